@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs everything VESK needs to build, run and test on Debian 12.
+# Safe to run again: apt skips what is already there.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git
+  # Qt 6 and the libraries on top of it
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+  qt6-svg-dev qt6-multimedia-dev qt6-speech-dev qt6-speech-flite-plugin
+  qt6-webengine-dev qt6-networkauth-dev qt6-l10n-tools
+  qcoro-qt6-dev qtkeychain-qt6-dev
+  # text recognition
+  libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-rus
+  # global hot key
+  libxcb1-dev libxcb-keysyms1-dev libxkbcommon-dev
+  # fonts, colour emoji among them
+  fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core
+  # a display, a session bus and a secret store for tests and headless runs
+  xvfb xauth dbus dbus-x11 gnome-keyring
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,190 @@
+#include "core/net/APIClient.h"
+
+#include <QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QNetworkReply>
+
+namespace vesk {
+namespace {
+APIClient *g_shared = nullptr;
+}
+
+QByteArray wireText(HTTPMethod method)
+{
+    switch (method) {
+    case HTTPMethod::GET: return QByteArrayLiteral("GET");
+    case HTTPMethod::POST: return QByteArrayLiteral("POST");
+    case HTTPMethod::PUT: return QByteArrayLiteral("PUT");
+    case HTTPMethod::PATCH: return QByteArrayLiteral("PATCH");
+    case HTTPMethod::DELETE: return QByteArrayLiteral("DELETE");
+    }
+    return {};
+}
+
+APIClient::APIClient(QUrl baseUrl, TokenVault *vault, QObject *parent)
+    : QObject(parent)
+    , m_baseUrl(std::move(baseUrl))
+    , m_vault(vault)
+{
+    if (!m_vault) {
+        m_vault = new TokenVault(this);
+        m_ownsVault = true;
+    }
+    // A redirect may never carry the bearer token to another host.
+    m_network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+APIClient::~APIClient()
+{
+    if (g_shared == this)
+        g_shared = nullptr;
+}
+
+APIClient &APIClient::shared()
+{
+    if (!g_shared) {
+        static APIClient *created = new APIClient(defaultBaseUrl());
+        g_shared = created;
+    }
+    return *g_shared;
+}
+
+void APIClient::setShared(APIClient *client)
+{
+    g_shared = client;
+}
+
+QUrl APIClient::productionBaseUrl()
+{
+    return QUrl(QStringLiteral("https://api.vesk.app/api"));
+}
+
+QUrl APIClient::defaultBaseUrl()
+{
+    const QByteArray env = qgetenv("VESK_API_BASE_URL");
+    if (!env.isNull())
+        return QUrl(QString::fromUtf8(env), QUrl::StrictMode);
+    return productionBaseUrl();
+}
+
+bool APIClient::isRefreshExempt(const QString &path)
+{
+    static const QStringList exempt = {
+        QStringLiteral("/auth/signin"), QStringLiteral("/auth/signup"), QStringLiteral("/auth/refresh-token"),
+        QStringLiteral("/auth/google"), QStringLiteral("/auth/verify-otp"),
+    };
+    return exempt.contains(path);
+}
+
+QCoro::Task<PreparedRequest> APIClient::makeRequest(const ApiRequest &request)
+{
+    const QUrl url = net::buildUrl(m_baseUrl, request.path, request.query);
+    if (!url.isValid())
+        throw ApiError::invalidUrl();
+
+    PreparedRequest prepared;
+    prepared.verb = wireText(request.method);
+    QNetworkRequest &r = prepared.request;
+    r.setUrl(url);
+    r.setTransferTimeout(int(request.timeout.count()));
+    r.setRawHeader("Accept", "application/json");
+
+    if (const auto token = co_await m_vault->accessToken(); token && !token->isEmpty())
+        r.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+
+    if (request.raw) {
+        r.setRawHeader("Content-Type", request.raw->contentType.toUtf8());
+        prepared.body = request.raw->bytes;
+    } else if (request.body) {
+        r.setRawHeader("Content-Type", "application/json");
+        const QJsonValue &b = *request.body;
+        if (b.isObject())
+            prepared.body = QJsonDocument(b.toObject()).toJson(QJsonDocument::Compact);
+        else if (b.isArray())
+            prepared.body = QJsonDocument(b.toArray()).toJson(QJsonDocument::Compact);
+        else // a bare value: wrap and cut, so "5" or "\"x\"" go out as themselves
+            prepared.body = QJsonDocument(QJsonArray{b}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
+    }
+    co_return prepared;
+}
+
+QNetworkReply *APIClient::start(const PreparedRequest &prepared, QNetworkAccessManager &network)
+{
+    if (prepared.body)
+        return network.sendCustomRequest(prepared.request, prepared.verb, *prepared.body);
+    if (prepared.verb == "GET")
+        return network.get(prepared.request);
+    if (prepared.verb == "DELETE")
+        return network.deleteResource(prepared.request);
+    // No body: no Content-Type and no invented form type either.
+    return network.sendCustomRequest(prepared.request, prepared.verb);
+}
+
+TransportError transportErrorOf(QNetworkReply *reply, bool cancelled)
+{
+    if (cancelled)
+        return TransportError::cancelled();
+    const auto code = reply->error();
+    // Qt reports its own transfer time-out as a cancelled operation.
+    if (code == QNetworkReply::OperationCanceledError || code == QNetworkReply::TimeoutError)
+        return TransportError(TransportError::Kind::TimedOut, code, reply->errorString());
+    return TransportError(TransportError::Kind::Network, code, reply->errorString());
+}
+
+QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, std::stop_token stop)
+{
+    if (stop.stop_requested())
+        throw TransportError::cancelled();
+    QPointer<QNetworkReply> reply = start(prepared, m_network);
+    bool cancelled = false;
+    std::stop_callback onStop(stop, [reply, &cancelled] {
+        QMetaObject::invokeMethod(reply, [reply, &cancelled] {
+            if (reply && reply->isRunning()) {
+                cancelled = true;
+                reply->abort();
+            }
+        }, Qt::QueuedConnection);
+    });
+    if (!reply->isFinished())
+        co_await qCoro(reply.data()).waitForFinished();
+
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply.data(),
+                                                                     [](QNetworkReply *r) { r->deleteLater(); });
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    // Codes below 100 are failures of the connection itself (refused, closed half-way, timed
+    // out, aborted): whatever status came before them, the answer did not arrive whole.
+    const auto error = reply->error();
+    if (cancelled || (error != QNetworkReply::NoError && error < 100))
+        throw transportErrorOf(reply, cancelled);
+    if (!status.isValid()) {
+        if (error != QNetworkReply::NoError)
+            throw transportErrorOf(reply, cancelled);
+        co_return RawAnswer{0, body}; // an answer that is not HTTP
+    }
+    co_return RawAnswer{status.toInt(), body};
+}
+
+QCoro::Task<bool> APIClient::refreshIfNeeded()
+{
+    if (!m_refreshHook)
+        co_return false;
+    co_return co_await m_refreshHook();
+}
+
+QCoro::Task<QByteArray> APIClient::send(ApiRequest request, bool retried)
+{
+    PreparedRequest prepared = co_await makeRequest(request);
+    const RawAnswer answer = co_await transfer(std::move(prepared), request.stop);
+
+    if (answer.status == 401 && !retried && !isRefreshExempt(request.path)) {
+        if (co_await refreshIfNeeded())
+            co_return co_await send(std::move(request), true);
+        throw ApiError::unauthorized();
+    }
+    if (answer.status >= 200 && answer.status <= 299)
+        co_return answer.body;
+    throw ApiError::http(answer.status, serverMessage(answer.body));
+}
+
+} // namespace vesk

@@ -1,0 +1,127 @@
+#include "core/net/APIError.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace vesk {
+
+const char *Error::what() const noexcept
+{
+    m_what = description().toUtf8();
+    return m_what.constData();
+}
+
+ApiError::ApiError(Kind kind, int status, std::optional<QString> message)
+    : m_kind(kind)
+    , m_status(status)
+    , m_message(std::move(message))
+{
+}
+
+ApiError ApiError::http(int status, std::optional<QString> message)
+{
+    return ApiError(Kind::Http, status, std::move(message));
+}
+
+ApiError ApiError::decoding(QString text)
+{
+    return ApiError(Kind::Decoding, 0, std::move(text));
+}
+
+ApiError ApiError::invalidUrl()
+{
+    return ApiError(Kind::InvalidUrl, 0, std::nullopt);
+}
+
+ApiError ApiError::unauthorized()
+{
+    return ApiError(Kind::Unauthorized, 0, std::nullopt);
+}
+
+QString ApiError::description() const
+{
+    switch (m_kind) {
+    case Kind::Http:
+        // The server's own message wins, even when it is empty.
+        return m_message ? *m_message : QStringLiteral("Server error (%1)").arg(m_status);
+    case Kind::Decoding:
+        return QStringLiteral("Unexpected response: ") + m_message.value_or(QString());
+    case Kind::InvalidUrl:
+        return QStringLiteral("Invalid URL");
+    case Kind::Unauthorized:
+        return QStringLiteral("Please sign in again");
+    }
+    return {};
+}
+
+bool ApiError::operator==(const ApiError &other) const
+{
+    return m_kind == other.m_kind && m_status == other.m_status && m_message == other.m_message;
+}
+
+TransportError::TransportError(Kind kind, QNetworkReply::NetworkError code, QString detail)
+    : m_kind(kind)
+    , m_code(code)
+    , m_detail(std::move(detail))
+{
+}
+
+TransportError TransportError::cancelled()
+{
+    return TransportError(Kind::Cancelled, QNetworkReply::OperationCanceledError, QStringLiteral("cancelled"));
+}
+
+QString TransportError::description() const
+{
+    switch (m_kind) {
+    case Kind::TimedOut:
+        return QStringLiteral("The request timed out.");
+    case Kind::Cancelled:
+        return QStringLiteral("cancelled");
+    case Kind::Network:
+        break;
+    }
+    switch (m_code) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+        return QStringLiteral("Could not connect to the server.");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("The network connection was lost.");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("A secure connection to the server could not be made.");
+    default:
+        return m_detail.isEmpty() ? QStringLiteral("A network error occurred.") : m_detail;
+    }
+}
+
+QString describe(const std::exception &e)
+{
+    if (auto err = dynamic_cast<const Error *>(&e))
+        return err->description();
+    return QString::fromUtf8(e.what());
+}
+
+bool isCancellation(const std::exception &e)
+{
+    auto t = dynamic_cast<const TransportError *>(&e);
+    return t && t->kind() == TransportError::Kind::Cancelled;
+}
+
+std::optional<QString> serverMessage(const QByteArray &body)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    if (!doc.isObject())
+        return std::nullopt;
+    const QJsonObject o = doc.object();
+    if (o.value(QLatin1String("error")).isString())
+        return o.value(QLatin1String("error")).toString();
+    if (o.value(QLatin1String("message")).isString())
+        return o.value(QLatin1String("message")).toString();
+    return std::nullopt;
+}
+
+} // namespace vesk

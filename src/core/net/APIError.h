@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QNetworkReply>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+namespace vesk {
+
+// The base of every error that reaches a screen: it always has a text to show.
+class Error : public std::exception
+{
+public:
+    virtual QString description() const = 0;
+    const char *what() const noexcept override;
+
+private:
+    mutable QByteArray m_what;
+};
+
+// What the back end answered, or a request that could not be built.
+class ApiError : public Error
+{
+public:
+    enum class Kind { Http, Decoding, InvalidUrl, Unauthorized };
+
+    static ApiError http(int status, std::optional<QString> message = std::nullopt);
+    static ApiError decoding(QString text);
+    static ApiError invalidUrl();
+    static ApiError unauthorized();
+
+    Kind kind() const { return m_kind; }
+    int status() const { return m_status; }
+    const std::optional<QString> &message() const { return m_message; }
+    QString description() const override;
+
+    bool operator==(const ApiError &other) const;
+
+private:
+    ApiError(Kind kind, int status, std::optional<QString> message);
+
+    Kind m_kind;
+    int m_status = 0;
+    std::optional<QString> m_message; // the server's message, or the decoding text
+};
+
+// The request never got an HTTP answer: no connection, a time-out, a dropped connection or a
+// cancelled task. Kept apart from ApiError on purpose: it says nothing about the session.
+class TransportError : public Error
+{
+public:
+    enum class Kind { Network, TimedOut, Cancelled };
+
+    TransportError(Kind kind, QNetworkReply::NetworkError code, QString detail);
+
+    Kind kind() const { return m_kind; }
+    QNetworkReply::NetworkError code() const { return m_code; }
+    QString description() const override;
+
+    static TransportError cancelled();
+
+private:
+    Kind m_kind;
+    QNetworkReply::NetworkError m_code;
+    QString m_detail;
+};
+
+// The text of whatever a task threw, for a toast or an inline error line.
+QString describe(const std::exception &e);
+bool isCancellation(const std::exception &e);
+
+// The server's message of an error answer: the object's "error" text, else its "message" text.
+std::optional<QString> serverMessage(const QByteArray &body);
+
+} // namespace vesk

@@ -1,0 +1,44 @@
+#include "core/net/TokenVault.h"
+
+namespace vesk {
+
+TokenPair TokenPair::fromJson(const json::Reader &r)
+{
+    return {r.required<QString>(QStringLiteral("token")), r.required<QString>(QStringLiteral("refreshToken"))};
+}
+
+QJsonObject TokenPair::toJson() const
+{
+    return json::Writer().put(QStringLiteral("token"), token).put(QStringLiteral("refreshToken"), refreshToken).object();
+}
+
+TokenVault::TokenVault(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QCoro::Task<std::optional<QString>> TokenVault::accessToken()
+{
+    co_return m_access;
+}
+
+QCoro::Task<std::optional<QString>> TokenVault::refreshToken()
+{
+    co_return m_refresh;
+}
+
+QCoro::Task<> TokenVault::save(TokenPair pair)
+{
+    m_access = std::move(pair.token);
+    m_refresh = std::move(pair.refreshToken);
+    co_return;
+}
+
+QCoro::Task<> TokenVault::clear()
+{
+    m_access.reset();
+    m_refresh.reset();
+    co_return;
+}
+
+} // namespace vesk

@@ -1,0 +1,92 @@
+#include "core/text/Text.h"
+
+#include <QTextBoundaryFinder>
+
+namespace vesk::text {
+namespace {
+
+bool isWhitespace(char32_t c)
+{
+    return c == U'\t' || QChar::category(c) == QChar::Separator_Space;
+}
+
+bool isNewline(char32_t c)
+{
+    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+template<typename Pred>
+QString trimmedBy(const QString &s, Pred strip)
+{
+    // Work on code points so surrogate pairs are never split.
+    const QList<uint> cps = s.toUcs4();
+    qsizetype begin = 0;
+    qsizetype end = cps.size();
+    while (begin < end && strip(cps[begin]))
+        ++begin;
+    while (end > begin && strip(cps[end - 1]))
+        --end;
+    if (begin == 0 && end == cps.size())
+        return s;
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(cps.constData()) + begin, end - begin);
+}
+
+} // namespace
+
+QString trimmedWhitespace(const QString &s)
+{
+    return trimmedBy(s, [](char32_t c) { return isWhitespace(c); });
+}
+
+QString trimmedWhitespaceAndNewlines(const QString &s)
+{
+    return trimmedBy(s, [](char32_t c) { return isWhitespace(c) || isNewline(c); });
+}
+
+bool isBlank(const QString &s)
+{
+    return trimmedWhitespaceAndNewlines(s).isEmpty();
+}
+
+int graphemeCount(const QString &s)
+{
+    if (s.isEmpty())
+        return 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
+    int count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QString graphemePrefix(const QString &s, int count)
+{
+    if (count <= 0)
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
+    qsizetype pos = 0;
+    for (int i = 0; i < count; ++i) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            return s;
+        pos = next;
+    }
+    return s.left(pos);
+}
+
+QString comparisonKey(const QString &s)
+{
+    return trimmedWhitespaceAndNewlines(s).toLower().normalized(QString::NormalizationForm_C);
+}
+
+bool sameWord(const QString &a, const QString &b)
+{
+    return comparisonKey(a) == comparisonKey(b);
+}
+
+QRegularExpression regex(const QString &pattern, QRegularExpression::PatternOptions options)
+{
+    return QRegularExpression(pattern, options | QRegularExpression::UseUnicodePropertiesOption);
+}
+
+} // namespace vesk::text

@@ -1,0 +1,140 @@
+#include "core/time/Clock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace vesk {
+namespace {
+Clock *g_installed = nullptr;
+}
+
+Clock &Clock::instance()
+{
+    static SystemClock system;
+    return g_installed ? *g_installed : system;
+}
+
+void Clock::setInstance(Clock *clock)
+{
+    g_installed = clock;
+}
+
+void detail::Wakeup::fireQueued(bool value)
+{
+    if (result)
+        return;
+    result = value;
+    if (handle)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [h = handle] { h.resume(); }, Qt::QueuedConnection);
+}
+
+void detail::Wakeup::fireNow(bool value)
+{
+    if (result)
+        return;
+    result = value;
+    if (handle)
+        handle.resume();
+}
+
+SystemClock::SystemClock()
+{
+    QElapsedTimer t;
+    t.start();
+    m_startNs = t.nsecsElapsed() + t.msecsSinceReference() * 1'000'000;
+}
+
+Millis SystemClock::now() const
+{
+    QElapsedTimer t;
+    t.start();
+    const qint64 ns = t.nsecsElapsed() + t.msecsSinceReference() * 1'000'000;
+    return std::chrono::duration_cast<Millis>(std::chrono::nanoseconds(ns - m_startNs));
+}
+
+QDateTime SystemClock::wallNow() const
+{
+    return QDateTime::currentDateTimeUtc();
+}
+
+QCoro::Task<bool> SystemClock::sleep(Millis duration, std::stop_token stop)
+{
+    if (stop.stop_requested())
+        co_return false;
+    detail::Wakeup wakeup;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(duration < 2s ? Qt::PreciseTimer : Qt::CoarseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [&wakeup] { wakeup.fireQueued(true); });
+    timer.start(std::max<Millis>(duration, 0ms));
+    std::stop_callback onStop(stop, [&wakeup, &timer] {
+        // A stop may be requested from anywhere; hop to the timer's thread before touching it.
+        QMetaObject::invokeMethod(&timer, [&wakeup, &timer] {
+            timer.stop();
+            wakeup.fireQueued(false);
+        }, Qt::QueuedConnection);
+    });
+    const bool completed = co_await wakeup.wait();
+    co_return completed;
+}
+
+VirtualClock::VirtualClock(QDateTime wallStart)
+    : m_wallStart(std::move(wallStart))
+{
+}
+
+VirtualClock::~VirtualClock()
+{
+    // Sleepers left behind are never resumed; their frames end with the test.
+    m_sleepers.clear();
+}
+
+QCoro::Task<bool> VirtualClock::sleep(Millis duration, std::stop_token stop)
+{
+    m_requested.append(duration);
+    if (stop.stop_requested())
+        co_return false;
+    detail::Wakeup wakeup;
+    auto it = m_sleepers.emplace(m_now + std::max<Millis>(duration, 0ms), &wakeup);
+    bool queued = true;
+    std::stop_callback onStop(stop, [this, &wakeup, &it, &queued] {
+        if (!queued)
+            return;
+        queued = false;
+        m_sleepers.erase(it);
+        wakeup.fireQueued(false);
+    });
+    const bool completed = co_await wakeup.wait();
+    queued = false;
+    co_return completed;
+}
+
+bool VirtualClock::advanceToNext()
+{
+    if (m_sleepers.empty())
+        return false;
+    auto it = m_sleepers.begin();
+    m_now = std::max(m_now, it->first);
+    detail::Wakeup *w = it->second;
+    m_sleepers.erase(it);
+    w->fireNow(true);
+    return true;
+}
+
+void VirtualClock::advance(Millis by)
+{
+    const Millis target = m_now + by;
+    while (!m_sleepers.empty() && m_sleepers.begin()->first <= target) {
+        auto it = m_sleepers.begin();
+        m_now = it->first;
+        detail::Wakeup *w = it->second;
+        m_sleepers.erase(it);
+        w->fireNow(true);
+        // Let work the sleeper queued (replies, queued calls) run at this instant.
+        QCoreApplication::processEvents();
+    }
+    m_now = target;
+}
+
+} // namespace vesk

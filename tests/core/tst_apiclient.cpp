@@ -1,0 +1,305 @@
+#include "FakeBackend.h"
+#include "TaskRunner.h"
+
+#include "core/net/APIClient.h"
+
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::test;
+
+namespace {
+
+struct Greeting
+{
+    QString text;
+    static Greeting fromJson(const json::Reader &r) { return {r.required<QString>("text")}; }
+};
+
+QCoro::Task<QByteArray> fetchWord(APIClient &client, QString id)
+{
+    ApiRequest request{.path = "/words/" + net::segment(id)};
+    co_return co_await client.send(std::move(request));
+}
+
+QCoro::Task<bool> answer(bool value, int *calls)
+{
+    ++*calls;
+    co_return value;
+}
+
+} // namespace
+
+class TstApiClient : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> fake;
+    std::unique_ptr<APIClient> client;
+
+private Q_SLOTS:
+    void init()
+    {
+        fake = std::make_unique<FakeBackend>();
+        QVERIFY(fake->listen());
+        client = std::make_unique<APIClient>(fake->baseUrl());
+    }
+    void cleanup()
+    {
+        client.reset();
+        fake.reset();
+    }
+
+    void queryReachesTheServerEncodedAndSorted()
+    {
+        fake->on("GET", "/x", Response::data(QJsonObject{{"text", "hi"}}));
+        auto out = run(client->get<Greeting>(
+            {.path = "/x", .query = {{"q", "c++ &="}, {"limit", std::nullopt}, {"a", "1"}}}));
+        QVERIFY(out.ok());
+        QCOMPARE(out.value->text, "hi");
+        const RecordedRequest r = fake->requests().at(0);
+        QCOMPARE(r.target, "/api/x?a=1&q=c%2B%2B%20%26%3D");
+        QCOMPARE(r.query.value("q"), "c++ &=");
+
+        fake->clearRequests();
+        QVERIFY(run(client->send({.path = "/x", .query = {{"limit", std::nullopt}}})).ok());
+        QCOMPARE(fake->requests().at(0).target, "/api/x");
+    }
+
+    void pathIdIsOneSegment()
+    {
+        fake->on("GET", "/words/:id", Response::data(QJsonObject{}));
+        QVERIFY(run(fetchWord(*client, "a/b?c")).ok());
+        const RecordedRequest r = fake->requests().at(0);
+        QCOMPARE(r.target, "/api/words/a%2Fb%3Fc");
+        QCOMPARE(r.params.value("id"), "a/b?c");
+    }
+
+    void unsafeIdsSendNothing_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addRow("empty") << "";
+        QTest::addRow("dot") << ".";
+        QTest::addRow("dot dot") << "..";
+    }
+    void unsafeIdsSendNothing()
+    {
+        QFETCH(QString, id);
+        auto out = run(fetchWord(*client, id));
+        QVERIFY(out.errorAs<ApiError>());
+        QCOMPARE(out.errorAs<ApiError>()->kind(), ApiError::Kind::InvalidUrl);
+        QTest::qWait(20);
+        QCOMPARE(fake->requests().size(), 0);
+    }
+
+    void refusedBaseUrlsSendNothing_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addRow("empty") << "";
+        QTest::addRow("file") << "file:///etc";
+        QTest::addRow("ftp") << "ftp://h";
+        QTest::addRow("plain http to another host") << "http://example.com";
+    }
+    void refusedBaseUrlsSendNothing()
+    {
+        QFETCH(QString, base);
+        APIClient other{QUrl(base)};
+        auto out = run(other.send({.path = "/passwd"}));
+        QVERIFY(out.errorAs<ApiError>());
+        QCOMPARE(out.errorAs<ApiError>()->description(), "Invalid URL");
+    }
+
+    void errorAnswers_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("description");
+        QTest::addRow("error wins") << 400 << QByteArray(R"({"error":"x","message":"y"})") << "x";
+        QTest::addRow("error not a text") << 400 << QByteArray(R"({"error":5,"message":"y"})") << "y";
+        QTest::addRow("empty error text") << 422 << QByteArray(R"({"error":""})") << "";
+        QTest::addRow("null error, no message") << 500 << QByteArray(R"({"error":null})") << "Server error (500)";
+        QTest::addRow("plain text 503") << 503 << QByteArray("Service Unavailable") << "Server error (503)";
+        QTest::addRow("html page") << 502 << QByteArray("<html><h1>Bad gateway</h1></html>") << "Server error (502)";
+        QTest::addRow("empty 404") << 404 << QByteArray() << "Server error (404)";
+        QTest::addRow("json array") << 400 << QByteArray(R"(["x"])") << "Server error (400)";
+        QTest::addRow("401 again on an exempt path") << 401 << QByteArray(R"({"error":"Wrong password"})")
+                                                      << "Wrong password";
+    }
+    void errorAnswers()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, description);
+        fake->on("POST", "/auth/signin", Response::text(status, body));
+        auto out = run(client->send({.method = HTTPMethod::POST, .path = "/auth/signin", .body = QJsonObject{}}));
+        const ApiError *e = out.errorAs<ApiError>();
+        QVERIFY(e);
+        QCOMPARE(e->kind(), ApiError::Kind::Http);
+        QCOMPARE(e->status(), status);
+        QCOMPARE(e->description(), description);
+        QCOMPARE(fake->requests().size(), 1); // an exempt path never refreshes
+    }
+
+    void emptySuccessIsASuccess()
+    {
+        fake->on("DELETE", "/words/w1", Response::empty(204));
+        auto out = run(client->send({.method = HTTPMethod::DELETE, .path = "/words/w1"}));
+        QVERIFY(out.ok());
+        QVERIFY(out.value->isEmpty());
+        // ...but a call that needs an answer fails clearly on it.
+        fake->on("GET", "/g", Response::empty(204));
+        auto decoded = run(client->get<Greeting>({.path = "/g"}));
+        QVERIFY(decoded.errorAs<ApiError>());
+        QVERIFY(decoded.errorAs<ApiError>()->description().startsWith("Unexpected response: "));
+    }
+
+    void badBodiesAreDecodingErrors_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addRow("malformed") << QByteArray(R"({"data":{"text":)");
+        QTest::addRow("html") << QByteArray("<!doctype html><p>hello</p>");
+        QTest::addRow("no data") << QByteArray(R"({"text":"hi"})");
+        QTest::addRow("wrong type") << QByteArray(R"({"data":{"text":5}})");
+    }
+    void badBodiesAreDecodingErrors()
+    {
+        QFETCH(QByteArray, body);
+        fake->on("GET", "/g", Response::text(200, body, "application/json"));
+        auto out = run(client->get<Greeting>({.path = "/g"}));
+        QVERIFY(out.errorAs<ApiError>());
+        QCOMPARE(out.errorAs<ApiError>()->kind(), ApiError::Kind::Decoding);
+    }
+
+    void headers()
+    {
+        fake->on("GET", "/h", Response::data({}));
+        fake->on("POST", "/h", Response::data({}));
+
+        QVERIFY(run(client->send({.path = "/h"})).ok());
+        RecordedRequest r = fake->requests().last();
+        QVERIFY(!r.hasHeader("authorization"));
+        QVERIFY(!r.hasHeader("content-type"));
+        QCOMPARE(r.header("accept"), "application/json");
+
+        run(client->vault().save({"tok", "ref"}));
+        QVERIFY(run(client->send({.method = HTTPMethod::POST, .path = "/h", .body = QJsonObject{{"a", 1}}})).ok());
+        r = fake->requests().last();
+        QCOMPARE(r.header("authorization"), "Bearer tok");
+        QCOMPARE(r.header("content-type"), "application/json");
+        QCOMPARE(r.body, R"({"a":1})");
+
+        QVERIFY(run(client->send({.method = HTTPMethod::POST, .path = "/h", .body = QJsonObject{{"a", 1}},
+                                  .raw = RawBody{"\x01\x02", "image/jpeg"}}))
+                    .ok());
+        r = fake->requests().last();
+        QCOMPARE(r.header("content-type"), "image/jpeg");
+        QCOMPARE(r.body, "\x01\x02");
+
+        QVERIFY(run(client->send({.method = HTTPMethod::POST, .path = "/h"})).ok());
+        r = fake->requests().last();
+        QVERIFY(!r.hasHeader("content-type"));
+        QVERIFY(r.body.isEmpty());
+    }
+
+    void methodsGoOutAsWireText()
+    {
+        for (auto m : {HTTPMethod::GET, HTTPMethod::POST, HTTPMethod::PUT, HTTPMethod::PATCH, HTTPMethod::DELETE}) {
+            fake->on(wireText(m), "/m", Response::data({}));
+            QVERIFY(run(client->send({.method = m, .path = "/m", .body = QJsonObject{}})).ok());
+            QCOMPARE(fake->requests().last().method, wireText(m));
+            QCOMPARE(fake->requests().last().body, "{}");
+        }
+    }
+
+    void timeoutIsATransportError()
+    {
+        fake->on("GET", "/slow", Response::data({}).withDelay(5s));
+        QElapsedTimer t;
+        t.start();
+        auto out = run(client->send({.path = "/slow", .timeout = 200ms}));
+        QVERIFY(t.elapsed() < 4000);
+        QVERIFY(out.errorAs<TransportError>());
+        QCOMPARE(out.errorAs<TransportError>()->kind(), TransportError::Kind::TimedOut);
+    }
+
+    void brokenTransfersAreTransportErrors()
+    {
+        Response dropped = Response::data(QJsonObject{{"text", QString(500, 'x')}});
+        dropped.dropAfter = 20;
+        fake->on("GET", "/drop", dropped);
+        auto out = run(client->send({.path = "/drop"}));
+        QVERIFY(out.errorAs<TransportError>());
+
+        const quint16 port = fake->port();
+        fake.reset(); // nobody listens there any more
+        APIClient orphan{QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port))};
+        auto refused = run(orphan.send({.path = "/x"}));
+        QVERIFY(refused.errorAs<TransportError>());
+        QCOMPARE(refused.errorAs<TransportError>()->kind(), TransportError::Kind::Network);
+    }
+
+    void cancellingStopsTheRequest()
+    {
+        fake->on("GET", "/slow", Response::data({}).withDelay(5s));
+        std::stop_source stop;
+        auto out = start(client->send({.path = "/slow", .stop = stop.get_token()}));
+        QVERIFY(fake->waitForRequests(1));
+        stop.request_stop();
+        QTRY_VERIFY_WITH_TIMEOUT(out->finished, 2000);
+        QVERIFY(out->errorAs<TransportError>());
+        QCOMPARE(out->errorAs<TransportError>()->kind(), TransportError::Kind::Cancelled);
+    }
+
+    void unauthorizedWithoutRefresh()
+    {
+        fake->on("GET", "/words", Response::error(401, "expired"));
+        auto out = run(client->send({.path = "/words"}));
+        QVERIFY(out.errorAs<ApiError>());
+        QCOMPARE(out.errorAs<ApiError>()->kind(), ApiError::Kind::Unauthorized);
+        QCOMPARE(out.errorAs<ApiError>()->description(), "Please sign in again");
+        QCOMPARE(fake->requests().size(), 1);
+    }
+
+    void refreshHook_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("refreshed");
+        QTest::addColumn<int>("resendStatus");
+        QTest::addColumn<int>("hookCalls");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QString>("outcome");
+        QTest::addRow("refreshed and resent") << "/words" << true << 200 << 1 << 2 << "ok";
+        QTest::addRow("refresh refused") << "/words" << false << 200 << 1 << 1 << "Please sign in again";
+        QTest::addRow("second 401 is http") << "/words" << true << 401 << 1 << 2 << "again";
+        QTest::addRow("exempt signup") << "/auth/signup" << true << 200 << 0 << 1 << "nope";
+        QTest::addRow("exempt google") << "/auth/google" << true << 200 << 0 << 1 << "nope";
+        QTest::addRow("exempt verify") << "/auth/verify-otp" << true << 200 << 0 << 1 << "nope";
+        QTest::addRow("resend-otp is not exempt") << "/auth/resend-otp" << false << 200 << 1 << 1
+                                                  << "Please sign in again";
+    }
+    void refreshHook()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, refreshed);
+        QFETCH(int, resendStatus);
+        QFETCH(int, hookCalls);
+        QFETCH(int, requests);
+        QFETCH(QString, outcome);
+        int calls = 0;
+        client->setRefreshHook([&calls, refreshed] { return answer(refreshed, &calls); });
+        fake->enqueue("POST", path, Response::error(401, "nope"));
+        fake->on("POST", path, resendStatus == 200 ? Response::data({}) : Response::error(resendStatus, "again"));
+        auto out = run(client->send({.method = HTTPMethod::POST, .path = path, .body = QJsonObject{}}));
+        QCOMPARE(calls, hookCalls);
+        QCOMPARE(fake->requests().size(), requests);
+        if (outcome == "ok") {
+            QVERIFY(out.ok());
+        } else {
+            QVERIFY(out.errorAs<ApiError>());
+            QCOMPARE(out.errorAs<ApiError>()->description(), outcome);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstApiClient)
+#include "tst_apiclient.moc"

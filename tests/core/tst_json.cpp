@@ -1,0 +1,253 @@
+#include "core/json/Json.h"
+#include "core/net/APIClient.h"
+#include "core/net/TokenVault.h"
+
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::json;
+
+namespace {
+
+enum class Kind { PhrasalVerb, Idiom, Figurative, Collocation, FalseFriend, Academic, LinkingWord };
+
+} // namespace
+
+template<>
+struct vesk::json::EnumCodec<Kind>
+{
+    static std::optional<Kind> fromWire(const QString &s)
+    {
+        static const QHash<QString, Kind> map = {
+            {"PHRASAL_VERB", Kind::PhrasalVerb}, {"IDIOM", Kind::Idiom},           {"FIGURATIVE", Kind::Figurative},
+            {"COLLOCATION", Kind::Collocation},  {"FALSE_FRIEND", Kind::FalseFriend}, {"ACADEMIC", Kind::Academic},
+            {"LINKING_WORD", Kind::LinkingWord},
+        };
+        const auto it = map.constFind(s);
+        return it == map.cend() ? std::nullopt : std::optional<Kind>(*it);
+    }
+    static QString toWire(Kind k)
+    {
+        switch (k) {
+        case Kind::PhrasalVerb: return "PHRASAL_VERB";
+        case Kind::Idiom: return "IDIOM";
+        case Kind::Figurative: return "FIGURATIVE";
+        case Kind::Collocation: return "COLLOCATION";
+        case Kind::FalseFriend: return "FALSE_FRIEND";
+        case Kind::Academic: return "ACADEMIC";
+        case Kind::LinkingWord: return "LINKING_WORD";
+        }
+        return {};
+    }
+};
+
+namespace {
+
+// A small record in the shape of the learner's word.
+struct Item
+{
+    QString id;
+    QString wordText;
+    int reviewCount = 0;
+    std::optional<QString> transcription;
+    Lenient<Kind> type;
+    QList<QString> tags;
+
+    static Item fromJson(const Reader &r)
+    {
+        Item i;
+        i.id = r.required<QString>("id");
+        i.wordText = r.required<QString>("wordText");
+        i.reviewCount = r.required<int>("reviewCount");
+        i.transcription = r.optional<QString>("transcription");
+        i.type = r.lenient<Kind>("type");
+        i.tags = r.optional<QList<QString>>("tags", {});
+        return i;
+    }
+    QJsonObject toJson() const
+    {
+        return Writer()
+            .put("id", id)
+            .put("wordText", wordText)
+            .put("reviewCount", reviewCount)
+            .put("transcription", transcription)
+            .put("type", type)
+            .put("tags", tags)
+            .object();
+    }
+    bool operator==(const Item &) const = default;
+};
+
+QByteArray item(const QByteArray &extra)
+{
+    return R"({"id":"w1","word_text":"cat","review_count":2)" + (extra.isEmpty() ? QByteArray() : "," + extra) + "}";
+}
+
+} // namespace
+
+class TstJson : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void snakeToCamel_data()
+    {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::addRow("plain") << "id" << "id";
+        QTest::addRow("one") << "word_id" << "wordId";
+        QTest::addRow("two") << "next_review_at" << "nextReviewAt";
+        QTest::addRow("camel stays") << "refreshToken" << "refreshToken";
+        QTest::addRow("digit after underscore stays") << "rand_01" << "rand_01";
+        QTest::addRow("leading underscore stays") << "_id" << "_id";
+    }
+    void snakeToCamel()
+    {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(json::snakeToCamel(in), out);
+    }
+
+    // Every answer shape goes through the one strict reader: either the record or a failure
+    // that names what was wrong.
+    void strictRecord_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error"); // empty = decodes
+        QTest::addRow("complete") << item(R"("transcription":"kæt","tags":["a"])") << "";
+        QTest::addRow("camelCase keys too") << QByteArray(R"({"id":"w1","wordText":"cat","reviewCount":0})") << "";
+        QTest::addRow("optional null") << item(R"("transcription":null)") << "";
+        QTest::addRow("missing required") << QByteArray(R"({"id":"w1","review_count":2})") << "missing key \"wordText\"";
+        QTest::addRow("required null") << QByteArray(R"({"id":"w1","word_text":null,"review_count":2})") << "expected a string";
+        QTest::addRow("id as number") << QByteArray(R"({"id":5,"word_text":"cat","review_count":2})") << "expected a string";
+        QTest::addRow("count as text") << QByteArray(R"({"id":"w","word_text":"cat","review_count":"2"})") << "expected a number";
+        QTest::addRow("count not whole") << QByteArray(R"({"id":"w","word_text":"cat","review_count":2.5})") << "whole number";
+        QTest::addRow("optional wrong kind") << item(R"("transcription":7)") << "expected a string";
+        QTest::addRow("one bad list item") << item(R"("tags":["a",1])") << "$.tags[1]";
+        QTest::addRow("malformed json") << QByteArray(R"({"id":"w1",)") << "not valid JSON";
+        QTest::addRow("html error page") << QByteArray("<html><body>502 Bad Gateway</body></html>") << "not valid JSON";
+        QTest::addRow("empty body") << QByteArray("") << "empty";
+        QTest::addRow("truncated") << item("").chopped(5) << "not valid JSON";
+        QTest::addRow("array instead of object") << QByteArray("[]") << "expected an object";
+    }
+    void strictRecord()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        try {
+            const Item i = decode<Item>(body);
+            QVERIFY2(error.isEmpty(), "decoded although it should fail");
+            QCOMPARE(i.id, "w1");
+        } catch (const DecodingError &e) {
+            QVERIFY2(!error.isEmpty(), qPrintable(e.description()));
+            QVERIFY2(e.description().contains(error), qPrintable(e.description()));
+        }
+    }
+
+    void lenient_data()
+    {
+        QTest::addColumn<QByteArray>("member");
+        QTest::addColumn<bool>("hasValue");
+        QTest::addRow("known") << QByteArray(R"("type":"IDIOM")") << true;
+        QTest::addRow("unknown upper-case text") << QByteArray(R"("type":"SLANG")") << false;
+        QTest::addRow("number") << QByteArray(R"("type":3)") << false;
+        QTest::addRow("null") << QByteArray(R"("type":null)") << false;
+        QTest::addRow("missing") << QByteArray() << false;
+        QTest::addRow("object") << QByteArray(R"("type":{"x":1})") << false;
+    }
+    void lenient()
+    {
+        QFETCH(QByteArray, member);
+        QFETCH(bool, hasValue);
+        const Item i = decode<Item>(item(member));
+        QCOMPARE(i.type.has_value(), hasValue);
+        if (hasValue)
+            QCOMPARE(*i.type, Kind::Idiom);
+        QCOMPARE(i.wordText, "cat"); // the rest of the record still decodes
+        QCOMPARE(i.reviewCount, 2);
+    }
+
+    void writerLeavesOutAbsentOptionals()
+    {
+        Item i{"w1", "cat", 0, std::nullopt, {}, {}};
+        QJsonObject o = i.toJson();
+        QCOMPARE(o.keys(), QStringList({"id", "reviewCount", "tags", "wordText"}));
+        i.type = Kind::FalseFriend;
+        i.transcription = "";
+        o = i.toJson();
+        QCOMPARE(o.value("type").toString(), "FALSE_FRIEND");
+        QCOMPARE(o.value("transcription").toString(), ""); // an empty text is a value
+        QCOMPARE(o.value("tags").toArray(), QJsonArray());  // non-optional lists are always written
+
+        // A Lenient on its own writes null when empty.
+        QCOMPARE(toJsonValue(Lenient<Kind>()), QJsonValue(QJsonValue::Null));
+        QCOMPARE(toJsonValue(Lenient<Kind>(Kind::Idiom)), QJsonValue("IDIOM"));
+
+        // Round trip.
+        QCOMPARE(decodeValue<Item>(o, "$"), i);
+    }
+
+    void lenientEqualityAndHash()
+    {
+        const Lenient<int> none, one(1), alsoOne(1), two(2);
+        QVERIFY(none == Lenient<int>());
+        QVERIFY(one == alsoOne);
+        QVERIFY(!(none == one));
+        QVERIFY(!(one == two));
+        QCOMPARE(qHash(one), qHash(alsoOne));
+        Item a = decode<Item>(item(R"("type":"IDIOM")"));
+        Item b = decode<Item>(item(""));
+        QVERIFY(!(a == b));
+    }
+
+    void envelope()
+    {
+        QCOMPARE(APIClient::decodeEnvelope<Item>(R"({"data":)" + item("") + R"(,"meta":{"x":1}})").id, "w1");
+        QCOMPARE(APIClient::decodeEnvelope<QList<Item>>(R"({"data":[]})").size(), 0);
+        try {
+            APIClient::decodeEnvelope<Item>(item(""));
+            QFAIL("an answer without \"data\" decoded");
+        } catch (const ApiError &e) {
+            QCOMPARE(e.kind(), ApiError::Kind::Decoding);
+            QVERIFY(e.description().startsWith("Unexpected response: missing key \"data\""));
+        }
+        // A list with one broken element fails whole.
+        QVERIFY_THROWS_EXCEPTION(ApiError,
+                                 APIClient::decodeEnvelope<QList<Item>>(R"({"data":[)" + item("") + R"(,{"id":"x"}]})"));
+        // AnyContent takes whatever "data" holds.
+        APIClient::decodeEnvelope<AnyContent>(R"({"data":null})");
+    }
+
+    void tokenPairKeysAreExact()
+    {
+        QCOMPARE(APIClient::decodeBare<TokenPair>(R"({"token":"a","refreshToken":"r"})"), (TokenPair{"a", "r"}));
+        QVERIFY_THROWS_EXCEPTION(ApiError, APIClient::decodeBare<TokenPair>(R"({"token":"a","refresh_token":"r"})"));
+        QVERIFY_THROWS_EXCEPTION(ApiError, APIClient::decodeBare<TokenPair>(R"({"token":"a"})"));
+    }
+
+    void dates_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("msecs"); // -1 = not a date
+        QTest::addRow("fraction") << "2024-05-01T10:20:30.123Z" << qint64(1714558830123);
+        QTest::addRow("no fraction") << "2024-05-01T10:20:30Z" << qint64(1714558830000);
+        QTest::addRow("micro seconds") << "2024-05-01T10:20:30.123456Z" << qint64(1714558830123);
+        QTest::addRow("offset") << "2024-05-01T13:20:30+03:00" << qint64(1714558830000);
+        QTest::addRow("bare date") << "2024-05-01" << qint64(-1);
+        QTest::addRow("no zone") << "2024-05-01T10:20:30" << qint64(-1);
+        QTest::addRow("garbage") << "yesterday" << qint64(-1);
+        QTest::addRow("impossible day") << "2024-02-31T10:20:30Z" << qint64(-1);
+    }
+    void dates()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, msecs);
+        const auto d = parseIsoDate(text);
+        QCOMPARE(d.has_value(), msecs >= 0);
+        if (d)
+            QCOMPARE(d->toMSecsSinceEpoch(), msecs);
+        QVERIFY(distantPast() < QDateTime::fromMSecsSinceEpoch(0));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstJson)
+#include "tst_json.moc"

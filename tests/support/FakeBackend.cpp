@@ -1,0 +1,404 @@
+#include "FakeBackend.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace vesk::test {
+namespace {
+
+const QString kApiPrefix = QStringLiteral("/api");
+
+QStringList splitSegments(const QString &path)
+{
+    QStringList out = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return out;
+}
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 201: return "Created";
+    case 204: return "No Content";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 409: return "Conflict";
+    case 422: return "Unprocessable Entity";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+} // namespace
+
+QJsonObject RecordedRequest::json() const
+{
+    return QJsonDocument::fromJson(body).object();
+}
+
+QString RecordedRequest::bearer() const
+{
+    const QByteArray auth = header("authorization");
+    if (!auth.startsWith("Bearer "))
+        return {};
+    return QString::fromUtf8(auth.mid(7));
+}
+
+Response Response::json(const QJsonValue &value, int status)
+{
+    Response r;
+    r.status = status;
+    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=utf-8")));
+    if (value.isObject())
+        r.body = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    else if (value.isArray())
+        r.body = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    else
+        r.body = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).chopped(1).mid(1);
+    return r;
+}
+
+Response Response::data(const QJsonValue &value)
+{
+    return json(QJsonObject{{QStringLiteral("data"), value}});
+}
+
+Response Response::error(int status, const QString &message)
+{
+    return json(QJsonObject{{QStringLiteral("error"), message}}, status);
+}
+
+Response Response::text(int status, const QByteArray &body, const QByteArray &type)
+{
+    Response r;
+    r.status = status;
+    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray(type)));
+    r.body = body;
+    return r;
+}
+
+Response Response::empty(int status)
+{
+    Response r;
+    r.status = status;
+    return r;
+}
+
+Response Response::events()
+{
+    Response r;
+    r.eventStream = true;
+    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/event-stream")));
+    r.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("no-cache")));
+    return r;
+}
+
+Response Response::dribbled(const QByteArray &body, int pieceSize, Millis interval, const QByteArray &type)
+{
+    Response r;
+    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray(type)));
+    r.body = body;
+    for (qsizetype i = 0; i < body.size(); i += pieceSize)
+        r.chunks.append(body.mid(i, pieceSize));
+    r.chunkInterval = interval;
+    return r;
+}
+
+FakeBackend::FakeBackend(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &FakeBackend::onNewConnection);
+    m_fallback = [](const RecordedRequest &) { return Response::error(404, QStringLiteral("Not found")); };
+}
+
+FakeBackend::~FakeBackend()
+{
+    m_server.close();
+    // The sockets are the server's children; end them while our bookkeeping still exists.
+    const auto sockets = m_server.findChildren<QTcpSocket *>();
+    for (QTcpSocket *s : sockets) {
+        s->disconnect(this);
+        delete s;
+    }
+}
+
+bool FakeBackend::listen(quint16 port)
+{
+    return m_server.listen(QHostAddress::LocalHost, port);
+}
+
+quint16 FakeBackend::port() const
+{
+    return m_server.serverPort();
+}
+
+QUrl FakeBackend::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port()));
+}
+
+void FakeBackend::on(const QByteArray &method, const QString &route, Response response)
+{
+    handle(method, route, [response](const RecordedRequest &) { return response; });
+}
+
+void FakeBackend::enqueue(const QByteArray &method, const QString &route, Response response)
+{
+    const QStringList pattern = splitSegments(route);
+    for (Route &r : m_routes) {
+        if (r.method == method && r.pattern == pattern) {
+            r.once.append(std::move(response));
+            return;
+        }
+    }
+    m_routes.append(Route{method, pattern, {std::move(response)}, {}});
+}
+
+void FakeBackend::handle(const QByteArray &method, const QString &route, Handler handler)
+{
+    const QStringList pattern = splitSegments(route);
+    for (Route &r : m_routes) {
+        if (r.method == method && r.pattern == pattern) {
+            r.handler = std::move(handler);
+            return;
+        }
+    }
+    m_routes.append(Route{method, pattern, {}, std::move(handler)});
+}
+
+void FakeBackend::setFallback(Handler handler)
+{
+    m_fallback = std::move(handler);
+}
+
+QList<RecordedRequest> FakeBackend::requests(const QByteArray &method, const QString &path) const
+{
+    QList<RecordedRequest> out;
+    for (const RecordedRequest &r : m_requests) {
+        if (r.method == method && r.path == path)
+            out.append(r);
+    }
+    return out;
+}
+
+bool FakeBackend::waitForRequests(int n, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_requests.size() < n && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return m_requests.size() >= n;
+}
+
+void FakeBackend::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QObject::destroyed, this, [this, socket] { m_buffers.remove(socket); });
+    }
+}
+
+void FakeBackend::onReadyRead(QTcpSocket *socket)
+{
+    QByteArray &buffer = m_buffers[socket];
+    buffer += socket->readAll();
+    for (;;) {
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
+        const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+        if (requestLine.size() < 2) {
+            socket->disconnectFromHost();
+            return;
+        }
+        RecordedRequest request;
+        request.method = requestLine.at(0);
+        request.target = QString::fromLatin1(requestLine.at(1));
+        qsizetype contentLength = 0;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QByteArray line = lines.at(i).trimmed();
+            const qsizetype colon = line.indexOf(':');
+            if (colon <= 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            request.headers.insert(name, value);
+            if (name == "content-length")
+                contentLength = value.toLongLong();
+        }
+        if (buffer.size() < headerEnd + 4 + contentLength)
+            return; // wait for the rest of the body
+        request.body = buffer.mid(headerEnd + 4, contentLength);
+        buffer.remove(0, headerEnd + 4 + contentLength);
+
+        const qsizetype q = request.target.indexOf(QLatin1Char('?'));
+        QString path = q < 0 ? request.target : request.target.left(q);
+        if (q >= 0) {
+            const QUrlQuery query(request.target.mid(q + 1));
+            for (const auto &item : query.queryItems(QUrl::FullyDecoded))
+                request.query.insert(item.first, item.second);
+        }
+        if (path.startsWith(kApiPrefix + QLatin1Char('/')) || path == kApiPrefix)
+            path = path.mid(kApiPrefix.size());
+        request.path = path;
+        for (const QString &s : splitSegments(path))
+            request.segments.append(QUrl::fromPercentEncoding(s.toLatin1()));
+        serve(socket, std::move(request));
+    }
+}
+
+FakeBackend::Route *FakeBackend::findRoute(const QByteArray &method, const QStringList &segments,
+                                           QHash<QString, QString> *params)
+{
+    for (Route &r : m_routes) {
+        if (r.method != method || r.pattern.size() != segments.size())
+            continue;
+        QHash<QString, QString> found;
+        bool match = true;
+        for (qsizetype i = 0; i < segments.size() && match; ++i) {
+            const QString &p = r.pattern.at(i);
+            if (p.startsWith(QLatin1Char(':')))
+                found.insert(p.mid(1), segments.at(i));
+            else
+                match = p == segments.at(i);
+        }
+        if (match) {
+            *params = found;
+            return &r;
+        }
+    }
+    return nullptr;
+}
+
+void FakeBackend::serve(QTcpSocket *socket, RecordedRequest request)
+{
+    Route *route = findRoute(request.method, request.segments, &request.params);
+    m_requests.append(request);
+    Q_EMIT requestReceived(request);
+
+    Response response;
+    if (route && !route->once.isEmpty())
+        response = route->once.takeFirst();
+    else if (route && route->handler)
+        response = route->handler(request);
+    else
+        response = m_fallback(request);
+
+    const bool closeAfter = request.header("connection").toLower() == "close";
+    QPointer<QTcpSocket> guarded(socket);
+    if (response.delay > Millis(0)) {
+        QTimer::singleShot(response.delay, socket, [this, guarded, response, closeAfter] {
+            write(guarded, response, closeAfter);
+        });
+    } else {
+        write(guarded, response, closeAfter);
+    }
+}
+
+void FakeBackend::write(QPointer<QTcpSocket> socket, Response response, bool closeAfter)
+{
+    if (!socket)
+        return;
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    for (const auto &h : response.headers)
+        head += h.first + ": " + h.second + "\r\n";
+    if (response.eventStream) {
+        head += "Connection: close\r\n\r\n";
+        socket->write(head);
+        socket->flush();
+        m_streams.append(socket);
+        return;
+    }
+    const QByteArray body = response.chunks.isEmpty() ? response.body : response.chunks.join();
+    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (closeAfter || response.dropAfter >= 0)
+        head += "Connection: close\r\n";
+    head += "\r\n";
+    socket->write(head);
+
+    if (response.dropAfter >= 0) {
+        socket->write(body.left(response.dropAfter));
+        socket->flush();
+        socket->disconnectFromHost();
+        return;
+    }
+    if (response.chunks.isEmpty()) {
+        socket->write(body);
+        if (closeAfter)
+            socket->disconnectFromHost();
+        return;
+    }
+    socket->flush();
+    // Dribble the pieces, one per interval.
+    auto pieces = std::make_shared<QList<QByteArray>>(response.chunks);
+    auto timer = new QTimer(socket);
+    timer->setInterval(response.chunkInterval);
+    connect(timer, &QTimer::timeout, socket, [socket, pieces, timer, closeAfter] {
+        if (!socket)
+            return;
+        if (pieces->isEmpty()) {
+            timer->deleteLater();
+            if (closeAfter)
+                socket->disconnectFromHost();
+            return;
+        }
+        socket->write(pieces->takeFirst());
+        socket->flush();
+    });
+    timer->start();
+}
+
+void FakeBackend::pushEvent(const QByteArray &line)
+{
+    pushRaw(line + '\n');
+}
+
+void FakeBackend::pushRaw(const QByteArray &bytes)
+{
+    for (const auto &s : std::as_const(m_streams)) {
+        if (s && s->state() == QAbstractSocket::ConnectedState) {
+            s->write(bytes);
+            s->flush();
+        }
+    }
+}
+
+void FakeBackend::closeEventStreams()
+{
+    const auto streams = std::exchange(m_streams, {});
+    for (const auto &s : streams) {
+        if (s)
+            s->disconnectFromHost();
+    }
+}
+
+int FakeBackend::openEventStreams() const
+{
+    int n = 0;
+    for (const auto &s : m_streams) {
+        if (s && s->state() == QAbstractSocket::ConnectedState)
+            ++n;
+    }
+    return n;
+}
+
+bool FakeBackend::waitForEventStreams(int n, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (openEventStreams() < n && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return openEventStreams() >= n;
+}
+
+} // namespace vesk::test

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <chrono>
+#include <functional>
+
+class QTcpSocket;
+
+// A real HTTP/1.1 server on 127.0.0.1 for tests and for trying the application by hand.
+// Tests script answers per method and path and read back what was sent. Paths are matched
+// below the "/api" prefix of baseUrl(), so a test scripts "/words" for ".../api/words".
+namespace vesk::test {
+
+using Millis = std::chrono::milliseconds;
+
+struct RecordedRequest
+{
+    QByteArray method;
+    QString target;                // as sent: "/api/words/a%2Fb?x=1"
+    QString path;                  // below /api, still encoded: "/words/a%2Fb"
+    QStringList segments;          // decoded segments of `path`: {"words", "a/b"}
+    QMap<QString, QString> query;  // decoded
+    QMap<QByteArray, QByteArray> headers; // names in lower case
+    QByteArray body;
+    QHash<QString, QString> params; // ":name" segments of the matched route, decoded
+
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    bool hasHeader(const QByteArray &name) const { return headers.contains(name.toLower()); }
+    QJsonObject json() const;
+    QString bearer() const; // the token of "Authorization: Bearer ...", or ""
+};
+
+struct Response
+{
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    Millis delay{0};         // before anything is written
+    QList<QByteArray> chunks; // when set, the body is written piece by piece...
+    Millis chunkInterval{10}; // ...with this pause between pieces
+    int dropAfter = -1;       // write only this many body bytes, then close the connection
+    bool eventStream = false; // status and headers, then hold open for pushEvent()
+
+    static Response json(const QJsonValue &value, int status = 200);
+    static Response data(const QJsonValue &value); // {"data": value}
+    static Response error(int status, const QString &message); // {"error": message}
+    static Response text(int status, const QByteArray &body, const QByteArray &type = "text/plain");
+    static Response empty(int status = 204);
+    static Response events(); // a server-sent-events stream held open
+    static Response dribbled(const QByteArray &body, int pieceSize, Millis interval,
+                             const QByteArray &type = "application/json");
+    Response &withDelay(Millis d) { delay = d; return *this; }
+    Response &withHeader(const QByteArray &name, const QByteArray &value)
+    {
+        headers.append({name, value});
+        return *this;
+    }
+};
+
+using Handler = std::function<Response(const RecordedRequest &)>;
+
+class FakeBackend : public QObject
+{
+    Q_OBJECT
+public:
+    explicit FakeBackend(QObject *parent = nullptr);
+    ~FakeBackend() override;
+
+    bool listen(quint16 port = 0); // 127.0.0.1 only
+    quint16 port() const;
+    QUrl baseUrl() const; // http://127.0.0.1:PORT/api
+
+    // A route is "/words" or "/words/:id/notes"; ":name" matches one segment.
+    void on(const QByteArray &method, const QString &route, Response response);     // every time
+    void enqueue(const QByteArray &method, const QString &route, Response response); // once, before on()
+    void handle(const QByteArray &method, const QString &route, Handler handler);
+    void setFallback(Handler handler); // default: 404 {"error":"Not found"}
+
+    QList<RecordedRequest> requests() const { return m_requests; }
+    QList<RecordedRequest> requests(const QByteArray &method, const QString &path) const;
+    int count(const QByteArray &method, const QString &path) const { return int(requests(method, path).size()); }
+    void clearRequests() { m_requests.clear(); }
+    // Spins the event loop until `n` requests in all have arrived (or the time is up).
+    bool waitForRequests(int n, int timeoutMs = 5000);
+
+    // Server-sent events: writes `line` and a new line to every open stream.
+    void pushEvent(const QByteArray &line);
+    void pushRaw(const QByteArray &bytes);
+    void closeEventStreams();
+    int openEventStreams() const;
+    bool waitForEventStreams(int n, int timeoutMs = 5000);
+
+Q_SIGNALS:
+    void requestReceived(const vesk::test::RecordedRequest &request);
+
+private:
+    struct Route
+    {
+        QByteArray method;
+        QStringList pattern;
+        QList<Response> once;
+        Handler handler;
+    };
+    struct Connection;
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void serve(QTcpSocket *socket, RecordedRequest request);
+    void write(QPointer<QTcpSocket> socket, Response response, bool closeAfter);
+    Route *findRoute(const QByteArray &method, const QStringList &segments, QHash<QString, QString> *params);
+
+    QTcpServer m_server;
+    QList<Route> m_routes;
+    Handler m_fallback;
+    QList<RecordedRequest> m_requests;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QList<QPointer<QTcpSocket>> m_streams;
+};
+
+} // namespace vesk::test

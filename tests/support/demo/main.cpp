@@ -1,0 +1,41 @@
+// fake-backend: the test server on its own, for trying the application by hand.
+//   fake-backend --port 8787 --demo
+// then start vesk with VESK_API_BASE_URL=http://127.0.0.1:8787/api.
+
+#include "FakeBackend.h"
+#include "demo/DemoBackend.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("fake-backend"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("VESK's fake back end on 127.0.0.1"));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0 picks one)."),
+                                        QStringLiteral("N"), QStringLiteral("8787"));
+    const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Serve the demo account and data."));
+    parser.addOptions({portOption, demoOption});
+    parser.process(app);
+
+    vesk::test::FakeBackend backend;
+    if (!backend.listen(quint16(parser.value(portOption).toUInt()))) {
+        QTextStream(stderr) << "fake-backend: cannot listen on 127.0.0.1:" << parser.value(portOption) << '\n';
+        return 1;
+    }
+    std::unique_ptr<vesk::test::DemoBackend> demo;
+    if (parser.isSet(demoOption))
+        demo = std::make_unique<vesk::test::DemoBackend>(backend);
+
+    QTextStream out(stdout);
+    out << "fake-backend listening on " << backend.baseUrl().toString() << '\n';
+    if (demo)
+        out << "demo account: " << vesk::test::DemoBackend::kEmail << " / " << vesk::test::DemoBackend::kPassword << '\n';
+    out.flush();
+    return app.exec();
+}
