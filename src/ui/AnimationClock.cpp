@@ -1,0 +1,72 @@
+#include "ui/AnimationClock.h"
+
+namespace vesk::ui {
+
+AnimationClock &AnimationClock::instance()
+{
+    static AnimationClock *clock = new AnimationClock();
+    return *clock;
+}
+
+AnimationClock::AnimationClock()
+{
+    m_elapsed.start();
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(16);
+    connect(&m_timer, &QTimer::timeout, this, [this] { Q_EMIT tick(time()); });
+    m_reduceMotion = qEnvironmentVariableIntValue("VESK_REDUCE_MOTION") != 0;
+}
+
+void AnimationClock::setReduceMotion(bool on)
+{
+    if (on == m_reduceMotion)
+        return;
+    m_reduceMotion = on;
+    updateTimer();
+    Q_EMIT reduceMotionChanged(on);
+    Q_EMIT tick(time());
+}
+
+double AnimationClock::time() const
+{
+    if (m_pinned)
+        return *m_pinned;
+    if (m_reduceMotion)
+        return 0.0;
+    return double(m_elapsed.nsecsElapsed()) / 1e9;
+}
+
+void AnimationClock::pin(std::optional<double> seconds)
+{
+    m_pinned = seconds;
+    updateTimer();
+    Q_EMIT tick(time());
+}
+
+void AnimationClock::subscribe(QObject *subscriber)
+{
+    if (!subscriber || m_subscribers.contains(subscriber))
+        return;
+    m_subscribers.insert(subscriber);
+    connect(subscriber, &QObject::destroyed, this, [this, subscriber] { unsubscribe(subscriber); });
+    updateTimer();
+}
+
+void AnimationClock::unsubscribe(QObject *subscriber)
+{
+    if (m_subscribers.remove(subscriber)) {
+        disconnect(subscriber, &QObject::destroyed, this, nullptr);
+        updateTimer();
+    }
+}
+
+void AnimationClock::updateTimer()
+{
+    const bool run = !m_subscribers.isEmpty() && !m_reduceMotion && !m_pinned;
+    if (run && !m_timer.isActive())
+        m_timer.start();
+    else if (!run && m_timer.isActive())
+        m_timer.stop();
+}
+
+} // namespace vesk::ui

@@ -1,0 +1,92 @@
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPalette>
+
+#include <array>
+
+namespace vesk::ui {
+namespace {
+
+struct Pair
+{
+    QRgb dark;
+    QRgb light;
+};
+
+constexpr std::array<Pair, 11> kColors = {{
+    {0x4A80F0, 0x2B6FE6}, // accent
+    {0x1B2A47, 0xE8F0FD}, // accentSoft
+    {0x17171A, 0xFFFFFF}, // background
+    {0x202023, 0xF4F4F8}, // surface
+    {0x2B2B30, 0xEFEFF4}, // fill
+    {0x333338, 0xE6E6EB}, // border
+    {0xFAFAFA, 0x111114}, // textPrimary
+    {0x9A9AA0, 0x8A8A8E}, // textSecondary
+    {0x3DD16A, 0x34C759}, // success
+    {0xFFA21F, 0xFF9500}, // warning
+    {0xFF5A50, 0xFF3B30}, // danger
+}};
+
+} // namespace
+
+Theme &Theme::instance()
+{
+    static Theme *theme = new Theme();
+    return *theme;
+}
+
+Theme::Theme()
+{
+    const QByteArray forced = qgetenv("VESK_THEME").toLower();
+    m_forcedByEnv = forced == "dark" || forced == "light";
+    m_appearance = detect();
+    if (qApp)
+        qApp->installEventFilter(this);
+}
+
+Appearance Theme::detect() const
+{
+    const QByteArray forced = qgetenv("VESK_THEME").toLower();
+    if (forced == "dark")
+        return Appearance::Dark;
+    if (forced == "light")
+        return Appearance::Light;
+    // The palette's window colour tells what the desktop chose.
+    const QColor window = QGuiApplication::palette().color(QPalette::Window);
+    return window.lightnessF() < 0.5 ? Appearance::Dark : Appearance::Light;
+}
+
+void Theme::setAppearance(Appearance appearance)
+{
+    if (appearance == m_appearance)
+        return;
+    m_appearance = appearance;
+    Q_EMIT appearanceChanged(appearance);
+}
+
+void Theme::followSystem()
+{
+    setAppearance(detect());
+}
+
+bool Theme::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == qApp && !m_forcedByEnv)
+        followSystem();
+    return QObject::eventFilter(watched, event);
+}
+
+QColor Theme::color(ColorToken token, Appearance appearance)
+{
+    const Pair &p = kColors.at(static_cast<size_t>(token));
+    return QColor::fromRgb(appearance == Appearance::Dark ? p.dark : p.light);
+}
+
+QColor Theme::color(ColorToken token)
+{
+    return color(token, instance().appearance());
+}
+
+} // namespace vesk::ui

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+
+// The eleven colour tokens every widget paints with, each with a light and a dark value.
+// Widgets ask for a token at paint time (Theme::accent()), never keep a QColor, and repaint
+// on Theme::instance().appearanceChanged().
+namespace vesk::ui {
+
+enum class Appearance { Light, Dark };
+
+enum class ColorToken {
+    Accent,
+    AccentSoft,
+    Background,
+    Surface,
+    Fill,
+    Border,
+    TextPrimary,
+    TextSecondary,
+    Success,
+    Warning,
+    Danger,
+};
+
+class Theme : public QObject
+{
+    Q_OBJECT
+public:
+    static Theme &instance();
+
+    Appearance appearance() const { return m_appearance; }
+    bool isDark() const { return m_appearance == Appearance::Dark; }
+    // Forces an appearance (VESK_THEME, tests, screenshots) until the desktop's changes again.
+    void setAppearance(Appearance appearance);
+    // Follows the desktop: VESK_THEME when set, else the detected preference.
+    void followSystem();
+
+    static QColor color(ColorToken token);
+    static QColor color(ColorToken token, Appearance appearance);
+
+    static QColor accent() { return color(ColorToken::Accent); }
+    static QColor accentSoft() { return color(ColorToken::AccentSoft); }
+    static QColor background() { return color(ColorToken::Background); }
+    static QColor surface() { return color(ColorToken::Surface); }
+    static QColor fill() { return color(ColorToken::Fill); }
+    static QColor border() { return color(ColorToken::Border); }
+    static QColor textPrimary() { return color(ColorToken::TextPrimary); }
+    static QColor textSecondary() { return color(ColorToken::TextSecondary); }
+    static QColor success() { return color(ColorToken::Success); }
+    static QColor warning() { return color(ColorToken::Warning); }
+    static QColor danger() { return color(ColorToken::Danger); }
+
+Q_SIGNALS:
+    void appearanceChanged(vesk::ui::Appearance appearance);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    Theme();
+    Appearance detect() const;
+
+    Appearance m_appearance = Appearance::Light;
+    bool m_forcedByEnv = false;
+};
+
+} // namespace vesk::ui
