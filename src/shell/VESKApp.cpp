@@ -1,0 +1,136 @@
+#include "shell/VESKApp.h"
+
+#include "shell/TrayMenu.h"
+#include "shell/WindowContent.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace vesk::shell {
+
+namespace {
+
+// The main window: the window content at 1100 × 760, never smaller than 860 × 600. It is
+// deleted when closed, which cancels the work bound to its content.
+class MainWindow : public QWidget
+{
+public:
+    MainWindow(ShellServices services)
+    {
+        setObjectName(QStringLiteral("main"));
+        setWindowTitle(QStringLiteral("VESK"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        content = new WindowContent(services, this);
+        layout->addWidget(content);
+        setMinimumSize(VESKApp::minimumWidth, VESKApp::minimumHeight);
+        resize(VESKApp::defaultWidth, VESKApp::defaultHeight);
+    }
+    WindowContent *content;
+};
+
+} // namespace
+
+VESKApp::VESKApp(Options options)
+    : m_options(std::move(options))
+    , m_autostart(m_options.autostartDirectory, m_options.executable)
+{
+    // The push manager is the application delegate's; it exists before the stores.
+    m_push = std::make_unique<standin::PushManager>();
+    m_auth = std::make_unique<standin::AuthStore>();
+    // Nothing waits for the handler's installation.
+    m_auth->installSessionExpiredHandler();
+    m_words = std::make_unique<standin::RecordingStore>(QStringLiteral("words"), &m_resetLog);
+    m_books = std::make_unique<standin::RecordingStore>(QStringLiteral("books"), &m_resetLog);
+    m_updater = std::make_unique<standin::Updater>();
+    m_addWord = std::make_unique<standin::AddWordService>();
+    m_liveRefresh = std::make_unique<standin::LiveRefresh>(m_auth.get());
+    m_screens = std::make_unique<standin::Screens>();
+
+    TrayMenu::Actions actions;
+    actions.addSelectedWord = [this] { addSelectedWord(); };
+    actions.openWindow = [this] { openWindow(); };
+    actions.quit = [] { QCoreApplication::quit(); };
+    m_menu = std::make_unique<TrayMenu>(std::move(actions), &m_autostart, m_updater.get());
+
+    if (m_options.useTray && QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/app.svg")), this);
+        m_tray->setToolTip(QStringLiteral("VESK"));
+        m_tray->setContextMenu(m_menu.get());
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger)
+                openWindow();
+        });
+        m_tray->show();
+    }
+    // With a tray icon the process outlives its window; without one, closing it quits.
+    QApplication::setQuitOnLastWindowClosed(m_tray == nullptr);
+}
+
+VESKApp::~VESKApp()
+{
+    delete m_window;
+}
+
+ShellServices VESKApp::services() const
+{
+    ShellServices s;
+    s.session = m_auth.get();
+    s.words = m_words.get();
+    s.books = m_books.get();
+    s.push = m_push.get();
+    s.addWord = m_addWord.get();
+    s.liveRefresh = m_liveRefresh.get();
+    s.updater = m_updater.get();
+    s.screens = m_screens.get();
+    return s;
+}
+
+WindowContent *VESKApp::windowContent() const
+{
+    return m_window ? static_cast<MainWindow *>(m_window.data())->content : nullptr;
+}
+
+void VESKApp::openWindow()
+{
+    if (m_window) {
+        if (m_window->isMinimized())
+            m_window->showNormal();
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+        return;
+    }
+    auto *window = new MainWindow(services());
+    m_window = window;
+    window->show();
+    window->raise();
+    window->activateWindow();
+    Q_EMIT windowOpened(window);
+}
+
+void VESKApp::addSelectedWord()
+{
+    m_addWord->addSelectedWord();
+}
+
+void VESKApp::handle(const platform::InstanceCommand &command)
+{
+    switch (command.kind) {
+    case platform::InstanceCommand::Kind::Activate:
+        openWindow();
+        break;
+    case platform::InstanceCommand::Kind::AddWord:
+        m_addWord->addWord(command.text);
+        break;
+    case platform::InstanceCommand::Kind::AddSelection:
+        addSelectedWord();
+        break;
+    }
+}
+
+} // namespace vesk::shell

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/Autostart.h"
+#include "platform/SingleInstance.h"
+#include "shell/Ports.h"
+#include "shell/standins/StandinServices.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class QSystemTrayIcon;
+class QWidget;
+
+namespace vesk::shell {
+
+class TrayMenu;
+class WindowContent;
+
+// The application object: creates and owns the shared stores for the life of the process,
+// opens the main window (and opens it again from the tray), keeps the tray icon and answers
+// the commands of later launches.
+class VESKApp : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        bool useTray = true;          // false: never show a tray icon (tests)
+        QString autostartDirectory;   // empty: the user's autostart folder
+        QString executable;           // empty: this program
+    };
+
+    static constexpr int defaultWidth = 1100;
+    static constexpr int defaultHeight = 760;
+    static constexpr int minimumWidth = 860;
+    static constexpr int minimumHeight = 600;
+
+    explicit VESKApp(Options options);
+    ~VESKApp() override;
+
+    ShellServices services() const;
+
+    // Brings the main window to the front, or opens a new one when it was closed.
+    void openWindow();
+    QWidget *window() const { return m_window; }
+    WindowContent *windowContent() const;
+
+    void handle(const platform::InstanceCommand &command);
+    void addSelectedWord();
+
+    TrayMenu *trayMenu() const { return m_menu.get(); }
+    bool hasTrayIcon() const { return m_tray != nullptr; }
+
+    // The stores (stand-ins where their area has not landed).
+    standin::AuthStore &auth() { return *m_auth; }
+    standin::PushManager &push() { return *m_push; }
+    standin::AddWordService &addWord() { return *m_addWord; }
+    standin::Updater &updater() { return *m_updater; }
+    // The order in which stores were reset ("words.reset", "books.reset").
+    const QStringList &resetLog() const { return m_resetLog; }
+
+Q_SIGNALS:
+    void windowOpened(QWidget *window);
+
+private:
+    Options m_options;
+    QStringList m_resetLog;
+    // Created in this order; destroyed in reverse.
+    std::unique_ptr<standin::PushManager> m_push;
+    std::unique_ptr<standin::AuthStore> m_auth;
+    std::unique_ptr<standin::RecordingStore> m_words;
+    std::unique_ptr<standin::RecordingStore> m_books;
+    std::unique_ptr<standin::Updater> m_updater;
+    std::unique_ptr<standin::AddWordService> m_addWord;
+    std::unique_ptr<standin::LiveRefresh> m_liveRefresh;
+    std::unique_ptr<standin::Screens> m_screens;
+    platform::Autostart m_autostart;
+    std::unique_ptr<TrayMenu> m_menu;
+    QSystemTrayIcon *m_tray = nullptr;
+    QPointer<QWidget> m_window;
+};
+
+} // namespace vesk::shell
