@@ -64,8 +64,8 @@ TabBarButton::TabBarButton(QString icon, const char *labelKey, const char *acces
 
 void TabBarButton::retranslate()
 {
-    m_label = m_labelKey ? tr(m_labelKey) : QString();
-    const QString name = tr(m_accessibleKey);
+    m_label = m_labelKey ? localizedText(m_labelKey) : QString();
+    const QString name = localizedText(m_accessibleKey);
     setAccessibleName(name);
     setToolTip(name);
     update();

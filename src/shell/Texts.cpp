@@ -4,7 +4,7 @@
 
 namespace vesk::shell {
 
-QString tr(const char *key)
+QString localizedText(const char *key)
 {
     return standin::localized(QString::fromLatin1(key));
 }

@@ -8,7 +8,7 @@
 namespace vesk::shell {
 
 // The interface text of `key` in the current language.
-QString tr(const char *key);
+QString localizedText(const char *key);
 
 // A text stored in the user defaults under `key`, or nothing when absent or not a text.
 std::optional<QString> storedText(const QString &key);

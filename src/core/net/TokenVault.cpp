@@ -19,12 +19,15 @@ TokenVault::TokenVault(QObject *parent)
 
 QCoro::Task<std::optional<QString>> TokenVault::accessToken()
 {
-    co_return m_access;
+    // A copy: g++ 12 moves a member named in co_return, which emptied the stored token.
+    std::optional<QString> copy = m_access;
+    co_return copy;
 }
 
 QCoro::Task<std::optional<QString>> TokenVault::refreshToken()
 {
-    co_return m_refresh;
+    std::optional<QString> copy = m_refresh;
+    co_return copy;
 }
 
 QCoro::Task<> TokenVault::save(TokenPair pair)

@@ -15,7 +15,9 @@ bool AuthStore::needsOnboarding() const
 {
     if (!m_user)
         return false;
-    const QJsonValue done = m_user->value(QStringLiteral("onboardingCompleted"));
+    QJsonValue done = m_user->value(QStringLiteral("onboardingCompleted"));
+    if (done.isUndefined())
+        done = m_user->value(QStringLiteral("onboarding_completed"));
     return done.isBool() && !done.toBool();
 }
 
@@ -137,12 +139,12 @@ QWidget *Screens::create(Screen screen, const ScreenArgs &args, QWidget *parent)
     switch (screen) {
     case Screen::AuthFlow: title = QStringLiteral("Sign in"); break;
     case Screen::Onboarding: title = QStringLiteral("Welcome"); break;
-    case Screen::Home: title = tr("nav.home"); break;
-    case Screen::Words: title = tr("nav.words"); break;
-    case Screen::Games: title = tr("nav.games"); break;
-    case Screen::Search: title = tr("nav.search"); break;
-    case Screen::Training: title = tr("macHome.train"); break;
-    case Screen::AddWord: title = tr("words.addWord"); break;
+    case Screen::Home: title = localizedText("nav.home"); break;
+    case Screen::Words: title = localizedText("nav.words"); break;
+    case Screen::Games: title = localizedText("nav.games"); break;
+    case Screen::Search: title = localizedText("nav.search"); break;
+    case Screen::Training: title = localizedText("macHome.train"); break;
+    case Screen::AddWord: title = localizedText("words.addWord"); break;
     case Screen::PushQuiz: title = args.term; break;
     }
     return new PlaceholderScreen(title, parent);

@@ -42,7 +42,7 @@ SheetCloseButton::SheetCloseButton(QWidget *parent)
     setObjectName(QStringLiteral("sheetClose"));
     setFixedSize(30, 30);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(tr("common.close"));
+    setAccessibleName(localizedText("common.close"));
 }
 
 void SheetCloseButton::paintEvent(QPaintEvent *)
