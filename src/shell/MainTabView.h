@@ -2,6 +2,7 @@
 
 #include "shell/MacTab.h"
 #include "shell/Ports.h"
+#include "shell/standins/StandinWidgets.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -9,10 +10,6 @@
 namespace vesk::shell {
 
 class MacTabBar;
-namespace standin {
-class OverlaySheet;
-class ScreenFrame;
-}
 
 // Maximum widths of the tab screens and the extra space the floating bar lies over.
 struct TabShellStyle

@@ -1,5 +1,8 @@
 #include "shell/VESKApp.h"
 
+#include "shell/MainTabView.h"
+#include "shell/RootView.h"
+#include "shell/standins/StandinWidgets.h"
 #include "shell/TrayMenu.h"
 #include "shell/WindowContent.h"
 
@@ -125,6 +128,13 @@ void VESKApp::handle(const platform::InstanceCommand &command)
         openWindow();
         break;
     case platform::InstanceCommand::Kind::AddWord:
+        if (command.text.trimmed().isEmpty()) {
+            // The launcher's "Add a Word…": nothing to add, so open the add-word sheet.
+            openWindow();
+            if (MainTabView *tabs = windowContent()->rootView()->tabs())
+                tabs->showAdd();
+            break;
+        }
         m_addWord->addWord(command.text);
         break;
     case platform::InstanceCommand::Kind::AddSelection:

@@ -391,6 +391,8 @@ private Q_SLOTS:
         QCOMPARE(app->addWord().added(), QStringList{"early"});
         app->handle({platform::InstanceCommand::Kind::AddWord, "late"});
         QCOMPARE(app->addWord().added(), (QStringList{"early", "late"}));
+        app->handle({platform::InstanceCommand::Kind::AddWord, "  "});
+        QCOMPARE(app->addWord().added().size(), 2);
         app->handle({platform::InstanceCommand::Kind::AddSelection, {}});
         app->trayMenu()->addSelectedAction()->trigger();
         QCOMPARE(app->addWord().selectionRequests(), 2);
