@@ -71,6 +71,9 @@ public:
     TabBarButton *trainButton() const { return m_train; }
     TabBarButton *addButton() const { return m_add; }
 
+    // Where the selected capsule is drawn now (none while Search is selected).
+    std::optional<double> highlightX() const { return m_highlightX; }
+
     // Looks every label up again (after a language switch).
     void retranslate();
 

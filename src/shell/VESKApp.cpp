@@ -6,6 +6,8 @@
 #include "shell/TrayMenu.h"
 #include "shell/WindowContent.h"
 
+#include "ui/Theme.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
@@ -32,6 +34,18 @@ public:
         layout->addWidget(content);
         setMinimumSize(VESKApp::minimumWidth, VESKApp::minimumHeight);
         resize(VESKApp::defaultWidth, VESKApp::defaultHeight);
+        applyTint();
+        QObject::connect(&ui::Theme::instance(), &ui::Theme::appearanceChanged, this, [this] { applyTint(); });
+    }
+    // Every control inside takes the accent colour as its tint.
+    void applyTint()
+    {
+        QPalette p = palette();
+        p.setColor(QPalette::Highlight, ui::Theme::accent());
+        p.setColor(QPalette::Link, ui::Theme::accent());
+        p.setColor(QPalette::Window, ui::Theme::background());
+        p.setColor(QPalette::WindowText, ui::Theme::textPrimary());
+        setPalette(p);
     }
     WindowContent *content;
 };

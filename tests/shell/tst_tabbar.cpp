@@ -73,6 +73,29 @@ private Q_SLOTS:
         }
     }
 
+    // With motion on, the selected capsule moves with the spring and settles on the new tab.
+    void highlightSpringsToTheNewTab()
+    {
+        auto &clock = vesk::ui::AnimationClock::instance();
+        MacTabBar bar;
+        bar.show();
+        clock.setReduceMotion(false);
+        clock.pin(10.0);
+        const double from = bar.button(MacTab::Home)->x();
+        const double to = bar.button(MacTab::Games)->x();
+        QCOMPARE(bar.highlightX(), std::optional<double>(from));
+        bar.setSelection(MacTab::Games);
+        QCOMPARE(bar.highlightX(), std::optional<double>(from));
+        Q_EMIT clock.tick(10.15);
+        QVERIFY(*bar.highlightX() > from && *bar.highlightX() < to);
+        Q_EMIT clock.tick(12.0);
+        QCOMPARE(bar.highlightX(), std::optional<double>(to));
+        bar.setSelection(MacTab::Search);
+        QCOMPARE(bar.highlightX(), std::nullopt);
+        clock.pin(std::nullopt);
+        clock.setReduceMotion(true);
+    }
+
     void labelsAndAccessibleNames()
     {
         MacTabBar bar;
