@@ -123,32 +123,34 @@ void WordsStore::setWords(QList<Word> words)
     changed(std::move(change));
 }
 
-void WordsStore::upsert(const Word &word)
+bool WordsStore::replaceAt(const QString &id, const Word &word)
 {
     for (Word &w : m_words) {
-        if (w.id != word.id)
+        if (w.id != id)
             continue;
-        if (w == word)
-            return;
-        w = word;
-        changed(WordsChange::ofUpdated({word.id}));
-        return;
+        if (!(w == word)) {
+            QStringList ids{id};
+            if (word.id != id)
+                ids.append(word.id);
+            w = word;
+            changed(WordsChange::ofUpdated(ids));
+        }
+        return true;
     }
+    return false;
+}
+
+void WordsStore::upsert(const Word &word)
+{
+    if (replaceAt(word.id, word))
+        return;
     m_words.prepend(word);
     changed(WordsChange::ofAdded({word.id}));
 }
 
 void WordsStore::replace(const Word &word)
 {
-    for (Word &w : m_words) {
-        if (w.id != word.id)
-            continue;
-        if (w == word)
-            return;
-        w = word;
-        changed(WordsChange::ofUpdated({word.id}));
-        return;
-    }
+    replaceAt(word.id, word);
 }
 
 QCoro::Task<> WordsStore::load(bool force)
@@ -192,18 +194,7 @@ QCoro::Task<> WordsStore::update(QString id, WordWriteBody body)
     const Word stored = co_await WordsAPI::updateWord(std::move(requestId), std::move(body), api);
     if (!self || generation != m_generation)
         co_return;
-    for (Word &w : m_words) {
-        if (w.id != id)
-            continue;
-        if (!(w == stored)) {
-            QStringList ids{id};
-            if (stored.id != id)
-                ids.append(stored.id);
-            w = stored;
-            changed(WordsChange::ofUpdated(ids));
-        }
-        co_return;
-    }
+    replaceAt(id, stored); // dropped when the word is gone meanwhile
 }
 
 WordWriteBody WordsStore::statusBody(const Word &word, WordStatus status)

@@ -89,6 +89,8 @@ Q_SIGNALS:
 private:
     APIClient &client() const;
     void setWords(QList<Word> words);
+    // Puts `word` in place of the first word with `id`; false when there is none.
+    bool replaceAt(const QString &id, const Word &word);
     void setIsLoading(bool value);
     void setLoadFailed(bool value);
     void setLoaded(bool value);
