@@ -17,14 +17,17 @@ TokenVault::TokenVault(QObject *parent)
 {
 }
 
+// g++ 12 moves a member named in co_return out of the object: return copies.
 QCoro::Task<std::optional<QString>> TokenVault::accessToken()
 {
-    co_return m_access;
+    std::optional<QString> copy = m_access;
+    co_return copy;
 }
 
 QCoro::Task<std::optional<QString>> TokenVault::refreshToken()
 {
-    co_return m_refresh;
+    std::optional<QString> copy = m_refresh;
+    co_return copy;
 }
 
 QCoro::Task<> TokenVault::save(TokenPair pair)
