@@ -17,9 +17,9 @@ TokenVault::TokenVault(QObject *parent)
 {
 }
 
+// g++ 12 moves a member named in co_return out of the object: return copies.
 QCoro::Task<std::optional<QString>> TokenVault::accessToken()
 {
-    // A copy: g++ 12 moves a member named in co_return, which emptied the stored token.
     std::optional<QString> copy = m_access;
     co_return copy;
 }
