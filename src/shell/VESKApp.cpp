@@ -50,7 +50,31 @@ public:
     WindowContent *content;
 };
 
+// The words store as the shell resets it at sign-out.
+class WordsReset : public ResettablePort
+{
+public:
+    WordsReset(WordsStore *store, QStringList *log) : m_store(store), m_log(log) {}
+    void reset() override
+    {
+        m_log->append(QStringLiteral("words.reset"));
+        m_store->reset();
+    }
+
+private:
+    WordsStore *m_store;
+    QStringList *m_log;
+};
+
 } // namespace
+
+AppContext VESKApp::context() const
+{
+    AppContext c;
+    c.settings = m_settings.get();
+    c.words = m_words.get();
+    return c;
+}
 
 VESKApp::VESKApp(Options options)
     : m_options(std::move(options))
@@ -61,7 +85,9 @@ VESKApp::VESKApp(Options options)
     m_auth = std::make_unique<standin::AuthStore>();
     // Nothing waits for the handler's installation.
     m_auth->installSessionExpiredHandler();
-    m_words = std::make_unique<standin::RecordingStore>(QStringLiteral("words"), &m_resetLog);
+    m_settings = std::make_unique<AppSettings>();
+    m_words = std::make_unique<WordsStore>();
+    m_wordsPort = std::make_unique<WordsReset>(m_words.get(), &m_resetLog);
     m_books = std::make_unique<standin::RecordingStore>(QStringLiteral("books"), &m_resetLog);
     m_updater = std::make_unique<standin::Updater>();
     m_addWord = std::make_unique<standin::AddWordService>();
@@ -84,6 +110,12 @@ VESKApp::VESKApp(Options options)
         });
         m_tray->show();
     }
+    // The interface language is the identity of the window content: a switch builds it anew.
+    connect(m_settings.get(), &AppSettings::langChanged, this, [this] {
+        if (WindowContent *content = windowContent())
+            content->rebuild();
+    });
+
     // With a tray icon the process outlives its window; without one, closing it quits.
     QApplication::setQuitOnLastWindowClosed(m_tray == nullptr);
 }
@@ -97,7 +129,7 @@ ShellServices VESKApp::services() const
 {
     ShellServices s;
     s.session = m_auth.get();
-    s.words = m_words.get();
+    s.words = m_wordsPort.get();
     s.books = m_books.get();
     s.push = m_push.get();
     s.addWord = m_addWord.get();

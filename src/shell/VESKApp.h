@@ -2,7 +2,10 @@
 
 #include "platform/Autostart.h"
 #include "platform/SingleInstance.h"
+#include "core/settings/AppSettings.h"
+#include "shell/AppContext.h"
 #include "shell/Ports.h"
+#include "words/WordsStore.h"
 #include "shell/standins/StandinServices.h"
 
 #include <QObject>
@@ -56,6 +59,9 @@ public:
 
     // The stores (stand-ins where their area has not landed).
     standin::AuthStore &auth() { return *m_auth; }
+    AppSettings &settings() { return *m_settings; }
+    WordsStore &words() { return *m_words; }
+    AppContext context() const;
     standin::PushManager &push() { return *m_push; }
     standin::AddWordService &addWord() { return *m_addWord; }
     standin::Updater &updater() { return *m_updater; }
@@ -71,7 +77,9 @@ private:
     // Created in this order; destroyed in reverse.
     std::unique_ptr<standin::PushManager> m_push;
     std::unique_ptr<standin::AuthStore> m_auth;
-    std::unique_ptr<standin::RecordingStore> m_words;
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<WordsStore> m_words;
+    std::unique_ptr<ResettablePort> m_wordsPort;
     std::unique_ptr<standin::RecordingStore> m_books;
     std::unique_ptr<standin::Updater> m_updater;
     std::unique_ptr<standin::AddWordService> m_addWord;

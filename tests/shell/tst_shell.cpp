@@ -1,7 +1,9 @@
 #include "FakeBackend.h"
 #include "TaskRunner.h"
 
+#include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
+#include "core/settings/Defaults.h"
 #include "shell/MacTabBar.h"
 #include "shell/MainTabView.h"
 #include "shell/RootView.h"
@@ -50,6 +52,7 @@ class TstShell : public QObject
     std::unique_ptr<APIClient> client;
     std::unique_ptr<VESKApp> app;
     QTemporaryDir dir;
+    std::unique_ptr<Defaults> defaults;
 
     VESKApp &makeApp()
     {
@@ -80,8 +83,10 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(dir.isValid());
-        qputenv("VESK_DEFAULTS_FILE", dir.filePath("defaults.json").toUtf8());
         QFile::remove(dir.filePath("defaults.json"));
+        defaults = std::make_unique<Defaults>(dir.filePath("defaults.json"));
+        Defaults::setShared(defaults.get());
+        Localization::shared().setCurrentLang(AppLang::en);
         fake = std::make_unique<FakeBackend>();
         QVERIFY(fake->listen());
         fake->on("GET", "/events", Response::events());
@@ -94,6 +99,8 @@ private Q_SLOTS:
         APIClient::setShared(nullptr);
         client.reset();
         fake.reset();
+        Defaults::setShared(nullptr);
+        defaults.reset();
     }
 
     void debugBearerNested()
@@ -245,19 +252,23 @@ private Q_SLOTS:
         QPointer<RootView> before = root();
         root()->tabs()->setTab(MacTab::Games);
 
-        app->windowContent()->rebuild();
+        QCOMPARE(root()->tabs()->tabBar()->button(MacTab::Home)->labelText(), "Home");
+        app->settings().setLang(AppLang::ru);
         QVERIFY(!before);
         QCOMPARE(root()->page(), RootView::Page::Tabs);
         QCOMPARE(root()->tabs()->tab(), MacTab::Home);
+        QCOMPARE(root()->tabs()->tabBar()->button(MacTab::Home)->labelText(), "Главная");
+        QCOMPARE(root()->tabs()->tabBar()->trainButton()->accessibleName(), "Начать упражнение");
         QTest::qWait(200);
         QCOMPARE(fake->count("GET", "/auth/me"), 1);
         QCOMPARE(fake->count("GET", "/events"), 1);
         QCOMPARE(fake->openEventStreams(), 1);
+        app->settings().setLang(AppLang::en);
     }
 
     void startTabFromTheDefaults_data()
     {
-        QTest::addColumn<QByteArray>("defaults");
+        QTest::addColumn<QByteArray>("stored");
         QTest::addColumn<MacTab>("tab");
         QTest::addRow("games") << QByteArray(R"({"VESKStartTab":"games"})") << MacTab::Games;
         QTest::addRow("words") << QByteArray(R"({"VESKStartTab":"words"})") << MacTab::Words;
@@ -272,12 +283,14 @@ private Q_SLOTS:
     }
     void startTabFromTheDefaults()
     {
-        QFETCH(QByteArray, defaults);
+        QFETCH(QByteArray, stored);
         QFETCH(MacTab, tab);
         QFile file(dir.filePath("defaults.json"));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(defaults);
+        file.write(stored);
         file.close();
+        Defaults reread(dir.filePath("defaults.json"));
+        Defaults::setShared(&reread);
 
         standin::AuthStore auth;
         auth.setUser(user(true));
@@ -293,6 +306,7 @@ private Q_SLOTS:
         MainTabView view(services);
         QCOMPARE(view.tab(), tab);
         QCOMPARE(view.tabBar()->selection(), tab);
+        Defaults::setShared(defaults.get());
     }
 
     void switchingTabsStartsTheTabAtItsRoot()

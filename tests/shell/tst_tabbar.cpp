@@ -1,3 +1,4 @@
+#include "core/i18n/Localization.h"
 #include "shell/MacTabBar.h"
 #include "ui/AnimationClock.h"
 #include "ui/Theme.h"
@@ -18,6 +19,7 @@ class TstTabBar : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        vesk::Localization::shared().setCurrentLang(vesk::AppLang::en);
         QVERIFY(vesk::ui::AnimationClock::instance().reduceMotion());
     }
 
@@ -107,6 +109,19 @@ private Q_SLOTS:
         QCOMPARE(bar.addButton()->accessibleName(), "Add word");
         QCOMPARE(bar.button(MacTab::Search)->labelText(), "");
         QCOMPARE(bar.button(MacTab::Search)->accessibleName(), "Search");
+    }
+
+    void labelsFollowTheLanguage()
+    {
+        MacTabBar bar;
+        vesk::Localization::shared().setCurrentLang(vesk::AppLang::ru);
+        bar.retranslate();
+        QCOMPARE(bar.button(MacTab::Games)->labelText(), "Игры");
+        QCOMPARE(bar.addButton()->labelText(), "Добавить");
+        QCOMPARE(bar.addButton()->accessibleName(), "Добавить слово");
+        vesk::Localization::shared().setCurrentLang(vesk::AppLang::en);
+        bar.retranslate();
+        QCOMPARE(bar.button(MacTab::Games)->labelText(), "Games");
     }
 
     void geometry()
