@@ -23,17 +23,9 @@ int main(int argc, char **argv)
     QDir().mkpath(out);
     vesk::ui::AnimationClock::instance().setReduceMotion(true);
 
-    standin::AuthStore auth;
-    standin::RecordingStore words(QStringLiteral("words"), nullptr);
-    standin::RecordingStore books(QStringLiteral("books"), nullptr);
-    standin::PushManager push;
-    standin::Screens screens;
-    ShellServices services;
-    services.session = &auth;
-    services.words = &words;
-    services.books = &books;
-    services.push = &push;
-    services.screens = &screens;
+    standin::StandinSet standins;
+    standin::AuthStore &auth = standins.auth;
+    const ShellServices services = standins.services();
 
     const auto save = [&](QWidget &w, const QString &name) {
         w.resize(1100, 760);

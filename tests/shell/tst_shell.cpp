@@ -292,18 +292,9 @@ private Q_SLOTS:
         Defaults reread(dir.filePath("defaults.json"));
         Defaults::setShared(&reread);
 
-        standin::AuthStore auth;
-        auth.setUser(user(true));
-        standin::RecordingStore words("words", nullptr), books("books", nullptr);
-        standin::PushManager push;
-        standin::Screens screens;
-        ShellServices services;
-        services.session = &auth;
-        services.words = &words;
-        services.books = &books;
-        services.push = &push;
-        services.screens = &screens;
-        MainTabView view(services);
+        standin::StandinSet standins;
+        standins.auth.setUser(user(true));
+        MainTabView view(standins.services());
         QCOMPARE(view.tab(), tab);
         QCOMPARE(view.tabBar()->selection(), tab);
         Defaults::setShared(defaults.get());

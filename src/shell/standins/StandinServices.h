@@ -124,4 +124,23 @@ public:
     QWidget *create(Screen screen, const ScreenArgs &args, QWidget *parent) override;
 };
 
+// Every stand-in at once, for tests and the screen renderer.
+struct StandinSet
+{
+    QStringList resetLog;
+    AuthStore auth;
+    RecordingStore words{QStringLiteral("words"), &resetLog};
+    RecordingStore books{QStringLiteral("books"), &resetLog};
+    PushManager push;
+    AddWordService addWord;
+    LiveRefresh liveRefresh{&auth};
+    Updater updater;
+    Screens screens;
+
+    ShellServices services()
+    {
+        return {&auth, &words, &books, &push, &addWord, &liveRefresh, &updater, &screens};
+    }
+};
+
 } // namespace vesk::shell::standin
