@@ -127,18 +127,25 @@ private Q_SLOTS:
         QCOMPARE(Autostart::entryFor("/opt/a\rb"), std::nullopt);
     }
 
-    // The Exec line as a desktop reads it back: unescaped, unquoted, one argument.
-    void execRoundTripsThroughADesktopParser()
+    // The entries we write and ship pass the desktop's own validator.
+    void desktopEntriesAreValid()
     {
-        const QString gioLaunch = QStandardPaths::findExecutable("desktop-file-validate");
-        if (gioLaunch.isEmpty())
+        const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+        if (validator.isEmpty())
             QSKIP("desktop-file-validate is not installed");
         QTemporaryDir dir;
-        for (const QString exe : {dir.filePath("My Apps/vesk"), dir.filePath("a\"b$c`d\\e/vesk")}) {
-            Autostart autostart(dir.path(), exe);
+        QStringList files;
+        for (const QString exe : {dir.filePath("My Apps/vesk"), dir.filePath("a\"b$c`d\\e 100%/vesk")}) {
+            Autostart autostart(dir.filePath(QString::number(files.size())), exe);
             QVERIFY(autostart.setEnabled(true));
+            files << autostart.filePath();
+        }
+        const QString shipped = dir.filePath("app.vesk.Vesk.desktop");
+        QVERIFY(QFile::copy(":/desktop/app.vesk.Vesk.desktop", shipped));
+        files << shipped;
+        for (const QString &file : files) {
             QProcess validate;
-            validate.start(gioLaunch, {autostart.filePath()});
+            validate.start(validator, {file});
             QVERIFY(validate.waitForFinished(10000));
             QVERIFY2(validate.exitCode() == 0, validate.readAll().constData());
         }
