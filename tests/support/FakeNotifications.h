@@ -9,6 +9,8 @@
 // A notification server for tests: registers itself as org.freedesktop.Notifications on its
 // own connection to the session bus (run the test under dbus-run-session, so the bus is a
 // private one), records what it is asked to show and can press a notice's buttons.
+// Only one process can own the name at a time: give every test that starts one the CTest
+// property RESOURCE_LOCK session-bus-notifications.
 namespace vesk::test {
 
 struct ShownNotice
