@@ -19,7 +19,9 @@ QString str(const char *s)
 
 std::unique_ptr<Notifier> Notifier::create(QDBusConnection bus)
 {
-    if (FreedesktopNotifier::serviceAvailable(bus))
+    // A notification server may start (or be activated) later: the freedesktop notifier asks
+    // on every post whether one is there.
+    if (bus.isConnected())
         return std::make_unique<FreedesktopNotifier>(bus);
     return std::make_unique<SilentNotifier>();
 }

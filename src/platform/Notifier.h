@@ -41,8 +41,7 @@ public:
     // Withdraws every shown notice posted under `identifier`.
     virtual void remove(const QString &identifier) = 0;
 
-    // The freedesktop notifier when a notification service is on the session bus, else the
-    // silent one.
+    // The freedesktop notifier when there is a session bus, else the silent one.
     static std::unique_ptr<Notifier> create(QDBusConnection bus = QDBusConnection::sessionBus());
 
 Q_SIGNALS:

@@ -293,6 +293,18 @@ private Q_SLOTS:
         QCOMPARE(can.size(), 3); // true, false, true
     }
 
+    void destroyedWhileCheckingCrashesNothing()
+    {
+        m_backend.on("GET", "/feed.json", Response::text(200, feed("1.3"), "application/json").withDelay(std::chrono::milliseconds(200)));
+        auto rig = std::make_unique<Rig>(freshDefaults(), m_feedUrl, false);
+        rig->updater.start();
+        rig->updater.checkForUpdates();
+        auto pending = test::start(rig->updater.scheduledCheck());
+        QVERIFY(m_backend.waitForRequests(1));
+        rig.reset();
+        QTest::qWait(400); // the answer arrives after the updater is gone
+    }
+
     void scheduleChecksAfterStartThenDaily()
     {
         VirtualClock clock;

@@ -157,6 +157,7 @@ QCoro::Task<std::optional<QByteArray>> AppUpdater::fetchFeed(QUrl url)
     request.setTransferTimeout(int(m_options.requestTimeout.count()));
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("User-Agent", QByteArray("VESK/" + m_options.currentVersion.toLatin1()));
+    const auto alive = m_alive;
     QPointer<QNetworkReply> reply = m_network.get(request);
     // A feed is a few hundred bytes; anything far larger is not one.
     connect(reply.data(), &QNetworkReply::downloadProgress, reply.data(), [reply](qint64 received, qint64) {
@@ -165,7 +166,7 @@ QCoro::Task<std::optional<QByteArray>> AppUpdater::fetchFeed(QUrl url)
     });
     if (!reply->isFinished())
         co_await qCoro(reply.data()).waitForFinished();
-    if (!reply)
+    if (!*alive || !reply) // the updater went away while the feed was loading
         co_return std::nullopt;
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
