@@ -46,7 +46,11 @@ AppUpdater &AppUpdater::shared()
 {
     static auto *notifier = platform::Notifier::create().release();
     static auto *badge = new platform::LauncherBadge();
-    static auto *updater = new AppUpdater(Defaults::shared(), *notifier, *badge, Options{});
+    static auto *updater = [] {
+        auto *made = new AppUpdater(Defaults::shared(), *notifier, *badge, Options{});
+        made->start();
+        return made;
+    }();
     return *updater;
 }
 

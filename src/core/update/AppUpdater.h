@@ -56,9 +56,12 @@ public:
                Options options, QObject *parent = nullptr);
     ~AppUpdater() override;
 
-    // The program's updater, made on first use with the shared defaults, the desktop's notifier
-    // and the launcher badge; it lives until the process ends.
+    // The program's updater, made and started on first use with the shared defaults, the
+    // desktop's notifier and the launcher badge; it lives until the process ends.
     static AppUpdater &shared();
+
+    // The badge it raises (the tray icon shows a dot while its label is not empty).
+    platform::LauncherBadge &badge() const { return m_badge; }
 
     // Starts the background schedule; checks are possible from now on.
     void start();
