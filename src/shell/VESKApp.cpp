@@ -6,7 +6,11 @@
 #include "shell/TrayMenu.h"
 #include "shell/WindowContent.h"
 
+#include "core/update/AppUpdater.h"
+#include "core/update/UpdateDialog.h"
 #include "ui/Theme.h"
+
+#include <QPainter>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -68,6 +72,47 @@ private:
 
 } // namespace
 
+namespace {
+
+// The program's update checker as the tray menu uses it.
+class AppUpdaterPort : public UpdaterPort
+{
+public:
+    explicit AppUpdaterPort(update::AppUpdater &updater)
+        : m_updater(updater)
+    {
+        connect(&updater, &update::AppUpdater::canCheckChanged, this, &UpdaterPort::canCheckChanged);
+    }
+    bool canCheck() const override { return m_updater.canCheck(); }
+    void checkForUpdates() override { m_updater.checkForUpdates(); }
+
+private:
+    update::AppUpdater &m_updater;
+};
+
+} // namespace
+
+void VESKApp::updateTrayIcon()
+{
+    if (!m_tray)
+        return;
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap = QIcon(QStringLiteral(":/icons/app.svg")).pixmap(size, size);
+        if (!m_badge.isEmpty()) {
+            // A dot in the corner while an update waits.
+            QPainter painter(&pixmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(Qt::white, std::max(1.0, size / 16.0)));
+            painter.setBrush(ui::Theme::danger());
+            const qreal d = size * 0.42;
+            painter.drawEllipse(QRectF(size - d - 0.5, 0.5, d, d));
+        }
+        icon.addPixmap(pixmap);
+    }
+    m_tray->setIcon(icon);
+}
+
 AppContext VESKApp::context() const
 {
     AppContext c;
@@ -89,7 +134,23 @@ VESKApp::VESKApp(Options options)
     m_words = std::make_unique<WordsStore>();
     m_wordsPort = std::make_unique<WordsReset>(m_words.get(), &m_resetLog);
     m_books = std::make_unique<standin::RecordingStore>(QStringLiteral("books"), &m_resetLog);
-    m_updater = std::make_unique<standin::Updater>();
+    if (m_options.updater) {
+        m_updaterPort = m_options.updater;
+    } else {
+        auto &updater = update::AppUpdater::shared();
+        m_ownUpdater = std::make_unique<AppUpdaterPort>(updater);
+        m_updaterPort = m_ownUpdater.get();
+        m_updateDialogs = std::make_unique<update::UpdateDialogPresenter>(
+            updater, QCoreApplication::applicationVersion());
+        // Pressing the update notice brings the window forward.
+        connect(&updater, &update::AppUpdater::activationRequested, this, &VESKApp::openWindow);
+        // The launcher badge shows as a dot on the tray icon.
+        connect(&updater.badge(), &platform::LauncherBadge::labelChanged, this, [this](const QString &label) {
+            m_badge = label;
+            updateTrayIcon();
+        });
+        m_badge = updater.badge().label();
+    }
     m_addWord = std::make_unique<standin::AddWordService>();
     m_liveRefresh = std::make_unique<standin::LiveRefresh>(m_auth.get());
     m_screens = std::make_unique<standin::Screens>();
@@ -98,10 +159,11 @@ VESKApp::VESKApp(Options options)
     actions.addSelectedWord = [this] { addSelectedWord(); };
     actions.openWindow = [this] { openWindow(); };
     actions.quit = [] { QCoreApplication::quit(); };
-    m_menu = std::make_unique<TrayMenu>(std::move(actions), &m_autostart, m_updater.get());
+    m_menu = std::make_unique<TrayMenu>(std::move(actions), &m_autostart, m_updaterPort);
 
     if (m_options.useTray && QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_tray = new QSystemTrayIcon(QIcon(QStringLiteral(":/icons/app.svg")), this);
+        m_tray = new QSystemTrayIcon(this);
+        updateTrayIcon();
         m_tray->setToolTip(QStringLiteral("VESK"));
         m_tray->setContextMenu(m_menu.get());
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -134,7 +196,7 @@ ShellServices VESKApp::services() const
     s.push = m_push.get();
     s.addWord = m_addWord.get();
     s.liveRefresh = m_liveRefresh.get();
-    s.updater = m_updater.get();
+    s.updater = m_updaterPort;
     s.screens = m_screens.get();
     return s;
 }

@@ -34,6 +34,8 @@ public:
         bool useTray = true;          // false: never show a tray icon (tests)
         QString autostartDirectory;   // empty: the user's autostart folder
         QString executable;           // empty: this program
+        // The update checker; none: the program's own (started at once, with its dialog).
+        UpdaterPort *updater = nullptr;
     };
 
     static constexpr int defaultWidth = 1100;
@@ -64,7 +66,7 @@ public:
     AppContext context() const;
     standin::PushManager &push() { return *m_push; }
     standin::AddWordService &addWord() { return *m_addWord; }
-    standin::Updater &updater() { return *m_updater; }
+    UpdaterPort &updater() { return *m_updaterPort; }
     // The order in which stores were reset ("words.reset", "books.reset").
     const QStringList &resetLog() const { return m_resetLog; }
 
@@ -81,13 +83,17 @@ private:
     std::unique_ptr<WordsStore> m_words;
     std::unique_ptr<ResettablePort> m_wordsPort;
     std::unique_ptr<standin::RecordingStore> m_books;
-    std::unique_ptr<standin::Updater> m_updater;
+    std::unique_ptr<UpdaterPort> m_ownUpdater;
+    UpdaterPort *m_updaterPort = nullptr;
+    std::unique_ptr<QObject> m_updateDialogs;
     std::unique_ptr<standin::AddWordService> m_addWord;
     std::unique_ptr<standin::LiveRefresh> m_liveRefresh;
     std::unique_ptr<standin::Screens> m_screens;
     platform::Autostart m_autostart;
     std::unique_ptr<TrayMenu> m_menu;
     QSystemTrayIcon *m_tray = nullptr;
+    void updateTrayIcon();
+    QString m_badge;
     QPointer<QWidget> m_window;
 };
 

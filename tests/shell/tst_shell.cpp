@@ -53,12 +53,14 @@ class TstShell : public QObject
     std::unique_ptr<VESKApp> app;
     QTemporaryDir dir;
     std::unique_ptr<Defaults> defaults;
+    standin::Updater updater;
 
     VESKApp &makeApp()
     {
         VESKApp::Options options;
         options.useTray = false;
         options.autostartDirectory = dir.filePath("autostart");
+        options.updater = &updater;
         app = std::make_unique<VESKApp>(options);
         return *app;
     }
