@@ -99,9 +99,6 @@ void TabBarButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
 
-    if (m_round)
-        paintMaterial(painter, r, true);
-
     // Hover and press feedback: a faint capsule of the fill colour.
     if (isDown() || m_hovered) {
         QPainterPath path;
@@ -193,13 +190,15 @@ TabBarButton *MacTabBar::button(MacTab tab) const
 
 QRectF MacTabBar::capsuleRect() const
 {
-    return QRectF(0, 0, TabBarStyle::capsuleWidth, TabBarStyle::capsuleHeight);
+    return QRectF(TabBarStyle::shadowMargin, TabBarStyle::shadowMargin, TabBarStyle::capsuleWidth,
+                  TabBarStyle::capsuleHeight);
 }
 
 QRectF MacTabBar::searchRect() const
 {
-    const qreal top = (TabBarStyle::capsuleHeight - TabBarStyle::searchSize) / 2.0;
-    return QRectF(TabBarStyle::capsuleWidth + TabBarStyle::searchGap, top, TabBarStyle::searchSize,
+    const QRectF capsule = capsuleRect();
+    const qreal top = capsule.center().y() - TabBarStyle::searchSize / 2.0;
+    return QRectF(capsule.right() + TabBarStyle::searchGap, top, TabBarStyle::searchSize,
                   TabBarStyle::searchSize);
 }
 
@@ -263,9 +262,10 @@ void MacTabBar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     paintMaterial(painter, capsuleRect().adjusted(0.5, 0.5, -0.5, -0.5), false);
+    paintMaterial(painter, searchRect().adjusted(0.5, 0.5, -0.5, -0.5), true);
 
     if (m_highlightX) {
-        const QRectF highlight(*m_highlightX, TabBarStyle::capsulePadding, TabBarStyle::buttonWidth,
+        const QRectF highlight(*m_highlightX, capsuleRect().top() + TabBarStyle::capsulePadding, TabBarStyle::buttonWidth,
                                TabBarStyle::buttonHeight);
         QPainterPath path;
         path.addRoundedRect(highlight, highlight.height() / 2, highlight.height() / 2);

@@ -21,8 +21,9 @@ struct TabBarStyle
     static constexpr int labelPixelSize = 11;
     static constexpr int capsuleWidth = 5 * buttonWidth + 4 * buttonSpacing + 2 * capsulePadding;
     static constexpr int capsuleHeight = buttonHeight + 2 * capsulePadding;
-    static constexpr int width = capsuleWidth + searchGap + searchSize;
-    static constexpr int height = capsuleHeight + bottomPadding;
+    static constexpr int shadowMargin = 4; // room for the soft shadow around the glass
+    static constexpr int width = capsuleWidth + searchGap + searchSize + 2 * shadowMargin;
+    static constexpr int height = shadowMargin + capsuleHeight + bottomPadding;
     static constexpr double selectedOpacity = 0.12;
 };
 

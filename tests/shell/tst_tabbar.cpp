@@ -131,7 +131,12 @@ private Q_SLOTS:
         QCOMPARE(bar.button(MacTab::Home)->size(), QSize(78, 50));
         QCOMPARE(bar.button(MacTab::Search)->size(), QSize(58, 58));
         QCOMPARE(bar.button(MacTab::Words)->x() - bar.button(MacTab::Home)->x(), 80);
-        QCOMPARE(bar.button(MacTab::Search)->x(), TabBarStyle::capsuleWidth + 10);
+        const QRect home = bar.button(MacTab::Home)->geometry();
+        const QRect add = bar.addButton()->geometry();
+        const QRect search = bar.button(MacTab::Search)->geometry();
+        QCOMPARE(search.x() - (add.right() + 1 + TabBarStyle::capsulePadding), 10);
+        QCOMPARE(search.center().y(), home.center().y());
+        QCOMPARE(bar.height() - (home.bottom() + 1 + TabBarStyle::capsulePadding), 20);
     }
 
     // The selected tab is painted in the accent colour; with Search selected the capsule
