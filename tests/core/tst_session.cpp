@@ -9,7 +9,7 @@
 using namespace vesk;
 using namespace vesk::test;
 
-Q_DECLARE_METATYPE(vesk::test::Response)
+
 
 namespace {
 

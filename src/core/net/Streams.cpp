@@ -256,10 +256,12 @@ QCoro::Task<std::optional<QString>> EventStream::nextLine()
     for (;;) {
         const qsizetype newline = m_buffer.indexOf('\n', m_scanned);
         if (newline >= 0) {
-            const bool dropped = std::exchange(m_discarding, false);
-            const QString line = takeLine(newline, 1);
-            if (dropped)
+            if (std::exchange(m_discarding, false) || newline > kMaxLineBytes) {
+                m_buffer.remove(0, newline + 1); // the end of a line too long to keep
+                m_scanned = 0;
                 continue;
+            }
+            std::optional<QString> line = takeLine(newline, 1);
             co_return line;
         }
         m_scanned = m_buffer.size();
@@ -280,9 +282,10 @@ QCoro::Task<std::optional<QString>> EventStream::nextLine()
             m_reply->throwIfFailed();
             m_ended = true;
             // A last line without its terminator still counts.
+            std::optional<QString> last;
             if (!m_buffer.isEmpty() && !m_discarding)
-                co_return takeLine(m_buffer.size(), 0);
-            co_return std::nullopt;
+                last = takeLine(m_buffer.size(), 0);
+            co_return last;
         }
         co_await m_reply->activity();
     }
