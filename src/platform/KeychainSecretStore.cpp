@@ -1,7 +1,6 @@
 #include "platform/KeychainSecretStore.h"
 
 #include "core/time/Clock.h"
-#include "platform/Desktop.h"
 
 #include <qt6keychain/keychain.h>
 
@@ -27,16 +26,9 @@ QCoro::Task<std::unique_ptr<Job, void (*)(Job *)>> finish(Job *job)
 
 } // namespace
 
-bool KeychainSecretStore::isAvailable()
-{
-    return hasSessionBus();
-}
-
 std::unique_ptr<SecretStore> makeSecretStore()
 {
-    if (KeychainSecretStore::isAvailable())
-        return std::make_unique<KeychainSecretStore>();
-    return std::make_unique<MemorySecretStore>();
+    return std::make_unique<KeychainSecretStore>();
 }
 
 KeychainSecretStore::KeychainSecretStore(QString service)

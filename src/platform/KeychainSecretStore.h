@@ -19,9 +19,6 @@ public:
 
     explicit KeychainSecretStore(QString service = QString::fromLatin1(kService));
 
-    // Whether a secret service can be reached at all (a session bus to find it on).
-    static bool isAvailable();
-
     QCoro::Task<ReadResult> read(QString key) override;
     QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<bool> remove(QString key) override;
@@ -36,8 +33,9 @@ private:
     QString m_lastErrorText;
 };
 
-// The store the application's token vault uses: the secret service when it can be reached,
-// else memory only (the session then lasts for this run).
+// The store the application's token vault uses. Always the secret service: where none can be
+// reached its writes fail, so the vault keeps the session in memory and says so once, rather
+// than a memory store that would lose the session without a word.
 std::unique_ptr<SecretStore> makeSecretStore();
 
 } // namespace vesk::platform
