@@ -1,10 +1,10 @@
 #include "FakeBackend.h"
 #include "FakeSecretStore.h"
+#include "FileScan.h"
 #include "TaskRunner.h"
 
 #include "core/net/APIClient.h"
 
-#include <QDirIterator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,19 +18,6 @@ QCoro::Task<QString> readAccess(TokenVault *vault)
 {
     const std::optional<QString> token = co_await vault->accessToken();
     co_return token.value_or(QStringLiteral("<none>"));
-}
-
-// Files under `root` whose bytes contain `needle`.
-QStringList filesContaining(const QString &root, const QByteArray &needle)
-{
-    QStringList found;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle))
-            found << file.fileName();
-    }
-    return found;
 }
 
 } // namespace

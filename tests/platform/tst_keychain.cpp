@@ -1,12 +1,12 @@
 // Runs against a real gnome-keyring Secret Service started by with-keyring.sh; the CTest entries
 // run it twice, once with an unlocked keyring and once with none that can take a write.
 #include "FakeBackend.h"
+#include "FileScan.h"
 #include "TaskRunner.h"
 
 #include "core/net/APIClient.h"
 #include "platform/KeychainSecretStore.h"
 
-#include <QDirIterator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -26,18 +26,6 @@ QCoro::Task<QString> readBoth(TokenVault *vault)
     const std::optional<QString> access = co_await vault->accessToken();
     const std::optional<QString> refresh = co_await vault->refreshToken();
     co_return access.value_or("<none>") + "|" + refresh.value_or("<none>");
-}
-
-QStringList filesContaining(const QString &root, const QByteArray &needle)
-{
-    QStringList found;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(needle))
-            found << file.fileName();
-    }
-    return found;
 }
 
 } // namespace

@@ -239,8 +239,9 @@ QCoro::Task<RefreshOutcome> APIClient::refreshTokens()
                         .toJson(QJsonDocument::Compact);
 
     RawAnswer answer;
+    const std::stop_token never; // the refresh belongs to no caller, so nothing stops it
     try {
-        answer = co_await transfer(std::move(prepared), {});
+        answer = co_await transfer(std::move(prepared), never);
     } catch (...) {
         // No answer: not a verdict on the session.
         co_return RefreshOutcome{Kind::Failed, std::nullopt, std::current_exception()};

@@ -132,6 +132,28 @@ private:
     bool m_broken = false;
 };
 
+std::unique_ptr<StreamingReply> openStreaming(APIClient &client, const PreparedRequest &prepared,
+                                              QNetworkAccessManager &network, std::stop_token stop)
+{
+    if (stop.stop_requested())
+        throw TransportError::cancelled();
+    return std::make_unique<StreamingReply>(client.start(prepared, network), stop);
+}
+
+// Waits for the answer's status line; throws when the transfer ended without one.
+QCoro::Task<int> statusOf(StreamingReply *stream)
+{
+    while (!stream->headersArrived())
+        co_await stream->activity();
+    QNetworkReply *reply = stream->reply();
+    const QVariant status = reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
+    if (!status.isValid()) {
+        stream->throwIfFailed();
+        throw ApiError::http(0); // an answer that is not HTTP
+    }
+    co_return status.toInt();
+}
+
 bool isPublicationPoint(char byte)
 {
     return byte == '\n' || byte == ' ' || byte == '.';
@@ -145,19 +167,9 @@ QCoro::Task<QString> APIClient::streamText(ApiRequest request, TextReceiver rece
     request.query.clear();
     request.raw.reset();
     PreparedRequest prepared = co_await makeRequest(request);
-    if (request.stop.stop_requested())
-        throw TransportError::cancelled();
-    auto stream = std::make_unique<StreamingReply>(start(prepared, m_network), request.stop);
-
-    while (!stream->headersArrived())
-        co_await stream->activity();
+    std::unique_ptr<StreamingReply> stream = openStreaming(*this, prepared, m_network, request.stop);
+    const int status = co_await statusOf(stream.get());
     QNetworkReply *reply = stream->reply();
-    const QVariant statusAttribute = reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
-    if (!statusAttribute.isValid()) {
-        stream->throwIfFailed();
-        throw ApiError::http(0);
-    }
-    const int status = statusAttribute.toInt();
 
     if (status == 401 && !retried) {
         stream.reset();
@@ -210,19 +222,8 @@ QCoro::Task<std::unique_ptr<EventStream>> APIClient::events(QString path, std::s
         ApiRequest request{.path = path, .timeout = 90s, .stop = stop};
         PreparedRequest prepared = co_await makeRequest(request);
         prepared.request.setRawHeader("Accept", "text/event-stream");
-        if (stop.stop_requested())
-            throw TransportError::cancelled();
-        auto stream = std::make_unique<StreamingReply>(start(prepared, m_eventNetwork), stop);
-
-        while (!stream->headersArrived())
-            co_await stream->activity();
-        QNetworkReply *reply = stream->reply();
-        const QVariant statusAttribute = reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
-        if (!statusAttribute.isValid()) {
-            stream->throwIfFailed();
-            throw ApiError::http(0);
-        }
-        const int status = statusAttribute.toInt();
+        std::unique_ptr<StreamingReply> stream = openStreaming(*this, prepared, m_eventNetwork, stop);
+        const int status = co_await statusOf(stream.get());
         if (status == 401) {
             stream.reset();
             if (!mayRefresh)
