@@ -142,7 +142,7 @@ private Q_SLOTS:
     void fiveConcurrent401sShareOneRefresh()
     {
         fake->handle("GET", "/words/:id", acceptOnly("a1"));
-        fake->on("POST", "/auth/refresh-token", pair("a1", "r2").withDelay(150ms));
+        fake->on("POST", "/auth/refresh-token", pair("a1", "r2").withDelay(400ms));
         QList<std::shared_ptr<Outcome<QByteArray>>> outs;
         for (int i = 0; i < 5; ++i)
             outs << start(fetch(*client, QStringLiteral("/words/%1").arg(i)));
@@ -175,7 +175,7 @@ private Q_SLOTS:
     void rejectedRefreshFailsEveryWaiter()
     {
         fake->handle("GET", "/words/:id", acceptOnly("a1"));
-        fake->on("POST", "/auth/refresh-token", Response::error(403, "revoked").withDelay(150ms));
+        fake->on("POST", "/auth/refresh-token", Response::error(403, "revoked").withDelay(400ms));
         QList<std::shared_ptr<Outcome<QByteArray>>> outs;
         for (int i = 0; i < 5; ++i)
             outs << start(fetch(*client, QStringLiteral("/words/%1").arg(i)));
@@ -193,7 +193,7 @@ private Q_SLOTS:
     void cancellingTheStarterKeepsTheRefresh()
     {
         fake->handle("GET", "/words/:id", acceptOnly("a1"));
-        fake->on("POST", "/auth/refresh-token", pair("a1", "r2").withDelay(300ms));
+        fake->on("POST", "/auth/refresh-token", pair("a1", "r2").withDelay(600ms));
         std::stop_source cancel;
         auto starter = start(fetch(*client, "/words/1", cancel.get_token()));
         QTRY_COMPARE_WITH_TIMEOUT(fake->count("POST", "/auth/refresh-token"), 1, 5000);

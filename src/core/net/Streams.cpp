@@ -51,6 +51,15 @@ public:
     }
     bool finished() const { return !m_reply || m_reply->isFinished(); }
 
+    // What has arrived, up to `max` bytes; empty when nothing (more) can be read. An aborted
+    // reply may still count buffered bytes it will no longer hand out.
+    QByteArray readSome(qint64 max = 16 * 1024)
+    {
+        if (!m_reply || !m_reply->isOpen() || m_reply->bytesAvailable() <= 0)
+            return {};
+        return m_reply->read(max);
+    }
+
     // Throws the transport error of a reply that ended badly (or was stopped).
     void throwIfFailed() const
     {
@@ -181,7 +190,7 @@ QCoro::Task<QString> APIClient::streamText(ApiRequest request, TextReceiver rece
             co_await stream->activity();
         if (reply->error() != QNetworkReply::NoError && reply->error() < 100)
             stream->throwIfFailed();
-        const QByteArray body = reply->readAll();
+        const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
         throw ApiError::http(status, serverMessage(body));
     }
 
@@ -195,8 +204,7 @@ QCoro::Task<QString> APIClient::streamText(ApiRequest request, TextReceiver rece
             receiver(published);
     };
     for (;;) {
-        if (reply->bytesAvailable() > 0) {
-            const QByteArray chunk = reply->read(16 * 1024);
+        if (const QByteArray chunk = stream->readSome(); !chunk.isEmpty()) {
             for (const char byte : chunk) {
                 text.append(byte);
                 if (isPublicationPoint(byte) && text.catchUp())
@@ -274,9 +282,8 @@ QCoro::Task<std::optional<QString>> EventStream::nextLine()
         if (m_ended)
             co_return std::nullopt;
 
-        QNetworkReply *reply = m_reply->reply();
-        if (reply && reply->bytesAvailable() > 0) {
-            m_buffer += reply->read(16 * 1024);
+        if (const QByteArray chunk = m_reply->readSome(); !chunk.isEmpty()) {
+            m_buffer += chunk;
             continue;
         }
         if (m_reply->finished()) {
