@@ -2,7 +2,7 @@
 
 #include "core/time/Clock.h"
 #include "ui/Paint.h"
-#include "ui/Texts.h"
+#include "core/i18n/Localization.h"
 
 #include <QAbstractScrollArea>
 #include <QPainter>

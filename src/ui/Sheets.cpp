@@ -1,7 +1,7 @@
 #include "ui/Sheets.h"
 
 #include "ui/MacComponents.h"
-#include "ui/Texts.h"
+#include "core/i18n/Localization.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -59,8 +59,6 @@ protected:
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), SheetStyle::radius, SheetStyle::radius);
         p.fillPath(path, Theme::background());
-        p.setPen(QPen(Theme::border(), 1));
-        p.drawPath(path);
     }
 
 private:
@@ -76,8 +74,8 @@ public:
         setFixedSize(HeaderStyle::backSize, HeaderStyle::backSize);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
-        setAccessibleName(uiText("common.back"));
-        setToolTip(uiText("common.back"));
+        setAccessibleName(localized(QStringLiteral("common.back")));
+        setToolTip(localized(QStringLiteral("common.back")));
         repaintOnThemeChange(this);
     }
 
@@ -93,6 +91,35 @@ protected:
         icons::paint(p, QRectF(9, 9, 16, 16), QStringLiteral("chevron.left"), Theme::textPrimary());
     }
 };
+
+// The card's hairline rim, drawn above the content so it stays crisp at the rounded corners.
+class SheetRim : public QWidget
+{
+public:
+    explicit SheetRim(QWidget *card) : QWidget(card)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        repaintOnThemeChange(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), SheetStyle::radius, SheetStyle::radius);
+        p.setPen(QPen(Theme::border(), 1));
+        p.drawPath(path);
+    }
+};
+
+QRegion roundedRegion(const QRect &r, int radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(r), radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
 
 // A plain container that paints Theme.background (headers and toolbars).
 class BackgroundBar : public QWidget
@@ -115,8 +142,8 @@ public:
     {
         setFixedSize(22, 22);
         setCursor(Qt::PointingHandCursor);
-        setAccessibleName(uiText("common.close"));
-        setToolTip(uiText("common.close"));
+        setAccessibleName(localized(QStringLiteral("common.close")));
+        setToolTip(localized(QStringLiteral("common.close")));
         setFocusPolicy(Qt::NoFocus);
     }
 
@@ -195,6 +222,7 @@ Sheet::Sheet(QWidget *host, QWidget *content, SheetKind kind) : QWidget(host), m
     content->setParent(m_card);
     layout->addWidget(content);
     if (kind == SheetKind::Standard) {
+        m_rim = new SheetRim(m_card);
         m_close = new MacSheetClose(m_card);
         auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
         escape->setContext(Qt::WidgetWithChildrenShortcut);
@@ -219,6 +247,12 @@ void Sheet::relayout()
 {
     const QSize size = cardSize(m_kind, this->size());
     m_card->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+    if (m_rim) {
+        // Content that paints its own background must not cover the rounded corners.
+        m_card->setMask(roundedRegion(m_card->rect(), int(SheetStyle::radius)));
+        m_rim->setGeometry(m_card->rect());
+        m_rim->raise();
+    }
     if (m_close) {
         m_close->move(m_card->width() - SheetStyle::closeInset - m_close->width(), SheetStyle::closeInset);
         m_close->raise();
@@ -299,8 +333,8 @@ MacSheetClose::MacSheetClose(QWidget *parent) : QAbstractButton(parent)
     setFixedSize(30, 30);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    setAccessibleName(uiText("common.close"));
-    setToolTip(uiText("common.close"));
+    setAccessibleName(localized(QStringLiteral("common.close")));
+    setToolTip(localized(QStringLiteral("common.close")));
     repaintOnThemeChange(this);
     connect(this, &QAbstractButton::clicked, this, [this] { dismiss(this); });
 }
@@ -497,7 +531,7 @@ QWidget *withWindowBack(QWidget *page)
     toolbar->setObjectName(QStringLiteral("windowToolbar"));
     auto *row = new QHBoxLayout(toolbar);
     row->setContentsMargins(16, 10, 16, 6);
-    auto *back = new MacBarButton(QStringLiteral("chevron.left"), uiText("common.back"), false, toolbar);
+    auto *back = new MacBarButton(QStringLiteral("chevron.left"), localized(QStringLiteral("common.back")), false, toolbar);
     back->setObjectName(QStringLiteral("windowBack"));
     QObject::connect(back, &QAbstractButton::clicked, back, [back] { dismiss(back); });
     row->addWidget(back);

@@ -74,6 +74,7 @@ private:
     QWidget *m_card;
     QWidget *m_content;
     MacSheetClose *m_close = nullptr;
+    QWidget *m_rim = nullptr;
     bool m_closing = false;
 };
 

@@ -1,7 +1,7 @@
 #include "ui/SmallViews.h"
 
 #include "core/time/Clock.h"
-#include "ui/Texts.h"
+#include "core/i18n/Localization.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -250,8 +250,8 @@ CopyButton::CopyButton(const QString &text, qreal size, QWidget *parent)
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    setAccessibleName(uiText("books.copy"));
-    setToolTip(uiText("books.copy"));
+    setAccessibleName(localized(QStringLiteral("books.copy")));
+    setToolTip(localized(QStringLiteral("books.copy")));
     repaintOnThemeChange(this);
     connect(this, &QAbstractButton::clicked, this, &CopyButton::copy);
 }
@@ -283,7 +283,7 @@ void CopyButton::setCopied(bool copied)
     if (copied == m_copied)
         return;
     m_copied = copied;
-    const QString name = uiText(copied ? "books.copied" : "books.copy");
+    const QString name = localized(copied ? QStringLiteral("books.copied") : QStringLiteral("books.copy"));
     setAccessibleName(name);
     setToolTip(name);
     update();
