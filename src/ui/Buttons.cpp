@@ -8,26 +8,12 @@
 #include <QPainterPath>
 
 namespace vesk::ui {
-namespace {
-
-void paintCapsule(QPainter &p, const QRectF &r, const QColor &color)
-{
-    QPainterPath path;
-    path.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    p.fillPath(path, color);
-}
-
-} // namespace
-
-CapsuleButton::CapsuleButton(const QString &text, QWidget *parent) : QAbstractButton(parent)
+CapsuleButton::CapsuleButton(const QString &text, QWidget *parent) : HoverButton(parent)
 {
     setText(text);
     setFont(systemFont(ButtonStyle::fontSize, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_Hover);
-    repaintOnThemeChange(this);
 }
 
 QSize CapsuleButton::sizeHint() const
@@ -39,18 +25,6 @@ QSize CapsuleButton::sizeHint() const
 QSize CapsuleButton::minimumSizeHint() const
 {
     return {ButtonStyle::minHeight, ButtonStyle::minHeight};
-}
-
-void CapsuleButton::enterEvent(QEnterEvent *)
-{
-    m_hovered = true;
-    update();
-}
-
-void CapsuleButton::leaveEvent(QEvent *)
-{
-    m_hovered = false;
-    update();
 }
 
 PrimaryButton::PrimaryButton(const QString &text, QWidget *parent, ThemeColor tint)
@@ -105,10 +79,10 @@ void PrimaryButton::paintEvent(QPaintEvent *)
     p.translate(-c);
 
     QColor fill = m_tint.resolve();
-    if (m_hovered && isEnabled() && !pressed)
+    if (isHovered() && isEnabled() && !pressed)
         fill = fill.lighter(108);
     fill.setAlphaF(fillOpacity(isEnabled() || m_busy));
-    paintCapsule(p, QRectF(rect()), fill);
+    fillCapsule(p, QRectF(rect()), fill);
 
     if (m_busy) {
         const QRectF spin(c.x() - 10, c.y() - 10, 20, 20);
@@ -128,9 +102,9 @@ void SecondaryButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(isDown() ? ButtonStyle::secondaryPressedOpacity : 1.0);
     QColor fill = Theme::fill();
-    if (m_hovered && !isDown())
+    if (isHovered() && !isDown())
         fill = Theme::instance().isDark() ? fill.lighter(118) : fill.darker(104);
-    paintCapsule(p, QRectF(rect()), fill);
+    fillCapsule(p, QRectF(rect()), fill);
     p.setPen(Theme::textPrimary());
     p.setFont(font());
     p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignCenter, text());

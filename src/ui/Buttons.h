@@ -2,7 +2,6 @@
 
 #include "ui/Paint.h"
 
-#include <QAbstractButton>
 
 // The two capsule buttons of forms, sheets, results and dialogs. Both are as wide as their
 // space and at least 50 px high, with the label in 16 px semibold.
@@ -18,7 +17,7 @@ struct ButtonStyle
     static constexpr qreal secondaryPressedOpacity = 0.8;
 };
 
-class CapsuleButton : public QAbstractButton
+class CapsuleButton : public HoverButton
 {
     Q_OBJECT
 public:
@@ -27,9 +26,6 @@ public:
 
 protected:
     explicit CapsuleButton(const QString &text, QWidget *parent);
-    void enterEvent(QEnterEvent *) override;
-    void leaveEvent(QEvent *) override;
-    bool m_hovered = false;
 };
 
 // Filled with a tint (Theme.accent unless given), white label. Disabled: the tint at 40 %.

@@ -52,16 +52,14 @@ protected:
 };
 
 // A flat text button in the accent colour (the card header's action).
-class TextButton : public QAbstractButton
+class TextButton : public HoverButton
 {
 public:
-    TextButton(const QString &text, QWidget *parent) : QAbstractButton(parent)
+    TextButton(const QString &text, QWidget *parent) : HoverButton(parent)
     {
         setText(text);
         setFont(systemFont(CardStyle::headerSize, QFont::DemiBold));
-        setCursor(Qt::PointingHandCursor);
         setAccessibleName(text);
-        repaintOnThemeChange(this);
     }
     QSize sizeHint() const override
     {
@@ -73,7 +71,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setOpacity(isDown() ? 0.6 : (underMouse() ? 0.85 : 1.0));
+        p.setOpacity(isDown() ? 0.6 : (isHovered() ? 0.85 : 1.0));
         p.setPen(Theme::accent());
         p.setFont(font());
         p.drawText(rect(), Qt::AlignCenter, text());
@@ -166,14 +164,11 @@ void MacScreenBar::setTrailing(QWidget *trailing)
 // ---- MacBarButton ----
 
 MacBarButton::MacBarButton(const QString &systemImage, const QString &label, bool active, QWidget *parent)
-    : QAbstractButton(parent), m_image(systemImage), m_active(active)
+    : HoverButton(parent), m_image(systemImage), m_active(active)
 {
     setFixedSize(40, 40);
     setToolTip(label);
     setAccessibleName(label);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    repaintOnThemeChange(this);
 }
 
 void MacBarButton::setActive(bool active)
@@ -184,25 +179,13 @@ void MacBarButton::setActive(bool active)
     update();
 }
 
-void MacBarButton::enterEvent(QEnterEvent *)
-{
-    m_hovered = true;
-    update();
-}
-
-void MacBarButton::leaveEvent(QEvent *)
-{
-    m_hovered = false;
-    update();
-}
-
 void MacBarButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF frame(0, 0, 40, 40);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_hovered ? Theme::fill() : Theme::surface());
+    p.setBrush(isHovered() ? Theme::fill() : Theme::surface());
     p.drawEllipse(frame);
     p.setOpacity(isDown() ? 0.6 : 1.0);
     icons::paint(p, QRectF(11, 11, 18, 18), m_image, m_active ? Theme::accent() : Theme::textPrimary());
@@ -274,15 +257,12 @@ void MacCardDivider::paintEvent(QPaintEvent *)
 
 // ---- MacRow ----
 
-MacRow::MacRow(QWidget *parent) : QAbstractButton(parent)
+MacRow::MacRow(QWidget *parent) : HoverButton(parent)
 {
     m_layout = new QHBoxLayout(this);
     m_layout->setContentsMargins(MacRowStyle::padX, MacRowStyle::padY, MacRowStyle::padX, MacRowStyle::padY);
     m_layout->setSpacing(10);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setAttribute(Qt::WA_Hover);
-    setCursor(Qt::PointingHandCursor);
-    repaintOnThemeChange(this);
 }
 
 MacRow *MacRow::withText(const QString &title, const QString &detail, bool chevron)
@@ -312,23 +292,11 @@ QSize MacRow::minimumSizeHint() const
     return m_layout->minimumSize();
 }
 
-void MacRow::enterEvent(QEnterEvent *)
-{
-    m_hovering = true;
-    update();
-}
-
-void MacRow::leaveEvent(QEvent *)
-{
-    m_hovering = false;
-    update();
-}
-
 void MacRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (const auto token = MacRowStyle::background(isDown(), m_hovering)) {
+    if (const auto token = MacRowStyle::background(isDown(), isHovered())) {
         const QPainterPath clip = cardClipPath(this);
         if (!clip.isEmpty())
             p.setClipPath(clip);

@@ -36,7 +36,7 @@ private:
 
 // A 40 px round icon button on Theme.surface; the label is its tooltip and accessible name.
 // Active: the icon in the accent colour and a small accent dot at the top right.
-class MacBarButton : public QAbstractButton
+class MacBarButton : public HoverButton
 {
     Q_OBJECT
 public:
@@ -48,13 +48,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void enterEvent(QEnterEvent *) override;
-    void leaveEvent(QEvent *) override;
 
 private:
     QString m_image;
     bool m_active;
-    bool m_hovered = false;
 };
 
 // A titled group of rows on one rounded card. The header appears when there is a title or an
@@ -108,7 +105,7 @@ struct MacRowStyle
 
 // A full-width button row inside a card: put any content into contentLayout(). The whole row is
 // the hit and hover area; child labels pass their clicks on to it.
-class MacRow : public QAbstractButton
+class MacRow : public HoverButton
 {
     Q_OBJECT
 public:
@@ -116,18 +113,15 @@ public:
     // A row with a title and, optionally, trailing secondary text and a chevron.
     static MacRow *withText(const QString &title, const QString &detail = {}, bool chevron = true);
     QHBoxLayout *contentLayout() const { return m_layout; }
-    bool isHovering() const { return m_hovering; }
+    bool isHovering() const { return isHovered(); }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void enterEvent(QEnterEvent *) override;
-    void leaveEvent(QEvent *) override;
 
 private:
     QHBoxLayout *m_layout;
-    bool m_hovering = false;
 };
 
 // The rounded outline of the card that holds `child`, in the child's coordinates (empty when the

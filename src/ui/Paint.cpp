@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHash>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSvgRenderer>
 #include <QWidget>
 
@@ -39,6 +40,32 @@ QColor withAlpha(QColor color, qreal opacity)
 {
     color.setAlphaF(color.alphaF() * opacity);
     return color;
+}
+
+void fillCapsule(QPainter &p, const QRectF &r, const QColor &color)
+{
+    QPainterPath path;
+    path.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    p.fillPath(path, color);
+}
+
+HoverButton::HoverButton(QWidget *parent) : QAbstractButton(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    repaintOnThemeChange(this);
+}
+
+void HoverButton::enterEvent(QEnterEvent *)
+{
+    m_hovered = true;
+    update();
+}
+
+void HoverButton::leaveEvent(QEvent *)
+{
+    m_hovered = false;
+    update();
 }
 
 void repaintOnThemeChange(QWidget *widget)

@@ -2,6 +2,7 @@
 
 #include "ui/Theme.h"
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
@@ -42,6 +43,26 @@ private:
 
 // The system font at a size in logical pixels (fractional sizes round to the nearest pixel).
 QFont systemFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+
+// A capsule (fully rounded ends) filling `rect`.
+void fillCapsule(QPainter &painter, const QRectF &rect, const QColor &color);
+
+// The base of the painted buttons: a pointing-hand cursor, a hover flag that follows the pointer
+// over the whole widget, and a repaint when the appearance changes.
+class HoverButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    bool isHovered() const { return m_hovered; }
+
+protected:
+    explicit HoverButton(QWidget *parent = nullptr);
+    void enterEvent(QEnterEvent *) override;
+    void leaveEvent(QEvent *) override;
+
+private:
+    bool m_hovered = false;
+};
 
 // `color` with its alpha multiplied by `opacity`.
 QColor withAlpha(QColor color, qreal opacity);

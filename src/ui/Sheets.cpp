@@ -66,17 +66,14 @@ private:
 };
 
 // The round back button of a sheet page's header.
-class BackCircle : public QAbstractButton
+class BackCircle : public HoverButton
 {
 public:
-    explicit BackCircle(QWidget *parent) : QAbstractButton(parent)
+    explicit BackCircle(QWidget *parent) : HoverButton(parent)
     {
         setFixedSize(HeaderStyle::backSize, HeaderStyle::backSize);
-        setCursor(Qt::PointingHandCursor);
-        setAttribute(Qt::WA_Hover);
         setAccessibleName(localized(QStringLiteral("common.back")));
         setToolTip(localized(QStringLiteral("common.back")));
-        repaintOnThemeChange(this);
     }
 
 protected:
@@ -85,7 +82,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(underMouse() ? Theme::fill() : Theme::surface());
+        p.setBrush(isHovered() ? Theme::fill() : Theme::surface());
         p.drawEllipse(QRectF(rect()));
         p.setOpacity(isDown() ? 0.6 : 1.0);
         icons::paint(p, QRectF(9, 9, 16, 16), QStringLiteral("chevron.left"), Theme::textPrimary());
@@ -327,28 +324,13 @@ void FullSheet::setPresented(bool presented)
 
 // ---- MacSheetClose ----
 
-MacSheetClose::MacSheetClose(QWidget *parent) : QAbstractButton(parent)
+MacSheetClose::MacSheetClose(QWidget *parent) : HoverButton(parent)
 {
     setObjectName(QStringLiteral("sheetClose"));
     setFixedSize(30, 30);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
     setAccessibleName(localized(QStringLiteral("common.close")));
     setToolTip(localized(QStringLiteral("common.close")));
-    repaintOnThemeChange(this);
     connect(this, &QAbstractButton::clicked, this, [this] { dismiss(this); });
-}
-
-void MacSheetClose::enterEvent(QEnterEvent *)
-{
-    m_hovered = true;
-    update();
-}
-
-void MacSheetClose::leaveEvent(QEvent *)
-{
-    m_hovered = false;
-    update();
 }
 
 void MacSheetClose::paintEvent(QPaintEvent *)
@@ -356,7 +338,7 @@ void MacSheetClose::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_hovered ? Theme::border() : Theme::fill());
+    p.setBrush(isHovered() ? Theme::border() : Theme::fill());
     p.drawEllipse(QRectF(rect()));
     p.setOpacity(isDown() ? 0.6 : 1.0);
     icons::paint(p, QRectF(8, 8, 14, 14), QStringLiteral("xmark"), Theme::textSecondary());

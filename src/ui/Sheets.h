@@ -99,7 +99,7 @@ private:
 };
 
 // The round close button of the sheets (30 px, "xmark" on Theme.fill); calls dismiss.
-class MacSheetClose : public QAbstractButton
+class MacSheetClose : public HoverButton
 {
     Q_OBJECT
 public:
@@ -108,11 +108,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void enterEvent(QEnterEvent *) override;
-    void leaveEvent(QEvent *) override;
-
-private:
-    bool m_hovered = false;
 };
 
 // A screen's cancel button on the desktop: never built, never shown (sheets close with their

@@ -36,13 +36,6 @@ struct ChipStyle
     static constexpr int padY = 8;
 };
 
-void fillCapsule(QPainter &p, const QRectF &r, const QColor &color)
-{
-    QPainterPath path;
-    path.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    p.fillPath(path, color);
-}
-
 } // namespace
 
 ThemeColor wordTypeColor(const QString &wireType)
@@ -185,15 +178,12 @@ void Pill::paintEvent(QPaintEvent *)
 
 // ---- FilterChip ----
 
-FilterChip::FilterChip(const QString &title, bool selected, QWidget *parent) : QAbstractButton(parent), m_selected(selected)
+FilterChip::FilterChip(const QString &title, bool selected, QWidget *parent) : HoverButton(parent), m_selected(selected)
 {
     setText(title);
     setFont(systemFont(ChipStyle::fontSize, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
     setAccessibleName(title);
-    repaintOnThemeChange(this);
 }
 
 void FilterChip::setSelected(bool selected)
@@ -210,18 +200,6 @@ QSize FilterChip::sizeHint() const
     return {fm.horizontalAdvance(text()) + 2 * ChipStyle::padX + 2, fm.height() + 2 * ChipStyle::padY};
 }
 
-void FilterChip::enterEvent(QEnterEvent *)
-{
-    m_hovered = true;
-    update();
-}
-
-void FilterChip::leaveEvent(QEvent *)
-{
-    m_hovered = false;
-    update();
-}
-
 void FilterChip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -230,7 +208,7 @@ void FilterChip::paintEvent(QPaintEvent *)
         p.setOpacity(0.8);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor fill = m_selected ? Theme::accent() : Theme::background();
-    if (m_hovered && !m_selected)
+    if (isHovered() && !m_selected)
         fill = Theme::surface();
     fillCapsule(p, r, fill);
     QPainterPath outline;
@@ -245,14 +223,11 @@ void FilterChip::paintEvent(QPaintEvent *)
 // ---- CopyButton ----
 
 CopyButton::CopyButton(const QString &text, qreal size, QWidget *parent)
-    : QAbstractButton(parent), m_copyText(text), m_size(size)
+    : HoverButton(parent), m_copyText(text), m_size(size)
 {
     setFixedSize(sizeHint());
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
     setAccessibleName(localized(QStringLiteral("books.copy")));
     setToolTip(localized(QStringLiteral("books.copy")));
-    repaintOnThemeChange(this);
     connect(this, &QAbstractButton::clicked, this, &CopyButton::copy);
 }
 
@@ -290,18 +265,6 @@ void CopyButton::setCopied(bool copied)
     Q_EMIT copiedChanged(copied);
 }
 
-void CopyButton::enterEvent(QEnterEvent *)
-{
-    m_hovered = true;
-    update();
-}
-
-void CopyButton::leaveEvent(QEvent *)
-{
-    m_hovered = false;
-    update();
-}
-
 void CopyButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -310,7 +273,7 @@ void CopyButton::paintEvent(QPaintEvent *)
         p.setOpacity(0.75);
     const QRectF frame(0, 0, m_size, m_size);
     p.setPen(Qt::NoPen);
-    p.setBrush(m_hovered ? Theme::border() : Theme::fill());
+    p.setBrush(isHovered() ? Theme::border() : Theme::fill());
     p.drawEllipse(frame);
     const qreal icon = 14; // a 12 px bold symbol
     icons::paint(p, QRectF(frame.center().x() - icon / 2, frame.center().y() - icon / 2, icon, icon),

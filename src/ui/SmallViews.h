@@ -64,7 +64,7 @@ private:
 };
 
 // A selectable capsule. Clicking emits clicked() and changes nothing: the owner sets `selected`.
-class FilterChip : public QAbstractButton
+class FilterChip : public HoverButton
 {
     Q_OBJECT
 public:
@@ -76,17 +76,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void enterEvent(QEnterEvent *) override;
-    void leaveEvent(QEvent *) override;
 
 private:
     bool m_selected;
-    bool m_hovered = false;
 };
 
 // A round icon button that copies its text to the clipboard and shows a check mark for 1.5 s
 // after the last click.
-class CopyButton : public QAbstractButton
+class CopyButton : public HoverButton
 {
     Q_OBJECT
 public:
@@ -101,8 +98,6 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void enterEvent(QEnterEvent *) override;
-    void leaveEvent(QEvent *) override;
 
 private:
     void copy();
@@ -110,7 +105,6 @@ private:
     QString m_copyText;
     qreal m_size;
     bool m_copied = false;
-    bool m_hovered = false;
     quint64 m_clicks = 0;
 };
 
