@@ -1,6 +1,8 @@
 #include "ui/Sheets.h"
 
+#include "ui/AnimationClock.h"
 #include "ui/MacComponents.h"
+#include "ui/Spring.h"
 #include "core/i18n/Localization.h"
 
 #include <QEvent>
@@ -13,6 +15,9 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 namespace vesk::ui {
 namespace {
@@ -227,6 +232,21 @@ Sheet::Sheet(QWidget *host, QWidget *content, SheetKind kind) : QWidget(host), m
     }
     host->installEventFilter(this);
     setGeometry(host->rect());
+    if (kind == SheetKind::Standard && !AnimationClock::instance().reduceMotion()) {
+        // The backdrop fades in while the card springs up into place.
+        m_presence = 0.0;
+        auto *appear = new QVariantAnimation(this);
+        appear->setStartValue(0.0);
+        appear->setEndValue(1.0);
+        appear->setDuration(int(Spring::standard().duration() * 1000));
+        appear->setEasingCurve(Spring::standardEasing());
+        connect(appear, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_presence = v.toDouble();
+            relayout();
+            update();
+        });
+        appear->start(QAbstractAnimation::DeleteWhenStopped);
+    }
     relayout();
     show();
     raise();
@@ -243,7 +263,8 @@ Sheet::Sheet(QWidget *host, QWidget *content, SheetKind kind) : QWidget(host), m
 void Sheet::relayout()
 {
     const QSize size = cardSize(m_kind, this->size());
-    m_card->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+    const int rise = int(std::lround((1.0 - m_presence) * 40));
+    m_card->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2 + rise), size));
     if (m_rim) {
         // Content that paints its own background must not cover the rounded corners.
         m_card->setMask(roundedRegion(m_card->rect(), int(SheetStyle::radius)));
@@ -288,7 +309,9 @@ void Sheet::paintEvent(QPaintEvent *)
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), QColor(0, 0, 0, Theme::instance().isDark() ? 120 : 70));
+    const qreal fade = std::clamp(m_presence, 0.0, 1.0);
+    p.fillRect(rect(), QColor(0, 0, 0, int((Theme::instance().isDark() ? 120 : 70) * fade)));
+    p.setOpacity(fade);
     // A soft shadow under the card.
     const QRectF card(m_card->geometry());
     for (int i = 8; i >= 1; --i) {

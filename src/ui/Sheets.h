@@ -75,6 +75,7 @@ private:
     QWidget *m_content;
     MacSheetClose *m_close = nullptr;
     QWidget *m_rim = nullptr;
+    double m_presence = 1.0; // 0 → 1 while the sheet appears
     bool m_closing = false;
 };
 

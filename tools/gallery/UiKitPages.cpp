@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -32,6 +34,53 @@ void hover(QWidget *w)
 {
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(w, &enter);
+}
+
+// The eleven colour tokens as swatches.
+class Swatch : public QWidget
+{
+public:
+    Swatch(ColorToken token, QString name) : m_token(token), m_name(std::move(name)) { setFixedSize(120, 78); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath chip;
+        chip.addRoundedRect(QRectF(0.5, 0.5, 119, 44), 10, 10);
+        p.fillPath(chip, Theme::color(m_token));
+        p.setPen(QPen(Theme::border(), 1));
+        p.drawPath(chip);
+        p.setPen(Theme::textPrimary());
+        p.setFont(systemFont(12, QFont::DemiBold));
+        p.drawText(QRectF(0, 48, 120, 16), Qt::AlignLeft, m_name);
+        p.setPen(Theme::textSecondary());
+        p.setFont(systemFont(11));
+        p.drawText(QRectF(0, 63, 120, 15), Qt::AlignLeft, Theme::color(m_token).name().toUpper());
+    }
+
+private:
+    ColorToken m_token;
+    QString m_name;
+};
+
+QWidget *themePage()
+{
+    auto *canvas = new Canvas();
+    canvas->section(QStringLiteral("Theme tokens"),
+                    row({new Swatch(ColorToken::Accent, QStringLiteral("accent")),
+                         new Swatch(ColorToken::AccentSoft, QStringLiteral("accentSoft")),
+                         new Swatch(ColorToken::Background, QStringLiteral("background")),
+                         new Swatch(ColorToken::Surface, QStringLiteral("surface")),
+                         new Swatch(ColorToken::Fill, QStringLiteral("fill")),
+                         new Swatch(ColorToken::Border, QStringLiteral("border"))}));
+    canvas->section(QString(), row({new Swatch(ColorToken::TextPrimary, QStringLiteral("textPrimary")),
+                                    new Swatch(ColorToken::TextSecondary, QStringLiteral("textSecondary")),
+                                    new Swatch(ColorToken::Success, QStringLiteral("success")),
+                                    new Swatch(ColorToken::Warning, QStringLiteral("warning")),
+                                    new Swatch(ColorToken::Danger, QStringLiteral("danger"))}));
+    return canvas;
 }
 
 QWidget *buttonsPage()
@@ -210,6 +259,7 @@ QWidget *pullToRefreshPage()
 
 void registerUiKitPages(Registry &registry)
 {
+    registry.add({QStringLiteral("kit-theme"), {860, 260}, themePage});
     registry.add({QStringLiteral("kit-buttons"), {760, 380}, buttonsPage});
     registry.add({QStringLiteral("kit-fields"), {1000, 420}, fieldsPage, [](QWidget *w) {
                       w->findChild<PageSearchField *>(QStringLiteral("searchFocused"))->lineEdit()->setFocus();
