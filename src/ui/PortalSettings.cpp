@@ -2,6 +2,7 @@
 
 #include <QDBusArgument>
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -75,8 +76,9 @@ void PortalSettings::start()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    if (!bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+                     SLOT(onSettingChanged(QDBusMessage))))
+        qWarning("vesk: cannot watch the settings portal: %s", qPrintable(bus.lastError().message()));
     read(kAppearance, kColorScheme);
     read(kGnomeInterface, kAnimations);
 }
@@ -96,9 +98,12 @@ void PortalSettings::read(const QString &group, const QString &key)
     });
 }
 
-void PortalSettings::onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value)
+void PortalSettings::onSettingChanged(const QDBusMessage &message)
 {
-    deliver(group, key, value.variant());
+    const QList<QVariant> args = message.arguments();
+    if (args.size() < 3)
+        return;
+    deliver(args.at(0).toString(), args.at(1).toString(), args.at(2));
 }
 
 void PortalSettings::deliver(const QString &group, const QString &key, const QVariant &value)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QDBusVariant>
+#include <QDBusMessage>
 #include <QVariant>
 
 #include <optional>
@@ -32,7 +32,7 @@ Q_SIGNALS:
     void animationsEnabledChanged(bool enabled);
 
 private Q_SLOTS:
-    void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+    void onSettingChanged(const QDBusMessage &message); // SettingChanged(s group, s key, v value)
 
 private:
     PortalSettings() = default;
