@@ -2,6 +2,7 @@
 
 #include "ui/fox/FoxDriver.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -104,7 +105,10 @@ QSvgRenderer *FoxArt::renderer(FoxLayer layer)
     const int i = int(layer);
     if (!m_loaded[i]) {
         m_loaded[i] = true;
-        auto svg = std::make_unique<QSvgRenderer>(m_directory + u'/' + foxLayerName(layer) + QStringLiteral(".svg"));
+        const QString path = m_directory + u'/' + foxLayerName(layer) + QStringLiteral(".svg");
+        if (!QFile::exists(path))
+            return nullptr; // a missing image leaves its layer out
+        auto svg = std::make_unique<QSvgRenderer>(path);
         if (svg->isValid())
             m_renderers[i] = std::move(svg);
     }
