@@ -66,7 +66,9 @@ struct LayerPainter
     QPainter &painter;
     FoxArt &art;
     int pixelSide;
-    QTransform base;
+    QTransform base;      // artboard units -> the painter's logical coordinates
+    QTransform hidpi;     // logical -> device pixels
+    QTransform hidpiInv;
     double baseOpacity;
 
     void draw(FoxLayer layer, const QTransform &transform, double opacity = 1.0)
@@ -77,9 +79,21 @@ struct LayerPainter
         const FoxArt::Sprite *sprite = art.sprite(layer, pixelSide);
         if (!sprite)
             return; // a missing layer leaves a gap, nothing worse
-        painter.setTransform(transform * base);
+        // Sprite pixels -> artboard -> the layer's motion -> the widget.
+        const double unit = foxArtboard / pixelSide;
+        const QTransform world = QTransform::fromTranslate(sprite->pixelOrigin.x(), sprite->pixelOrigin.y())
+            * QTransform::fromScale(unit, unit) * transform * base;
+        const QTransform device = world * hidpi;
+        if (device.type() <= QTransform::TxTranslate) {
+            // Unrotated, unscaled: a plain blit at the nearest device pixel, the fast path.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            painter.setTransform(QTransform::fromTranslate(std::round(device.dx()), std::round(device.dy())) * hidpiInv);
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.setTransform(world);
+        }
         painter.setOpacity(baseOpacity * opacity);
-        painter.drawPixmap(sprite->artRect, sprite->pixmap, QRectF(sprite->pixmap.rect()));
+        painter.drawPixmap(QPointF(0, 0), sprite->pixmap);
     }
 };
 
@@ -151,7 +165,7 @@ const FoxArt::Sprite *FoxArt::sprite(FoxLayer layer, int pixelSide)
         const QRect bounds = opaqueBounds(image);
         if (!bounds.isEmpty()) {
             const double unit = foxArtboard / pixelSide;
-            made = Sprite{QPixmap::fromImage(image.copy(bounds)),
+            made = Sprite{QPixmap::fromImage(image.copy(bounds)), bounds.topLeft(),
                           QRectF(bounds.x() * unit, bounds.y() * unit, bounds.width() * unit, bounds.height() * unit)};
         }
     }
@@ -166,15 +180,14 @@ void paintFox(QPainter &painter, const QRectF &square, const FoxPose &pose, FoxA
     const double side = std::min(square.width(), square.height());
     if (side <= 0)
         return;
-    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const int pixelSide = int(std::lround(side * dpr * std::sqrt(std::abs(painter.worldTransform().determinant()))));
+    const QTransform hidpi = painter.worldTransform().inverted() * painter.deviceTransform();
+    const int pixelSide = int(std::lround(side * std::sqrt(std::abs(painter.deviceTransform().determinant()))));
     const QPointF origin = square.center() - QPointF(side / 2, side / 2);
 
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QTransform base = QTransform::fromScale(side / foxArtboard, side / foxArtboard)
         * QTransform::fromTranslate(origin.x(), origin.y()) * painter.worldTransform();
-    LayerPainter d{painter, art, pixelSide, base, painter.opacity()};
+    LayerPainter d{painter, art, pixelSide, base, hidpi, hidpi.inverted(), painter.opacity()};
     const auto v = [&pose](P p) { return pose.value(p); };
 
     // The ground shadow stays put while the character hops.

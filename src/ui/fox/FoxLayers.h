@@ -44,7 +44,8 @@ public:
     struct Sprite
     {
         QPixmap pixmap;
-        QRectF artRect; // where the pixmap lies on the artboard
+        QPoint pixelOrigin; // the pixmap's top-left within the whole rendered artboard
+        QRectF artRect;     // where the pixmap lies on the artboard
     };
     // The layer rendered for a fox `pixelSide` device pixels wide, or nullptr when the image is
     // missing, broken or empty.
