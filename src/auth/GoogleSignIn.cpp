@@ -202,9 +202,6 @@ QCoro::Task<QString> GoogleSignIn::signIn()
         flow->setClientIdentifierSharedKey(m_config.clientSecret);
     flow->setScope(m_config.scope);
     flow->setReplyHandler(a->handler);
-    // The redirect is checked here (state first, then error, then code) before any token
-    // request: the flow's own handling would act on an error sent with a wrong state.
-    QObject::disconnect(a->handler, &QAbstractOAuthReplyHandler::callbackReceived, flow, nullptr);
 
     const QByteArray challenge = a->pkce.challenge;
     const QByteArray verifier = a->pkce.verifier;
@@ -228,7 +225,7 @@ QCoro::Task<QString> GoogleSignIn::signIn()
         if (m_opener)
             m_opener(url);
     });
-    connect(a->handler, &QAbstractOAuthReplyHandler::callbackReceived, flow, [this, weak](const QVariantMap &values) {
+    connect(a->handler, &QAbstractOAuthReplyHandler::callbackReceived, this, [this, weak](const QVariantMap &values) {
         const auto a = weak.lock();
         if (!a || a->done || a->codeAccepted)
             return; // a second redirect, or one for an attempt that ended
@@ -278,6 +275,10 @@ QCoro::Task<QString> GoogleSignIn::signIn()
     QPointer<GoogleSignIn> self(this);
     watchTimeout(self, weak, m_config.timeout, a->stopTimeout.get_token());
     flow->grant();
+    // The redirect is checked here (state first, then error, then code) before any token
+    // request: the flow's own handling, connected by grant(), would act on an error sent with a
+    // wrong state.
+    QObject::disconnect(a->handler, &QAbstractOAuthReplyHandler::callbackReceived, flow, nullptr);
 
     // Only the local shared pointer is used after a suspension: this object may be gone.
     while (!a->done) {

@@ -17,14 +17,17 @@ TokenVault::TokenVault(QObject *parent)
 {
 }
 
+// QCoro's co_return moves from a non-const lvalue: hand out copies, never the members.
 QCoro::Task<std::optional<QString>> TokenVault::accessToken()
 {
-    co_return m_access;
+    const std::optional<QString> copy = m_access;
+    co_return copy;
 }
 
 QCoro::Task<std::optional<QString>> TokenVault::refreshToken()
 {
-    co_return m_refresh;
+    const std::optional<QString> copy = m_refresh;
+    co_return copy;
 }
 
 QCoro::Task<> TokenVault::save(TokenPair pair)
