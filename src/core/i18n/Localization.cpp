@@ -1,0 +1,150 @@
+#include "core/i18n/Localization.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace vesk {
+
+namespace {
+Localization *g_installed = nullptr;
+} // namespace
+
+std::optional<AppLang> appLangFromRaw(const QString &raw)
+{
+    if (raw == QLatin1String("en"))
+        return AppLang::en;
+    if (raw == QLatin1String("ru"))
+        return AppLang::ru;
+    return std::nullopt;
+}
+
+QString rawValue(AppLang lang)
+{
+    return lang == AppLang::ru ? QStringLiteral("ru") : QStringLiteral("en");
+}
+
+AppLang appLangForLocale(const QLocale &locale)
+{
+    if (locale.language() == QLocale::AnyLanguage || locale.language() == QLocale::C)
+        return AppLang::en;
+    return QLocale::languageToCode(locale.language()) == QLatin1String("ru") ? AppLang::ru : AppLang::en;
+}
+
+AppLang systemAppLang()
+{
+    return appLangForLocale(QLocale());
+}
+
+void flattenStrings(const QJsonValue &value, const QString &prefix, StringTable &table)
+{
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+            const QString key = prefix.isEmpty() ? it.key() : prefix + QLatin1Char('.') + it.key();
+            flattenStrings(it.value(), key, table);
+        }
+    } else if (value.isString()) {
+        table.insert(prefix, value.toString());
+    }
+}
+
+QString substitutePlaceholders(const QString &text, const LocalizedArgs &args)
+{
+    if (args.isEmpty())
+        return text;
+    static const QString open = QStringLiteral("{{");
+    static const QString close = QStringLiteral("}}");
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype start = text.indexOf(open, i);
+        if (start < 0)
+            break;
+        out += QStringView(text).mid(i, start - i);
+        const qsizetype end = text.indexOf(close, start + open.size());
+        if (end >= 0) {
+            const QString name = text.mid(start + open.size(), end - start - open.size());
+            const auto arg = args.constFind(name);
+            if (arg != args.constEnd()) {
+                out += arg->toString();
+                i = end + close.size();
+                continue;
+            }
+        }
+        // Not a placeholder we fill: keep one brace and look again from the next character,
+        // so "{{{count}}" still finds "{{count}}".
+        out += text.at(start);
+        i = start + 1;
+    }
+    out += QStringView(text).mid(i);
+    return out;
+}
+
+Localization::Localization(QString tableFolder, QObject *parent)
+    : QObject(parent)
+    , m_folder(std::move(tableFolder))
+    , m_current(systemAppLang())
+{
+}
+
+Localization &Localization::shared()
+{
+    if (g_installed)
+        return *g_installed;
+    static Localization *program = new Localization(); // lives until the process ends
+    return *program;
+}
+
+void Localization::setShared(Localization *localization)
+{
+    g_installed = localization;
+}
+
+void Localization::setCurrentLang(AppLang lang)
+{
+    if (lang == m_current)
+        return;
+    m_current = lang;
+    Q_EMIT languageChanged(lang);
+}
+
+const StringTable &Localization::table(AppLang lang)
+{
+    auto it = m_tables.find(lang);
+    if (it != m_tables.end())
+        return *it;
+    StringTable table;
+    QFile file(m_folder + QLatin1Char('/') + rawValue(lang) + QStringLiteral(".json"));
+    if (file.open(QIODevice::ReadOnly)) {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+        if (error.error == QJsonParseError::NoError && doc.isObject())
+            flattenStrings(doc.object(), QString(), table);
+    }
+    return *m_tables.insert(lang, std::move(table));
+}
+
+QString Localization::text(const QString &key, const LocalizedArgs &args, std::optional<AppLang> lang)
+{
+    const AppLang language = lang.value_or(m_current);
+    const StringTable &own = table(language);
+    auto it = own.constFind(key);
+    QString result;
+    if (it != own.constEnd()) {
+        result = *it;
+    } else {
+        const StringTable &english = table(AppLang::en);
+        auto en = english.constFind(key);
+        result = en != english.constEnd() ? *en : key;
+    }
+    return substitutePlaceholders(result, args);
+}
+
+QString localized(const QString &key, const LocalizedArgs &args, std::optional<AppLang> lang)
+{
+    return Localization::shared().text(key, args, lang);
+}
+
+} // namespace vesk

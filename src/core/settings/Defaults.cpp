@@ -1,0 +1,117 @@
+#include "core/settings/Defaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace vesk {
+
+namespace {
+Q_LOGGING_CATEGORY(lcDefaults, "vesk.defaults")
+
+Defaults *g_installed = nullptr;
+} // namespace
+
+Defaults::Defaults(QString filePath)
+    : m_filePath(std::move(filePath))
+{
+    QFile file(m_filePath);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_loadedCleanly = false;
+        qCWarning(lcDefaults) << "cannot read the settings file; starting with defaults";
+        return;
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+        m_loadedCleanly = false;
+        qCWarning(lcDefaults) << "the settings file is damaged; starting with defaults";
+        return;
+    }
+    m_values = doc.object();
+}
+
+QString Defaults::sharedFilePath()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return base + QStringLiteral("/app.vesk.Vesk/defaults.json");
+}
+
+Defaults &Defaults::shared()
+{
+    if (g_installed)
+        return *g_installed;
+    static Defaults program(sharedFilePath());
+    return program;
+}
+
+void Defaults::setShared(Defaults *defaults)
+{
+    g_installed = defaults;
+}
+
+QJsonValue Defaults::value(const QString &key) const
+{
+    const auto it = m_values.constFind(key);
+    return it == m_values.constEnd() ? QJsonValue(QJsonValue::Undefined) : *it;
+}
+
+std::optional<QString> Defaults::string(const QString &key) const
+{
+    const QJsonValue v = value(key);
+    return v.isString() ? std::optional(v.toString()) : std::nullopt;
+}
+
+std::optional<bool> Defaults::boolean(const QString &key) const
+{
+    const QJsonValue v = value(key);
+    return v.isBool() ? std::optional(v.toBool()) : std::nullopt;
+}
+
+std::optional<double> Defaults::number(const QString &key) const
+{
+    const QJsonValue v = value(key);
+    return v.isDouble() ? std::optional(v.toDouble()) : std::nullopt;
+}
+
+bool Defaults::set(const QString &key, const QJsonValue &value)
+{
+    if (value.isUndefined())
+        return remove(key);
+    m_values.insert(key, value);
+    return save();
+}
+
+bool Defaults::remove(const QString &key)
+{
+    m_values.remove(key);
+    return save();
+}
+
+bool Defaults::save() const
+{
+    const QFileInfo info(m_filePath);
+    if (!QDir().mkpath(info.absolutePath())) {
+        qCWarning(lcDefaults) << "cannot create the settings folder";
+        return false;
+    }
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcDefaults) << "cannot write the settings file";
+        return false;
+    }
+    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        qCWarning(lcDefaults) << "cannot save the settings file";
+        return false;
+    }
+    return true;
+}
+
+} // namespace vesk

@@ -1,0 +1,214 @@
+#include "core/i18n/Localization.h"
+#include "core/settings/AppSettings.h"
+#include "core/settings/Defaults.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vesk;
+
+namespace {
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QJsonObject readObject(const QString &path)
+{
+    return QJsonDocument::fromJson(readFile(path)).object();
+}
+
+// Sets the locale that QLocale() reports for the life of a scope.
+struct ScopedLocale
+{
+    explicit ScopedLocale(const QString &name) { QLocale::setDefault(QLocale(name)); }
+    ~ScopedLocale() { QLocale::setDefault(QLocale::system()); }
+};
+} // namespace
+
+class TstSettings : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true); // nothing here may touch the real home
+        QVERIFY(m_dir.isValid());
+    }
+
+    void sharedStoreIsNotTheRealHomeUnderTest()
+    {
+        QVERIFY(Defaults::sharedFilePath().contains(QLatin1String(".qttest")));
+        QVERIFY(Defaults::sharedFilePath().endsWith(QLatin1String("/app.vesk.Vesk/defaults.json")));
+        Defaults mine(path("installed.json"));
+        Defaults::setShared(&mine);
+        QCOMPARE(&Defaults::shared(), &mine);
+        Defaults::setShared(nullptr);
+        QVERIFY(&Defaults::shared() != &mine);
+    }
+
+    void typedReadsAndAtomicSave()
+    {
+        const QString file = path("nested/deeper/typed.json");
+        {
+            Defaults d(file);
+            QVERIFY(d.loadedCleanly());
+            QVERIFY(!d.contains("a"));
+            QVERIFY(d.set("a", QStringLiteral("x")));
+            QVERIFY(d.set("b", true));
+            QVERIFY(d.set("c", 2.5));
+        }
+        Defaults d(file);
+        QCOMPARE(d.string("a"), std::optional<QString>("x"));
+        QCOMPARE(d.boolean("b"), std::optional<bool>(true));
+        QCOMPARE(d.number("c"), std::optional<double>(2.5));
+        // Another kind reads as absent.
+        QCOMPARE(d.boolean("a"), std::nullopt);
+        QCOMPARE(d.number("b"), std::nullopt);
+        QCOMPARE(d.string("c"), std::nullopt);
+        QVERIFY(d.remove("a"));
+        QVERIFY(!Defaults(file).contains("a"));
+    }
+
+    void corruptFileGivesDefaultsAndIsKeptUntilTheNextChange()
+    {
+        const QString file = path("corrupt.json");
+        const QByteArray garbage = "{\"app_language\": \"ru\", oops";
+        writeFile(file, garbage);
+        Localization loc(m_dir.path());
+        ScopedLocale locale(QStringLiteral("en_US"));
+        Defaults d(file);
+        QVERIFY(!d.loadedCleanly());
+        AppSettings s(d, loc);
+        QCOMPARE(s.lang(), AppLang::en);
+        QCOMPARE(s.readerFontSize(), 18.0);
+        QCOMPARE(s.foxSounds(), true);
+        QCOMPARE(readFile(file), garbage); // reading alone never rewrites it
+        s.setFoxSounds(false);
+        QCOMPARE(readObject(file), QJsonObject({{"fox_sounds", false}}));
+    }
+
+    void storedValues_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<AppLang>("lang");
+        QTest::addColumn<double>("fontSize");
+        QTest::addColumn<bool>("sounds");
+
+        for (const char *loc : {"ru_RU", "en_US"}) {
+            const AppLang system = QByteArray(loc).startsWith("ru") ? AppLang::ru : AppLang::en;
+            QTest::addRow("%s: ru", loc) << loc << QByteArray(R"({"app_language":"ru"})") << AppLang::ru << 18.0 << true;
+            QTest::addRow("%s: en", loc) << loc << QByteArray(R"({"app_language":"en"})") << AppLang::en << 18.0 << true;
+            QTest::addRow("%s: RU", loc) << loc << QByteArray(R"({"app_language":"RU"})") << system << 18.0 << true;
+            QTest::addRow("%s: de", loc) << loc << QByteArray(R"({"app_language":"de"})") << system << 18.0 << true;
+            QTest::addRow("%s: number", loc) << loc << QByteArray(R"({"app_language":1})") << system << 18.0 << true;
+            QTest::addRow("%s: missing", loc) << loc << QByteArray("{}") << system << 18.0 << true;
+        }
+        QTest::addRow("sounds false") << "en_US" << QByteArray(R"({"fox_sounds":false})") << AppLang::en << 18.0 << false;
+        QTest::addRow("sounds \"no\"") << "en_US" << QByteArray(R"({"fox_sounds":"no"})") << AppLang::en << 18.0 << true;
+        QTest::addRow("sounds 0") << "en_US" << QByteArray(R"({"fox_sounds":0})") << AppLang::en << 18.0 << true;
+        QTest::addRow("size 0") << "en_US" << QByteArray(R"({"reader_font_size":0})") << AppLang::en << 18.0 << true;
+        QTest::addRow("size 22") << "en_US" << QByteArray(R"({"reader_font_size":22})") << AppLang::en << 22.0 << true;
+        QTest::addRow("size 13") << "en_US" << QByteArray(R"({"reader_font_size":13})") << AppLang::en << 13.0 << true;
+        QTest::addRow("size abc") << "en_US" << QByteArray(R"({"reader_font_size":"abc"})") << AppLang::en << 18.0 << true;
+        QTest::addRow("size -5") << "en_US" << QByteArray(R"({"reader_font_size":-5})") << AppLang::en << 18.0 << true;
+        QTest::addRow("size 1000") << "en_US" << QByteArray(R"({"reader_font_size":1000})") << AppLang::en << 72.0 << true;
+        QTest::addRow("top level array") << "en_US" << QByteArray("[1,2]") << AppLang::en << 18.0 << true;
+    }
+
+    void storedValues()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QByteArray, stored);
+        QFETCH(AppLang, lang);
+        QFETCH(double, fontSize);
+        QFETCH(bool, sounds);
+
+        ScopedLocale scoped(locale);
+        const QString file = path("stored.json");
+        writeFile(file, stored);
+        Defaults d(file);
+        Localization loc(m_dir.path());
+        loc.setCurrentLang(lang == AppLang::en ? AppLang::ru : AppLang::en);
+        AppSettings s(d, loc);
+        QCOMPARE(s.lang(), lang);
+        QCOMPARE(loc.currentLang(), lang); // the settings hand their language to the texts
+        QCOMPARE(s.readerFontSize(), fontSize);
+        QCOMPARE(s.foxSounds(), sounds);
+        QCOMPARE(AppSettings::storedFoxSounds(d), sounds);
+        QCOMPARE(readFile(file), stored); // an unusable value is not rewritten by reading
+    }
+
+    void writesGoToTheDefaultsAndSignalOnlyRealChanges()
+    {
+        ScopedLocale scoped(QStringLiteral("en_US"));
+        const QString file = path("writes.json");
+        QFile::remove(file);
+        Defaults d(file);
+        Localization loc(m_dir.path());
+        AppSettings s(d, loc);
+        QSignalSpy langSpy(&s, &AppSettings::langChanged);
+        QSignalSpy locSpy(&loc, &Localization::languageChanged);
+        QSignalSpy sizeSpy(&s, &AppSettings::readerFontSizeChanged);
+        QSignalSpy soundSpy(&s, &AppSettings::foxSoundsChanged);
+
+        s.setLang(AppLang::en); // same value: written, no signal
+        QCOMPARE(readObject(file).value("app_language"), QJsonValue("en"));
+        QCOMPARE(langSpy.size(), 0);
+        s.setLang(AppLang::ru);
+        QCOMPARE(langSpy.size(), 1);
+        QCOMPARE(locSpy.size(), 1);
+        QCOMPARE(loc.currentLang(), AppLang::ru);
+        QCOMPARE(readObject(file).value("app_language"), QJsonValue("ru"));
+
+        s.setReaderFontSize(24);
+        s.setReaderFontSize(24);
+        QCOMPARE(sizeSpy.size(), 1);
+        QCOMPARE(readObject(file).value("reader_font_size"), QJsonValue(24.0));
+        s.setReaderFontSize(qQNaN());
+        QCOMPARE(s.readerFontSize(), 18.0);
+
+        s.setFoxSounds(true);
+        QCOMPARE(soundSpy.size(), 0);
+        s.setFoxSounds(false);
+        QCOMPARE(soundSpy.size(), 1);
+        QCOMPARE(readObject(file).value("fox_sounds"), QJsonValue(false));
+
+        AppSettings again(d, loc);
+        QCOMPARE(again.lang(), AppLang::ru);
+        Defaults reread(file);
+        AppSettings fromDisk(reread, loc);
+        QCOMPARE(fromDisk.lang(), AppLang::ru);
+        QCOMPARE(fromDisk.readerFontSize(), 18.0);
+        QCOMPARE(fromDisk.foxSounds(), false);
+    }
+
+    // Run by CTest twice, under LANG=ru_RU.UTF-8 and LANG=en_US.UTF-8.
+    void systemLanguageFollowsTheEnvironment()
+    {
+        const QByteArray lang = qgetenv("LANG");
+        if (lang.isEmpty())
+            QSKIP("LANG is not set");
+        QCOMPARE(systemAppLang(), lang.startsWith("ru") ? AppLang::ru : AppLang::en);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSettings)
+#include "tst_settings.moc"
