@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QHash>
-#include <QString>
-#include <QVariant>
+#include "core/i18n/Localization.h"
 
 namespace vesk::auth {
 // The interface text of a key in the current language.
-QString text(const QString &key, const QHash<QString, QVariant> &args = {});
+inline QString text(const QString &key, const LocalizedArgs &args = {})
+{
+    return localized(key, args);
+}
 } // namespace vesk::auth
