@@ -186,6 +186,9 @@ private Q_SLOTS:
         r = fake->requests().last();
         QCOMPARE(r.header("authorization"), "Bearer tok");
         QCOMPARE(r.header("content-type"), "application/json");
+        // Reading the token for one request leaves it in the vault for the next.
+        QVERIFY(run(client->send({.path = "/h"})).ok());
+        QCOMPARE(fake->requests().last().header("authorization"), "Bearer tok");
         QCOMPARE(r.body, R"({"a":1})");
 
         QVERIFY(run(client->send({.method = HTTPMethod::POST, .path = "/h", .body = QJsonObject{{"a", 1}},

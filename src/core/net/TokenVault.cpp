@@ -17,16 +17,16 @@ TokenVault::TokenVault(QObject *parent)
 {
 }
 
-// QCoro's co_return moves from a non-const lvalue: hand out copies, never the members.
+// g++ 12 moves a member named in co_return out of the object: return copies.
 QCoro::Task<std::optional<QString>> TokenVault::accessToken()
 {
-    const std::optional<QString> copy = m_access;
+    std::optional<QString> copy = m_access;
     co_return copy;
 }
 
 QCoro::Task<std::optional<QString>> TokenVault::refreshToken()
 {
-    const std::optional<QString> copy = m_refresh;
+    std::optional<QString> copy = m_refresh;
     co_return copy;
 }
 
