@@ -1,5 +1,7 @@
 #include "auth/GoogleSignIn.h"
 
+#include "core/settings/Defaults.h"
+
 #include <QCoroSignal>
 #include <QCryptographicHash>
 #include <QDesktopServices>
@@ -13,22 +15,14 @@
 namespace vesk {
 namespace {
 
-GoogleSignInConfig::SettingsReader &settingsReader()
-{
-    static GoogleSignInConfig::SettingsReader reader;
-    return reader;
-}
-
 std::optional<QString> setting(const char *env, const char *key)
 {
     const QByteArray fromEnv = qgetenv(env);
     if (!fromEnv.isEmpty())
         return QString::fromUtf8(fromEnv);
-    if (settingsReader()) {
-        auto value = settingsReader()(QString::fromLatin1(key));
-        if (value && !value->isEmpty())
-            return value;
-    }
+    auto value = Defaults::shared().string(QString::fromLatin1(key));
+    if (value && !value->isEmpty())
+        return value;
     return std::nullopt;
 }
 
@@ -59,11 +53,6 @@ GoogleSignInConfig GoogleSignInConfig::fromSettings()
     if (auto v = setting("VESK_GOOGLE_TOKEN_URL", "google_token_url"))
         config.tokenUrl = QUrl(*v);
     return config;
-}
-
-void GoogleSignInConfig::setSettingsSource(SettingsReader reader)
-{
-    settingsReader() = std::move(reader);
 }
 
 QString GoogleSignInError::description() const

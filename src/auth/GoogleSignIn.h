@@ -30,12 +30,10 @@ struct GoogleSignInConfig
     Millis timeout = std::chrono::minutes(5); // a sign-in left in the browser ends as cancelled
 
     // Environment first (VESK_GOOGLE_CLIENT_ID, VESK_GOOGLE_CLIENT_SECRET, VESK_GOOGLE_AUTH_URL,
-    // VESK_GOOGLE_TOKEN_URL), then the settings set by setSettingsSource(), then the defaults.
+    // VESK_GOOGLE_TOKEN_URL), then the user defaults ("google_client_id", "google_client_secret",
+    // "google_auth_url", "google_token_url"), then Google's own endpoints. No client id means
+    // Google sign-in fails at once.
     static GoogleSignInConfig fromSettings();
-    // Where fromSettings() reads stored settings ("google_client_id", "google_client_secret",
-    // "google_auth_url", "google_token_url"); the application installs its defaults here.
-    using SettingsReader = std::function<std::optional<QString>(const QString &key)>;
-    static void setSettingsSource(SettingsReader reader);
 };
 
 // The failure of a Google sign-in. A cancelled one (Cancel pressed, the browser answered

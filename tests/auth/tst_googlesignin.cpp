@@ -2,6 +2,10 @@
 #include "TaskRunner.h"
 
 #include "auth/GoogleSignIn.h"
+#include "core/settings/Defaults.h"
+
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -208,6 +212,25 @@ private Q_SLOTS:
         clock.advance(std::chrono::minutes(5));
         QTRY_VERIFY_WITH_TIMEOUT(out->finished, 2000);
         QVERIFY(out->errorAs<GoogleSignInError>()->isCancelled());
+    }
+
+    void configComesFromSettingsThenEnvironment()
+    {
+        QTemporaryDir dir;
+        Defaults defaults(dir.filePath("defaults.json"));
+        Defaults::setShared(&defaults);
+        auto restore = qScopeGuard([] {
+            Defaults::setShared(nullptr);
+            qunsetenv("VESK_GOOGLE_CLIENT_ID");
+        });
+        QCOMPARE(GoogleSignInConfig::fromSettings().clientId, "");
+        QCOMPARE(GoogleSignInConfig::fromSettings().tokenUrl.host(), "oauth2.googleapis.com");
+        defaults.set("google_client_id", "stored-id");
+        defaults.set("google_token_url", "http://127.0.0.1:9/token");
+        QCOMPARE(GoogleSignInConfig::fromSettings().clientId, "stored-id");
+        QCOMPARE(GoogleSignInConfig::fromSettings().tokenUrl, QUrl("http://127.0.0.1:9/token"));
+        qputenv("VESK_GOOGLE_CLIENT_ID", "env-id");
+        QCOMPARE(GoogleSignInConfig::fromSettings().clientId, "env-id");
     }
 
     void missingClientIdFailsAtOnce()
