@@ -37,6 +37,10 @@ if [[ "${1:-}" == "--demo" ]]; then
   backend=$!
   trap 'kill $backend 2>/dev/null || true' EXIT
   export VESK_API_BASE_URL="http://127.0.0.1:$port/api"
+  # Google sign-in goes to the fake back end's own fake Google.
+  export VESK_GOOGLE_CLIENT_ID=demo-google-client
+  export VESK_GOOGLE_AUTH_URL="$VESK_API_BASE_URL/google/authorize"
+  export VESK_GOOGLE_TOKEN_URL="$VESK_API_BASE_URL/google/token"
 fi
 
 launch=("$build_dir/app/vesk" "$@")

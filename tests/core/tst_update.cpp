@@ -25,7 +25,6 @@ using vesk::test::FakeBackend;
 using vesk::test::FakeNotifications;
 using vesk::test::Response;
 
-Q_DECLARE_METATYPE(vesk::test::Response)
 
 namespace {
 QByteArray feed(const QString &version, const QString &url = QStringLiteral("https://vesk.app/download"),
