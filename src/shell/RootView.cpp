@@ -131,13 +131,14 @@ void RootView::follow()
 {
     const bool signedIn = m_services.session->isSignedIn();
     const bool needsOnboarding = m_services.session->needsOnboarding();
-    const bool animate = signedIn != m_signedIn || needsOnboarding != m_needsOnboarding;
-    m_signedIn = signedIn;
-    m_needsOnboarding = needsOnboarding;
-
     const Page page = pageFor();
     if (page == m_page)
         return;
+    // The switch springs when the signed-in or onboarding state differs from what the last
+    // page was built for (the session may set the user a moment before it stops loading).
+    const bool animate = signedIn != m_signedIn || needsOnboarding != m_needsOnboarding;
+    m_signedIn = signedIn;
+    m_needsOnboarding = needsOnboarding;
     m_lastAnimated = animate;
 
     auto &clock = AnimationClock::instance();

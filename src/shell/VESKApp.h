@@ -4,6 +4,8 @@
 #include "platform/SingleInstance.h"
 #include "core/settings/AppSettings.h"
 #include "shell/AppContext.h"
+#include "auth/AuthStore.h"
+#include "shell/Adapters.h"
 #include "shell/Ports.h"
 #include "words/WordsStore.h"
 #include "shell/standins/StandinServices.h"
@@ -60,7 +62,7 @@ public:
     bool hasTrayIcon() const { return m_tray != nullptr; }
 
     // The stores (stand-ins where their area has not landed).
-    standin::AuthStore &auth() { return *m_auth; }
+    AuthStore &auth() { return *m_auth; }
     AppSettings &settings() { return *m_settings; }
     WordsStore &words() { return *m_words; }
     AppContext context() const;
@@ -78,7 +80,8 @@ private:
     QStringList m_resetLog;
     // Created in this order; destroyed in reverse.
     std::unique_ptr<standin::PushManager> m_push;
-    std::unique_ptr<standin::AuthStore> m_auth;
+    std::unique_ptr<AuthStore> m_auth;
+    std::unique_ptr<AuthSession> m_session;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<WordsStore> m_words;
     std::unique_ptr<ResettablePort> m_wordsPort;
@@ -87,8 +90,9 @@ private:
     UpdaterPort *m_updaterPort = nullptr;
     std::unique_ptr<QObject> m_updateDialogs;
     std::unique_ptr<standin::AddWordService> m_addWord;
-    std::unique_ptr<standin::LiveRefresh> m_liveRefresh;
-    std::unique_ptr<standin::Screens> m_screens;
+    std::unique_ptr<EventsListener> m_liveRefresh;
+    std::unique_ptr<standin::Screens> m_standinScreens;
+    std::unique_ptr<ProgramScreens> m_screens;
     platform::Autostart m_autostart;
     std::unique_ptr<TrayMenu> m_menu;
     QSystemTrayIcon *m_tray = nullptr;

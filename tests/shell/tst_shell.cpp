@@ -4,6 +4,8 @@
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
+#include "auth/AuthStore.h"
+#include "auth/AuthViews.h"
 #include "shell/MacTabBar.h"
 #include "shell/MainTabView.h"
 #include "shell/RootView.h"
@@ -31,6 +33,15 @@ QJsonObject user(std::optional<bool> onboardingCompleted = std::nullopt)
     QJsonObject u{{"id", "u1"}, {"email", "ana@example.com"}};
     if (onboardingCompleted)
         u.insert("onboarding_completed", *onboardingCompleted);
+    return u;
+}
+
+AuthUser authUser()
+{
+    AuthUser u;
+    u.id = "u1";
+    u.email = "ana@example.com";
+    u.onboardingCompleted = true;
     return u;
 }
 
@@ -128,6 +139,7 @@ private Q_SLOTS:
         makeApp();
         openAndStart();
         QCOMPARE(root()->page(), RootView::Page::AuthFlow);
+        QVERIFY(root()->pageWidget()->findChild<auth::AuthFlow *>());
         QVERIFY(!root()->lastSwitchAnimated());
         QCOMPARE(app->push().signedInReports(), QList<bool>{false});
         QTest::qWait(100);
@@ -196,10 +208,27 @@ private Q_SLOTS:
         QCOMPARE(fake->count("GET", "/events"), 1);
 
         // Signing in again opens the stream again and resets nothing.
-        app->auth().setUser(user(true));
+        app->auth().setUser(authUser());
         QVERIFY(fake->waitForEventStreams(1));
         QCOMPARE(app->resetLog().size(), 2);
         QCOMPARE(root()->page(), RootView::Page::Tabs);
+    }
+
+    void aRejectedRefreshSignsOutLikeASignOut()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        fake->on("GET", "/words", Response::error(401, "expired"));
+        fake->on("POST", "/auth/refresh-token", Response::error(401, "no"));
+        storeToken();
+        makeApp();
+        openAndStart();
+        QVERIFY(fake->waitForEventStreams(1));
+        ApiRequest request;
+        request.path = "/words";
+        QVERIFY(!run(client->send(request)).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(root()->page(), RootView::Page::AuthFlow, 5000);
+        QCOMPARE(app->resetLog(), (QStringList{"words.reset", "books.reset"}));
+        QTRY_COMPARE_WITH_TIMEOUT(fake->openEventStreams(), 0, 5000);
     }
 
     void closingTheWindowClosesTheStreamAndOpenRunsStartUpAgain()
@@ -365,7 +394,7 @@ private Q_SLOTS:
         QCOMPARE(root()->page(), RootView::Page::AuthFlow);
         app->push().setPendingWord(QString("serendipity"));
 
-        app->auth().setUser(user(true));
+        app->auth().setUser(authUser());
         MainTabView *tabs = root()->tabs();
         QVERIFY(tabs);
         QVERIFY(tabs->quizSheet());

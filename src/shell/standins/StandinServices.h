@@ -4,6 +4,7 @@
 // shell's port with the least behaviour the shell relies on, and records what it was asked so
 // tests can check the order of calls. Replace each with an adapter over the real object when
 // its area lands.
+#include "auth/PushLink.h"
 #include "shell/Ports.h"
 
 #include <QJsonObject>
@@ -50,7 +51,8 @@ private:
     QStringList *m_log;
 };
 
-class PushManager : public PushPort
+// The push manager: the pending quiz word, and what the session tells it.
+class PushManager : public PushPort, public vesk::PushLink
 {
     Q_OBJECT
 public:
@@ -58,6 +60,7 @@ public:
     std::optional<QString> pendingWord() const override { return m_pending; }
     void setPendingWord(std::optional<QString> word) override;
     QCoro::Task<> setSignedIn(bool signedIn) override;
+    QCoro::Task<> unregister() override { co_return; }
     QList<bool> signedInReports() const { return m_reports; }
 
 private:
