@@ -24,7 +24,10 @@ int main(int argc, char **argv)
     vesk::ui::AnimationClock::instance().setReduceMotion(true);
 
     standin::StandinSet standins;
-    standin::AuthStore &auth = standins.auth;
+    vesk::AuthStore &auth = standins.auth;
+    vesk::AuthUser user;
+    user.id = QStringLiteral("u1");
+    user.email = QStringLiteral("ana@example.com");
     const ShellServices services = standins.services();
 
     const auto save = [&](QWidget &w, const QString &name) {
@@ -41,7 +44,7 @@ int main(int argc, char **argv)
             RootView root(services);
             save(root, QStringLiteral("splash") + suffix);
         }
-        auth.setUser(QJsonObject{{QStringLiteral("id"), QStringLiteral("u1")}});
+        auth.setUser(user);
         for (MacTab tab : {MacTab::Home, MacTab::Words, MacTab::Games, MacTab::Search}) {
             MainTabView view(services);
             view.setTab(tab);

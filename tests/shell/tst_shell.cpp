@@ -324,7 +324,7 @@ private Q_SLOTS:
         Defaults::setShared(&reread);
 
         standin::StandinSet standins;
-        standins.auth.setUser(user(true));
+        standins.auth.setUser(authUser());
         MainTabView view(standins.services());
         QCOMPARE(view.tab(), tab);
         QCOMPARE(view.tabBar()->selection(), tab);
