@@ -2,7 +2,7 @@
 
 #include "shell/MainTabView.h"
 #include "shell/Spring.h"
-#include "shell/standins/StandinWidgets.h"
+#include "ui/Sheets.h"
 #include "ui/AnimationClock.h"
 #include "ui/Theme.h"
 
@@ -111,12 +111,12 @@ QWidget *RootView::build(Page page)
         widget = new SplashView(this);
         break;
     case Page::AuthFlow:
-        widget = new standin::ScreenFrame(m_services.screens->create(Screen::AuthFlow, {}, nullptr),
-                                          authFlowWidth, 0, this);
+        widget = new ui::ScreenFrame(m_services.screens->create(Screen::AuthFlow, {}, nullptr),
+                                     authFlowWidth, this);
         break;
     case Page::Onboarding:
-        widget = new standin::ScreenFrame(m_services.screens->create(Screen::Onboarding, {}, nullptr),
-                                          onboardingWidth, 0, this);
+        widget = new ui::ScreenFrame(m_services.screens->create(Screen::Onboarding, {}, nullptr),
+                                     onboardingWidth, this);
         break;
     case Page::Tabs:
         widget = new MainTabView(m_services, this);

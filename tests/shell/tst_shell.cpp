@@ -13,6 +13,9 @@
 #include "shell/VESKApp.h"
 #include "shell/WindowContent.h"
 #include "shell/standins/StandinWidgets.h"
+#include "ui/Sheets.h"
+
+#include <QPushButton>
 
 #include <QApplication>
 #include <QJsonObject>
@@ -358,7 +361,7 @@ private Q_SLOTS:
         QVERIFY(!tabs->currentScreen()->property("pushed").isValid());
         QTRY_VERIFY(!words);
 
-        auto *frame = qobject_cast<standin::ScreenFrame *>(tabs->currentScreen()->parentWidget());
+        auto *frame = tabs->findChild<ui::ScreenFrame *>();
         QVERIFY(frame);
         QCOMPARE(frame->maxWidth(), TabShellStyle::wordsWidth);
         QVERIFY(tabs->currentScreen()->width() <= 820);
@@ -374,15 +377,17 @@ private Q_SLOTS:
         MainTabView *tabs = root()->tabs();
         QTest::mouseClick(tabs->tabBar()->trainButton(), Qt::LeftButton);
         QVERIFY(tabs->trainingSheet());
-        QCOMPARE(tabs->trainingSheet()->geometry(), tabs->rect()); // full size
+        QCOMPARE(tabs->trainingSheet()->kind(), ui::SheetKind::Full);
         QCOMPARE(tabs->tab(), MacTab::Home);
-        QTest::keyClick(tabs->trainingSheet(), Qt::Key_Escape);
+        // The full-size sheet closes through its content.
+        QTest::mouseClick(tabs->trainingSheet()->content()->findChild<QPushButton *>("placeholderClose"),
+                          Qt::LeftButton);
         QVERIFY(!tabs->trainingSheet());
 
         QTest::mouseClick(tabs->tabBar()->addButton(), Qt::LeftButton);
         QVERIFY(tabs->addSheet());
         QCOMPARE(placeholderTitle(tabs->addSheet()->content()), "Add word");
-        QTest::mouseClick(tabs->addSheet()->findChild<standin::SheetCloseButton *>(), Qt::LeftButton);
+        QTest::mouseClick(tabs->addSheet()->closeButton(), Qt::LeftButton);
         QVERIFY(!tabs->addSheet());
     }
 
@@ -401,15 +406,19 @@ private Q_SLOTS:
         QCOMPARE(placeholderTitle(tabs->quizSheet()->content()), "serendipity");
 
         // Another word replaces the open quiz; the same word again changes nothing.
-        QPointer<standin::OverlaySheet> first = tabs->quizSheet();
+        QPointer<ui::Sheet> first = tabs->quizSheet();
         app->push().setPendingWord(QString("ephemeral"));
         QCOMPARE(tabs->quizTerm(), "ephemeral");
         QVERIFY(tabs->quizSheet() != first.data());
         QCOMPARE(app->push().pendingWord(), std::optional<QString>("ephemeral"));
-        QPointer<standin::OverlaySheet> second = tabs->quizSheet();
+        QPointer<ui::Sheet> second = tabs->quizSheet();
         app->push().setPendingWord(QString("ephemeral"));
         QCOMPARE(tabs->quizSheet(), second.data());
 
+        QWidget *window = tabs->window();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        tabs->quizSheet()->setFocus();
         QTest::keyClick(tabs->quizSheet(), Qt::Key_Escape);
         QCOMPARE(app->push().pendingWord(), std::nullopt);
         QVERIFY(!tabs->quizSheet());

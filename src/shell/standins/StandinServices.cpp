@@ -55,7 +55,7 @@ QWidget *Screens::create(Screen screen, const ScreenArgs &args, QWidget *parent)
     case Screen::AddWord: title = localizedText("words.addWord"); break;
     case Screen::PushQuiz: title = args.term; break;
     }
-    return new PlaceholderScreen(title, parent);
+    return new PlaceholderScreen(title, args.dismiss, parent);
 }
 
 } // namespace vesk::shell::standin
