@@ -1,7 +1,7 @@
 #include "shell/RootView.h"
 
 #include "shell/MainTabView.h"
-#include "shell/Spring.h"
+#include "ui/Spring.h"
 #include "ui/Sheets.h"
 #include "ui/AnimationClock.h"
 #include "ui/Theme.h"
@@ -15,7 +15,7 @@ using ui::AnimationClock;
 using ui::Theme;
 
 namespace {
-const Spring kRootSpring{0.5, 0.85};
+const ui::Spring kRootSpring = ui::Spring::standard();
 }
 
 // The outgoing page's picture, fading out over the incoming page.
@@ -163,7 +163,7 @@ void RootView::onTick(double time)
     if (m_transitionStart < 0)
         return;
     const double elapsed = time - m_transitionStart;
-    if (elapsed >= kRootSpring.settleTime()) {
+    if (elapsed >= kRootSpring.duration()) {
         m_transitionStart = -1;
         delete m_overlay;
         m_fade = 0;

@@ -6,6 +6,7 @@
 #include "shell/RootView.h"
 #include "shell/standins/StandinServices.h"
 #include "ui/AnimationClock.h"
+#include "ui/AppStyle.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char **argv)
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screens");
     QDir().mkpath(out);
     vesk::ui::AnimationClock::instance().setReduceMotion(true);
+    vesk::ui::installAppStyle(app);
 
     standin::StandinSet standins;
     vesk::AuthStore &auth = standins.auth;
