@@ -1,6 +1,6 @@
 #include "shell/MacTabBar.h"
 
-#include "shell/Icons.h"
+#include "ui/Paint.h"
 #include "ui/Spring.h"
 #include "shell/Texts.h"
 #include "ui/AnimationClock.h"
@@ -108,7 +108,7 @@ void TabBarButton::paintEvent(QPaintEvent *)
     }
 
     const QColor fg = m_highlighted ? Theme::accent() : Theme::textPrimary();
-    const QPixmap icon = tintedIcon(m_icon, TabBarStyle::iconSize, fg, devicePixelRatioF());
+    const QPixmap icon = ui::icons::pixmap(m_icon, fg, TabBarStyle::iconSize, devicePixelRatioF());
     const qreal pressShift = isDown() ? 0.5 : 0;
 
     if (m_round || m_label.isEmpty()) {
