@@ -3,6 +3,7 @@
 #include "shell/MainTabView.h"
 #include "ui/Spring.h"
 #include "ui/Sheets.h"
+#include "ui/Toasts.h"
 #include "ui/AnimationClock.h"
 #include "ui/Theme.h"
 
@@ -77,6 +78,8 @@ RootView::RootView(ShellServices services, QWidget *parent)
     m_needsOnboarding = m_services.session->needsOnboarding();
     m_page = pageFor();
     m_pageWidget = build(m_page);
+    if (m_services.toast)
+        new ui::ToastOverlay(m_services.toast, this);
     connect(m_services.session, &SessionPort::changed, this, &RootView::follow);
     connect(&AnimationClock::instance(), &AnimationClock::tick, this, &RootView::onTick);
 }

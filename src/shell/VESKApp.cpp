@@ -103,6 +103,7 @@ AppContext VESKApp::context() const
     c.auth = m_auth.get();
     c.settings = m_settings.get();
     c.words = m_words.get();
+    c.toast = m_toast.get();
     return c;
 }
 
@@ -120,6 +121,8 @@ VESKApp::VESKApp(Options options)
     m_settings = std::make_unique<AppSettings>();
     m_words = std::make_unique<WordsStore>();
     m_wordsPort = std::make_unique<WordsReset>(*m_words, &m_resetLog);
+    m_toast = std::make_unique<ui::ToastCenter>();
+    // TRAINING-AREA HOOK: the training preferences store is made here once it exists.
     m_books = std::make_unique<standin::RecordingStore>(QStringLiteral("books"), &m_resetLog);
     if (m_options.updater) {
         m_updaterPort = m_options.updater;
@@ -186,6 +189,7 @@ ShellServices VESKApp::services() const
     s.liveRefresh = m_liveRefresh.get();
     s.updater = m_updaterPort;
     s.screens = m_screens.get();
+    s.toast = m_toast.get();
     return s;
 }
 

@@ -7,6 +7,7 @@
 #include "auth/AuthStore.h"
 #include "shell/Adapters.h"
 #include "shell/Ports.h"
+#include "ui/Toasts.h"
 #include "words/WordsStore.h"
 #include "shell/standins/StandinServices.h"
 
@@ -65,6 +66,7 @@ public:
     AuthStore &auth() { return *m_auth; }
     AppSettings &settings() { return *m_settings; }
     WordsStore &words() { return *m_words; }
+    ui::ToastCenter &toast() { return *m_toast; }
     AppContext context() const;
     standin::PushManager &push() { return *m_push; }
     standin::AddWordService &addWord() { return *m_addWord; }
@@ -85,6 +87,7 @@ private:
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<WordsStore> m_words;
     std::unique_ptr<ResettablePort> m_wordsPort;
+    std::unique_ptr<ui::ToastCenter> m_toast;
     std::unique_ptr<standin::RecordingStore> m_books;
     std::unique_ptr<UpdaterPort> m_ownUpdater;
     UpdaterPort *m_updaterPort = nullptr;

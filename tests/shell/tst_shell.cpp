@@ -14,6 +14,7 @@
 #include "shell/WindowContent.h"
 #include "shell/standins/StandinWidgets.h"
 #include "ui/Sheets.h"
+#include "ui/Toasts.h"
 
 #include <QPushButton>
 
@@ -263,6 +264,17 @@ private Q_SLOTS:
         QCOMPARE(app->push().signedInReports(), (QList<bool>{true, true}));
         // The stores live on: the restored user was kept across windows.
         QVERIFY(app->auth().isSignedIn());
+    }
+
+    void toastsShowOverTheWholeContent()
+    {
+        makeApp();
+        openAndStart();
+        auto *overlay = root()->findChild<ui::ToastOverlay *>();
+        QVERIFY(overlay);
+        app->toast().show("Saved", false);
+        QTRY_VERIFY(overlay->isToastVisible());
+        QCOMPARE(overlay->shownText(), "Saved");
     }
 
     void theWindowKeepsItsMinimumSize()
