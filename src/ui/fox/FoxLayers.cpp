@@ -245,16 +245,21 @@ void paintFox(QPainter &painter, const QRectF &square, const FoxPose &pose, FoxA
     const double magnifier = v(P::magOpacity);
     const QTransform mag = rotateAbout(v(P::magRot), 326, 356) * offset(0, v(P::magY)) * character;
     d.draw(L::Magnifier, mag, magnifier);
-    struct Sparkle { L layer; P scale; P opacity; double x, y; };
-    static constexpr Sparkle sparkles[] = {
+    // Sparkles and thought dots: each grows about its own centre and fades.
+    struct Popping { L layer; P scale; P opacity; double x, y; };
+    const auto drawPopping = [&](const Popping (&items)[3], const QTransform &parent, double opacity) {
+        for (const Popping &item : items) {
+            const double k = v(item.scale);
+            if (k != 0.0)
+                d.draw(item.layer, scaleAbout(k, k, item.x, item.y) * parent, v(item.opacity) * opacity);
+        }
+    };
+    static constexpr Popping sparkles[] = {
         {L::Sparkle1, P::sparkleScale1, P::sparkleOpacity1, 306, 196},
         {L::Sparkle2, P::sparkleScale2, P::sparkleOpacity2, 352, 180},
         {L::Sparkle3, P::sparkleScale3, P::sparkleOpacity3, 300, 232},
     };
-    for (const Sparkle &s : sparkles) {
-        if (v(s.scale) != 0.0)
-            d.draw(s.layer, scaleAbout(v(s.scale), v(s.scale), s.x, s.y) * mag, v(s.opacity) * magnifier);
-    }
+    drawPopping(sparkles, mag, magnifier);
 
     struct Mark { L layer; P life; double x, y, dx, dy; };
     static constexpr Mark marks[] = {
@@ -269,16 +274,13 @@ void paintFox(QPainter &painter, const QRectF &square, const FoxPose &pose, FoxA
                    * character, look.opacity);
     }
 
-    struct Dot { L layer; P scale; P opacity; double x, y; };
-    static constexpr Dot dots[] = {
+    // The thought dots stay put while the character hops.
+    static constexpr Popping dots[] = {
         {L::ThoughtDot1, P::dotScale1, P::dotOpacity1, 62, 168},
         {L::ThoughtDot2, P::dotScale2, P::dotOpacity2, 40, 128},
         {L::ThoughtDot3, P::dotScale3, P::dotOpacity3, 30, 80},
     };
-    for (const Dot &dot : dots) {
-        if (v(dot.scale) != 0.0)
-            d.draw(dot.layer, scaleAbout(v(dot.scale), v(dot.scale), dot.x, dot.y), v(dot.opacity));
-    }
+    drawPopping(dots, QTransform(), 1.0);
     painter.restore();
 }
 
