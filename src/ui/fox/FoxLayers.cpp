@@ -27,6 +27,7 @@ constexpr const char *layerNames[foxLayerCount] = {
 
 // A handful of sizes on screen at once is normal; more than this and the oldest is dropped.
 constexpr int maxCachedSizes = 8;
+constexpr double bandRows = 80;
 
 QRect opaqueBounds(const QImage &image)
 {
@@ -88,12 +89,30 @@ struct LayerPainter
             // Unrotated, unscaled: a plain blit at the nearest device pixel, the fast path.
             painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
             painter.setTransform(QTransform::fromTranslate(std::round(device.dx()), std::round(device.dy())) * hidpiInv);
-        } else {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            painter.setTransform(world);
+            painter.setOpacity(baseOpacity * opacity);
+            painter.drawPixmap(QPointF(0, 0), sprite->pixmap);
+            return;
         }
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.setOpacity(baseOpacity * opacity);
-        painter.drawPixmap(QPointF(0, 0), sprite->pixmap);
+        // Qt's raster engine hands fills taller than about a hundred rows to its thread pool,
+        // which costs far more than it saves for a sprite this size; bands of fewer rows stay
+        // on this thread.
+        const QRectF area = device.mapRect(QRectF(sprite->pixmap.rect()));
+        if (area.height() <= bandRows) {
+            painter.setTransform(world);
+            painter.drawPixmap(QPointF(0, 0), sprite->pixmap);
+            return;
+        }
+        for (double top = std::floor(area.top()); top < area.bottom(); top += bandRows) {
+            painter.save();
+            painter.setTransform(hidpiInv);
+            painter.setClipRect(QRectF(std::floor(area.left()), top, std::ceil(area.width()) + 1, bandRows),
+                                Qt::IntersectClip);
+            painter.setTransform(world);
+            painter.drawPixmap(QPointF(0, 0), sprite->pixmap);
+            painter.restore();
+        }
     }
 };
 
@@ -162,7 +181,9 @@ const FoxArt::Sprite *FoxArt::sprite(FoxLayer layer, int pixelSide)
             svg->render(&p, QRectF(0, 0, pixelSide, pixelSide));
         }
         ++m_rasterisations;
-        const QRect bounds = opaqueBounds(image);
+        // A transparent margin lets the sprite's edges filter smoothly when it turns, so the
+        // painter needs no (costly) antialiasing of the pixmap's own outline.
+        const QRect bounds = opaqueBounds(image).adjusted(-2, -2, 2, 2).intersected(image.rect());
         if (!bounds.isEmpty()) {
             const double unit = foxArtboard / pixelSide;
             made = Sprite{QPixmap::fromImage(image.copy(bounds)), bounds.topLeft(),
@@ -185,6 +206,7 @@ void paintFox(QPainter &painter, const QRectF &square, const FoxPose &pose, FoxA
     const QPointF origin = square.center() - QPointF(side / 2, side / 2);
 
     painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
     const QTransform base = QTransform::fromScale(side / foxArtboard, side / foxArtboard)
         * QTransform::fromTranslate(origin.x(), origin.y()) * painter.worldTransform();
     LayerPainter d{painter, art, pixelSide, base, hidpi, hidpi.inverted(), painter.opacity()};
