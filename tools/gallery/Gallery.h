@@ -47,5 +47,6 @@ protected:
 QWidget *row(std::initializer_list<QWidget *> widgets, int spacing = 12);
 
 void registerUiKitPages(Registry &registry);
+void registerFoxPages(Registry &registry);
 
 } // namespace vesk::gallery

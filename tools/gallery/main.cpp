@@ -44,6 +44,7 @@ int main(int argc, char **argv)
 
     gallery::Registry registry;
     gallery::registerUiKitPages(registry);
+    gallery::registerFoxPages(registry);
 
     int written = 0;
     for (const auto appearance : {ui::Appearance::Light, ui::Appearance::Dark}) {
