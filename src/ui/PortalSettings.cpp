@@ -16,6 +16,7 @@ const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kAppearance = QStringLiteral("org.freedesktop.appearance");
 const QString kColorScheme = QStringLiteral("color-scheme");
+const QString kReducedMotion = QStringLiteral("reduced-motion");
 const QString kGnomeInterface = QStringLiteral("org.gnome.desktop.interface");
 const QString kAnimations = QStringLiteral("enable-animations");
 
@@ -60,6 +61,16 @@ std::optional<bool> PortalSettings::parseColorScheme(const QVariant &raw)
     return std::nullopt;
 }
 
+std::optional<bool> PortalSettings::parseReducedMotion(const QVariant &raw)
+{
+    const QVariant value = unwrap(raw);
+    bool ok = false;
+    const uint setting = value.toUInt(&ok);
+    if (!ok || value.metaType().id() == QMetaType::QString)
+        return std::nullopt;
+    return setting == 1;
+}
+
 std::optional<bool> PortalSettings::parseAnimationsEnabled(const QVariant &raw)
 {
     const QVariant value = unwrap(raw);
@@ -80,6 +91,7 @@ void PortalSettings::start()
                      SLOT(onSettingChanged(QDBusMessage))))
         qWarning("vesk: cannot watch the settings portal: %s", qPrintable(bus.lastError().message()));
     read(kAppearance, kColorScheme);
+    read(kAppearance, kReducedMotion);
     read(kGnomeInterface, kAnimations);
 }
 
@@ -110,6 +122,9 @@ void PortalSettings::deliver(const QString &group, const QString &key, const QVa
 {
     if (group == kAppearance && key == kColorScheme) {
         Q_EMIT colorSchemeChanged(parseColorScheme(value));
+    } else if (group == kAppearance && key == kReducedMotion) {
+        if (const auto reduce = parseReducedMotion(value))
+            Q_EMIT animationsEnabledChanged(!*reduce);
     } else if (group == kGnomeInterface && key == kAnimations) {
         if (const auto enabled = parseAnimationsEnabled(value))
             Q_EMIT animationsEnabledChanged(*enabled);

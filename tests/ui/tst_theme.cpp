@@ -79,6 +79,8 @@ private Q_SLOTS:
         QCOMPARE(parsed ? int(*parsed) : -1, expected);
         QCOMPARE(PortalSettings::parseAnimationsEnabled(QVariant::fromValue(QDBusVariant(false))), std::optional<bool>(false));
         QVERIFY(!PortalSettings::parseAnimationsEnabled(QVariant::fromValue(uint(1))));
+        QCOMPARE(PortalSettings::parseReducedMotion(QVariant::fromValue(QDBusVariant(QVariant::fromValue(uint(1))))), std::optional<bool>(true));
+        QCOMPARE(PortalSettings::parseReducedMotion(QVariant::fromValue(uint(0))), std::optional<bool>(false));
     }
 
     void springSettlesAtOne()
