@@ -1,4 +1,5 @@
 #include "demo/DemoBackend.h"
+#include "demo/DemoWords.h"
 
 #include <QJsonArray>
 
@@ -23,6 +24,7 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent)
     };
     installAuth();
     installEvents();
+    new DemoWords(*this);
 }
 
 bool DemoBackend::isAuthorized(const RecordedRequest &request) const

@@ -1,0 +1,77 @@
+#include "words/TranslationVariants.h"
+
+#include "core/text/Text.h"
+
+namespace vesk {
+namespace {
+
+std::optional<QString> nonEmpty(QString s)
+{
+    if (s.isEmpty())
+        return std::nullopt;
+    return s;
+}
+
+// "body: note = explanation": a colon that is not the first character and is followed,
+// somewhere, by "=".
+qsizetype colonNoteAt(const QString &s)
+{
+    const qsizetype colon = s.indexOf(QLatin1Char(':'));
+    if (colon <= 0 || s.indexOf(QLatin1Char('='), colon) < 0)
+        return -1;
+    return colon;
+}
+
+} // namespace
+
+std::optional<QString> cleanTranslationPiece(const QString &part)
+{
+    static const QRegularExpression listNumber = text::regex(QStringLiteral(R"(^\s*\d+\)\s*)"));
+    static const QRegularExpression spaces = text::regex(QStringLiteral(R"(\s+)"));
+    QString s = part;
+    const auto m = listNumber.match(s);
+    if (m.hasMatch())
+        s.remove(0, m.capturedLength());
+    s.replace(spaces, QStringLiteral(" "));
+    s = text::trimmedWhitespace(s);
+    while (s.endsWith(QLatin1Char(',')))
+        s.chop(1);
+    return nonEmpty(text::trimmedWhitespace(s));
+}
+
+TranslationVariants translationVariants(const QString &translation)
+{
+    static const QRegularExpression bracket = text::regex(QStringLiteral(R"(\([^)]*\)?)"));
+    const QString s = text::trimmedWhitespaceAndNewlines(translation);
+    QString body = s;
+    std::optional<QString> note;
+
+    if (const qsizetype colon = colonNoteAt(s); colon > 0) {
+        body = s.left(colon);
+        note = nonEmpty(text::trimmedWhitespace(s.mid(colon + 1)));
+    } else if (const qsizetype open = s.indexOf(QLatin1Char('(')); open > 0) {
+        QString rest = text::trimmedWhitespace(s.mid(open + 1));
+        if (rest.endsWith(QLatin1Char(')')))
+            rest.chop(1);
+        note = nonEmpty(text::trimmedWhitespace(rest));
+    }
+
+    body.replace(bracket, QStringLiteral(" "));
+    QStringList pieces;
+    for (const QString &part : body.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (auto piece = cleanTranslationPiece(part))
+            pieces.append(*piece);
+
+    TranslationVariants out;
+    for (const QString &piece : std::as_const(pieces))
+        for (const QString &part : piece.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (QString v = text::trimmedWhitespace(part); !v.isEmpty())
+                out.variants.append(v);
+    out.primary = pieces.isEmpty() ? s : pieces.first();
+    if (out.variants.isEmpty())
+        out.variants = {s};
+    out.note = note;
+    return out;
+}
+
+} // namespace vesk

@@ -1,0 +1,271 @@
+#include "words/WordsStore.h"
+
+#include "core/text/Text.h"
+#include "words/TranslationVariants.h"
+
+#include <QPointer>
+
+namespace vesk {
+namespace {
+
+// Lower-cased with the locale-independent Unicode mapping, canonically equivalent texts equal.
+QString matchKey(const QString &s)
+{
+    return s.toLower().normalized(QString::NormalizationForm_C);
+}
+
+// The first word of each id, in list order.
+QHash<QString, const Word *> byId(const QList<Word> &words)
+{
+    QHash<QString, const Word *> out;
+    out.reserve(words.size());
+    for (const Word &w : words)
+        if (!out.contains(w.id))
+            out.insert(w.id, &w);
+    return out;
+}
+
+WordsChange difference(const QList<Word> &before, const QList<Word> &after)
+{
+    WordsChange change;
+    const auto old = byId(before);
+    const auto now = byId(after);
+    QStringList keptOrderBefore;
+    QStringList keptOrderAfter;
+    for (const Word &w : after) {
+        const Word *first = now.value(w.id);
+        if (first != &w)
+            continue;
+        if (const Word *previous = old.value(w.id)) {
+            if (!(*previous == w))
+                change.updated.append(w.id);
+            keptOrderAfter.append(w.id);
+        } else {
+            change.added.append(w.id);
+        }
+    }
+    for (const Word &w : before) {
+        if (old.value(w.id) != &w)
+            continue;
+        if (now.contains(w.id))
+            keptOrderBefore.append(w.id);
+        else
+            change.removed.append(w.id);
+    }
+    // Moves, and changes among repeated ids, show only as a different order.
+    change.reordered = keptOrderBefore != keptOrderAfter || before.size() - old.size() != after.size() - now.size();
+    if (change.isEmpty())
+        change.reordered = true;
+    return change;
+}
+
+} // namespace
+
+WordsStore::WordsStore(APIClient *client, QObject *parent)
+    : QObject(parent)
+    , m_client(client)
+{
+    qRegisterMetaType<vesk::WordsChange>();
+}
+
+WordsStore::~WordsStore() = default;
+
+APIClient &WordsStore::client() const
+{
+    return m_client ? *m_client : APIClient::shared();
+}
+
+const Word *WordsStore::find(const QString &id) const
+{
+    for (const Word &w : m_words)
+        if (w.id == id)
+            return &w;
+    return nullptr;
+}
+
+void WordsStore::rebuildIndex() const
+{
+    m_index.clear();
+    m_index.reserve(m_words.size() * 3);
+    for (const Word &w : m_words) {
+        m_index.insert(matchKey(w.word));
+        m_index.insert(matchKey(w.translation));
+        for (const QString &variant : translationVariants(w.translation).variants)
+            m_index.insert(matchKey(variant));
+    }
+    m_indexValid = true;
+}
+
+bool WordsStore::contains(const QString &text) const
+{
+    if (m_words.isEmpty())
+        return false;
+    if (!m_indexValid)
+        rebuildIndex();
+    return m_index.contains(matchKey(text::trimmedWhitespace(text)));
+}
+
+void WordsStore::changed(WordsChange change)
+{
+    if (change.isEmpty())
+        return;
+    m_indexValid = false;
+    m_index.clear();
+    Q_EMIT wordsChanged(change);
+}
+
+void WordsStore::setWords(QList<Word> words)
+{
+    if (words == m_words)
+        return;
+    WordsChange change = difference(m_words, words);
+    m_words = std::move(words);
+    changed(std::move(change));
+}
+
+bool WordsStore::replaceAt(const QString &id, const Word &word)
+{
+    for (Word &w : m_words) {
+        if (w.id != id)
+            continue;
+        if (!(w == word)) {
+            QStringList ids{id};
+            if (word.id != id)
+                ids.append(word.id);
+            w = word;
+            changed(WordsChange::ofUpdated(ids));
+        }
+        return true;
+    }
+    return false;
+}
+
+void WordsStore::upsert(const Word &word)
+{
+    if (replaceAt(word.id, word))
+        return;
+    m_words.prepend(word);
+    changed(WordsChange::ofAdded({word.id}));
+}
+
+void WordsStore::replace(const Word &word)
+{
+    replaceAt(word.id, word);
+}
+
+QCoro::Task<> WordsStore::load(bool force)
+{
+    if (m_loaded && !force)
+        co_return;
+    QPointer<WordsStore> self(this);
+    const quint64 generation = m_generation;
+    const quint64 number = ++m_loadsStarted;
+    setIsLoading(m_words.isEmpty());
+
+    APIClient &api = client();
+    std::optional<QList<Word>> answer;
+    try {
+        answer = co_await WordsAPI::fetchWords(api);
+    } catch (...) {
+        // A failed load changes nothing but the failed state below.
+    }
+    if (!self || generation != m_generation || number < m_loadApplied)
+        co_return; // signed out meanwhile, or a later load already answered
+
+    if (answer) {
+        m_loadApplied = number;
+        setWords(std::move(*answer));
+        setLastFetch(Clock::instance().now());
+        setLoadFailed(false);
+        setLoaded(true);
+    } else if (m_words.isEmpty()) {
+        setLoadFailed(true);
+    }
+    if (number == m_loadsStarted)
+        setIsLoading(false);
+}
+
+QCoro::Task<> WordsStore::update(QString id, WordWriteBody body)
+{
+    QPointer<WordsStore> self(this);
+    const quint64 generation = m_generation;
+    APIClient &api = client();
+    QString requestId = id;
+    const Word stored = co_await WordsAPI::updateWord(std::move(requestId), std::move(body), api);
+    if (!self || generation != m_generation)
+        co_return;
+    replaceAt(id, stored); // dropped when the word is gone meanwhile
+}
+
+WordWriteBody WordsStore::statusBody(const Word &word, WordStatus status)
+{
+    WordWriteBody body;
+    body.word = word.word;
+    body.translation = word.translation;
+    body.description = word.description;
+    body.tip = word.tip;
+    body.language = word.language;
+    body.translatedTo = word.translatedTo;
+    body.type = word.type.value;
+    body.status = status;
+    body.progress = status == WordStatus::New ? 0 : status == WordStatus::Learned ? 100 : word.progress;
+    return body;
+}
+
+QCoro::Task<> WordsStore::setStatus(Word word, WordStatus status)
+{
+    WordWriteBody body = statusBody(word, status);
+    QString id = word.id;
+    co_await update(std::move(id), std::move(body));
+}
+
+QCoro::Task<> WordsStore::deleteWord(QString id)
+{
+    QPointer<WordsStore> self(this);
+    const quint64 generation = m_generation;
+    APIClient &api = client();
+    QString requestId = id;
+    co_await WordsAPI::deleteWord(std::move(requestId), api);
+    if (!self || generation != m_generation)
+        co_return;
+    if (m_words.removeIf([&](const Word &w) { return w.id == id; }) > 0)
+        changed(WordsChange::ofRemoved({id}));
+}
+
+void WordsStore::reset()
+{
+    ++m_generation;
+    if (!m_words.isEmpty()) {
+        m_words.clear();
+        changed(WordsChange::ofReset());
+    }
+    setLoaded(false);
+    setLoadFailed(false);
+    setIsLoading(false);
+}
+
+void WordsStore::setIsLoading(bool value)
+{
+    if (std::exchange(m_isLoading, value) != value)
+        Q_EMIT isLoadingChanged(value);
+}
+
+void WordsStore::setLoadFailed(bool value)
+{
+    if (std::exchange(m_loadFailed, value) != value)
+        Q_EMIT loadFailedChanged(value);
+}
+
+void WordsStore::setLoaded(bool value)
+{
+    if (std::exchange(m_loaded, value) != value)
+        Q_EMIT loadedChanged(value);
+}
+
+void WordsStore::setLastFetch(Millis value)
+{
+    if (std::exchange(m_lastFetch, value) != value)
+        Q_EMIT lastFetchChanged(value);
+}
+
+} // namespace vesk

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/time/Clock.h"
+#include "words/WordsAPI.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+#include <QSet>
+
+// The learner's word list in memory, on the GUI thread, for the whole application. Screens
+// read it and change it only through these operations; the list itself lives on the back end
+// and is reloaded whole.
+namespace vesk {
+
+// What one change of the list did, for screens that redraw only what changed.
+struct WordsChange
+{
+    QStringList added;   // ids new to the list
+    QStringList updated; // ids whose word changed
+    QStringList removed; // ids no longer in the list
+    bool reordered = false; // the order changed (or changed in a way the ids can't tell)
+    bool reset = false;     // the store was emptied (sign-out): redraw everything
+
+    static WordsChange ofAdded(QStringList ids) { WordsChange c; c.added = std::move(ids); return c; }
+    static WordsChange ofUpdated(QStringList ids) { WordsChange c; c.updated = std::move(ids); return c; }
+    static WordsChange ofRemoved(QStringList ids) { WordsChange c; c.removed = std::move(ids); return c; }
+    static WordsChange ofReset() { WordsChange c; c.reset = true; return c; }
+
+    bool isEmpty() const { return added.isEmpty() && updated.isEmpty() && removed.isEmpty() && !reordered && !reset; }
+    bool operator==(const WordsChange &) const = default;
+};
+
+class WordsStore : public QObject
+{
+    Q_OBJECT
+public:
+    // `client` null: the shared client.
+    explicit WordsStore(APIClient *client = nullptr, QObject *parent = nullptr);
+    ~WordsStore() override;
+
+    const QList<Word> &words() const { return m_words; }
+    bool isLoading() const { return m_isLoading; }
+    bool loadFailed() const { return m_loadFailed; }
+    bool loaded() const { return m_loaded; }
+    // Monotonic time (Clock::now()) at which the last successful load finished;
+    // distantPast() until then.
+    Millis lastFetch() const { return m_lastFetch; }
+    // How long ago that was; very large (never overflowing) before the first load.
+    Millis fetchAge() const { return Clock::instance().now() - m_lastFetch; }
+    static constexpr Millis distantPast() { return Millis(std::numeric_limits<Millis::rep>::min() / 4); }
+
+    const Word *find(const QString &id) const;
+
+    // Whether a text is already one of the words: its term, its whole translation or one of its
+    // translation variants, compared lower-cased after trimming spaces and tabs off the text.
+    bool contains(const QString &text) const;
+
+    // Puts a word returned by the back end in place of the stored one with its id; upsert()
+    // inserts it first when there is none, replace() then does nothing.
+    void upsert(const Word &word);
+    void replace(const Word &word);
+
+    // Fetches the list unless it is loaded and `force` is false. Never fails: a failure leaves
+    // the list as it was and, when the list is empty, sets loadFailed. Answers that arrive after
+    // reset(), or after the answer of a load started later, are dropped.
+    QCoro::Task<> load(bool force = false);
+
+    // These pass the back end's failures on and leave the store as it was.
+    QCoro::Task<> update(QString id, WordWriteBody body);
+    // The status with progress 0 for "new", 100 for "learned", else the word's own.
+    QCoro::Task<> setStatus(Word word, WordStatus status);
+    QCoro::Task<> deleteWord(QString id);
+
+    // Empties the store at sign-out: not loaded, no failure, nothing loading. Late answers of
+    // earlier requests are dropped.
+    void reset();
+
+    // The body setStatus() sends.
+    static WordWriteBody statusBody(const Word &word, WordStatus status);
+
+Q_SIGNALS:
+    void wordsChanged(const vesk::WordsChange &change);
+    void isLoadingChanged(bool isLoading);
+    void loadFailedChanged(bool loadFailed);
+    void loadedChanged(bool loaded);
+    void lastFetchChanged(vesk::Millis lastFetch);
+
+private:
+    APIClient &client() const;
+    void setWords(QList<Word> words);
+    // Puts `word` in place of the first word with `id`; false when there is none.
+    bool replaceAt(const QString &id, const Word &word);
+    void setIsLoading(bool value);
+    void setLoadFailed(bool value);
+    void setLoaded(bool value);
+    void setLastFetch(Millis value);
+    void changed(WordsChange change);
+    void rebuildIndex() const;
+
+    APIClient *m_client;
+    QList<Word> m_words;
+    bool m_isLoading = false;
+    bool m_loadFailed = false;
+    bool m_loaded = false;
+    Millis m_lastFetch = distantPast();
+
+    quint64 m_generation = 0;   // bumped by reset(): answers of an older generation are dropped
+    quint64 m_loadsStarted = 0; // each load's number, in the order they started
+    quint64 m_loadApplied = 0;  // the number of the newest load whose answer was applied
+
+    // contains() keys of every word, rebuilt lazily after a change.
+    mutable QSet<QString> m_index;
+    mutable bool m_indexValid = false;
+};
+
+} // namespace vesk
+
+Q_DECLARE_METATYPE(vesk::WordsChange)

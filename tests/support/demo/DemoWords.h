@@ -1,0 +1,47 @@
+#pragma once
+
+#include "demo/DemoBackend.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+// The demo account's word list and the words, dictionary, search and practice endpoints.
+// A PUT changes only the keys it carries ("" clears an optional text); every change is
+// announced on the event stream, as the real back end does.
+namespace vesk::test {
+
+class DemoWords : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DemoWords(DemoBackend &demo);
+
+    const QJsonArray &words() const { return m_words; }
+
+private:
+    void seed();
+    void install();
+    void route(const QByteArray &method, const QString &path, Handler handler);
+
+    int indexOf(const QString &id) const;
+    int indexOfTerm(const QString &term) const;
+    QJsonObject newWord(const QString &term, const QString &translation);
+    QString vocabularyTranslation(const QString &term) const;
+
+    Response list(const RecordedRequest &r);
+    Response create(const RecordedRequest &r);
+    Response update(const RecordedRequest &r);
+    Response remove(const RecordedRequest &r);
+    Response quickAdd(const RecordedRequest &r);
+    Response practice(const RecordedRequest &r);
+    Response searchVocabulary(const RecordedRequest &r);
+    Response randomVocabulary(const RecordedRequest &r);
+    Response search(const RecordedRequest &r);
+
+    DemoBackend &m_demo;
+    QJsonArray m_words;
+    QJsonArray m_recent;
+    int m_serial = 0;
+};
+
+} // namespace vesk::test

@@ -1,0 +1,126 @@
+#include "FakeBackend.h"
+#include "TaskRunner.h"
+#include "demo/DemoBackend.h"
+
+#include "words/WordsStore.h"
+
+#include <QSet>
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::test;
+
+namespace {
+
+QCoro::Task<> signIn(APIClient *client)
+{
+    ApiRequest request;
+    request.method = HTTPMethod::POST;
+    request.path = "/auth/signin";
+    request.body = QJsonObject{{"email", DemoBackend::kEmail}, {"password", DemoBackend::kPassword}};
+    const QByteArray answer = co_await client->send(std::move(request));
+    const QJsonObject o = QJsonDocument::fromJson(answer).object();
+    TokenPair pair{o.value("token").toString(), o.value("refresh_token").toString()};
+    co_await client->vault().save(std::move(pair));
+}
+
+} // namespace
+
+class TstDemoWords : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> fake;
+    std::unique_ptr<DemoBackend> demo;
+    TokenVault vault;
+    std::unique_ptr<APIClient> client;
+
+private Q_SLOTS:
+    void init()
+    {
+        fake = std::make_unique<FakeBackend>();
+        QVERIFY(fake->listen());
+        demo = std::make_unique<DemoBackend>(*fake);
+        client = std::make_unique<APIClient>(fake->baseUrl(), &vault);
+    }
+    void cleanup()
+    {
+        client.reset();
+        demo.reset();
+        fake.reset();
+    }
+
+    void needsTheDemoToken()
+    {
+        const auto out = run(WordsAPI::fetchWords(*client));
+        QVERIFY(out.errorAs<ApiError>());
+        QCOMPARE(out.errorAs<ApiError>()->kind(), ApiError::Kind::Unauthorized);
+    }
+
+    void seededWordsDecodeStrictlyAndVary()
+    {
+        QVERIFY(run(signIn(client.get())).ok());
+        WordsStore store(client.get());
+        QVERIFY(run(store.load(false)).ok());
+        QVERIFY2(store.loaded(), "the seeded list must pass the strict reader");
+        QVERIFY(store.words().size() >= 30);
+        QSet<int> statuses;
+        QSet<int> types;
+        int untyped = 0, withNotes = 0, withSources = 0;
+        for (const Word &w : store.words()) {
+            statuses.insert(int(w.status));
+            if (w.type)
+                types.insert(int(*w.type));
+            else
+                ++untyped;
+            withNotes += w.noteCount.value_or(0) > 0;
+            withSources += w.sources.has_value();
+            QVERIFY(dateOrDistantPast(w.createdAt) != json::distantPast());
+        }
+        QCOMPARE(statuses.size(), 4);
+        QCOMPARE(types.size(), 7);
+        QVERIFY(untyped > 0 && withNotes > 0 && withSources > 0);
+    }
+
+    void changesThroughTheEndpoints()
+    {
+        QVERIFY(run(signIn(client.get())).ok());
+        const auto before = run(WordsAPI::fetchWords(*client));
+        const Word first = before.value->first();
+        QVERIFY(first.transcription && first.example);
+
+        // Absent keys stay, "" clears.
+        WordWriteBody body{first.word, QStringLiteral("новый перевод")};
+        body.transcription = "";
+        const auto updated = run(WordsAPI::updateWord(first.id, body, *client));
+        QVERIFY2(updated.ok(), updated.errorAs<ApiError>() ? qPrintable(updated.errorAs<ApiError>()->description()) : "");
+        QCOMPARE(updated.value->translation, "новый перевод");
+        QVERIFY(!updated.value->transcription);
+        QCOMPARE(updated.value->example, first.example);
+        QCOMPARE(updated.value->status, first.status);
+        QCOMPARE(updated.value->progress, first.progress);
+
+        const auto added = run(WordsAPI::quickAdd("lighthouse", QString("b7"), *client));
+        QVERIFY(added.ok());
+        QCOMPARE(added.value->status, "saved");
+        QCOMPARE(added.value->word->translation, "маяк");
+        QCOMPARE(added.value->word->sources->first().bookId, "b7");
+        QVERIFY(run(WordsAPI::quickAdd("Lighthouse", std::nullopt, *client)).value->exists());
+        const auto russian = run(WordsAPI::quickAdd("привет", std::nullopt, *client));
+        QVERIFY(russian.value->notEnglish() && !russian.value->suggestions->isEmpty());
+
+        const auto practised = run(WordsAPI::practice(added.value->word->id, PracticeBody{"recall", "correct", 1, 0}, *client));
+        QVERIFY(practised.ok());
+        QCOMPARE(practised.value->word.status, WordStatus::Learning);
+        QVERIFY(practised.value->gain > 0);
+
+        QVERIFY(run(WordsAPI::deleteWord(first.id, *client)).ok());
+        const auto after = run(WordsAPI::fetchWords(*client));
+        QCOMPARE(after.value->size(), before.value->size()); // one added, one deleted
+        QCOMPARE(after.value->first().word, "lighthouse");
+        QVERIFY(!run(WordsAPI::deleteWord(first.id, *client)).ok()); // already gone: 404
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDemoWords)
+#include "tst_demowords.moc"

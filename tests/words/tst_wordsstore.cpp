@@ -1,0 +1,288 @@
+#include "FakeBackend.h"
+#include "TaskRunner.h"
+#include "WordFixtures.h"
+
+#include "words/WordsStore.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::test;
+
+class TstWordsStore : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> fake;
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<WordsStore> store;
+
+    // A store that has loaded `list`.
+    void loadWith(const QJsonArray &list)
+    {
+        fake->enqueue("GET", "/words", Response::data(list));
+        QVERIFY(run(store->load(true)).ok());
+        QCOMPARE(store->words().size(), list.size());
+    }
+
+    QStringList ids() const
+    {
+        QStringList out;
+        for (const Word &w : store->words())
+            out << w.id;
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fake = std::make_unique<FakeBackend>();
+        QVERIFY(fake->listen());
+        client = std::make_unique<APIClient>(fake->baseUrl());
+        store = std::make_unique<WordsStore>(client.get());
+    }
+    void cleanup()
+    {
+        store.reset();
+        client.reset();
+        fake.reset();
+    }
+
+    void startsEmptyAndLoadsOnce()
+    {
+        VirtualClock clock;
+        ScopedClock scoped(clock);
+        clock.advance(7s);
+        WordsStore fresh(client.get());
+        QVERIFY(!fresh.loaded() && !fresh.isLoading() && !fresh.loadFailed() && fresh.words().isEmpty());
+        QCOMPARE(fresh.lastFetch(), WordsStore::distantPast());
+        QVERIFY(fresh.fetchAge() > Millis(std::numeric_limits<qint64>::max() / 8));
+
+        fake->on("GET", "/words", Response::data(wordsJson(3)).withDelay(Millis(100)));
+        QSignalSpy loading(&fresh, &WordsStore::isLoadingChanged);
+        QVERIFY(run(fresh.load(false)).ok());
+        QCOMPARE(loading.size(), 2); // true while the empty list loads, then false
+        QVERIFY(fresh.loaded());
+        QCOMPARE(fresh.words().size(), 3);
+        QCOMPARE(fresh.lastFetch(), 7s);
+
+        QVERIFY(run(fresh.load(false)).ok());
+        QCOMPARE(fake->count("GET", "/words"), 1); // loaded: nothing sent
+
+        // A forced reload goes out even while another is running, and keeps isLoading false.
+        auto first = start(fresh.load(true));
+        auto second = start(fresh.load(true));
+        QVERIFY(fake->waitForRequests(3));
+        QTRY_VERIFY(first->finished && second->finished);
+        QCOMPARE(loading.size(), 2);
+    }
+
+    void failedLoads()
+    {
+        // Empty list: the failure shows, and the next success clears it.
+        fake->enqueue("GET", "/words", Response::error(500, "down"));
+        QSignalSpy failed(store.get(), &WordsStore::loadFailedChanged);
+        QVERIFY(run(store->load(false)).ok()); // never throws
+        QVERIFY(store->loadFailed());
+        QVERIFY(!store->loaded() && !store->isLoading());
+        QCOMPARE(store->lastFetch(), WordsStore::distantPast());
+
+        loadWith(wordsJson(50));
+        QVERIFY(!store->loadFailed());
+        QCOMPARE(failed.size(), 2);
+
+        // With 50 words shown, failures of any kind keep them and leave the flags alone.
+        const Millis fetched = store->lastFetch();
+        QSignalSpy changes(store.get(), &WordsStore::wordsChanged);
+        fake->enqueue("GET", "/words", Response::error(503, "busy"));
+        fake->enqueue("GET", "/words", Response::data(QJsonArray{wordJson("a"), wordJson("b", {{"status", "mastered"}})}));
+        fake->enqueue("GET", "/words", Response::data(QJsonObject{}));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(run(store->load(true)).ok());
+        QCOMPARE(store->words().size(), 50);
+        QVERIFY(!store->loadFailed() && !store->isLoading() && store->loaded());
+        QCOMPARE(store->lastFetch(), fetched);
+        QCOMPARE(changes.size(), 0);
+        QCOMPARE(failed.size(), 2);
+    }
+
+    void identicalReloadNotifiesNobody()
+    {
+        loadWith(wordsJson(20));
+        QSignalSpy changes(store.get(), &WordsStore::wordsChanged);
+        QSignalSpy loaded(store.get(), &WordsStore::loadedChanged);
+        QSignalSpy failed(store.get(), &WordsStore::loadFailedChanged);
+        QSignalSpy loading(store.get(), &WordsStore::isLoadingChanged);
+        loadWith(wordsJson(20));
+        QCOMPARE(changes.size() + loaded.size() + failed.size() + loading.size(), 0);
+    }
+
+    void reloadSaysWhatChanged()
+    {
+        loadWith({wordJson("a"), wordJson("b"), wordJson("c")});
+        QSignalSpy changes(store.get(), &WordsStore::wordsChanged);
+        loadWith({wordJson("a"), wordJson("c", {{"progress", 30}}), wordJson("d")});
+        QCOMPARE(changes.size(), 1);
+        const auto change = changes.first().first().value<WordsChange>();
+        QCOMPARE(change.added, QStringList{"d"});
+        QCOMPARE(change.updated, QStringList{"c"});
+        QCOMPARE(change.removed, QStringList{"b"});
+        QVERIFY(!change.reordered && !change.reset);
+
+        loadWith({wordJson("d"), wordJson("a"), wordJson("c", {{"progress", 30}})});
+        const auto moved = changes.last().first().value<WordsChange>();
+        QVERIFY(moved.reordered);
+        QVERIFY(moved.added.isEmpty() && moved.updated.isEmpty() && moved.removed.isEmpty());
+    }
+
+    void contains_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("expected");
+        QTest::addRow("spaces around") << " Apple " << true;
+        QTest::addRow("tab before") << "\tapple" << true;
+        QTest::addRow("upper case") << "APPLE" << true;
+        QTest::addRow("trailing line break") << "apple\n" << false;
+        QTest::addRow("whole translation") << "Яблоко; Яблоня" << true;
+        QTest::addRow("second variant") << "яблоня" << true;
+        QTest::addRow("variant of a numbered list") << "здание" << true;
+        QTest::addRow("bracketed remark is no variant") << "устар." << false;
+        QTest::addRow("decomposed accent") << QString::fromUtf8("cafe\u0301") << true;
+        QTest::addRow("part of a word") << "app" << false;
+        QTest::addRow("other word") << "pear" << false;
+    }
+    void contains()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, expected);
+        QVERIFY(!store->contains("apple"));
+        loadWith({wordJson("1", {{"word", "apple"}, {"translation", "яблоко; яблоня"}}),
+                  wordJson("2", {{"word", "house"}, {"translation", "1) дом, здание; 2) жильё (устар.)"}}),
+                  wordJson("3", {{"word", QString::fromUtf8("café")}, {"translation", "кафе"}})});
+        QCOMPARE(store->contains(text), expected);
+    }
+
+    void upsertAndReplace()
+    {
+        loadWith({wordJson("a"), wordJson("b")});
+        QSignalSpy changes(store.get(), &WordsStore::wordsChanged);
+
+        store->replace(decodedWord(wordJson("x")));
+        QCOMPARE(ids(), QStringList({"a", "b"}));
+        store->replace(decodedWord(wordJson("b")));
+        QCOMPARE(changes.size(), 0); // same word: nothing changed
+
+        store->replace(decodedWord(wordJson("b", {{"progress", 50}})));
+        QCOMPARE(store->words().at(1).progress, 50);
+        QCOMPARE(changes.last().first().value<WordsChange>().updated, QStringList{"b"});
+
+        store->upsert(decodedWord(wordJson("a", {{"status", "learning"}})));
+        QCOMPARE(ids(), QStringList({"a", "b"}));
+        QCOMPARE(store->words().at(0).status, WordStatus::Learning);
+
+        store->upsert(decodedWord(wordJson("n")));
+        QCOMPARE(ids(), QStringList({"n", "a", "b"}));
+        QCOMPARE(changes.last().first().value<WordsChange>().added, QStringList{"n"});
+        QVERIFY(store->contains("word n"));
+        QCOMPARE(changes.size(), 3);
+    }
+
+    void setStatusSendsTheRightBody_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("progress");
+        QTest::addRow("learned") << int(WordStatus::Learned) << 100;
+        QTest::addRow("new") << int(WordStatus::New) << 0;
+        QTest::addRow("postponed") << int(WordStatus::Postponed) << 42;
+        QTest::addRow("learning") << int(WordStatus::Learning) << 42;
+    }
+    void setStatusSendsTheRightBody()
+    {
+        QFETCH(int, status);
+        QFETCH(int, progress);
+        const QJsonObject stored = wordJson("a", {{"progress", 42}, {"status", "learning"}, {"transcription", "t"},
+                                                  {"example", "e"}, {"origin", "o"}, {"tip", "hint"}, {"type", "IDIOM"}});
+        loadWith({stored});
+        const QString wire = json::EnumCodec<WordStatus>::toWire(WordStatus(status));
+        fake->on("PUT", "/words/:id", Response::data(wordJson("a", {{"status", wire}, {"progress", progress}})));
+
+        QVERIFY(run(store->setStatus(store->words().first(), WordStatus(status))).ok());
+        const QJsonObject body = fake->requests("PUT", "/words/a").first().json();
+        QCOMPARE(body, (QJsonObject{{"word", "word a"}, {"translation", "перевод a"}, {"status", wire}, {"progress", progress},
+                                    {"tip", "hint"}, {"language", "en"}, {"translatedTo", "ru"}, {"type", "IDIOM"}}));
+        QCOMPARE(store->words().first().status, WordStatus(status));
+    }
+
+    void updateAndDelete()
+    {
+        loadWith({wordJson("a"), wordJson("b"), wordJson("a", {{"progress", 9}})});
+
+        // A refused change leaves the store as it was and reaches the caller.
+        fake->enqueue("PUT", "/words/:id", Response::error(400, "bad"));
+        const auto refused = run(store->update("b", WordWriteBody{"b", "x"}));
+        QCOMPARE(refused.errorAs<ApiError>()->status(), 400);
+        QCOMPARE(store->words().at(1), decodedWord(wordJson("b")));
+
+        // The answer replaces the word by id, looked up again when it arrives.
+        fake->enqueue("PUT", "/words/:id", Response::data(wordJson("b", {{"translation", "x"}})).withDelay(Millis(150)));
+        auto pending = start(store->update("b", WordWriteBody{"b", "x"}));
+        QVERIFY(fake->waitForRequests(int(fake->requests().size()) + 1));
+        store->upsert(decodedWord(wordJson("c")));
+        QTRY_VERIFY(pending->finished);
+        QVERIFY(pending->ok());
+        QCOMPARE(ids(), QStringList({"c", "a", "b", "a"}));
+        QCOMPARE(store->words().at(2).translation, "x");
+
+        // A failed delete removes nothing; a successful one removes every word of that id.
+        fake->enqueue("DELETE", "/words/:id", Response::error(500, "no"));
+        QVERIFY(!run(store->deleteWord("a")).ok());
+        QCOMPARE(store->words().size(), 4);
+        fake->enqueue("DELETE", "/words/:id", Response::empty(204));
+        QSignalSpy changes(store.get(), &WordsStore::wordsChanged);
+        QVERIFY(run(store->deleteWord("a")).ok());
+        QCOMPARE(ids(), QStringList({"c", "b"}));
+        QCOMPARE(changes.first().first().value<WordsChange>().removed, QStringList{"a"});
+    }
+
+    void resetDropsLateAnswers()
+    {
+        loadWith({wordJson("a")});
+        fake->enqueue("GET", "/words", Response::data(wordsJson(5)).withDelay(Millis(200)));
+        fake->enqueue("PUT", "/words/:id", Response::data(wordJson("a", {{"progress", 80}})).withDelay(Millis(200)));
+        auto load = start(store->load(true));
+        auto update = start(store->update("a", WordWriteBody{"a", "b"}));
+        QVERIFY(fake->waitForRequests(3));
+
+        QSignalSpy changes(store.get(), &WordsStore::wordsChanged);
+        store->reset();
+        QVERIFY(changes.first().first().value<WordsChange>().reset);
+        QVERIFY(!store->loaded() && !store->loadFailed() && !store->isLoading() && store->words().isEmpty());
+
+        QTRY_VERIFY(load->finished && update->finished);
+        QVERIFY(store->words().isEmpty());
+        QVERIFY(!store->loaded());
+        QCOMPARE(changes.size(), 1);
+
+        // The next load after a reset always fetches.
+        loadWith(wordsJson(2));
+        QVERIFY(store->loaded());
+    }
+
+    void olderLoadNeverOverwritesNewer()
+    {
+        fake->enqueue("GET", "/words", Response::data(wordsJson(3, "old")).withDelay(Millis(300)));
+        fake->enqueue("GET", "/words", Response::data(wordsJson(2, "new")));
+        auto older = start(store->load(true));
+        QVERIFY(fake->waitForRequests(1));
+        auto newer = start(store->load(true));
+        QTRY_VERIFY(newer->finished);
+        QCOMPARE(ids(), QStringList({"new0", "new1"}));
+        QVERIFY(store->isLoading() == false);
+        QTRY_VERIFY(older->finished);
+        QCOMPARE(ids(), QStringList({"new0", "new1"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstWordsStore)
+#include "tst_wordsstore.moc"
