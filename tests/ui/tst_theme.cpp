@@ -1,12 +1,14 @@
 #include "ui/AnimationClock.h"
 #include "ui/AppStyle.h"
 #include "ui/Buttons.h"
+#include "ui/MacComponents.h"
 #include "ui/PortalSettings.h"
 #include "ui/Sheets.h"
 #include "ui/Spring.h"
 #include "ui/Theme.h"
 
 #include <QDBusVariant>
+#include <QLabel>
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -123,6 +125,17 @@ private Q_SLOTS:
         QVERIFY(qApp->styleSheet().contains(QStringLiteral("#fafafa")));
         Theme::instance().setAppearance(Appearance::Light);
         QCOMPARE(qApp->palette().color(QPalette::Window).name(), QStringLiteral("#ffffff"));
+
+        // The style sheet must not repaint labels that ask for a token of their own.
+        QLabel *label = themedLabel(QStringLiteral("\u2588\u2588"), 40, QFont::Bold, ColorToken::TextSecondary);
+        label->ensurePolished();
+        const QImage image = label->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        QCOMPARE(darkest, qGray(Theme::textSecondary().rgb()));
+        delete label;
         qApp->setStyleSheet({});
     }
 
