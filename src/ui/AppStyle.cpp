@@ -60,7 +60,7 @@ QString appStyleSheet()
     const QString handleHover = rgba(Theme::textSecondary(), 0.7);
     return QStringLiteral(R"(
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox {
-    background: transparent; border: none;
+    background: transparent; border: none; lineedit-password-character: 8226;
     selection-background-color: %5; selection-color: #ffffff;
 }
 QScrollArea, QAbstractScrollArea { background: transparent; border: none; }
