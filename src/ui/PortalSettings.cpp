@@ -47,28 +47,33 @@ PortalSettings &PortalSettings::instance()
     return *settings;
 }
 
-std::optional<bool> PortalSettings::parseColorScheme(const QVariant &raw)
+// A number setting ("u"); text that happens to hold digits does not count.
+static std::optional<uint> readUInt(const QVariant &raw)
 {
     const QVariant value = unwrap(raw);
     bool ok = false;
-    const uint scheme = value.toUInt(&ok);
+    const uint number = value.toUInt(&ok);
     if (!ok || value.metaType().id() == QMetaType::QString)
         return std::nullopt;
-    if (scheme == 1)
+    return number;
+}
+
+std::optional<bool> PortalSettings::parseColorScheme(const QVariant &raw)
+{
+    const auto scheme = readUInt(raw);
+    if (scheme == 1u)
         return true;
-    if (scheme == 2)
+    if (scheme == 2u)
         return false;
     return std::nullopt;
 }
 
 std::optional<bool> PortalSettings::parseReducedMotion(const QVariant &raw)
 {
-    const QVariant value = unwrap(raw);
-    bool ok = false;
-    const uint setting = value.toUInt(&ok);
-    if (!ok || value.metaType().id() == QMetaType::QString)
+    const auto setting = readUInt(raw);
+    if (!setting)
         return std::nullopt;
-    return setting == 1;
+    return *setting == 1;
 }
 
 std::optional<bool> PortalSettings::parseAnimationsEnabled(const QVariant &raw)
