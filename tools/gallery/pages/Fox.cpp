@@ -1,5 +1,5 @@
 // Gallery pages of the fox: every mood at three sizes, the empty state and the coach.
-#include "Gallery.h"
+#include "../Gallery.h"
 
 #include "ui/fox/FoxCoach.h"
 #include "ui/fox/FoxEmptyState.h"
@@ -11,6 +11,8 @@
 using namespace vesk::ui;
 
 namespace vesk::gallery {
+
+namespace {
 
 void registerFoxPages(Registry &registry)
 {
@@ -38,5 +40,9 @@ void registerFoxPages(Registry &registry)
                       return canvas;
                   }});
 }
+
+} // namespace
+
+VESK_GALLERY_PAGES(registerFoxPages)
 
 } // namespace vesk::gallery
