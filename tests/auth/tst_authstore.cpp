@@ -162,6 +162,7 @@ private Q_SLOTS:
         QVERIFY(run(store->restore()).ok());
         QVERIFY(store->isSignedIn());
         fake->on("GET", "/auth/me", Response::error(401, "expired"));
+        fake->on("POST", "/auth/refresh-token", Response::error(401, "expired"));
         QVERIFY(run(store->restore()).ok());
         QVERIFY(!store->isSignedIn());
     }
