@@ -89,6 +89,11 @@ RootView::~RootView()
     AnimationClock::instance().unsubscribe(this);
 }
 
+bool RootView::isTransitioning() const
+{
+    return m_overlay != nullptr;
+}
+
 MainTabView *RootView::tabs() const
 {
     return qobject_cast<MainTabView *>(m_pageWidget.data());

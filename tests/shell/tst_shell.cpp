@@ -13,6 +13,7 @@
 #include "shell/VESKApp.h"
 #include "shell/WindowContent.h"
 #include "shell/standins/StandinWidgets.h"
+#include "ui/AnimationClock.h"
 #include "ui/Sheets.h"
 #include "ui/Toasts.h"
 
@@ -193,6 +194,33 @@ private Q_SLOTS:
         makeApp();
         openAndStart();
         QCOMPARE(root()->page(), page);
+    }
+
+    // With motion on, signing in cross-fades to the tabs with the spring and then settles.
+    void signingInSpringsToTheTabs()
+    {
+        auto &clock = ui::AnimationClock::instance();
+        standin::StandinSet standins;
+        RootView root(standins.services());
+        root.resize(1100, 760);
+        root.show();
+        run(standins.auth.restore()); // no token: loading ends, nobody signed in
+        QCOMPARE(root.page(), RootView::Page::AuthFlow);
+        QVERIFY(!root.isTransitioning());
+
+        clock.setReduceMotion(false);
+        clock.pin(5.0);
+        standins.auth.setUser(authUser());
+        QCOMPARE(root.page(), RootView::Page::Tabs);
+        QVERIFY(root.lastSwitchAnimated());
+        QVERIFY(root.isTransitioning());
+        Q_EMIT clock.tick(5.2);
+        QVERIFY(root.isTransitioning());
+        Q_EMIT clock.tick(8.0);
+        QVERIFY(!root.isTransitioning());
+        QCOMPARE(root.pageWidget()->pos(), QPoint(0, 0));
+        clock.pin(std::nullopt);
+        clock.setReduceMotion(true);
     }
 
     void signOutResetsWordsBeforeBooksAndClosesTheStream()
