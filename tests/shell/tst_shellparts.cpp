@@ -82,6 +82,11 @@ private Q_SLOTS:
         menu.launchAtLoginAction()->trigger();
         QVERIFY(!menu.launchAtLoginAction()->isChecked());
         QVERIFY(!QFile::exists(autostart.filePath()));
+
+        // An entry made or removed elsewhere shows the next time the menu opens.
+        QVERIFY(autostart.setEnabled(true));
+        Q_EMIT menu.aboutToShow();
+        QVERIFY(menu.launchAtLoginAction()->isChecked());
     }
 
     void launchAtLoginThatFailsStaysUnchecked()
