@@ -64,11 +64,17 @@ private:
 class ProgramScreens : public ScreenFactory
 {
 public:
-    ProgramScreens(AuthStore &auth, ScreenFactory &fallback) : m_auth(auth), m_fallback(fallback) {}
+    ProgramScreens(AuthStore &auth, WordsStore &words, ScreenFactory &fallback)
+        : m_auth(auth)
+        , m_words(words)
+        , m_fallback(fallback)
+    {
+    }
     QWidget *create(Screen screen, const ScreenArgs &args, QWidget *parent) override;
 
 private:
     AuthStore &m_auth;
+    WordsStore &m_words;
     ScreenFactory &m_fallback;
 };
 

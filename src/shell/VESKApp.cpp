@@ -144,7 +144,7 @@ VESKApp::VESKApp(Options options)
     m_addWord = std::make_unique<standin::AddWordService>();
     m_liveRefresh = std::make_unique<EventsListener>(*m_session, *m_words);
     m_standinScreens = std::make_unique<standin::Screens>();
-    m_screens = std::make_unique<ProgramScreens>(*m_auth, *m_standinScreens);
+    m_screens = std::make_unique<ProgramScreens>(*m_auth, *m_words, *m_standinScreens);
 
     TrayMenu::Actions actions;
     actions.addSelectedWord = [this] { addSelectedWord(); };
