@@ -1,0 +1,238 @@
+#pragma once
+
+#include "ui/Theme.h"
+#include "words/Word.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QFont>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QVBoxLayout;
+class QHBoxLayout;
+
+// Small drawing pieces of the word screens: the bar, bar buttons, the search field, pills,
+// chips, the fox empty state, a spinner, card sections and the sheet frame. They keep the
+// screens' own code free of painting details and are the one place to switch to the shared
+// interface kit's components.
+namespace vesk::words::ui {
+
+using vesk::ui::Theme;
+
+QFont pixelFont(int pixelSize, QFont::Weight weight = QFont::Normal);
+
+QColor statusColor(WordStatus status);
+QColor typeColor(WordType type);
+
+// Error and info toasts. The application routes them to its toast centre; tests install
+// their own sink.
+using ToastSink = std::function<void(const QString &text, bool isError)>;
+void setToastSink(ToastSink sink);
+void showToast(const QString &text, bool isError);
+
+// Speaking a word aloud; the application installs the speaker.
+using SpeakSink = std::function<void(const QString &text, const QString &language)>;
+void setSpeakSink(SpeakSink sink);
+void speak(const QString &text, const QString &language);
+
+// Width of a pill for `text`, and the pill itself (text in `color` on the colour at 15 %).
+int pillWidth(const QString &text);
+void paintPill(QPainter &p, const QRect &rect, const QString &text, const QColor &color);
+
+// A symbol drawn with the painter (no icon font needed).
+enum class Glyph { Reload, Sliders, Filter, Plus, Clock, Close, Check, Speaker, Search, Note, Pin,
+                   Sparkles, Book, Pause, Trash, Pencil, UpDown };
+void paintGlyph(QPainter &p, const QRectF &rect, Glyph glyph, const QColor &color, qreal width = 1.6);
+
+// Paints itself with the theme and repaints when the appearance changes.
+class ThemedWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ThemedWidget(QWidget *parent = nullptr);
+protected:
+    virtual void themeChanged() { update(); }
+};
+
+class BarButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    BarButton(Glyph glyph, const QString &label, QWidget *parent = nullptr);
+    void setActive(bool active);
+    bool isActive() const { return m_active; }
+    QSize sizeHint() const override;
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void enterEvent(QEnterEvent *) override { update(); }
+    void leaveEvent(QEvent *) override { update(); }
+private:
+    Glyph m_glyph;
+    bool m_active = false;
+};
+
+// Title, optional subtitle and trailing buttons.
+class ScreenBar : public ThemedWidget
+{
+    Q_OBJECT
+public:
+    explicit ScreenBar(QWidget *parent = nullptr);
+    void setTitle(const QString &title);
+    void setSubtitle(const QString &subtitle);
+    QString title() const;
+    QString subtitle() const;
+    void addButton(QAbstractButton *button);
+private:
+    void themeChanged() override;
+    QLabel *m_title;
+    QLabel *m_subtitle;
+    QHBoxLayout *m_buttons;
+};
+
+class SearchField : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit SearchField(QWidget *parent = nullptr);
+protected:
+    void paintEvent(QPaintEvent *) override;
+private:
+    void restyle();
+};
+
+class Chip : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit Chip(const QString &title, QWidget *parent = nullptr);
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    QSize sizeHint() const override;
+protected:
+    void paintEvent(QPaintEvent *) override;
+private:
+    bool m_selected = false;
+};
+
+class Spinner : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Spinner(int size = 28, QWidget *parent = nullptr);
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void timerEvent(QTimerEvent *) override;
+    void showEvent(QShowEvent *) override;
+    void hideEvent(QHideEvent *) override;
+private:
+    int m_timer = 0;
+    int m_angle = 0;
+};
+
+enum class FoxMood { Idle, Sad };
+
+// The fox over a bold title.
+class FoxEmptyState : public ThemedWidget
+{
+    Q_OBJECT
+public:
+    explicit FoxEmptyState(QWidget *parent = nullptr);
+    void setMood(FoxMood mood);
+    void setTitle(const QString &title);
+    QString title() const { return m_title; }
+    QSize sizeHint() const override { return {260, 200}; }
+protected:
+    void paintEvent(QPaintEvent *) override;
+private:
+    FoxMood m_mood = FoxMood::Idle;
+    QString m_title;
+};
+
+// A card of rows under an optional title line with an optional action button.
+class CardSection : public ThemedWidget
+{
+    Q_OBJECT
+public:
+    explicit CardSection(QWidget *parent = nullptr);
+    void setTitle(const QString &title, const QString &actionTitle = {}, std::function<void()> action = {});
+    void clearRows();
+    void addRow(QWidget *row);
+    int rowCount() const;
+    QAbstractButton *actionButton() const { return m_action; }
+private:
+    QLabel *m_title;
+    QAbstractButton *m_action;
+    QWidget *m_card;
+    QVBoxLayout *m_rows;
+};
+
+// A full-width row button that highlights on hover; its content is painted by `paint`.
+class RowButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    using Painter = std::function<void(QPainter &, const QRect &)>;
+    RowButton(int height, Painter paint, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {200, m_height}; }
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void enterEvent(QEnterEvent *) override { update(); }
+    void leaveEvent(QEvent *) override { update(); }
+private:
+    int m_height;
+    Painter m_paint;
+};
+
+// A plain button showing one symbol.
+class GlyphButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    GlyphButton(Glyph glyph, int size, int glyphSize, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {m_size, m_size}; }
+protected:
+    void paintEvent(QPaintEvent *) override;
+private:
+    Glyph m_glyph;
+    int m_size;
+    int m_glyphSize;
+};
+
+// A sheet: a window-modal dialog with a title, a close button at the top trailing corner and
+// room for content. Opened with open(), never exec().
+class Sheet : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Sheet(QWidget *parent = nullptr);
+    void setSheetTitle(const QString &title);
+    QVBoxLayout *content() const { return m_content; }
+    QHBoxLayout *toolbar() const { return m_toolbar; }
+    QAbstractButton *closeButton() const { return m_close; }
+protected:
+    void paintEvent(QPaintEvent *) override;
+private:
+    QLabel *m_title;
+    QHBoxLayout *m_toolbar;
+    QVBoxLayout *m_content;
+    QAbstractButton *m_close;
+};
+
+// A text button for sheet toolbars and cards.
+class TextButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit TextButton(const QString &text, QWidget *parent = nullptr, bool prominent = false);
+    QSize sizeHint() const override;
+protected:
+    void paintEvent(QPaintEvent *) override;
+private:
+    bool m_prominent;
+};
+
+} // namespace vesk::words::ui

@@ -1,0 +1,118 @@
+#include "words/ui/WordFiltersSheet.h"
+
+#include "core/i18n/Localization.h"
+#include "words/ui/FlowLayout.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vesk::words::ui {
+
+WordFiltersSheet::WordFiltersSheet(WordFilters filters, Apply apply, QWidget *parent)
+    : Sheet(parent)
+    , m_filters(std::move(filters))
+    , m_apply(std::move(apply))
+    , m_reset(new TextButton(vesk::localized(QStringLiteral("words.filters.reset")), this))
+    , m_done(new TextButton(vesk::localized(QStringLiteral("common.done")), this, true))
+{
+    setSheetTitle(vesk::localized(QStringLiteral("words.filters.title")));
+    toolbar()->addWidget(m_reset);
+    toolbar()->addStretch(1);
+    toolbar()->addWidget(m_done);
+    connect(m_reset, &QAbstractButton::clicked, this, [this] { set(WordFilters()); });
+    connect(m_done, &QAbstractButton::clicked, this, &QDialog::accept);
+
+    QList<Chip *> statusChips, typeChips, sortChips;
+    for (WordStatus s : allWordStatuses()) {
+        auto *chip = new Chip(vesk::localized(labelKey(s)));
+        connect(chip, &QAbstractButton::clicked, this, [this, s] {
+            WordFilters f = m_filters;
+            if (!f.statuses.remove(s))
+                f.statuses.insert(s);
+            set(f);
+        });
+        m_statusChips.insert(int(s), chip);
+        statusChips << chip;
+    }
+    for (WordType t : allWordTypes()) {
+        auto *chip = new Chip(vesk::localized(labelKey(t)));
+        connect(chip, &QAbstractButton::clicked, this, [this, t] {
+            WordFilters f = m_filters;
+            if (!f.types.remove(t))
+                f.types.insert(t);
+            set(f);
+        });
+        m_typeChips.insert(int(t), chip);
+        typeChips << chip;
+    }
+    for (WordSort s : allWordSorts()) {
+        auto *chip = new Chip(vesk::localized(labelKey(s)));
+        connect(chip, &QAbstractButton::clicked, this, [this, s] {
+            WordFilters f = m_filters;
+            f.sort = s;
+            set(f);
+        });
+        m_sortChips.insert(int(s), chip);
+        sortChips << chip;
+    }
+
+    auto *body = new QWidget;
+    body->setAutoFillBackground(false);
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(20, 4, 20, 20);
+    col->setSpacing(22);
+    col->addWidget(section(QStringLiteral("words.filters.status"), statusChips));
+    col->addWidget(section(QStringLiteral("words.filters.type"), typeChips));
+    col->addWidget(section(QStringLiteral("words.filters.sort"), sortChips));
+    col->addStretch(1);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(body);
+    scroll->viewport()->setAutoFillBackground(false);
+    body->setStyleSheet(QString());
+    content()->addWidget(scroll);
+    refresh();
+}
+
+QWidget *WordFiltersSheet::section(const QString &captionKey, const QList<Chip *> &chips)
+{
+    auto *box = new QWidget;
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    auto *caption = new QLabel(vesk::localized(captionKey).toUpper());
+    caption->setTextFormat(Qt::PlainText);
+    caption->setFont(pixelFont(11, QFont::DemiBold));
+    QPalette pal = caption->palette();
+    pal.setColor(QPalette::WindowText, Theme::textSecondary());
+    caption->setPalette(pal);
+    col->addWidget(caption);
+    auto *flowBox = new QWidget;
+    auto *flow = new FlowLayout(flowBox, 8);
+    for (Chip *chip : chips)
+        flow->addWidget(chip);
+    col->addWidget(flowBox);
+    return box;
+}
+
+void WordFiltersSheet::set(WordFilters filters)
+{
+    m_filters = std::move(filters);
+    refresh();
+    if (m_apply)
+        m_apply(m_filters);
+}
+
+void WordFiltersSheet::refresh()
+{
+    for (auto it = m_statusChips.cbegin(); it != m_statusChips.cend(); ++it)
+        it.value()->setSelected(m_filters.statuses.contains(WordStatus(it.key())));
+    for (auto it = m_typeChips.cbegin(); it != m_typeChips.cend(); ++it)
+        it.value()->setSelected(m_filters.types.contains(WordType(it.key())));
+    for (auto it = m_sortChips.cbegin(); it != m_sortChips.cend(); ++it)
+        it.value()->setSelected(m_filters.sort == WordSort(it.key()));
+}
+
+} // namespace vesk::words::ui
