@@ -54,10 +54,53 @@ int WordFilters::activeCount() const
 
 namespace {
 
-// Milliseconds since the epoch, the distant past for a missing or unreadable date.
+// The back end's usual form, "2026-01-31T12:34:56Z" or with a fraction ("...56.789Z"), read
+// without a regular expression or a QDateTime; anything else is left to the full reader.
+std::optional<qint64> fastUtcMillis(const QString &s)
+{
+    const qsizetype n = s.size();
+    if (n < 20 || s[n - 1] != QLatin1Char('Z') || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-')
+        || s[10] != QLatin1Char('T') || s[13] != QLatin1Char(':') || s[16] != QLatin1Char(':'))
+        return std::nullopt;
+    auto num = [&](int from, int len) -> int {
+        int v = 0;
+        for (int i = from; i < from + len; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            v = v * 10 + (c - u'0');
+        }
+        return v;
+    };
+    const int year = num(0, 4), month = num(5, 2), day = num(8, 2);
+    const int hour = num(11, 2), minute = num(14, 2), second = num(17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    int ms = 0;
+    if (n > 20) {
+        if (s[19] != QLatin1Char('.') || n == 21)
+            return std::nullopt;
+        const int digits = int(n - 21);
+        for (int i = 0; i < digits; ++i) {
+            const char16_t c = s[20 + i].unicode();
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            if (i < 3)
+                ms = ms * 10 + (c - u'0');
+        }
+        for (int i = digits; i < 3; ++i)
+            ms *= 10;
+    }
+    const QDate date(year, month, day);
+    if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    constexpr qint64 kEpochJulianDay = 2440588;
+    return ((date.toJulianDay() - kEpochJulianDay) * 86400 + hour * 3600 + minute * 60 + second) * 1000 + ms;
+}
+
 qint64 dateKey(const Word &w)
 {
-    return dateOrDistantPast(w.createdAt).toMSecsSinceEpoch();
+    return createdAtMillis(w.createdAt);
 }
 
 // Stable sort of `order` by a key read once per word (not once per comparison).
@@ -75,6 +118,14 @@ void sortByKey(QList<qsizetype> &order, const QList<Word> &words, Key key, Less 
 }
 
 } // namespace
+
+qint64 createdAtMillis(const std::optional<QString> &text)
+{
+    if (text)
+        if (auto fast = fastUtcMillis(*text))
+            return *fast;
+    return dateOrDistantPast(text).toMSecsSinceEpoch();
+}
 
 QList<qsizetype> filterAndSort(const QList<Word> &words, const QString &search, const WordFilters &filters,
                                const QLocale &locale)

@@ -40,6 +40,10 @@ QList<qsizetype> filterAndSort(const QList<Word> &words, const QString &search, 
 QList<Word> filteredWords(const QList<Word> &words, const QString &search, const WordFilters &filters,
                           const QLocale &locale = QLocale());
 
+// A date text as milliseconds since the epoch, as dateOrDistantPast() reads it (the distant
+// past for none or a text that is no date), but quick for the back end's usual UTC form.
+qint64 createdAtMillis(const std::optional<QString> &text);
+
 // The newest words first (undated ones last, in list order), at most `limit` of them.
 QList<Word> recentlyAddedWords(const QList<Word> &words, int limit = 15);
 

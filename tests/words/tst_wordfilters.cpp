@@ -90,6 +90,26 @@ private Q_SLOTS:
         QCOMPARE(ids(filteredWords(list, search, filters, QLocale(QLocale::English, QLocale::UnitedStates))), expected);
     }
 
+    void dateKeysReadLikeTheFullReader_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *t : {"2026-01-31T12:34:56Z", "2026-01-31T12:34:56.7Z", "2026-01-31T12:34:56.789123Z",
+                              "1999-12-31T23:59:59.999Z", "2024-02-29T00:00:00Z", "2025-02-29T00:00:00Z",
+                              "2026-13-01T00:00:00Z", "2026-01-01T24:00:00Z", "2026-01-01T00:60:00Z",
+                              "2026-01-01T00:00:60Z", "2026-01-31T12:34:56.Z", "2026-01-31T12:34:56+02:00",
+                              "2026-01-31T12:34:56-0130", "2026-01-31 12:34:56Z", "2026-1-31T12:34:56Z",
+                              "2026-01-31T12:34:5xZ", "", "yesterday"})
+            QTest::newRow(t) << QString::fromLatin1(t);
+        // Arabic-Indic digits: no quick path, the full reader decides.
+        QTest::newRow("other digits") << QString::fromUtf8("٢٠٢٦-01-31T12:34:56Z");
+    }
+    void dateKeysReadLikeTheFullReader()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(createdAtMillis(text), dateOrDistantPast(text).toMSecsSinceEpoch());
+        QCOMPARE(createdAtMillis(std::nullopt), dateOrDistantPast(std::nullopt).toMSecsSinceEpoch());
+    }
+
     void alphaFollowsTheLocale()
     {
         // Swedish puts "ä" after "z"; English sorts it with "a".
