@@ -1,5 +1,6 @@
 #include "FakeBackend.h"
 #include "TaskRunner.h"
+#include "ShotWords.h"
 #include "WordFixtures.h"
 
 #include "core/i18n/Localization.h"
@@ -134,6 +135,37 @@ private Q_SLOTS:
         clock->advance(300ms);
         QTRY_COMPARE(fake->count("GET", "/search"), 1);
         QCOMPARE(fake->requests("GET", "/search").first().query.value("q"), QString("dog"));
+    }
+
+    // With VESK_SHOTS set to a folder: light and dark pictures of the tab.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VESK_SHOTS");
+        if (dir.isEmpty())
+            QSKIP("VESK_SHOTS not set");
+        store->upsert(decodedWord(variedWords()[0].toObject()));
+        for (const auto &w : variedWords())
+            store->upsert(decodedWord(w.toObject()));
+        view->resize(860, 900);
+        for (auto appearance : {vesk::ui::Appearance::Light, vesk::ui::Appearance::Dark}) {
+            vesk::ui::Theme::instance().setAppearance(appearance);
+            const QString name = appearance == vesk::ui::Appearance::Light ? "light" : "dark";
+            view->searchField()->clear();
+            QTest::qWait(200);
+            QVERIFY(view->grab().save(dir + "/search-idle-" + name + ".png"));
+            QTest::keyClicks(view->searchField(), "cat");
+            clock->advance(300ms);
+            QTRY_VERIFY(view->resultsSection()->isVisible());
+            QTest::qWait(50);
+            QVERIFY(view->grab().save(dir + "/search-hits-" + name + ".png"));
+            view->searchField()->setText("zzz");
+            fake->enqueue("GET", "/search", Response::data(QJsonArray{}));
+            clock->advance(300ms);
+            QTRY_VERIFY(view->noResults()->isVisible());
+            QTest::qWait(50);
+            QVERIFY(view->grab().save(dir + "/search-none-" + name + ".png"));
+        }
+        vesk::ui::Theme::instance().setAppearance(vesk::ui::Appearance::Light);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "FakeBackend.h"
 #include "TaskRunner.h"
+#include "ShotWords.h"
 #include "WordFixtures.h"
 
 #include "core/i18n/Localization.h"
@@ -307,6 +308,36 @@ private Q_SLOTS:
                 found = true;
             }
         QVERIFY(found);
+    }
+
+    // With VESK_SHOTS set to a folder: light and dark pictures of the tab.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VESK_SHOTS");
+        if (dir.isEmpty())
+            QSKIP("VESK_SHOTS not set");
+        show(variedWords());
+        view->resize(760, 900);
+        view->list()->setCurrentIndex(view->model().index(2, 0));
+        for (auto appearance : {vesk::ui::Appearance::Light, vesk::ui::Appearance::Dark}) {
+            vesk::ui::Theme::instance().setAppearance(appearance);
+            QTest::qWait(50);
+            const QString name = appearance == vesk::ui::Appearance::Light ? "light" : "dark";
+            QVERIFY(view->grab().save(dir + "/words-" + name + ".png"));
+            QTest::keyClicks(view->searchField(), " take over ");
+            QTest::qWait(20);
+            QVERIFY(view->grab().save(dir + "/words-notinlist-" + name + ".png"));
+            view->searchField()->clear();
+            menuAction(0, L("words.changeStatus"))->trigger();
+            QTest::qWait(50);
+            QVERIFY(view->presentedSheet()->grab().save(dir + "/status-sheet-" + name + ".png"));
+            view->presentedSheet()->close();
+            view->showFilters();
+            QTest::qWait(50);
+            QVERIFY(view->presentedSheet()->grab().save(dir + "/filters-sheet-" + name + ".png"));
+            view->presentedSheet()->close();
+        }
+        vesk::ui::Theme::instance().setAppearance(vesk::ui::Appearance::Light);
     }
 };
 

@@ -12,6 +12,7 @@
 #include <functional>
 
 class QLabel;
+class QScrollBar;
 class QVBoxLayout;
 class QHBoxLayout;
 
@@ -38,6 +39,9 @@ void showToast(const QString &text, bool isError);
 using SpeakSink = std::function<void(const QString &text, const QString &language)>;
 void setSpeakSink(SpeakSink sink);
 void speak(const QString &text, const QString &language);
+
+// A thin scroll bar in the theme's colours, following appearance changes.
+void styleScrollBar(QScrollBar *bar);
 
 // Width of a pill for `text`, and the pill itself (text in `color` on the colour at 15 %).
 int pillWidth(const QString &text);

@@ -22,9 +22,12 @@ int paintTwoLines(QPainter &p, const QRect &r, const QString &title, const QStri
     const QFont titleFont = pixelFont(16, QFont::DemiBold);
     p.setFont(titleFont);
     p.setPen(Theme::textPrimary());
-    const int titleW = qMin(QFontMetrics(titleFont).horizontalAdvance(title), r.width() - reserveRight);
+    const QFontMetrics fm(titleFont);
+    const int room = r.width() - reserveRight;
+    const int advance = fm.horizontalAdvance(title) + 2;
+    const int titleW = qMin(advance, room);
     p.drawText(QRect(r.left(), r.top() + 8, titleW, 22), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetrics(titleFont).elidedText(title, Qt::ElideRight, titleW));
+               advance > room ? fm.elidedText(title, Qt::ElideRight, room) : title);
     p.setFont(pixelFont(14));
     p.setPen(Theme::textSecondary());
     const QRect sub(r.left(), r.top() + 8 + 22 + 3, r.width() - reserveRight, r.height() - 8 - 22 - 3 - 6);
@@ -75,15 +78,17 @@ SearchView::SearchView(WordsStore &store, APIClient *client, QWidget *parent)
     auto *page = new QWidget;
     auto *pageRow = new QHBoxLayout(page);
     pageRow->setContentsMargins(0, 0, 0, 0);
-    pageRow->addStretch(0);
-    pageRow->addWidget(m_column, 1);
-    pageRow->addStretch(0);
-    pageRow->setAlignment(m_column, Qt::AlignHCenter);
+    pageRow->addStretch(1);
+    pageRow->addWidget(m_column, 1000);
+    pageRow->addStretch(1);
+    m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_scroll->setWidget(page);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    page->setAutoFillBackground(false);
+    styleScrollBar(m_scroll->verticalScrollBar());
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

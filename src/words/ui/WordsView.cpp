@@ -36,6 +36,7 @@ public:
     {
         m_caption->setTextFormat(Qt::PlainText);
         m_caption->setFont(pixelFont(11, QFont::Bold));
+        m_caption->setForegroundRole(QPalette::WindowText);
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(20, 16, 20, 0);
         col->setSpacing(8);
@@ -137,7 +138,7 @@ WordsView::WordsView(WordsStore &store, QWidget *parent)
     m_list->viewport()->installEventFilter(this);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setAutoFillBackground(false);
-    m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    styleScrollBar(m_list->verticalScrollBar());
     m_fox->setObjectName(QStringLiteral("emptyFox"));
     m_spinner->setObjectName(QStringLiteral("wordsSpinner"));
 
