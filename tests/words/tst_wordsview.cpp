@@ -95,11 +95,11 @@ private Q_SLOTS:
         QTRY_VERIFY(store->loaded());
         QTRY_VERIFY(view->emptyFox()->isVisible());
         QVERIFY(!view->spinner()->isVisible());
-        QCOMPARE(view->emptyFox()->title(), L("words.noWordsYet"));
-        QCOMPARE(view->bar()->subtitle(), "0 " + L("words.words"));
+        QCOMPARE(view->emptyFox()->titleLabel()->text(), L("words.noWordsYet"));
+        QCOMPARE(view->bar()->subtitleLabel()->text(), "0 " + L("words.words"));
 
         QTest::keyClicks(view->searchField(), "z");
-        QCOMPARE(view->emptyFox()->title(), L("words.noWordsMatch"));
+        QCOMPARE(view->emptyFox()->titleLabel()->text(), L("words.noWordsMatch"));
         QVERIFY(!view->notInListButton()->isVisible());
 
         view->searchField()->clear();
@@ -110,14 +110,14 @@ private Q_SLOTS:
         QVERIFY(view->presentedSheet());
         QCOMPARE(view->presentedSheet()->objectName(), QString("addWordSheet"));
         QCOMPARE(view->presentedSheet()->property("initialQuery").toString(), QString("take off"));
-        view->presentedSheet()->close();
+        view->closeSheet();
 
         // A sort other than the default counts as a filter: no offer to add.
         WordFilters alpha;
         alpha.sort = WordSort::Alpha;
         view->model().setFilters(alpha);
         QVERIFY(!view->notInListButton()->isVisible());
-        QCOMPARE(view->emptyFox()->title(), L("words.noWordsMatch"));
+        QCOMPARE(view->emptyFox()->titleLabel()->text(), L("words.noWordsMatch"));
         QVERIFY(view->filtersButton()->isActive());
     }
 
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(rows(), 3);
         QTest::keyClicks(view->searchField(), " RUN ");
         QCOMPARE(rows(), 2);
-        QCOMPARE(view->bar()->subtitle(), "3 " + L("words.words"));
+        QCOMPARE(view->bar()->subtitleLabel()->text(), "3 " + L("words.words"));
     }
 
     void reloadButtonAndF5ForceAReload()
@@ -330,12 +330,12 @@ private Q_SLOTS:
             view->searchField()->clear();
             menuAction(0, L("words.changeStatus"))->trigger();
             QTest::qWait(50);
-            QVERIFY(view->presentedSheet()->grab().save(dir + "/status-sheet-" + name + ".png"));
-            view->presentedSheet()->close();
+            QVERIFY(view->grab().save(dir + "/status-sheet-" + name + ".png"));
+            view->closeSheet();
             view->showFilters();
             QTest::qWait(50);
-            QVERIFY(view->presentedSheet()->grab().save(dir + "/filters-sheet-" + name + ".png"));
-            view->presentedSheet()->close();
+            QVERIFY(view->grab().save(dir + "/filters-sheet-" + name + ".png"));
+            view->closeSheet();
         }
         vesk::ui::Theme::instance().setAppearance(vesk::ui::Appearance::Light);
     }

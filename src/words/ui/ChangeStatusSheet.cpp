@@ -29,7 +29,7 @@ constexpr Option kOptions[] = {
 } // namespace
 
 ChangeStatusSheet::ChangeStatusSheet(Word word, WordsStore &store, QWidget *parent)
-    : Sheet(parent)
+    : SheetPage(parent)
     , m_word(std::move(word))
     , m_store(&store)
 {
@@ -124,7 +124,7 @@ QCoro::Task<> ChangeStatusSheet::change(WordStatus status)
         co_return;
     self->setBusy(false);
     if (!failure)
-        self->accept();
+        self->dismiss();
 }
 
 } // namespace vesk::words::ui

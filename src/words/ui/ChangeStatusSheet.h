@@ -8,7 +8,7 @@
 // sheet opened with.
 namespace vesk::words::ui {
 
-class ChangeStatusSheet : public Sheet
+class ChangeStatusSheet : public SheetPage
 {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "words/ui/Kit.h"
 
 #include "core/i18n/Localization.h"
+#include "ui/Sheets.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -37,16 +38,7 @@ QColor statusColor(WordStatus status)
 
 QColor typeColor(WordType type)
 {
-    switch (type) {
-    case WordType::PhrasalVerb: return Theme::accent();
-    case WordType::Idiom: return Theme::warning();
-    case WordType::Figurative: return Theme::danger();
-    case WordType::Collocation: return Theme::success();
-    case WordType::FalseFriend: return Theme::danger();
-    case WordType::Academic: return Theme::textSecondary();
-    case WordType::LinkingWord: return Theme::accent();
-    }
-    return Theme::accent();
+    return vesk::ui::wordTypeColor(json::EnumCodec<WordType>::toWire(type)).resolve();
 }
 
 namespace {
@@ -251,157 +243,6 @@ ThemedWidget::ThemedWidget(QWidget *parent)
     connect(&Theme::instance(), &Theme::appearanceChanged, this, [this] { themeChanged(); });
 }
 
-// ---- BarButton
-
-BarButton::BarButton(Glyph glyph, const QString &label, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_glyph(glyph)
-{
-    setText(label);
-    setToolTip(label);
-    setAccessibleName(label);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    connect(&Theme::instance(), &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
-}
-
-void BarButton::setActive(bool active)
-{
-    if (m_active == active)
-        return;
-    m_active = active;
-    update();
-}
-
-QSize BarButton::sizeHint() const { return {32, 32}; }
-
-void BarButton::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = rect().adjusted(1, 1, -1, -1);
-    if (m_active || underMouse() || isDown()) {
-        QColor bg = m_active ? Theme::accentSoft() : Theme::fill();
-        p.setPen(Qt::NoPen);
-        p.setBrush(bg);
-        p.drawRoundedRect(r, 8, 8);
-    }
-    const QColor fg = m_active ? Theme::accent() : Theme::textPrimary();
-    paintGlyph(p, QRectF(r.center() - QPointF(8, 8), QSizeF(16, 16)), m_glyph, fg);
-}
-
-// ---- ScreenBar
-
-ScreenBar::ScreenBar(QWidget *parent)
-    : ThemedWidget(parent)
-    , m_title(new QLabel(this))
-    , m_subtitle(new QLabel(this))
-    , m_buttons(new QHBoxLayout)
-{
-    m_title->setTextFormat(Qt::PlainText);
-    m_subtitle->setTextFormat(Qt::PlainText);
-    m_title->setFont(pixelFont(20, QFont::Bold));
-    m_subtitle->setFont(pixelFont(12));
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    texts->addWidget(m_title);
-    texts->addWidget(m_subtitle);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(20, 12, 16, 6);
-    row->addLayout(texts, 1);
-    m_buttons->setSpacing(4);
-    row->addLayout(m_buttons);
-    m_subtitle->hide();
-    themeChanged();
-}
-
-void ScreenBar::setTitle(const QString &title) { m_title->setText(title); }
-void ScreenBar::setSubtitle(const QString &subtitle)
-{
-    m_subtitle->setText(subtitle);
-    m_subtitle->setVisible(!subtitle.isEmpty());
-}
-QString ScreenBar::title() const { return m_title->text(); }
-QString ScreenBar::subtitle() const { return m_subtitle->text(); }
-void ScreenBar::addButton(QAbstractButton *button) { m_buttons->addWidget(button); }
-
-void ScreenBar::themeChanged()
-{
-    QPalette pal = m_title->palette();
-    pal.setColor(QPalette::WindowText, Theme::textPrimary());
-    m_title->setPalette(pal);
-    pal.setColor(QPalette::WindowText, Theme::textSecondary());
-    m_subtitle->setPalette(pal);
-    update();
-}
-
-// ---- SearchField
-
-SearchField::SearchField(QWidget *parent)
-    : QLineEdit(parent)
-{
-    setFont(pixelFont(14));
-    setClearButtonEnabled(true);
-    setTextMargins(26, 0, 0, 0);
-    setMinimumHeight(34);
-    restyle();
-    connect(&Theme::instance(), &Theme::appearanceChanged, this, [this] { restyle(); });
-}
-
-void SearchField::restyle()
-{
-    setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 10px;"
-                                 " padding: 4px 8px; selection-background-color: %4; }")
-                      .arg(Theme::surface().name(), Theme::textPrimary().name(), Theme::border().name(),
-                           Theme::accent().name()));
-    QPalette pal = palette();
-    pal.setColor(QPalette::PlaceholderText, Theme::textSecondary());
-    setPalette(pal);
-}
-
-void SearchField::paintEvent(QPaintEvent *e)
-{
-    QLineEdit::paintEvent(e);
-    QPainter p(this);
-    paintGlyph(p, QRectF(11, height() / 2.0 - 7, 14, 14), Glyph::Search, Theme::textSecondary());
-}
-
-// ---- Chip
-
-Chip::Chip(const QString &title, QWidget *parent)
-    : QAbstractButton(parent)
-{
-    setText(title);
-    setAccessibleName(title);
-    setCursor(Qt::PointingHandCursor);
-    setFont(pixelFont(13, QFont::DemiBold));
-}
-
-void Chip::setSelected(bool selected)
-{
-    if (m_selected == selected)
-        return;
-    m_selected = selected;
-    update();
-}
-
-QSize Chip::sizeHint() const
-{
-    return {fontMetrics().horizontalAdvance(text()) + 28, 30};
-}
-
-void Chip::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(m_selected ? Qt::NoPen : QPen(Theme::border(), 1));
-    p.setBrush(m_selected ? Theme::accent() : Theme::surface());
-    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    p.setPen(m_selected ? QColor(Qt::white) : Theme::textPrimary());
-    p.drawText(rect(), Qt::AlignCenter, text());
-}
-
 // ---- Spinner
 
 Spinner::Spinner(int size, QWidget *parent)
@@ -439,70 +280,6 @@ void Spinner::paintEvent(QPaintEvent *)
     p.drawEllipse(r);
     p.setPen(QPen(Theme::textSecondary(), 3, Qt::SolidLine, Qt::RoundCap));
     p.drawArc(r, -m_angle * 16, 100 * 16);
-}
-
-// ---- FoxEmptyState
-
-FoxEmptyState::FoxEmptyState(QWidget *parent)
-    : ThemedWidget(parent)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void FoxEmptyState::setMood(FoxMood mood)
-{
-    m_mood = mood;
-    update();
-}
-
-void FoxEmptyState::setTitle(const QString &title)
-{
-    m_title = title;
-    setAccessibleName(title);
-    update();
-}
-
-void FoxEmptyState::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    // A simple fox head: orange face, two ears, white cheeks, eyes and nose.
-    const QPointF c(width() / 2.0, 70);
-    const QColor orange(0xF2, 0x8C, 0x28);
-    p.setPen(Qt::NoPen);
-    p.setBrush(orange);
-    for (int side : {-1, 1}) {
-        QPainterPath ear(c + QPointF(side * 22, -22));
-        ear.lineTo(c + QPointF(side * 44, -62));
-        ear.lineTo(c + QPointF(side * 50, -6));
-        ear.closeSubpath();
-        p.drawPath(ear);
-    }
-    QPainterPath face(c + QPointF(-52, -16));
-    face.quadTo(c + QPointF(0, -50), c + QPointF(52, -16));
-    face.quadTo(c + QPointF(40, 30), c + QPointF(0, 48));
-    face.quadTo(c + QPointF(-40, 30), c + QPointF(-52, -16));
-    p.drawPath(face);
-    p.setBrush(QColor(0xFF, 0xF4, 0xE6));
-    QPainterPath cheeks(c + QPointF(-44, 6));
-    cheeks.quadTo(c + QPointF(-10, 4), c + QPointF(0, 16));
-    cheeks.quadTo(c + QPointF(10, 4), c + QPointF(44, 6));
-    cheeks.quadTo(c + QPointF(24, 38), c + QPointF(0, 48));
-    cheeks.quadTo(c + QPointF(-24, 38), c + QPointF(-44, 6));
-    p.drawPath(cheeks);
-    p.setBrush(QColor(0x2A, 0x1E, 0x18));
-    p.drawEllipse(c + QPointF(0, 40), 7, 5);
-    if (m_mood == FoxMood::Sad) {
-        p.setPen(QPen(QColor(0x2A, 0x1E, 0x18), 3, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(c + QPointF(-28, -4), QSizeF(14, 10)), 20 * 16, 140 * 16);
-        p.drawArc(QRectF(c + QPointF(14, -4), QSizeF(14, 10)), 20 * 16, 140 * 16);
-    } else {
-        p.drawEllipse(c + QPointF(-20, -2), 5, 6);
-        p.drawEllipse(c + QPointF(20, -2), 5, 6);
-    }
-    p.setPen(Theme::textPrimary());
-    p.setFont(pixelFont(17, QFont::Bold));
-    p.drawText(QRect(0, 132, width(), height() - 132), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, m_title);
 }
 
 // ---- CardSection
@@ -669,53 +446,43 @@ void TextButton::paintEvent(QPaintEvent *)
     p.drawText(rect(), Qt::AlignCenter, text());
 }
 
-// ---- Sheet
+// ---- SheetPage
 
-Sheet::Sheet(QWidget *parent)
-    : QDialog(parent)
+SheetPage::SheetPage(QWidget *parent)
+    : ThemedWidget(parent)
     , m_title(new QLabel(this))
     , m_toolbar(new QHBoxLayout)
     , m_content(new QVBoxLayout)
-    , m_close(new GlyphButton(Glyph::Close, 28, 10, this))
 {
-    setWindowModality(Qt::WindowModal);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumSize(560, 560);
-    resize(600, 680);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(pixelFont(17, QFont::Bold));
     m_title->setAlignment(Qt::AlignCenter);
-    m_close->setAccessibleName(vesk::localized(QStringLiteral("common.close")));
-    connect(m_close, &QAbstractButton::clicked, this, &QDialog::reject);
     auto *col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 12, 0, 0);
-    auto *head = new QHBoxLayout;
-    head->setContentsMargins(16, 0, 12, 0);
-    head->addLayout(m_toolbar, 1);
-    head->addWidget(m_close);
-    col->addLayout(head);
+    col->setContentsMargins(0, 14, 0, 0);
+    // The sheet's own close button sits at the top trailing corner.
+    m_toolbar->setContentsMargins(16, 0, 56, 0);
+    col->addLayout(m_toolbar);
     col->addWidget(m_title);
     col->addLayout(m_content, 1);
-    auto repalette = [this] {
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, Theme::background());
-        pal.setColor(QPalette::WindowText, Theme::textPrimary());
-        setPalette(pal);
-    };
-    repalette();
-    connect(&Theme::instance(), &Theme::appearanceChanged, this, repalette);
+    themeChanged();
 }
 
-void Sheet::setSheetTitle(const QString &title)
+void SheetPage::setSheetTitle(const QString &title)
 {
     m_title->setText(title);
-    setWindowTitle(title);
+    setAccessibleName(title);
 }
 
-void Sheet::paintEvent(QPaintEvent *)
+QString SheetPage::sheetTitle() const { return m_title->text(); }
+
+void SheetPage::dismiss() { vesk::ui::dismiss(this); }
+
+void SheetPage::themeChanged()
 {
-    QPainter p(this);
-    p.fillRect(rect(), Theme::background());
+    QPalette pal = m_title->palette();
+    pal.setColor(QPalette::WindowText, Theme::textPrimary());
+    m_title->setPalette(pal);
+    update();
 }
 
 } // namespace vesk::words::ui

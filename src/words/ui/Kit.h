@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ui/Theme.h"
+#include "ui/SmallViews.h"
 #include "words/Word.h"
 
 #include <QAbstractButton>
-#include <QDialog>
 #include <QFont>
 #include <QLineEdit>
 #include <QWidget>
@@ -62,66 +62,6 @@ protected:
     virtual void themeChanged() { update(); }
 };
 
-class BarButton : public QAbstractButton
-{
-    Q_OBJECT
-public:
-    BarButton(Glyph glyph, const QString &label, QWidget *parent = nullptr);
-    void setActive(bool active);
-    bool isActive() const { return m_active; }
-    QSize sizeHint() const override;
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void enterEvent(QEnterEvent *) override { update(); }
-    void leaveEvent(QEvent *) override { update(); }
-private:
-    Glyph m_glyph;
-    bool m_active = false;
-};
-
-// Title, optional subtitle and trailing buttons.
-class ScreenBar : public ThemedWidget
-{
-    Q_OBJECT
-public:
-    explicit ScreenBar(QWidget *parent = nullptr);
-    void setTitle(const QString &title);
-    void setSubtitle(const QString &subtitle);
-    QString title() const;
-    QString subtitle() const;
-    void addButton(QAbstractButton *button);
-private:
-    void themeChanged() override;
-    QLabel *m_title;
-    QLabel *m_subtitle;
-    QHBoxLayout *m_buttons;
-};
-
-class SearchField : public QLineEdit
-{
-    Q_OBJECT
-public:
-    explicit SearchField(QWidget *parent = nullptr);
-protected:
-    void paintEvent(QPaintEvent *) override;
-private:
-    void restyle();
-};
-
-class Chip : public QAbstractButton
-{
-    Q_OBJECT
-public:
-    explicit Chip(const QString &title, QWidget *parent = nullptr);
-    void setSelected(bool selected);
-    bool isSelected() const { return m_selected; }
-    QSize sizeHint() const override;
-protected:
-    void paintEvent(QPaintEvent *) override;
-private:
-    bool m_selected = false;
-};
-
 class Spinner : public QWidget
 {
     Q_OBJECT
@@ -135,25 +75,6 @@ protected:
 private:
     int m_timer = 0;
     int m_angle = 0;
-};
-
-enum class FoxMood { Idle, Sad };
-
-// The fox over a bold title.
-class FoxEmptyState : public ThemedWidget
-{
-    Q_OBJECT
-public:
-    explicit FoxEmptyState(QWidget *parent = nullptr);
-    void setMood(FoxMood mood);
-    void setTitle(const QString &title);
-    QString title() const { return m_title; }
-    QSize sizeHint() const override { return {260, 200}; }
-protected:
-    void paintEvent(QPaintEvent *) override;
-private:
-    FoxMood m_mood = FoxMood::Idle;
-    QString m_title;
 };
 
 // A card of rows under an optional title line with an optional action button.
@@ -206,24 +127,25 @@ private:
     int m_glyphSize;
 };
 
-// A sheet: a window-modal dialog with a title, a close button at the top trailing corner and
-// room for content. Opened with open(), never exec().
-class Sheet : public QDialog
+// The content of a sheet: a toolbar row, a centred title and room for the rest. Present it with
+// vesk::ui::Sheet::present(); close it with vesk::ui::dismiss().
+class SheetPage : public ThemedWidget
 {
     Q_OBJECT
 public:
-    explicit Sheet(QWidget *parent = nullptr);
+    explicit SheetPage(QWidget *parent = nullptr);
     void setSheetTitle(const QString &title);
+    QString sheetTitle() const;
     QVBoxLayout *content() const { return m_content; }
     QHBoxLayout *toolbar() const { return m_toolbar; }
-    QAbstractButton *closeButton() const { return m_close; }
+    // Closes the sheet that shows this page.
+    void dismiss();
 protected:
-    void paintEvent(QPaintEvent *) override;
+    void themeChanged() override;
 private:
     QLabel *m_title;
     QHBoxLayout *m_toolbar;
     QVBoxLayout *m_content;
-    QAbstractButton *m_close;
 };
 
 // A text button for sheet toolbars and cards.

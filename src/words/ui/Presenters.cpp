@@ -22,9 +22,9 @@ QLineEdit *field(const QString &text)
 }
 
 // Stand-in: word and translation of a saved word, saved with a PUT through the store.
-QDialog *editStandIn(QWidget *parent, const Word &word, WordsStore &store)
+QWidget *editStandIn(QWidget *parent, const Word &word, WordsStore &store)
 {
-    auto *sheet = new Sheet(parent);
+    auto *sheet = new SheetPage(parent);
     sheet->setObjectName(QStringLiteral("editWordSheet"));
     sheet->setSheetTitle(vesk::localized(QStringLiteral("common.edit")));
     auto *form = new QFormLayout;
@@ -47,12 +47,12 @@ QDialog *editStandIn(QWidget *parent, const Word &word, WordsStore &store)
         body.word = wordEdit->text();
         body.translation = translationEdit->text();
         save->setEnabled(false);
-        [](QPointer<WordsStore> s, QString wordId, WordWriteBody b, QPointer<QDialog> dialog,
+        [](QPointer<WordsStore> s, QString wordId, WordWriteBody b, QPointer<SheetPage> dialog,
            QPointer<QAbstractButton> button) -> QCoro::Task<> {
             try {
                 co_await s->update(std::move(wordId), std::move(b));
                 if (dialog)
-                    dialog->accept();
+                    dialog->dismiss();
             } catch (const std::exception &e) {
                 showToast(describe(e), true);
                 if (button)
@@ -64,9 +64,9 @@ QDialog *editStandIn(QWidget *parent, const Word &word, WordsStore &store)
 }
 
 // Stand-in: the text the add-word sheet starts its search with.
-QDialog *addStandIn(QWidget *parent, const QString &initialQuery)
+QWidget *addStandIn(QWidget *parent, const QString &initialQuery)
 {
-    auto *sheet = new Sheet(parent);
+    auto *sheet = new SheetPage(parent);
     sheet->setObjectName(QStringLiteral("addWordSheet"));
     sheet->setProperty("initialQuery", initialQuery);
     sheet->setSheetTitle(vesk::localized(QStringLiteral("words.addWord")));
@@ -79,9 +79,9 @@ QDialog *addStandIn(QWidget *parent, const QString &initialQuery)
     return sheet;
 }
 
-QDialog *prefsStandIn(QWidget *parent)
+QWidget *prefsStandIn(QWidget *parent)
 {
-    auto *sheet = new Sheet(parent);
+    auto *sheet = new SheetPage(parent);
     sheet->setObjectName(QStringLiteral("trainingPreferencesSheet"));
     sheet->setSheetTitle(vesk::localized(QStringLiteral("training.preferences.sessionSize")));
     sheet->content()->addStretch(1);
@@ -96,17 +96,17 @@ Presenters &presenters()
     return p;
 }
 
-QDialog *presentEditWord(QWidget *parent, const Word &word, WordsStore &store)
+QWidget *presentEditWord(QWidget *parent, const Word &word, WordsStore &store)
 {
     return presenters().editWord ? presenters().editWord(parent, word, store) : editStandIn(parent, word, store);
 }
 
-QDialog *presentAddWord(QWidget *parent, const QString &initialQuery)
+QWidget *presentAddWord(QWidget *parent, const QString &initialQuery)
 {
     return presenters().addWord ? presenters().addWord(parent, initialQuery) : addStandIn(parent, initialQuery);
 }
 
-QDialog *presentTrainingPreferences(QWidget *parent)
+QWidget *presentTrainingPreferences(QWidget *parent)
 {
     return presenters().trainingPreferences ? presenters().trainingPreferences(parent) : prefsStandIn(parent);
 }

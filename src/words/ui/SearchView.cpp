@@ -40,22 +40,19 @@ int paintTwoLines(QPainter &p, const QRect &r, const QString &title, const QStri
 SearchView::SearchView(WordsStore &store, APIClient *client, QWidget *parent)
     : ThemedWidget(parent)
     , m_controller(new SearchController(store, client, this))
-    , m_field(new SearchField)
+    , m_field(new vesk::ui::PageSearchField(L("search.placeholder")))
     , m_scroll(new QScrollArea)
     , m_column(new QWidget)
     , m_recents(new CardSection)
     , m_added(new CardSection)
     , m_results(new CardSection)
-    , m_noResults(new FoxEmptyState)
+    , m_noResults(new vesk::ui::FoxEmptyState(vesk::ui::FoxMood::Sad, L("search.noResults")))
     , m_spinner(new Spinner(28, this))
 {
-    m_field->setPlaceholderText(L("search.placeholder"));
     m_recents->setObjectName(QStringLiteral("recentSearches"));
     m_added->setObjectName(QStringLiteral("recentlyAdded"));
     m_results->setObjectName(QStringLiteral("searchResults"));
     m_noResults->setObjectName(QStringLiteral("noResults"));
-    m_noResults->setMood(FoxMood::Sad);
-    m_noResults->setTitle(L("search.noResults"));
     m_noResults->setMinimumHeight(220);
     m_recents->setTitle(L("search.recentSearches"), L("search.clear"), [this] { m_controller->clearRecents(); });
     m_added->setTitle(L("search.recentlyAdded"));
@@ -96,7 +93,7 @@ SearchView::SearchView(WordsStore &store, APIClient *client, QWidget *parent)
     outer->addLayout(fieldRow);
     outer->addWidget(m_scroll, 1);
 
-    connect(m_field, &QLineEdit::textChanged, m_controller, &SearchController::setQuery);
+    connect(m_field, &vesk::ui::PageSearchField::textChanged, m_controller, &SearchController::setQuery);
     connect(m_controller, &SearchController::queryChanged, this, [this](const QString &q) {
         if (m_field->text() != q)
             m_field->setText(q);

@@ -3,6 +3,9 @@
 #include "words/SearchController.h"
 #include "words/ui/Kit.h"
 
+#include "ui/Sheets.h"
+#include "ui/fox/FoxEmptyState.h"
+
 class QScrollArea;
 class QVBoxLayout;
 
@@ -18,11 +21,11 @@ public:
     explicit SearchView(WordsStore &store, APIClient *client = nullptr, QWidget *parent = nullptr);
 
     SearchController &controller() const { return *m_controller; }
-    SearchField *searchField() const { return m_field; }
+    QLineEdit *searchField() const { return m_field->lineEdit(); }
     CardSection *recentsSection() const { return m_recents; }
     CardSection *recentlyAddedSection() const { return m_added; }
     CardSection *resultsSection() const { return m_results; }
-    FoxEmptyState *noResults() const { return m_noResults; }
+    vesk::ui::FoxEmptyState *noResults() const { return m_noResults; }
     QWidget *spinner() const { return m_spinner; }
 
 Q_SIGNALS:
@@ -42,13 +45,13 @@ private:
     QWidget *hitRow(const SearchHit &hit);
 
     SearchController *m_controller;
-    SearchField *m_field;
+    vesk::ui::PageSearchField *m_field;
     QScrollArea *m_scroll;
     QWidget *m_column;
     CardSection *m_recents;
     CardSection *m_added;
     CardSection *m_results;
-    FoxEmptyState *m_noResults;
+    vesk::ui::FoxEmptyState *m_noResults;
     Spinner *m_spinner;
     bool m_rebuildQueued = false;
 };

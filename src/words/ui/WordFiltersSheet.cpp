@@ -10,7 +10,7 @@
 namespace vesk::words::ui {
 
 WordFiltersSheet::WordFiltersSheet(WordFilters filters, Apply apply, QWidget *parent)
-    : Sheet(parent)
+    : SheetPage(parent)
     , m_filters(std::move(filters))
     , m_apply(std::move(apply))
     , m_reset(new TextButton(vesk::localized(QStringLiteral("words.filters.reset")), this))
@@ -21,11 +21,11 @@ WordFiltersSheet::WordFiltersSheet(WordFilters filters, Apply apply, QWidget *pa
     toolbar()->addStretch(1);
     toolbar()->addWidget(m_done);
     connect(m_reset, &QAbstractButton::clicked, this, [this] { set(WordFilters()); });
-    connect(m_done, &QAbstractButton::clicked, this, &QDialog::accept);
+    connect(m_done, &QAbstractButton::clicked, this, &SheetPage::dismiss);
 
-    QList<Chip *> statusChips, typeChips, sortChips;
+    QList<vesk::ui::FilterChip *> statusChips, typeChips, sortChips;
     for (WordStatus s : allWordStatuses()) {
-        auto *chip = new Chip(vesk::localized(labelKey(s)));
+        auto *chip = new vesk::ui::FilterChip(vesk::localized(labelKey(s)));
         connect(chip, &QAbstractButton::clicked, this, [this, s] {
             WordFilters f = m_filters;
             if (!f.statuses.remove(s))
@@ -36,7 +36,7 @@ WordFiltersSheet::WordFiltersSheet(WordFilters filters, Apply apply, QWidget *pa
         statusChips << chip;
     }
     for (WordType t : allWordTypes()) {
-        auto *chip = new Chip(vesk::localized(labelKey(t)));
+        auto *chip = new vesk::ui::FilterChip(vesk::localized(labelKey(t)));
         connect(chip, &QAbstractButton::clicked, this, [this, t] {
             WordFilters f = m_filters;
             if (!f.types.remove(t))
@@ -47,7 +47,7 @@ WordFiltersSheet::WordFiltersSheet(WordFilters filters, Apply apply, QWidget *pa
         typeChips << chip;
     }
     for (WordSort s : allWordSorts()) {
-        auto *chip = new Chip(vesk::localized(labelKey(s)));
+        auto *chip = new vesk::ui::FilterChip(vesk::localized(labelKey(s)));
         connect(chip, &QAbstractButton::clicked, this, [this, s] {
             WordFilters f = m_filters;
             f.sort = s;
@@ -76,7 +76,7 @@ WordFiltersSheet::WordFiltersSheet(WordFilters filters, Apply apply, QWidget *pa
     refresh();
 }
 
-QWidget *WordFiltersSheet::section(const QString &captionKey, const QList<Chip *> &chips)
+QWidget *WordFiltersSheet::section(const QString &captionKey, const QList<vesk::ui::FilterChip *> &chips)
 {
     auto *box = new QWidget;
     auto *col = new QVBoxLayout(box);
@@ -91,7 +91,7 @@ QWidget *WordFiltersSheet::section(const QString &captionKey, const QList<Chip *
     col->addWidget(caption);
     auto *flowBox = new QWidget;
     auto *flow = new FlowLayout(flowBox, 8);
-    for (Chip *chip : chips)
+    for (vesk::ui::FilterChip *chip : chips)
         flow->addWidget(chip);
     col->addWidget(flowBox);
     return box;

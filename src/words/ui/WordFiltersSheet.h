@@ -9,7 +9,7 @@
 // straight to the list behind it through `apply`; closing it keeps the choices.
 namespace vesk::words::ui {
 
-class WordFiltersSheet : public Sheet
+class WordFiltersSheet : public SheetPage
 {
     Q_OBJECT
 public:
@@ -17,22 +17,22 @@ public:
     WordFiltersSheet(WordFilters filters, Apply apply, QWidget *parent = nullptr);
 
     const WordFilters &filters() const { return m_filters; }
-    Chip *statusChip(WordStatus status) const { return m_statusChips.value(int(status)); }
-    Chip *typeChip(WordType type) const { return m_typeChips.value(int(type)); }
-    Chip *sortChip(WordSort sort) const { return m_sortChips.value(int(sort)); }
+    vesk::ui::FilterChip *statusChip(WordStatus status) const { return m_statusChips.value(int(status)); }
+    vesk::ui::FilterChip *typeChip(WordType type) const { return m_typeChips.value(int(type)); }
+    vesk::ui::FilterChip *sortChip(WordSort sort) const { return m_sortChips.value(int(sort)); }
     QAbstractButton *resetButton() const { return m_reset; }
     QAbstractButton *doneButton() const { return m_done; }
 
 private:
     void set(WordFilters filters);
     void refresh();
-    QWidget *section(const QString &captionKey, const QList<Chip *> &chips);
+    QWidget *section(const QString &captionKey, const QList<vesk::ui::FilterChip *> &chips);
 
     WordFilters m_filters;
     Apply m_apply;
-    QHash<int, Chip *> m_statusChips;
-    QHash<int, Chip *> m_typeChips;
-    QHash<int, Chip *> m_sortChips;
+    QHash<int, vesk::ui::FilterChip *> m_statusChips;
+    QHash<int, vesk::ui::FilterChip *> m_typeChips;
+    QHash<int, vesk::ui::FilterChip *> m_sortChips;
     QAbstractButton *m_reset;
     QAbstractButton *m_done;
 };

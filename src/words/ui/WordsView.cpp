@@ -20,7 +20,6 @@
 namespace vesk::words::ui {
 
 namespace {
-constexpr int kPullThreshold = 60;
 
 QString L(const char *key) { return vesk::localized(QString::fromLatin1(key)); }
 } // namespace
@@ -94,24 +93,27 @@ WordsView::WordsView(WordsStore &store, QWidget *parent)
     , m_store(store)
     , m_model(new WordListModel(store, this))
     , m_reloader(new WordsReloader(store, this))
-    , m_bar(new ScreenBar)
-    , m_reloadButton(new BarButton(Glyph::Reload, L("common.refresh")))
-    , m_prefsButton(new BarButton(Glyph::Sliders, L("training.preferences.sessionSize")))
-    , m_filtersButton(new BarButton(Glyph::Filter, L("words.filters.title")))
-    , m_search(new SearchField)
+    , m_reloadButton(new vesk::ui::MacBarButton(QStringLiteral("arrow.clockwise"), L("common.refresh")))
+    , m_prefsButton(new vesk::ui::MacBarButton(QStringLiteral("slider.horizontal.3"), L("training.preferences.sessionSize")))
+    , m_filtersButton(new vesk::ui::MacBarButton(QStringLiteral("line.3.horizontal.decrease"), L("words.filters.title")))
+    , m_bar(new vesk::ui::MacScreenBar(L("words.myVocabulary"), QString()))
+    , m_search(new vesk::ui::PageSearchField(L("words.searchWords")))
     , m_barBox(new QWidget)
     , m_list(new QListView)
     , m_delegate(new WordRow(this))
-    , m_fox(new FoxEmptyState(m_list->viewport()))
+    , m_fox(new vesk::ui::FoxEmptyState(vesk::ui::FoxMood::Idle, L("words.noWordsYet"), std::nullopt, m_list->viewport()))
     , m_notInList(new NotInListCard(m_list->viewport()))
     , m_spinner(new Spinner(28, m_list))
 {
     setFocusPolicy(Qt::StrongFocus);
-    m_bar->setTitle(L("words.myVocabulary"));
-    m_bar->addButton(m_reloadButton);
-    m_bar->addButton(m_prefsButton);
-    m_bar->addButton(m_filtersButton);
-    m_search->setPlaceholderText(L("words.searchWords"));
+    auto *buttons = new QWidget;
+    auto *buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(6);
+    buttonRow->addWidget(m_reloadButton);
+    buttonRow->addWidget(m_prefsButton);
+    buttonRow->addWidget(m_filtersButton);
+    m_bar->setTrailing(buttons);
 
     auto *barCol = new QVBoxLayout(m_barBox);
     barCol->setContentsMargins(0, 0, 0, 10);
@@ -149,12 +151,14 @@ WordsView::WordsView(WordsStore &store, QWidget *parent)
     col->addWidget(m_list, 1);
     m_barBox->installEventFilter(this);
 
-    connect(m_search, &QLineEdit::textChanged, m_model, &WordListModel::setSearch);
+    connect(m_search, &vesk::ui::PageSearchField::textChanged, m_model, &WordListModel::setSearch);
+    new vesk::ui::PullToRefresh(m_list, 60, [this] { m_reloader->reload(); });
     connect(m_reloadButton, &QAbstractButton::clicked, m_reloader, &WordsReloader::reload);
     connect(m_prefsButton, &QAbstractButton::clicked, this, &WordsView::showPreferences);
     connect(m_filtersButton, &QAbstractButton::clicked, this, &WordsView::showFilters);
     connect(m_notInList->button(), &QAbstractButton::clicked, this,
             [this] { showAdd(text::trimmedWhitespace(m_model->search())); });
+    connect(m_list, &QAbstractItemView::entered, m_list->viewport(), qOverload<>(&QWidget::update));
     connect(m_model, &WordListModel::contentChanged, this, [this] {
         refreshBar();
         refreshEmptyState();
@@ -178,7 +182,8 @@ QAbstractButton *WordsView::notInListButton() const { return m_notInList->button
 
 void WordsView::refreshBar()
 {
-    m_bar->setSubtitle(QString::number(m_store.words().size()) + QLatin1Char(' ') + L("words.words"));
+    if (QLabel *subtitle = m_bar->subtitleLabel())
+        subtitle->setText(QString::number(m_store.words().size()) + QLatin1Char(' ') + L("words.words"));
     m_filtersButton->setActive(m_model->filters().activeCount() > 0);
 }
 
@@ -190,9 +195,9 @@ void WordsView::refreshEmptyState()
     if (state == WordsEmptyState::NotInList)
         m_notInList->setText(text::trimmedWhitespace(m_model->search()));
     if (state == WordsEmptyState::NoMatch)
-        m_fox->setTitle(L("words.noWordsMatch"));
+        m_fox->titleLabel()->setText(L("words.noWordsMatch"));
     else if (state == WordsEmptyState::NoWordsYet)
-        m_fox->setTitle(L("words.noWordsYet"));
+        m_fox->titleLabel()->setText(L("words.noWordsYet"));
     m_spinner->setVisible(m_store.isLoading());
     placeOverlays();
 }
@@ -200,7 +205,7 @@ void WordsView::refreshEmptyState()
 void WordsView::placeOverlays()
 {
     const QRect vp = m_list->viewport()->rect();
-    m_fox->setGeometry(0, 16, vp.width(), 220);
+    m_fox->setGeometry(0, 16, vp.width(), qMax(260, m_fox->sizeHint().height()));
     m_notInList->setGeometry(0, 0, vp.width(), 120);
     m_spinner->move(m_list->width() / 2 - m_spinner->width() / 2, m_list->height() / 2 - m_spinner->height() / 2);
     m_spinner->raise();
@@ -219,8 +224,6 @@ void WordsView::paintEvent(QPaintEvent *)
     p.fillRect(rect(), Theme::background());
     // The bar and its hairline.
     const QRect bar = m_barBox->geometry();
-    QColor barColor = Theme::surface();
-    p.fillRect(bar, barColor);
     p.setPen(QPen(Theme::border(), 1));
     p.drawLine(bar.bottomLeft(), bar.bottomRight());
 }
@@ -249,8 +252,8 @@ void WordsView::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->matches(QKeySequence::Find)) {
-        m_search->setFocus(Qt::ShortcutFocusReason);
-        m_search->selectAll();
+        m_search->lineEdit()->setFocus(Qt::ShortcutFocusReason);
+        m_search->lineEdit()->selectAll();
         return;
     }
     ThemedWidget::keyPressEvent(event);
@@ -276,9 +279,6 @@ bool WordsView::eventFilter(QObject *watched, QEvent *event)
             auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->button() == Qt::LeftButton && handleRowClick(mouse->position().toPoint()))
                 return false;
-        } else if (event->type() == QEvent::Wheel) {
-            if (handleWheel(static_cast<QWheelEvent *>(event)))
-                return true;
         }
     }
     if (watched == m_list && event->type() == QEvent::Resize)
@@ -302,29 +302,6 @@ bool WordsView::handleRowClick(const QPoint &pos)
     return true;
 }
 
-bool WordsView::handleWheel(QWheelEvent *event)
-{
-    const quint64 now = event->timestamp();
-    if (now - m_lastWheel > 800)
-        m_pull = 0;
-    m_lastWheel = now;
-    const int dy = event->pixelDelta().isNull() ? event->angleDelta().y() / 2 : event->pixelDelta().y();
-    if (dy < 0 || event->phase() == Qt::ScrollEnd) {
-        m_pull = 0;
-        m_pullArmed = true;
-        return false;
-    }
-    if (m_list->verticalScrollBar()->value() > m_list->verticalScrollBar()->minimum())
-        return false;
-    m_pull += dy;
-    if (m_pullArmed && m_pull >= kPullThreshold) {
-        m_pullArmed = false;
-        m_pull = 0;
-        m_reloader->reload();
-    }
-    return false;
-}
-
 QMenu *WordsView::contextMenuFor(int row)
 {
     const Word *w = m_model->wordAt(row);
@@ -343,15 +320,23 @@ QMenu *WordsView::contextMenuFor(int row)
     return menu;
 }
 
-void WordsView::present(QDialog *sheet)
+QWidget *WordsView::presentedSheet() const
 {
-    if (!sheet)
-        return;
+    return m_sheet ? m_sheet->content() : nullptr;
+}
+
+void WordsView::closeSheet()
+{
     if (m_sheet)
         m_sheet->close();
-    m_sheet = sheet;
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
+}
+
+void WordsView::present(QWidget *content)
+{
+    if (!content)
+        return;
+    closeSheet();
+    m_sheet = vesk::ui::Sheet::present(window(), content);
 }
 
 void WordsView::editWord(const Word &word) { present(presentEditWord(this, word, m_store)); }

@@ -4,6 +4,11 @@
 #include "words/WordsReloader.h"
 #include "words/ui/Kit.h"
 
+#include "ui/MacComponents.h"
+#include "ui/PullToRefresh.h"
+#include "ui/Sheets.h"
+#include "ui/fox/FoxEmptyState.h"
+
 #include <QMessageBox>
 #include <QPointer>
 
@@ -28,17 +33,18 @@ public:
     WordListModel &model() const { return *m_model; }
     WordsReloader &reloader() const { return *m_reloader; }
     QListView *list() const { return m_list; }
-    SearchField *searchField() const { return m_search; }
-    ScreenBar *bar() const { return m_bar; }
-    BarButton *reloadButton() const { return m_reloadButton; }
-    BarButton *prefsButton() const { return m_prefsButton; }
-    BarButton *filtersButton() const { return m_filtersButton; }
-    FoxEmptyState *emptyFox() const { return m_fox; }
+    QLineEdit *searchField() const { return m_search->lineEdit(); }
+    vesk::ui::MacScreenBar *bar() const { return m_bar; }
+    vesk::ui::MacBarButton *reloadButton() const { return m_reloadButton; }
+    vesk::ui::MacBarButton *prefsButton() const { return m_prefsButton; }
+    vesk::ui::MacBarButton *filtersButton() const { return m_filtersButton; }
+    vesk::ui::FoxEmptyState *emptyFox() const { return m_fox; }
     QAbstractButton *notInListButton() const;
     QWidget *spinner() const { return m_spinner; }
 
-    // The sheet or confirmation on screen, if any.
-    QDialog *presentedSheet() const { return m_sheet; }
+    // The content of the sheet on screen, if any, and closing it.
+    QWidget *presentedSheet() const;
+    void closeSheet();
     QMessageBox *deleteConfirmation() const { return m_confirm; }
 
     // Row actions, as the context menu and the keys start them.
@@ -63,36 +69,31 @@ protected:
     void themeChanged() override;
 
 private:
-    void present(QDialog *sheet);
+    void present(QWidget *content);
     void refreshBar();
     void refreshEmptyState();
     void placeOverlays();
     QCoro::Task<> deleteNow(Word word);
     const Word *currentWord() const;
     bool handleRowClick(const QPoint &pos);
-    bool handleWheel(QWheelEvent *event);
 
     WordsStore &m_store;
     WordListModel *m_model;
     WordsReloader *m_reloader;
-    ScreenBar *m_bar;
-    BarButton *m_reloadButton;
-    BarButton *m_prefsButton;
-    BarButton *m_filtersButton;
-    SearchField *m_search;
+    vesk::ui::MacBarButton *m_reloadButton;
+    vesk::ui::MacBarButton *m_prefsButton;
+    vesk::ui::MacBarButton *m_filtersButton;
+    vesk::ui::MacScreenBar *m_bar;
+    vesk::ui::PageSearchField *m_search;
     QWidget *m_barBox;
     QListView *m_list;
     WordRow *m_delegate;
-    FoxEmptyState *m_fox;
+    vesk::ui::FoxEmptyState *m_fox;
     NotInListCard *m_notInList;
     Spinner *m_spinner;
-    QPointer<QDialog> m_sheet;
+    QPointer<vesk::ui::Sheet> m_sheet;
     QPointer<QMessageBox> m_confirm;
     QPointer<QMenu> m_menu;
-    // Pull to refresh: how far the list has been pulled down past its top.
-    qreal m_pull = 0;
-    bool m_pullArmed = true;
-    quint64 m_lastWheel = 0;
 };
 
 } // namespace vesk::words::ui
