@@ -1,4 +1,5 @@
 #include "FakeBackend.h"
+#include "WordsTestBed.h"
 #include "TaskRunner.h"
 #include "WordFixtures.h"
 
@@ -22,15 +23,10 @@ QJsonObject hit(const QString &term, QJsonObject extra = {})
 } // namespace
 
 // The Search tab's state: debounced search, recent searches and recently added words.
-class TstSearchController : public QObject
+class TstSearchController : public QObject, public WordsTestBed
 {
     Q_OBJECT
 
-    std::unique_ptr<VirtualClock> clock;
-    std::unique_ptr<ScopedClock> scoped;
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
-    std::unique_ptr<WordsStore> store;
     std::unique_ptr<SearchController> search;
 
     int searches() const { return fake->count("GET", "/search"); }
@@ -47,10 +43,7 @@ class TstSearchController : public QObject
 private Q_SLOTS:
     void init()
     {
-        clock = std::make_unique<VirtualClock>();
-        scoped = std::make_unique<ScopedClock>(*clock);
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
+        QVERIFY(setUp());
         fake->on("GET", "/words", Response::data(QJsonArray{}));
         fake->on("GET", "/search/recent", Response::data(QJsonArray{QJsonObject{{"id", "r1"}, {"query", "cat"}},
                                                                    QJsonObject{{"id", "r2"}, {"query", "dog"}}}));
@@ -59,18 +52,12 @@ private Q_SLOTS:
         fake->on("DELETE", "/search/recent/:id", Response::error(500, "down"));
         fake->on("DELETE", "/search/recent", Response::error(500, "down"));
         fake->on("POST", "/search/recent", Response::empty(204));
-        client = std::make_unique<APIClient>(fake->baseUrl());
-        store = std::make_unique<WordsStore>(client.get());
         search = std::make_unique<SearchController>(*store, client.get());
     }
     void cleanup()
     {
         search.reset();
-        store.reset();
-        client.reset();
-        fake.reset();
-        scoped.reset();
-        clock.reset();
+        tearDown();
     }
 
     void debouncesToTheLastText()

@@ -1,4 +1,5 @@
 #include "FakeBackend.h"
+#include "WordsTestBed.h"
 #include "TaskRunner.h"
 #include "ShotWords.h"
 #include "WordFixtures.h"
@@ -14,15 +15,10 @@ using namespace vesk::test;
 using namespace vesk::words::ui;
 
 // The Search tab with real widgets against the fake back end.
-class TstSearchView : public QObject
+class TstSearchView : public QObject, public WordsTestBed
 {
     Q_OBJECT
 
-    std::unique_ptr<VirtualClock> clock;
-    std::unique_ptr<ScopedClock> scoped;
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
-    std::unique_ptr<WordsStore> store;
     std::unique_ptr<SearchView> view;
 
     QList<QAbstractButton *> buttons(QWidget *in, const QString &name) const
@@ -40,10 +36,7 @@ private Q_SLOTS:
     void init()
     {
         Localization::shared().setCurrentLang(AppLang::en);
-        clock = std::make_unique<VirtualClock>();
-        scoped = std::make_unique<ScopedClock>(*clock);
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
+        QVERIFY(setUp());
         fake->on("GET", "/words", Response::data(QJsonArray{
             wordJson("1", {{"word", "cat"}, {"created_at", "2026-01-01T00:00:00Z"}}),
             wordJson("2", {{"word", "dog"}, {"created_at", "2026-01-02T00:00:00Z"}})}));
@@ -54,8 +47,6 @@ private Q_SLOTS:
         fake->on("GET", "/search", Response::data(QJsonArray{
             QJsonObject{{"term", "catch"}, {"translation", "ловить"}, {"category", "PHRASAL_VERB"}, {"source", "d"}, {"existing_word_id", "9"}},
             QJsonObject{{"term", "cat"}, {"translation", "кошка"}, {"category", "Cat"}, {"source", "d"}}}));
-        client = std::make_unique<APIClient>(fake->baseUrl());
-        store = std::make_unique<WordsStore>(client.get());
         view = std::make_unique<SearchView>(*store, client.get());
         view->resize(800, 700);
         view->show();
@@ -66,11 +57,7 @@ private Q_SLOTS:
     void cleanup()
     {
         view.reset();
-        store.reset();
-        client.reset();
-        fake.reset();
-        scoped.reset();
-        clock.reset();
+        tearDown();
     }
 
     void idlePanels()

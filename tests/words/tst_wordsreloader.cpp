@@ -1,4 +1,5 @@
 #include "FakeBackend.h"
+#include "WordsTestBed.h"
 #include "TaskRunner.h"
 #include "WordFixtures.h"
 
@@ -10,15 +11,10 @@ using namespace vesk;
 using namespace vesk::test;
 
 // The reload rules of the Words tab, in virtual time against the fake back end.
-class TstWordsReloader : public QObject
+class TstWordsReloader : public QObject, public WordsTestBed
 {
     Q_OBJECT
 
-    std::unique_ptr<VirtualClock> clock;
-    std::unique_ptr<ScopedClock> scoped;
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
-    std::unique_ptr<WordsStore> store;
     std::unique_ptr<WordsReloader> reloader;
     bool active = true;
 
@@ -33,14 +29,9 @@ class TstWordsReloader : public QObject
 private Q_SLOTS:
     void init()
     {
-        clock = std::make_unique<VirtualClock>();
-        scoped = std::make_unique<ScopedClock>(*clock);
+        QVERIFY(setUp());
         clock->advance(100s);
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
         fake->on("GET", "/words", Response::data(wordsJson(2)));
-        client = std::make_unique<APIClient>(fake->baseUrl());
-        store = std::make_unique<WordsStore>(client.get());
         reloader = std::make_unique<WordsReloader>(*store);
         active = true;
         reloader->setActiveCheck([this] { return active; });
@@ -48,11 +39,7 @@ private Q_SLOTS:
     void cleanup()
     {
         reloader.reset();
-        store.reset();
-        client.reset();
-        fake.reset();
-        scoped.reset();
-        clock.reset();
+        tearDown();
     }
 
     void appearingLoadsOnlyWhenNothingIsLoaded()

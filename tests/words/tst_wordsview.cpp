@@ -1,4 +1,5 @@
 #include "FakeBackend.h"
+#include "WordsTestBed.h"
 #include "TaskRunner.h"
 #include "ShotWords.h"
 #include "WordFixtures.h"
@@ -22,15 +23,10 @@ using namespace vesk::test;
 using namespace vesk::words::ui;
 
 // The Words tab with real widgets against the fake back end.
-class TstWordsView : public QObject
+class TstWordsView : public QObject, public WordsTestBed
 {
     Q_OBJECT
 
-    std::unique_ptr<VirtualClock> clock;
-    std::unique_ptr<ScopedClock> scoped;
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
-    std::unique_ptr<WordsStore> store;
     std::unique_ptr<WordsView> view;
     QList<std::pair<QString, bool>> toasts;
 
@@ -63,12 +59,7 @@ private Q_SLOTS:
     void init()
     {
         Localization::shared().setCurrentLang(AppLang::en);
-        clock = std::make_unique<VirtualClock>();
-        scoped = std::make_unique<ScopedClock>(*clock);
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl());
-        store = std::make_unique<WordsStore>(client.get());
+        QVERIFY(setUp());
         toasts.clear();
         setToastSink([this](const QString &text, bool isError) { toasts.append({text, isError}); });
     }
@@ -76,11 +67,7 @@ private Q_SLOTS:
     {
         setToastSink({});
         view.reset();
-        store.reset();
-        client.reset();
-        fake.reset();
-        scoped.reset();
-        clock.reset();
+        tearDown();
     }
 
     void emptyStates()
