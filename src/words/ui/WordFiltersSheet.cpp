@@ -23,39 +23,30 @@ WordFiltersSheet::WordFiltersSheet(WordFilters filters, Apply apply, QWidget *pa
     connect(m_reset, &QAbstractButton::clicked, this, [this] { set(WordFilters()); });
     connect(m_done, &QAbstractButton::clicked, this, &SheetPage::dismiss);
 
-    QList<vesk::ui::FilterChip *> statusChips, typeChips, sortChips;
-    for (WordStatus s : allWordStatuses()) {
-        auto *chip = new vesk::ui::FilterChip(vesk::localized(labelKey(s)));
-        connect(chip, &QAbstractButton::clicked, this, [this, s] {
-            WordFilters f = m_filters;
-            if (!f.statuses.remove(s))
-                f.statuses.insert(s);
-            set(f);
-        });
-        m_statusChips.insert(int(s), chip);
-        statusChips << chip;
-    }
-    for (WordType t : allWordTypes()) {
-        auto *chip = new vesk::ui::FilterChip(vesk::localized(labelKey(t)));
-        connect(chip, &QAbstractButton::clicked, this, [this, t] {
-            WordFilters f = m_filters;
-            if (!f.types.remove(t))
-                f.types.insert(t);
-            set(f);
-        });
-        m_typeChips.insert(int(t), chip);
-        typeChips << chip;
-    }
-    for (WordSort s : allWordSorts()) {
-        auto *chip = new vesk::ui::FilterChip(vesk::localized(labelKey(s)));
-        connect(chip, &QAbstractButton::clicked, this, [this, s] {
-            WordFilters f = m_filters;
-            f.sort = s;
-            set(f);
-        });
-        m_sortChips.insert(int(s), chip);
-        sortChips << chip;
-    }
+    // One chip per choice; a tap hands a copy of the filters to `change` and applies the result.
+    auto chips = [this](const auto &choices, QHash<int, vesk::ui::FilterChip *> &byValue, auto change) {
+        QList<vesk::ui::FilterChip *> out;
+        for (const auto choice : choices) {
+            auto *chip = new vesk::ui::FilterChip(vesk::localized(labelKey(choice)));
+            connect(chip, &QAbstractButton::clicked, this, [this, choice, change] {
+                WordFilters f = m_filters;
+                change(f, choice);
+                set(f);
+            });
+            byValue.insert(int(choice), chip);
+            out << chip;
+        }
+        return out;
+    };
+    const auto statusChips = chips(allWordStatuses(), m_statusChips, [](WordFilters &f, WordStatus s) {
+        if (!f.statuses.remove(s))
+            f.statuses.insert(s);
+    });
+    const auto typeChips = chips(allWordTypes(), m_typeChips, [](WordFilters &f, WordType t) {
+        if (!f.types.remove(t))
+            f.types.insert(t);
+    });
+    const auto sortChips = chips(allWordSorts(), m_sortChips, [](WordFilters &f, WordSort s) { f.sort = s; });
 
     auto *body = new QWidget;
     body->setAutoFillBackground(false);
