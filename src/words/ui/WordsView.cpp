@@ -21,8 +21,26 @@ namespace vesk::words::ui {
 
 namespace {
 
+constexpr int kBottomSpace = 70; // keeps the last word clear of the window's bottom edge
+
 QString L(const char *key) { return vesk::localized(QString::fromLatin1(key)); }
+
 } // namespace
+
+// The word list, scrollable a little past its last row.
+class WordListView : public QListView
+{
+public:
+    using QListView::QListView;
+
+protected:
+    void updateGeometries() override
+    {
+        QListView::updateGeometries();
+        if (model() && model()->rowCount() > 0)
+            verticalScrollBar()->setMaximum(verticalScrollBar()->maximum() + kBottomSpace);
+    }
+};
 
 // The offer to add the searched text as a new word.
 class NotInListCard : public QWidget
@@ -99,7 +117,7 @@ WordsView::WordsView(WordsStore &store, QWidget *parent)
     , m_bar(new vesk::ui::MacScreenBar(L("words.myVocabulary"), QString()))
     , m_search(new vesk::ui::PageSearchField(L("words.searchWords")))
     , m_barBox(new QWidget)
-    , m_list(new QListView)
+    , m_list(new WordListView)
     , m_delegate(new WordRow(this))
     , m_fox(new vesk::ui::FoxEmptyState(vesk::ui::FoxMood::Idle, L("words.noWordsYet"), std::nullopt, m_list->viewport()))
     , m_notInList(new NotInListCard(m_list->viewport()))
