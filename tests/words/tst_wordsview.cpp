@@ -297,6 +297,28 @@ private Q_SLOTS:
         QVERIFY(found);
     }
 
+    void sourcesLine_data()
+    {
+        QTest::addColumn<QJsonObject>("changes");
+        QTest::addColumn<QString>("expected");
+        const QJsonObject book{{"kind", "book"}, {"book_title", "Dune"}, {"page_num", 7}};
+        const QJsonObject labelled{{"kind", "book"}, {"book_title", "Emma"}, {"page_label", "xii"}};
+        QTest::newRow("nothing") << QJsonObject{} << QString();
+        QTest::newRow("empty list and blank origin") << QJsonObject{{"sources", QJsonArray{}}, {"origin", " \t"}} << QString();
+        QTest::newRow("origin first, trimmed")
+            << QJsonObject{{"origin", " Radio "}, {"sources", QJsonArray{QJsonObject{{"kind", "claude"}}}}}
+            << "Radio  ·  " + localized("books.sourceClaude");
+        QTest::newRow("two shown, the rest counted")
+            << QJsonObject{{"sources", QJsonArray{book, labelled, QJsonObject{{"kind", "chatgpt"}}, QJsonObject{{"kind", "mcp"}}}}}
+            << "Dune · " + localized("books.page", {{"n", 7}}) + "  ·  Emma · xii  +2";
+    }
+    void sourcesLine()
+    {
+        QFETCH(QJsonObject, changes);
+        QFETCH(QString, expected);
+        QCOMPARE(vesk::words::ui::sourcesLine(decodedWord(wordJson("1", changes))), expected);
+    }
+
     // With VESK_SHOTS set to a folder: light and dark pictures of the tab.
     void screenshots()
     {

@@ -49,6 +49,7 @@ SearchView::SearchView(WordsStore &store, APIClient *client, QWidget *parent)
     , m_noResults(new vesk::ui::FoxEmptyState(vesk::ui::FoxMood::Sad, L("search.noResults")))
     , m_spinner(new Spinner(28, this))
 {
+    setWindowTitle(L("nav.search"));
     m_recents->setObjectName(QStringLiteral("recentSearches"));
     m_added->setObjectName(QStringLiteral("recentlyAdded"));
     m_results->setObjectName(QStringLiteral("searchResults"));
