@@ -8,6 +8,7 @@
 #include "words/ui/ChangeStatusSheet.h"
 #include "words/ui/WordFiltersSheet.h"
 #include "words/ui/WordRow.h"
+#include "ui/Toasts.h"
 #include "words/ui/WordsView.h"
 
 #include <QLabel>
@@ -295,6 +296,18 @@ private Q_SLOTS:
                 found = true;
             }
         QVERIFY(found);
+    }
+
+    void toastsReachTheToastCenter()
+    {
+        auto center = std::make_unique<vesk::ui::ToastCenter>();
+        useToastCenter(center.get());
+        showToast("nope", true);
+        QVERIFY(center->current());
+        QCOMPARE(center->current()->text, QString("nope"));
+        QVERIFY(center->current()->isError);
+        center.reset();
+        showToast("gone", true); // a centre that is gone is left alone
     }
 
     void sourcesLine_data()

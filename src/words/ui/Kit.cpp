@@ -2,6 +2,7 @@
 
 #include "core/i18n/Localization.h"
 #include "ui/Sheets.h"
+#include "ui/Toasts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -55,6 +56,14 @@ SpeakSink &speakSink()
 } // namespace
 
 void setToastSink(ToastSink sink) { toastSink() = std::move(sink); }
+void useToastCenter(vesk::ui::ToastCenter *center)
+{
+    QPointer<vesk::ui::ToastCenter> guard(center);
+    setToastSink([guard](const QString &text, bool isError) {
+        if (guard)
+            guard->show(text, isError);
+    });
+}
 void showToast(const QString &text, bool isError)
 {
     if (toastSink())

@@ -20,6 +20,10 @@ class QHBoxLayout;
 // chips, the fox empty state, a spinner, card sections and the sheet frame. They keep the
 // screens' own code free of painting details and are the one place to switch to the shared
 // interface kit's components.
+namespace vesk::ui {
+class ToastCenter;
+}
+
 namespace vesk::words::ui {
 
 using vesk::ui::Theme;
@@ -33,6 +37,8 @@ QColor typeColor(WordType type);
 // their own sink.
 using ToastSink = std::function<void(const QString &text, bool isError)>;
 void setToastSink(ToastSink sink);
+// Routes the toasts to the application's toast centre (which must outlive the word screens).
+void useToastCenter(vesk::ui::ToastCenter *center);
 void showToast(const QString &text, bool isError);
 
 // Speaking a word aloud; the application installs the speaker.
