@@ -49,7 +49,6 @@ WordFiltersSheet::WordFiltersSheet(WordFilters filters, Apply apply, QWidget *pa
     const auto sortChips = chips(allWordSorts(), m_sortChips, [](WordFilters &f, WordSort s) { f.sort = s; });
 
     auto *body = new QWidget;
-    body->setAutoFillBackground(false);
     auto *col = new QVBoxLayout(body);
     col->setContentsMargins(20, 4, 20, 20);
     col->setSpacing(22);
@@ -62,7 +61,7 @@ WordFiltersSheet::WordFiltersSheet(WordFilters filters, Apply apply, QWidget *pa
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(body);
     scroll->viewport()->setAutoFillBackground(false);
-    body->setStyleSheet(QString());
+    body->setAutoFillBackground(false); // setWidget() turned it on
     content()->addWidget(scroll);
     refresh();
 }
