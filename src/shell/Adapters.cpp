@@ -3,7 +3,10 @@
 #include "auth/AuthStore.h"
 #include "auth/AuthViews.h"
 #include "core/net/APIClient.h"
+#include "ui/Sheets.h"
 #include "words/WordsStore.h"
+#include "words/ui/SearchView.h"
+#include "words/ui/WordsView.h"
 
 namespace vesk::shell {
 
@@ -74,6 +77,10 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
     switch (screen) {
     case Screen::AuthFlow:
         return new auth::AuthFlow(&m_auth, parent);
+    case Screen::Words:
+        return new ui::NavStack(new words::ui::WordsView(m_words), parent);
+    case Screen::Search:
+        return new ui::NavStack(new words::ui::SearchView(m_words), parent);
     default:
         return m_fallback.create(screen, args, parent);
     }

@@ -7,6 +7,7 @@
 #include "shell/WindowContent.h"
 
 #include "core/update/AppUpdater.h"
+#include "words/ui/Kit.h"
 #include "core/update/UpdateDialog.h"
 #include "ui/Theme.h"
 
@@ -122,6 +123,7 @@ VESKApp::VESKApp(Options options)
     m_words = std::make_unique<WordsStore>();
     m_wordsPort = std::make_unique<WordsReset>(*m_words, &m_resetLog);
     m_toast = std::make_unique<ui::ToastCenter>();
+    words::ui::useToastCenter(m_toast.get());
     // TRAINING-AREA HOOK: the training preferences store is made here once it exists.
     m_books = std::make_unique<standin::RecordingStore>(QStringLiteral("books"), &m_resetLog);
     if (m_options.updater) {

@@ -15,6 +15,8 @@
 #include "shell/standins/StandinWidgets.h"
 #include "ui/AnimationClock.h"
 #include "ui/Sheets.h"
+#include "words/ui/SearchView.h"
+#include "words/ui/WordsView.h"
 #include "ui/Toasts.h"
 
 #include <QPushButton>
@@ -386,20 +388,24 @@ private Q_SLOTS:
 
         QTest::mouseClick(tabs->tabBar()->button(MacTab::Words), Qt::LeftButton);
         QCOMPARE(tabs->tab(), MacTab::Words);
-        QPointer<QWidget> words = tabs->currentScreen();
-        QCOMPARE(placeholderTitle(words), "Words");
-        words->setProperty("pushed", true); // stands for navigation inside the tab
+        QPointer<ui::NavStack> words = qobject_cast<ui::NavStack *>(tabs->currentScreen());
+        QVERIFY(words);
+        QVERIFY(qobject_cast<vesk::words::ui::WordsView *>(words->page(0)));
+        words->push(new QWidget); // the learner opened a page inside the tab
+        QCOMPARE(words->depth(), 2);
 
         // Pressing the selected tab again changes nothing.
         QTest::mouseClick(tabs->tabBar()->button(MacTab::Words), Qt::LeftButton);
         QCOMPARE(tabs->currentScreen(), words.data());
 
         QTest::mouseClick(tabs->tabBar()->button(MacTab::Search), Qt::LeftButton);
-        QCOMPARE(placeholderTitle(tabs->currentScreen()), "Search");
+        auto *search = qobject_cast<ui::NavStack *>(tabs->currentScreen());
+        QVERIFY(search && qobject_cast<vesk::words::ui::SearchView *>(search->page(0)));
         QTest::mouseClick(tabs->tabBar()->button(MacTab::Words), Qt::LeftButton);
-        QVERIFY(tabs->currentScreen() != words.data());
-        QVERIFY(!tabs->currentScreen()->property("pushed").isValid());
         QTRY_VERIFY(!words);
+        words = qobject_cast<ui::NavStack *>(tabs->currentScreen());
+        QVERIFY(words);
+        QCOMPARE(words->depth(), 1);
 
         auto *frame = tabs->findChild<ui::ScreenFrame *>();
         QVERIFY(frame);
