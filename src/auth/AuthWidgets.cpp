@@ -146,15 +146,21 @@ QString AuthScaffold::subtitle() const
 
 void AuthScaffold::restyle()
 {
-    const QString bg = Theme::background().name();
-    setStyleSheet(QStringLiteral("QScrollArea, QWidget#authColumn { background: %1; }"
-                                 "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
-                                 "QScrollBar::handle:vertical { background: %2; border-radius: 2px; min-height: 32px; }"
-                                 "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                                 "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-                      .arg(bg, Theme::textSecondary().name()));
+    // Palettes, not a style sheet: a sheet here would restyle every field inside.
+    for (QWidget *w : {static_cast<QWidget *>(viewport()), widget()}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, Theme::background());
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+    }
     m_title->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textPrimary().name()));
     m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary().name()));
+    verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 2px; min-height: 32px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(Theme::textSecondary().name()));
 }
 
 // ---- error line ----
@@ -296,8 +302,7 @@ GoogleButton::GoogleButton(AuthStore *store, AuthForm *host, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    m_button = new kit::SecondaryButton(text(QStringLiteral("auth.continueWithGoogle")), this);
-    m_button->setGoogleMark(true);
+    m_button = new kit::MarkedSecondaryButton(text(QStringLiteral("auth.continueWithGoogle")), this);
     layout->addWidget(m_button);
 
     m_waiting = new QWidget(this);

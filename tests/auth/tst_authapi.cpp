@@ -197,21 +197,19 @@ private Q_SLOTS:
 
     void signInRefusalIsNotASessionProblem()
     {
-        int refreshes = 0;
-        client->setRefreshHook([&refreshes]() -> QCoro::Task<bool> {
-            ++refreshes;
-            co_return false;
-        });
+        TokenPair stored{"a0", "r0"};
+        QVERIFY(run(client->vault().save(stored)).ok());
+        fake->on("POST", "/auth/refresh-token", Response::error(401, "expired"));
         fake->on("POST", "/auth/signin", Response::error(401, "Wrong password"));
         auto out = run(AuthAPI::signIn("a", "b"));
         QCOMPARE(out.errorAs<ApiError>()->status(), 401);
         QCOMPARE(out.errorAs<ApiError>()->description(), "Wrong password");
-        QCOMPARE(refreshes, 0);
+        QCOMPARE(fake->count("POST", "/auth/refresh-token"), 0);
 
         fake->on("POST", "/auth/update-password", Response::error(401, "no"));
         auto changed = run(AuthAPI::updatePassword("a", "b"));
         QCOMPARE(changed.errorAs<ApiError>()->kind(), ApiError::Kind::Unauthorized);
-        QCOMPARE(refreshes, 1);
+        QCOMPARE(fake->count("POST", "/auth/refresh-token"), 1);
     }
 
     void listsAreWrapped()
