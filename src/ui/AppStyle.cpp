@@ -59,9 +59,8 @@ QString appStyleSheet()
     const QString handle = rgba(Theme::textSecondary(), 0.45);
     const QString handleHover = rgba(Theme::textSecondary(), 0.7);
     return QStringLiteral(R"(
-QWidget { color: %1; }
-QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox, QComboBox {
-    background: transparent; border: none; color: %1;
+QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox {
+    background: transparent; border: none; lineedit-password-character: 8226;
     selection-background-color: %5; selection-color: #ffffff;
 }
 QScrollArea, QAbstractScrollArea { background: transparent; border: none; }

@@ -16,6 +16,7 @@ const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kAppearance = QStringLiteral("org.freedesktop.appearance");
 const QString kColorScheme = QStringLiteral("color-scheme");
+const QString kReducedMotion = QStringLiteral("reduced-motion");
 const QString kGnomeInterface = QStringLiteral("org.gnome.desktop.interface");
 const QString kAnimations = QStringLiteral("enable-animations");
 
@@ -46,18 +47,33 @@ PortalSettings &PortalSettings::instance()
     return *settings;
 }
 
-std::optional<bool> PortalSettings::parseColorScheme(const QVariant &raw)
+// A number setting ("u"); text that happens to hold digits does not count.
+static std::optional<uint> readUInt(const QVariant &raw)
 {
     const QVariant value = unwrap(raw);
     bool ok = false;
-    const uint scheme = value.toUInt(&ok);
+    const uint number = value.toUInt(&ok);
     if (!ok || value.metaType().id() == QMetaType::QString)
         return std::nullopt;
-    if (scheme == 1)
+    return number;
+}
+
+std::optional<bool> PortalSettings::parseColorScheme(const QVariant &raw)
+{
+    const auto scheme = readUInt(raw);
+    if (scheme == 1u)
         return true;
-    if (scheme == 2)
+    if (scheme == 2u)
         return false;
     return std::nullopt;
+}
+
+std::optional<bool> PortalSettings::parseReducedMotion(const QVariant &raw)
+{
+    const auto setting = readUInt(raw);
+    if (!setting)
+        return std::nullopt;
+    return *setting == 1;
 }
 
 std::optional<bool> PortalSettings::parseAnimationsEnabled(const QVariant &raw)
@@ -80,6 +96,7 @@ void PortalSettings::start()
                      SLOT(onSettingChanged(QDBusMessage))))
         qWarning("vesk: cannot watch the settings portal: %s", qPrintable(bus.lastError().message()));
     read(kAppearance, kColorScheme);
+    read(kAppearance, kReducedMotion);
     read(kGnomeInterface, kAnimations);
 }
 
@@ -110,6 +127,9 @@ void PortalSettings::deliver(const QString &group, const QString &key, const QVa
 {
     if (group == kAppearance && key == kColorScheme) {
         Q_EMIT colorSchemeChanged(parseColorScheme(value));
+    } else if (group == kAppearance && key == kReducedMotion) {
+        if (const auto reduce = parseReducedMotion(value))
+            Q_EMIT animationsEnabledChanged(!*reduce);
     } else if (group == kGnomeInterface && key == kAnimations) {
         if (const auto enabled = parseAnimationsEnabled(value))
             Q_EMIT animationsEnabledChanged(*enabled);

@@ -7,7 +7,7 @@
 #include <optional>
 
 // The desktop's appearance preferences as the XDG settings portal publishes them: the
-// colour scheme and whether animations are enabled. Everything is asked asynchronously; the
+// colour scheme and whether motion should be reduced. Everything is asked asynchronously; the
 // answers and later changes arrive as signals, so start-up never waits on D-Bus.
 namespace vesk::ui {
 
@@ -23,7 +23,9 @@ public:
     // "color-scheme": 1 prefers dark, 2 prefers light, anything else expresses no preference.
     // Accepts the value as Read() nests it (a variant inside a variant) or as ReadOne() gives it.
     static std::optional<bool> parseColorScheme(const QVariant &value);
-    // "enable-animations" of org.gnome.desktop.interface: a Boolean.
+    // "reduced-motion" of org.freedesktop.appearance: 1 asks for reduced motion, 0 does not.
+    static std::optional<bool> parseReducedMotion(const QVariant &value);
+    // "enable-animations" of org.gnome.desktop.interface (older desktops): a Boolean.
     static std::optional<bool> parseAnimationsEnabled(const QVariant &value);
 
 Q_SIGNALS:

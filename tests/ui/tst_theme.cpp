@@ -1,12 +1,14 @@
 #include "ui/AnimationClock.h"
 #include "ui/AppStyle.h"
 #include "ui/Buttons.h"
+#include "ui/MacComponents.h"
 #include "ui/PortalSettings.h"
 #include "ui/Sheets.h"
 #include "ui/Spring.h"
 #include "ui/Theme.h"
 
 #include <QDBusVariant>
+#include <QLabel>
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -79,6 +81,8 @@ private Q_SLOTS:
         QCOMPARE(parsed ? int(*parsed) : -1, expected);
         QCOMPARE(PortalSettings::parseAnimationsEnabled(QVariant::fromValue(QDBusVariant(false))), std::optional<bool>(false));
         QVERIFY(!PortalSettings::parseAnimationsEnabled(QVariant::fromValue(uint(1))));
+        QCOMPARE(PortalSettings::parseReducedMotion(QVariant::fromValue(QDBusVariant(QVariant::fromValue(uint(1))))), std::optional<bool>(true));
+        QCOMPARE(PortalSettings::parseReducedMotion(QVariant::fromValue(uint(0))), std::optional<bool>(false));
     }
 
     void springSettlesAtOne()
@@ -121,6 +125,17 @@ private Q_SLOTS:
         QVERIFY(qApp->styleSheet().contains(QStringLiteral("#fafafa")));
         Theme::instance().setAppearance(Appearance::Light);
         QCOMPARE(qApp->palette().color(QPalette::Window).name(), QStringLiteral("#ffffff"));
+
+        // The style sheet must not repaint labels that ask for a token of their own.
+        QLabel *label = themedLabel(QStringLiteral("\u2588\u2588"), 40, QFont::Bold, ColorToken::TextSecondary);
+        label->ensurePolished();
+        const QImage image = label->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        QCOMPARE(darkest, qGray(Theme::textSecondary().rgb()));
+        delete label;
         qApp->setStyleSheet({});
     }
 

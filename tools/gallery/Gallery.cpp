@@ -10,6 +10,12 @@
 
 namespace vesk::gallery {
 
+Registry &Registry::instance()
+{
+    static Registry registry;
+    return registry;
+}
+
 Canvas::Canvas(QWidget *parent) : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);

@@ -8,8 +8,8 @@
 #include <functional>
 
 // The screenshot gallery: named pages, each a function that builds a widget to render at a
-// given size. An area adds its pages with a register function of its own (see UiKitPages.cpp)
-// and one line in main.cpp.
+// given size. An area adds its pages by dropping a file into tools/gallery/pages/ that ends with
+// VESK_GALLERY_PAGES(someFunction), someFunction(Registry &) adding the pages (see pages/UiKit.cpp).
 namespace vesk::gallery {
 
 struct Page
@@ -24,6 +24,7 @@ struct Page
 class Registry
 {
 public:
+    static Registry &instance();
     void add(Page page) { m_pages.append(std::move(page)); }
     const QList<Page> &pages() const { return m_pages; }
 
@@ -46,6 +47,12 @@ protected:
 // Puts widgets side by side (spacing 12, left aligned).
 QWidget *row(std::initializer_list<QWidget *> widgets, int spacing = 12);
 
-void registerUiKitPages(Registry &registry);
+// Adds a file's pages when the program starts.
+struct AutoRegister
+{
+    explicit AutoRegister(void (*add)(Registry &)) { add(Registry::instance()); }
+};
+
+#define VESK_GALLERY_PAGES(function) static const ::vesk::gallery::AutoRegister veskGalleryPages_##function(&function);
 
 } // namespace vesk::gallery

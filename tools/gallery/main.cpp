@@ -42,8 +42,7 @@ int main(int argc, char **argv)
     ui::AnimationClock::instance().pin(0.35);
     ui::installAppStyle(app);
 
-    gallery::Registry registry;
-    gallery::registerUiKitPages(registry);
+    const gallery::Registry &registry = gallery::Registry::instance();
 
     int written = 0;
     for (const auto appearance : {ui::Appearance::Light, ui::Appearance::Dark}) {

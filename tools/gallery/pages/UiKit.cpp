@@ -1,5 +1,5 @@
 // Gallery pages of the shared interface kit.
-#include "Gallery.h"
+#include "../Gallery.h"
 
 #include "ui/Buttons.h"
 #include "ui/MacComponents.h"
@@ -255,8 +255,6 @@ QWidget *pullToRefreshPage()
     return area;
 }
 
-} // namespace
-
 void registerUiKitPages(Registry &registry)
 {
     registry.add({QStringLiteral("kit-theme"), {860, 260}, themePage});
@@ -282,5 +280,9 @@ void registerUiKitPages(Registry &registry)
                       QCoreApplication::sendEvent(area->viewport(), &wheel);
                   }});
 }
+
+} // namespace
+
+VESK_GALLERY_PAGES(registerUiKitPages)
 
 } // namespace vesk::gallery
