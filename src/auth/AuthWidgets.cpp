@@ -4,6 +4,7 @@
 #include "auth/AuthKit.h"
 #include "auth/AuthTexts.h"
 #include "ui/Theme.h"
+#include "ui/fox/FoxMascot.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -41,7 +42,7 @@ struct Style
     static constexpr int digitSize = 24;
 };
 
-// The application's mark on an accent tile (the logo image of the sign-in screens).
+// The application's badge (the logo of the sign-in screens).
 class Logo : public QWidget
 {
 public:
@@ -52,48 +53,9 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::accent());
-        p.drawRoundedRect(QRectF(rect()), 14, 14);
         QSvgRenderer svg(QStringLiteral(":/icons/app.svg"));
-        QImage mark(QSize(32, 32) * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
-        mark.setDevicePixelRatio(devicePixelRatioF());
-        mark.fill(Qt::transparent);
-        {
-            QPainter mp(&mark);
-            svg.render(&mp, QRectF(0, 0, 32, 32));
-            mp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            mp.fillRect(QRectF(0, 0, 32, 32), Qt::white);
-        }
-        p.drawImage(QPointF((width() - 32) / 2.0, (height() - 32) / 2.0), mark);
-    }
-};
-
-// FOX-MERGE: the sad fox of the error line (FoxMascot, mood sad, 56 px, not greeting) goes
-// here once the fox lands; until then the spot keeps its place with a quiet face.
-class FoxSpot : public QWidget
-{
-public:
-    explicit FoxSpot(QWidget *parent) : QWidget(parent) { setFixedSize(Style::fox, Style::fox); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF face = QRectF(rect()).adjusted(8, 8, -8, -8);
-        QColor soft = Theme::danger();
-        soft.setAlphaF(0.14);
-        p.setPen(Qt::NoPen);
-        p.setBrush(soft);
-        p.drawEllipse(face);
-        p.setBrush(Theme::danger());
-        p.drawEllipse(QPointF(face.center().x() - 7, face.center().y() - 4), 2.2, 2.2);
-        p.drawEllipse(QPointF(face.center().x() + 7, face.center().y() - 4), 2.2, 2.2);
-        QPen mouth(Theme::danger(), 2, Qt::SolidLine, Qt::RoundCap);
-        p.setPen(mouth);
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(face.center().x() - 7, face.center().y() + 5, 14, 10), 20 * 16, 140 * 16);
+        svg.setAspectRatioMode(Qt::KeepAspectRatio);
+        svg.render(&p, QRectF(rect()));
     }
 };
 
@@ -171,7 +133,7 @@ ErrorText::ErrorText(QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    m_fox = new FoxSpot(this);
+    m_fox = new ui::FoxMascot(ui::FoxMood::Sad, Style::fox, false, this);
     m_label = kit::plainLabel({}, kit::font(Style::errorSize), this);
     m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     layout->addWidget(m_fox, 0, Qt::AlignVCenter);
