@@ -11,12 +11,19 @@ namespace vesk::auth::kit {
 
 using ui::Theme;
 
-QLabel *plainLabel(const QString &text, QFont f, QWidget *parent)
+QLabel *plainLabel(const QString &text, QFont f, QWidget *parent, ui::ColorToken color)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(f);
     label->setWordWrap(true);
+    const auto paint = [label, color] {
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, Theme::color(color));
+        label->setPalette(pal);
+    };
+    paint();
+    QObject::connect(&Theme::instance(), &Theme::appearanceChanged, label, paint);
     return label;
 }
 

@@ -50,7 +50,8 @@ private:
     bool m_busy = false;
 };
 
-// A label that shows its text as plain text, wrapped.
-QLabel *plainLabel(const QString &text, QFont font, QWidget *parent = nullptr);
+// A label that shows its text as plain text, wrapped, in a colour token that follows the theme.
+QLabel *plainLabel(const QString &text, QFont font, QWidget *parent = nullptr,
+                   ui::ColorToken color = ui::ColorToken::TextPrimary);
 
 } // namespace vesk::auth::kit

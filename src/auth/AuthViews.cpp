@@ -48,9 +48,8 @@ ui::VQField *makePasswordField(const char *title, const char *placeholder, bool 
 // A centred grey line such as "or sign in with".
 QLabel *dividerText(const QString &s, QWidget *parent)
 {
-    auto *label = kit::plainLabel(s, kit::font(13), parent);
+    auto *label = kit::plainLabel(s, kit::font(13), parent, ui::ColorToken::TextSecondary);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary().name()));
     return label;
 }
 
@@ -99,9 +98,9 @@ SignInView::SignInView(AuthStore *store, AuthPath *path, QWidget *parent)
 
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
-    auto *noAccount = kit::plainLabel(text(QStringLiteral("auth.noAccount")), kit::font(15), column);
+    auto *noAccount = kit::plainLabel(text(QStringLiteral("auth.noAccount")), kit::font(15), column,
+                                      ui::ColorToken::TextSecondary);
     noAccount->setWordWrap(false);
-    noAccount->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary().name()));
     m_signUp = new kit::LinkButton(text(QStringLiteral("auth.signUp")), kit::font(15, QFont::DemiBold), column);
     row->addStretch(1);
     row->addWidget(noAccount);

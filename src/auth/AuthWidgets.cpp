@@ -81,7 +81,7 @@ AuthScaffold::AuthScaffold(const QString &title, const QString &subtitle, QWidge
     auto *heading = new QVBoxLayout;
     heading->setSpacing(Style::headingSpacing);
     m_title = kit::plainLabel(title, kit::font(Style::titleSize, QFont::Bold), column);
-    m_subtitle = kit::plainLabel(subtitle, kit::font(Style::subtitleSize), column);
+    m_subtitle = kit::plainLabel(subtitle, kit::font(Style::subtitleSize), column, ui::ColorToken::TextSecondary);
     heading->addWidget(m_title);
     heading->addWidget(m_subtitle);
     layout->addLayout(heading);
@@ -115,8 +115,6 @@ void AuthScaffold::restyle()
         w->setPalette(pal);
         w->setAutoFillBackground(true);
     }
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textPrimary().name()));
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary().name()));
     verticalScrollBar()->setStyleSheet(
         QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
                        "QScrollBar::handle:vertical { background: %1; border-radius: 2px; min-height: 32px; }"
@@ -134,18 +132,11 @@ ErrorText::ErrorText(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     m_fox = new ui::FoxMascot(ui::FoxMood::Sad, Style::fox, false, this);
-    m_label = kit::plainLabel({}, kit::font(Style::errorSize), this);
+    m_label = kit::plainLabel({}, kit::font(Style::errorSize), this, ui::ColorToken::Danger);
     m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     layout->addWidget(m_fox, 0, Qt::AlignVCenter);
     layout->addWidget(m_label, 1, Qt::AlignVCenter);
-    connect(&Theme::instance(), &Theme::appearanceChanged, this, &ErrorText::restyle);
-    restyle();
     setVisible(false);
-}
-
-void ErrorText::restyle()
-{
-    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::danger().name()));
 }
 
 void ErrorText::setMessage(const std::optional<QString> &message)
@@ -271,9 +262,9 @@ GoogleButton::GoogleButton(AuthStore *store, AuthForm *host, QWidget *parent)
     auto *row = new QHBoxLayout(m_waiting);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    auto *label = kit::plainLabel(text(QStringLiteral("auth.googleWaiting")), kit::font(13), m_waiting);
+    auto *label = kit::plainLabel(text(QStringLiteral("auth.googleWaiting")), kit::font(13), m_waiting,
+                                  ui::ColorToken::TextSecondary);
     label->setWordWrap(false);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary().name()));
     m_cancel = new kit::LinkButton(text(QStringLiteral("auth.googleCancel")), kit::font(13, QFont::DemiBold), m_waiting);
     row->addStretch(1);
     row->addWidget(label);

@@ -55,7 +55,6 @@ public:
     std::optional<QString> message() const;
 
 private:
-    void restyle();
     QWidget *m_fox;
     QLabel *m_label;
     bool m_hasMessage = false;

@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace vesk;
@@ -321,9 +322,10 @@ private Q_SLOTS:
             QSKIP("VESK_SCREENSHOT_DIR is not set");
         QDir().mkpath(dir);
         fake->on("POST", "/auth/signin", Response::error(401, "Invalid email or password"));
-        for (const auto appearance : {ui::Appearance::Light, ui::Appearance::Dark}) {
-            ui::Theme::instance().setAppearance(appearance);
-            const QString suffix = appearance == ui::Appearance::Light ? "light" : "dark";
+        auto english = qScopeGuard([] { Localization::shared().setCurrentLang(AppLang::en); });
+        for (const QString suffix : {"light", "dark", "ru-light"}) {
+            ui::Theme::instance().setAppearance(suffix == "dark" ? ui::Appearance::Dark : ui::Appearance::Light);
+            Localization::shared().setCurrentLang(suffix.startsWith("ru") ? AppLang::ru : AppLang::en);
             flow = std::make_unique<AuthFlow>(store.get());
             flow->resize(AuthFlow::kMaxWidth, 860);
             flow->show();
@@ -335,6 +337,11 @@ private Q_SLOTS:
             QTest::mouseClick(signIn->signInButton(), Qt::LeftButton);
             QTRY_VERIFY(signIn->errorText()->isVisible());
             QVERIFY(shot(flow.get()).save(dir + "/signin-error-" + suffix + ".png"));
+            google->wait = true;
+            QTest::mouseClick(signIn->googleButton()->button(), Qt::LeftButton);
+            QVERIFY(shot(flow.get()).save(dir + "/signin-google-waiting-" + suffix + ".png"));
+            google->release(GoogleSignInError(GoogleSignInError::Kind::Cancelled, {}));
+            QTRY_VERIFY(!signIn->googleButton()->button()->isBusy());
 
             flow->path()->append(AuthRoute::signUp());
             auto *signUp = top<SignUpView>();
