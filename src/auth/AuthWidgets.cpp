@@ -213,6 +213,12 @@ void OTPField::showEvent(QShowEvent *)
     m_input->setFocus(Qt::OtherFocusReason);
 }
 
+void OTPField::mousePressEvent(QMouseEvent *)
+{
+    // A press anywhere on the field (the input normally covers it) focuses the input.
+    m_input->setFocus(Qt::MouseFocusReason);
+}
+
 bool OTPField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_input && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))

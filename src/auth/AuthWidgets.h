@@ -82,6 +82,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void showEvent(QShowEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

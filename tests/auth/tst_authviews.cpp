@@ -191,6 +191,23 @@ private Q_SLOTS:
         QCOMPARE(fake->count("POST", "/auth/verify-otp"), 1);
     }
 
+    void clickingTheTilesFocusesTheCode()
+    {
+        flow->path()->append(AuthRoute::verify("ana@x.com", OTPType::signup));
+        auto *view = top<VerifyOTPView>();
+        QTRY_VERIFY(view->codeField()->input()->hasFocus());
+        view->codeField()->input()->clearFocus();
+        QCOMPARE(view->codeField()->outlinedTile(), -1);
+        QTest::mouseClick(view->codeField(), Qt::LeftButton, {}, QPoint(view->codeField()->width() - 10, 10));
+        QVERIFY(view->codeField()->input()->hasFocus());
+        QCOMPARE(view->codeField()->outlinedTile(), 0);
+
+        OTPField empty(0);
+        empty.setCode("123");
+        QCOMPARE(empty.code(), "");
+        QCOMPARE(empty.outlinedTile(), -1);
+    }
+
     void pastedCodeIsCleaned()
     {
         fake->on("POST", "/auth/verify-otp", Response::error(400, "Invalid or expired code"));
