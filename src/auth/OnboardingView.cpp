@@ -214,6 +214,19 @@ ChoiceRow::ChoiceRow(const QString &title, const QString &subtitle, const QStrin
 {
     setAccessibleName(title);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(kRowPadding, kRowPadding, kRowPadding, kRowPadding);
+    row->setSpacing(12);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(kRowTextGap);
+    for (QLabel *label : {themedLabel(title, rowTitleFont(), ColorToken::TextPrimary, this),
+                          themedLabel(subtitle, rowSubtitleFont(), ColorToken::TextSecondary, this)}) {
+        label->setWordWrap(false);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        texts->addWidget(label);
+    }
+    row->addLayout(texts, 1);
+    row->addSpacing(kCheckSize); // the check circle is painted there
 }
 
 void ChoiceRow::setSelected(bool selected)
@@ -222,20 +235,6 @@ void ChoiceRow::setSelected(bool selected)
         return;
     m_selected = selected;
     update();
-}
-
-QSize ChoiceRow::sizeHint() const
-{
-    const QFontMetrics title(rowTitleFont());
-    const QFontMetrics subtitle(rowSubtitleFont());
-    const int textWidth = std::max(title.horizontalAdvance(m_title), subtitle.horizontalAdvance(m_subtitle));
-    const int textHeight = title.height() + kRowTextGap + subtitle.height();
-    return {2 * kRowPadding + textWidth + 12 + kCheckSize, 2 * kRowPadding + std::max(textHeight, kCheckSize)};
-}
-
-QSize ChoiceRow::minimumSizeHint() const
-{
-    return {2 * kRowPadding + 60 + kCheckSize, sizeHint().height()};
 }
 
 void ChoiceRow::paintEvent(QPaintEvent *)
@@ -265,21 +264,6 @@ void ChoiceRow::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(check.adjusted(2, 2, -2, -2));
     }
-
-    const QFontMetrics titleMetrics(rowTitleFont());
-    const QFontMetrics subtitleMetrics(rowSubtitleFont());
-    const int textWidth = std::max(0, int(check.left()) - 12 - inner.left());
-    const int textHeight = titleMetrics.height() + kRowTextGap + subtitleMetrics.height();
-    int y = inner.center().y() - textHeight / 2 + 1;
-    p.setFont(rowTitleFont());
-    p.setPen(Theme::textPrimary());
-    p.drawText(QRect(inner.left(), y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               titleMetrics.elidedText(m_title, Qt::ElideRight, textWidth));
-    y += titleMetrics.height() + kRowTextGap;
-    p.setFont(rowSubtitleFont());
-    p.setPen(Theme::textSecondary());
-    p.drawText(QRect(inner.left(), y, textWidth, subtitleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               subtitleMetrics.elidedText(m_subtitle, Qt::ElideRight, textWidth));
 }
 
 // ---- TopicChip ----
@@ -289,9 +273,22 @@ constexpr int kChipPadX = 14;
 constexpr int kChipPadY = 10;
 } // namespace
 
+namespace {
+// The colour emoji font for the emoji alone: left to the text font's fallback, emoji that the
+// text fonts also cover come out as monochrome outlines.
+QFont emojiFont(qreal pixelSize)
+{
+    QFont font = ui::systemFont(pixelSize);
+    font.setFamilies({QStringLiteral("Noto Color Emoji")});
+    return font;
+}
+} // namespace
+
 TopicChip::TopicChip(const QString &emoji, const QString &label, const QString &slug, QWidget *parent)
     : HoverButton(parent)
     , m_slug(slug)
+    , m_emoji(emoji)
+    , m_label(label)
 {
     setText(emoji + QLatin1Char(' ') + label);
     setAccessibleName(label);
@@ -310,22 +307,40 @@ void TopicChip::setSelected(bool selected)
 QSize TopicChip::sizeHint() const
 {
     const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(text()) + 2 * kChipPadX + 2, fm.height() + 2 * kChipPadY};
+    const QFontMetrics em(emojiFont(font().pixelSize() + 2));
+    const int emojiWidth = m_emoji.isEmpty() ? 0 : em.horizontalAdvance(m_emoji) + fm.horizontalAdvance(QLatin1Char(' '));
+    const int height = std::max(fm.height(), m_emoji.isEmpty() ? 0 : em.height());
+    return {emojiWidth + fm.horizontalAdvance(m_label) + 2 * kChipPadX + 2, height + 2 * kChipPadY};
 }
 
 void TopicChip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     if (isDown())
         p.setOpacity(0.85);
     QColor fill = m_selected ? Theme::accent() : Theme::surface();
     if (!m_selected && isHovered())
         fill = Theme::fill();
     ui::fillCapsule(p, QRectF(rect()), fill);
-    p.setPen(m_selected ? QColor(Qt::white) : Theme::textPrimary());
+
+    const QFontMetrics fm(font());
+    const QFont emoji = emojiFont(font().pixelSize() + 2);
+    const QFontMetrics em(emoji);
+    const int emojiWidth = m_emoji.isEmpty() ? 0 : em.horizontalAdvance(m_emoji);
+    const int gap = m_emoji.isEmpty() ? 0 : fm.horizontalAdvance(QLatin1Char(' '));
+    const int total = emojiWidth + gap + fm.horizontalAdvance(m_label);
+    int x = (width() - total) / 2;
+    if (!m_emoji.isEmpty()) {
+        p.setFont(emoji);
+        p.setPen(Theme::textPrimary());
+        p.drawText(QRect(x, 0, emojiWidth, height()), Qt::AlignCenter | Qt::TextSingleLine, m_emoji);
+        x += emojiWidth + gap;
+    }
     p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    p.setPen(m_selected ? QColor(Qt::white) : Theme::textPrimary());
+    p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_label);
 }
 
 // ---- OnboardingView ----
@@ -350,7 +365,6 @@ OnboardingView::OnboardingView(AuthStore *store, QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     column->setSpacing(kMargin);
@@ -363,6 +377,7 @@ OnboardingView::OnboardingView(AuthStore *store, QWidget *parent)
     }
     column->addStretch(1);
     m_scroll->setWidget(content);
+    content->setAutoFillBackground(false); // setWidget() turns it on; the view paints the background
     root->addWidget(m_scroll, 1);
 
     auto *footer = new QVBoxLayout;

@@ -73,8 +73,6 @@ public:
     QString subtitle() const { return m_subtitle; }
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -93,6 +91,7 @@ class TopicChip : public ui::HoverButton
 public:
     TopicChip(const QString &emoji, const QString &label, const QString &slug, QWidget *parent = nullptr);
     const QString &slug() const { return m_slug; }
+    const QString &emoji() const { return m_emoji; }
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     QSize sizeHint() const override;
@@ -103,6 +102,8 @@ protected:
 
 private:
     QString m_slug;
+    QString m_emoji;
+    QString m_label;
     bool m_selected = false;
 };
 

@@ -450,6 +450,7 @@ private Q_SLOTS:
             QVERIFY(view->grab().save(dir + "/onboarding-3-failed-" + suffix + ".png"));
         }
         // The language step when the list cannot be loaded.
+        ui::Theme::instance().setAppearance(ui::Appearance::Light);
         fake->on("GET", "/languages", Response::error(500, "down"));
         open();
         QTest::keyClicks(view->nameField()->lineEdit(), "ab");
