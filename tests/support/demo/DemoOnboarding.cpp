@@ -75,7 +75,8 @@ QString DemoOnboarding::bodyProblem(const QJsonObject &body)
 {
     static const QSet<QString> keys{"name", "native_lang_code", "target_lang_level", "interests"};
     static const QSet<QString> levels{"A1", "A2", "B1", "B2", "C1", "C2"};
-    if (QSet<QString>(body.keys().cbegin(), body.keys().cend()) != keys)
+    const QStringList sent = body.keys();
+    if (QSet<QString>(sent.cbegin(), sent.cend()) != keys)
         return QStringLiteral("Expected exactly name, native_lang_code, target_lang_level and interests");
     if (body.value("name").toString().trimmed().isEmpty())
         return QStringLiteral("Name is required");
