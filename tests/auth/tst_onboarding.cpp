@@ -11,6 +11,7 @@
 #include "ui/Buttons.h"
 #include "ui/Theme.h"
 #include "ui/VQField.h"
+#include "ui/fox/FoxMascot.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -327,10 +328,13 @@ private Q_SLOTS:
         click(view->backButton());
         QCOMPARE(form()->step(), 1);
         QCOMPARE(view->progressDots()->current(), 1);
+        QCOMPARE(view->progressDots()->widths(), (QList<double>{8, 24, 8, 8}));
+        QCOMPARE(view->fox()->mood(), ui::FoxMood::Talking);
         QVERIFY(view->languageRows().at(1)->isSelected());
         click(view->backButton());
         QCOMPARE(form()->step(), 0);
         QVERIFY(!view->backButton()->isVisible());
+        QCOMPARE(view->fox()->mood(), ui::FoxMood::Wave);
         QCOMPARE(view->nameField()->text(), "ab");
         for (int n = 0; n < 3; ++n)
             click(view->primaryButton());
