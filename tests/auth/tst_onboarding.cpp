@@ -8,6 +8,7 @@
 #include "core/net/APIClient.h"
 #include "shell/RootView.h"
 #include "shell/standins/StandinServices.h"
+#include "ui/AnimationClock.h"
 #include "ui/Buttons.h"
 #include "ui/Theme.h"
 #include "ui/VQField.h"
@@ -389,6 +390,31 @@ private Q_SLOTS:
         QTRY_COMPARE(root.page(), shell::RootView::Page::Tabs);
         QVERIFY(root.tabs());
         QCOMPARE(lastBody().value("target_lang_level").toString(), "C2");
+    }
+
+    // A step change springs the capsules from their old widths to the new ones.
+    void progressDotsSpring()
+    {
+        auto &clock = ui::AnimationClock::instance();
+        clock.setReduceMotion(false);
+        clock.pin(0);
+        ProgressDots dots(4);
+        dots.resize(200, 8);
+        dots.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dots));
+        dots.setCurrent(1);
+        QCOMPARE(dots.widths(), (QList<double>{24, 8, 8, 8}));
+        QCOMPARE(clock.subscribers(), 1);
+        Q_EMIT clock.tick(0.1);
+        const QList<double> mid = dots.widths();
+        QVERIFY(mid[0] < 24 && mid[0] > 8);
+        QVERIFY(mid[1] > 8 && mid[1] < 24);
+        QCOMPARE(mid[0] + mid[1], 32.0);
+        Q_EMIT clock.tick(10);
+        QCOMPARE(dots.widths(), (QList<double>{8, 24, 8, 8}));
+        QCOMPARE(clock.subscribers(), 0);
+        clock.pin(std::nullopt);
+        clock.setReduceMotion(true);
     }
 
     void notCompletedAnswerKeepsTheForm()
