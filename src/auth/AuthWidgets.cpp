@@ -41,7 +41,7 @@ struct Style
     static constexpr int digitSize = 24;
 };
 
-// The application's mark on an accent tile (the logo image of the sign-in screens).
+// The application's logo (the app icon: its mark on an accent tile) of the sign-in screens.
 class Logo : public QWidget
 {
 public:
@@ -52,20 +52,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::accent());
-        p.drawRoundedRect(QRectF(rect()), 14, 14);
         QSvgRenderer svg(QStringLiteral(":/icons/app.svg"));
-        QImage mark(QSize(32, 32) * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
-        mark.setDevicePixelRatio(devicePixelRatioF());
-        mark.fill(Qt::transparent);
-        {
-            QPainter mp(&mark);
-            svg.render(&mp, QRectF(0, 0, 32, 32));
-            mp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            mp.fillRect(QRectF(0, 0, 32, 32), Qt::white);
-        }
-        p.drawImage(QPointF((width() - 32) / 2.0, (height() - 32) / 2.0), mark);
+        svg.render(&p, QRectF(rect()));
     }
 };
 
