@@ -1,5 +1,6 @@
 #include "demo/DemoBackend.h"
 #include "demo/DemoAccounts.h"
+#include "demo/DemoOnboarding.h"
 #include "demo/DemoWords.h"
 
 #include <QJsonArray>
@@ -27,6 +28,7 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent)
     installEvents();
     new DemoWords(*this);
     new DemoAccounts(*this);
+    new DemoOnboarding(*this);
 }
 
 bool DemoBackend::isAuthorized(const RecordedRequest &request) const
