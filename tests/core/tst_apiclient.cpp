@@ -22,12 +22,6 @@ QCoro::Task<QByteArray> fetchWord(APIClient &client, QString id)
     co_return co_await client.send(std::move(request));
 }
 
-QCoro::Task<bool> answer(bool value, int *calls)
-{
-    ++*calls;
-    co_return value;
-}
-
 } // namespace
 
 class TstApiClient : public QObject
@@ -253,6 +247,7 @@ private Q_SLOTS:
         QCOMPARE(out->errorAs<TransportError>()->kind(), TransportError::Kind::Cancelled);
     }
 
+    // Nobody signed in: no refresh token, so no refresh request either.
     void unauthorizedWithoutRefresh()
     {
         fake->on("GET", "/words", Response::error(401, "expired"));
@@ -261,46 +256,6 @@ private Q_SLOTS:
         QCOMPARE(out.errorAs<ApiError>()->kind(), ApiError::Kind::Unauthorized);
         QCOMPARE(out.errorAs<ApiError>()->description(), "Please sign in again");
         QCOMPARE(fake->requests().size(), 1);
-    }
-
-    void refreshHook_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<bool>("refreshed");
-        QTest::addColumn<int>("resendStatus");
-        QTest::addColumn<int>("hookCalls");
-        QTest::addColumn<int>("requests");
-        QTest::addColumn<QString>("outcome");
-        QTest::addRow("refreshed and resent") << "/words" << true << 200 << 1 << 2 << "ok";
-        QTest::addRow("refresh refused") << "/words" << false << 200 << 1 << 1 << "Please sign in again";
-        QTest::addRow("second 401 is http") << "/words" << true << 401 << 1 << 2 << "again";
-        QTest::addRow("exempt signup") << "/auth/signup" << true << 200 << 0 << 1 << "nope";
-        QTest::addRow("exempt google") << "/auth/google" << true << 200 << 0 << 1 << "nope";
-        QTest::addRow("exempt verify") << "/auth/verify-otp" << true << 200 << 0 << 1 << "nope";
-        QTest::addRow("resend-otp is not exempt") << "/auth/resend-otp" << false << 200 << 1 << 1
-                                                  << "Please sign in again";
-    }
-    void refreshHook()
-    {
-        QFETCH(QString, path);
-        QFETCH(bool, refreshed);
-        QFETCH(int, resendStatus);
-        QFETCH(int, hookCalls);
-        QFETCH(int, requests);
-        QFETCH(QString, outcome);
-        int calls = 0;
-        client->setRefreshHook([&calls, refreshed] { return answer(refreshed, &calls); });
-        fake->enqueue("POST", path, Response::error(401, "nope"));
-        fake->on("POST", path, resendStatus == 200 ? Response::data({}) : Response::error(resendStatus, "again"));
-        auto out = run(client->send({.method = HTTPMethod::POST, .path = path, .body = QJsonObject{}}));
-        QCOMPARE(calls, hookCalls);
-        QCOMPARE(fake->requests().size(), requests);
-        if (outcome == "ok") {
-            QVERIFY(out.ok());
-        } else {
-            QVERIFY(out.errorAs<ApiError>());
-            QCOMPARE(out.errorAs<ApiError>()->description(), outcome);
-        }
     }
 };
 

@@ -171,8 +171,8 @@ private Q_SLOTS:
     void shippedTablesMatch()
     {
         Localization loc; // ":/i18n"
-        const StringTable &en = loc.table(AppLang::en);
-        const StringTable &ru = loc.table(AppLang::ru);
+        const StringTable en = loc.table(AppLang::en);
+        const StringTable ru = loc.table(AppLang::ru);
         QVERIFY(!en.isEmpty());
         auto enKeys = en.keys();
         auto ruKeys = ru.keys();

@@ -128,3 +128,6 @@ private:
 };
 
 } // namespace vesk::test
+
+// Lets tests put scripted answers in QTest data tables.
+Q_DECLARE_METATYPE(vesk::test::Response)

@@ -12,18 +12,6 @@ using namespace vesk::test;
 
 namespace {
 
-// Hands out copies of the token: the in-memory vault on main gives its token away on first use
-// (a non-const member handed to co_return is moved from), which the session work replaces.
-class CopyingVault : public TokenVault
-{
-public:
-    QCoro::Task<std::optional<QString>> accessToken() override
-    {
-        std::optional<QString> copy = m_access;
-        co_return copy;
-    }
-};
-
 QCoro::Task<> signIn(APIClient *client)
 {
     ApiRequest request;
@@ -44,7 +32,7 @@ class TstDemoWords : public QObject
 
     std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<DemoBackend> demo;
-    CopyingVault vault;
+    TokenVault vault;
     std::unique_ptr<APIClient> client;
 
 private Q_SLOTS:

@@ -110,7 +110,7 @@ void Localization::setCurrentLang(AppLang lang)
     Q_EMIT languageChanged(lang);
 }
 
-const StringTable &Localization::table(AppLang lang)
+StringTable Localization::table(AppLang lang)
 {
     auto it = m_tables.find(lang);
     if (it != m_tables.end())
@@ -129,13 +129,13 @@ const StringTable &Localization::table(AppLang lang)
 QString Localization::text(const QString &key, const LocalizedArgs &args, std::optional<AppLang> lang)
 {
     const AppLang language = lang.value_or(m_current);
-    const StringTable &own = table(language);
+    const StringTable own = table(language);
     auto it = own.constFind(key);
     QString result;
     if (it != own.constEnd()) {
         result = *it;
     } else {
-        const StringTable &english = table(AppLang::en);
+        const StringTable english = table(AppLang::en);
         auto en = english.constFind(key);
         result = en != english.constEnd() ? *en : key;
     }

@@ -59,7 +59,8 @@ public:
 
     // The table of one language, read and cached on first use. A missing, unreadable or
     // malformed file gives an empty table, and the file is not tried again.
-    const StringTable &table(AppLang lang);
+    // Returned by value: the tables are implicitly shared, so this copies nothing.
+    StringTable table(AppLang lang);
 
     QString text(const QString &key, const LocalizedArgs &args = {}, std::optional<AppLang> lang = {});
 

@@ -3,6 +3,7 @@
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QStringDecoder>
 
 namespace vesk {
 namespace {
@@ -27,11 +28,12 @@ APIClient::APIClient(QUrl baseUrl, TokenVault *vault, QObject *parent)
     , m_vault(vault)
 {
     if (!m_vault) {
-        m_vault = new TokenVault(this);
+        m_vault = new TokenVault({}, this);
         m_ownsVault = true;
     }
     // A redirect may never carry the bearer token to another host.
     m_network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    m_eventNetwork.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 APIClient::~APIClient()
@@ -165,11 +167,119 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     co_return RawAnswer{status.toInt(), body};
 }
 
-QCoro::Task<bool> APIClient::refreshIfNeeded()
+// One refresh in flight and the callers waiting for its outcome.
+struct APIClient::RefreshFlight
 {
-    if (!m_refreshHook)
-        co_return false;
-    co_return co_await m_refreshHook();
+    std::optional<RefreshOutcome> outcome;
+    QList<detail::Wakeup *> waiters;
+};
+
+QCoro::Task<RefreshOutcome> APIClient::refreshIfNeeded(std::stop_token stop)
+{
+    std::shared_ptr<RefreshFlight> flight = m_inflight;
+    if (!flight) {
+        flight = std::make_shared<RefreshFlight>();
+        m_inflight = flight;
+        runRefresh(flight); // a task of its own: no caller's cancellation reaches it
+    }
+    if (!flight->outcome) {
+        detail::Wakeup wakeup;
+        flight->waiters.append(&wakeup);
+        std::stop_callback onStop(stop, [&flight, &wakeup] {
+            flight->waiters.removeOne(&wakeup);
+            wakeup.fireQueued(false);
+        });
+        if (!co_await wakeup.wait())
+            throw TransportError::cancelled();
+    }
+    // A copy: QCoro moves from a non-const lvalue given to co_return, and others read this too.
+    RefreshOutcome outcome = *flight->outcome;
+    co_return outcome;
+}
+
+QCoro::Task<> APIClient::runRefresh(std::shared_ptr<RefreshFlight> flight)
+{
+    QPointer<APIClient> self(this);
+    RefreshOutcome outcome;
+    try {
+        outcome = co_await refreshTokens();
+    } catch (...) {
+        outcome = RefreshOutcome{RefreshOutcome::Kind::Failed, std::nullopt, std::current_exception()};
+    }
+    flight->outcome = outcome;
+    if (self) {
+        if (m_inflight == flight)
+            m_inflight.reset();
+        if (outcome.kind == RefreshOutcome::Kind::Rejected && m_onSessionExpired)
+            m_onSessionExpired();
+    }
+    const auto waiters = std::exchange(flight->waiters, {});
+    for (detail::Wakeup *w : waiters)
+        w->fireQueued(true);
+}
+
+QCoro::Task<RefreshOutcome> APIClient::refreshTokens()
+{
+    using Kind = RefreshOutcome::Kind;
+    QPointer<TokenVault> vault = m_vault;
+    const std::optional<QString> refreshToken = co_await vault->refreshToken();
+    if (!refreshToken || refreshToken->isEmpty())
+        co_return RefreshOutcome{Kind::Rejected, std::nullopt, nullptr};
+
+    // Only "Content-Type": no bearer token and no "Accept" on this call.
+    const QUrl url = net::buildUrl(m_baseUrl, QStringLiteral("/auth/refresh-token"), {});
+    if (!url.isValid())
+        co_return RefreshOutcome{Kind::Failed, std::nullopt, std::make_exception_ptr(ApiError::invalidUrl())};
+    PreparedRequest prepared;
+    prepared.verb = "POST";
+    prepared.request.setUrl(url);
+    prepared.request.setTransferTimeout(20'000);
+    prepared.request.setRawHeader("Content-Type", "application/json");
+    prepared.body = QJsonDocument(QJsonObject{{QStringLiteral("refreshToken"), *refreshToken}})
+                        .toJson(QJsonDocument::Compact);
+
+    RawAnswer answer;
+    const std::stop_token never; // the refresh belongs to no caller, so nothing stops it
+    try {
+        answer = co_await transfer(std::move(prepared), never);
+    } catch (...) {
+        // No answer: not a verdict on the session.
+        co_return RefreshOutcome{Kind::Failed, std::nullopt, std::current_exception()};
+    }
+    if (!vault)
+        co_return RefreshOutcome{Kind::Failed, std::nullopt, std::make_exception_ptr(TransportError::cancelled())};
+
+    if (answer.status == 401 || answer.status == 403) {
+        co_await vault->clear();
+        co_return RefreshOutcome{Kind::Rejected, std::nullopt, nullptr};
+    }
+    if (answer.status != 200) {
+        co_return RefreshOutcome{Kind::Failed, std::nullopt,
+                                 std::make_exception_ptr(ApiError::http(answer.status, serverMessage(answer.body)))};
+    }
+    TokenPair pair;
+    try {
+        pair = json::decode<TokenPair>(answer.body);
+    } catch (const json::DecodingError &e) {
+        co_return RefreshOutcome{Kind::Failed, std::nullopt, std::make_exception_ptr(ApiError::decoding(e.description()))};
+    }
+    co_await vault->save(pair);
+    co_return RefreshOutcome{Kind::Success, pair, nullptr};
+}
+
+QCoro::Task<> APIClient::refreshOrThrow(std::stop_token stop)
+{
+    const RefreshOutcome outcome = co_await refreshIfNeeded(stop);
+    switch (outcome.kind) {
+    case RefreshOutcome::Kind::Success:
+        co_return;
+    case RefreshOutcome::Kind::Rejected:
+        throw ApiError::unauthorized();
+    case RefreshOutcome::Kind::Failed:
+        if (outcome.error)
+            std::rethrow_exception(outcome.error);
+        throw ApiError::unauthorized();
+    }
 }
 
 QCoro::Task<QByteArray> APIClient::send(ApiRequest request, bool retried)
@@ -178,9 +288,8 @@ QCoro::Task<QByteArray> APIClient::send(ApiRequest request, bool retried)
     const RawAnswer answer = co_await transfer(std::move(prepared), request.stop);
 
     if (answer.status == 401 && !retried && !isRefreshExempt(request.path)) {
-        if (co_await refreshIfNeeded())
-            co_return co_await send(std::move(request), true);
-        throw ApiError::unauthorized();
+        co_await refreshOrThrow(request.stop);
+        co_return co_await send(std::move(request), true);
     }
     if (answer.status >= 200 && answer.status <= 299)
         co_return answer.body;

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <stop_token>
 
 namespace vesk {
@@ -41,6 +42,48 @@ struct ApiRequest
     std::optional<RawBody> raw;      // wins over `body` when both are given
     Millis timeout = 20s;            // idle time-out of the transfer
     std::stop_token stop;            // cancels the request (a TransportError of kind Cancelled)
+};
+
+// The result of one token refresh.
+struct RefreshOutcome
+{
+    enum class Kind {
+        Success,  // a new pair was stored
+        Rejected, // the back end refused the refresh token (401/403), or none was stored
+        Failed,   // anything else; the tokens were left alone
+    };
+    Kind kind = Kind::Failed;
+    std::optional<TokenPair> pair; // with Success
+    // With Failed: what the request that needed the refresh fails with (the transport error,
+    // or the refresh's own unexpected answer). The learner stays signed in.
+    std::exception_ptr error;
+
+    bool succeeded() const { return kind == Kind::Success; }
+};
+
+class StreamingReply;
+
+// An open server-sent-events stream, read line by line by one consumer.
+class EventStream
+{
+public:
+    // Longer lines are dropped whole rather than buffered without end.
+    static constexpr qsizetype kMaxLineBytes = 1 << 20;
+
+    explicit EventStream(std::unique_ptr<StreamingReply> reply);
+    ~EventStream(); // ends the transfer
+
+    // The next line without its terminator ("\n" or "\r\n"), decoded as UTF-8; none once the
+    // back end closed the stream. Throws TransportError when the transfer fails, times out or
+    // is stopped.
+    QCoro::Task<std::optional<QString>> nextLine();
+
+private:
+    std::unique_ptr<StreamingReply> m_reply;
+    QByteArray m_buffer;
+    qsizetype m_scanned = 0;  // bytes of m_buffer known to hold no line feed
+    bool m_discarding = false; // inside a line that grew past the cap
+    bool m_ended = false;
 };
 
 // A request ready to go out: what makeRequest() builds.
@@ -105,11 +148,33 @@ public:
         }
     }
 
-    // Asks for a fresh token pair after a 401. Answers whether the request may be sent again.
-    // The session layer fills this in; without it a 401 means the session is over.
-    using RefreshHook = std::function<QCoro::Task<bool>()>;
-    void setRefreshHook(RefreshHook hook) { m_refreshHook = std::move(hook); }
-    QCoro::Task<bool> refreshIfNeeded();
+    // The shared token refresh. Joins the refresh in flight or starts one; any number of
+    // simultaneous 401s send one POST "/auth/refresh-token". The refresh runs as a task of its
+    // own: a stop request on `stop` ends only this caller's wait (TransportError Cancelled),
+    // never the refresh other callers wait for.
+    QCoro::Task<RefreshOutcome> refreshIfNeeded(std::stop_token stop = {});
+    bool isRefreshing() const { return bool(m_inflight); }
+
+    // Called once for every refresh the back end rejects (401 or 403), after both tokens were
+    // deleted. Replaces any earlier handler. Runs on the GUI thread inside the refresh task; a
+    // handler that changes interface state should do so in a task or queued call of its own.
+    void setOnSessionExpired(std::function<void()> handler) { m_onSessionExpired = std::move(handler); }
+
+    // POSTs `request` (its method and query are ignored) and reads the answer as UTF-8 text
+    // while it arrives. `receiver` gets the whole text so far, never a fragment, each time a
+    // line feed, space or full stop completes a text that decodes and has changed, and once
+    // more at the end when the text grew; reading goes on only after it returned. Returns the
+    // whole text. A 401 refreshes once and starts again (no exempt paths); other error statuses
+    // throw ApiError::http with the server's message and publish nothing. Bytes that are not
+    // UTF-8 stop the publishing: the last published text is the result.
+    using TextReceiver = std::function<void(const QString &text)>;
+    QCoro::Task<QString> streamText(ApiRequest request, TextReceiver receiver, bool retried = false);
+
+    // Opens the server-sent-events stream at `path` ("Accept: text/event-stream", 90 s idle
+    // time-out, the bearer token stored at this moment). A 401 refreshes once and reopens; a
+    // second 401 throws ApiError::unauthorized; other error statuses throw ApiError::http
+    // without a message, the body unread. Read the lines with EventStream::nextLine().
+    QCoro::Task<std::unique_ptr<EventStream>> events(QString path, std::stop_token stop = {});
 
     // Paths whose 401 is an answer about the credentials, not about the session.
     static bool isRefreshExempt(const QString &path);
@@ -130,7 +195,15 @@ private:
     QPointer<TokenVault> m_vault;
     bool m_ownsVault = false;
     QNetworkAccessManager m_network;
-    RefreshHook m_refreshHook;
+    QNetworkAccessManager m_eventNetwork; // only the event stream
+    struct RefreshFlight;
+    std::shared_ptr<RefreshFlight> m_inflight;
+    std::function<void()> m_onSessionExpired;
+
+    QCoro::Task<> runRefresh(std::shared_ptr<RefreshFlight> flight);
+    QCoro::Task<RefreshOutcome> refreshTokens();
+    // Returns when a refresh succeeded; throws what the caller of a refused refresh sees.
+    QCoro::Task<> refreshOrThrow(std::stop_token stop);
 };
 
 // Maps a finished reply's error to the transport error callers see.

@@ -1,0 +1,78 @@
+#include "core/net/LiveRefresh.h"
+
+#include "core/net/APIClient.h"
+
+namespace vesk {
+
+LiveRefresh::LiveRefresh(APIClient &client, RefreshTargets targets)
+    : m_client(client)
+    , m_targets(std::move(targets))
+{
+}
+
+bool LiveRefresh::isChangeEvent(const QString &line)
+{
+    return line.startsWith(QLatin1String(kEventPrefix));
+}
+
+QCoro::Task<> LiveRefresh::catchUpRefresh()
+{
+    const QDateTime lastFetch = m_targets.wordsLastFetch ? m_targets.wordsLastFetch() : QDateTime();
+    const qint64 ageMs = lastFetch.isValid() ? lastFetch.msecsTo(Clock::instance().wallNow()) : kWordsStaleAfter.count();
+    if (ageMs >= kWordsStaleAfter.count() && m_targets.loadWords)
+        co_await m_targets.loadWords(true);
+    if (m_targets.loadBooks)
+        co_await m_targets.loadBooks(true);
+}
+
+QCoro::Task<> LiveRefresh::eventsListener(bool signedIn, std::stop_token stop)
+{
+    if (!signedIn || stop.stop_requested())
+        co_return;
+    Millis backoff = kFirstBackoff;
+    bool wasOpen = false;
+    const QString path = QString::fromLatin1(kPath);
+
+    for (;;) {
+        std::unique_ptr<EventStream> stream;
+        try {
+            stream = co_await m_client.events(path, stop);
+        } catch (const std::exception &e) {
+            if (isCancellation(e) || stop.stop_requested())
+                co_return;
+        }
+        if (!stream) {
+            // A wait cut short by the stop is no error: the check below ends the run.
+            co_await Clock::instance().sleep(backoff, stop);
+            if (stop.stop_requested())
+                co_return;
+            backoff = std::min(backoff * 2, kBackoffCap);
+            continue;
+        }
+
+        if (wasOpen)
+            co_await catchUpRefresh();
+        wasOpen = true;
+        try {
+            while (!stop.stop_requested()) {
+                const std::optional<QString> line = co_await stream->nextLine();
+                if (!line)
+                    break;
+                if (isChangeEvent(*line))
+                    co_await catchUpRefresh();
+            }
+        } catch (const std::exception &e) {
+            if (isCancellation(e))
+                co_return;
+        }
+        stream.reset();
+        if (stop.stop_requested())
+            co_return;
+        co_await Clock::instance().sleep(kFirstBackoff, stop);
+        if (stop.stop_requested())
+            co_return;
+        backoff = 2 * kFirstBackoff;
+    }
+}
+
+} // namespace vesk

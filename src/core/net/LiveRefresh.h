@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/time/Clock.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+
+#include <functional>
+#include <stop_token>
+
+namespace vesk {
+
+class APIClient;
+
+// What the live-refresh listener reloads. The application shell wires these to the word and
+// book stores; tests hand in recorders.
+struct RefreshTargets
+{
+    // The time (Clock::wallNow() scale) of the last successful word-list fetch.
+    std::function<QDateTime()> wordsLastFetch;
+    // The stores' load(force:): each handles its own failures and never throws.
+    std::function<QCoro::Task<>(bool force)> loadWords;
+    std::function<QCoro::Task<>(bool force)> loadBooks;
+};
+
+// Keeps the back end's event stream open while a learner is signed in, and reloads the word
+// list and the books when a change event arrives and after every reopened stream.
+//
+// Owned by whoever runs it (the application shell); it must outlive the listener's task.
+// Every wait goes through Clock::instance().
+class LiveRefresh
+{
+public:
+    static constexpr const char *kPath = "/events";
+    static constexpr const char *kEventPrefix = "event: changed";
+    static constexpr Millis kFirstBackoff = 3s;
+    static constexpr Millis kBackoffCap = 30s;
+    static constexpr Millis kWordsStaleAfter = 1s;
+
+    LiveRefresh(APIClient &client, RefreshTargets targets);
+
+    // Runs until `stop` is requested (sign-out, an expired session, the window closed); when
+    // nobody is signed in it returns at once without a request. Never throws. A run whose opens
+    // keep failing waits 3, 6, 12, 24, 30, 30... s between attempts; a stream that ends or
+    // breaks is reopened after 3 s, and every open after the first of a run reloads before it
+    // reads.
+    QCoro::Task<> eventsListener(bool signedIn, std::stop_token stop);
+
+    // The words (when their last fetch is at least 1 s old), then the books, one after the other.
+    QCoro::Task<> catchUpRefresh();
+
+    // Whether a line of the stream asks for a refresh.
+    static bool isChangeEvent(const QString &line);
+
+private:
+    APIClient &m_client;
+    RefreshTargets m_targets;
+};
+
+} // namespace vesk

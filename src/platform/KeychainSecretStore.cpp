@@ -1,0 +1,88 @@
+#include "platform/KeychainSecretStore.h"
+
+#include "core/time/Clock.h"
+
+#include <qt6keychain/keychain.h>
+
+#include <memory>
+
+namespace vesk::platform {
+namespace {
+
+// Runs a prepared job to its end and hands it back for its result.
+template<typename Job>
+QCoro::Task<std::unique_ptr<Job, void (*)(Job *)>> finish(Job *job)
+{
+    std::unique_ptr<Job, void (*)(Job *)> owned(job, [](Job *j) { j->deleteLater(); });
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false); // never a plain file
+    // Connected before start(): a job may finish at once.
+    vesk::detail::Wakeup finished;
+    QObject::connect(job, &QKeychain::Job::finished, job, [&finished] { finished.fireQueued(true); });
+    job->start();
+    co_await finished.wait();
+    co_return owned;
+}
+
+} // namespace
+
+std::unique_ptr<SecretStore> makeSecretStore()
+{
+    return std::make_unique<KeychainSecretStore>();
+}
+
+KeychainSecretStore::KeychainSecretStore(QString service)
+    : m_service(std::move(service))
+{
+}
+
+QCoro::Task<SecretStore::ReadResult> KeychainSecretStore::read(QString key)
+{
+    auto *job = new QKeychain::ReadPasswordJob(m_service);
+    job->setKey(key);
+    const auto done = co_await finish(job);
+    ReadResult result;
+    switch (done->error()) {
+    case QKeychain::NoError:
+        result.status = Status::Ok;
+        result.value = done->textData();
+        break;
+    case QKeychain::EntryNotFound:
+        result.status = Status::NotFound;
+        break;
+    default:
+        result.status = Status::Failed;
+        m_lastError = done->error();
+        m_lastErrorText = done->errorString();
+        break;
+    }
+    co_return result;
+}
+
+QCoro::Task<bool> KeychainSecretStore::write(QString key, QString value)
+{
+    // A write replaces the existing item in place.
+    auto *job = new QKeychain::WritePasswordJob(m_service);
+    job->setKey(key);
+    job->setTextData(value);
+    const auto done = co_await finish(job);
+    if (done->error() == QKeychain::NoError)
+        co_return true;
+    m_lastError = done->error();
+    m_lastErrorText = done->errorString();
+    co_return false;
+}
+
+QCoro::Task<bool> KeychainSecretStore::remove(QString key)
+{
+    auto *job = new QKeychain::DeletePasswordJob(m_service);
+    job->setKey(key);
+    const auto done = co_await finish(job);
+    if (done->error() == QKeychain::NoError || done->error() == QKeychain::EntryNotFound)
+        co_return true;
+    m_lastError = done->error();
+    m_lastErrorText = done->errorString();
+    co_return false;
+}
+
+} // namespace vesk::platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/net/SecretStore.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace vesk::platform {
+
+// The desktop's secret service (Secret Service API or KWallet) through QtKeychain. One
+// generic-password item per key under the service "app.vesk.Vesk". QtKeychain's plain-file
+// fallback stays off: when the service fails, the operation reports failure and the token
+// vault keeps the session in memory.
+class KeychainSecretStore : public SecretStore
+{
+public:
+    static constexpr const char *kService = "app.vesk.Vesk";
+
+    explicit KeychainSecretStore(QString service = QString::fromLatin1(kService));
+
+    QCoro::Task<ReadResult> read(QString key) override;
+    QCoro::Task<bool> write(QString key, QString value) override;
+    QCoro::Task<bool> remove(QString key) override;
+
+    // The last failure's QtKeychain error code and text (for diagnostics; never holds a secret).
+    int lastError() const { return m_lastError; }
+    QString lastErrorText() const { return m_lastErrorText; }
+
+private:
+    QString m_service;
+    int m_lastError = 0;
+    QString m_lastErrorText;
+};
+
+// The store the application's token vault uses. Always the secret service: where none can be
+// reached its writes fail, so the vault keeps the session in memory and says so once, rather
+// than a memory store that would lose the session without a word.
+std::unique_ptr<SecretStore> makeSecretStore();
+
+} // namespace vesk::platform

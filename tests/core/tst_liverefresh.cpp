@@ -1,0 +1,196 @@
+#include "FakeBackend.h"
+#include "TaskRunner.h"
+
+#include "core/net/APIClient.h"
+#include "core/net/LiveRefresh.h"
+
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::test;
+
+namespace {
+
+// Stands in for the word and book stores: records each load in `log`.
+struct Stores
+{
+    QStringList log;
+    QDateTime wordsFetched = json::distantPast();
+    Millis wordsLoadTakes{0}; // virtual time a word-list load takes
+
+    RefreshTargets targets()
+    {
+        return {
+            .wordsLastFetch = [this] { return wordsFetched; },
+            .loadWords = [this](bool force) { return loadWords(force); },
+            .loadBooks = [this](bool force) { return loadBooks(force); },
+        };
+    }
+    QCoro::Task<> loadWords(bool force)
+    {
+        log << (force ? "words!" : "words");
+        if (wordsLoadTakes > Millis(0))
+            co_await Clock::instance().sleep(wordsLoadTakes);
+        wordsFetched = Clock::instance().wallNow();
+        log << "words done";
+    }
+    QCoro::Task<> loadBooks(bool force)
+    {
+        log << (force ? "books!" : "books");
+        co_return;
+    }
+};
+
+} // namespace
+
+class TstLiveRefresh : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<VirtualClock> clock;
+    std::unique_ptr<ScopedClock> scoped;
+    std::unique_ptr<FakeBackend> fake;
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<Stores> stores;
+    std::unique_ptr<LiveRefresh> live;
+    std::stop_source signOut;
+
+    std::shared_ptr<Outcome<void>> startListener(bool signedIn = true)
+    {
+        return start(live->eventsListener(signedIn, signOut.get_token()));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        clock = std::make_unique<VirtualClock>();
+        scoped = std::make_unique<ScopedClock>(*clock);
+        fake = std::make_unique<FakeBackend>();
+        QVERIFY(fake->listen());
+        client = std::make_unique<APIClient>(fake->baseUrl());
+        QVERIFY(run(client->vault().save({"a0", "r1"})).ok());
+        stores = std::make_unique<Stores>();
+        live = std::make_unique<LiveRefresh>(*client, stores->targets());
+        signOut = std::stop_source();
+    }
+    void cleanup()
+    {
+        signOut.request_stop();
+        QTest::qWait(20);
+        live.reset();
+        client.reset();
+        fake.reset();
+        scoped.reset();
+        clock.reset();
+    }
+
+    void nobodySignedInSendsNothing()
+    {
+        auto out = startListener(false);
+        QVERIFY(out->finished);
+        QTest::qWait(50);
+        QCOMPARE(fake->requests().size(), 0);
+    }
+
+    void failedOpensBackOffTo30Seconds()
+    {
+        fake->on("GET", "/events", Response::error(503, "down"));
+        auto out = startListener();
+        for (int attempt = 1; attempt <= 6; ++attempt) {
+            QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
+            QCOMPARE(fake->count("GET", "/events"), attempt);
+            clock->advanceToNext();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(fake->count("GET", "/events"), 7, 5000);
+        QCOMPARE(clock->requestedSleeps().mid(0, 6), QList<Millis>({3s, 6s, 12s, 24s, 30s, 30s}));
+        QVERIFY(stores->log.isEmpty());
+        QVERIFY(!out->finished);
+    }
+
+    void unreachableServerBacksOffToo()
+    {
+        const QUrl nowhere = fake->baseUrl();
+        fake.reset();
+        APIClient orphan(nowhere);
+        LiveRefresh listener(orphan, stores->targets());
+        auto out = start(listener.eventsListener(true, signOut.get_token()));
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
+            clock->advanceToNext();
+        }
+        QCOMPARE(clock->requestedSleeps().mid(0, 3), QList<Millis>({3s, 6s, 12s}));
+        signOut.request_stop();
+        QTRY_VERIFY_WITH_TIMEOUT(out->finished, 5000);
+    }
+
+    void signOutDuringABackOffSendsNothingMore()
+    {
+        fake->on("GET", "/events", Response::error(503, "down"));
+        auto out = startListener();
+        QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
+        signOut.request_stop();
+        QTRY_VERIFY_WITH_TIMEOUT(out->finished, 5000);
+        QVERIFY(out->ok());
+        clock->advance(60s);
+        QTest::qWait(50);
+        QCOMPARE(fake->count("GET", "/events"), 1);
+    }
+
+    void cleanCloseReopensAndCatchesUpBeforeReading()
+    {
+        fake->on("GET", "/events", Response::events());
+        auto out = startListener();
+        QVERIFY(fake->waitForEventStreams(1));
+        QVERIFY(stores->log.isEmpty()); // the first open of a run reloads nothing
+
+        fake->closeEventStreams();
+        QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
+        QCOMPARE(clock->requestedSleeps(), QList<Millis>({3s}));
+        stores->wordsLoadTakes = 5s;
+        clock->advanceToNext();
+        QVERIFY(fake->waitForEventStreams(1));
+        QTRY_COMPARE_WITH_TIMEOUT(stores->log, QStringList({"words!"}), 5000);
+
+        // While the catch-up runs, a change event waits unread.
+        fake->pushEvent("event: changed");
+        QTest::qWait(50);
+        QCOMPARE(stores->log, QStringList({"words!"}));
+        clock->advanceToNext(); // the word-list load finishes
+        // The event's refresh skips the word list fetched a moment ago.
+        QTRY_COMPARE_WITH_TIMEOUT(stores->log, QStringList({"words!", "words done", "books!", "books!"}), 5000);
+        QVERIFY(!out->finished);
+    }
+
+    void changeEventsArePrefixTests_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("refreshes");
+        QTest::addRow("exact") << QByteArray("event: changed") << 1;
+        QTest::addRow("longer") << QByteArray("event: changed-words") << 1;
+        QTest::addRow("crlf") << QByteArray("event: changed\r") << 1;
+        QTest::addRow("no blank") << QByteArray("event:changed") << 0;
+        QTest::addRow("capital") << QByteArray("Event: changed") << 0;
+        QTest::addRow("leading blank") << QByteArray(" event: changed") << 0;
+        QTest::addRow("data line") << QByteArray("data: event: changed") << 0;
+        QTest::addRow("other event") << QByteArray("event: ping") << 0;
+    }
+    void changeEventsArePrefixTests()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, refreshes);
+        fake->on("GET", "/events", Response::events());
+        auto out = startListener();
+        QVERIFY(fake->waitForEventStreams(1));
+        fake->pushEvent(line);
+        fake->pushEvent(": then a known change");
+        fake->pushEvent("event: changed");
+        QTRY_COMPARE_WITH_TIMEOUT(stores->log.count("books!"), refreshes + 1, 5000);
+        QTest::qWait(50);
+        QCOMPARE(stores->log.count("books!"), refreshes + 1);
+        // Words are reloaded only when the last fetch is at least a second old.
+        QCOMPARE(stores->log.count("words!"), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLiveRefresh)
+#include "tst_liverefresh.moc"

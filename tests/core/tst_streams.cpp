@@ -1,0 +1,225 @@
+#include "FakeBackend.h"
+#include "TaskRunner.h"
+
+#include "core/net/APIClient.h"
+
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::test;
+
+namespace {
+
+QCoro::Task<QString> ask(APIClient &client, QStringList *published, std::stop_token stop = {})
+{
+    ApiRequest request{.path = "/reader/ask", .body = QJsonObject{{"q", "hi"}}, .timeout = 5s, .stop = stop};
+    APIClient::TextReceiver receiver = [published](const QString &text) { published->append(text); };
+    co_return co_await client.streamText(std::move(request), std::move(receiver));
+}
+
+// Opens the stream and collects its lines until it ends.
+QCoro::Task<QStringList> readAll(APIClient &client, std::stop_token stop = {})
+{
+    const QString path = QStringLiteral("/events");
+    std::unique_ptr<EventStream> stream = co_await client.events(path, stop);
+    QStringList lines;
+    while (const auto line = co_await stream->nextLine())
+        lines << *line;
+    co_return lines;
+}
+
+} // namespace
+
+class TstStreams : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> fake;
+    std::unique_ptr<APIClient> client;
+
+private Q_SLOTS:
+    void init()
+    {
+        fake = std::make_unique<FakeBackend>();
+        QVERIFY(fake->listen());
+        client = std::make_unique<APIClient>(fake->baseUrl());
+        QVERIFY(run(client->vault().save({"a0", "r1"})).ok());
+    }
+    void cleanup()
+    {
+        client.reset();
+        fake.reset();
+    }
+
+    void publishesWholeTextsAtWordBoundaries_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("pieceSize");
+        QTest::addColumn<QStringList>("published");
+        QTest::addColumn<QString>("result");
+        QTest::addRow("two words byte by byte") << QByteArray("Hello world.") << 1
+                                                << QStringList{"Hello ", "Hello world."} << "Hello world.";
+        QTest::addRow("two words at once") << QByteArray("Hello world.") << 64
+                                           << QStringList{"Hello ", "Hello world."} << "Hello world.";
+        QTest::addRow("no boundary: once at the end") << QByteArray("Hello") << 1 << QStringList{"Hello"} << "Hello";
+        QTest::addRow("lines") << QByteArray("a\nb") << 1 << QStringList{"a\n", "a\nb"} << "a\nb";
+        QTest::addRow("empty") << QByteArray() << 1 << QStringList{} << "";
+        QTest::addRow("multi-byte cut across pieces") << QByteArray("Привет мир.") << 3
+                                                      << QStringList{"Привет ", "Привет мир."} << "Привет мир.";
+        QTest::addRow("emoji byte by byte") << QByteArray("ok 🦊") << 1 << QStringList{"ok ", "ok 🦊"} << "ok 🦊";
+        QTest::addRow("invalid byte stops publishing") << QByteArray("Hi there \xff more. words ") << 1
+                                                       << QStringList{"Hi ", "Hi there "} << "Hi there ";
+        QTest::addRow("truncated character at the end") << QByteArray("ab \xd0") << 1 << QStringList{"ab "} << "ab ";
+    }
+    void publishesWholeTextsAtWordBoundaries()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, pieceSize);
+        QFETCH(QStringList, published);
+        QFETCH(QString, result);
+        fake->on("POST", "/reader/ask", Response::dribbled(body, pieceSize, 5ms, "text/plain; charset=utf-8"));
+        QStringList got;
+        auto out = run(ask(*client, &got));
+        QVERIFY(out.ok());
+        QCOMPARE(got, published);
+        QCOMPARE(*out.value, result);
+
+        const RecordedRequest r = fake->requests().last();
+        QCOMPARE(r.method, "POST");
+        QCOMPARE(r.body, R"({"q":"hi"})");
+        QCOMPARE(r.bearer(), "a0");
+        QCOMPARE(r.header("accept"), "application/json");
+    }
+
+    void errorStatusesPublishNothing_data()
+    {
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<QString>("description");
+        QTest::addRow("500 with an error text") << Response::error(500, "Quota") << "Quota";
+        QTest::addRow("dribbled error body") << Response::dribbled(R"({"error":"Slow quota"})", 2, 5ms) << "Slow quota";
+        QTest::addRow("429 plain text") << Response::text(429, "Too many words. Really.") << "Server error (429)";
+    }
+    void errorStatusesPublishNothing()
+    {
+        QFETCH(Response, answer);
+        QFETCH(QString, description);
+        if (answer.status == 200)
+            answer.status = 500;
+        fake->on("POST", "/reader/ask", answer);
+        QStringList got;
+        auto out = run(ask(*client, &got));
+        QVERIFY(out.errorAs<ApiError>());
+        QCOMPARE(out.errorAs<ApiError>()->kind(), ApiError::Kind::Http);
+        QCOMPARE(out.errorAs<ApiError>()->description(), description);
+        QCOMPARE(got, QStringList());
+    }
+
+    void streamedTextRefreshesOnceOn401()
+    {
+        fake->on("POST", "/auth/refresh-token", Response::json(QJsonObject{{"token", "a1"}, {"refreshToken", "r2"}}));
+        fake->enqueue("POST", "/reader/ask", Response::error(401, "expired"));
+        fake->enqueue("POST", "/reader/ask", Response::dribbled("Yes.", 1, 2ms, "text/plain"));
+        QStringList got;
+        auto out = run(ask(*client, &got));
+        QVERIFY(out.ok());
+        QCOMPARE(got, QStringList{"Yes."});
+        QCOMPARE(fake->requests().last().bearer(), "a1");
+
+        // A second 401 after a successful refresh is an http error, not a signed-out session.
+        fake->enqueue("POST", "/reader/ask", Response::error(401, "expired"));
+        fake->enqueue("POST", "/auth/refresh-token", Response::json(QJsonObject{{"token", "a2"}, {"refreshToken", "r3"}}));
+        fake->enqueue("POST", "/reader/ask", Response::error(401, "still"));
+        got.clear();
+        auto again = run(ask(*client, &got));
+        QVERIFY(again.errorAs<ApiError>());
+        QCOMPARE(again.errorAs<ApiError>()->kind(), ApiError::Kind::Http);
+        QCOMPARE(again.errorAs<ApiError>()->description(), "still");
+        QCOMPARE(got, QStringList());
+    }
+
+    void brokenAndStoppedStreamsKeepWhatWasPublished()
+    {
+        Response dropped = Response::text(200, "First words then nothing", "text/plain");
+        dropped.dropAfter = 12;
+        fake->on("POST", "/reader/ask", dropped);
+        QStringList got;
+        auto out = run(ask(*client, &got));
+        QVERIFY(out.errorAs<TransportError>());
+        QCOMPARE(got, QStringList({"First ", "First words "}));
+
+        fake->on("POST", "/reader/ask", Response::dribbled("slow words that go on and on", 1, 50ms, "text/plain"));
+        std::stop_source stop;
+        got.clear();
+        auto stopped = start(ask(*client, &got, stop.get_token()));
+        QTRY_VERIFY_WITH_TIMEOUT(!got.isEmpty(), 5000);
+        stop.request_stop();
+        QTRY_VERIFY_WITH_TIMEOUT(stopped->finished, 5000);
+        QVERIFY(stopped->errorAs<TransportError>());
+        QCOMPARE(stopped->errorAs<TransportError>()->kind(), TransportError::Kind::Cancelled);
+        QCOMPARE(got.first(), "slow ");
+    }
+
+    void eventLinesArriveOneByOne()
+    {
+        fake->on("GET", "/events", Response::events());
+        auto out = start(readAll(*client));
+        QVERIFY(fake->waitForEventStreams(1));
+        const RecordedRequest r = fake->requests().last();
+        QCOMPARE(r.header("accept"), "text/event-stream");
+        QCOMPARE(r.bearer(), "a0");
+
+        fake->pushRaw("event: changed\r\ndata: {}\r\n\r\n: ping\n");
+        fake->pushRaw("da");
+        fake->pushRaw("ta: split\n");
+        fake->pushRaw(QByteArray(EventStream::kMaxLineBytes + 4096, 'x')); // no end in sight: dropped
+        fake->pushRaw("yyy\nafter the long line\nПривет\n");
+        fake->pushRaw("last without end");
+        QTest::qWait(100);
+        fake->closeEventStreams();
+        QTRY_VERIFY_WITH_TIMEOUT(out->finished, 5000);
+        QVERIFY(out->ok());
+        QCOMPARE(*out->value, QStringList({"event: changed", "data: {}", "", ": ping", "data: split",
+                                           "after the long line", "Привет", "last without end"}));
+    }
+
+    void eventStreamFailures_data()
+    {
+        QTest::addColumn<QList<Response>>("answers");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<int>("refreshes");
+        QTest::addRow("500 ignores the body") << QList<Response>{Response::error(500, "boom")} << "Server error (500)" << 0;
+        QTest::addRow("401 twice") << QList<Response>{Response::error(401, "a"), Response::error(401, "b")}
+                                   << "Please sign in again" << 1;
+    }
+    void eventStreamFailures()
+    {
+        QFETCH(QList<Response>, answers);
+        QFETCH(QString, description);
+        QFETCH(int, refreshes);
+        fake->on("POST", "/auth/refresh-token", Response::json(QJsonObject{{"token", "a1"}, {"refreshToken", "r2"}}));
+        for (const Response &a : answers)
+            fake->enqueue("GET", "/events", a);
+        auto out = run(readAll(*client));
+        QVERIFY(out.errorAs<ApiError>());
+        QCOMPARE(out.errorAs<ApiError>()->description(), description);
+        QCOMPARE(fake->count("POST", "/auth/refresh-token"), refreshes);
+    }
+
+    void eventStreamRefreshesAndReopens()
+    {
+        fake->on("POST", "/auth/refresh-token", Response::json(QJsonObject{{"token", "a1"}, {"refreshToken", "r2"}}));
+        fake->enqueue("GET", "/events", Response::error(401, "expired"));
+        fake->on("GET", "/events", Response::events());
+        std::stop_source stop;
+        auto out = start(readAll(*client, stop.get_token()));
+        QVERIFY(fake->waitForEventStreams(1));
+        QCOMPARE(fake->requests().last().bearer(), "a1");
+        stop.request_stop();
+        QTRY_VERIFY_WITH_TIMEOUT(out->finished, 5000);
+        QVERIFY(out->errorAs<TransportError>());
+        QCOMPARE(out->errorAs<TransportError>()->kind(), TransportError::Kind::Cancelled);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstStreams)
+#include "tst_streams.moc"
