@@ -1,0 +1,128 @@
+#pragma once
+
+#include "ui/Theme.h"
+
+#include <QAbstractButton>
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+
+#include <functional>
+#include <optional>
+
+// Small painted pieces of the word screens, all drawn from the theme's colour tokens and
+// repainted when the appearance changes.
+namespace vesk::wordcard {
+
+QFont pixelFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+// A monochrome icon of the program's set (":/icons/<name>.svg") tinted with `color`.
+QPixmap tintedIcon(const QString &name, const QColor &color, int size, qreal devicePixelRatio = 1.0);
+// Calls `apply` now and whenever the appearance changes, for as long as `owner` lives.
+void followTheme(QObject *owner, std::function<void()> apply);
+// A plain-text label in a token colour, wrapping.
+QLabel *label(const QString &text, qreal pixelSize, QFont::Weight weight, ui::ColorToken color,
+              QWidget *parent = nullptr);
+
+// A round button with one icon: `diameter` across, filled with `fill`, the icon in `tint`.
+class RoundIconButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    RoundIconButton(const QString &iconName, int diameter, int iconSize, QWidget *parent = nullptr);
+    // No tint: a white icon.
+    void setColors(ui::ColorToken fill, std::optional<ui::ColorToken> tint);
+    ui::ColorToken fillToken() const { return m_fill; }
+    QString iconName() const { return m_icon; }
+    QSize sizeHint() const override { return {m_diameter, m_diameter}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_icon;
+    int m_diameter;
+    int m_iconSize;
+    ui::ColorToken m_fill = ui::ColorToken::Fill;
+    std::optional<ui::ColorToken> m_tint = ui::ColorToken::TextSecondary;
+};
+
+// A capsule chip: filled (white on the accent) or outlined (accent on clear, a faint accent rim).
+class CapsuleChip : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    CapsuleChip(const QString &title, bool filled, QWidget *parent = nullptr);
+    bool isFilled() const { return m_filled; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    bool m_filled;
+};
+
+// A selectable chip of the word form: the accent soft fill when selected.
+class SelectChip : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    SelectChip(const QString &title, bool selected, QWidget *parent = nullptr);
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    bool m_selected;
+};
+
+// A rounded panel filled with a token (cards, bubbles, banners).
+class Panel : public QFrame
+{
+    Q_OBJECT
+public:
+    Panel(ui::ColorToken fill, int radius, QWidget *parent = nullptr);
+    void setFill(ui::ColorToken fill, qreal opacity = 1.0);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    ui::ColorToken m_fill;
+    qreal m_opacity = 1.0;
+    int m_radius;
+};
+
+// The indeterminate progress indicator: a still arc (motion is not needed to say "busy").
+class BusyIndicator : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BusyIndicator(int diameter = 20, QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {m_diameter, m_diameter}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    int m_diameter;
+};
+
+// A thin horizontal rule in the border colour.
+class Divider : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Divider(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+} // namespace vesk::wordcard
