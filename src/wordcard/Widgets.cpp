@@ -1,5 +1,6 @@
 #include "wordcard/Widgets.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -229,6 +230,43 @@ void BusyIndicator::paintEvent(QPaintEvent *)
     p.drawEllipse(r);
     p.setPen(QPen(Theme::textSecondary(), w, Qt::SolidLine, Qt::RoundCap));
     p.drawArc(r, 90 * 16, -100 * 16);
+}
+
+// ---- GrowingTextField ----
+
+GrowingTextField::GrowingTextField(int maxLines, QWidget *parent, qreal pixelSize)
+    : QTextEdit(parent)
+    , m_maxLines(maxLines)
+{
+    setAcceptRichText(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFont(pixelFont(pixelSize));
+    setTabChangesFocus(true);
+    document()->setDocumentMargin(0);
+    setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; }"));
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { fit(); });
+    followTheme(this, [this] {
+        QPalette p = palette();
+        p.setColor(QPalette::Text, Theme::textPrimary());
+        p.setColor(QPalette::PlaceholderText, Theme::textSecondary());
+        setPalette(p);
+    });
+    fit();
+}
+
+void GrowingTextField::fit()
+{
+    const int line = QFontMetrics(font()).lineSpacing();
+    const int content = int(std::ceil(document()->size().height()));
+    setFixedHeight(std::clamp(content, line, line * m_maxLines));
+    setVerticalScrollBarPolicy(content > line * m_maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void GrowingTextField::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    fit();
 }
 
 // ---- Divider ----

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPixmap>
+#include <QTextEdit>
 
 #include <functional>
 #include <optional>
@@ -112,6 +113,22 @@ protected:
 
 private:
     int m_diameter;
+};
+
+// A plain-text field that grows downwards with its text from one line to `maxLines`, then
+// scrolls. No frame and no background of its own.
+class GrowingTextField : public QTextEdit
+{
+    Q_OBJECT
+public:
+    explicit GrowingTextField(int maxLines, QWidget *parent = nullptr, qreal pixelSize = 15);
+    void fit();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int m_maxLines;
 };
 
 // A thin horizontal rule in the border colour.

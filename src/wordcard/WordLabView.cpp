@@ -75,46 +75,6 @@ QWidget *iconLine(const QString &iconName, const QString &text, qreal px, QFont:
     return row;
 }
 
-// The question field: plain text, one to five lines high.
-class GrowingField : public QTextEdit
-{
-public:
-    explicit GrowingField(QWidget *parent = nullptr)
-        : QTextEdit(parent)
-    {
-        setAcceptRichText(false);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setFont(pixelFont(15));
-        document()->setDocumentMargin(0);
-        setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; }"));
-        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-                [this] { fit(); });
-        followTheme(this, [this] {
-            QPalette p = palette();
-            p.setColor(QPalette::Text, Theme::textPrimary());
-            p.setColor(QPalette::PlaceholderText, Theme::textSecondary());
-            setPalette(p);
-        });
-        fit();
-    }
-
-    void fit()
-    {
-        const int line = QFontMetrics(font()).lineSpacing();
-        const int height = std::clamp(int(std::ceil(document()->size().height())), line, line * 5);
-        setFixedHeight(height);
-        setVerticalScrollBarPolicy(document()->size().height() > line * 5 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *e) override
-    {
-        QTextEdit::resizeEvent(e);
-        fit();
-    }
-};
-
 } // namespace
 
 WordLabView::WordLabView(QString term, std::optional<QString> note, std::optional<QString> typedForm,
@@ -260,7 +220,7 @@ void WordLabView::buildChrome()
     auto *fieldBox = new Panel(ColorToken::Fill, 20, m_composer);
     auto *fieldLayout = new QHBoxLayout(fieldBox);
     fieldLayout->setContentsMargins(14, 10, 14, 10);
-    m_input = new GrowingField(fieldBox);
+    m_input = new GrowingTextField(5, fieldBox);
     fieldLayout->addWidget(m_input);
     composerRow->addWidget(fieldBox, 1, Qt::AlignBottom);
     auto *send = new RoundIconButton(QStringLiteral("arrow.up"), 40, 17, m_composer);
