@@ -1,8 +1,41 @@
-#include "core/net/APIClient.h"
+#include "platform/SingleInstance.h"
+#include "shell/VESKApp.h"
+#include "ui/Theme.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
-#include <QMainWindow>
+
+#include <cstdio>
+
+using vesk::platform::InstanceCommand;
+using vesk::platform::SingleInstance;
+
+namespace {
+
+// What this launch asks for: --add-word TEXT, --add-selection, or just the window.
+InstanceCommand commandFromArguments(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Keep and practise your English words."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption addWord(QStringLiteral("add-word"),
+                                     QStringLiteral("Add TEXT to your words in the running VESK."),
+                                     QStringLiteral("TEXT"));
+    const QCommandLineOption addSelection(QStringLiteral("add-selection"),
+                                          QStringLiteral("Add the selected text to your words."));
+    parser.addOption(addWord);
+    parser.addOption(addSelection);
+    parser.process(arguments);
+    if (parser.isSet(addWord))
+        return {InstanceCommand::Kind::AddWord, parser.value(addWord)};
+    if (parser.isSet(addSelection))
+        return {InstanceCommand::Kind::AddSelection, {}};
+    return {InstanceCommand::Kind::Activate, {}};
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -13,12 +46,28 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(VESK_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("main"));
-    window.setWindowTitle(QStringLiteral("VESK"));
-    window.setMinimumSize(860, 600);
-    window.resize(1100, 760);
-    window.show();
+    const InstanceCommand command = commandFromArguments(QApplication::arguments());
+
+    SingleInstance instance;
+    switch (instance.claim()) {
+    case SingleInstance::Role::Secondary:
+        if (instance.forward(command))
+            return 0;
+        std::fprintf(stderr, "vesk: the running VESK did not answer\n");
+        return 1;
+    case SingleInstance::Role::Failed:
+        std::fprintf(stderr, "vesk: could not check for a running VESK; starting anyway\n");
+        break;
+    case SingleInstance::Role::Primary:
+        break;
+    }
+
+    vesk::ui::Theme::instance().followSystem();
+    vesk::shell::VESKApp vesk({});
+    QObject::connect(&instance, &SingleInstance::commandReceived, &vesk, &vesk::shell::VESKApp::handle);
+    vesk.openWindow();
+    if (command.kind != InstanceCommand::Kind::Activate)
+        vesk.handle(command);
 
     return app.exec();
 }

@@ -19,6 +19,8 @@ packages=(
   fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core
   # a display, a session bus and a secret store for tests and headless runs
   xvfb xauth dbus dbus-x11 gnome-keyring
+  # checks the desktop entries in tests
+  desktop-file-utils
 )
 
 missing=()

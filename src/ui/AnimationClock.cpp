@@ -1,5 +1,7 @@
 #include "ui/AnimationClock.h"
 
+#include "ui/PortalSettings.h"
+
 namespace vesk::ui {
 
 AnimationClock &AnimationClock::instance()
@@ -15,6 +17,12 @@ AnimationClock::AnimationClock()
     m_timer.setInterval(16);
     connect(&m_timer, &QTimer::timeout, this, [this] { Q_EMIT tick(time()); });
     m_reduceMotion = qEnvironmentVariableIntValue("VESK_REDUCE_MOTION") != 0;
+    if (!m_reduceMotion) {
+        // The desktop's "animations off" turns motion off too; the answer arrives later.
+        connect(&PortalSettings::instance(), &PortalSettings::animationsEnabledChanged, this,
+                [this](bool enabled) { setReduceMotion(!enabled); });
+        PortalSettings::instance().start();
+    }
 }
 
 void AnimationClock::setReduceMotion(bool on)

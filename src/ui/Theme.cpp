@@ -1,5 +1,7 @@
 #include "ui/Theme.h"
 
+#include "ui/PortalSettings.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPalette>
@@ -44,6 +46,15 @@ Theme::Theme()
     m_appearance = detect();
     if (qApp)
         qApp->installEventFilter(this);
+    if (!m_forcedByEnv) {
+        // The portal answers later; until then the palette decides.
+        connect(&PortalSettings::instance(), &PortalSettings::colorSchemeChanged, this,
+                [this](std::optional<bool> prefersDark) {
+                    m_portalPrefersDark = prefersDark;
+                    followSystem();
+                });
+        PortalSettings::instance().start();
+    }
 }
 
 Appearance Theme::detect() const
@@ -53,6 +64,8 @@ Appearance Theme::detect() const
         return Appearance::Dark;
     if (forced == "light")
         return Appearance::Light;
+    if (m_portalPrefersDark)
+        return *m_portalPrefersDark ? Appearance::Dark : Appearance::Light;
     // The palette's window colour tells what the desktop chose.
     const QColor window = QGuiApplication::palette().color(QPalette::Window);
     return window.lightnessF() < 0.5 ? Appearance::Dark : Appearance::Light;

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QObject>
 
+#include <optional>
+
 // The eleven colour tokens every widget paints with, each with a light and a dark value.
 // Widgets ask for a token at paint time (Theme::accent()), never keep a QColor, and repaint
 // on Theme::instance().appearanceChanged().
@@ -34,7 +36,8 @@ public:
     bool isDark() const { return m_appearance == Appearance::Dark; }
     // Forces an appearance (VESK_THEME, tests, screenshots) until the desktop's changes again.
     void setAppearance(Appearance appearance);
-    // Follows the desktop: VESK_THEME when set, else the detected preference.
+    // Follows the desktop: VESK_THEME when set, else the portal's colour scheme, else the
+    // palette's lightness.
     void followSystem();
 
     static QColor color(ColorToken token);
@@ -64,6 +67,8 @@ private:
 
     Appearance m_appearance = Appearance::Light;
     bool m_forcedByEnv = false;
+    // The portal's colour-scheme preference once it answered with one; it wins over the palette.
+    std::optional<bool> m_portalPrefersDark;
 };
 
 } // namespace vesk::ui

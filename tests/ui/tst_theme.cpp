@@ -1,5 +1,14 @@
 #include "ui/AnimationClock.h"
+#include "ui/AppStyle.h"
+#include "ui/Buttons.h"
+#include "ui/MacComponents.h"
+#include "ui/PortalSettings.h"
+#include "ui/Sheets.h"
+#include "ui/Spring.h"
 #include "ui/Theme.h"
+
+#include <QDBusVariant>
+#include <QLabel>
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -52,6 +61,109 @@ private Q_SLOTS:
         clock.setReduceMotion(true);
         clock.unsubscribe(&subscriber);
         QCOMPARE(clock.subscribers(), 0);
+    }
+
+    void portalColorSchemeIsRead_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("expected"); // -1 no preference, 1 dark, 0 light
+        QTest::addRow("dark") << QVariant::fromValue(uint(1)) << 1;
+        QTest::addRow("light") << QVariant::fromValue(uint(2)) << 0;
+        QTest::addRow("no preference") << QVariant::fromValue(uint(0)) << -1;
+        QTest::addRow("nested as Read() gives it") << QVariant::fromValue(QDBusVariant(QVariant::fromValue(uint(1)))) << 1;
+        QTest::addRow("not a number") << QVariant(QStringLiteral("dark")) << -1;
+    }
+    void portalColorSchemeIsRead()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, expected);
+        const auto parsed = PortalSettings::parseColorScheme(value);
+        QCOMPARE(parsed ? int(*parsed) : -1, expected);
+        QCOMPARE(PortalSettings::parseAnimationsEnabled(QVariant::fromValue(QDBusVariant(false))), std::optional<bool>(false));
+        QVERIFY(!PortalSettings::parseAnimationsEnabled(QVariant::fromValue(uint(1))));
+        QCOMPARE(PortalSettings::parseReducedMotion(QVariant::fromValue(QDBusVariant(QVariant::fromValue(uint(1))))), std::optional<bool>(true));
+        QCOMPARE(PortalSettings::parseReducedMotion(QVariant::fromValue(uint(0))), std::optional<bool>(false));
+    }
+
+    void springSettlesAtOne()
+    {
+        const Spring standard = Spring::standard();
+        QCOMPARE(standard.value(0), 0.0);
+        QVERIFY(qAbs(standard.value(standard.duration()) - 1.0) < 0.002);
+        // Damping 0.85 overshoots a little, never wildly; critical damping never overshoots.
+        double peak = 0;
+        for (double t = 0; t < standard.duration(); t += 0.005)
+            peak = std::max(peak, standard.value(t));
+        QVERIFY(peak > 1.0 && peak < 1.02);
+        const Spring critical{0.5, 1.0};
+        for (double t = 0; t < critical.duration(); t += 0.01)
+            QVERIFY(critical.value(t) <= 1.0);
+        const QEasingCurve curve = Spring::standardEasing();
+        QCOMPARE(curve.valueForProgress(0), 0.0);
+        QCOMPARE(curve.valueForProgress(1), 1.0);
+        QVERIFY(curve.valueForProgress(0.3) > 0.7 && curve.valueForProgress(0.3) < 0.9);
+    }
+
+    // The window background is the specified colour in both appearances, and switching the
+    // appearance repaints without rebuilding anything.
+    void windowBackgroundFollowsTheAppearance()
+    {
+        Theme::instance().setAppearance(Appearance::Light);
+        ScreenFrame frame(new QWidget(), 820);
+        frame.resize(400, 300);
+        QCOMPARE(frame.grab().toImage().pixelColor(5, 5).name(), QStringLiteral("#ffffff"));
+        Theme::instance().setAppearance(Appearance::Dark);
+        QCOMPARE(frame.grab().toImage().pixelColor(5, 5).name(), QStringLiteral("#17171a"));
+        Theme::instance().setAppearance(Appearance::Light);
+    }
+
+    void appStyleFollowsTheAppearance()
+    {
+        installAppStyle(*qApp);
+        Theme::instance().setAppearance(Appearance::Dark);
+        QCOMPARE(qApp->palette().color(QPalette::Window).name(), QStringLiteral("#17171a"));
+        QVERIFY(qApp->styleSheet().contains(QStringLiteral("#fafafa")));
+        Theme::instance().setAppearance(Appearance::Light);
+        QCOMPARE(qApp->palette().color(QPalette::Window).name(), QStringLiteral("#ffffff"));
+
+        // The style sheet must not repaint labels that ask for a token of their own.
+        QLabel *label = themedLabel(QStringLiteral("\u2588\u2588"), 40, QFont::Bold, ColorToken::TextSecondary);
+        label->ensurePolished();
+        const QImage image = label->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                darkest = std::min(darkest, qGray(image.pixel(x, y)));
+        QCOMPARE(darkest, qGray(Theme::textSecondary().rgb()));
+        delete label;
+        qApp->setStyleSheet({});
+    }
+
+    // A disabled primary button shows its tint at 40 %, and pressing still dims it to 85 %.
+    void disabledPrimaryShowsItsTintAtFortyPercent_data()
+    {
+        QTest::addColumn<bool>("pressed");
+        QTest::addColumn<double>("alpha");
+        QTest::addRow("disabled") << false << 0.4;
+        QTest::addRow("disabled and pressed") << true << 0.4 * 0.85;
+    }
+    void disabledPrimaryShowsItsTintAtFortyPercent()
+    {
+        QFETCH(bool, pressed);
+        QFETCH(double, alpha);
+        Theme::instance().setAppearance(Appearance::Light);
+        auto *button = new PrimaryButton(QStringLiteral("Go"));
+        ScreenFrame frame(button, 300);
+        frame.resize(300, 50);
+        button->setEnabled(false);
+        button->setDown(pressed);
+        const QImage image = frame.grab().toImage();
+        const QColor seen = image.pixelColor(60, 25); // inside the capsule, clear of the label
+        const QColor tint = Theme::accent();
+        const auto blend = [alpha](int c) { return int(std::lround(alpha * c + (1 - alpha) * 255)); };
+        QVERIFY2(qAbs(seen.red() - blend(tint.red())) <= 2 && qAbs(seen.green() - blend(tint.green())) <= 2
+                     && qAbs(seen.blue() - blend(tint.blue())) <= 2,
+                 qPrintable(seen.name()));
     }
 };
 

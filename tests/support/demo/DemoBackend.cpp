@@ -1,4 +1,5 @@
 #include "demo/DemoBackend.h"
+#include "demo/DemoAccounts.h"
 #include "demo/DemoWords.h"
 
 #include <QJsonArray>
@@ -25,6 +26,7 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent)
     installAuth();
     installEvents();
     new DemoWords(*this);
+    new DemoAccounts(*this);
 }
 
 bool DemoBackend::isAuthorized(const RecordedRequest &request) const

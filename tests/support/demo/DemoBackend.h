@@ -27,11 +27,12 @@ public:
     QJsonObject &user() { return m_user; }
     // Tells every open event stream that the learner's data changed.
     void announceChange();
+    // A new token pair for the current user: {"token", "refresh_token"}.
+    QJsonObject issueTokens();
 
 private:
     void installAuth();
     void installEvents();
-    QJsonObject issueTokens();
 
     FakeBackend &m_backend;
     QJsonObject m_user;

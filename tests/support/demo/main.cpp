@@ -3,6 +3,7 @@
 // then start vesk with VESK_API_BASE_URL=http://127.0.0.1:8787/api.
 
 #include "FakeBackend.h"
+#include "demo/DemoAccounts.h"
 #include "demo/DemoBackend.h"
 
 #include <QCommandLineParser>
@@ -34,8 +35,13 @@ int main(int argc, char **argv)
 
     QTextStream out(stdout);
     out << "fake-backend listening on " << backend.baseUrl().toString() << '\n';
-    if (demo)
+    if (demo) {
         out << "demo account: " << vesk::test::DemoBackend::kEmail << " / " << vesk::test::DemoBackend::kPassword << '\n';
+        out << "one-time codes: " << vesk::test::DemoBackend::kCode << " (also printed here when sent)\n";
+        out << "Google sign-in: VESK_GOOGLE_CLIENT_ID=" << vesk::test::DemoAccounts::kGoogleClientId
+            << " VESK_GOOGLE_AUTH_URL=" << backend.baseUrl().toString() << "/google/authorize"
+            << " VESK_GOOGLE_TOKEN_URL=" << backend.baseUrl().toString() << "/google/token\n";
+    }
     out.flush();
     return app.exec();
 }

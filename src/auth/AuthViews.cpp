@@ -1,0 +1,354 @@
+#include "auth/AuthViews.h"
+
+#include "auth/AuthForms.h"
+#include "auth/AuthKit.h"
+#include "auth/AuthTexts.h"
+#include "auth/AuthStore.h"
+#include "auth/AuthWidgets.h"
+#include "ui/Theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace vesk::auth {
+
+using ui::Theme;
+
+namespace {
+
+constexpr int kFieldSpacing = 14;
+
+QVBoxLayout *fieldStack(QVBoxLayout *content)
+{
+    auto *stack = new QVBoxLayout;
+    stack->setSpacing(kFieldSpacing);
+    content->addLayout(stack);
+    return stack;
+}
+
+kit::Field *makeEmailField(QWidget *parent)
+{
+    auto *field = new kit::Field(text(QStringLiteral("auth.email")), text(QStringLiteral("auth.emailPlaceholder")), false, parent);
+    field->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    return field;
+}
+
+kit::Field *makePasswordField(const char *title, const char *placeholder, QWidget *parent)
+{
+    auto *field = new kit::Field(text(QString::fromLatin1(title)), text(QString::fromLatin1(placeholder)), true, parent);
+    field->edit()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    return field;
+}
+
+// A centred grey line such as "or sign in with".
+QLabel *dividerText(const QString &s, QWidget *parent)
+{
+    auto *label = kit::plainLabel(s, kit::font(13), parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary().name()));
+    return label;
+}
+
+AuthScaffold *frame(QWidget *view, const QString &title, const QString &subtitle)
+{
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scaffold = new AuthScaffold(title, subtitle, view);
+    layout->addWidget(scaffold);
+    return scaffold;
+}
+
+void showBusy(kit::PrimaryButton *button, bool busy, bool enabled)
+{
+    button->setBusy(busy);
+    button->setEnabled(enabled && !busy);
+}
+
+} // namespace
+
+// ---- sign-in ----
+
+SignInView::SignInView(AuthStore *store, AuthPath *path, QWidget *parent)
+    : QWidget(parent)
+    , m_form(new SignInForm(store, path, this))
+{
+    m_scaffold = frame(this, text(QStringLiteral("auth.welcomeBack")), text(QStringLiteral("auth.signInSubtitle")));
+    QVBoxLayout *content = m_scaffold->content();
+    QWidget *column = m_scaffold->widget();
+
+    QVBoxLayout *fields = fieldStack(content);
+    m_email = makeEmailField(column);
+    m_password = makePasswordField("auth.password", "auth.passwordPlaceholder", column);
+    m_forgot = new kit::LinkButton(text(QStringLiteral("auth.forgotPassword")), kit::font(14, QFont::Medium), column);
+    fields->addWidget(m_email);
+    fields->addWidget(m_password);
+    fields->addWidget(m_forgot, 0, Qt::AlignRight);
+
+    m_error = new ErrorText(column);
+    content->addWidget(m_error);
+    m_submit = new kit::PrimaryButton(text(QStringLiteral("auth.signIn")), column);
+    content->addWidget(m_submit);
+    content->addWidget(dividerText(text(QStringLiteral("auth.otherSignIn")), column));
+    m_google = new GoogleButton(store, m_form, column);
+    content->addWidget(m_google);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(4);
+    auto *noAccount = kit::plainLabel(text(QStringLiteral("auth.noAccount")), kit::font(15), column);
+    noAccount->setWordWrap(false);
+    noAccount->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary().name()));
+    m_signUp = new kit::LinkButton(text(QStringLiteral("auth.signUp")), kit::font(15, QFont::DemiBold), column);
+    row->addStretch(1);
+    row->addWidget(noAccount);
+    row->addWidget(m_signUp);
+    row->addStretch(1);
+    content->addLayout(row);
+
+    connect(m_email, &kit::Field::textEdited, m_form, &SignInForm::setEmail);
+    connect(m_password, &kit::Field::textEdited, m_form, &SignInForm::setPassword);
+    connect(m_password->edit(), &QLineEdit::returnPressed, this, [this] {
+        if (m_form->canSubmit())
+            m_form->signIn();
+    });
+    connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->signIn(); });
+    connect(m_forgot, &QAbstractButton::clicked, this, [path] {
+        if (path)
+            path->append(AuthRoute::forgot());
+    });
+    connect(m_signUp, &QAbstractButton::clicked, this, [path] {
+        if (path)
+            path->append(AuthRoute::signUp());
+    });
+    connect(m_form, &AuthForm::changed, this, &SignInView::refresh);
+    refresh();
+}
+
+void SignInView::refresh()
+{
+    showBusy(m_submit, m_form->busy(), m_form->canSubmit());
+    m_error->setMessage(m_form->error());
+}
+
+// ---- sign-up ----
+
+SignUpView::SignUpView(AuthStore *store, AuthPath *path, QWidget *parent)
+    : QWidget(parent)
+    , m_form(new SignUpForm(path, this))
+{
+    m_scaffold = frame(this, text(QStringLiteral("auth.createAccount")), text(QStringLiteral("auth.signUpSubtitle")));
+    QVBoxLayout *content = m_scaffold->content();
+    QWidget *column = m_scaffold->widget();
+
+    QVBoxLayout *fields = fieldStack(content);
+    m_email = makeEmailField(column);
+    m_password = makePasswordField("auth.password", "auth.passwordMin", column);
+    m_confirm = makePasswordField("auth.confirmPassword", "auth.confirmPasswordPlaceholder", column);
+    fields->addWidget(m_email);
+    fields->addWidget(m_password);
+    fields->addWidget(m_confirm);
+
+    m_error = new ErrorText(column);
+    content->addWidget(m_error);
+    m_submit = new kit::PrimaryButton(text(QStringLiteral("auth.signUp")), column);
+    content->addWidget(m_submit);
+    content->addWidget(dividerText(text(QStringLiteral("auth.otherSignUp")), column));
+    content->addWidget(new GoogleButton(store, m_form, column));
+
+    connect(m_email, &kit::Field::textEdited, m_form, &SignUpForm::setEmail);
+    connect(m_password, &kit::Field::textEdited, m_form, &SignUpForm::setPassword);
+    connect(m_confirm, &kit::Field::textEdited, m_form, &SignUpForm::setConfirm);
+    connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->signUp(); });
+    connect(m_form, &AuthForm::changed, this, &SignUpView::refresh);
+    refresh();
+}
+
+void SignUpView::refresh()
+{
+    showBusy(m_submit, m_form->busy(), m_form->canSubmit());
+    m_error->setMessage(m_form->error());
+}
+
+// ---- forgotten password ----
+
+ForgotPasswordView::ForgotPasswordView(AuthPath *path, QWidget *parent)
+    : QWidget(parent)
+    , m_form(new ForgotPasswordForm(path, this))
+{
+    m_scaffold = frame(this, text(QStringLiteral("forgotPassword.title")), text(QStringLiteral("forgotPassword.subtitle")));
+    QVBoxLayout *content = m_scaffold->content();
+    QWidget *column = m_scaffold->widget();
+    m_email = makeEmailField(column);
+    content->addWidget(m_email);
+    m_error = new ErrorText(column);
+    content->addWidget(m_error);
+    m_submit = new kit::PrimaryButton(text(QStringLiteral("forgotPassword.sendCode")), column);
+    content->addWidget(m_submit);
+
+    connect(m_email, &kit::Field::textEdited, m_form, &ForgotPasswordForm::setEmail);
+    connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->sendCode(); });
+    connect(m_form, &AuthForm::changed, this, &ForgotPasswordView::refresh);
+    refresh();
+}
+
+void ForgotPasswordView::refresh()
+{
+    showBusy(m_submit, m_form->busy(), m_form->canSubmit());
+    m_error->setMessage(m_form->error());
+}
+
+// ---- code ----
+
+VerifyOTPView::VerifyOTPView(AuthStore *store, AuthPath *path, QString email, OTPType type, QWidget *parent)
+    : QWidget(parent)
+    , m_form(new VerifyOTPForm(store, path, email, type, this))
+{
+    m_scaffold = frame(this, text(QStringLiteral("otp.checkEmail")),
+                       text(QStringLiteral("otp.codeSentTo")) + QLatin1Char(' ') + email);
+    QVBoxLayout *content = m_scaffold->content();
+    QWidget *column = m_scaffold->widget();
+    m_code = new OTPField(kCodeLength, column);
+    content->addWidget(m_code);
+    m_error = new ErrorText(column);
+    content->addWidget(m_error);
+    m_submit = new kit::PrimaryButton(text(QStringLiteral("otp.verify")), column);
+    content->addWidget(m_submit);
+    m_resend = new kit::LinkButton(text(QStringLiteral("otp.resendCode")), kit::font(15, QFont::Medium), column);
+    content->addWidget(m_resend, 0, Qt::AlignHCenter);
+
+    connect(m_code, &OTPField::codeEdited, m_form, &VerifyOTPForm::setCode);
+    connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->verify(); });
+    connect(m_resend, &QAbstractButton::clicked, this, [this] { m_form->resend(); });
+    connect(m_form, &AuthForm::changed, this, &VerifyOTPView::refresh);
+    refresh();
+}
+
+void VerifyOTPView::refresh()
+{
+    showBusy(m_submit, m_form->busy(), m_form->canVerify());
+    m_error->setMessage(m_form->error());
+    m_code->setCode(m_form->code());
+    QString title = text(QStringLiteral("otp.resendCode"));
+    if (m_form->cooldown() >= 1)
+        title += QStringLiteral(" (%1)").arg(m_form->cooldown());
+    m_resend->setText(title);
+    m_resend->setEnabled(m_form->canResend());
+    m_resend->updateGeometry();
+}
+
+// ---- reset ----
+
+ResetPasswordView::ResetPasswordView(AuthPath *path, QString email, QString token, QWidget *parent)
+    : QWidget(parent)
+    , m_form(new ResetPasswordForm(path, std::move(email), std::move(token), this))
+{
+    m_scaffold = frame(this, text(QStringLiteral("resetPassword.title")), text(QStringLiteral("resetPassword.subtitle")));
+    QVBoxLayout *content = m_scaffold->content();
+    QWidget *column = m_scaffold->widget();
+    QVBoxLayout *fields = fieldStack(content);
+    m_password = makePasswordField("resetPassword.newPassword", "auth.passwordMin", column);
+    m_confirm = makePasswordField("auth.confirmPassword", "auth.confirmPasswordPlaceholder", column);
+    fields->addWidget(m_password);
+    fields->addWidget(m_confirm);
+    m_error = new ErrorText(column);
+    content->addWidget(m_error);
+    m_submit = new kit::PrimaryButton(text(QStringLiteral("resetPassword.resetPassword")), column);
+    content->addWidget(m_submit);
+
+    connect(m_password, &kit::Field::textEdited, m_form, &ResetPasswordForm::setPassword);
+    connect(m_confirm, &kit::Field::textEdited, m_form, &ResetPasswordForm::setConfirm);
+    connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->resetPassword(); });
+    connect(m_form, &AuthForm::changed, this, &ResetPasswordView::refresh);
+    refresh();
+}
+
+void ResetPasswordView::refresh()
+{
+    showBusy(m_submit, m_form->busy(), m_form->canSubmit());
+    m_error->setMessage(m_form->error());
+}
+
+// ---- the flow ----
+
+AuthFlow::AuthFlow(AuthStore *store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_path(new AuthPath(this))
+{
+    setAutoFillBackground(true);
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *frameWidget = new QWidget(this);
+    frameWidget->setMaximumWidth(kMaxWidth);
+    outer->addStretch(1);
+    outer->addWidget(frameWidget, 100);
+    outer->addStretch(1);
+
+    auto *column = new QVBoxLayout(frameWidget);
+    column->setContentsMargins(0, 12, 0, 0);
+    column->setSpacing(4);
+    auto *back = new kit::LinkButton(QStringLiteral("‹ ") + text(QStringLiteral("common.back")), kit::font(15, QFont::Medium), frameWidget);
+    m_back = back;
+    auto *backRow = new QHBoxLayout;
+    backRow->setContentsMargins(14, 0, 0, 0);
+    backRow->addWidget(back);
+    backRow->addStretch(1);
+    column->addLayout(backRow);
+    m_stack = new QStackedWidget(frameWidget);
+    column->addWidget(m_stack, 1);
+
+    m_root = new SignInView(store, m_path, m_stack);
+    m_stack->addWidget(m_root);
+
+    auto paintBackground = [this] {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Theme::background());
+        setPalette(pal);
+    };
+    paintBackground();
+    connect(&Theme::instance(), &Theme::appearanceChanged, this, paintBackground);
+    connect(back, &QAbstractButton::clicked, m_path, &AuthPath::removeLast);
+    connect(m_path, &AuthPath::changed, this, &AuthFlow::sync);
+    sync();
+}
+
+QWidget *AuthFlow::currentView() const
+{
+    return m_stack->currentWidget();
+}
+
+QWidget *AuthFlow::makeView(const AuthRoute &route)
+{
+    switch (route.kind) {
+    case AuthRoute::Kind::SignUp: return new SignUpView(m_store, m_path, m_stack);
+    case AuthRoute::Kind::Forgot: return new ForgotPasswordView(m_path, m_stack);
+    case AuthRoute::Kind::Verify: return new VerifyOTPView(m_store, m_path, route.email, route.type, m_stack);
+    case AuthRoute::Kind::Reset: return new ResetPasswordView(m_path, route.email, route.token, m_stack);
+    }
+    return nullptr;
+}
+
+void AuthFlow::sync()
+{
+    // Keep the screens whose routes still lead the path; drop the rest, then build the new ones.
+    const QList<AuthRoute> &routes = m_path->routes();
+    qsizetype keep = 0;
+    while (keep < m_pushed.size() && keep < routes.size() && m_pushed.at(keep).first == routes.at(keep))
+        ++keep;
+    while (m_pushed.size() > keep) {
+        QWidget *view = m_pushed.takeLast().second;
+        m_stack->removeWidget(view);
+        view->deleteLater(); // its request, if any, goes on without it
+    }
+    for (qsizetype i = keep; i < routes.size(); ++i) {
+        QWidget *view = makeView(routes.at(i));
+        m_stack->addWidget(view);
+        m_pushed.append({routes.at(i), view});
+    }
+    m_stack->setCurrentWidget(m_pushed.isEmpty() ? static_cast<QWidget *>(m_root) : m_pushed.last().second);
+    m_back->setVisible(!m_pushed.isEmpty());
+}
+
+} // namespace vesk::auth

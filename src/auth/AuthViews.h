@@ -1,0 +1,179 @@
+#pragma once
+
+#include "auth/AuthModels.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QStackedWidget;
+
+namespace vesk {
+class AuthStore;
+}
+
+// The five screens of the sign-in flow and the flow itself. Each screen shows its form (the
+// state and actions live in AuthForms.h) inside an AuthScaffold.
+namespace vesk::auth {
+
+class AuthPath;
+class AuthScaffold;
+class ErrorText;
+class GoogleButton;
+class OTPField;
+class SignInForm;
+class SignUpForm;
+class ForgotPasswordForm;
+class VerifyOTPForm;
+class ResetPasswordForm;
+namespace kit {
+class Field;
+class LinkButton;
+class PrimaryButton;
+}
+
+class SignInView : public QWidget
+{
+    Q_OBJECT
+public:
+    SignInView(AuthStore *store, AuthPath *path, QWidget *parent = nullptr);
+    SignInForm *form() const { return m_form; }
+    AuthScaffold *scaffold() const { return m_scaffold; }
+    kit::Field *emailField() const { return m_email; }
+    kit::Field *passwordField() const { return m_password; }
+    kit::PrimaryButton *signInButton() const { return m_submit; }
+    kit::LinkButton *forgotLink() const { return m_forgot; }
+    kit::LinkButton *signUpLink() const { return m_signUp; }
+    GoogleButton *googleButton() const { return m_google; }
+    ErrorText *errorText() const { return m_error; }
+
+private:
+    void refresh();
+    SignInForm *m_form;
+    AuthScaffold *m_scaffold;
+    kit::Field *m_email;
+    kit::Field *m_password;
+    kit::LinkButton *m_forgot;
+    ErrorText *m_error;
+    kit::PrimaryButton *m_submit;
+    GoogleButton *m_google;
+    kit::LinkButton *m_signUp;
+};
+
+class SignUpView : public QWidget
+{
+    Q_OBJECT
+public:
+    SignUpView(AuthStore *store, AuthPath *path, QWidget *parent = nullptr);
+    SignUpForm *form() const { return m_form; }
+    AuthScaffold *scaffold() const { return m_scaffold; }
+    kit::Field *emailField() const { return m_email; }
+    kit::Field *passwordField() const { return m_password; }
+    kit::Field *confirmField() const { return m_confirm; }
+    kit::PrimaryButton *signUpButton() const { return m_submit; }
+    ErrorText *errorText() const { return m_error; }
+
+private:
+    void refresh();
+    SignUpForm *m_form;
+    AuthScaffold *m_scaffold;
+    kit::Field *m_email;
+    kit::Field *m_password;
+    kit::Field *m_confirm;
+    ErrorText *m_error;
+    kit::PrimaryButton *m_submit;
+};
+
+class ForgotPasswordView : public QWidget
+{
+    Q_OBJECT
+public:
+    ForgotPasswordView(AuthPath *path, QWidget *parent = nullptr);
+    ForgotPasswordForm *form() const { return m_form; }
+    AuthScaffold *scaffold() const { return m_scaffold; }
+    kit::Field *emailField() const { return m_email; }
+    kit::PrimaryButton *sendButton() const { return m_submit; }
+    ErrorText *errorText() const { return m_error; }
+
+private:
+    void refresh();
+    ForgotPasswordForm *m_form;
+    AuthScaffold *m_scaffold;
+    kit::Field *m_email;
+    ErrorText *m_error;
+    kit::PrimaryButton *m_submit;
+};
+
+class VerifyOTPView : public QWidget
+{
+    Q_OBJECT
+public:
+    VerifyOTPView(AuthStore *store, AuthPath *path, QString email, OTPType type, QWidget *parent = nullptr);
+    VerifyOTPForm *form() const { return m_form; }
+    AuthScaffold *scaffold() const { return m_scaffold; }
+    OTPField *codeField() const { return m_code; }
+    kit::PrimaryButton *verifyButton() const { return m_submit; }
+    kit::LinkButton *resendButton() const { return m_resend; }
+    ErrorText *errorText() const { return m_error; }
+
+private:
+    void refresh();
+    VerifyOTPForm *m_form;
+    AuthScaffold *m_scaffold;
+    OTPField *m_code;
+    ErrorText *m_error;
+    kit::PrimaryButton *m_submit;
+    kit::LinkButton *m_resend;
+};
+
+class ResetPasswordView : public QWidget
+{
+    Q_OBJECT
+public:
+    ResetPasswordView(AuthPath *path, QString email, QString token, QWidget *parent = nullptr);
+    ResetPasswordForm *form() const { return m_form; }
+    AuthScaffold *scaffold() const { return m_scaffold; }
+    kit::Field *passwordField() const { return m_password; }
+    kit::Field *confirmField() const { return m_confirm; }
+    kit::PrimaryButton *resetButton() const { return m_submit; }
+    ErrorText *errorText() const { return m_error; }
+
+private:
+    void refresh();
+    ResetPasswordForm *m_form;
+    AuthScaffold *m_scaffold;
+    kit::Field *m_password;
+    kit::Field *m_confirm;
+    ErrorText *m_error;
+    kit::PrimaryButton *m_submit;
+};
+
+// The sign-in flow: a stack over a path of routes with the sign-in screen at its root. A new
+// flow starts on the sign-in screen with an empty path. It ends by itself only in the sense that
+// the store gets a user and the shell shows something else.
+class AuthFlow : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaxWidth = 520;
+
+    explicit AuthFlow(AuthStore *store, QWidget *parent = nullptr);
+    AuthPath *path() const { return m_path; }
+    SignInView *signInView() const { return m_root; }
+    // The screen on top.
+    QWidget *currentView() const;
+    QWidget *backButton() const { return m_back; }
+
+private:
+    void sync();
+    QWidget *makeView(const AuthRoute &route);
+
+    QPointer<AuthStore> m_store;
+    AuthPath *m_path;
+    QStackedWidget *m_stack;
+    SignInView *m_root;
+    QWidget *m_back;
+    QList<QPair<AuthRoute, QWidget *>> m_pushed;
+};
+
+} // namespace vesk::auth

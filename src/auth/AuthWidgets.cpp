@@ -1,0 +1,331 @@
+#include "auth/AuthWidgets.h"
+
+#include "auth/AuthForms.h"
+#include "auth/AuthKit.h"
+#include "auth/AuthTexts.h"
+#include "ui/Theme.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QSvgRenderer>
+#include <QVBoxLayout>
+
+namespace vesk::auth {
+
+using ui::Theme;
+
+namespace {
+
+// Sizes of the sign-in screens, in one place.
+struct Style
+{
+    static constexpr int logo = 56;
+    static constexpr int logoTop = 8;
+    static constexpr int columnSpacing = 20;
+    static constexpr int headingSpacing = 6;
+    static constexpr int sidePadding = 20;
+    static constexpr int bottomPadding = 32;
+    static constexpr int titleSize = 30;
+    static constexpr int subtitleSize = 16;
+    static constexpr int errorSize = 14;
+    static constexpr int fox = 56;
+    static constexpr int tileSpacing = 8;
+    static constexpr int tileHeight = 56;
+    static constexpr int tileRadius = 12;
+    static constexpr int digitSize = 24;
+};
+
+// The application's mark on an accent tile (the logo image of the sign-in screens).
+class Logo : public QWidget
+{
+public:
+    explicit Logo(QWidget *parent) : QWidget(parent) { setFixedSize(Style::logo, Style::logo); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::accent());
+        p.drawRoundedRect(QRectF(rect()), 14, 14);
+        QSvgRenderer svg(QStringLiteral(":/icons/app.svg"));
+        QImage mark(QSize(32, 32) * devicePixelRatioF(), QImage::Format_ARGB32_Premultiplied);
+        mark.setDevicePixelRatio(devicePixelRatioF());
+        mark.fill(Qt::transparent);
+        {
+            QPainter mp(&mark);
+            svg.render(&mp, QRectF(0, 0, 32, 32));
+            mp.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            mp.fillRect(QRectF(0, 0, 32, 32), Qt::white);
+        }
+        p.drawImage(QPointF((width() - 32) / 2.0, (height() - 32) / 2.0), mark);
+    }
+};
+
+// FOX-MERGE: the sad fox of the error line (FoxMascot, mood sad, 56 px, not greeting) goes
+// here once the fox lands; until then the spot keeps its place with a quiet face.
+class FoxSpot : public QWidget
+{
+public:
+    explicit FoxSpot(QWidget *parent) : QWidget(parent) { setFixedSize(Style::fox, Style::fox); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF face = QRectF(rect()).adjusted(8, 8, -8, -8);
+        QColor soft = Theme::danger();
+        soft.setAlphaF(0.14);
+        p.setPen(Qt::NoPen);
+        p.setBrush(soft);
+        p.drawEllipse(face);
+        p.setBrush(Theme::danger());
+        p.drawEllipse(QPointF(face.center().x() - 7, face.center().y() - 4), 2.2, 2.2);
+        p.drawEllipse(QPointF(face.center().x() + 7, face.center().y() - 4), 2.2, 2.2);
+        QPen mouth(Theme::danger(), 2, Qt::SolidLine, Qt::RoundCap);
+        p.setPen(mouth);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(face.center().x() - 7, face.center().y() + 5, 14, 10), 20 * 16, 140 * 16);
+    }
+};
+
+} // namespace
+
+// ---- scaffold ----
+
+AuthScaffold::AuthScaffold(const QString &title, const QString &subtitle, QWidget *parent)
+    : QScrollArea(parent)
+{
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the column follows the width
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    auto *column = new QWidget;
+    column->setObjectName(QStringLiteral("authColumn"));
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(Style::sidePadding, Style::logoTop, Style::sidePadding, Style::bottomPadding);
+    layout->setSpacing(Style::columnSpacing);
+    layout->addWidget(new Logo(column), 0, Qt::AlignLeft);
+
+    auto *heading = new QVBoxLayout;
+    heading->setSpacing(Style::headingSpacing);
+    m_title = kit::plainLabel(title, kit::font(Style::titleSize, QFont::Bold), column);
+    m_subtitle = kit::plainLabel(subtitle, kit::font(Style::subtitleSize), column);
+    heading->addWidget(m_title);
+    heading->addWidget(m_subtitle);
+    layout->addLayout(heading);
+
+    m_content = new QVBoxLayout;
+    m_content->setSpacing(Style::columnSpacing);
+    layout->addLayout(m_content);
+    layout->addStretch(1);
+    setWidget(column);
+
+    connect(&Theme::instance(), &Theme::appearanceChanged, this, &AuthScaffold::restyle);
+    restyle();
+}
+
+QString AuthScaffold::title() const
+{
+    return m_title->text();
+}
+
+QString AuthScaffold::subtitle() const
+{
+    return m_subtitle->text();
+}
+
+void AuthScaffold::restyle()
+{
+    const QString bg = Theme::background().name();
+    setStyleSheet(QStringLiteral("QScrollArea, QWidget#authColumn { background: %1; }"
+                                 "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+                                 "QScrollBar::handle:vertical { background: %2; border-radius: 2px; min-height: 32px; }"
+                                 "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                                 "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+                      .arg(bg, Theme::textSecondary().name()));
+    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textPrimary().name()));
+    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary().name()));
+}
+
+// ---- error line ----
+
+ErrorText::ErrorText(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    m_fox = new FoxSpot(this);
+    m_label = kit::plainLabel({}, kit::font(Style::errorSize), this);
+    m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    layout->addWidget(m_fox, 0, Qt::AlignVCenter);
+    layout->addWidget(m_label, 1, Qt::AlignVCenter);
+    connect(&Theme::instance(), &Theme::appearanceChanged, this, &ErrorText::restyle);
+    restyle();
+    setVisible(false);
+}
+
+void ErrorText::restyle()
+{
+    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::danger().name()));
+}
+
+void ErrorText::setMessage(const std::optional<QString> &message)
+{
+    m_hasMessage = message.has_value();
+    m_label->setText(message.value_or(QString()));
+    setVisible(m_hasMessage);
+}
+
+std::optional<QString> ErrorText::message() const
+{
+    if (!m_hasMessage)
+        return std::nullopt;
+    return m_label->text();
+}
+
+// ---- code field ----
+
+OTPField::OTPField(int length, QWidget *parent)
+    : QWidget(parent)
+    , m_length(std::max(0, length))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::IBeamCursor);
+    m_input = new QLineEdit(this);
+    // Nearly invisible (not hidden), so it holds the focus and receives what is typed and pasted.
+    m_input->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    auto *ghost = new QGraphicsOpacityEffect(m_input);
+    ghost->setOpacity(0.01);
+    m_input->setGraphicsEffect(ghost);
+    m_input->setContextMenuPolicy(Qt::DefaultContextMenu);
+    m_input->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_input->installEventFilter(this);
+    connect(m_input, &QLineEdit::textEdited, this, [this](const QString &typed) {
+        const QString digits = otpDigits(typed, m_length);
+        if (m_input->text() != digits)
+            m_input->setText(digits);
+        m_code = digits;
+        update();
+        Q_EMIT codeEdited(digits);
+    });
+    connect(m_input, &QLineEdit::cursorPositionChanged, this, [this] { m_input->setCursorPosition(m_input->text().size()); });
+    connect(&Theme::instance(), &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
+}
+
+void OTPField::setCode(const QString &code)
+{
+    const QString digits = otpDigits(code, m_length);
+    m_code = digits;
+    if (m_input->text() != digits)
+        m_input->setText(digits);
+    update();
+}
+
+QSize OTPField::sizeHint() const
+{
+    return {m_length * (Style::tileHeight + Style::tileSpacing), Style::tileHeight};
+}
+
+int OTPField::outlinedTile() const
+{
+    if (!m_input->hasFocus() || m_length == 0)
+        return -1;
+    return std::min<int>(m_length - 1, int(m_code.size()));
+}
+
+void OTPField::resizeEvent(QResizeEvent *)
+{
+    m_input->setGeometry(rect());
+}
+
+void OTPField::showEvent(QShowEvent *)
+{
+    m_input->setFocus(Qt::OtherFocusReason);
+}
+
+bool OTPField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_input && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
+void OTPField::paintEvent(QPaintEvent *)
+{
+    if (m_length == 0)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double tileWidth = (width() - (m_length - 1) * Style::tileSpacing) / double(m_length);
+    const int outlined = outlinedTile();
+    p.setFont(kit::font(Style::digitSize, QFont::DemiBold));
+    for (int i = 0; i < m_length; ++i) {
+        const QRectF tile(i * (tileWidth + Style::tileSpacing), 0, tileWidth, height());
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::surface());
+        p.drawRoundedRect(tile.adjusted(1, 1, -1, -1), Style::tileRadius, Style::tileRadius);
+        if (i == outlined) {
+            p.setPen(QPen(Theme::accent(), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(tile.adjusted(1, 1, -1, -1), Style::tileRadius, Style::tileRadius);
+        }
+        if (i < m_code.size()) {
+            p.setPen(Theme::textPrimary());
+            p.drawText(tile, Qt::AlignCenter, m_code.mid(i, 1));
+        }
+    }
+}
+
+// ---- Google ----
+
+GoogleButton::GoogleButton(AuthStore *store, AuthForm *host, QWidget *parent)
+    : QWidget(parent)
+    , m_action(new GoogleSignInAction(store, host, this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    m_button = new kit::SecondaryButton(text(QStringLiteral("auth.continueWithGoogle")), this);
+    m_button->setGoogleMark(true);
+    layout->addWidget(m_button);
+
+    m_waiting = new QWidget(this);
+    auto *row = new QHBoxLayout(m_waiting);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto *label = kit::plainLabel(text(QStringLiteral("auth.googleWaiting")), kit::font(13), m_waiting);
+    label->setWordWrap(false);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary().name()));
+    m_cancel = new kit::LinkButton(text(QStringLiteral("auth.googleCancel")), kit::font(13, QFont::DemiBold), m_waiting);
+    row->addStretch(1);
+    row->addWidget(label);
+    row->addWidget(m_cancel);
+    row->addStretch(1);
+    layout->addWidget(m_waiting);
+
+    connect(m_button, &QAbstractButton::clicked, this, [this] { m_action->signIn(); });
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_action->cancel(); });
+    connect(m_action, &GoogleSignInAction::changed, this, &GoogleButton::refresh);
+    refresh();
+}
+
+void GoogleButton::refresh()
+{
+    const bool busy = m_action->busy();
+    m_button->setBusy(busy);
+    m_button->setEnabled(!busy);
+    m_waiting->setVisible(busy);
+}
+
+} // namespace vesk::auth

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// Reading words and sentences aloud. Every caller goes through Speaker::shared(); a new text
+// always cuts off the one being spoken. Without a speech engine the shared speaker is silent.
+namespace vesk::platform {
+
+class Speaker
+{
+public:
+    // The rate scale runs from 0 (slowest) to 1 (fastest); 0.5 is the engine's normal pace and
+    // training steps use the slower 0.45.
+    static constexpr float defaultRate = 0.5f;
+    static constexpr float trainingRate = 0.45f;
+
+    virtual ~Speaker() = default;
+    // Speaks `text` in the voice for `language` ("en", "ru", "en-GB"…; none: the default voice).
+    // An empty text does nothing (speech in progress goes on). Never fails.
+    virtual void speak(const QString &text, const std::optional<QString> &language = std::nullopt,
+                       float rate = defaultRate) = 0;
+
+    // The QtSpeech speaker when an engine is installed, else a silent one.
+    static Speaker &shared();
+    // Tests hand in a recording speaker (nullptr restores the default).
+    static void setShared(Speaker *speaker);
+
+    // The voice code asked for a language code: codes with a region are used unchanged, the
+    // ten known two-letter codes map to their voice ("en" → "en-US"), others stay as given.
+    static QString voiceCode(const QString &language);
+};
+
+// What the QtSpeech speaker needs of a synthesiser; QTextToSpeech in the program, a recording
+// engine in tests.
+class SpeechEngine
+{
+public:
+    virtual ~SpeechEngine() = default;
+    virtual void stop() = 0;
+    // Locales that have at least one voice.
+    virtual QList<QLocale> locales() const = 0;
+    // Picks the first voice of `locale`; nullopt returns to the engine's default voice.
+    virtual void useLocale(const std::optional<QLocale> &locale) = 0;
+    // -1 … 1, 0 normal.
+    virtual void setRate(double rate) = 0;
+    virtual void say(const QString &text) = 0;
+};
+
+class QtSpeaker final : public Speaker
+{
+public:
+    // Without an engine, the first QTextToSpeech is made on the first speak.
+    explicit QtSpeaker(std::unique_ptr<SpeechEngine> engine = nullptr);
+    ~QtSpeaker() override;
+    void speak(const QString &text, const std::optional<QString> &language, float rate) override;
+
+    static bool isAvailable();
+    // The engine's locale for a voice code (exact match, else the same language), if any.
+    static std::optional<QLocale> matchLocale(const QList<QLocale> &available, const QString &voiceCode);
+    // Our 0…1 scale onto the engine's -1…1.
+    static double engineRate(float rate);
+
+private:
+    std::unique_ptr<SpeechEngine> m_engine;
+};
+
+class SilentSpeaker final : public Speaker
+{
+public:
+    void speak(const QString &, const std::optional<QString> &, float) override {}
+};
+
+} // namespace vesk::platform

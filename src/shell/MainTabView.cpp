@@ -1,0 +1,138 @@
+#include "shell/MainTabView.h"
+
+#include "shell/MacTabBar.h"
+#include "shell/standins/StandinWidgets.h"
+
+namespace vesk::shell {
+
+using standin::OverlaySheet;
+using standin::ScreenFrame;
+
+MainTabView::MainTabView(ShellServices services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_tab(startTabFromDefaults())
+    , m_bar(new MacTabBar(this))
+{
+    setObjectName(QStringLiteral("mainTabView"));
+    m_bar->setSelection(m_tab);
+    connect(m_bar, &MacTabBar::tabPressed, this, &MainTabView::setTab);
+    connect(m_bar, &MacTabBar::trainPressed, this, &MainTabView::showTraining);
+    connect(m_bar, &MacTabBar::addPressed, this, &MainTabView::showAdd);
+    buildTab();
+
+    if (m_services.push) {
+        connect(m_services.push, &PushPort::pendingWordChanged, this, &MainTabView::followPendingWord);
+        // A word that arrived while the sign-in flow or the onboarding showed opens now.
+        followPendingWord();
+    }
+}
+
+QWidget *MainTabView::currentScreen() const
+{
+    return m_frame ? m_frame->content() : nullptr;
+}
+
+void MainTabView::setTab(MacTab tab)
+{
+    if (tab == m_tab)
+        return;
+    m_tab = tab;
+    m_bar->setSelection(tab);
+    buildTab();
+}
+
+void MainTabView::buildTab()
+{
+    Screen screen = Screen::Home;
+    int maxWidth = TabShellStyle::homeWidth;
+    switch (m_tab) {
+    case MacTab::Home: screen = Screen::Home; maxWidth = TabShellStyle::homeWidth; break;
+    case MacTab::Words: screen = Screen::Words; maxWidth = TabShellStyle::wordsWidth; break;
+    case MacTab::Games: screen = Screen::Games; maxWidth = TabShellStyle::gamesWidth; break;
+    case MacTab::Search: screen = Screen::Search; maxWidth = TabShellStyle::searchWidth; break;
+    }
+    if (m_frame)
+        m_frame->deleteLater();
+    QWidget *content = m_services.screens->create(screen, {}, nullptr);
+    m_frame = new ScreenFrame(content, maxWidth, TabShellStyle::bottomInset, this);
+    m_frame->show();
+    layoutChildren();
+}
+
+OverlaySheet *MainTabView::openSheet(Screen screen, const QString &term, bool fullSize)
+{
+    // The dismiss action reaches the sheet through a guarded pointer: the screen may call it
+    // after the sheet is gone.
+    auto holder = std::make_shared<QPointer<OverlaySheet>>();
+    ScreenArgs args;
+    args.term = term;
+    args.dismiss = [holder] {
+        if (*holder)
+            (*holder)->dismiss();
+    };
+    QWidget *content = m_services.screens->create(screen, args, nullptr);
+    auto *sheet = new OverlaySheet(content, fullSize, this);
+    *holder = sheet;
+    m_bar->raise();
+    sheet->raise();
+    return sheet;
+}
+
+void MainTabView::showTraining()
+{
+    if (m_training)
+        return;
+    m_training = openSheet(Screen::Training, {}, true);
+    connect(m_training, &OverlaySheet::dismissed, this, [this] { m_training = nullptr; });
+}
+
+void MainTabView::showAdd()
+{
+    if (m_add)
+        return;
+    m_add = openSheet(Screen::AddWord, {}, false);
+    connect(m_add, &OverlaySheet::dismissed, this, [this] { m_add = nullptr; });
+}
+
+void MainTabView::followPendingWord()
+{
+    const std::optional<QString> word = m_services.push->pendingWord();
+    if (!word) {
+        if (m_quiz)
+            m_quiz->dismiss();
+        return;
+    }
+    if (m_quiz && m_quizTerm == *word)
+        return;
+    if (m_quiz) {
+        // Replaced by the quiz of the new word: closing the old one must not clear the new word.
+        m_quiz->disconnect(this);
+        m_quiz->dismiss();
+    }
+    m_quizTerm = *word;
+    m_quiz = openSheet(Screen::PushQuiz, *word, false);
+    connect(m_quiz, &OverlaySheet::dismissed, this, [this] {
+        m_quiz = nullptr;
+        m_quizTerm.clear();
+        m_services.push->setPendingWord(std::nullopt);
+    });
+}
+
+void MainTabView::resizeEvent(QResizeEvent *)
+{
+    layoutChildren();
+}
+
+void MainTabView::layoutChildren()
+{
+    if (m_frame)
+        m_frame->setGeometry(rect());
+    m_bar->move((width() - m_bar->width()) / 2, height() - m_bar->height());
+    m_bar->raise();
+    for (OverlaySheet *sheet : {m_training.data(), m_add.data(), m_quiz.data()})
+        if (sheet)
+            sheet->raise();
+}
+
+} // namespace vesk::shell

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <stop_token>
+
+class QWidget;
+
+// What the application shell needs of the stores and services other areas own. The shell
+// talks to them only through these small interfaces; the application wires in the real
+// objects (or, while an area is not built yet, the stand-ins under shell/standins/).
+namespace vesk::shell {
+
+// The session holder: the signed-in user and whether the first restore is still running.
+class SessionPort : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual bool isLoading() const = 0;
+    virtual bool isSignedIn() const = 0;
+    // True only for a signed-in user whose onboarding is reported unfinished.
+    virtual bool needsOnboarding() const = 0;
+
+    // Restores a stored session; ends with isLoading() false whatever happened.
+    virtual QCoro::Task<> restore() = 0;
+    // Makes a rejected token refresh clear the user.
+    virtual QCoro::Task<> installSessionExpiredHandler() = 0;
+
+Q_SIGNALS:
+    // isLoading(), isSignedIn() or needsOnboarding() may have changed.
+    void changed();
+};
+
+// A per-learner cache emptied at sign-out (the words and the books).
+class ResettablePort
+{
+public:
+    virtual ~ResettablePort() = default;
+    virtual void reset() = 0;
+};
+
+// The push manager's state the shell reads and writes.
+class PushPort : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual std::optional<QString> pendingWord() const = 0;
+    virtual void setPendingWord(std::optional<QString> word) = 0;
+    virtual QCoro::Task<> setSignedIn(bool signedIn) = 0;
+
+Q_SIGNALS:
+    void pendingWordChanged();
+};
+
+// The add-word service's entry points.
+class AddWordPort
+{
+public:
+    virtual ~AddWordPort() = default;
+    // Hands over the word list; texts that arrived before are added now.
+    virtual void attachWords() = 0;
+    // Adds one text that came from outside the window (command line, D-Bus, desktop action).
+    virtual void addWord(const QString &text) = 0;
+    // Reads the selection of the front application and adds it.
+    virtual QCoro::Task<> addSelectedWord() = 0;
+};
+
+// The live-refresh listener: runs until `stop` is requested or nobody is signed in.
+class LiveRefreshPort
+{
+public:
+    virtual ~LiveRefreshPort() = default;
+    virtual QCoro::Task<> run(std::stop_token stop) = 0;
+};
+
+// The software-update checker behind "Check for Updates…".
+class UpdaterPort : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    virtual bool canCheck() const = 0;
+    virtual void checkForUpdates() = 0;
+
+Q_SIGNALS:
+    void canCheckChanged(bool canCheck);
+};
+
+// The screens and sheet contents of other areas.
+enum class Screen {
+    AuthFlow,
+    Onboarding,
+    Home,
+    Words,
+    Games,
+    Search,
+    Training,
+    AddWord,
+    PushQuiz,
+};
+
+struct ScreenArgs
+{
+    QString term;                  // the push quiz's word
+    std::function<void()> dismiss; // closes the sheet that shows the screen
+};
+
+class ScreenFactory
+{
+public:
+    virtual ~ScreenFactory() = default;
+    virtual QWidget *create(Screen screen, const ScreenArgs &args, QWidget *parent) = 0;
+};
+
+// Everything the window content needs, owned by the application object.
+struct ShellServices
+{
+    SessionPort *session = nullptr;
+    ResettablePort *words = nullptr;
+    ResettablePort *books = nullptr;
+    PushPort *push = nullptr;
+    AddWordPort *addWord = nullptr;
+    LiveRefreshPort *liveRefresh = nullptr;
+    UpdaterPort *updater = nullptr;
+    ScreenFactory *screens = nullptr;
+};
+
+} // namespace vesk::shell

@@ -1,0 +1,192 @@
+#include "shell/RootView.h"
+
+#include "shell/MainTabView.h"
+#include "shell/Spring.h"
+#include "shell/standins/StandinWidgets.h"
+#include "ui/AnimationClock.h"
+#include "ui/Theme.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace vesk::shell {
+
+using ui::AnimationClock;
+using ui::Theme;
+
+namespace {
+const Spring kRootSpring{0.5, 0.85};
+}
+
+// The outgoing page's picture, fading out over the incoming page.
+class FadeOverlay : public QWidget
+{
+public:
+    FadeOverlay(QPixmap picture, QWidget *parent)
+        : QWidget(parent)
+        , m_picture(std::move(picture))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(parent->rect());
+        show();
+        raise();
+    }
+    void setOpacity(double opacity)
+    {
+        m_opacity = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setOpacity(m_opacity);
+        painter.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    QPixmap m_picture;
+    double m_opacity = 1;
+};
+
+SplashView::SplashView(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("splash"));
+    connect(&Theme::instance(), &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
+}
+
+void SplashView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), Theme::background());
+    QSvgRenderer logo(QStringLiteral(":/icons/app.svg"));
+    const QRectF box(width() / 2.0 - RootView::logoSize / 2.0, height() / 2.0 - RootView::logoSize / 2.0,
+                     RootView::logoSize, RootView::logoSize);
+    logo.render(&painter, box);
+}
+
+RootView::RootView(ShellServices services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(services)
+{
+    setObjectName(QStringLiteral("rootView"));
+    m_signedIn = m_services.session->isSignedIn();
+    m_needsOnboarding = m_services.session->needsOnboarding();
+    m_page = pageFor();
+    m_pageWidget = build(m_page);
+    connect(m_services.session, &SessionPort::changed, this, &RootView::follow);
+    connect(&AnimationClock::instance(), &AnimationClock::tick, this, &RootView::onTick);
+}
+
+RootView::~RootView()
+{
+    AnimationClock::instance().unsubscribe(this);
+}
+
+MainTabView *RootView::tabs() const
+{
+    return qobject_cast<MainTabView *>(m_pageWidget.data());
+}
+
+RootView::Page RootView::pageFor() const
+{
+    const SessionPort &s = *m_services.session;
+    if (s.isLoading())
+        return Page::Splash;
+    if (!s.isSignedIn())
+        return Page::AuthFlow;
+    if (s.needsOnboarding())
+        return Page::Onboarding;
+    return Page::Tabs;
+}
+
+QWidget *RootView::build(Page page)
+{
+    QWidget *widget = nullptr;
+    switch (page) {
+    case Page::Splash:
+        widget = new SplashView(this);
+        break;
+    case Page::AuthFlow:
+        widget = new standin::ScreenFrame(m_services.screens->create(Screen::AuthFlow, {}, nullptr),
+                                          authFlowWidth, 0, this);
+        break;
+    case Page::Onboarding:
+        widget = new standin::ScreenFrame(m_services.screens->create(Screen::Onboarding, {}, nullptr),
+                                          onboardingWidth, 0, this);
+        break;
+    case Page::Tabs:
+        widget = new MainTabView(m_services, this);
+        break;
+    }
+    widget->setGeometry(rect());
+    widget->show();
+    return widget;
+}
+
+void RootView::follow()
+{
+    const bool signedIn = m_services.session->isSignedIn();
+    const bool needsOnboarding = m_services.session->needsOnboarding();
+    const bool animate = signedIn != m_signedIn || needsOnboarding != m_needsOnboarding;
+    m_signedIn = signedIn;
+    m_needsOnboarding = needsOnboarding;
+
+    const Page page = pageFor();
+    if (page == m_page)
+        return;
+    m_lastAnimated = animate;
+
+    auto &clock = AnimationClock::instance();
+    if (animate && !clock.reduceMotion() && isVisible() && m_pageWidget) {
+        delete m_overlay;
+        m_overlay = new FadeOverlay(m_pageWidget->grab(), this);
+        m_transitionStart = clock.time();
+        m_fade = 1;
+        clock.subscribe(this);
+    }
+    if (m_pageWidget)
+        m_pageWidget->deleteLater();
+    m_page = page;
+    m_pageWidget = build(page);
+    if (m_overlay)
+        m_overlay->raise();
+    update();
+}
+
+void RootView::onTick(double time)
+{
+    if (m_transitionStart < 0)
+        return;
+    const double elapsed = time - m_transitionStart;
+    if (elapsed >= kRootSpring.settleTime()) {
+        m_transitionStart = -1;
+        delete m_overlay;
+        m_fade = 0;
+        AnimationClock::instance().unsubscribe(this);
+    } else {
+        m_fade = std::clamp(1 - kRootSpring.value(elapsed), 0.0, 1.0);
+    }
+    // The incoming page slides up a little as the old one fades.
+    if (m_pageWidget)
+        m_pageWidget->move(0, int(std::round(m_fade * 24)));
+    if (m_overlay)
+        m_overlay->setOpacity(m_fade);
+}
+
+void RootView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::background());
+}
+
+void RootView::resizeEvent(QResizeEvent *)
+{
+    if (m_pageWidget)
+        m_pageWidget->setGeometry(rect());
+}
+
+} // namespace vesk::shell

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "shell/Ports.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+namespace vesk::shell {
+
+class FadeOverlay;
+class MainTabView;
+
+// The root of the window content: the splash while the session is restored, the sign-in flow
+// while nobody is signed in, the onboarding while it is unfinished, else the tab shell.
+// Changes of the signed-in or onboarding state cross-fade with a spring; the end of the
+// restore alone does not.
+class RootView : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Page { Splash, AuthFlow, Onboarding, Tabs };
+    Q_ENUM(Page)
+
+    static constexpr int authFlowWidth = 520;
+    static constexpr int onboardingWidth = 600;
+    static constexpr int logoSize = 96;
+
+    RootView(ShellServices services, QWidget *parent = nullptr);
+    ~RootView() override;
+
+    Page page() const { return m_page; }
+    QWidget *pageWidget() const { return m_pageWidget; }
+    MainTabView *tabs() const;
+    // Whether the last switch was animated (the spring ran or would have run).
+    bool lastSwitchAnimated() const { return m_lastAnimated; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Page pageFor() const;
+    void follow();
+    QWidget *build(Page page);
+    void onTick(double time);
+
+    ShellServices m_services;
+    Page m_page = Page::Splash;
+    QPointer<QWidget> m_pageWidget;
+    bool m_signedIn = false;
+    bool m_needsOnboarding = false;
+    bool m_lastAnimated = false;
+    // The outgoing page's picture while it fades out.
+    QPointer<FadeOverlay> m_overlay;
+    double m_transitionStart = -1;
+    double m_fade = 0;
+};
+
+// The splash: the logo on the theme background.
+class SplashView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SplashView(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace vesk::shell

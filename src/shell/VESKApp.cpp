@@ -1,0 +1,254 @@
+#include "shell/VESKApp.h"
+
+#include "shell/MainTabView.h"
+#include "shell/RootView.h"
+#include "shell/standins/StandinWidgets.h"
+#include "shell/TrayMenu.h"
+#include "shell/WindowContent.h"
+
+#include "core/update/AppUpdater.h"
+#include "core/update/UpdateDialog.h"
+#include "ui/Theme.h"
+
+#include <QPainter>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace vesk::shell {
+
+namespace {
+
+// The main window: the window content at 1100 × 760, never smaller than 860 × 600. It is
+// deleted when closed, which cancels the work bound to its content.
+class MainWindow : public QWidget
+{
+public:
+    MainWindow(ShellServices services)
+    {
+        setObjectName(QStringLiteral("main"));
+        setWindowTitle(QStringLiteral("VESK"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        content = new WindowContent(services, this);
+        layout->addWidget(content);
+        setMinimumSize(VESKApp::minimumWidth, VESKApp::minimumHeight);
+        resize(VESKApp::defaultWidth, VESKApp::defaultHeight);
+        applyTint();
+        QObject::connect(&ui::Theme::instance(), &ui::Theme::appearanceChanged, this, [this] { applyTint(); });
+    }
+    // Every control inside takes the accent colour as its tint.
+    void applyTint()
+    {
+        QPalette p = palette();
+        p.setColor(QPalette::Highlight, ui::Theme::accent());
+        p.setColor(QPalette::Link, ui::Theme::accent());
+        p.setColor(QPalette::Window, ui::Theme::background());
+        p.setColor(QPalette::WindowText, ui::Theme::textPrimary());
+        setPalette(p);
+    }
+    WindowContent *content;
+};
+
+// The words store as the shell resets it at sign-out.
+class WordsReset : public ResettablePort
+{
+public:
+    WordsReset(WordsStore *store, QStringList *log) : m_store(store), m_log(log) {}
+    void reset() override
+    {
+        m_log->append(QStringLiteral("words.reset"));
+        m_store->reset();
+    }
+
+private:
+    WordsStore *m_store;
+    QStringList *m_log;
+};
+
+} // namespace
+
+namespace {
+
+// The program's update checker as the tray menu uses it.
+class AppUpdaterPort : public UpdaterPort
+{
+public:
+    explicit AppUpdaterPort(update::AppUpdater &updater)
+        : m_updater(updater)
+    {
+        connect(&updater, &update::AppUpdater::canCheckChanged, this, &UpdaterPort::canCheckChanged);
+    }
+    bool canCheck() const override { return m_updater.canCheck(); }
+    void checkForUpdates() override { m_updater.checkForUpdates(); }
+
+private:
+    update::AppUpdater &m_updater;
+};
+
+} // namespace
+
+void VESKApp::updateTrayIcon()
+{
+    if (!m_tray)
+        return;
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap = QIcon(QStringLiteral(":/icons/app.svg")).pixmap(size, size);
+        if (!m_badge.isEmpty()) {
+            // A dot in the corner while an update waits.
+            QPainter painter(&pixmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(Qt::white, std::max(1.0, size / 16.0)));
+            painter.setBrush(ui::Theme::danger());
+            const qreal d = size * 0.42;
+            painter.drawEllipse(QRectF(size - d - 0.5, 0.5, d, d));
+        }
+        icon.addPixmap(pixmap);
+    }
+    m_tray->setIcon(icon);
+}
+
+AppContext VESKApp::context() const
+{
+    AppContext c;
+    c.settings = m_settings.get();
+    c.words = m_words.get();
+    return c;
+}
+
+VESKApp::VESKApp(Options options)
+    : m_options(std::move(options))
+    , m_autostart(m_options.autostartDirectory, m_options.executable)
+{
+    // The push manager is the application delegate's; it exists before the stores.
+    m_push = std::make_unique<standin::PushManager>();
+    m_auth = std::make_unique<standin::AuthStore>();
+    // Nothing waits for the handler's installation.
+    m_auth->installSessionExpiredHandler();
+    m_settings = std::make_unique<AppSettings>();
+    m_words = std::make_unique<WordsStore>();
+    m_wordsPort = std::make_unique<WordsReset>(m_words.get(), &m_resetLog);
+    m_books = std::make_unique<standin::RecordingStore>(QStringLiteral("books"), &m_resetLog);
+    if (m_options.updater) {
+        m_updaterPort = m_options.updater;
+    } else {
+        auto &updater = update::AppUpdater::shared();
+        m_ownUpdater = std::make_unique<AppUpdaterPort>(updater);
+        m_updaterPort = m_ownUpdater.get();
+        m_updateDialogs = std::make_unique<update::UpdateDialogPresenter>(
+            updater, QCoreApplication::applicationVersion());
+        // Pressing the update notice brings the window forward.
+        connect(&updater, &update::AppUpdater::activationRequested, this, &VESKApp::openWindow);
+        // The launcher badge shows as a dot on the tray icon.
+        connect(&updater.badge(), &platform::LauncherBadge::labelChanged, this, [this](const QString &label) {
+            m_badge = label;
+            updateTrayIcon();
+        });
+        m_badge = updater.badge().label();
+    }
+    m_addWord = std::make_unique<standin::AddWordService>();
+    m_liveRefresh = std::make_unique<standin::LiveRefresh>(m_auth.get());
+    m_screens = std::make_unique<standin::Screens>();
+
+    TrayMenu::Actions actions;
+    actions.addSelectedWord = [this] { addSelectedWord(); };
+    actions.openWindow = [this] { openWindow(); };
+    actions.quit = [] { QCoreApplication::quit(); };
+    m_menu = std::make_unique<TrayMenu>(std::move(actions), &m_autostart, m_updaterPort);
+
+    if (m_options.useTray && QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_tray = new QSystemTrayIcon(this);
+        updateTrayIcon();
+        m_tray->setToolTip(QStringLiteral("VESK"));
+        m_tray->setContextMenu(m_menu.get());
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger)
+                openWindow();
+        });
+        m_tray->show();
+    }
+    // The interface language is the identity of the window content: a switch builds it anew.
+    connect(m_settings.get(), &AppSettings::langChanged, this, [this] {
+        if (WindowContent *content = windowContent())
+            content->rebuild();
+    });
+
+    // With a tray icon the process outlives its window; without one, closing it quits.
+    QApplication::setQuitOnLastWindowClosed(m_tray == nullptr);
+}
+
+VESKApp::~VESKApp()
+{
+    delete m_window;
+}
+
+ShellServices VESKApp::services() const
+{
+    ShellServices s;
+    s.session = m_auth.get();
+    s.words = m_wordsPort.get();
+    s.books = m_books.get();
+    s.push = m_push.get();
+    s.addWord = m_addWord.get();
+    s.liveRefresh = m_liveRefresh.get();
+    s.updater = m_updaterPort;
+    s.screens = m_screens.get();
+    return s;
+}
+
+WindowContent *VESKApp::windowContent() const
+{
+    return m_window ? static_cast<MainWindow *>(m_window.data())->content : nullptr;
+}
+
+void VESKApp::openWindow()
+{
+    if (m_window) {
+        if (m_window->isMinimized())
+            m_window->showNormal();
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+        return;
+    }
+    auto *window = new MainWindow(services());
+    m_window = window;
+    window->show();
+    window->raise();
+    window->activateWindow();
+    Q_EMIT windowOpened(window);
+}
+
+void VESKApp::addSelectedWord()
+{
+    m_addWord->addSelectedWord();
+}
+
+void VESKApp::handle(const platform::InstanceCommand &command)
+{
+    switch (command.kind) {
+    case platform::InstanceCommand::Kind::Activate:
+        openWindow();
+        break;
+    case platform::InstanceCommand::Kind::AddWord:
+        if (command.text.trimmed().isEmpty()) {
+            // The launcher's "Add a Word…": nothing to add, so open the add-word sheet.
+            openWindow();
+            if (MainTabView *tabs = windowContent()->rootView()->tabs())
+                tabs->showAdd();
+            break;
+        }
+        m_addWord->addWord(command.text);
+        break;
+    case platform::InstanceCommand::Kind::AddSelection:
+        addSelectedWord();
+        break;
+    }
+}
+
+} // namespace vesk::shell

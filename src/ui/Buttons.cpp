@@ -1,0 +1,113 @@
+#include "ui/Buttons.h"
+
+#include "ui/AnimationClock.h"
+#include "ui/Spinner.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vesk::ui {
+CapsuleButton::CapsuleButton(const QString &text, QWidget *parent) : HoverButton(parent)
+{
+    setText(text);
+    setFont(systemFont(ButtonStyle::fontSize, QFont::DemiBold));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize CapsuleButton::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(text()) + 48, ButtonStyle::minHeight};
+}
+
+QSize CapsuleButton::minimumSizeHint() const
+{
+    return {ButtonStyle::minHeight, ButtonStyle::minHeight};
+}
+
+PrimaryButton::PrimaryButton(const QString &text, QWidget *parent, ThemeColor tint)
+    : CapsuleButton(text, parent), m_tint(tint)
+{
+    connect(&AnimationClock::instance(), &AnimationClock::tick, this, [this] {
+        if (m_busy)
+            update();
+    });
+}
+
+void PrimaryButton::setTint(ThemeColor tint)
+{
+    m_tint = tint;
+    update();
+}
+
+void PrimaryButton::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    setEnabled(!busy);
+    if (busy && isVisible())
+        AnimationClock::instance().subscribe(this);
+    else
+        AnimationClock::instance().unsubscribe(this);
+    setAccessibleDescription(busy ? QStringLiteral("busy") : QString());
+    update();
+}
+
+void PrimaryButton::showEvent(QShowEvent *)
+{
+    if (m_busy)
+        AnimationClock::instance().subscribe(this);
+}
+
+void PrimaryButton::hideEvent(QHideEvent *)
+{
+    AnimationClock::instance().unsubscribe(this);
+}
+
+void PrimaryButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool pressed = isDown();
+    p.setOpacity(opacity(pressed));
+    const QPointF c = QRectF(rect()).center();
+    p.translate(c);
+    p.scale(scale(pressed), scale(pressed));
+    p.translate(-c);
+
+    QColor fill = m_tint.resolve();
+    if (isHovered() && isEnabled() && !pressed)
+        fill = fill.lighter(108);
+    fill.setAlphaF(fillOpacity(isEnabled() || m_busy));
+    fillCapsule(p, QRectF(rect()), fill);
+
+    if (m_busy) {
+        const QRectF spin(c.x() - 10, c.y() - 10, 20, 20);
+        Spinner::paintSpinner(p, spin, Qt::white);
+        return;
+    }
+    p.setPen(Qt::white);
+    p.setFont(font());
+    p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignCenter, text());
+}
+
+SecondaryButton::SecondaryButton(const QString &text, QWidget *parent) : CapsuleButton(text, parent) {}
+
+void SecondaryButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(isDown() ? ButtonStyle::secondaryPressedOpacity : 1.0);
+    QColor fill = Theme::fill();
+    if (isHovered() && !isDown())
+        fill = Theme::instance().isDark() ? fill.lighter(118) : fill.darker(104);
+    fillCapsule(p, QRectF(rect()), fill);
+    p.setPen(Theme::textPrimary());
+    p.setFont(font());
+    p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignCenter, text());
+}
+
+} // namespace vesk::ui

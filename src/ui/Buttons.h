@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ui/Paint.h"
+
+
+// The two capsule buttons of forms, sheets, results and dialogs. Both are as wide as their
+// space and at least 50 px high, with the label in 16 px semibold.
+namespace vesk::ui {
+
+struct ButtonStyle
+{
+    static constexpr int minHeight = 50;
+    static constexpr qreal fontSize = 16;
+    static constexpr qreal primaryDisabledOpacity = 0.4;
+    static constexpr qreal primaryPressedOpacity = 0.85;
+    static constexpr qreal primaryPressedScale = 0.98;
+    static constexpr qreal secondaryPressedOpacity = 0.8;
+};
+
+class CapsuleButton : public HoverButton
+{
+    Q_OBJECT
+public:
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    explicit CapsuleButton(const QString &text, QWidget *parent);
+};
+
+// Filled with a tint (Theme.accent unless given), white label. Disabled: the tint at 40 %.
+// Pressed: 85 % opacity and 98 % scale. While busy it shows a white spinner instead of the title
+// and does not react.
+class PrimaryButton : public CapsuleButton
+{
+    Q_OBJECT
+public:
+    explicit PrimaryButton(const QString &text = {}, QWidget *parent = nullptr, ThemeColor tint = ColorToken::Accent);
+    void setTint(ThemeColor tint);
+    ThemeColor tint() const { return m_tint; }
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+
+    // The fill's opacity and the whole button's opacity and scale for a state.
+    static qreal fillOpacity(bool enabled) { return enabled ? 1.0 : ButtonStyle::primaryDisabledOpacity; }
+    static qreal opacity(bool pressed) { return pressed ? ButtonStyle::primaryPressedOpacity : 1.0; }
+    static qreal scale(bool pressed) { return pressed ? ButtonStyle::primaryPressedScale : 1.0; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *) override;
+    void hideEvent(QHideEvent *) override;
+
+private:
+    ThemeColor m_tint;
+    bool m_busy = false;
+};
+
+// Filled with Theme.fill, label in Theme.textPrimary; looks the same when disabled; 80 % while
+// pressed, no scaling.
+class SecondaryButton : public CapsuleButton
+{
+    Q_OBJECT
+public:
+    explicit SecondaryButton(const QString &text = {}, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+} // namespace vesk::ui

@@ -1,0 +1,310 @@
+#include "ui/MacComponents.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace vesk::ui {
+namespace {
+
+struct BarStyle
+{
+    static constexpr qreal titleSize = 15;
+    static constexpr qreal subtitleSize = 11.5;
+    static constexpr int padX = 24;
+    static constexpr int padY = 8;
+    static constexpr int minHeight = 56;
+};
+
+struct CardStyle
+{
+    static constexpr qreal radius = 16;
+    static constexpr int headerGap = 8;
+    static constexpr qreal headerSize = 13;
+    static constexpr int headerPadX = 6;
+};
+
+class Card : public QWidget
+{
+public:
+    explicit Card(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("macCard"));
+        repaintOnThemeChange(this);
+    }
+    QPainterPath outline() const
+    {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), CardStyle::radius, CardStyle::radius);
+        return path;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(outline(), Theme::surface());
+    }
+};
+
+// A flat text button in the accent colour (the card header's action).
+class TextButton : public HoverButton
+{
+public:
+    TextButton(const QString &text, QWidget *parent) : HoverButton(parent)
+    {
+        setText(text);
+        setFont(systemFont(CardStyle::headerSize, QFont::DemiBold));
+        setAccessibleName(text);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics fm(font());
+        return {fm.horizontalAdvance(text()) + 4, fm.height() + 4};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setOpacity(isDown() ? 0.6 : (isHovered() ? 0.85 : 1.0));
+        p.setPen(Theme::accent());
+        p.setFont(font());
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+class ThemedLabel : public QLabel
+{
+public:
+    ThemedLabel(const QString &text, ColorToken token, QWidget *parent) : QLabel(text, parent), m_token(token)
+    {
+        setTextFormat(Qt::PlainText);
+        apply();
+        connect(&Theme::instance(), &Theme::appearanceChanged, this, [this] { apply(); });
+    }
+
+private:
+    void apply()
+    {
+        QPalette pal = palette();
+        pal.setColor(QPalette::WindowText, Theme::color(m_token));
+        setPalette(pal);
+    }
+    ColorToken m_token;
+};
+
+} // namespace
+
+QLabel *themedLabel(const QString &text, qreal pixelSize, QFont::Weight weight, ColorToken color, QWidget *parent)
+{
+    auto *label = new ThemedLabel(text, color, parent);
+    label->setFont(systemFont(pixelSize, weight));
+    return label;
+}
+
+QPainterPath cardClipPath(const QWidget *child)
+{
+    for (const QWidget *w = child ? child->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (const auto *card = dynamic_cast<const Card *>(w))
+            return card->outline().translated(-QPointF(child->mapTo(card, QPoint(0, 0))));
+    }
+    return {};
+}
+
+// ---- MacScreenBar ----
+
+MacScreenBar::MacScreenBar(const QString &title, const std::optional<QString> &subtitle, QWidget *trailing, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(BarStyle::padX, BarStyle::padY, BarStyle::padX, BarStyle::padY);
+    setMinimumHeight(BarStyle::minHeight);
+
+    auto *titles = new QVBoxLayout();
+    titles->setSpacing(1);
+    titles->setAlignment(Qt::AlignCenter);
+    m_title = themedLabel(title, BarStyle::titleSize, QFont::DemiBold, ColorToken::TextPrimary, this);
+    m_title->setAlignment(Qt::AlignCenter);
+    m_title->setWordWrap(true);
+    titles->addWidget(m_title, 0, Qt::AlignHCenter);
+    if (subtitle) {
+        m_subtitle = themedLabel(*subtitle, BarStyle::subtitleSize, QFont::Normal, ColorToken::TextSecondary, this);
+        m_subtitle->setAlignment(Qt::AlignCenter);
+        m_subtitle->setWordWrap(true);
+        titles->addWidget(m_subtitle, 0, Qt::AlignHCenter);
+    }
+
+    // Both layers share one cell: the trailing row never pushes the title off centre.
+    m_trailingRow = new QHBoxLayout();
+    m_trailingRow->setSpacing(8);
+    m_trailingRow->addStretch(1);
+    grid->addLayout(m_trailingRow, 0, 0);
+    grid->addLayout(titles, 0, 0, Qt::AlignCenter);
+    if (trailing)
+        setTrailing(trailing);
+}
+
+void MacScreenBar::setTrailing(QWidget *trailing)
+{
+    while (m_trailingRow->count() > 1) {
+        QLayoutItem *item = m_trailingRow->takeAt(1);
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    if (trailing)
+        m_trailingRow->addWidget(trailing, 0, Qt::AlignVCenter);
+}
+
+// ---- MacBarButton ----
+
+MacBarButton::MacBarButton(const QString &systemImage, const QString &label, bool active, QWidget *parent)
+    : HoverButton(parent), m_image(systemImage), m_active(active)
+{
+    setFixedSize(40, 40);
+    setToolTip(label);
+    setAccessibleName(label);
+}
+
+void MacBarButton::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    update();
+}
+
+void MacBarButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame(0, 0, 40, 40);
+    p.setPen(Qt::NoPen);
+    p.setBrush(isHovered() ? Theme::fill() : Theme::surface());
+    p.drawEllipse(frame);
+    p.setOpacity(isDown() ? 0.6 : 1.0);
+    icons::paint(p, QRectF(11, 11, 18, 18), m_image, m_active ? Theme::accent() : Theme::textPrimary());
+    if (m_active) {
+        p.setOpacity(1.0);
+        p.setBrush(Theme::accent());
+        p.drawEllipse(QRectF(40 - 9 - 2, 2, 9, 9));
+    }
+}
+
+// ---- MacCardSection ----
+
+MacCardSection::MacCardSection(const std::optional<QString> &title, const std::optional<QString> &actionTitle,
+                               std::function<void()> action, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(CardStyle::headerGap);
+    if (title || actionTitle) {
+        m_header = new QWidget(this);
+        m_header->setObjectName(QStringLiteral("macCardHeader"));
+        auto *row = new QHBoxLayout(m_header);
+        row->setContentsMargins(CardStyle::headerPadX, 0, CardStyle::headerPadX, 0);
+        if (title)
+            row->addWidget(themedLabel(*title, CardStyle::headerSize, QFont::DemiBold, ColorToken::TextSecondary, m_header));
+        row->addStretch(1);
+        if (actionTitle && action) {
+            m_actionButton = new TextButton(*actionTitle, m_header);
+            connect(m_actionButton, &QAbstractButton::clicked, this, [action] { action(); });
+            row->addWidget(m_actionButton);
+        }
+        column->addWidget(m_header);
+    }
+    m_card = new Card(this);
+    m_rows = new QVBoxLayout(m_card);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(0);
+    column->addWidget(m_card);
+}
+
+void MacCardSection::addRow(QWidget *row)
+{
+    m_rows->addWidget(row);
+}
+
+void MacCardSection::addDivider()
+{
+    m_rows->addWidget(new MacCardDivider(m_card));
+}
+
+// ---- MacCardDivider ----
+
+MacCardDivider::MacCardDivider(QWidget *parent) : QWidget(parent)
+{
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    repaintOnThemeChange(this);
+}
+
+void MacCardDivider::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal dpr = devicePixelRatioF();
+    // A 0.5 px line: a device pixel on a 2× screen, a half-strength pixel on a 1× one.
+    p.fillRect(QRectF(16, 0, width() - 16, dpr >= 2 ? 0.5 : 1.0), withAlpha(Theme::border(), dpr >= 2 ? 0.7 : 0.7 * 0.75));
+}
+
+// ---- MacRow ----
+
+MacRow::MacRow(QWidget *parent) : HoverButton(parent)
+{
+    m_layout = new QHBoxLayout(this);
+    m_layout->setContentsMargins(MacRowStyle::padX, MacRowStyle::padY, MacRowStyle::padX, MacRowStyle::padY);
+    m_layout->setSpacing(10);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+MacRow *MacRow::withText(const QString &title, const QString &detail, bool chevron)
+{
+    auto *row = new MacRow();
+    row->setAccessibleName(title);
+    row->contentLayout()->addWidget(themedLabel(title, 15, QFont::Normal, ColorToken::TextPrimary, row), 1);
+    if (!detail.isEmpty())
+        row->contentLayout()->addWidget(themedLabel(detail, 14, QFont::Normal, ColorToken::TextSecondary, row));
+    if (chevron) {
+        auto *icon = new QWidget(row);
+        icon->setFixedSize(14, 14);
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->contentLayout()->addWidget(icon);
+        icon->setObjectName(QStringLiteral("chevron"));
+    }
+    return row;
+}
+
+QSize MacRow::sizeHint() const
+{
+    return m_layout->sizeHint();
+}
+
+QSize MacRow::minimumSizeHint() const
+{
+    return m_layout->minimumSize();
+}
+
+void MacRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (const auto token = MacRowStyle::background(isDown(), isHovered())) {
+        const QPainterPath clip = cardClipPath(this);
+        if (!clip.isEmpty())
+            p.setClipPath(clip);
+        p.fillRect(rect(), Theme::color(*token));
+        p.setClipping(false);
+    }
+    if (QWidget *chevron = findChild<QWidget *>(QStringLiteral("chevron"), Qt::FindDirectChildrenOnly))
+        icons::paint(p, QRectF(chevron->geometry()), QStringLiteral("chevron.right"), Theme::textSecondary());
+}
+
+} // namespace vesk::ui

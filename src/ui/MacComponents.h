@@ -1,0 +1,134 @@
+#pragma once
+
+#include "ui/Paint.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QVBoxLayout;
+class QHBoxLayout;
+
+// The desktop chrome of the window's screens: the screen title bar, round bar buttons, titled
+// card sections with hairline dividers, and full-width rows with hover and pressed highlights.
+namespace vesk::ui {
+
+// A centred title (15 px semibold) with an optional subtitle; trailing controls sit at the right
+// end on a layer of their own, so the title stays centred on the bar's full width.
+class MacScreenBar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MacScreenBar(const QString &title, const std::optional<QString> &subtitle = std::nullopt,
+                          QWidget *trailing = nullptr, QWidget *parent = nullptr);
+    QLabel *titleLabel() const { return m_title; }
+    QLabel *subtitleLabel() const { return m_subtitle; }
+    void setTrailing(QWidget *trailing);
+
+private:
+    QLabel *m_title;
+    QLabel *m_subtitle = nullptr;
+    QHBoxLayout *m_trailingRow;
+};
+
+// A 40 px round icon button on Theme.surface; the label is its tooltip and accessible name.
+// Active: the icon in the accent colour and a small accent dot at the top right.
+class MacBarButton : public HoverButton
+{
+    Q_OBJECT
+public:
+    MacBarButton(const QString &systemImage, const QString &label, bool active = false, QWidget *parent = nullptr);
+    void setActive(bool active);
+    bool isActive() const { return m_active; }
+    QString systemImage() const { return m_image; }
+    QSize sizeHint() const override { return {40, 40}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_image;
+    bool m_active;
+};
+
+// A titled group of rows on one rounded card. The header appears when there is a title or an
+// action title; the action button only when there is also an action.
+class MacCardSection : public QWidget
+{
+    Q_OBJECT
+public:
+    MacCardSection(const std::optional<QString> &title = std::nullopt,
+                   const std::optional<QString> &actionTitle = std::nullopt,
+                   std::function<void()> action = {}, QWidget *parent = nullptr);
+    void addRow(QWidget *row);
+    // Adds a MacCardDivider between the rows (convenience for lists).
+    void addDivider();
+    QWidget *card() const { return m_card; }
+    QWidget *header() const { return m_header; }
+    QAbstractButton *actionButton() const { return m_actionButton; }
+
+private:
+    QWidget *m_header = nullptr;
+    QAbstractButton *m_actionButton = nullptr;
+    QWidget *m_card;
+    QVBoxLayout *m_rows;
+};
+
+// The 0.5 px hairline between two rows of a card, inset 16 px from the leading edge.
+class MacCardDivider : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MacCardDivider(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+// The row highlight rule: pressed wins over hover.
+struct MacRowStyle
+{
+    static constexpr int padX = 16;
+    static constexpr int padY = 12;
+    static std::optional<ColorToken> background(bool pressed, bool hovering)
+    {
+        if (pressed)
+            return ColorToken::Border;
+        if (hovering)
+            return ColorToken::Fill;
+        return std::nullopt;
+    }
+};
+
+// A full-width button row inside a card: put any content into contentLayout(). The whole row is
+// the hit and hover area; child labels pass their clicks on to it.
+class MacRow : public HoverButton
+{
+    Q_OBJECT
+public:
+    explicit MacRow(QWidget *parent = nullptr);
+    // A row with a title and, optionally, trailing secondary text and a chevron.
+    static MacRow *withText(const QString &title, const QString &detail = {}, bool chevron = true);
+    QHBoxLayout *contentLayout() const { return m_layout; }
+    bool isHovering() const { return isHovered(); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QHBoxLayout *m_layout;
+};
+
+// The rounded outline of the card that holds `child`, in the child's coordinates (empty when the
+// child is not on a card): rows clip their highlight to it.
+QPainterPath cardClipPath(const QWidget *child);
+
+// A plain label coloured with a theme token, kept in step with the appearance.
+QLabel *themedLabel(const QString &text, qreal pixelSize, QFont::Weight weight, ColorToken color, QWidget *parent = nullptr);
+
+} // namespace vesk::ui

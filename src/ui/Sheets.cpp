@@ -1,0 +1,683 @@
+#include "ui/Sheets.h"
+
+#include "ui/AnimationClock.h"
+#include "ui/MacComponents.h"
+#include "ui/Spring.h"
+#include "core/i18n/Localization.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace vesk::ui {
+namespace {
+
+struct SheetStyle
+{
+    static constexpr qreal radius = 16;
+    static constexpr int closeInset = 12;
+};
+
+struct HeaderStyle
+{
+    static constexpr int spacing = 12;
+    static constexpr int padX = 16;
+    static constexpr int padY = 10;
+    static constexpr int backSize = 34;
+    static constexpr qreal titleSize = 17;
+};
+
+struct SearchStyle
+{
+    static constexpr int spacing = 10;
+    static constexpr int padX = 18;
+    static constexpr int height = 52;
+    static constexpr qreal textSize = 17;
+    static constexpr QMargins outer{20, 14, 20, 10};
+};
+
+// The card under a sheet's content.
+class SheetCard : public QWidget
+{
+public:
+    SheetCard(QWidget *parent, bool rounded) : QWidget(parent), m_rounded(rounded) { repaintOnThemeChange(this); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (!m_rounded) {
+            p.fillRect(rect(), Theme::background());
+            return;
+        }
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), SheetStyle::radius, SheetStyle::radius);
+        p.fillPath(path, Theme::background());
+    }
+
+private:
+    bool m_rounded;
+};
+
+// The round back button of a sheet page's header.
+class BackCircle : public HoverButton
+{
+public:
+    explicit BackCircle(QWidget *parent) : HoverButton(parent)
+    {
+        setFixedSize(HeaderStyle::backSize, HeaderStyle::backSize);
+        setAccessibleName(localized(QStringLiteral("common.back")));
+        setToolTip(localized(QStringLiteral("common.back")));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(isHovered() ? Theme::fill() : Theme::surface());
+        p.drawEllipse(QRectF(rect()));
+        p.setOpacity(isDown() ? 0.6 : 1.0);
+        icons::paint(p, QRectF(9, 9, 16, 16), QStringLiteral("chevron.left"), Theme::textPrimary());
+    }
+};
+
+// The card's hairline rim, drawn above the content so it stays crisp at the rounded corners.
+class SheetRim : public QWidget
+{
+public:
+    explicit SheetRim(QWidget *card) : QWidget(card)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        repaintOnThemeChange(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), SheetStyle::radius, SheetStyle::radius);
+        p.setPen(QPen(Theme::border(), 1));
+        p.drawPath(path);
+    }
+};
+
+QRegion roundedRegion(const QRect &r, int radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(r), radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+// A plain container that paints Theme.background (headers and toolbars).
+class BackgroundBar : public QWidget
+{
+public:
+    explicit BackgroundBar(QWidget *parent = nullptr) : QWidget(parent) { repaintOnThemeChange(this); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Theme::background());
+    }
+};
+
+class ClearButton : public QAbstractButton
+{
+public:
+    explicit ClearButton(QWidget *parent) : QAbstractButton(parent)
+    {
+        setFixedSize(22, 22);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(localized(QStringLiteral("common.close")));
+        setToolTip(localized(QStringLiteral("common.close")));
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setOpacity(isDown() ? 0.6 : 1.0);
+        icons::paint(p, QRectF(rect()).adjusted(1, 1, -1, -1), QStringLiteral("xmark.circle.fill"), Theme::textSecondary());
+    }
+};
+
+class Magnifier : public QWidget
+{
+public:
+    Magnifier(QWidget *parent, const bool *focused) : QWidget(parent), m_focused(focused) { setFixedSize(20, 20); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        icons::paint(p, QRectF(rect()), QStringLiteral("magnifyingglass"), *m_focused ? Theme::accent() : Theme::textSecondary());
+    }
+
+private:
+    const bool *m_focused;
+};
+
+} // namespace
+
+bool dismiss(QWidget *from)
+{
+    for (QWidget *w = from; w; w = w->parentWidget()) {
+        QWidget *parent = w->parentWidget();
+        if (auto *stacked = qobject_cast<QStackedWidget *>(parent)) {
+            if (auto *nav = qobject_cast<NavStack *>(stacked->parentWidget()); nav && stacked->indexOf(w) > 0) {
+                // Only the top page can be dismissed; pop back to the page below this one.
+                while (nav->depth() > stacked->indexOf(w) + 1)
+                    nav->pop();
+                nav->pop();
+                return true;
+            }
+        }
+        if (auto *sheet = qobject_cast<Sheet *>(w)) {
+            sheet->close();
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- Sheet ----
+
+QSize Sheet::cardSize(SheetKind kind, const QSize &host)
+{
+    if (kind == SheetKind::Full)
+        return host;
+    const int room = 2 * SheetMetrics::margin;
+    const int w = std::max(SheetMetrics::minimum.width(), std::min(SheetMetrics::ideal.width(), host.width() - room));
+    const int h = std::max(SheetMetrics::minimum.height(), std::min(SheetMetrics::ideal.height(), host.height() - room));
+    return {w, h};
+}
+
+Sheet *Sheet::present(QWidget *host, QWidget *content, SheetKind kind)
+{
+    return new Sheet(host, content, kind);
+}
+
+Sheet::Sheet(QWidget *host, QWidget *content, SheetKind kind) : QWidget(host), m_kind(kind), m_content(content)
+{
+    setObjectName(kind == SheetKind::Full ? QStringLiteral("fullSheet") : QStringLiteral("sheet"));
+    setFocusPolicy(Qt::ClickFocus);
+    m_card = new SheetCard(this, kind == SheetKind::Standard);
+    auto *layout = new QVBoxLayout(m_card);
+    layout->setContentsMargins(0, 0, 0, 0);
+    content->setParent(m_card);
+    layout->addWidget(content);
+    if (kind == SheetKind::Standard) {
+        m_rim = new SheetRim(m_card);
+        m_close = new MacSheetClose(m_card);
+        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        escape->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(escape, &QShortcut::activated, m_close, &QAbstractButton::click);
+    }
+    host->installEventFilter(this);
+    setGeometry(host->rect());
+    if (kind == SheetKind::Standard && !AnimationClock::instance().reduceMotion()) {
+        // The backdrop fades in while the card springs up into place.
+        m_presence = 0.0;
+        auto *appear = new QVariantAnimation(this);
+        appear->setStartValue(0.0);
+        appear->setEndValue(1.0);
+        appear->setDuration(int(Spring::standard().duration() * 1000));
+        appear->setEasingCurve(Spring::standardEasing());
+        connect(appear, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_presence = v.toDouble();
+            relayout();
+            update();
+        });
+        appear->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    relayout();
+    show();
+    raise();
+    // Keyboard focus moves into the sheet (its first field, else the sheet itself).
+    QWidget *first = content->focusProxy() ? content->focusProxy() : content;
+    if (first->focusPolicy() == Qt::NoFocus)
+        first = content->nextInFocusChain();
+    if (first && first != this && isAncestorOf(first) && first->focusPolicy() != Qt::NoFocus && first != m_close)
+        first->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
+}
+
+void Sheet::relayout()
+{
+    const QSize size = cardSize(m_kind, this->size());
+    const int rise = int(std::lround((1.0 - m_presence) * 40));
+    m_card->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2 + rise), size));
+    if (m_rim) {
+        // Content that paints its own background must not cover the rounded corners.
+        m_card->setMask(roundedRegion(m_card->rect(), int(SheetStyle::radius)));
+        m_rim->setGeometry(m_card->rect());
+        m_rim->raise();
+    }
+    if (m_close) {
+        m_close->move(m_card->width() - SheetStyle::closeInset - m_close->width(), SheetStyle::closeInset);
+        m_close->raise();
+    }
+}
+
+void Sheet::close()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    hide();
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
+    Q_EMIT closed();
+    deleteLater();
+}
+
+bool Sheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        relayout();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Sheet::mousePressEvent(QMouseEvent *)
+{
+    setFocus(Qt::MouseFocusReason); // the backdrop swallows clicks meant for the screen behind
+}
+
+void Sheet::paintEvent(QPaintEvent *)
+{
+    if (m_kind == SheetKind::Full)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal fade = std::clamp(m_presence, 0.0, 1.0);
+    p.fillRect(rect(), QColor(0, 0, 0, int((Theme::instance().isDark() ? 120 : 70) * fade)));
+    p.setOpacity(fade);
+    // A soft shadow under the card.
+    const QRectF card(m_card->geometry());
+    for (int i = 8; i >= 1; --i) {
+        QPainterPath shadow;
+        const qreal grow = i * 2.5;
+        shadow.addRoundedRect(card.adjusted(-grow, -grow + 6, grow, grow + 6), SheetStyle::radius + grow, SheetStyle::radius + grow);
+        p.fillPath(shadow, QColor(0, 0, 0, 6));
+    }
+}
+
+// ---- FullSheet ----
+
+FullSheet::FullSheet(QWidget *host, std::function<QWidget *()> content)
+    : QObject(host), m_host(host), m_content(std::move(content))
+{
+}
+
+void FullSheet::setPresented(bool presented)
+{
+    if (presented == isPresented())
+        return;
+    if (presented) {
+        m_sheet = Sheet::present(m_host, m_content(), SheetKind::Full);
+        connect(m_sheet, &Sheet::closed, this, [this] {
+            m_sheet = nullptr;
+            Q_EMIT presentedChanged(false);
+        });
+        Q_EMIT presentedChanged(true);
+    } else {
+        m_sheet->close();
+    }
+}
+
+// ---- MacSheetClose ----
+
+MacSheetClose::MacSheetClose(QWidget *parent) : HoverButton(parent)
+{
+    setObjectName(QStringLiteral("sheetClose"));
+    setFixedSize(30, 30);
+    setAccessibleName(localized(QStringLiteral("common.close")));
+    setToolTip(localized(QStringLiteral("common.close")));
+    connect(this, &QAbstractButton::clicked, this, [this] { dismiss(this); });
+}
+
+void MacSheetClose::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(isHovered() ? Theme::border() : Theme::fill());
+    p.drawEllipse(QRectF(rect()));
+    p.setOpacity(isDown() ? 0.6 : 1.0);
+    icons::paint(p, QRectF(8, 8, 14, 14), QStringLiteral("xmark"), Theme::textSecondary());
+}
+
+// ---- SheetCancel ----
+
+SheetCancel::SheetCancel(std::function<QWidget *()> /*label*/, QWidget *parent) : QWidget(parent)
+{
+    setFixedSize(0, 0);
+    hide();
+}
+
+// ---- ScreenFrame ----
+
+ScreenFrame::ScreenFrame(QWidget *screen, int maxWidth, QWidget *parent)
+    : QWidget(parent), m_screen(screen), m_maxWidth(maxWidth)
+{
+    screen->setParent(this);
+    repaintOnThemeChange(this);
+}
+
+QSize ScreenFrame::sizeHint() const
+{
+    return {std::min(m_maxWidth, m_screen->sizeHint().width()), m_screen->sizeHint().height()};
+}
+
+void ScreenFrame::resizeEvent(QResizeEvent *)
+{
+    const int w = std::min(m_maxWidth, width());
+    m_screen->setGeometry((width() - w) / 2, 0, w, height());
+}
+
+void ScreenFrame::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Theme::background());
+}
+
+// ---- NavStack ----
+
+NavStack::NavStack(QWidget *root, QWidget *parent) : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack);
+    if (root)
+        setRoot(root);
+}
+
+NavStack::~NavStack()
+{
+    // View-bound work of the visible page ends with the stack.
+    if (QWidget *top = currentPage())
+        notifyDisappeared(top);
+}
+
+namespace {
+// The hooks of a page, looking through the back-toolbar and header wrappers.
+NavPage *hooksOf(QWidget *page)
+{
+    if (auto *hooks = dynamic_cast<NavPage *>(page))
+        return hooks;
+    if (auto *wrapped = qobject_cast<QWidget *>(page->property("veskWrappedPage").value<QObject *>()))
+        return dynamic_cast<NavPage *>(wrapped);
+    return nullptr;
+}
+} // namespace
+
+void NavStack::notifyAppeared(QWidget *page)
+{
+    if (auto *hooks = hooksOf(page))
+        hooks->appeared();
+    Q_EMIT pageAppeared(page);
+}
+
+void NavStack::notifyDisappeared(QWidget *page)
+{
+    if (auto *hooks = hooksOf(page))
+        hooks->disappeared();
+    Q_EMIT pageDisappeared(page);
+}
+
+void NavStack::setRoot(QWidget *root)
+{
+    if (QWidget *top = currentPage())
+        notifyDisappeared(top);
+    while (m_stack->count() > 0) {
+        QWidget *w = m_stack->widget(m_stack->count() - 1);
+        m_stack->removeWidget(w);
+        w->deleteLater();
+    }
+    m_stack->addWidget(root);
+    m_stack->setCurrentWidget(root);
+    notifyAppeared(root);
+    Q_EMIT depthChanged(depth());
+}
+
+void NavStack::push(QWidget *page)
+{
+    if (QWidget *top = currentPage())
+        notifyDisappeared(top);
+    m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
+    notifyAppeared(page);
+    Q_EMIT depthChanged(depth());
+}
+
+bool NavStack::pop()
+{
+    if (m_stack->count() <= 1)
+        return false;
+    QWidget *top = m_stack->widget(m_stack->count() - 1);
+    notifyDisappeared(top);
+    m_stack->removeWidget(top);
+    top->hide();
+    top->deleteLater();
+    QWidget *below = currentPage();
+    m_stack->setCurrentWidget(below);
+    notifyAppeared(below);
+    Q_EMIT depthChanged(depth());
+    return true;
+}
+
+void NavStack::popToRoot()
+{
+    while (pop()) {
+    }
+}
+
+int NavStack::depth() const
+{
+    return m_stack->count();
+}
+
+QWidget *NavStack::currentPage() const
+{
+    return m_stack->count() ? m_stack->widget(m_stack->count() - 1) : nullptr;
+}
+
+QWidget *NavStack::page(int index) const
+{
+    return m_stack->widget(index);
+}
+
+void NavStack::setDestination(QMetaType type, Destination destination)
+{
+    m_destinations.insert(type.id(), std::move(destination));
+}
+
+bool NavStack::pushValue(const QVariant &value)
+{
+    const auto it = m_destinations.constFind(value.metaType().id());
+    if (it == m_destinations.constEnd())
+        return false;
+    QWidget *page = it.value()(value);
+    if (!page)
+        return false;
+    push(page);
+    return true;
+}
+
+QWidget *withWindowBack(QWidget *page)
+{
+    auto *container = new QWidget();
+    container->setObjectName(QStringLiteral("windowBackPage"));
+    auto *column = new QVBoxLayout(container);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *toolbar = new QWidget(container);
+    toolbar->setObjectName(QStringLiteral("windowToolbar"));
+    auto *row = new QHBoxLayout(toolbar);
+    row->setContentsMargins(16, 10, 16, 6);
+    auto *back = new MacBarButton(QStringLiteral("chevron.left"), localized(QStringLiteral("common.back")), false, toolbar);
+    back->setObjectName(QStringLiteral("windowBack"));
+    QObject::connect(back, &QAbstractButton::clicked, back, [back] { dismiss(back); });
+    row->addWidget(back);
+    row->addStretch(1);
+    column->addWidget(toolbar);
+    page->setParent(container);
+    column->addWidget(page, 1);
+    container->setProperty("veskWrappedPage", QVariant::fromValue<QObject *>(page));
+    return container;
+}
+
+QWidget *withSheetHeader(QWidget *page, const QString &title)
+{
+    auto *container = new QWidget();
+    container->setObjectName(QStringLiteral("sheetHeaderPage"));
+    auto *column = new QVBoxLayout(container);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new BackgroundBar(container);
+    header->setObjectName(QStringLiteral("sheetHeader"));
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(HeaderStyle::padX, HeaderStyle::padY, HeaderStyle::padX, HeaderStyle::padY);
+    row->setSpacing(HeaderStyle::spacing);
+    auto *back = new BackCircle(header);
+    back->setObjectName(QStringLiteral("sheetBack"));
+    QObject::connect(back, &QAbstractButton::clicked, back, [back] { dismiss(back); });
+    row->addWidget(back);
+    QLabel *label = themedLabel(title, HeaderStyle::titleSize, QFont::DemiBold, ColorToken::TextPrimary, header);
+    label->setObjectName(QStringLiteral("sheetTitle"));
+    row->addWidget(label);
+    row->addStretch(1);
+    // Leave room for the sheet's own close button at the top right.
+    row->addSpacing(30);
+    column->addWidget(header);
+    page->setParent(container);
+    column->addWidget(page, 1);
+    container->setProperty("veskWrappedPage", QVariant::fromValue<QObject *>(page));
+    return container;
+}
+
+// ---- PageSearchField ----
+
+namespace {
+class SearchCapsule : public QWidget
+{
+public:
+    SearchCapsule(QWidget *parent, const bool *focused) : QWidget(parent), m_focused(focused) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal border = *m_focused ? 2.0 : 1.0;
+        const QRectF r = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+        QPainterPath path;
+        path.addRoundedRect(r, r.height() / 2, r.height() / 2);
+        p.fillPath(path, Theme::surface());
+        p.setPen(QPen(*m_focused ? Theme::accent() : Theme::border(), border));
+        p.drawPath(path);
+    }
+
+private:
+    const bool *m_focused;
+};
+} // namespace
+
+PageSearchField::PageSearchField(const QString &prompt, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pageSearchField"));
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(SearchStyle::outer);
+    m_capsule = new SearchCapsule(this, &m_focused);
+    m_capsule->setFixedHeight(SearchStyle::height);
+    m_capsule->setMaximumWidth(maxWidth);
+    m_capsule->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    outer->addWidget(m_capsule);
+
+    auto *row = new QHBoxLayout(m_capsule);
+    row->setContentsMargins(SearchStyle::padX, 0, SearchStyle::padX, 0);
+    row->setSpacing(SearchStyle::spacing);
+    row->addWidget(new Magnifier(m_capsule, &m_focused));
+    m_edit = new QLineEdit(m_capsule);
+    m_edit->setFrame(false);
+    m_edit->setPlaceholderText(prompt);
+    m_edit->setAccessibleName(prompt);
+    m_edit->setFont(systemFont(SearchStyle::textSize));
+    m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_edit->installEventFilter(this);
+    row->addWidget(m_edit, 1);
+    m_clear = new ClearButton(m_capsule);
+    m_clear->setVisible(false);
+    row->addWidget(m_clear);
+
+    connect(m_clear, &QAbstractButton::clicked, m_edit, &QLineEdit::clear);
+    connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_clear->setVisible(!text.isEmpty());
+        Q_EMIT textChanged(text);
+    });
+    connect(&Theme::instance(), &Theme::appearanceChanged, this, [this] { applyColors(); });
+    applyColors();
+    setFocusProxy(m_edit);
+}
+
+void PageSearchField::applyColors()
+{
+    QPalette pal = m_edit->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, Theme::textPrimary());
+    pal.setColor(QPalette::PlaceholderText, Theme::textSecondary());
+    pal.setColor(QPalette::Highlight, Theme::accent());
+    m_edit->setPalette(pal);
+    update();
+    m_capsule->update();
+}
+
+QString PageSearchField::text() const
+{
+    return m_edit->text();
+}
+
+void PageSearchField::setText(const QString &text)
+{
+    m_edit->setText(text);
+}
+
+bool PageSearchField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        m_focused = event->type() == QEvent::FocusIn;
+        m_capsule->update();
+        for (QWidget *child : m_capsule->findChildren<QWidget *>())
+            child->update();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PageSearchField::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Theme::background());
+}
+
+} // namespace vesk::ui

@@ -1,0 +1,244 @@
+#pragma once
+
+#include "ui/Paint.h"
+
+#include <QAbstractButton>
+#include <QHash>
+#include <QMetaType>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class QLineEdit;
+class QStackedWidget;
+
+// Sheets and navigation inside the main window: in-window sheet layers (a dimmed backdrop and a
+// centred card with a round close button; Escape closes), the full-size sheet, the screen frame
+// that centres a screen at its maximum width, and a navigation stack with back buttons and
+// appeared/disappeared hooks.
+namespace vesk::ui {
+
+// The "dismiss" of whatever presents `from`: pops the nearest pushed page that holds it, else
+// closes the nearest sheet that holds it. False when neither holds it.
+bool dismiss(QWidget *from);
+
+// ---- sheets ----
+
+struct SheetMetrics
+{
+    static constexpr QSize minimum{560, 560};
+    static constexpr QSize ideal{600, 680};
+    static constexpr int margin = 24; // kept free around a sheet when the window is small
+};
+
+enum class SheetKind {
+    Standard, // ideal 600 × 680, never under 560 × 560, with the round close button; Escape closes
+    Full, // fills the window content; closes only through its content
+};
+
+class MacSheetClose;
+
+// One presented sheet: a layer over the whole host (usually the window's root content) that dims
+// what is behind it and holds the content on a card. Closing deletes the layer and the content.
+class Sheet : public QWidget
+{
+    Q_OBJECT
+public:
+    static Sheet *present(QWidget *host, QWidget *content, SheetKind kind = SheetKind::Standard);
+
+    SheetKind kind() const { return m_kind; }
+    QWidget *content() const { return m_content; }
+    QRect cardGeometry() const { return m_card->geometry(); }
+    MacSheetClose *closeButton() const { return m_close; }
+    // The card's size for a host of `hostSize` (the rule above).
+    static QSize cardSize(SheetKind kind, const QSize &hostSize);
+
+public Q_SLOTS:
+    void close();
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+
+private:
+    Sheet(QWidget *host, QWidget *content, SheetKind kind);
+    void relayout();
+
+    SheetKind m_kind;
+    QWidget *m_card;
+    QWidget *m_content;
+    MacSheetClose *m_close = nullptr;
+    QWidget *m_rim = nullptr;
+    double m_presence = 1.0; // 0 → 1 while the sheet appears
+    bool m_closing = false;
+};
+
+// The full-size sheet as a presented flag: setPresented(true) builds the content and shows it,
+// closing it through its content (dismiss) sets the flag back to false.
+class FullSheet : public QObject
+{
+    Q_OBJECT
+public:
+    FullSheet(QWidget *host, std::function<QWidget *()> content);
+    bool isPresented() const { return m_sheet != nullptr; }
+    void setPresented(bool presented);
+    Sheet *sheet() const { return m_sheet; }
+
+Q_SIGNALS:
+    void presentedChanged(bool presented);
+
+private:
+    QWidget *m_host;
+    std::function<QWidget *()> m_content;
+    QPointer<Sheet> m_sheet;
+};
+
+// The round close button of the sheets (30 px, "xmark" on Theme.fill); calls dismiss.
+class MacSheetClose : public HoverButton
+{
+    Q_OBJECT
+public:
+    explicit MacSheetClose(QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {30, 30}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+// A screen's cancel button on the desktop: never built, never shown (sheets close with their
+// close button or Escape).
+class SheetCancel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SheetCancel(std::function<QWidget *()> label, QWidget *parent = nullptr);
+};
+
+// ---- screen frame ----
+
+// Theme.background over the whole area, with the screen centred at most `maxWidth` wide and at
+// full height.
+class ScreenFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    ScreenFrame(QWidget *screen, int maxWidth, QWidget *parent = nullptr);
+    QWidget *screen() const { return m_screen; }
+    int maxWidth() const { return m_maxWidth; }
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QWidget *m_screen;
+    int m_maxWidth;
+};
+
+// ---- navigation ----
+
+// Pages that start and stop view-bound work (countdowns, greetings, polling) when they become
+// the visible page of their stack and when they stop being it (also when the stack goes away).
+class NavPage
+{
+public:
+    virtual ~NavPage() = default;
+    virtual void appeared() {}
+    virtual void disappeared() {}
+};
+
+class NavStack : public QWidget
+{
+    Q_OBJECT
+public:
+    using Destination = std::function<QWidget *(const QVariant &value)>;
+
+    explicit NavStack(QWidget *root = nullptr, QWidget *parent = nullptr);
+    ~NavStack() override;
+
+    void setRoot(QWidget *root);
+    void push(QWidget *page);
+    // Pops the top page (never the root); false when only the root is left.
+    bool pop();
+    void popToRoot();
+    int depth() const;
+    QWidget *currentPage() const;
+    QWidget *page(int index) const;
+
+    // Route-to-screen factories: pushValue() builds the page for a value by its type.
+    void setDestination(QMetaType type, Destination destination);
+    bool pushValue(const QVariant &value);
+
+Q_SIGNALS:
+    void pageAppeared(QWidget *page);
+    void pageDisappeared(QWidget *page);
+    void depthChanged(int depth);
+
+private:
+    void notifyAppeared(QWidget *page);
+    void notifyDisappeared(QWidget *page);
+
+    QStackedWidget *m_stack;
+    QHash<int, Destination> m_destinations;
+};
+
+// A page pushed in the window: a toolbar row above it holding the round "chevron.left" bar
+// button (label "Back"), which pops the page.
+QWidget *withWindowBack(QWidget *page);
+// A page pushed inside a sheet: a header bar with a back circle and the title, which pops only
+// that page.
+QWidget *withSheetHeader(QWidget *page, const QString &title);
+
+// Destinations of a sheet's stack are pushed as built; those of the window's tabs get the back
+// toolbar.
+template<typename T>
+void macSheetDestination(NavStack *stack, std::function<QWidget *(const T &)> build)
+{
+    stack->setDestination(QMetaType::fromType<T>(), [build](const QVariant &v) { return build(v.value<T>()); });
+}
+template<typename T>
+void macWindowDestination(NavStack *stack, std::function<QWidget *(const T &)> build)
+{
+    stack->setDestination(QMetaType::fromType<T>(), [build](const QVariant &v) { return withWindowBack(build(v.value<T>())); });
+}
+
+// ---- search bar ----
+
+// The capsule search bar of the search and words tabs: magnifier, field, clear button while
+// there is text; accent border (2 px) while focused. At most 640 wide, centred.
+class PageSearchField : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PageSearchField(const QString &prompt, QWidget *parent = nullptr);
+    QString text() const;
+    void setText(const QString &text);
+    bool isFocused() const { return m_focused; }
+    QLineEdit *lineEdit() const { return m_edit; }
+    QAbstractButton *clearButton() const { return m_clear; }
+    QWidget *capsule() const { return m_capsule; }
+    static constexpr int maxWidth = 640;
+
+Q_SIGNALS:
+    void textChanged(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void applyColors();
+    QWidget *m_capsule;
+    QLineEdit *m_edit;
+    QAbstractButton *m_clear;
+    bool m_focused = false;
+};
+
+} // namespace vesk::ui

@@ -1,0 +1,284 @@
+#include "ui/SmallViews.h"
+
+#include "core/time/Clock.h"
+#include "core/i18n/Localization.h"
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+
+namespace vesk::ui {
+namespace {
+
+struct RingStyle
+{
+    static constexpr qreal lineWidth = 3;
+    static constexpr qreal labelSize = 11;
+    static constexpr qreal pauseScale = 0.475;
+};
+
+struct PillStyle
+{
+    static constexpr qreal fontSize = 10;
+    static constexpr int padX = 8;
+    static constexpr int padY = 3;
+    static constexpr qreal fillOpacity = 0.14;
+};
+
+struct ChipStyle
+{
+    static constexpr qreal fontSize = 13;
+    static constexpr int padX = 14;
+    static constexpr int padY = 8;
+};
+
+} // namespace
+
+ThemeColor wordTypeColor(const QString &wireType)
+{
+    if (wireType == QLatin1String("PHRASAL_VERB"))
+        return ColorToken::Accent;
+    if (wireType == QLatin1String("IDIOM"))
+        return ColorToken::Warning;
+    if (wireType == QLatin1String("FIGURATIVE"))
+        return ThemeColor::pair(0xAF52DE, 0xBF5AF2); // the desktop's usual purple
+    if (wireType == QLatin1String("COLLOCATION"))
+        return ColorToken::Success;
+    if (wireType == QLatin1String("FALSE_FRIEND"))
+        return ColorToken::Danger;
+    if (wireType == QLatin1String("LINKING_WORD"))
+        return ColorToken::TextPrimary;
+    return ColorToken::TextSecondary; // ACADEMIC, and anything newer than this build
+}
+
+// ---- WordProgressRing ----
+
+WordProgressRing::WordProgressRing(int progress, bool postponed, qreal size, QWidget *parent)
+    : QWidget(parent), m_progress(progress), m_postponed(postponed), m_size(size)
+{
+    setFixedSize(sizeHint());
+    repaintOnThemeChange(this);
+    updateAccessible();
+}
+
+ColorToken WordProgressRing::colorFor(int progress)
+{
+    const int p = clamped(progress);
+    if (p <= 33)
+        return ColorToken::Accent;
+    if (p <= 66)
+        return ColorToken::Warning;
+    return ColorToken::Success;
+}
+
+QSize WordProgressRing::sizeHint() const
+{
+    const int s = int(std::ceil(m_size));
+    return {s, s};
+}
+
+void WordProgressRing::setProgress(int progress)
+{
+    m_progress = progress;
+    updateAccessible();
+    update();
+}
+
+void WordProgressRing::setPostponed(bool postponed)
+{
+    m_postponed = postponed;
+    updateAccessible();
+    update();
+}
+
+void WordProgressRing::updateAccessible()
+{
+    setAccessibleName(m_postponed ? QStringLiteral("postponed") : label());
+}
+
+void WordProgressRing::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame(0, 0, m_size, m_size);
+    if (m_postponed) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::fill());
+        p.drawEllipse(frame);
+        const qreal icon = m_size * RingStyle::pauseScale * 1.15;
+        icons::paint(p, QRectF(frame.center().x() - icon / 2, frame.center().y() - icon / 2, icon, icon),
+                     QStringLiteral("pause.circle"), Theme::textSecondary());
+        return;
+    }
+    const int value = clamped(m_progress);
+    const QColor color = Theme::color(colorFor(value));
+    const qreal half = RingStyle::lineWidth / 2;
+    const QRectF ring = frame.adjusted(half, half, -half, -half);
+    QPen track(Theme::border(), RingStyle::lineWidth);
+    track.setCapStyle(Qt::FlatCap);
+    p.setPen(track);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(ring);
+    if (value > 0) {
+        QPen arc(color, RingStyle::lineWidth);
+        arc.setCapStyle(Qt::RoundCap);
+        p.setPen(arc);
+        // From the top, clockwise.
+        p.drawArc(ring, 90 * 16, -int(std::lround(value * 3.6 * 16)));
+    }
+    p.setPen(color);
+    p.setFont(systemFont(RingStyle::labelSize, QFont::Bold));
+    p.drawText(frame, Qt::AlignCenter, label());
+}
+
+// ---- Pill ----
+
+Pill::Pill(const QString &text, ThemeColor color, QWidget *parent) : QWidget(parent), m_text(text), m_color(color)
+{
+    setFont(systemFont(PillStyle::fontSize, QFont::DemiBold));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(text);
+    repaintOnThemeChange(this);
+}
+
+void Pill::setText(const QString &text)
+{
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void Pill::setColor(ThemeColor color)
+{
+    m_color = color;
+    update();
+}
+
+QSize Pill::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(m_text) + 2 * PillStyle::padX, fm.height() + 2 * PillStyle::padY};
+}
+
+void Pill::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor color = m_color.resolve();
+    fillCapsule(p, QRectF(rect()), withAlpha(color, PillStyle::fillOpacity));
+    p.setPen(color);
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_text);
+}
+
+// ---- FilterChip ----
+
+FilterChip::FilterChip(const QString &title, bool selected, QWidget *parent) : HoverButton(parent), m_selected(selected)
+{
+    setText(title);
+    setFont(systemFont(ChipStyle::fontSize, QFont::DemiBold));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(title);
+}
+
+void FilterChip::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+QSize FilterChip::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(text()) + 2 * ChipStyle::padX + 2, fm.height() + 2 * ChipStyle::padY};
+}
+
+void FilterChip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (isDown())
+        p.setOpacity(0.8);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor fill = m_selected ? Theme::accent() : Theme::background();
+    if (isHovered() && !m_selected)
+        fill = Theme::surface();
+    fillCapsule(p, r, fill);
+    QPainterPath outline;
+    outline.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    p.setPen(QPen(m_selected ? Theme::accent() : Theme::border(), 1));
+    p.drawPath(outline);
+    p.setPen(m_selected ? QColor(Qt::white) : Theme::textPrimary());
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+}
+
+// ---- CopyButton ----
+
+CopyButton::CopyButton(const QString &text, qreal size, QWidget *parent)
+    : HoverButton(parent), m_copyText(text), m_size(size)
+{
+    setFixedSize(sizeHint());
+    setAccessibleName(localized(QStringLiteral("books.copy")));
+    setToolTip(localized(QStringLiteral("books.copy")));
+    connect(this, &QAbstractButton::clicked, this, &CopyButton::copy);
+}
+
+QSize CopyButton::sizeHint() const
+{
+    const int s = int(std::ceil(m_size));
+    return {s, s};
+}
+
+void CopyButton::copy()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(m_copyText);
+    setCopied(true);
+    // Only the latest click's reset clears the check mark, so it stays 1.5 s after that click.
+    const quint64 click = ++m_clicks;
+    QPointer<CopyButton> self(this);
+    [](QPointer<CopyButton> self, quint64 click) -> QCoro::Task<> {
+        co_await Clock::instance().sleep(Millis(CopyButton::resetAfterMs));
+        if (self && self->m_clicks == click)
+            self->setCopied(false);
+    }(self, click);
+}
+
+void CopyButton::setCopied(bool copied)
+{
+    if (copied == m_copied)
+        return;
+    m_copied = copied;
+    const QString name = localized(copied ? QStringLiteral("books.copied") : QStringLiteral("books.copy"));
+    setAccessibleName(name);
+    setToolTip(name);
+    update();
+    Q_EMIT copiedChanged(copied);
+}
+
+void CopyButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (isDown())
+        p.setOpacity(0.75);
+    const QRectF frame(0, 0, m_size, m_size);
+    p.setPen(Qt::NoPen);
+    p.setBrush(isHovered() ? Theme::border() : Theme::fill());
+    p.drawEllipse(frame);
+    const qreal icon = 14; // a 12 px bold symbol
+    icons::paint(p, QRectF(frame.center().x() - icon / 2, frame.center().y() - icon / 2, icon, icon),
+                 m_copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
+                 m_copied ? Theme::accent() : Theme::textSecondary());
+}
+
+} // namespace vesk::ui

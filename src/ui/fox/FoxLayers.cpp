@@ -1,0 +1,285 @@
+#include "ui/fox/FoxLayers.h"
+
+#include "ui/fox/FoxDriver.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vesk::ui {
+
+namespace {
+
+constexpr const char *layerNames[foxLayerCount] = {
+    "fox-shadow", "fox-thought-dot-1", "fox-thought-dot-2", "fox-thought-dot-3", "fox-tail", "fox-tail-tip",
+    "fox-body", "fox-arm-left", "fox-arm-right", "fox-hand-right", "fox-scarf", "fox-laptop",
+    "fox-paw-type-left", "fox-paw-type-right", "fox-paw-chin", "fox-ear-left", "fox-ear-right", "fox-head",
+    "fox-cheek-left", "fox-cheek-right", "fox-eye-left", "fox-pupil-left", "fox-eyelid-left", "fox-eye-right",
+    "fox-pupil-right", "fox-eyelid-right", "fox-brow-left", "fox-brow-right", "fox-mouth-closed",
+    "fox-mouth-hmm", "fox-mouth-open", "fox-tongue", "fox-nose", "fox-magnifier", "fox-sparkle-1",
+    "fox-sparkle-2", "fox-sparkle-3", "fox-type-mark-1", "fox-type-mark-2", "fox-type-mark-3",
+    "fox-type-mark-4",
+};
+
+// A handful of sizes on screen at once is normal; more than this and the oldest is dropped.
+constexpr int maxCachedSizes = 8;
+
+QRect opaqueBounds(const QImage &image)
+{
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Transforms in artboard units; composed in the order they apply (row vectors: p * A * B).
+QTransform scaleAbout(double a, double b, double x, double y)
+{
+    return QTransform::fromTranslate(-x, -y) * QTransform::fromScale(a, b) * QTransform::fromTranslate(x, y);
+}
+QTransform rotateAbout(double degrees, double x, double y)
+{
+    QTransform r;
+    r.rotate(degrees);
+    return QTransform::fromTranslate(-x, -y) * r * QTransform::fromTranslate(x, y);
+}
+QTransform offset(double a, double b)
+{
+    return QTransform::fromTranslate(a, b);
+}
+
+struct LayerPainter
+{
+    QPainter &painter;
+    FoxArt &art;
+    int pixelSide;
+    QTransform base;      // artboard units -> the painter's logical coordinates
+    QTransform hidpi;     // logical -> device pixels
+    QTransform hidpiInv;
+    double baseOpacity;
+
+    void draw(FoxLayer layer, const QTransform &transform, double opacity = 1.0)
+    {
+        opacity = std::clamp(opacity, 0.0, 1.0);
+        if (opacity < 0.002)
+            return;
+        const FoxArt::Sprite *sprite = art.sprite(layer, pixelSide);
+        if (!sprite)
+            return; // a missing layer leaves a gap, nothing worse
+        // Sprite pixels -> artboard -> the layer's motion -> the widget.
+        const double unit = foxArtboard / pixelSide;
+        const QTransform world = QTransform::fromTranslate(sprite->pixelOrigin.x(), sprite->pixelOrigin.y())
+            * QTransform::fromScale(unit, unit) * transform * base;
+        const QTransform device = world * hidpi;
+        if (device.type() <= QTransform::TxTranslate) {
+            // Unrotated, unscaled: a plain blit at the nearest device pixel, the fast path.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            painter.setTransform(QTransform::fromTranslate(std::round(device.dx()), std::round(device.dy())) * hidpiInv);
+        } else {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.setTransform(world);
+        }
+        painter.setOpacity(baseOpacity * opacity);
+        painter.drawPixmap(QPointF(0, 0), sprite->pixmap);
+    }
+};
+
+} // namespace
+
+QString foxLayerName(FoxLayer layer)
+{
+    return QString::fromLatin1(layerNames[int(layer)]);
+}
+
+FoxArt &FoxArt::shared()
+{
+    static FoxArt *art = new FoxArt(QStringLiteral(":/images/fox"));
+    return *art;
+}
+
+FoxArt::FoxArt(QString directory) : m_directory(std::move(directory)) {}
+
+FoxArt::~FoxArt() = default;
+
+QSvgRenderer *FoxArt::renderer(FoxLayer layer)
+{
+    const int i = int(layer);
+    if (!m_loaded[i]) {
+        m_loaded[i] = true;
+        const QString path = m_directory + u'/' + foxLayerName(layer) + QStringLiteral(".svg");
+        if (!QFile::exists(path))
+            return nullptr; // a missing image leaves its layer out
+        auto svg = std::make_unique<QSvgRenderer>(path);
+        if (svg->isValid())
+            m_renderers[i] = std::move(svg);
+    }
+    return m_renderers[i].get();
+}
+
+bool FoxArt::hasLayer(FoxLayer layer)
+{
+    return renderer(layer) != nullptr;
+}
+
+const FoxArt::Sprite *FoxArt::sprite(FoxLayer layer, int pixelSide)
+{
+    if (pixelSide <= 0)
+        return nullptr;
+    const quint64 key = (quint64(pixelSide) << 8) | quint64(layer);
+    auto it = m_sprites.find(key);
+    if (it != m_sprites.end())
+        return it->has_value() ? &**it : nullptr;
+
+    if (!m_sizes.contains(pixelSide)) {
+        if (m_sizes.size() >= maxCachedSizes) {
+            const int oldest = m_sizes.takeFirst();
+            for (auto s = m_sprites.begin(); s != m_sprites.end();)
+                s = (s.key() >> 8) == quint64(oldest) ? m_sprites.erase(s) : std::next(s);
+        }
+        m_sizes.append(pixelSide);
+    }
+
+    std::optional<Sprite> made;
+    if (QSvgRenderer *svg = renderer(layer)) {
+        QImage image(pixelSide, pixelSide, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            svg->render(&p, QRectF(0, 0, pixelSide, pixelSide));
+        }
+        ++m_rasterisations;
+        const QRect bounds = opaqueBounds(image);
+        if (!bounds.isEmpty()) {
+            const double unit = foxArtboard / pixelSide;
+            made = Sprite{QPixmap::fromImage(image.copy(bounds)), bounds.topLeft(),
+                          QRectF(bounds.x() * unit, bounds.y() * unit, bounds.width() * unit, bounds.height() * unit)};
+        }
+    }
+    it = m_sprites.insert(key, std::move(made));
+    return it->has_value() ? &**it : nullptr;
+}
+
+void paintFox(QPainter &painter, const QRectF &square, const FoxPose &pose, FoxArt &art)
+{
+    using P = FoxParam;
+    using L = FoxLayer;
+    const double side = std::min(square.width(), square.height());
+    if (side <= 0)
+        return;
+    const QTransform hidpi = painter.worldTransform().inverted() * painter.deviceTransform();
+    const int pixelSide = int(std::lround(side * std::sqrt(std::abs(painter.deviceTransform().determinant()))));
+    const QPointF origin = square.center() - QPointF(side / 2, side / 2);
+
+    painter.save();
+    const QTransform base = QTransform::fromScale(side / foxArtboard, side / foxArtboard)
+        * QTransform::fromTranslate(origin.x(), origin.y()) * painter.worldTransform();
+    LayerPainter d{painter, art, pixelSide, base, hidpi, hidpi.inverted(), painter.opacity()};
+    const auto v = [&pose](P p) { return pose.value(p); };
+
+    // The ground shadow stays put while the character hops.
+    d.draw(L::Shadow, scaleAbout(v(P::shadowScale), v(P::shadowScale), 256, 482), v(P::shadowOpacity));
+
+    const QTransform character = scaleAbout(1, v(P::charScaleY), 256, 470) * offset(0, v(P::charY));
+
+    const QTransform tail = rotateAbout(v(P::tailRot), 326, 432) * character;
+    d.draw(L::Tail, tail);
+    d.draw(L::TailTip, rotateAbout(v(P::tailTipRot), 446, 340) * tail);
+
+    d.draw(L::Body, scaleAbout(1, v(P::bodyScaleY), 256, 468) * rotateAbout(v(P::bodyRot), 256, 468) * character);
+    d.draw(L::ArmLeft, rotateAbout(v(P::armLRot), 190, 350) * character, v(P::armLOpacity));
+
+    const QTransform armRight = rotateAbout(v(P::armRRot), 324, 350) * character;
+    d.draw(L::ArmRight, armRight, v(P::armROpacity));
+    d.draw(L::HandRight, rotateAbout(v(P::handRRot), 382, 290) * armRight, v(P::armROpacity));
+
+    d.draw(L::Scarf, rotateAbout(v(P::scarfRot), 256, 330) * offset(0, v(P::scarfY)) * character);
+
+    const double laptop = v(P::laptopOpacity);
+    d.draw(L::Laptop, character, laptop);
+    d.draw(L::PawTypeLeft, offset(0, v(P::pawTypeLY)) * character, laptop);
+    d.draw(L::PawTypeRight, offset(0, v(P::pawTypeRY)) * character, laptop);
+
+    d.draw(L::PawChin, offset(0, v(P::pawY)) * character, v(P::pawOpacity));
+
+    const QTransform head = rotateAbout(v(P::headRot), 256, 316) * offset(v(P::headX), v(P::headY)) * character;
+    const double earScale = v(P::earScale);
+    d.draw(L::EarLeft, scaleAbout(1, earScale, 172, 135) * rotateAbout(v(P::earLRot), 172, 135) * head);
+    d.draw(L::EarRight, scaleAbout(1, earScale, 340, 135) * rotateAbout(v(P::earRRot), 340, 135) * head);
+    d.draw(L::Head, head);
+    d.draw(L::CheekLeft, head);
+    d.draw(L::CheekRight, head);
+    const double eye = v(P::eyeScale);
+    const QTransform pupils = offset(v(P::pupilX), v(P::pupilY));
+    d.draw(L::EyeLeft, scaleAbout(eye, eye, 204, 204) * head);
+    d.draw(L::PupilLeft, scaleAbout(eye, eye, 209, 208) * pupils * head);
+    if (v(P::lidScale) > 0.0)
+        d.draw(L::EyelidLeft, scaleAbout(1, v(P::lidScale), 204, 166) * head);
+    d.draw(L::EyeRight, scaleAbout(eye, eye, 316, 204) * head);
+    d.draw(L::PupilRight, scaleAbout(eye, eye, 321, 208) * pupils * head);
+    if (v(P::lidScale) > 0.0)
+        d.draw(L::EyelidRight, scaleAbout(1, v(P::lidScale), 316, 166) * head);
+    d.draw(L::BrowLeft, rotateAbout(v(P::browLRot), 199, 152) * offset(0, v(P::browLY)) * head);
+    d.draw(L::BrowRight, rotateAbout(v(P::browRRot), 313, 152) * offset(0, v(P::browRY)) * head);
+    d.draw(L::MouthClosed, scaleAbout(1, v(P::mouthClosedScaleY), 262, 268) * offset(0, v(P::mouthClosedY)) * head,
+           v(P::mouthClosedOpacity));
+    d.draw(L::MouthHmm, scaleAbout(v(P::mouthHmmScaleX), 1, 268, 266) * head, v(P::mouthHmmOpacity));
+    d.draw(L::MouthOpen, scaleAbout(v(P::mouthOpenScaleX), v(P::mouthOpenScaleY), 262, 262) * head,
+           v(P::mouthOpenOpacity));
+    d.draw(L::Tongue, scaleAbout(1, v(P::mouthOpenScaleY), 262, 262) * head, v(P::tongueOpacity));
+    d.draw(L::Nose, scaleAbout(v(P::noseScale), v(P::noseScale), 262, 236) * head);
+
+    const double magnifier = v(P::magOpacity);
+    const QTransform mag = rotateAbout(v(P::magRot), 326, 356) * offset(0, v(P::magY)) * character;
+    d.draw(L::Magnifier, mag, magnifier);
+    struct Sparkle { L layer; P scale; P opacity; double x, y; };
+    static constexpr Sparkle sparkles[] = {
+        {L::Sparkle1, P::sparkleScale1, P::sparkleOpacity1, 306, 196},
+        {L::Sparkle2, P::sparkleScale2, P::sparkleOpacity2, 352, 180},
+        {L::Sparkle3, P::sparkleScale3, P::sparkleOpacity3, 300, 232},
+    };
+    for (const Sparkle &s : sparkles) {
+        if (v(s.scale) != 0.0)
+            d.draw(s.layer, scaleAbout(v(s.scale), v(s.scale), s.x, s.y) * mag, v(s.opacity) * magnifier);
+    }
+
+    struct Mark { L layer; P life; double x, y, dx, dy; };
+    static constexpr Mark marks[] = {
+        {L::TypeMark1, P::markLife1, 222, 342, -44, -62},
+        {L::TypeMark2, P::markLife2, 250, 340, -12, -80},
+        {L::TypeMark3, P::markLife3, 284, 342, 44, -66},
+        {L::TypeMark4, P::markLife4, 306, 340, 22, -84},
+    };
+    for (const Mark &m : marks) {
+        const FoxMarkLook look = foxMarkLook(v(m.life));
+        d.draw(m.layer, scaleAbout(look.size, look.size, m.x, m.y) * offset(m.dx * look.progress, m.dy * look.progress)
+                   * character, look.opacity);
+    }
+
+    struct Dot { L layer; P scale; P opacity; double x, y; };
+    static constexpr Dot dots[] = {
+        {L::ThoughtDot1, P::dotScale1, P::dotOpacity1, 62, 168},
+        {L::ThoughtDot2, P::dotScale2, P::dotOpacity2, 40, 128},
+        {L::ThoughtDot3, P::dotScale3, P::dotOpacity3, 30, 80},
+    };
+    for (const Dot &dot : dots) {
+        if (v(dot.scale) != 0.0)
+            d.draw(dot.layer, scaleAbout(v(dot.scale), v(dot.scale), dot.x, dot.y), v(dot.opacity));
+    }
+    painter.restore();
+}
+
+} // namespace vesk::ui

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ui/fox/FoxPose.h"
+
+#include <QHash>
+#include <QPixmap>
+#include <QRectF>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QPainter;
+class QSvgRenderer;
+
+// The fox's 41 image layers and how a pose moves them. Every layer is drawn on the same
+// 512 x 512 artboard; each is rasterised once per pixel size, cropped to what it covers, and
+// kept, so painting a frame only draws cached pixmaps under transforms.
+namespace vesk::ui {
+
+enum class FoxLayer {
+    Shadow, ThoughtDot1, ThoughtDot2, ThoughtDot3, Tail, TailTip, Body, ArmLeft, ArmRight, HandRight,
+    Scarf, Laptop, PawTypeLeft, PawTypeRight, PawChin, EarLeft, EarRight, Head, CheekLeft, CheekRight,
+    EyeLeft, PupilLeft, EyelidLeft, EyeRight, PupilRight, EyelidRight, BrowLeft, BrowRight, MouthClosed,
+    MouthHmm, MouthOpen, Tongue, Nose, Magnifier, Sparkle1, Sparkle2, Sparkle3, TypeMark1, TypeMark2,
+    TypeMark3, TypeMark4,
+};
+inline constexpr int foxLayerCount = int(FoxLayer::TypeMark4) + 1;
+inline constexpr double foxArtboard = 512.0;
+
+// "fox-body" and so on: the image's name without its extension.
+QString foxLayerName(FoxLayer layer);
+
+class FoxArt
+{
+public:
+    // The program's artwork, from the compiled-in resources.
+    static FoxArt &shared();
+    // Layers are read from `<directory>/<name>.svg`.
+    explicit FoxArt(QString directory);
+    ~FoxArt();
+
+    struct Sprite
+    {
+        QPixmap pixmap;
+        QPoint pixelOrigin; // the pixmap's top-left within the whole rendered artboard
+        QRectF artRect;     // where the pixmap lies on the artboard
+    };
+    // The layer rendered for a fox `pixelSide` device pixels wide, or nullptr when the image is
+    // missing, broken or empty.
+    const Sprite *sprite(FoxLayer layer, int pixelSide);
+    bool hasLayer(FoxLayer layer);
+    // How many times a layer was rasterised (a cache check for tests and benchmarks).
+    int rasterisations() const { return m_rasterisations; }
+
+private:
+    QSvgRenderer *renderer(FoxLayer layer);
+
+    QString m_directory;
+    std::array<std::unique_ptr<QSvgRenderer>, foxLayerCount> m_renderers;
+    std::array<bool, foxLayerCount> m_loaded{};
+    QHash<quint64, std::optional<Sprite>> m_sprites;
+    QList<int> m_sizes; // pixel sizes cached, oldest first
+    int m_rasterisations = 0;
+};
+
+// Draws the pose into `square` (its width is the fox's side), back to front.
+void paintFox(QPainter &painter, const QRectF &square, const FoxPose &pose, FoxArt &art);
+
+} // namespace vesk::ui

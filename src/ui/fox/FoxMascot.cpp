@@ -1,0 +1,142 @@
+#include "ui/fox/FoxMascot.h"
+
+#include "core/time/Clock.h"
+#include "ui/AnimationClock.h"
+#include "ui/fox/FoxLayers.h"
+
+#include <QCoroTask>
+#include <QPainter>
+#include <QPointer>
+
+namespace vesk::ui {
+
+namespace {
+
+constexpr Millis greetingLength{2400};
+
+QCoro::Task<> greetFor(QPointer<FoxMascot> fox, std::shared_ptr<std::stop_source> stop,
+                       std::function<void()> ended)
+{
+    co_await Clock::instance().sleep(greetingLength, stop->get_token());
+    if (fox)
+        ended(); // also when the sleep was cut short: the greeting always ends
+}
+
+} // namespace
+
+FoxMascot::FoxMascot(FoxMood mood, int size, bool greets, QWidget *parent)
+    : QWidget(parent), m_mood(mood), m_side(qMax(1, size)), m_greets(greets),
+      m_driver(AnimationClock::instance().time())
+{
+    setFixedSize(m_side, m_side);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QString()); // decoration: nothing to announce
+    auto &clock = AnimationClock::instance();
+    connect(&clock, &AnimationClock::tick, this, [this] {
+        if (m_animating)
+            update();
+    });
+    connect(&clock, &AnimationClock::reduceMotionChanged, this, [this] { update(); });
+}
+
+FoxMascot::~FoxMascot()
+{
+    if (m_greetingStop)
+        m_greetingStop->request_stop();
+    AnimationClock::instance().unsubscribe(this);
+}
+
+void FoxMascot::setMood(FoxMood mood)
+{
+    if (mood == m_mood)
+        return;
+    m_mood = mood;
+    update();
+}
+
+void FoxMascot::setArt(FoxArt *art)
+{
+    m_art = art;
+    update();
+}
+
+FoxPose FoxMascot::currentPose()
+{
+    auto &clock = AnimationClock::instance();
+    if (clock.reduceMotion()) {
+        // Still: the first pose of the shown mood, never a half-finished blend.
+        m_driver = FoxDriver(m_driver.start());
+        return m_driver.setDriverMood(shownMood(), m_driver.start());
+    }
+    return m_driver.setDriverMood(shownMood(), clock.time());
+}
+
+void FoxMascot::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const FoxPose pose = currentPose();
+    paintFox(painter, QRectF(rect()), pose, m_art ? *m_art : FoxArt::shared());
+}
+
+void FoxMascot::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_animating) {
+        m_animating = true;
+        AnimationClock::instance().subscribe(this);
+    }
+    // After the first frame, which shows the mood; the wave then blends in.
+    QMetaObject::invokeMethod(this, [this] {
+        if (isVisible())
+            startGreeting();
+    }, Qt::QueuedConnection);
+}
+
+void FoxMascot::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_animating) {
+        m_animating = false;
+        AnimationClock::instance().unsubscribe(this);
+    }
+    stopGreeting();
+}
+
+void FoxMascot::startGreeting()
+{
+    if (!m_greets || m_greeting || AnimationClock::instance().reduceMotion())
+        return;
+    m_greeting = true;
+    const quint64 generation = ++m_greetingGeneration;
+    auto stop = std::make_shared<std::stop_source>();
+    m_greetingStop = stop;
+    QPointer<FoxMascot> self(this);
+    std::function<void()> ended = [this, generation] { greetingEnded(generation); };
+    greetFor(std::move(self), std::move(stop), std::move(ended));
+    update();
+}
+
+void FoxMascot::stopGreeting()
+{
+    if (m_greetingStop)
+        m_greetingStop->request_stop();
+    m_greetingStop.reset();
+    if (m_greeting) {
+        m_greeting = false;
+        ++m_greetingGeneration;
+        update();
+    }
+}
+
+void FoxMascot::greetingEnded(quint64 generation)
+{
+    if (generation != m_greetingGeneration)
+        return; // a later greeting (or a hide) took over
+    m_greetingStop.reset();
+    m_greeting = false;
+    update();
+}
+
+} // namespace vesk::ui

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ui/fox/FoxDriver.h"
+#include "ui/fox/FoxMood.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <stop_token>
+
+namespace vesk::ui {
+
+class FoxArt;
+
+// The fox: a size x size square showing one mood, animated from the shared animation clock
+// while it is visible. A greeting fox waves for its first 2.4 s on screen. With Reduce Motion
+// it stands still in the first pose of its mood. Decoration only: hidden from accessibility.
+class FoxMascot : public QWidget
+{
+    Q_OBJECT
+public:
+    FoxMascot(FoxMood mood, int size, bool greets = false, QWidget *parent = nullptr);
+    ~FoxMascot() override;
+
+    FoxMood mood() const { return m_mood; }
+    void setMood(FoxMood mood);
+    int side() const { return m_side; }
+    bool greets() const { return m_greets; }
+    bool isGreeting() const { return m_greeting; }
+    // wave while greeting, otherwise the mood.
+    FoxMood shownMood() const { return m_greeting ? FoxMood::Wave : m_mood; }
+    // Whether the fox follows the clock now (only while it is visible).
+    bool isAnimating() const { return m_animating; }
+    // The pose for the current instant; what the next paint draws.
+    FoxPose currentPose();
+
+    // Another set of images (tests); the program's own when null.
+    void setArt(FoxArt *art);
+
+    QSize sizeHint() const override { return {m_side, m_side}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void startGreeting();
+    void stopGreeting();
+    void greetingEnded(quint64 generation);
+
+    FoxMood m_mood;
+    int m_side;
+    bool m_greets;
+    bool m_greeting = false;
+    bool m_animating = false;
+    FoxDriver m_driver;
+    FoxArt *m_art = nullptr;
+    std::shared_ptr<std::stop_source> m_greetingStop;
+    quint64 m_greetingGeneration = 0;
+};
+
+} // namespace vesk::ui

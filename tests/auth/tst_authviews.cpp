@@ -1,0 +1,356 @@
+#include "FakeBackend.h"
+#include "TaskRunner.h"
+
+#include "auth/AuthForms.h"
+#include "auth/AuthKit.h"
+#include "auth/AuthStore.h"
+#include "auth/AuthTexts.h"
+#include "auth/AuthViews.h"
+#include "auth/AuthWidgets.h"
+#include "auth/GoogleSignIn.h"
+#include "core/net/APIClient.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QCoroSignal>
+#include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::auth;
+using namespace vesk::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QJsonObject kUser{{"id", "u1"}, {"email", "ana@x.com"}};
+const QJsonObject kSession{{"user", kUser}, {"token", "a1"}, {"refresh_token", "r1"}};
+
+// Types into a line edit as the learner would; a text with tabs or separators is pasted.
+void paste(QLineEdit *edit, const QString &s)
+{
+    edit->setFocus();
+    QApplication::clipboard()->setText(s);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+}
+
+// Lets pending layout settle, then renders the widget.
+QPixmap shot(QWidget *w)
+{
+    QTest::qWait(30);
+    return w->grab();
+}
+
+struct ScriptedGoogle : GoogleSignIn
+{
+    std::optional<GoogleSignInError> error;
+    bool wait = false;
+    ScriptedGoogle() : GoogleSignIn(GoogleSignInConfig{}, {}) {}
+    QCoro::Task<QString> signIn() override
+    {
+        QPointer<ScriptedGoogle> self(this);
+        while (self && self->wait) {
+            auto finished = qCoro(this, &GoogleSignIn::attemptFinished);
+            co_await std::move(finished);
+        }
+        if (self && self->error)
+            throw *self->error;
+        co_return QStringLiteral("gid");
+    }
+    void release(std::optional<GoogleSignInError> e)
+    {
+        error = e;
+        wait = false;
+        Q_EMIT attemptFinished();
+    }
+};
+
+} // namespace
+
+class TstAuthViews : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> fake;
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<AuthStore> store;
+    std::unique_ptr<ScriptedGoogle> google;
+    std::unique_ptr<AuthFlow> flow;
+
+    template<typename V>
+    V *top()
+    {
+        return qobject_cast<V *>(flow->currentView());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fake = std::make_unique<FakeBackend>();
+        QVERIFY(fake->listen());
+        client = std::make_unique<APIClient>(fake->baseUrl());
+        APIClient::setShared(client.get());
+        store = std::make_unique<AuthStore>();
+        google = std::make_unique<ScriptedGoogle>();
+        store->setGoogleSignIn(google.get());
+        flow = std::make_unique<AuthFlow>(store.get());
+        flow->resize(AuthFlow::kMaxWidth, 760);
+        flow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(flow.get()));
+    }
+    void cleanup()
+    {
+        flow.reset();
+        store.reset();
+        google.reset();
+        APIClient::setShared(nullptr);
+        client.reset();
+        fake.reset();
+    }
+
+    void signInSendsTheTrimmedLowerCasedEmail()
+    {
+        fake->on("POST", "/auth/signin", Response::json(kSession).withDelay(std::chrono::milliseconds(150)));
+        SignInView *view = flow->signInView();
+        QVERIFY(!view->signInButton()->isEnabled());
+        paste(view->emailField()->edit(), "  Ana@X.com\t");
+        QTest::keyClicks(view->passwordField()->edit(), "pw");
+        QVERIFY(view->signInButton()->isEnabled());
+        QTest::mouseClick(view->signInButton(), Qt::LeftButton);
+        QVERIFY(view->signInButton()->isBusy());
+        QVERIFY(!view->signInButton()->isEnabled());
+        QTRY_VERIFY(store->isSignedIn());
+        QCOMPARE(fake->requests().at(0).json().value("email").toString(), "ana@x.com");
+        QCOMPARE(view->emailField()->text(), "  Ana@X.com\t");
+        QTRY_VERIFY(!view->signInButton()->isBusy());
+    }
+
+    void notConfirmedAccountLandsOnTheCodeScreen()
+    {
+        fake->on("POST", "/auth/signin", Response::error(403, "Please verify your email"));
+        fake->on("POST", "/auth/resend-otp", Response::error(500, "mail down"));
+        SignInView *view = flow->signInView();
+        paste(view->emailField()->edit(), " Ana@X.com");
+        QTest::keyClicks(view->passwordField()->edit(), "pw");
+        QTest::keyClick(view->passwordField()->edit(), Qt::Key_Return);
+        QTRY_VERIFY(top<VerifyOTPView>());
+        auto *code = top<VerifyOTPView>();
+        QCOMPARE(code->form()->email(), "ana@x.com");
+        QCOMPARE(code->form()->type(), OTPType::signup);
+        QVERIFY(code->scaffold()->subtitle().endsWith(" ana@x.com"));
+        QVERIFY(!code->errorText()->isVisible());
+        QVERIFY(!view->errorText()->message());
+        QVERIFY(flow->backButton()->isVisible());
+    }
+
+    void signUpButtonFollowsTheRule()
+    {
+        fake->on("POST", "/auth/signup", Response::empty(201).withDelay(std::chrono::milliseconds(150)));
+        QTest::mouseClick(flow->signInView()->signUpLink(), Qt::LeftButton);
+        auto *view = top<SignUpView>();
+        QVERIFY(view);
+        QTest::keyClicks(view->emailField()->edit(), "New@X.com");
+        QTest::keyClicks(view->passwordField()->edit(), "1234567");
+        QTest::keyClicks(view->confirmField()->edit(), "1234567");
+        QVERIFY(!view->signUpButton()->isEnabled());
+        QTest::keyClicks(view->passwordField()->edit(), "8");
+        QVERIFY(!view->signUpButton()->isEnabled());
+        QTest::keyClicks(view->confirmField()->edit(), "8");
+        QVERIFY(view->signUpButton()->isEnabled());
+        QTest::mouseClick(view->signUpButton(), Qt::LeftButton);
+        QVERIFY(view->signUpButton()->isBusy());
+        QVERIFY(!view->signUpButton()->isEnabled());
+        QTRY_VERIFY(top<VerifyOTPView>());
+        QCOMPARE(top<VerifyOTPView>()->form()->email(), "new@x.com");
+    }
+
+    void codeFieldTakesDigitsAndChecksOnce()
+    {
+        fake->on("POST", "/auth/verify-otp", Response::json(kSession).withDelay(std::chrono::milliseconds(200)));
+        flow->path()->append(AuthRoute::verify("ana@x.com", OTPType::signup));
+        auto *view = top<VerifyOTPView>();
+        QLineEdit *input = view->codeField()->input();
+        QTRY_VERIFY(input->hasFocus()); // focused when shown
+        QCOMPARE(view->codeField()->outlinedTile(), 0);
+        QTest::keyClicks(input, "12a3");
+        QCOMPARE(view->codeField()->code(), "123");
+        QCOMPARE(view->codeField()->outlinedTile(), 3);
+        paste(input, "½²");
+        QCOMPARE(view->form()->code(), "123");
+        QTest::keyClicks(input, "456");
+        QCOMPARE(view->codeField()->outlinedTile(), 5);
+        QVERIFY(view->verifyButton()->isBusy());
+        QTest::mouseClick(view->verifyButton(), Qt::LeftButton); // disabled while the check runs
+        view->form()->verify();                                  // and guarded as well
+        QTRY_VERIFY(store->isSignedIn());
+        QCOMPARE(fake->count("POST", "/auth/verify-otp"), 1);
+    }
+
+    void pastedCodeIsCleaned()
+    {
+        fake->on("POST", "/auth/verify-otp", Response::error(400, "Invalid or expired code"));
+        flow->path()->append(AuthRoute::verify("ana@x.com", OTPType::signup));
+        auto *view = top<VerifyOTPView>();
+        paste(view->codeField()->input(), "12345678");
+        QTRY_VERIFY(view->errorText()->isVisible());
+        QCOMPARE(fake->requests().at(0).json().value("code").toString(), "123456");
+        QCOMPARE(view->errorText()->message(), "Invalid or expired code");
+        QCOMPARE(view->codeField()->code(), "");
+        QCOMPARE(view->codeField()->input()->text(), "");
+        paste(view->codeField()->input(), "12 34-56");
+        QTRY_COMPARE(fake->count("POST", "/auth/verify-otp"), 2);
+        QCOMPARE(fake->requests().at(1).json().value("code").toString(), "123456");
+    }
+
+    void resendCountsDownOnTheButton()
+    {
+        VirtualClock clock;
+        ScopedClock scoped(clock);
+        fake->on("POST", "/auth/resend-otp", Response::empty(200));
+        flow->path()->append(AuthRoute::verify("ana@x.com", OTPType::passwordReset));
+        auto *view = top<VerifyOTPView>();
+        const QString plain = text("otp.resendCode");
+        QCOMPARE(view->resendButton()->text(), plain);
+        QVERIFY(view->resendButton()->isEnabled());
+        QTest::mouseClick(view->resendButton(), Qt::LeftButton);
+        QTRY_COMPARE(view->resendButton()->text(), plain + " (30)");
+        QVERIFY(!view->resendButton()->isEnabled());
+        clock.advance(1s);
+        QCOMPARE(view->resendButton()->text(), plain + " (29)");
+        for (int i = 0; i < 29; ++i)
+            clock.advance(1s);
+        QCOMPARE(view->resendButton()->text(), plain);
+        QVERIFY(view->resendButton()->isEnabled());
+    }
+
+    void passwordResetRoundTrip()
+    {
+        fake->on("POST", "/auth/forgot-password", Response::json(QJsonObject{{"success", true}}));
+        fake->enqueue("POST", "/auth/verify-otp", Response::json(QJsonObject{{"success", true}}));
+        fake->on("POST", "/auth/verify-otp", Response::json(QJsonObject{{"reset_token", "rt"}}));
+        fake->on("POST", "/auth/reset-password", Response::json(QJsonObject{{"success", true}}));
+
+        SignInView *signIn = flow->signInView();
+        QTest::keyClicks(signIn->emailField()->edit(), "kept@x.com");
+        QTest::keyClicks(signIn->passwordField()->edit(), "typed");
+        QTest::mouseClick(signIn->forgotLink(), Qt::LeftButton);
+        auto *forgot = top<ForgotPasswordView>();
+        QVERIFY(forgot);
+        paste(forgot->emailField()->edit(), " Ana@X.com ");
+        QTest::mouseClick(forgot->sendButton(), Qt::LeftButton);
+        QTRY_VERIFY(top<VerifyOTPView>());
+        auto *code = top<VerifyOTPView>();
+        QVERIFY(code->scaffold()->subtitle().endsWith(" ana@x.com"));
+
+        QTest::keyClicks(code->codeField()->input(), "111111");
+        QTRY_COMPARE(code->errorText()->message(), QString("Unexpected response: Missing reset token"));
+        QCOMPARE(code->codeField()->code(), "");
+        QTest::keyClicks(code->codeField()->input(), "123456");
+        QTRY_VERIFY(top<ResetPasswordView>());
+        auto *reset = top<ResetPasswordView>();
+        QTest::keyClicks(reset->passwordField()->edit(), "newpass1");
+        QTest::keyClicks(reset->confirmField()->edit(), "newpass1");
+        QTest::mouseClick(reset->resetButton(), Qt::LeftButton);
+        QTRY_COMPARE(flow->currentView(), static_cast<QWidget *>(signIn));
+        QVERIFY(flow->path()->routes().isEmpty());
+        QCOMPARE(signIn->emailField()->text(), "kept@x.com");
+        QCOMPARE(signIn->passwordField()->text(), "typed");
+        QCOMPARE(fake->requests().last().json(),
+                 (QJsonObject{{"email", "ana@x.com"}, {"newPassword", "newpass1"}, {"resetToken", "rt"}}));
+        QVERIFY(!flow->backButton()->isVisible());
+    }
+
+    void aScreenLeftWhileItsRequestRunsDoesNotCrash()
+    {
+        fake->on("POST", "/auth/forgot-password", Response::empty(200).withDelay(std::chrono::milliseconds(200)));
+        fake->on("POST", "/auth/verify-otp", Response::error(400, "Invalid code").withDelay(std::chrono::milliseconds(200)));
+        QTest::mouseClick(flow->signInView()->forgotLink(), Qt::LeftButton);
+        auto *forgot = top<ForgotPasswordView>();
+        QTest::keyClicks(forgot->emailField()->edit(), "a@b.c");
+        QTest::mouseClick(forgot->sendButton(), Qt::LeftButton);
+        QTest::mouseClick(static_cast<QAbstractButton *>(flow->backButton()), Qt::LeftButton);
+        QCOMPARE(flow->currentView(), static_cast<QWidget *>(flow->signInView()));
+        QTRY_COMPARE(fake->count("POST", "/auth/forgot-password"), 1);
+        // The answer still leads on, as a request that belongs to no screen does.
+        QTRY_VERIFY(top<VerifyOTPView>());
+
+        QTest::keyClicks(top<VerifyOTPView>()->codeField()->input(), "999999");
+        flow->path()->clear();
+        QTRY_COMPARE(fake->count("POST", "/auth/verify-otp"), 1);
+        QTest::qWait(300); // the failure arrives for a screen that is gone
+        QCOMPARE(flow->currentView(), static_cast<QWidget *>(flow->signInView()));
+    }
+
+    void googleButtonWaitsAndReports()
+    {
+        SignInView *view = flow->signInView();
+        GoogleButton *button = view->googleButton();
+        google->wait = true;
+        QTest::mouseClick(button->button(), Qt::LeftButton);
+        QVERIFY(button->button()->isBusy());
+        QVERIFY(!button->button()->isEnabled());
+        QVERIFY(button->cancelButton()->isVisible());
+        google->release(GoogleSignInError(GoogleSignInError::Kind::Cancelled, {}));
+        QTRY_VERIFY(!button->button()->isBusy());
+        QVERIFY(!view->errorText()->isVisible());
+        QVERIFY(!button->cancelButton()->isVisible());
+
+        google->error = GoogleSignInError(GoogleSignInError::Kind::Failed, "boom");
+        QTest::mouseClick(button->button(), Qt::LeftButton);
+        QTRY_COMPARE(view->errorText()->message(), text("auth.googleSignInFailed"));
+    }
+
+    void flowOpensOnTheSignInScreen()
+    {
+        QCOMPARE(flow->currentView(), static_cast<QWidget *>(flow->signInView()));
+        QVERIFY(flow->path()->routes().isEmpty());
+        QVERIFY(!flow->backButton()->isVisible());
+        QCOMPARE(flow->signInView()->scaffold()->title(), text("auth.welcomeBack"));
+        QVERIFY(!flow->signInView()->errorText()->isVisible());
+    }
+
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VESK_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VESK_SCREENSHOT_DIR is not set");
+        QDir().mkpath(dir);
+        fake->on("POST", "/auth/signin", Response::error(401, "Invalid email or password"));
+        for (const auto appearance : {ui::Appearance::Light, ui::Appearance::Dark}) {
+            ui::Theme::instance().setAppearance(appearance);
+            const QString suffix = appearance == ui::Appearance::Light ? "light" : "dark";
+            flow = std::make_unique<AuthFlow>(store.get());
+            flow->resize(AuthFlow::kMaxWidth, 860);
+            flow->show();
+            QVERIFY(QTest::qWaitForWindowExposed(flow.get()));
+            SignInView *signIn = flow->signInView();
+            QVERIFY(shot(flow.get()).save(dir + "/signin-empty-" + suffix + ".png"));
+            QTest::keyClicks(signIn->emailField()->edit(), "demo@vesk.app");
+            QTest::keyClicks(signIn->passwordField()->edit(), "wrong");
+            QTest::mouseClick(signIn->signInButton(), Qt::LeftButton);
+            QTRY_VERIFY(signIn->errorText()->isVisible());
+            QVERIFY(shot(flow.get()).save(dir + "/signin-error-" + suffix + ".png"));
+
+            flow->path()->append(AuthRoute::signUp());
+            auto *signUp = top<SignUpView>();
+            QTest::keyClicks(signUp->emailField()->edit(), "new@vesk.app");
+            QTest::keyClicks(signUp->passwordField()->edit(), "secret123");
+            QTest::keyClicks(signUp->confirmField()->edit(), "secret123");
+            QVERIFY(shot(flow.get()).save(dir + "/signup-" + suffix + ".png"));
+            flow->path()->clear();
+            flow->path()->append(AuthRoute::forgot());
+            QVERIFY(shot(flow.get()).save(dir + "/forgot-" + suffix + ".png"));
+            flow->path()->append(AuthRoute::verify("new@vesk.app", OTPType::signup));
+            top<VerifyOTPView>()->codeField()->input()->setFocus();
+            QTest::keyClicks(top<VerifyOTPView>()->codeField()->input(), "123");
+            QVERIFY(shot(flow.get()).save(dir + "/verify-" + suffix + ".png"));
+            flow->path()->append(AuthRoute::reset("new@vesk.app", "t"));
+            QVERIFY(shot(flow.get()).save(dir + "/reset-" + suffix + ".png"));
+        }
+    }
+};
+
+QTEST_MAIN(TstAuthViews)
+#include "tst_authviews.moc"

@@ -1,0 +1,410 @@
+#include "FakeBackend.h"
+#include "TaskRunner.h"
+
+#include "core/i18n/Localization.h"
+#include "core/net/APIClient.h"
+#include "core/settings/Defaults.h"
+#include "shell/MacTabBar.h"
+#include "shell/MainTabView.h"
+#include "shell/RootView.h"
+#include "shell/TrayMenu.h"
+#include "shell/VESKApp.h"
+#include "shell/WindowContent.h"
+#include "shell/standins/StandinWidgets.h"
+
+#include <QApplication>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(vesk::shell::MacTab)
+
+using namespace vesk;
+using namespace vesk::shell;
+using namespace vesk::test;
+
+namespace {
+
+QJsonObject user(std::optional<bool> onboardingCompleted = std::nullopt)
+{
+    QJsonObject u{{"id", "u1"}, {"email", "ana@example.com"}};
+    if (onboardingCompleted)
+        u.insert("onboarding_completed", *onboardingCompleted);
+    return u;
+}
+
+QString placeholderTitle(QWidget *screen)
+{
+    auto *p = qobject_cast<standin::PlaceholderScreen *>(screen);
+    return p ? p->title() : QString();
+}
+
+} // namespace
+
+// The whole shell against the fake back end: start-up, the root view's pages, sign-out,
+// closing and reopening the window, the tab shell and its sheets.
+class TstShell : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> fake;
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<VESKApp> app;
+    QTemporaryDir dir;
+    std::unique_ptr<Defaults> defaults;
+    standin::Updater updater;
+
+    VESKApp &makeApp()
+    {
+        VESKApp::Options options;
+        options.useTray = false;
+        options.autostartDirectory = dir.filePath("autostart");
+        options.updater = &updater;
+        app = std::make_unique<VESKApp>(options);
+        return *app;
+    }
+
+    void storeToken()
+    {
+        TokenPair pair{"a1", "r1"};
+        QVERIFY(run(client->vault().save(pair)).ok());
+    }
+
+    RootView *root() const { return app->windowContent()->rootView(); }
+
+    // Opens the window and waits until the start-up steps are done.
+    void openAndStart()
+    {
+        app->openWindow();
+        QVERIFY(app->windowContent());
+        QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(dir.isValid());
+        QFile::remove(dir.filePath("defaults.json"));
+        defaults = std::make_unique<Defaults>(dir.filePath("defaults.json"));
+        Defaults::setShared(defaults.get());
+        Localization::shared().setCurrentLang(AppLang::en);
+        fake = std::make_unique<FakeBackend>();
+        QVERIFY(fake->listen());
+        fake->on("GET", "/events", Response::events());
+        client = std::make_unique<APIClient>(fake->baseUrl());
+        APIClient::setShared(client.get());
+    }
+    void cleanup()
+    {
+        app.reset();
+        APIClient::setShared(nullptr);
+        client.reset();
+        fake.reset();
+        Defaults::setShared(nullptr);
+        defaults.reset();
+    }
+
+    void debugBearerNested()
+    {
+        fake->on("GET", "/h", Response::data({}));
+        storeToken();
+        auto task = [](APIClient *c) -> QCoro::Task<> {
+            const std::optional<QString> t = co_await c->vault().accessToken();
+            ApiRequest req; req.path = "/h";
+            co_await c->send(std::move(req));
+        };
+        QVERIFY(run(task(client.get())).ok());
+        qDebug() << "nested" << fake->requests().last().headers.value("authorization");
+        auto task2 = [](APIClient *c) -> QCoro::Task<> {
+            ApiRequest req; req.path = "/h";
+            co_await c->send(std::move(req));
+        };
+        QVERIFY(run(task2(client.get())).ok());
+        qDebug() << "nested2" << fake->requests().last().headers.value("authorization");
+    }
+    void withoutTokenTheSignInFlowShowsAndNothingIsAsked()
+    {
+        makeApp();
+        openAndStart();
+        QCOMPARE(root()->page(), RootView::Page::AuthFlow);
+        QVERIFY(!root()->lastSwitchAnimated());
+        QCOMPARE(app->push().signedInReports(), QList<bool>{false});
+        QTest::qWait(100);
+        QCOMPARE(fake->count("GET", "/auth/me"), 0);
+        QCOMPARE(fake->count("GET", "/events"), 0);
+        QVERIFY(app->addWord().attached());
+    }
+
+    void withTokenTheSessionIsRestoredThenTheStreamOpens()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        storeToken();
+        makeApp();
+        openAndStart();
+        QCOMPARE(root()->page(), RootView::Page::Tabs);
+        QVERIFY(root()->lastSwitchAnimated());
+        QCOMPARE(app->push().signedInReports(), QList<bool>{true});
+        QVERIFY(fake->waitForEventStreams(1));
+        const auto requests = fake->requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.at(0).path, "/auth/me");
+        QCOMPARE(requests.at(1).path, "/events");
+        QCOMPARE(requests.at(0).bearer(), "a1");
+        QCOMPARE(requests.at(1).bearer(), "a1");
+    }
+
+    void restorePages_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QJsonValue>("onboarding");
+        QTest::addColumn<RootView::Page>("page");
+        QTest::addRow("onboarding unfinished") << 200 << QJsonValue(false) << RootView::Page::Onboarding;
+        QTest::addRow("onboarding absent counts as done") << 200 << QJsonValue() << RootView::Page::Tabs;
+        QTest::addRow("server error keeps nobody signed in") << 500 << QJsonValue() << RootView::Page::AuthFlow;
+    }
+    void restorePages()
+    {
+        QFETCH(int, status);
+        QFETCH(QJsonValue, onboarding);
+        QFETCH(RootView::Page, page);
+        QJsonObject u = user();
+        if (!onboarding.isUndefined() && !onboarding.isNull())
+            u.insert("onboarding_completed", onboarding);
+        fake->on("GET", "/auth/me", status == 200 ? Response::json(QJsonObject{{"user", u}})
+                                                  : Response::error(status, "boom"));
+        storeToken();
+        makeApp();
+        openAndStart();
+        QCOMPARE(root()->page(), page);
+    }
+
+    void signOutResetsWordsBeforeBooksAndClosesTheStream()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        storeToken();
+        makeApp();
+        openAndStart();
+        QVERIFY(fake->waitForEventStreams(1));
+        QVERIFY(app->resetLog().isEmpty());
+
+        app->auth().setUser(std::nullopt);
+        QCOMPARE(app->resetLog(), (QStringList{"words.reset", "books.reset"}));
+        QCOMPARE(root()->page(), RootView::Page::AuthFlow);
+        QTRY_COMPARE_WITH_TIMEOUT(fake->openEventStreams(), 0, 5000);
+        QTest::qWait(100);
+        QCOMPARE(fake->count("GET", "/events"), 1);
+
+        // Signing in again opens the stream again and resets nothing.
+        app->auth().setUser(user(true));
+        QVERIFY(fake->waitForEventStreams(1));
+        QCOMPARE(app->resetLog().size(), 2);
+        QCOMPARE(root()->page(), RootView::Page::Tabs);
+    }
+
+    void closingTheWindowClosesTheStreamAndOpenRunsStartUpAgain()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        storeToken();
+        makeApp();
+        QSignalSpy opened(app.get(), &VESKApp::windowOpened);
+        openAndStart();
+        QVERIFY(fake->waitForEventStreams(1));
+        QWidget *first = app->window();
+        QCOMPARE(first->objectName(), "main");
+
+        // With the window open, "Open VESK" only raises it.
+        app->trayMenu()->openAction()->trigger();
+        QCOMPARE(app->window(), first);
+        QCOMPARE(opened.size(), 1);
+
+        first->close();
+        QTRY_VERIFY(!app->window());
+        QTRY_COMPARE_WITH_TIMEOUT(fake->openEventStreams(), 0, 5000);
+
+        app->trayMenu()->openAction()->trigger();
+        QCOMPARE(opened.size(), 2);
+        QVERIFY(app->window());
+        QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
+        QCOMPARE(fake->count("GET", "/auth/me"), 2);
+        QVERIFY(fake->waitForEventStreams(1));
+        QCOMPARE(app->push().signedInReports(), (QList<bool>{true, true}));
+        // The stores live on: the restored user was kept across windows.
+        QVERIFY(app->auth().isSignedIn());
+    }
+
+    void theWindowKeepsItsMinimumSize()
+    {
+        makeApp();
+        openAndStart();
+        QWidget *window = app->window();
+        QCOMPARE(window->size(), QSize(1100, 760));
+        window->resize(400, 300);
+        QCOMPARE(window->size(), QSize(860, 600));
+        QVERIFY(QApplication::quitOnLastWindowClosed()); // no tray here
+    }
+
+    void languageSwitchRebuildsTheContentButNotTheTasks()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        storeToken();
+        makeApp();
+        openAndStart();
+        QVERIFY(fake->waitForEventStreams(1));
+        QPointer<RootView> before = root();
+        root()->tabs()->setTab(MacTab::Games);
+
+        QCOMPARE(root()->tabs()->tabBar()->button(MacTab::Home)->labelText(), "Home");
+        app->settings().setLang(AppLang::ru);
+        QVERIFY(!before);
+        QCOMPARE(root()->page(), RootView::Page::Tabs);
+        QCOMPARE(root()->tabs()->tab(), MacTab::Home);
+        QCOMPARE(root()->tabs()->tabBar()->button(MacTab::Home)->labelText(), "Главная");
+        QCOMPARE(root()->tabs()->tabBar()->trainButton()->accessibleName(), "Начать упражнение");
+        QTest::qWait(200);
+        QCOMPARE(fake->count("GET", "/auth/me"), 1);
+        QCOMPARE(fake->count("GET", "/events"), 1);
+        QCOMPARE(fake->openEventStreams(), 1);
+        app->settings().setLang(AppLang::en);
+    }
+
+    void startTabFromTheDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<MacTab>("tab");
+        QTest::addRow("games") << QByteArray(R"({"VESKStartTab":"games"})") << MacTab::Games;
+        QTest::addRow("words") << QByteArray(R"({"VESKStartTab":"words"})") << MacTab::Words;
+        QTest::addRow("search") << QByteArray(R"({"VESKStartTab":"search"})") << MacTab::Search;
+        QTest::addRow("capital Search") << QByteArray(R"({"VESKStartTab":"Search"})") << MacTab::Home;
+        QTest::addRow("home") << QByteArray(R"({"VESKStartTab":"home"})") << MacTab::Home;
+        QTest::addRow("empty") << QByteArray(R"({"VESKStartTab":""})") << MacTab::Home;
+        QTest::addRow("padded") << QByteArray(R"({"VESKStartTab":" games"})") << MacTab::Home;
+        QTest::addRow("not a text") << QByteArray(R"({"VESKStartTab":3})") << MacTab::Home;
+        QTest::addRow("garbage file") << QByteArray("\x01{{not json") << MacTab::Home;
+        QTest::addRow("absent") << QByteArray("{}") << MacTab::Home;
+    }
+    void startTabFromTheDefaults()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(MacTab, tab);
+        QFile file(dir.filePath("defaults.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(stored);
+        file.close();
+        Defaults reread(dir.filePath("defaults.json"));
+        Defaults::setShared(&reread);
+
+        standin::StandinSet standins;
+        standins.auth.setUser(user(true));
+        MainTabView view(standins.services());
+        QCOMPARE(view.tab(), tab);
+        QCOMPARE(view.tabBar()->selection(), tab);
+        Defaults::setShared(defaults.get());
+    }
+
+    void switchingTabsStartsTheTabAtItsRoot()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        storeToken();
+        makeApp();
+        openAndStart();
+        MainTabView *tabs = root()->tabs();
+        QVERIFY(tabs);
+        QCOMPARE(placeholderTitle(tabs->currentScreen()), "Home");
+
+        QTest::mouseClick(tabs->tabBar()->button(MacTab::Words), Qt::LeftButton);
+        QCOMPARE(tabs->tab(), MacTab::Words);
+        QPointer<QWidget> words = tabs->currentScreen();
+        QCOMPARE(placeholderTitle(words), "Words");
+        words->setProperty("pushed", true); // stands for navigation inside the tab
+
+        // Pressing the selected tab again changes nothing.
+        QTest::mouseClick(tabs->tabBar()->button(MacTab::Words), Qt::LeftButton);
+        QCOMPARE(tabs->currentScreen(), words.data());
+
+        QTest::mouseClick(tabs->tabBar()->button(MacTab::Search), Qt::LeftButton);
+        QCOMPARE(placeholderTitle(tabs->currentScreen()), "Search");
+        QTest::mouseClick(tabs->tabBar()->button(MacTab::Words), Qt::LeftButton);
+        QVERIFY(tabs->currentScreen() != words.data());
+        QVERIFY(!tabs->currentScreen()->property("pushed").isValid());
+        QTRY_VERIFY(!words);
+
+        auto *frame = qobject_cast<standin::ScreenFrame *>(tabs->currentScreen()->parentWidget());
+        QVERIFY(frame);
+        QCOMPARE(frame->maxWidth(), TabShellStyle::wordsWidth);
+        QVERIFY(tabs->currentScreen()->width() <= 820);
+        QCOMPARE(tabs->currentScreen()->height(), tabs->height() - TabShellStyle::bottomInset);
+    }
+
+    void trainAndAddOpenTheirSheets()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        storeToken();
+        makeApp();
+        openAndStart();
+        MainTabView *tabs = root()->tabs();
+        QTest::mouseClick(tabs->tabBar()->trainButton(), Qt::LeftButton);
+        QVERIFY(tabs->trainingSheet());
+        QCOMPARE(tabs->trainingSheet()->geometry(), tabs->rect()); // full size
+        QCOMPARE(tabs->tab(), MacTab::Home);
+        QTest::keyClick(tabs->trainingSheet(), Qt::Key_Escape);
+        QVERIFY(!tabs->trainingSheet());
+
+        QTest::mouseClick(tabs->tabBar()->addButton(), Qt::LeftButton);
+        QVERIFY(tabs->addSheet());
+        QCOMPARE(placeholderTitle(tabs->addSheet()->content()), "Add word");
+        QTest::mouseClick(tabs->addSheet()->findChild<standin::SheetCloseButton *>(), Qt::LeftButton);
+        QVERIFY(!tabs->addSheet());
+    }
+
+    void pendingQuizWordOpensWhenTheTabsAppearAndClosingClearsIt()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        makeApp();
+        openAndStart();
+        QCOMPARE(root()->page(), RootView::Page::AuthFlow);
+        app->push().setPendingWord(QString("serendipity"));
+
+        app->auth().setUser(user(true));
+        MainTabView *tabs = root()->tabs();
+        QVERIFY(tabs);
+        QVERIFY(tabs->quizSheet());
+        QCOMPARE(placeholderTitle(tabs->quizSheet()->content()), "serendipity");
+
+        // Another word replaces the open quiz; the same word again changes nothing.
+        QPointer<standin::OverlaySheet> first = tabs->quizSheet();
+        app->push().setPendingWord(QString("ephemeral"));
+        QCOMPARE(tabs->quizTerm(), "ephemeral");
+        QVERIFY(tabs->quizSheet() != first.data());
+        QCOMPARE(app->push().pendingWord(), std::optional<QString>("ephemeral"));
+        QPointer<standin::OverlaySheet> second = tabs->quizSheet();
+        app->push().setPendingWord(QString("ephemeral"));
+        QCOMPARE(tabs->quizSheet(), second.data());
+
+        QTest::keyClick(tabs->quizSheet(), Qt::Key_Escape);
+        QCOMPARE(app->push().pendingWord(), std::nullopt);
+        QVERIFY(!tabs->quizSheet());
+    }
+
+    void commandsFromOtherLaunches()
+    {
+        makeApp();
+        // Before the window's start-up, texts wait for the word list.
+        app->handle({platform::InstanceCommand::Kind::AddWord, "early"});
+        QCOMPARE(app->addWord().waiting(), QStringList{"early"});
+        app->handle({platform::InstanceCommand::Kind::Activate, {}});
+        QVERIFY(app->window());
+        QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
+        QCOMPARE(app->addWord().added(), QStringList{"early"});
+        app->handle({platform::InstanceCommand::Kind::AddWord, "late"});
+        QCOMPARE(app->addWord().added(), (QStringList{"early", "late"}));
+        app->handle({platform::InstanceCommand::Kind::AddWord, "  "});
+        QCOMPARE(app->addWord().added().size(), 2);
+        app->handle({platform::InstanceCommand::Kind::AddSelection, {}});
+        app->trayMenu()->addSelectedAction()->trigger();
+        QCOMPARE(app->addWord().selectionRequests(), 2);
+    }
+};
+
+QTEST_MAIN(TstShell)
+#include "tst_shell.moc"

@@ -1,0 +1,195 @@
+#include "platform/Autostart.h"
+#include "platform/SingleInstance.h"
+#include "shell/Spring.h"
+#include "shell/TrayMenu.h"
+#include "shell/standins/StandinServices.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::shell;
+using vesk::platform::Autostart;
+using vesk::platform::InstanceCommand;
+
+// The tray menu, the autostart entry, the instance protocol and the spring.
+class TstShellParts : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void trayMenuItemsInOrder()
+    {
+        standin::Updater updater;
+        TrayMenu menu({}, nullptr, &updater);
+        QStringList texts;
+        for (QAction *a : menu.actions())
+            texts << (a->isSeparator() ? QStringLiteral("—") : a->text());
+        QCOMPARE(texts, (QStringList{"Add Selected Word  Ctrl+Alt+Z", "Open VESK", "—", "Launch at Login", "—",
+                                     "Check for Updates…", "Quit VESK"}));
+        QVERIFY(menu.launchAtLoginAction()->isCheckable());
+        QVERIFY(menu.addSelectedAction()->shortcut().isEmpty());
+    }
+
+    void trayMenuActions()
+    {
+        standin::Updater updater;
+        int adds = 0, opens = 0, quits = 0;
+        TrayMenu menu({[&] { ++adds; }, [&] { ++opens; }, [&] { ++quits; }}, nullptr, &updater);
+        menu.addSelectedAction()->trigger();
+        menu.openAction()->trigger();
+        menu.openAction()->trigger();
+        menu.quitAction()->trigger();
+        QCOMPARE(adds, 1);
+        QCOMPARE(opens, 2);
+        QCOMPARE(quits, 1);
+
+        // "Check for Updates…" is greyed out while the updater cannot check.
+        QVERIFY(menu.checkUpdatesAction()->isEnabled());
+        menu.checkUpdatesAction()->trigger();
+        QCOMPARE(updater.checks(), 1);
+        updater.setCanCheck(false);
+        QVERIFY(!menu.checkUpdatesAction()->isEnabled());
+        updater.setCanCheck(true);
+        QVERIFY(menu.checkUpdatesAction()->isEnabled());
+    }
+
+    void launchAtLoginWritesAndRemovesTheEntry()
+    {
+        QTemporaryDir dir;
+        const QString exe = dir.filePath("My Apps/vesk");
+        Autostart autostart(dir.filePath("autostart"), exe);
+        standin::Updater updater;
+        TrayMenu menu({}, &autostart, &updater);
+        QVERIFY(!menu.launchAtLoginAction()->isChecked());
+
+        menu.launchAtLoginAction()->trigger();
+        QVERIFY(menu.launchAtLoginAction()->isChecked());
+        QFile file(autostart.filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        QVERIFY(text.startsWith("[Desktop Entry]\n"));
+        QVERIFY2(text.contains("\nExec=\"" + exe + "\"\n"), qPrintable(text));
+        QVERIFY(text.contains("\nType=Application\n"));
+
+        // A fresh menu reads the state back from the file.
+        TrayMenu again({}, &autostart, &updater);
+        QVERIFY(again.launchAtLoginAction()->isChecked());
+
+        menu.launchAtLoginAction()->trigger();
+        QVERIFY(!menu.launchAtLoginAction()->isChecked());
+        QVERIFY(!QFile::exists(autostart.filePath()));
+    }
+
+    void launchAtLoginThatFailsStaysUnchecked()
+    {
+        QTemporaryDir dir;
+        // The autostart "folder" is a file: the entry can't be written.
+        QFile blocker(dir.filePath("autostart"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Autostart autostart(dir.filePath("autostart"), "/usr/bin/vesk");
+        TrayMenu menu({}, &autostart, nullptr);
+        menu.launchAtLoginAction()->trigger();
+        QVERIFY(!menu.launchAtLoginAction()->isChecked());
+    }
+
+    void execQuoting_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("exec");
+        QTest::addRow("plain") << "/usr/bin/vesk" << "/usr/bin/vesk";
+        QTest::addRow("space") << "/opt/My Apps/vesk" << "\"/opt/My Apps/vesk\"";
+        QTest::addRow("quote") << "/opt/a\"b/vesk" << "\"/opt/a\\\\\"b/vesk\"";
+        QTest::addRow("dollar") << "/opt/$HOME/vesk" << "\"/opt/\\\\$HOME/vesk\"";
+        QTest::addRow("backtick") << "/opt/`x`/vesk" << "\"/opt/\\\\`x\\\\`/vesk\"";
+        QTest::addRow("backslash") << "/opt/a\\b/vesk" << "\"/opt/a\\\\\\\\b/vesk\"";
+        QTest::addRow("percent") << "/opt/100%/vesk" << "/opt/100%%/vesk";
+        QTest::addRow("percent and space") << "/opt/100 %/vesk" << "\"/opt/100 %%/vesk\"";
+        QTest::addRow("semicolon") << "/opt/a;b/vesk" << "\"/opt/a;b/vesk\"";
+        QTest::addRow("unicode") << "/opt/Приложения/vesk" << "/opt/Приложения/vesk";
+    }
+    void execQuoting()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, exec);
+        QCOMPARE(Autostart::execArgument(path), std::optional<QString>(exec));
+    }
+
+    void execRefusesWhatCannotBeWritten()
+    {
+        QCOMPARE(Autostart::execArgument(""), std::nullopt);
+        QCOMPARE(Autostart::execArgument("/opt/a\nExec=rm -rf ~/vesk"), std::nullopt);
+        QCOMPARE(Autostart::entryFor("/opt/a\rb"), std::nullopt);
+    }
+
+    // The entries we write and ship pass the desktop's own validator.
+    void desktopEntriesAreValid()
+    {
+        const QString validator = QStandardPaths::findExecutable("desktop-file-validate");
+        if (validator.isEmpty())
+            QSKIP("desktop-file-validate is not installed");
+        QTemporaryDir dir;
+        QStringList files;
+        for (const QString exe : {dir.filePath("My Apps/vesk"), dir.filePath("a\"b$c`d\\e 100%/vesk")}) {
+            Autostart autostart(dir.filePath(QString::number(files.size())), exe);
+            QVERIFY(autostart.setEnabled(true));
+            files << autostart.filePath();
+        }
+        const QString shipped = dir.filePath("app.vesk.Vesk.desktop");
+        QVERIFY(QFile::copy(":/desktop/app.vesk.Vesk.desktop", shipped));
+        files << shipped;
+        for (const QString &file : files) {
+            QProcess validate;
+            validate.start(validator, {file});
+            QVERIFY(validate.waitForFinished(10000));
+            QVERIFY2(validate.exitCode() == 0, validate.readAll().constData());
+        }
+    }
+
+    void instanceCommandLines_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("activate") << int(InstanceCommand::Kind::Activate) << "";
+        QTest::addRow("add word") << int(InstanceCommand::Kind::AddWord) << "look up\n\"quoted\" слово";
+        QTest::addRow("add selection") << int(InstanceCommand::Kind::AddSelection) << "";
+    }
+    void instanceCommandLines()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        const InstanceCommand command{InstanceCommand::Kind(kind), text};
+        const QByteArray line = command.toLine();
+        QVERIFY(line.endsWith('\n'));
+        QCOMPARE(line.count('\n'), 1);
+        QCOMPARE(InstanceCommand::fromLine(line), std::optional<InstanceCommand>(command));
+    }
+
+    void malformedInstanceLinesAreIgnored()
+    {
+        for (const QByteArray line : {QByteArray("{"), QByteArray("[]"), QByteArray(R"({"command":"rm"})"),
+                                      QByteArray(R"({"command":"addWord"})"),
+                                      QByteArray(R"({"command":"addWord","text":3})")})
+            QCOMPARE(InstanceCommand::fromLine(line), std::nullopt);
+    }
+
+    void springSettlesOnOneWithALittleOvershoot()
+    {
+        const Spring spring{0.5, 0.85};
+        QCOMPARE(spring.value(0), 0.0);
+        QVERIFY(spring.value(0.1) > 0 && spring.value(0.1) < 1);
+        double peak = 0;
+        for (double t = 0; t < 1.1; t += 0.01)
+            peak = std::max(peak, spring.value(t));
+        QVERIFY(peak > 1 && peak < 1.02);
+        QVERIFY(qAbs(spring.value(spring.settleTime()) - 1) < 0.002);
+    }
+};
+
+QTEST_MAIN(TstShellParts)
+#include "tst_shellparts.moc"

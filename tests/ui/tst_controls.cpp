@@ -1,0 +1,285 @@
+#include "core/time/Clock.h"
+#include "ui/Buttons.h"
+#include "ui/MacComponents.h"
+#include "ui/Sheets.h"
+#include "ui/SmallViews.h"
+#include "ui/VQField.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::ui;
+
+namespace {
+// Renders `w` on the theme background and returns the colour at `at` (widget coordinates).
+QColor pixelOf(QWidget *w, QPoint at)
+{
+    return w->grab().toImage().pixelColor(at);
+}
+} // namespace
+
+class TstControls : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { Theme::instance().setAppearance(Appearance::Light); }
+
+    void secondaryLooksTheSameWhenDisabled()
+    {
+        SecondaryButton button(QStringLiteral("Later"));
+        button.resize(200, 50);
+        const QImage enabled = button.grab().toImage();
+        button.setEnabled(false);
+        QCOMPARE(button.grab().toImage(), enabled);
+        QCOMPARE(enabled.pixelColor(40, 25).name(), Theme::fill().name());
+    }
+
+    void busyPrimaryIsDisabledAndHidesItsTitle()
+    {
+        PrimaryButton button(QStringLiteral("Sign in"));
+        QSignalSpy clicks(&button, &QAbstractButton::clicked);
+        button.resize(240, 50);
+        button.show();
+        button.setBusy(true);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicks.size(), 0);
+        QVERIFY(!button.isEnabled());
+        button.setBusy(false);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicks.size(), 1);
+        QCOMPARE(button.sizeHint().height(), 50);
+    }
+
+    void fieldVariants()
+    {
+        VQField secure(QStringLiteral("Password"), QStringLiteral("secret"), true);
+        QCOMPARE(secure.lineEdit()->echoMode(), QLineEdit::Password);
+        QVERIFY(secure.lineEdit()->inputMethodHints() & Qt::ImhSensitiveData);
+
+        VQField email(QStringLiteral("E-mail"), QStringLiteral("you@example.com"), false, PlatformKeyboardType::EmailAddress);
+        QCOMPARE(email.lineEdit()->echoMode(), QLineEdit::Normal);
+        QVERIFY(email.lineEdit()->inputMethodHints() & Qt::ImhNoPredictiveText);
+        QCOMPARE(email.lineEdit()->placeholderText(), QStringLiteral("you@example.com"));
+
+        VQField plain(QStringLiteral("Name"), {}, false, PlatformKeyboardType::NumberPad);
+        QVERIFY(!(plain.lineEdit()->inputMethodHints() & Qt::ImhNoPredictiveText)); // only e-mail turns correction off
+        QSignalSpy changed(&plain, &VQField::textChanged);
+        plain.show();
+        QTest::keyClicks(plain.lineEdit(), QStringLiteral("Ann"));
+        QCOMPARE(plain.text(), QStringLiteral("Ann"));
+        QCOMPARE(changed.size(), 3);
+        QVERIFY(plain.lineEdit()->minimumSizeHint().height() <= 50);
+        QVERIFY(plain.sizeHint().height() >= 50);
+    }
+
+    void progressRing_data()
+    {
+        QTest::addColumn<int>("progress");
+        QTest::addColumn<bool>("postponed");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<ColorToken>("color");
+        QTest::addColumn<bool>("arcAtTop");
+        QTest::addRow("-5") << -5 << false << "0%" << ColorToken::Accent << false;
+        QTest::addRow("33") << 33 << false << "33%" << ColorToken::Accent << true;
+        QTest::addRow("34") << 34 << false << "34%" << ColorToken::Warning << true;
+        QTest::addRow("66") << 66 << false << "66%" << ColorToken::Warning << true;
+        QTest::addRow("67") << 67 << false << "67%" << ColorToken::Success << true;
+        QTest::addRow("150") << 150 << false << "100%" << ColorToken::Success << true;
+        QTest::addRow("postponed") << 80 << true << QString() << ColorToken::TextSecondary << false;
+    }
+    void progressRing()
+    {
+        QFETCH(int, progress);
+        QFETCH(bool, postponed);
+        QFETCH(QString, label);
+        QFETCH(ColorToken, color);
+        QFETCH(bool, arcAtTop);
+        WordProgressRing ring(progress, postponed, 40);
+        const QImage image = ring.grab().toImage();
+        if (postponed) {
+            QCOMPARE(ring.accessibleName(), QStringLiteral("postponed"));
+            QCOMPARE(image.pixelColor(20, 3).name(), Theme::fill().name()); // the filled disc, no ring
+            return;
+        }
+        QCOMPARE(ring.label(), label);
+        QCOMPARE(WordProgressRing::colorFor(progress), color);
+        // The top of the ring: the arc's colour when it has started, else the track.
+        const QColor top = image.pixelColor(20, 1);
+        QCOMPARE(top.name(), (arcAtTop ? Theme::color(color) : Theme::border()).name());
+        // Past half the arc covers the bottom too; below it only the track shows there.
+        QCOMPARE(image.pixelColor(20, 38).name(), (progress > 50 ? Theme::color(color) : Theme::border()).name());
+    }
+
+    void wordTypeColours()
+    {
+        QCOMPARE(wordTypeColor(QStringLiteral("PHRASAL_VERB")).resolve(), Theme::accent());
+        QCOMPARE(wordTypeColor(QStringLiteral("FALSE_FRIEND")).resolve(), Theme::danger());
+        QCOMPARE(wordTypeColor(QStringLiteral("LINKING_WORD")).resolve(), Theme::textPrimary());
+        QCOMPARE(wordTypeColor(QStringLiteral("FIGURATIVE")).resolveFor(Appearance::Light).name(), QStringLiteral("#af52de"));
+        QCOMPARE(wordTypeColor(QStringLiteral("SOMETHING_NEW")).resolve(), Theme::textSecondary());
+    }
+
+    void pillGrowsToFitItsText()
+    {
+        Pill shortPill(QStringLiteral("Idiom"), ColorToken::Warning);
+        Pill longPill(QStringLiteral("A very long category name that never wraps"), ColorToken::Warning);
+        QVERIFY(longPill.sizeHint().width() > shortPill.sizeHint().width() * 3);
+        QCOMPARE(longPill.sizeHint().height(), shortPill.sizeHint().height());
+    }
+
+    void filterChipLeavesSelectionToItsOwner()
+    {
+        FilterChip chip(QStringLiteral("Learning"));
+        QSignalSpy clicks(&chip, &QAbstractButton::clicked);
+        chip.show();
+        const QImage before = chip.grab().toImage();
+        QTest::mouseClick(&chip, Qt::LeftButton);
+        QCOMPARE(clicks.size(), 1);
+        QVERIFY(!chip.isSelected());
+        QCOMPARE(chip.grab().toImage().pixelColor(chip.width() / 2, 2), before.pixelColor(chip.width() / 2, 2));
+        chip.setSelected(true);
+        QCOMPARE(pixelOf(&chip, QPoint(chip.width() / 2, chip.height() - 3)).name(), Theme::accent().name());
+    }
+
+    void copyButtonCopiesAndRevertsAfterTheLastClick()
+    {
+        VirtualClock clock;
+        ScopedClock scoped(clock);
+        CopyButton button(QStringLiteral("serendipity"));
+        button.show();
+        QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("serendipity"));
+        QVERIFY(button.isCopied());
+        QCOMPARE(button.accessibleName(), QStringLiteral("Copied"));
+        clock.advance(1000ms);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        clock.advance(500ms); // 1.5 s after the first click: the second click's check mark stays
+        QVERIFY(button.isCopied());
+        clock.advance(999ms);
+        QVERIFY(button.isCopied());
+        clock.advance(1ms);
+        QVERIFY(!button.isCopied());
+        QCOMPARE(button.accessibleName(), QStringLiteral("Copy"));
+
+        CopyButton empty(QString{});
+        empty.show();
+        QTest::mouseClick(&empty, Qt::LeftButton);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString());
+        QVERIFY(empty.isCopied());
+        clock.advance(1500ms);
+    }
+
+    void cardSectionHeader_data()
+    {
+        QTest::addColumn<bool>("hasTitle");
+        QTest::addColumn<bool>("hasActionTitle");
+        QTest::addColumn<bool>("hasAction");
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<bool>("button");
+        QTest::addRow("neither") << false << false << false << false << false;
+        QTest::addRow("action title without action") << true << true << false << true << false;
+        QTest::addRow("title only") << true << false << false << true << false;
+        QTest::addRow("everything") << true << true << true << true << true;
+    }
+    void cardSectionHeader()
+    {
+        QFETCH(bool, hasTitle);
+        QFETCH(bool, hasActionTitle);
+        QFETCH(bool, hasAction);
+        QFETCH(bool, header);
+        QFETCH(bool, button);
+        int calls = 0;
+        MacCardSection section(hasTitle ? std::optional<QString>(QStringLiteral("Recent")) : std::nullopt,
+                               hasActionTitle ? std::optional<QString>(QStringLiteral("Clear")) : std::nullopt,
+                               hasAction ? std::function<void()>([&calls] { ++calls; }) : std::function<void()>());
+        section.addRow(MacRow::withText(QStringLiteral("break down")));
+        section.resize(400, 200);
+        section.show();
+        QCOMPARE(section.header() != nullptr, header);
+        QCOMPARE(section.actionButton() != nullptr, button);
+        if (!header)
+            QCOMPARE(section.card()->y(), 0); // no header and no gap above the card
+        if (button) {
+            QTest::mouseClick(section.actionButton(), Qt::LeftButton);
+            QCOMPARE(calls, 1);
+        }
+    }
+
+    void rowHighlights_data()
+    {
+        QTest::addColumn<bool>("hover");
+        QTest::addColumn<bool>("pressed");
+        QTest::addColumn<QString>("expected"); // a token name or "surface" for no highlight
+        QTest::addRow("rest") << false << false << "surface";
+        QTest::addRow("hover") << true << false << "fill";
+        QTest::addRow("pressed") << false << true << "border";
+        QTest::addRow("hovered and pressed") << true << true << "border";
+    }
+    void rowHighlights()
+    {
+        QFETCH(bool, hover);
+        QFETCH(bool, pressed);
+        QFETCH(QString, expected);
+        MacCardSection section;
+        auto *row = MacRow::withText(QStringLiteral("serendipity"));
+        section.addRow(row);
+        section.resize(400, 60);
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        if (hover) {
+            QTest::mouseMove(row, QPoint(300, 10)); // the empty space after the label still counts
+        } else {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(row, &leave);
+        }
+        QTRY_COMPARE(row->isHovering(), hover);
+        row->setDown(pressed);
+        const QColor want = expected == QLatin1String("fill") ? Theme::fill()
+            : expected == QLatin1String("border")             ? Theme::border()
+                                                              : Theme::surface();
+        QCOMPARE(pixelOf(&section, row->geometry().topLeft() + QPoint(200, 20)).name(), want.name());
+        QSignalSpy clicks(row, &QAbstractButton::clicked);
+        row->setDown(false);
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(350, 10));
+        QCOMPARE(clicks.size(), 1);
+    }
+
+    void barButton()
+    {
+        MacBarButton button(QStringLiteral("plus"), QStringLiteral("Add word"));
+        QCOMPARE(button.toolTip(), QStringLiteral("Add word"));
+        QCOMPARE(button.accessibleName(), QStringLiteral("Add word"));
+        QCOMPARE(button.size(), QSize(40, 40));
+        const QPoint dot(40 - 2 - 5, 2 + 4);
+        QCOMPARE(pixelOf(&button, dot).name(), Theme::surface().name()); // no dot when inactive
+        button.setActive(true);
+        QCOMPARE(pixelOf(&button, dot).name(), Theme::accent().name());
+        QSignalSpy clicks(&button, &QAbstractButton::clicked);
+        button.show();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(clicks.size(), 1);
+    }
+
+    void screenBarKeepsTheTitleCentred()
+    {
+        auto *trailing = new QWidget();
+        trailing->setFixedSize(300, 40);
+        MacScreenBar bar(QStringLiteral("Words"), std::nullopt, trailing);
+        bar.resize(800, 56);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QCOMPARE(bar.subtitleLabel(), nullptr);
+        const QRect title = bar.titleLabel()->geometry();
+        QVERIFY2(qAbs(title.center().x() - 400) <= 2, qPrintable(QString::number(title.center().x())));
+        QCOMPARE(trailing->geometry().right(), 800 - 24 - 1);
+        QVERIFY(bar.height() >= 56);
+    }
+};
+
+QTEST_MAIN(TstControls)
+#include "tst_controls.moc"

@@ -1,0 +1,267 @@
+#include "core/time/Clock.h"
+#include "ui/AnimationClock.h"
+#include "ui/fox/FoxCoach.h"
+#include "ui/fox/FoxEmptyState.h"
+#include "ui/fox/FoxLayers.h"
+#include "ui/fox/FoxMascot.h"
+#include "ui/fox/FoxReaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace vesk;
+using namespace vesk::ui;
+using P = FoxParam;
+
+namespace {
+
+QRect inkBounds(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 40)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+QImage render(const FoxPose &pose, int side, FoxArt &art)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    paintFox(p, QRectF(0, 0, side, side), pose, art);
+    return image;
+}
+
+FoxPose stillPose(FoxMood mood)
+{
+    FoxDriver driver(0);
+    return driver.setDriverMood(mood, 0);
+}
+
+// Lets the clock run (Reduce Motion off) for one test, then restores it.
+struct MovingClock
+{
+    MovingClock()
+    {
+        AnimationClock::instance().setReduceMotion(false);
+        AnimationClock::instance().pin(10.0);
+    }
+    ~MovingClock()
+    {
+        AnimationClock::instance().pin(std::nullopt);
+        AnimationClock::instance().setReduceMotion(true);
+    }
+};
+
+} // namespace
+
+class TstFoxMascot : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(AnimationClock::instance().reduceMotion()); }
+
+    void animatesOnlyWhileVisible()
+    {
+        QWidget window;
+        auto *fox = new FoxMascot(FoxMood::Idle, 80, false, &window);
+        QVERIFY(!fox->isAnimating());
+        window.show();
+        QVERIFY(fox->isAnimating());
+        const int subscribers = AnimationClock::instance().subscribers();
+        window.hide();
+        QVERIFY(!fox->isAnimating());
+        QCOMPARE(AnimationClock::instance().subscribers(), subscribers - 1);
+        window.show();
+        fox->hide();
+        QVERIFY(!fox->isAnimating());
+    }
+
+    void reduceMotionShowsTheFirstPoseOfTheMood()
+    {
+        FoxMascot fox(FoxMood::Happy, 100, true);
+        fox.show();
+        QCoreApplication::processEvents();
+        QVERIFY(!fox.isGreeting()); // no wave with Reduce Motion
+        const FoxPose pose = fox.currentPose();
+        QCOMPARE(pose[P::mouthOpenOpacity], 1.0);
+        QCOMPARE(pose[P::charY], 0.0);
+        QCOMPARE(pose[P::lidScale], 0.12);
+        // A new mood shows its own still pose at once, not a frozen blend.
+        fox.setMood(FoxMood::Sad);
+        QCOMPARE(fox.currentPose()[P::lidScale], 0.3);
+        QCOMPARE(fox.currentPose()[P::mouthOpenOpacity], 0.0);
+    }
+
+    void greetingWavesThenBlendsIntoTheMood()
+    {
+        MovingClock moving;
+        VirtualClock clock;
+        ScopedClock scoped(clock);
+        FoxMascot fox(FoxMood::Thinking, 100, true);
+        fox.show();
+        QCOMPARE(fox.shownMood(), FoxMood::Thinking); // the first frame shows the mood
+        QCoreApplication::processEvents();
+        QVERIFY(fox.isGreeting());
+        QCOMPARE(fox.shownMood(), FoxMood::Wave);
+        clock.advance(2399ms);
+        QVERIFY(fox.isGreeting());
+        clock.advance(1ms);
+        QVERIFY(!fox.isGreeting());
+        QCOMPARE(fox.shownMood(), FoxMood::Thinking);
+    }
+
+    void hidingEndsTheGreeting()
+    {
+        MovingClock moving;
+        VirtualClock clock;
+        ScopedClock scoped(clock);
+        FoxMascot fox(FoxMood::Idle, 100, true);
+        fox.show();
+        QCoreApplication::processEvents();
+        QVERIFY(fox.isGreeting());
+        fox.hide();
+        QVERIFY(!fox.isGreeting());
+        QCoreApplication::processEvents();
+        QCOMPARE(clock.sleepers(), 0);
+    }
+
+    void frameFollowsTheClockAndBlends()
+    {
+        MovingClock moving; // time pinned at 10 s
+        FoxMascot fox(FoxMood::Idle, 100);
+        QCOMPARE(fox.currentPose()[P::tailRot], -5.0);
+        AnimationClock::instance().pin(11.3); // 1.3 s on: the tail at the top of its sway
+        QCOMPARE(fox.currentPose()[P::tailRot], 6.0);
+        fox.setMood(FoxMood::Happy);
+        AnimationClock::instance().pin(11.3);
+        const FoxPose atChange = fox.currentPose();
+        QCOMPARE(atChange[P::mouthOpenOpacity], 0.0); // blends from what was on screen
+        AnimationClock::instance().pin(11.75);
+        QCOMPARE(fox.currentPose()[P::mouthOpenOpacity], 1.0);
+    }
+
+    void drawsToScale()
+    {
+        FoxArt &art = FoxArt::shared();
+        const FoxPose pose = stillPose(FoxMood::Idle);
+        const QRect small = inkBounds(render(pose, 100, art));
+        const QRect large = inkBounds(render(pose, 200, art));
+        QVERIFY(!small.isEmpty());
+        QVERIFY(qAbs(large.width() - 2 * small.width()) <= 3);
+        QVERIFY(qAbs(large.height() - 2 * small.height()) <= 3);
+
+        // charY moves the character by side / 512 points per artboard unit.
+        FoxPose hop = pose;
+        hop.set(P::charY, -25.6);
+        hop.set(P::shadowOpacity, 0);
+        FoxPose ground = pose;
+        ground.set(P::shadowOpacity, 0);
+        QCOMPARE(inkBounds(render(hop, 200, art)).top(), inkBounds(render(ground, 200, art)).top() - 10);
+    }
+
+    void layersAreRasterisedOncePerSize()
+    {
+        FoxArt art(QStringLiteral(":/images/fox"));
+        for (int i = 0; i < foxLayerCount; ++i)
+            QVERIFY2(art.hasLayer(FoxLayer(i)), qPrintable(foxLayerName(FoxLayer(i))));
+        render(stillPose(FoxMood::Typing), 120, art);
+        const int first = art.rasterisations();
+        QVERIFY(first > 0);
+        render(stillPose(FoxMood::Typing), 120, art);
+        render(stillPose(FoxMood::Happy), 120, art);
+        render(stillPose(FoxMood::Searching), 120, art);
+        QVERIFY(art.rasterisations() <= foxLayerCount);
+        QVERIFY(art.rasterisations() >= first);
+    }
+
+    void eyelidAtScaleOneClosesTheEye()
+    {
+        FoxArt art(QStringLiteral(":/images/fox"));
+        FoxPose open = stillPose(FoxMood::Idle);
+        open.set(P::lidScale, 0);
+        FoxPose closed = open;
+        closed.set(P::lidScale, 1);
+        const QImage a = render(open, 512, art);
+        const QImage b = render(closed, 512, art);
+        // The pupil's centre is dark when open and fur-coloured when closed.
+        QVERIFY(qGray(a.pixel(209, 208)) < 80);
+        QVERIFY(qGray(b.pixel(209, 208)) > 100);
+        QVERIFY(qGray(b.pixel(321, 208)) > 100);
+        QVERIFY(qGray(b.pixel(204, 178)) < 220); // no white of the eye left at the top
+    }
+
+    void missingOrBrokenLayerIsSkipped()
+    {
+        QTemporaryDir dir;
+        for (int i = 0; i < foxLayerCount; ++i) {
+            const QString name = foxLayerName(FoxLayer(i)) + QStringLiteral(".svg");
+            if (FoxLayer(i) != FoxLayer::Head)
+                QVERIFY(QFile::copy(QStringLiteral(":/images/fox/") + name, dir.filePath(name)));
+        }
+        QFile broken(dir.filePath(QStringLiteral("fox-nose.svg")));
+        QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("<svg this is not");
+        broken.close();
+
+        FoxArt art(dir.path());
+        QVERIFY(!art.hasLayer(FoxLayer::Head));
+        QVERIFY(!art.hasLayer(FoxLayer::Nose));
+        QVERIFY(art.hasLayer(FoxLayer::Body));
+        const QImage image = render(stillPose(FoxMood::Idle), 128, art);
+        QVERIFY(!inkBounds(image).isEmpty()); // the rest of the fox is there
+
+        FoxArt nothing(dir.filePath(QStringLiteral("absent")));
+        QVERIFY(inkBounds(render(stillPose(FoxMood::Idle), 64, nothing)).isEmpty());
+    }
+
+    void coachFollowsTheReaction()
+    {
+        FoxReaction reaction([](FoxMood) {});
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *coach = new FoxCoach(90, reaction, &window);
+        layout->addWidget(coach);
+        window.show();
+        QCOMPARE(coach->mascot()->mood(), FoxMood::Idle);
+        QCOMPARE(coach->mascot()->side(), 90);
+        QVERIFY(!coach->mascot()->greets());
+        reaction.setMood(FoxMood::Sad);
+        QCOMPARE(coach->mascot()->mood(), FoxMood::Sad);
+        reaction.setHidden(true);
+        QVERIFY(!coach->isVisible());
+        QVERIFY(!coach->mascot()->isAnimating());
+        reaction.setHidden(false);
+        QVERIFY(coach->isVisible());
+        QCOMPARE(coach->mascot()->mood(), FoxMood::Sad);
+        QCOMPARE(coach->sizeHint().height(), 94);
+    }
+
+    void emptyState()
+    {
+        FoxEmptyState idle(FoxMood::Idle, QStringLiteral("<b>No words</b>"));
+        QVERIFY(idle.mascot()->greets());
+        QCOMPARE(idle.mascot()->side(), 120);
+        QCOMPARE(idle.titleLabel()->text(), QStringLiteral("<b>No words</b>"));
+        QCOMPARE(idle.titleLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(idle.titleLabel()->font().pixelSize(), 18);
+        QVERIFY(idle.titleLabel()->font().bold());
+        QVERIFY(!idle.messageLabel());
+
+        FoxEmptyState sad(FoxMood::Sad, QStringLiteral("Nothing found"), QStringLiteral("Try another word."));
+        QVERIFY(!sad.mascot()->greets());
+        QVERIFY(sad.messageLabel());
+        QCOMPARE(sad.messageLabel()->font().pixelSize(), 14);
+        QCOMPARE(sad.messageLabel()->textFormat(), Qt::PlainText);
+    }
+};
+
+QTEST_MAIN(TstFoxMascot)
+#include "tst_foxmascot.moc"

@@ -1,0 +1,229 @@
+#include "ui/MacComponents.h"
+#include "ui/Sheets.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vesk::ui;
+
+namespace {
+
+class HookedPage : public QWidget, public NavPage
+{
+public:
+    int appearedCount = 0;
+    int disappearedCount = 0;
+    void appeared() override { ++appearedCount; }
+    std::function<void()> onDisappeared;
+    void disappeared() override
+    {
+        ++disappearedCount;
+        if (onDisappeared)
+            onDisappeared();
+    }
+};
+
+struct WordRoute
+{
+    QString id;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(WordRoute)
+
+class TstSheets : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void sheetSize_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QSize>("card");
+        QTest::addRow("room for the ideal size") << QSize(1100, 760) << QSize(600, 680);
+        QTest::addRow("short window") << QSize(900, 650) << QSize(600, 602);
+        QTest::addRow("never below the minimum") << QSize(500, 400) << QSize(560, 560);
+    }
+    void sheetSize()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QSize, card);
+        QWidget host;
+        host.resize(window);
+        host.show();
+        Sheet *sheet = Sheet::present(&host, new QWidget());
+        QCOMPARE(sheet->cardGeometry().size(), card);
+        QCOMPARE(sheet->cardGeometry().center(), QRect(QPoint(0, 0), window).center());
+    }
+
+    void sheetClosesOnItsButtonAndOnEscape()
+    {
+        QWidget host;
+        host.resize(1100, 760);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        auto *content = new QLineEdit();
+        QPointer<Sheet> sheet = Sheet::present(&host, content);
+        QSignalSpy closed(sheet.data(), &Sheet::closed);
+        QCOMPARE(sheet->closeButton()->accessibleName(), QStringLiteral("Close"));
+        // 12 px from the card's top and trailing edges.
+        const QRect card = sheet->cardGeometry();
+        QCOMPARE(sheet->closeButton()->geometry().topRight(), QPoint(card.width() - 12 - 1, 12));
+        QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+        QCOMPARE(closed.size(), 1);
+        QTRY_VERIFY(!sheet);
+
+        QPointer<Sheet> second = Sheet::present(&host, new QLineEdit());
+        QSignalSpy closedToo(second.data(), &Sheet::closed);
+        QVERIFY(second->content()->hasFocus());
+        QTest::keyClick(second->content(), Qt::Key_Escape);
+        QCOMPARE(closedToo.size(), 1);
+        QTRY_VERIFY(!second);
+    }
+
+    void fullSheetHasNoCloseButton()
+    {
+        QWidget host;
+        host.resize(1100, 760);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        auto *content = new QLineEdit();
+        FullSheet full(&host, [&content] { return content; });
+        QSignalSpy presented(&full, &FullSheet::presentedChanged);
+        full.setPresented(true);
+        QVERIFY(full.isPresented());
+        QCOMPARE(full.sheet()->closeButton(), nullptr);
+        QCOMPARE(full.sheet()->cardGeometry(), host.rect());
+        QTest::keyClick(content, Qt::Key_Escape);
+        QVERIFY(full.isPresented());
+        QVERIFY(dismiss(content)); // closes through its content
+        QVERIFY(!full.isPresented());
+        QCOMPARE(presented.size(), 2);
+    }
+
+    void aPagePushedInsideASheetPopsOnlyItself()
+    {
+        QWidget host;
+        host.resize(1100, 760);
+        host.show();
+        auto *root = new HookedPage();
+        auto *nav = new NavStack(root);
+        QPointer<Sheet> sheet = Sheet::present(&host, nav);
+        auto *page = new HookedPage();
+        nav->push(withSheetHeader(page, QStringLiteral("Preferences")));
+        QCOMPARE(nav->depth(), 2);
+        QCOMPARE(root->disappearedCount, 1);
+        QCOMPARE(page->appearedCount, 1);
+        auto *title = nav->currentPage()->findChild<QLabel *>(QStringLiteral("sheetTitle"));
+        QCOMPARE(title->text(), QStringLiteral("Preferences"));
+        auto *back = nav->currentPage()->findChild<QAbstractButton *>(QStringLiteral("sheetBack"));
+        QCOMPARE(back->accessibleName(), QStringLiteral("Back"));
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(nav->depth(), 1);
+        QCOMPARE(page->disappearedCount, 1);
+        QCOMPARE(root->appearedCount, 2);
+        QVERIFY(sheet); // the sheet stays open
+        QVERIFY(sheet->isVisible());
+    }
+
+    void windowDestinationsGetTheBackButton()
+    {
+        auto *root = new HookedPage();
+        NavStack nav(root);
+        nav.resize(800, 600);
+        nav.show();
+        QString built;
+        macWindowDestination<WordRoute>(&nav, [&built](const WordRoute &route) {
+            built = route.id;
+            return new QWidget();
+        });
+        QVERIFY(!nav.pushValue(QVariant(42))); // no destination for this type
+        QVERIFY(nav.pushValue(QVariant::fromValue(WordRoute{QStringLiteral("w1")})));
+        QCOMPARE(built, QStringLiteral("w1"));
+        auto *back = nav.currentPage()->findChild<MacBarButton *>(QStringLiteral("windowBack"));
+        QVERIFY(back);
+        QCOMPARE(back->systemImage(), QStringLiteral("chevron.left"));
+        QCOMPARE(back->toolTip(), QStringLiteral("Back"));
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(nav.depth(), 1);
+        QCOMPARE(nav.currentPage(), root);
+        QVERIFY(!nav.pop()); // the root stays
+    }
+
+    void viewBoundWorkEndsWithTheStack()
+    {
+        int stopped = 0;
+        auto *page = new HookedPage();
+        page->onDisappeared = [&stopped] { ++stopped; };
+        auto *nav = new NavStack(page);
+        QCOMPARE(page->appearedCount, 1);
+        // Qt's show and hide events (window minimised and restored) do not count.
+        nav->show();
+        nav->hide();
+        nav->show();
+        QCOMPARE(page->appearedCount, 1);
+        QCOMPARE(stopped, 0);
+        delete nav;
+        QCOMPARE(stopped, 1);
+    }
+
+    void screenFrame_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<QRect>("screen");
+        QTest::addRow("wide window: centred") << 1300 << QRect(240, 0, 820, 600);
+        QTest::addRow("narrow window: full width") << 700 << QRect(0, 0, 700, 600);
+    }
+    void screenFrame()
+    {
+        QFETCH(int, window);
+        QFETCH(QRect, screen);
+        auto *content = new QWidget();
+        ScreenFrame frame(content, 820);
+        frame.resize(window, 600);
+        frame.show();
+        QCOMPARE(content->geometry(), screen);
+    }
+
+    void searchField()
+    {
+        PageSearchField field(QStringLiteral("Search"));
+        field.resize(760, 80);
+        field.show();
+        QVERIFY(QTest::qWaitForWindowActive(&field));
+        QVERIFY(field.clearButton()->isHidden());
+        QCOMPARE(field.lineEdit()->placeholderText(), QStringLiteral("Search"));
+        // At most 640 wide, centred in a 760-wide screen.
+        QCOMPARE(field.capsule()->width(), 640);
+        QCOMPARE(field.capsule()->geometry().center().x(), 380 - 1);
+        field.lineEdit()->clearFocus();
+        QTRY_VERIFY(!field.isFocused());
+        field.lineEdit()->setFocus();
+        QTRY_VERIFY(field.isFocused());
+        QTest::keyClicks(field.lineEdit(), QStringLiteral("a"));
+        QVERIFY(field.clearButton()->isVisible());
+        QSignalSpy changed(&field, &PageSearchField::textChanged);
+        QTest::mouseClick(field.clearButton(), Qt::LeftButton);
+        QCOMPARE(field.text(), QString());
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(field.clearButton()->isHidden());
+    }
+
+    void sheetCancelShowsNothing()
+    {
+        bool built = false;
+        SheetCancel cancel([&built] {
+            built = true;
+            return new QWidget();
+        });
+        QVERIFY(!built);
+        QVERIFY(cancel.isHidden());
+        QCOMPARE(cancel.size(), QSize(0, 0));
+    }
+};
+
+QTEST_MAIN(TstSheets)
+#include "tst_sheets.moc"
