@@ -79,12 +79,7 @@ WordLabView::WordLabView(QString term, std::optional<QString> note, std::optiona
     , m_session(new WordChatSession(m_term, m_deps.toast, m_deps.client, this))
 {
     setObjectName(QStringLiteral("WordLabView"));
-    setAutoFillBackground(true);
-    followTheme(this, [this] {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, Theme::background());
-        setPalette(p);
-    });
+    fillBackground(this, ColorToken::Background);
     if (m_deps.words) {
         m_savedWord = savedWordFor(m_deps.words->words(), m_term);
         m_savedTranslation = savedTranslationFor(m_deps.words->words(), m_term);
@@ -205,12 +200,7 @@ void WordLabView::buildChrome()
     // The question bar.
     m_composer = new QWidget(this);
     m_composer->setObjectName(QStringLiteral("composer"));
-    m_composer->setAutoFillBackground(true);
-    followTheme(m_composer, [this] {
-        QPalette p = m_composer->palette();
-        p.setColor(QPalette::Window, Theme::surface());
-        m_composer->setPalette(p);
-    });
+    fillBackground(m_composer, ColorToken::Surface);
     auto *composerRow = new QHBoxLayout(m_composer);
     composerRow->setContentsMargins(16, 8, 16, 8);
     composerRow->setSpacing(8);
