@@ -100,10 +100,10 @@ WordLabView::WordLabView(QString term, std::optional<QString> note, std::optiona
 
 WordLabView::~WordLabView()
 {
-    if (m_helpSheet)
-        m_helpSheet->deleteLater();
-    if (m_compareSheet)
-        m_compareSheet->deleteLater();
+    // The screen's sheets go with it.
+    for (QWidget *sheet : {m_helpSheet.data(), m_compareSheet.data()})
+        if (sheet && !ui::dismiss(sheet))
+            sheet->deleteLater();
 }
 
 void WordLabView::appeared()

@@ -301,6 +301,18 @@ private Q_SLOTS:
         waiting->appeared();
         QTest::qWait(50);
         QVERIFY(waiting->grab().save(QDir(dir).filePath("wordlab-waiting-dark.png")));
+        // A saved word whose chat can't be opened, and the help sheet over an open screen.
+        env.fake->enqueue("POST", "/word-chats", Response::error(500, "down"));
+        auto failed = screen("run", QString("From your push quiz"));
+        failed->appeared();
+        QTRY_COMPARE(failed->state(), WordLabView::State::Failed);
+        QTest::qWait(30);
+        QVERIFY(failed->grab().save(QDir(dir).filePath("wordlab-fallback-dark.png")));
+        ui::Theme::instance().setAppearance(ui::Appearance::Light);
+        auto open = openScreen();
+        open->showHelp();
+        QTest::qWait(30);
+        QVERIFY(open->grab().save(QDir(dir).filePath("wordlab-help-light.png")));
         ui::Theme::instance().setAppearance(ui::Appearance::Light);
     }
 };
