@@ -1,7 +1,7 @@
 #include "wordcard/WordFormView.h"
 
 #include "core/i18n/Localization.h"
-#include "wordcard/FlowLayout.h"
+#include "words/ui/FlowLayout.h"
 #include "wordcard/Widgets.h"
 #include "ui/SmallViews.h"
 #include "ui/Spinner.h"
@@ -143,7 +143,7 @@ WordFormView::WordFormView(QString title, QString submitLabel, WordsStore *store
     originBlock->addWidget(originCard);
     m_chipsBox = new QWidget(content);
     m_chipsBox->setObjectName(QStringLiteral("originChips"));
-    m_chips = new FlowLayout(m_chipsBox, 8);
+    m_chips = new words::ui::FlowLayout(m_chipsBox, 8);
     originBlock->addWidget(m_chipsBox);
     originBlock->addWidget(label(localized(QStringLiteral("words.originHint")), 12, QFont::Normal, ColorToken::TextSecondary));
     column->addLayout(originBlock);
