@@ -1,7 +1,9 @@
 #include "wordcard/Install.h"
 
 #include "ui/Sheets.h"
+#include "core/settings/Defaults.h"
 #include "wordcard/WordFormView.h"
+#include "wordcard/WordLabView.h"
 #include "words/ui/Kit.h"
 #include "words/ui/Presenters.h"
 
@@ -21,6 +23,16 @@ void installWordCardScreens()
         });
         return sheet;
     };
+}
+
+QWidget *makeWordScreen(const QString &term, WordsStore *store, std::optional<QString> note,
+                        std::optional<QString> typedForm)
+{
+    WordLabDeps deps;
+    deps.words = store;
+    deps.toast = &words::ui::showToast;
+    deps.sites = ExternalChatSites::fromDefaults(Defaults::shared());
+    return new WordLabView(term, std::move(note), std::move(typedForm), std::move(deps));
 }
 
 } // namespace vesk::wordcard
