@@ -1,6 +1,7 @@
 #include "demo/DemoBackend.h"
 #include "demo/DemoAccounts.h"
 #include "demo/DemoOnboarding.h"
+#include "demo/DemoWordCards.h"
 #include "demo/DemoWords.h"
 
 #include <QJsonArray>
@@ -27,6 +28,7 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent)
     installAuth();
     installEvents();
     new DemoWords(*this);
+    new DemoWordCards(*this);
     new DemoAccounts(*this);
     new DemoOnboarding(*this);
 }
