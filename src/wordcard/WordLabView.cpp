@@ -9,6 +9,7 @@
 #include "wordcard/SelectableText.h"
 #include "wordcard/Sheet.h"
 #include "wordcard/Widgets.h"
+#include "wordcard/WordHelpSheet.h"
 #include "words/WordsStore.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -87,6 +88,8 @@ WordLabView::WordLabView(QString term, std::optional<QString> note, std::optiona
     , m_session(new WordChatSession(m_term, m_deps.toast, m_deps.client, this))
 {
     setObjectName(QStringLiteral("WordLabView"));
+    // The card and the saved word's sections, bound to this screen's store, toast and client.
+    m_deps.parts = wordCardParts({m_deps.words, m_deps.toast, m_deps.client, m_deps.presentSheet, {}});
     setAutoFillBackground(true);
     followTheme(this, [this] {
         QPalette p = palette();

@@ -1,0 +1,127 @@
+#include "wordcard/IconChip.h"
+
+#include "wordcard/SectionServices.h"
+#include "wordcard/Sheet.h"
+#include "wordcard/Widgets.h"
+#include "ui/Paint.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vesk::wordcard {
+
+using ui::Theme;
+
+void SectionServices::show(QWidget *from, QWidget *content, std::function<void()> closed) const
+{
+    if (presentSheet)
+        presentSheet(from, content, std::move(closed));
+    else
+        presentOverlaySheet(from->window(), content, std::move(closed));
+}
+
+void SectionServices::copy(const QString &text) const
+{
+    if (copyText) {
+        copyText(text);
+        return;
+    }
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+IconChip::IconChip(QString iconName, QString text, ChipStyle style, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_icon(std::move(iconName))
+    , m_text(std::move(text))
+    , m_style(style)
+    , m_glyph(new QLabel(this))
+    , m_label(new QLabel(this))
+{
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(m_text);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(m_style.padding);
+    row->setSpacing(m_style.spacing);
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setFont(pixelFont(m_style.textSize, m_style.weight));
+    m_label->setWordWrap(m_style.maxLines > 1);
+    for (QLabel *l : {m_glyph, m_label})
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_glyph, 0, m_style.maxLines > 1 ? Qt::AlignTop : Qt::AlignVCenter);
+    row->addWidget(m_label, 1);
+    setMaximumWidth(m_style.maxWidth);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    followTheme(this, [this] {
+        m_glyph->setPixmap(tintedIcon(m_icon, Theme::color(m_style.color), int(m_style.iconSize + 1),
+                                      devicePixelRatioF()));
+        QPalette p = m_label->palette();
+        p.setColor(QPalette::WindowText, Theme::color(m_style.color));
+        m_label->setPalette(p);
+        update();
+    });
+    refresh();
+}
+
+QString IconChip::shownText() const { return m_label->text(); }
+
+void IconChip::refresh()
+{
+    const int iconW = int(m_style.iconSize + 1) + m_style.spacing;
+    const int room = m_style.maxWidth - m_style.padding.left() - m_style.padding.right() - iconW;
+    const QFontMetrics fm(m_label->font());
+    if (m_style.maxLines <= 1) {
+        const int avail = width() > 0 ? width() - m_style.padding.left() - m_style.padding.right() - iconW : room;
+        m_label->setText(fm.elidedText(m_text, Qt::ElideRight, qMin(room, qMax(0, avail))));
+        return;
+    }
+    // Wrapped, at most maxLines lines.
+    m_label->setText(m_text);
+    m_label->setMaximumHeight(fm.lineSpacing() * m_style.maxLines);
+}
+
+QSize IconChip::sizeHint() const
+{
+    const QFontMetrics fm(m_label->font());
+    const int iconW = int(m_style.iconSize + 1) + m_style.spacing;
+    const int pad = m_style.padding.left() + m_style.padding.right();
+    const int room = m_style.maxWidth - pad - iconW;
+    int textW = fm.horizontalAdvance(m_text) + 1;
+    int textH = fm.height();
+    if (m_style.maxLines > 1 && textW > room) {
+        textW = room;
+        textH = qMin(fm.lineSpacing() * m_style.maxLines,
+                     fm.boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, m_text).height());
+    }
+    return {qMin(m_style.maxWidth, pad + iconW + textW),
+            m_style.padding.top() + m_style.padding.bottom() + qMax(textH, int(m_style.iconSize + 1))};
+}
+
+void IconChip::resizeEvent(QResizeEvent *event)
+{
+    QAbstractButton::resizeEvent(event);
+    if (m_style.maxLines <= 1)
+        refresh();
+}
+
+void IconChip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor fill = ui::withAlpha(Theme::color(m_style.fill), m_style.fillOpacity);
+    const QRectF r = QRectF(rect());
+    if (m_style.radius < 0) {
+        ui::fillCapsule(p, r, fill);
+    } else {
+        QPainterPath path;
+        path.addRoundedRect(r, m_style.radius, m_style.radius);
+        p.fillPath(path, fill);
+    }
+}
+
+} // namespace vesk::wordcard
