@@ -9,6 +9,7 @@
 #include "core/update/AppUpdater.h"
 #include "core/update/UpdateDialog.h"
 #include "ui/Theme.h"
+#include "wordcard/WordCardCache.h"
 
 #include <QPainter>
 
@@ -54,7 +55,7 @@ public:
     WindowContent *content;
 };
 
-// The words store as the shell resets it at sign-out.
+// The words store (and the word cards kept for training) as the shell resets them at sign-out.
 class WordsReset : public ResettablePort
 {
 public:
@@ -63,6 +64,7 @@ public:
     {
         m_log->append(QStringLiteral("words.reset"));
         m_store->reset();
+        wordcard::WordCardCache::shared().clear();
     }
 
 private:

@@ -1,8 +1,26 @@
 #include "wordcard/Services.h"
 
+#include "platform/Speech.h"
+#include "ui/Toasts.h"
+
 #include <QDesktopServices>
+#include <QPointer>
 
 namespace vesk::wordcard {
+
+Toaster toasterFor(ui::ToastCenter *center)
+{
+    QPointer<ui::ToastCenter> guarded(center);
+    return [guarded](const QString &text, bool isError) {
+        if (guarded)
+            guarded->show(text, isError);
+    };
+}
+
+void speakEnglish(const QString &word)
+{
+    platform::Speaker::shared().speak(word, QStringLiteral("en"));
+}
 
 UrlOpener systemUrlOpener()
 {

@@ -1,45 +1,16 @@
 #include "wordcard/Widgets.h"
 
+#include "ui/MacComponents.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSvgRenderer>
 
 namespace vesk::wordcard {
 
 using ui::ColorToken;
 using ui::Theme;
-
-QFont pixelFont(qreal pixelSize, QFont::Weight weight)
-{
-    QFont f;
-    f.setPixelSize(int(std::lround(pixelSize)));
-    f.setWeight(weight);
-    return f;
-}
-
-QPixmap tintedIcon(const QString &name, const QColor &color, int size, qreal devicePixelRatio)
-{
-    static QHash<QString, QSvgRenderer *> renderers;
-    QSvgRenderer *&renderer = renderers[name];
-    if (!renderer)
-        renderer = new QSvgRenderer(QStringLiteral(":/icons/") + name + QStringLiteral(".svg"));
-    if (!renderer->isValid())
-        return {};
-    const int px = int(std::ceil(size * devicePixelRatio));
-    QPixmap pixmap(px, px);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        renderer->render(&p, QRectF(0, 0, px, px));
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(pixmap.rect(), color);
-    }
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    return pixmap;
-}
 
 void followTheme(QObject *owner, std::function<void()> apply)
 {
@@ -49,15 +20,8 @@ void followTheme(QObject *owner, std::function<void()> apply)
 
 QLabel *label(const QString &text, qreal pixelSize, QFont::Weight weight, ColorToken color, QWidget *parent)
 {
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
+    QLabel *l = ui::themedLabel(text, pixelSize, weight, color, parent);
     l->setWordWrap(true);
-    l->setFont(pixelFont(pixelSize, weight));
-    followTheme(l, [l, color] {
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, Theme::color(color));
-        l->setPalette(p);
-    });
     return l;
 }
 
@@ -93,7 +57,7 @@ void RoundIconButton::paintEvent(QPaintEvent *)
     p.setBrush(fill);
     p.drawEllipse(rect());
     const QColor tint = m_tint ? Theme::color(*m_tint) : QColor(Qt::white);
-    const QPixmap pm = tintedIcon(m_icon, tint, m_iconSize, devicePixelRatioF());
+    const QPixmap pm = ui::icons::pixmap(m_icon, tint, m_iconSize, devicePixelRatioF());
     const QPointF at((width() - m_iconSize) / 2.0, (height() - m_iconSize) / 2.0);
     p.drawPixmap(at, pm);
 }
@@ -105,7 +69,7 @@ CapsuleChip::CapsuleChip(const QString &title, bool filled, QWidget *parent)
     , m_filled(filled)
 {
     setText(title);
-    setFont(pixelFont(12, QFont::DemiBold));
+    setFont(ui::systemFont(12, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
     followTheme(this, [this] { update(); });
 }
@@ -142,46 +106,6 @@ void CapsuleChip::paintEvent(QPaintEvent *)
     p.drawText(rect(), Qt::AlignCenter, text());
 }
 
-// ---- SelectChip ----
-
-SelectChip::SelectChip(const QString &title, bool selected, QWidget *parent)
-    : QAbstractButton(parent)
-    , m_selected(selected)
-{
-    setText(title);
-    setFont(pixelFont(13, QFont::Medium));
-    setCursor(Qt::PointingHandCursor);
-    followTheme(this, [this] { update(); });
-}
-
-void SelectChip::setSelected(bool selected)
-{
-    if (m_selected != selected) {
-        m_selected = selected;
-        update();
-    }
-}
-
-QSize SelectChip::sizeHint() const
-{
-    const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(text()) + 28, fm.height() + 14};
-}
-
-void SelectChip::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = r.height() / 2;
-    p.setPen(QPen(m_selected ? Theme::accent() : Theme::border(), 1));
-    p.setBrush(m_selected ? Theme::accentSoft() : Theme::surface());
-    p.drawRoundedRect(r, radius, radius);
-    p.setPen(m_selected ? Theme::accent() : Theme::textPrimary());
-    p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, text());
-}
-
 // ---- Panel ----
 
 Panel::Panel(ColorToken fill, int radius, QWidget *parent)
@@ -210,28 +134,6 @@ void Panel::paintEvent(QPaintEvent *)
     p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
 }
 
-// ---- BusyIndicator ----
-
-BusyIndicator::BusyIndicator(int diameter, QWidget *parent)
-    : QWidget(parent)
-    , m_diameter(diameter)
-{
-    setFixedSize(diameter, diameter);
-    followTheme(this, [this] { update(); });
-}
-
-void BusyIndicator::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal w = std::max(2.0, m_diameter / 9.0);
-    const QRectF r = QRectF(rect()).adjusted(w, w, -w, -w);
-    p.setPen(QPen(Theme::border(), w));
-    p.drawEllipse(r);
-    p.setPen(QPen(Theme::textSecondary(), w, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(r, 90 * 16, -100 * 16);
-}
-
 // ---- GrowingTextField ----
 
 GrowingTextField::GrowingTextField(int maxLines, QWidget *parent, qreal pixelSize)
@@ -241,7 +143,7 @@ GrowingTextField::GrowingTextField(int maxLines, QWidget *parent, qreal pixelSiz
     setAcceptRichText(false);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFont(pixelFont(pixelSize));
+    setFont(ui::systemFont(pixelSize));
     setTabChangesFocus(true);
     document()->setDocumentMargin(0);
     setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; }"));

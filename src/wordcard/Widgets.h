@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/Paint.h"
 #include "ui/Theme.h"
 
 #include <QAbstractButton>
@@ -16,12 +17,9 @@
 // repainted when the appearance changes.
 namespace vesk::wordcard {
 
-QFont pixelFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
-// A monochrome icon of the program's set (":/icons/<name>.svg") tinted with `color`.
-QPixmap tintedIcon(const QString &name, const QColor &color, int size, qreal devicePixelRatio = 1.0);
 // Calls `apply` now and whenever the appearance changes, for as long as `owner` lives.
 void followTheme(QObject *owner, std::function<void()> apply);
-// A plain-text label in a token colour, wrapping.
+// A plain-text label in a token colour, wrapping (the kit's themed label).
 QLabel *label(const QString &text, qreal pixelSize, QFont::Weight weight, ui::ColorToken color,
               QWidget *parent = nullptr);
 
@@ -65,24 +63,6 @@ private:
     bool m_filled;
 };
 
-// A selectable chip of the word form: the accent soft fill when selected.
-class SelectChip : public QAbstractButton
-{
-    Q_OBJECT
-public:
-    SelectChip(const QString &title, bool selected, QWidget *parent = nullptr);
-    void setSelected(bool selected);
-    bool isSelected() const { return m_selected; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    bool m_selected;
-};
-
 // A rounded panel filled with a token (cards, bubbles, banners).
 class Panel : public QFrame
 {
@@ -98,21 +78,6 @@ private:
     ui::ColorToken m_fill;
     qreal m_opacity = 1.0;
     int m_radius;
-};
-
-// The indeterminate progress indicator: a still arc (motion is not needed to say "busy").
-class BusyIndicator : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit BusyIndicator(int diameter = 20, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {m_diameter, m_diameter}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    int m_diameter;
 };
 
 // A plain-text field that grows downwards with its text from one line to `maxLines`, then

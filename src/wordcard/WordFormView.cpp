@@ -3,6 +3,8 @@
 #include "core/i18n/Localization.h"
 #include "wordcard/FlowLayout.h"
 #include "wordcard/Widgets.h"
+#include "ui/SmallViews.h"
+#include "ui/Spinner.h"
 #include "words/WordsStore.h"
 
 #include <QHBoxLayout>
@@ -20,7 +22,7 @@ namespace {
 
 void styleField(QWidget *field)
 {
-    field->setFont(pixelFont(16));
+    field->setFont(ui::systemFont(16));
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
     followTheme(field, [field] {
         QPalette p = field->palette();
@@ -87,7 +89,7 @@ WordFormView::WordFormView(QString title, QString submitLabel, WordsStore *store
     bar->setContentsMargins(20, 12, 56, 8);
     bar->addWidget(label(title, 17, QFont::DemiBold, ColorToken::TextPrimary), 1);
     auto *submit = new CapsuleChip(m_submitLabel, true, this);
-    submit->setFont(pixelFont(14, QFont::DemiBold));
+    submit->setFont(ui::systemFont(14, QFont::DemiBold));
     submit->setObjectName(QStringLiteral("submit"));
     connect(submit, &QAbstractButton::clicked, this, [this] {
         if (submitEnabled() && m_onSubmit)
@@ -112,7 +114,7 @@ WordFormView::WordFormView(QString title, QString submitLabel, WordsStore *store
     auto *bannerRow = new QHBoxLayout(banner);
     bannerRow->setContentsMargins(12, 12, 12, 12);
     bannerRow->setSpacing(8);
-    bannerRow->addWidget(new BusyIndicator(14, banner));
+    bannerRow->addWidget(new ui::Spinner(banner, 14));
     bannerRow->addWidget(label(QStringLiteral("AI is filling the fields…"), 13, QFont::DemiBold, ColorToken::Accent), 1);
     banner->setVisible(false);
     m_banner = banner;
@@ -221,15 +223,15 @@ void WordFormView::refresh()
     m_submit->setEnabled(submitEnabled());
     m_submit->updateGeometry();
     m_banner->setVisible(m_aiLoading);
-    for (SelectChip *chip : originChips())
+    for (ui::FilterChip *chip : originChips())
         chip->setSelected(m_values.origin == chip->property("suggestion").toString());
 }
 
-QList<SelectChip *> WordFormView::originChips() const
+QList<ui::FilterChip *> WordFormView::originChips() const
 {
-    QList<SelectChip *> out;
+    QList<ui::FilterChip *> out;
     for (int i = 0; i < m_chips->count(); ++i)
-        if (auto *chip = qobject_cast<SelectChip *>(m_chips->itemAt(i)->widget()))
+        if (auto *chip = qobject_cast<ui::FilterChip *>(m_chips->itemAt(i)->widget()))
             out << chip;
     return out;
 }
@@ -245,7 +247,7 @@ void WordFormView::rebuildChips()
         delete item;
     }
     for (const QString &suggestion : m_suggestions) {
-        auto *chip = new SelectChip(originChipTitle(suggestion), m_values.origin == suggestion, m_chipsBox);
+        auto *chip = new ui::FilterChip(originChipTitle(suggestion), m_values.origin == suggestion, m_chipsBox);
         chip->setProperty("suggestion", suggestion);
         connect(chip, &QAbstractButton::clicked, this, [this, suggestion] {
             WordFormValues v = m_values;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/Sheets.h"
 #include "wordcard/Services.h"
 #include "wordcard/WordForm.h"
 
@@ -16,13 +17,15 @@ class QTextEdit;
 namespace vesk {
 class WordsStore;
 }
+namespace vesk::ui {
+class FilterChip;
+}
 
 // The form of a word's five texts with one-press origin suggestions, and the sheet that edits a
 // saved word with it.
 namespace vesk::wordcard {
 
 class FlowLayout;
-class SelectChip;
 
 class WordFormView : public QWidget
 {
@@ -49,7 +52,7 @@ public:
     QTextEdit *exampleField() const { return m_example; }
     QTextEdit *originField() const { return m_origin; }
     QAbstractButton *submitButton() const { return m_submit; }
-    QList<SelectChip *> originChips() const;
+    QList<ui::FilterChip *> originChips() const;
     QWidget *aiBanner() const { return m_banner; }
 
 Q_SIGNALS:
@@ -84,7 +87,7 @@ private:
 // Edits one saved word: filled from the word as it was handed in, saved with a PUT through the
 // store (which then holds the returned word), closed on success; a failure shows a toast and
 // keeps the learner's values.
-class EditWordSheet : public QWidget
+class EditWordSheet : public QWidget, public ui::NavPage
 {
     Q_OBJECT
 public:
@@ -92,7 +95,7 @@ public:
                   QWidget *parent = nullptr);
 
     // Each time the sheet comes on screen: the values are filled from the word again.
-    void appeared();
+    void appeared() override;
     QCoro::Task<> save();
 
     WordFormView *form() const { return m_form; }

@@ -7,10 +7,13 @@
 #include "wordcard/InlineMarkdown.h"
 #include "wordcard/SavedWord.h"
 #include "wordcard/SelectableText.h"
-#include "wordcard/Sheet.h"
 #include "wordcard/Widgets.h"
 #include "wordcard/WordHelpSheet.h"
 #include "words/WordsStore.h"
+#include "ui/Sheets.h"
+#include "ui/Spinner.h"
+#include "ui/fox/FoxEmptyState.h"
+#include "ui/fox/FoxMascot.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
@@ -49,17 +52,6 @@ QWidget *column(QWidget *parent, int spacing, QVBoxLayout **layout)
     return w;
 }
 
-// The fox in a mood (a painted stand-in until the mascot joins the screen).
-QWidget *foxView(const QString &mood, int size)
-{
-    auto *fox = label(mood == QLatin1String("sad") ? QStringLiteral("🦊💧") : QStringLiteral("🦊"), size * 0.45,
-                      QFont::Normal, ColorToken::TextPrimary);
-    fox->setObjectName(QStringLiteral("fox-") + mood);
-    fox->setAlignment(Qt::AlignCenter);
-    fox->setFixedSize(size, size);
-    return fox;
-}
-
 // An icon and a text in a row.
 QWidget *iconLine(const QString &iconName, const QString &text, qreal px, QFont::Weight weight, ColorToken color)
 {
@@ -69,7 +61,7 @@ QWidget *iconLine(const QString &iconName, const QString &text, qreal px, QFont:
     h->setSpacing(6);
     auto *glyph = new QLabel;
     followTheme(glyph, [glyph, iconName, px, color] {
-        glyph->setPixmap(tintedIcon(iconName, Theme::color(color), int(px + 1), glyph->devicePixelRatioF()));
+        glyph->setPixmap(ui::icons::pixmap(iconName, Theme::color(color), int(px + 1), glyph->devicePixelRatioF()));
     });
     h->addWidget(glyph, 0, Qt::AlignTop);
     h->addWidget(label(text, px, weight, color), 1);
@@ -180,8 +172,13 @@ void WordLabView::buildChrome()
     compare->setToolTip(compare->accessibleName());
     connect(compare, &QAbstractButton::clicked, this, &WordLabView::showCompare);
     m_compare = compare;
-    barRow->addWidget(m_help);
-    barRow->addWidget(m_compare);
+    // Hidden buttons keep their room so the title stays centred.
+    for (QAbstractButton *button : {m_help, m_compare}) {
+        QSizePolicy policy = button->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        button->setSizePolicy(policy);
+        barRow->addWidget(button);
+    }
     barRow->addSpacing(12);
     outer->addWidget(bar);
 
@@ -291,7 +288,7 @@ void WordLabView::rebuildBody()
         m_sendingRow = new QWidget(m_body);
         auto *sendingLayout = new QHBoxLayout(m_sendingRow);
         sendingLayout->setContentsMargins(0, 8, 0, 8);
-        sendingLayout->addWidget(new BusyIndicator(20, m_sendingRow));
+        sendingLayout->addWidget(new ui::Spinner(m_sendingRow, 20));
         sendingLayout->addStretch(1);
         m_sendingRow->setVisible(m_session->isSending());
         m_deeperHost = column(m_body, 12, &l);
@@ -313,8 +310,8 @@ QWidget *WordLabView::buildWaiting()
     waiting->setObjectName(QStringLiteral("waiting"));
     waiting->setMinimumHeight(360);
     l->addStretch(1);
-    l->addWidget(foxView(QStringLiteral("typing"), 150), 0, Qt::AlignHCenter);
-    l->addWidget(new BusyIndicator(28, waiting), 0, Qt::AlignHCenter);
+    l->addWidget(new ui::FoxMascot(ui::FoxMood::Typing, 150, false, waiting), 0, Qt::AlignHCenter);
+    l->addWidget(new ui::Spinner(waiting, 28), 0, Qt::AlignHCenter);
     m_stepLabel = label({}, 14, QFont::Medium, ColorToken::TextSecondary, waiting);
     m_stepLabel->setAlignment(Qt::AlignCenter);
     l->addWidget(m_stepLabel);
@@ -340,10 +337,7 @@ QWidget *WordLabView::buildFailed()
     QWidget *failed = column(m_body, 12, &l);
     failed->setObjectName(QStringLiteral("failed"));
     l->addSpacing(40);
-    l->addWidget(foxView(QStringLiteral("sad"), 120), 0, Qt::AlignHCenter);
-    auto *title = label(localized(QStringLiteral("wordDialog.failedToOpen")), 17, QFont::Bold, ColorToken::TextPrimary, failed);
-    title->setAlignment(Qt::AlignCenter);
-    l->addWidget(title);
+    l->addWidget(new ui::FoxEmptyState(ui::FoxMood::Sad, localized(QStringLiteral("wordDialog.failedToOpen")), std::nullopt, failed));
     return failed;
 }
 
@@ -438,7 +432,7 @@ QWidget *WordLabView::buildMessage(const WordChatMessage &message)
         h->addWidget(bubble);
     } else {
         QPointer<WordLabView> self(this);
-        auto *reply = new SelectableText(stripStrongMarks(message.content), pixelFont(15), Theme::textPrimary(),
+        auto *reply = new SelectableText(stripStrongMarks(message.content), ui::systemFont(15), Theme::textPrimary(),
                                          [self](const QString &word) {
                                              if (self)
                                                  self->addToWords(word);
@@ -572,10 +566,12 @@ void WordLabView::present(QPointer<QWidget> &slot, QWidget *content)
         if (self)
             slot = nullptr;
     };
-    if (m_deps.presentSheet)
+    if (m_deps.presentSheet) {
         m_deps.presentSheet(this, content, closed);
-    else
-        presentOverlaySheet(this, content, closed);
+        return;
+    }
+    ui::Sheet *sheet = ui::Sheet::present(window(), content);
+    connect(sheet, &ui::Sheet::closed, this, closed);
 }
 
 void WordLabView::showHelp()

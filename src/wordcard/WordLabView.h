@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/net/APIClient.h"
+#include "ui/Sheets.h"
 #include "wordcard/GoDeeper.h"
 #include "wordcard/Services.h"
 #include "wordcard/WordChatSession.h"
@@ -33,15 +34,15 @@ struct WordLabDeps
     WordsStore *words = nullptr;
     Toaster toast;
     UrlOpener openUrl = systemUrlOpener();
-    std::function<void(const QString &word)> speak; // reads the word aloud in English
+    std::function<void(const QString &word)> speak = speakEnglish;
     APIClient *client = nullptr;                     // null: the shared client
     ExternalChatSites sites;
     WordScreenParts parts = defaultWordScreenParts();
-    // Shows a sheet over the window and calls `closed` when it goes. Null: a sheet of our own.
+    // Shows a sheet over the window and calls `closed` when it goes. Null: the kit's sheet over the window.
     std::function<void(QWidget *host, QWidget *content, std::function<void()> closed)> presentSheet;
 };
 
-class WordLabView : public QWidget
+class WordLabView : public QWidget, public ui::NavPage
 {
     Q_OBJECT
 public:
@@ -53,7 +54,7 @@ public:
 
     // Each time the screen is shown: the add item's title follows the interface language, and
     // the chat is opened (again).
-    void appeared();
+    void appeared() override;
 
     const QString &term() const { return m_term; }
     State state() const;

@@ -21,7 +21,7 @@ namespace {
 SelectableText *selectable(const QString &text, qreal px, QFont::Weight weight, ColorToken color,
                            std::function<void(const QString &)> onAddWord)
 {
-    auto *t = new SelectableText(text, pixelFont(px, weight), Theme::color(color), std::move(onAddWord));
+    auto *t = new SelectableText(text, ui::systemFont(px, weight), Theme::color(color), std::move(onAddWord));
     followTheme(t, [t, color] { t->setTextColor(Theme::color(color)); });
     return t;
 }

@@ -180,6 +180,17 @@ private Q_SLOTS:
         render(stillPose(FoxMood::Searching), 120, art);
         QVERIFY(art.rasterisations() <= foxLayerCount);
         QVERIFY(art.rasterisations() >= first);
+
+        // The view paints from the same cache: frames after the first rasterise nothing.
+        FoxArt viewArt(QStringLiteral(":/images/fox"));
+        FoxMascot fox(FoxMood::Idle, 120);
+        fox.setArt(&viewArt);
+        fox.grab();
+        const int afterFirstFrame = viewArt.rasterisations();
+        QVERIFY(afterFirstFrame > 0);
+        fox.grab();
+        fox.grab();
+        QCOMPARE(viewArt.rasterisations(), afterFirstFrame);
     }
 
     void eyelidAtScaleOneClosesTheEye()

@@ -1,4 +1,8 @@
+#include "core/settings/Defaults.h"
 #include "ui/fox/FoxVoice.h"
+
+#include <QJsonValue>
+#include <QTemporaryDir>
 
 #include <QTest>
 
@@ -105,6 +109,24 @@ private Q_SLOTS:
         enabled = true;
         voice.playChirp(FoxMood::Sad);
         QCOMPARE(out->played.size(), 1);
+    }
+
+    void storedSettingDecides()
+    {
+        QTemporaryDir dir;
+        vesk::Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
+        vesk::Defaults::setShared(&defaults);
+        auto output = std::make_unique<RecordingOutput>();
+        RecordingOutput *out = output.get();
+        FoxVoice voice(std::move(output));
+        QVERIFY(voice.foxSoundsEnabled()); // absent counts as on
+        defaults.set(QStringLiteral("fox_sounds"), false);
+        voice.playChirp(FoxMood::Happy);
+        QCOMPARE(out->prepares, 0);
+        defaults.set(QStringLiteral("fox_sounds"), QStringLiteral("off")); // not a Boolean: on
+        voice.playChirp(FoxMood::Happy);
+        QCOMPARE(out->played.size(), 1);
+        vesk::Defaults::setShared(nullptr);
     }
 
     void noDeviceIsSilent()

@@ -6,6 +6,7 @@
 #include "ui/Theme.h"
 #include "wordcard/WordFormView.h"
 #include "wordcard/Widgets.h"
+#include "ui/SmallViews.h"
 #include "words/WordsStore.h"
 
 #include <QAbstractButton>

@@ -4,6 +4,8 @@
 
 #include "core/i18n/Localization.h"
 #include "ui/Theme.h"
+#include "ui/fox/FoxEmptyState.h"
+#include "ui/fox/FoxMascot.h"
 #include "wordcard/SelectableText.h"
 #include "wordcard/WordLabView.h"
 #include "words/WordsStore.h"
@@ -159,7 +161,9 @@ private Q_SLOTS:
         QVERIFY(!view->composer()->isVisible());
         QVERIFY(!view->helpButton()->isVisible() && !view->compareButton()->isVisible());
         QVERIFY(texts(view.get()).contains("Couldn’t open this word"));
-        QVERIFY(view->findChild<QWidget *>("fox-sad"));
+        auto *empty = view->findChild<ui::FoxEmptyState *>();
+        QVERIFY(empty);
+        QCOMPARE(empty->mascot()->mood(), ui::FoxMood::Sad);
         QVERIFY(toasts.isEmpty());
 
         // A saved word shows what the list knows of it instead.
@@ -311,6 +315,12 @@ private Q_SLOTS:
             const QString name = appearance == ui::Appearance::Light ? "wordlab-light.png" : "wordlab-dark.png";
             QVERIFY(view->grab().save(QDir(dir).filePath(name)));
         }
+        // The waiting view.
+        fake->enqueue("POST", "/word-chats", Response::data(fullChat()).withDelay(Millis(2000)));
+        auto waiting = screen();
+        waiting->appeared();
+        QTest::qWait(50);
+        QVERIFY(waiting->grab().save(QDir(dir).filePath("wordlab-waiting-dark.png")));
         ui::Theme::instance().setAppearance(ui::Appearance::Light);
     }
 };

@@ -27,6 +27,7 @@ constexpr const char *layerNames[foxLayerCount] = {
 
 // A handful of sizes on screen at once is normal; more than this and the oldest is dropped.
 constexpr int maxCachedSizes = 8;
+constexpr double bandRows = 80;
 
 QRect opaqueBounds(const QImage &image)
 {
@@ -88,12 +89,30 @@ struct LayerPainter
             // Unrotated, unscaled: a plain blit at the nearest device pixel, the fast path.
             painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
             painter.setTransform(QTransform::fromTranslate(std::round(device.dx()), std::round(device.dy())) * hidpiInv);
-        } else {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            painter.setTransform(world);
+            painter.setOpacity(baseOpacity * opacity);
+            painter.drawPixmap(QPointF(0, 0), sprite->pixmap);
+            return;
         }
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.setOpacity(baseOpacity * opacity);
-        painter.drawPixmap(QPointF(0, 0), sprite->pixmap);
+        // Qt's raster engine hands fills taller than about a hundred rows to its thread pool,
+        // which costs far more than it saves for a sprite this size; bands of fewer rows stay
+        // on this thread.
+        const QRectF area = device.mapRect(QRectF(sprite->pixmap.rect()));
+        if (area.height() <= bandRows) {
+            painter.setTransform(world);
+            painter.drawPixmap(QPointF(0, 0), sprite->pixmap);
+            return;
+        }
+        for (double top = std::floor(area.top()); top < area.bottom(); top += bandRows) {
+            painter.save();
+            painter.setTransform(hidpiInv);
+            painter.setClipRect(QRectF(std::floor(area.left()), top, std::ceil(area.width()) + 1, bandRows),
+                                Qt::IntersectClip);
+            painter.setTransform(world);
+            painter.drawPixmap(QPointF(0, 0), sprite->pixmap);
+            painter.restore();
+        }
     }
 };
 
@@ -162,7 +181,9 @@ const FoxArt::Sprite *FoxArt::sprite(FoxLayer layer, int pixelSide)
             svg->render(&p, QRectF(0, 0, pixelSide, pixelSide));
         }
         ++m_rasterisations;
-        const QRect bounds = opaqueBounds(image);
+        // A transparent margin lets the sprite's edges filter smoothly when it turns, so the
+        // painter needs no (costly) antialiasing of the pixmap's own outline.
+        const QRect bounds = opaqueBounds(image).adjusted(-2, -2, 2, 2).intersected(image.rect());
         if (!bounds.isEmpty()) {
             const double unit = foxArtboard / pixelSide;
             made = Sprite{QPixmap::fromImage(image.copy(bounds)), bounds.topLeft(),
@@ -185,6 +206,7 @@ void paintFox(QPainter &painter, const QRectF &square, const FoxPose &pose, FoxA
     const QPointF origin = square.center() - QPointF(side / 2, side / 2);
 
     painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
     const QTransform base = QTransform::fromScale(side / foxArtboard, side / foxArtboard)
         * QTransform::fromTranslate(origin.x(), origin.y()) * painter.worldTransform();
     LayerPainter d{painter, art, pixelSide, base, hidpi, hidpi.inverted(), painter.opacity()};
@@ -245,16 +267,21 @@ void paintFox(QPainter &painter, const QRectF &square, const FoxPose &pose, FoxA
     const double magnifier = v(P::magOpacity);
     const QTransform mag = rotateAbout(v(P::magRot), 326, 356) * offset(0, v(P::magY)) * character;
     d.draw(L::Magnifier, mag, magnifier);
-    struct Sparkle { L layer; P scale; P opacity; double x, y; };
-    static constexpr Sparkle sparkles[] = {
+    // Sparkles and thought dots: each grows about its own centre and fades.
+    struct Popping { L layer; P scale; P opacity; double x, y; };
+    const auto drawPopping = [&](const Popping (&items)[3], const QTransform &parent, double opacity) {
+        for (const Popping &item : items) {
+            const double k = v(item.scale);
+            if (k != 0.0)
+                d.draw(item.layer, scaleAbout(k, k, item.x, item.y) * parent, v(item.opacity) * opacity);
+        }
+    };
+    static constexpr Popping sparkles[] = {
         {L::Sparkle1, P::sparkleScale1, P::sparkleOpacity1, 306, 196},
         {L::Sparkle2, P::sparkleScale2, P::sparkleOpacity2, 352, 180},
         {L::Sparkle3, P::sparkleScale3, P::sparkleOpacity3, 300, 232},
     };
-    for (const Sparkle &s : sparkles) {
-        if (v(s.scale) != 0.0)
-            d.draw(s.layer, scaleAbout(v(s.scale), v(s.scale), s.x, s.y) * mag, v(s.opacity) * magnifier);
-    }
+    drawPopping(sparkles, mag, magnifier);
 
     struct Mark { L layer; P life; double x, y, dx, dy; };
     static constexpr Mark marks[] = {
@@ -269,16 +296,13 @@ void paintFox(QPainter &painter, const QRectF &square, const FoxPose &pose, FoxA
                    * character, look.opacity);
     }
 
-    struct Dot { L layer; P scale; P opacity; double x, y; };
-    static constexpr Dot dots[] = {
+    // The thought dots stay put while the character hops.
+    static constexpr Popping dots[] = {
         {L::ThoughtDot1, P::dotScale1, P::dotOpacity1, 62, 168},
         {L::ThoughtDot2, P::dotScale2, P::dotOpacity2, 40, 128},
         {L::ThoughtDot3, P::dotScale3, P::dotOpacity3, 30, 80},
     };
-    for (const Dot &dot : dots) {
-        if (v(dot.scale) != 0.0)
-            d.draw(dot.layer, scaleAbout(v(dot.scale), v(dot.scale), dot.x, dot.y), v(dot.opacity));
-    }
+    drawPopping(dots, QTransform(), 1.0);
     painter.restore();
 }
 

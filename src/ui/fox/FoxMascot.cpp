@@ -75,7 +75,6 @@ FoxPose FoxMascot::currentPose()
 void FoxMascot::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     const FoxPose pose = currentPose();
     paintFox(painter, QRectF(rect()), pose, m_art ? *m_art : FoxArt::shared());
 }

@@ -1,5 +1,8 @@
 #include "ui/fox/FoxVoice.h"
 
+#include "core/settings/AppSettings.h"
+#include "core/settings/Defaults.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -130,7 +133,7 @@ FoxVoice::FoxVoice(std::unique_ptr<FoxVoiceOutput> output, SoundsEnabled soundsE
 
 bool FoxVoice::foxSoundsEnabled() const
 {
-    return m_soundsEnabled ? m_soundsEnabled() : true;
+    return m_soundsEnabled ? m_soundsEnabled() : AppSettings::storedFoxSounds(Defaults::shared());
 }
 
 void FoxVoice::playChirp(FoxMood mood)

@@ -72,7 +72,9 @@ public:
     // The program's voice, made on first use and kept for the life of the process.
     static FoxVoice &shared();
 
-    FoxVoice(std::unique_ptr<FoxVoiceOutput> output, SoundsEnabled soundsEnabled);
+    // Without a `soundsEnabled` reader the user defaults' "fox_sounds" decides (absent or not a
+    // Boolean counts as on).
+    explicit FoxVoice(std::unique_ptr<FoxVoiceOutput> output, SoundsEnabled soundsEnabled = {});
 
     // Plays the mood's chirp (cutting off the one before), or nothing. Returns at once.
     void playChirp(FoxMood mood);

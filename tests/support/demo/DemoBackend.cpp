@@ -1,5 +1,6 @@
 #include "demo/DemoBackend.h"
 #include "demo/DemoAccounts.h"
+#include "demo/DemoWordCards.h"
 #include "demo/DemoWords.h"
 
 #include <QJsonArray>
@@ -26,6 +27,7 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent)
     installAuth();
     installEvents();
     new DemoWords(*this);
+    new DemoWordCards(*this);
     new DemoAccounts(*this);
 }
 
