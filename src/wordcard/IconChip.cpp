@@ -1,8 +1,9 @@
 #include "wordcard/IconChip.h"
 
 #include "wordcard/SectionServices.h"
-#include "wordcard/Sheet.h"
+#include "ui/Sheets.h"
 #include "wordcard/Widgets.h"
+#include "ui/MacComponents.h"
 #include "ui/Paint.h"
 
 #include <QClipboard>
@@ -21,7 +22,7 @@ void SectionServices::show(QWidget *from, QWidget *content, std::function<void()
     if (presentSheet)
         presentSheet(from, content, std::move(closed));
     else
-        presentOverlaySheet(from->window(), content, std::move(closed));
+        QObject::connect(ui::Sheet::present(from->window(), content), &ui::Sheet::closed, from, std::move(closed));
 }
 
 void SectionServices::copy(const QString &text) const
@@ -41,7 +42,7 @@ IconChip::IconChip(QString iconName, QString text, ChipStyle style, QWidget *par
     , m_text(std::move(text))
     , m_style(style)
     , m_glyph(new QLabel(this))
-    , m_label(new QLabel(this))
+    , m_label(ui::themedLabel(QString(), style.textSize, style.weight, style.color, this))
 {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(m_text);
@@ -49,8 +50,8 @@ IconChip::IconChip(QString iconName, QString text, ChipStyle style, QWidget *par
     row->setContentsMargins(m_style.padding);
     row->setSpacing(m_style.spacing);
     m_label->setTextFormat(Qt::PlainText);
-    m_label->setFont(pixelFont(m_style.textSize, m_style.weight));
     m_label->setWordWrap(m_style.maxLines > 1);
+    m_label->setForegroundRole(QPalette::WindowText); // not the button's ButtonText
     for (QLabel *l : {m_glyph, m_label})
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_glyph, 0, m_style.maxLines > 1 ? Qt::AlignTop : Qt::AlignVCenter);
@@ -58,11 +59,8 @@ IconChip::IconChip(QString iconName, QString text, ChipStyle style, QWidget *par
     setMaximumWidth(m_style.maxWidth);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     followTheme(this, [this] {
-        m_glyph->setPixmap(tintedIcon(m_icon, Theme::color(m_style.color), int(m_style.iconSize + 1),
+        m_glyph->setPixmap(ui::icons::pixmap(m_icon, Theme::color(m_style.color), int(m_style.iconSize + 1),
                                       devicePixelRatioF()));
-        QPalette p = m_label->palette();
-        p.setColor(QPalette::WindowText, Theme::color(m_style.color));
-        m_label->setPalette(p);
         update();
     });
     refresh();

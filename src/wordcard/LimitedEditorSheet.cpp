@@ -3,7 +3,8 @@
 #include "core/i18n/Localization.h"
 #include "core/text/Text.h"
 #include "ui/Buttons.h"
-#include "wordcard/Sheet.h"
+#include "ui/Sheets.h"
+#include "ui/Paint.h"
 #include "wordcard/Widgets.h"
 
 #include <QHBoxLayout>
@@ -46,7 +47,7 @@ LimitedEditorSheet::LimitedEditorSheet(const QString &title, const QString &init
     m_field->setParent(frame);
     m_field->setAcceptRichText(false);
     m_field->setFrameShape(QFrame::NoFrame);
-    m_field->setFont(pixelFont(16));
+    m_field->setFont(ui::systemFont(16));
     m_field->viewport()->setAutoFillBackground(false);
     m_field->setStyleSheet(QStringLiteral("background: transparent;"));
     inner->addWidget(m_field);
@@ -130,7 +131,7 @@ QCoro::Task<> LimitedEditorSheet::save()
     if (!self)
         co_return; // closed meanwhile; the save itself has finished its work
     if (saved)
-        closeEnclosingSheet(this);
+        ui::dismiss(this);
     if (!self)
         co_return;
     m_saving = false;

@@ -30,7 +30,7 @@ public:
         : QWidget(parent), m_text(text), m_first(first)
     {
         setAccessibleName(text);
-        setFont(pixelFont(11, QFont::DemiBold));
+        setFont(ui::systemFont(11, QFont::DemiBold));
         ui::repaintOnThemeChange(this);
     }
     QString text() const { return m_text; }
@@ -84,7 +84,7 @@ public:
     NumberBadge(int number, QWidget *parent) : QWidget(parent), m_number(number)
     {
         setFixedSize(20, 20);
-        setFont(pixelFont(11, QFont::Bold));
+        setFont(ui::systemFont(11, QFont::Bold));
         setAccessibleName(QString::number(number));
         ui::repaintOnThemeChange(this);
     }
@@ -235,7 +235,7 @@ void WordCardView::add(const QString &name, QWidget *element)
 
 QWidget *WordCardView::selectable(const QString &text, qreal px, QFont::Weight weight, ColorToken color, bool italic)
 {
-    QFont font = pixelFont(px, italic ? QFont::Normal : weight);
+    QFont font = ui::systemFont(px, italic ? QFont::Normal : weight);
     font.setItalic(italic);
     auto *t = new SelectableText(text, font, Theme::color(color), m_in.onAddWord);
     followTheme(t, [t, color] { t->setTextColor(Theme::color(color)); });
@@ -327,7 +327,7 @@ QWidget *WordCardView::buildHeader()
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(12);
-    QFont font = pixelFont(40, QFont::Black);
+    QFont font = ui::systemFont(40, QFont::Black);
     font.setLetterSpacing(QFont::AbsoluteSpacing, -1);
     auto *term = new FittedLabel(m_in.chat.word, font, 0.4, row);
     term->setObjectName(QStringLiteral("term"));
@@ -381,7 +381,7 @@ QWidget *WordCardView::buildFirstExample(const ExampleSentence &example)
     sentence->setTextFormat(Qt::RichText); // built from escaped pieces only
     sentence->setTextInteractionFlags(Qt::NoTextInteraction);
     sentence->setWordWrap(true);
-    sentence->setFont(pixelFont(17, QFont::Medium));
+    sentence->setFont(ui::systemFont(17, QFont::Medium));
     const QString raw = example.text;
     followTheme(sentence, [sentence, raw] {
         QPalette p = sentence->palette();
@@ -475,10 +475,11 @@ QWidget *WordCardView::examplesContent(const QList<ExampleSentence> &rest)
             localized(QStringLiteral("wordCard.moreExamples"), {{QStringLiteral("count"), rest.size() - shown.size()}}),
             box);
         more->setObjectName(QStringLiteral("moreExamples"));
-        more->setFont(pixelFont(13));
+        more->setFont(ui::systemFont(13));
+        more->setFlat(true);
         more->setCursor(Qt::PointingHandCursor);
         followTheme(more, [more] {
-            more->setIcon(QIcon(tintedIcon(QStringLiteral("arrow.down"), Theme::textSecondary(), 13,
+            more->setIcon(QIcon(ui::icons::pixmap(QStringLiteral("arrow.down"), Theme::textSecondary(), 13,
                                            more->devicePixelRatioF())));
             QPalette p = more->palette();
             p.setColor(QPalette::ButtonText, Theme::textSecondary());

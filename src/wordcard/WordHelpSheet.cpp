@@ -2,7 +2,8 @@
 
 #include "core/i18n/Localization.h"
 #include "ui/Buttons.h"
-#include "wordcard/Sheet.h"
+#include "ui/Sheets.h"
+#include "ui/Paint.h"
 #include "wordcard/Widgets.h"
 #include "wordcard/WordCardView.h"
 #include "wordcard/WordNotesView.h"
@@ -28,7 +29,7 @@ public:
     SymbolBadge(const QString &symbol, QWidget *parent) : QWidget(parent), m_symbol(symbol)
     {
         setFixedSize(40, 40);
-        setFont(pixelFont(18));
+        setFont(ui::systemFont(18));
         setAccessibleName(symbol);
         ui::repaintOnThemeChange(this);
     }
@@ -86,7 +87,7 @@ WordHelpSheet::WordHelpSheet(std::optional<QString> code, QWidget *parent)
     m_done->setObjectName(QStringLiteral("done"));
     buttons->addWidget(m_done);
     column->addLayout(buttons);
-    connect(m_done, &QAbstractButton::clicked, this, [this] { closeEnclosingSheet(this); });
+    connect(m_done, &QAbstractButton::clicked, this, [this] { ui::dismiss(this); });
 }
 
 WordScreenParts wordCardParts(SectionServices services)

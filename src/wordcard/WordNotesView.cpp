@@ -4,6 +4,7 @@
 #include "core/json/Json.h"
 #include "wordcard/IconChip.h"
 #include "wordcard/InlineMarkdown.h"
+#include "ui/Paint.h"
 #include "wordcard/Widgets.h"
 #include "words/WordsAPI.h"
 #include "words/WordsStore.h"
@@ -51,7 +52,7 @@ namespace {
 
 QIcon menuIcon(const QString &name, ColorToken color)
 {
-    return QIcon(tintedIcon(name, Theme::color(color), 16, 2.0));
+    return QIcon(ui::icons::pixmap(name, Theme::color(color), 16, 2.0));
 }
 
 ChipStyle badgeStyle(ColorToken color)
@@ -105,7 +106,7 @@ WordNotesView::WordNotesView(Word word, SectionServices services, QWidget *paren
     add->setObjectName(QStringLiteral("addNote"));
     add->setFlat(true);
     add->setCursor(Qt::PointingHandCursor);
-    add->setFont(pixelFont(13, QFont::DemiBold));
+    add->setFont(ui::systemFont(13, QFont::DemiBold));
     followTheme(add, [add] {
         add->setIcon(menuIcon(QStringLiteral("plus"), ColorToken::Accent));
         QPalette p = add->palette();
@@ -299,7 +300,7 @@ QWidget *WordNotesView::buildRow(const WordNote &note)
     body->setObjectName(QStringLiteral("noteText"));
     body->setTextFormat(Qt::RichText); // only what noteText() built: everything else is escaped
     body->setWordWrap(true);
-    body->setFont(pixelFont(15));
+    body->setFont(ui::systemFont(15));
     body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     body->setOpenExternalLinks(false);
     const QString source = note.text;
@@ -308,7 +309,9 @@ QWidget *WordNotesView::buildRow(const WordNote &note)
         p.setColor(QPalette::WindowText, Theme::textPrimary());
         p.setColor(QPalette::Link, Theme::accent());
         body->setPalette(p);
-        body->setText(noteText(source));
+        // Links in the accent colour, whatever the rich-text default.
+        body->setText(noteText(source).replace(QStringLiteral("<a href="),
+                                               QStringLiteral("<a style=\"color:%1;\" href=").arg(Theme::accent().name())));
     });
     const UrlOpener open = systemUrlOpener();
     connect(body, &QLabel::linkActivated, body, [open](const QString &link) { open(QUrl(link)); });

@@ -5,6 +5,7 @@
 #include "ui/SmallViews.h"
 #include "wordcard/FlowLayout.h"
 #include "wordcard/IconChip.h"
+#include "ui/Paint.h"
 #include "wordcard/Widgets.h"
 #include "wordcard/WordForm.h"
 #include "words/WordsStore.h"
@@ -45,7 +46,7 @@ QCoro::Task<bool> answer(bool value)
 
 QIcon menuIcon(const QString &name, ColorToken color)
 {
-    return QIcon(tintedIcon(name, Theme::color(color), 16, 2.0));
+    return QIcon(ui::icons::pixmap(name, Theme::color(color), 16, 2.0));
 }
 
 } // namespace
@@ -188,7 +189,7 @@ OriginEditorSheet::OriginEditorSheet(QString initial, SaveAction onSave, WordsSt
     , m_store(store)
 {
     setObjectName(QStringLiteral("OriginEditorSheet"));
-    field()->setMinimumHeight(QFontMetrics(pixelFont(16)).lineSpacing() * 2 + 8);
+    field()->setMinimumHeight(QFontMetrics(ui::systemFont(16)).lineSpacing() * 2 + 8);
     m_chipsBox = new QWidget(this);
     m_chips = new FlowLayout(m_chipsBox, 8);
     m_chips->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #include "wordcard/FlowLayout.h"
 #include "wordcard/IconChip.h"
 #include "wordcard/WordCardContent.h"
+#include "ui/Paint.h"
 #include "wordcard/Widgets.h"
 
 #include <QLabel>

@@ -1,6 +1,7 @@
 #include "demo/DemoBackend.h"
 #include "demo/DemoAccounts.h"
 #include "demo/DemoWordCards.h"
+#include "demo/DemoNotes.h"
 #include "demo/DemoWords.h"
 
 #include <QJsonArray>
@@ -29,6 +30,7 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent)
     new DemoWords(*this);
     new DemoWordCards(*this);
     new DemoAccounts(*this);
+    new DemoNotes(*this);
 }
 
 bool DemoBackend::isAuthorized(const RecordedRequest &request) const
