@@ -18,6 +18,16 @@ void followTheme(QObject *owner, std::function<void()> apply)
     QObject::connect(&Theme::instance(), &Theme::appearanceChanged, owner, [apply] { apply(); });
 }
 
+void fillBackground(QWidget *widget, ColorToken token)
+{
+    widget->setAutoFillBackground(true);
+    followTheme(widget, [widget, token] {
+        QPalette p = widget->palette();
+        p.setColor(QPalette::Window, Theme::color(token));
+        widget->setPalette(p);
+    });
+}
+
 QLabel *label(const QString &text, qreal pixelSize, QFont::Weight weight, ColorToken color, QWidget *parent)
 {
     QLabel *l = ui::themedLabel(text, pixelSize, weight, color, parent);

@@ -19,6 +19,8 @@ namespace vesk::wordcard {
 
 // Calls `apply` now and whenever the appearance changes, for as long as `owner` lives.
 void followTheme(QObject *owner, std::function<void()> apply);
+// Fills `widget`'s background with a token colour, following the appearance.
+void fillBackground(QWidget *widget, ui::ColorToken token);
 // A plain-text label in a token colour, wrapping (the kit's themed label).
 QLabel *label(const QString &text, qreal pixelSize, QFont::Weight weight, ui::ColorToken color,
               QWidget *parent = nullptr);

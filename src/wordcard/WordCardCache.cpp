@@ -70,7 +70,8 @@ QCoro::Task<std::optional<WordCardData>> WordCardCache::requestCard(ApiRequest r
 {
     try {
         const QByteArray bytes = co_await client().send(std::move(request));
-        co_return APIClient::decodeBare<OptionalCardEnvelope>(bytes).data;
+        std::optional<WordCardData> card = APIClient::decodeBare<OptionalCardEnvelope>(bytes).data;
+        co_return card;
     } catch (const std::exception &) {
         co_return std::nullopt;
     }
@@ -163,9 +164,11 @@ QCoro::Task<> WordCardCache::prefetchCards(QList<Word> words, Millis timeout, Pr
         });
     }
 
+    // Cancelling the caller does not end the wait early: it lasts until all are done or time is up.
     const Millis deadline = Clock::instance().now() + timeout;
+    const std::stop_token never;
     while (counter->done < total && Clock::instance().now() < deadline)
-        co_await Clock::instance().sleep(pollInterval);
+        co_await Clock::instance().sleep(pollInterval, never);
     if (progress)
         progress(total);
 }

@@ -74,12 +74,7 @@ WordFormView::WordFormView(QString title, QString submitLabel, WordsStore *store
     , m_onClose(std::move(onClose))
 {
     setObjectName(QStringLiteral("WordFormView"));
-    setAutoFillBackground(true);
-    followTheme(this, [this] {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, Theme::background());
-        setPalette(p);
-    });
+    fillBackground(this, ColorToken::Background);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

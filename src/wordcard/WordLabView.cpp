@@ -82,12 +82,7 @@ WordLabView::WordLabView(QString term, std::optional<QString> note, std::optiona
     setObjectName(QStringLiteral("WordLabView"));
     // The card and the saved word's sections, bound to this screen's store, toast and client.
     m_deps.parts = wordCardParts({m_deps.words, m_deps.toast, m_deps.client, m_deps.presentSheet, {}});
-    setAutoFillBackground(true);
-    followTheme(this, [this] {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, Theme::background());
-        setPalette(p);
-    });
+    fillBackground(this, ColorToken::Background);
     if (m_deps.words) {
         m_savedWord = savedWordFor(m_deps.words->words(), m_term);
         m_savedTranslation = savedTranslationFor(m_deps.words->words(), m_term);
@@ -108,10 +103,10 @@ WordLabView::WordLabView(QString term, std::optional<QString> note, std::optiona
 
 WordLabView::~WordLabView()
 {
-    if (m_helpSheet)
-        m_helpSheet->deleteLater();
-    if (m_compareSheet)
-        m_compareSheet->deleteLater();
+    // The screen's sheets go with it.
+    for (QWidget *sheet : {m_helpSheet.data(), m_compareSheet.data()})
+        if (sheet && !ui::dismiss(sheet))
+            sheet->deleteLater();
 }
 
 void WordLabView::appeared()
@@ -208,12 +203,7 @@ void WordLabView::buildChrome()
     // The question bar.
     m_composer = new QWidget(this);
     m_composer->setObjectName(QStringLiteral("composer"));
-    m_composer->setAutoFillBackground(true);
-    followTheme(m_composer, [this] {
-        QPalette p = m_composer->palette();
-        p.setColor(QPalette::Window, Theme::surface());
-        m_composer->setPalette(p);
-    });
+    fillBackground(m_composer, ColorToken::Surface);
     auto *composerRow = new QHBoxLayout(m_composer);
     composerRow->setContentsMargins(16, 8, 16, 8);
     composerRow->setSpacing(8);

@@ -1,6 +1,7 @@
 #include "FakeBackend.h"
 #include "TaskRunner.h"
 #include "demo/DemoBackend.h"
+#include "demo/DemoSignIn.h"
 
 #include "wordcard/WordCardCache.h"
 #include "wordcard/WordChatAPI.h"
@@ -11,21 +12,6 @@
 using namespace vesk;
 using namespace vesk::test;
 
-namespace {
-
-QCoro::Task<> signIn(APIClient *client)
-{
-    ApiRequest request;
-    request.method = HTTPMethod::POST;
-    request.path = "/auth/signin";
-    request.body = QJsonObject{{"email", DemoBackend::kEmail}, {"password", DemoBackend::kPassword}};
-    const QByteArray answer = co_await client->send(std::move(request));
-    const QJsonObject o = QJsonDocument::fromJson(answer).object();
-    TokenPair pair{o.value("token").toString(), o.value("refresh_token").toString()};
-    co_await client->vault().save(std::move(pair));
-}
-
-} // namespace
 
 // The demo answers the word screen's calls with records the client decodes strictly.
 class TstDemoWordCards : public QObject
@@ -44,7 +30,7 @@ private Q_SLOTS:
         QVERIFY(fake->listen());
         demo = std::make_unique<DemoBackend>(*fake);
         client = std::make_unique<APIClient>(fake->baseUrl(), &vault);
-        QVERIFY(run(signIn(client.get())).ok());
+        QVERIFY(run(signInAsDemo(client.get())).ok());
     }
     void cleanup()
     {

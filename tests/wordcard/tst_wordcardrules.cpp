@@ -1,6 +1,7 @@
 #include "core/settings/Defaults.h"
 #include "wordcard/GoDeeper.h"
 #include "wordcard/InlineMarkdown.h"
+#include "wordcard/SavedWord.h"
 #include "wordcard/WordForm.h"
 #include "words/WordFixtures.h"
 
@@ -126,6 +127,19 @@ private Q_SLOTS:
         defaults.set("external_chat_claude_url", "https://ai.example.com/new");
         QCOMPARE(ExternalChatSites::fromDefaults(defaults).claude, "https://ai.example.com/new");
         QCOMPARE(ExternalChatSites::fromDefaults(defaults).chatgpt, ExternalChatSites().chatgpt);
+    }
+
+    // ---- the saved word of a term ----
+
+    void savedWords()
+    {
+        const QList<Word> words{word("a", {{"word", "RUN"}, {"translation", ""}}), word("b", {{"word", "run"}, {"translation", "бежать"}}),
+                                word("c", {{"word", "Cafe\u0301"}, {"translation", "кафе"}})};
+        QCOMPARE(savedWordFor(words, "Run")->id, "a");             // case differs: found
+        QVERIFY(!savedWordFor(words, " run"));                      // spaces: not found
+        QCOMPARE(savedTranslationFor(words, "run"), "бежать");     // empty translation passed over
+        QCOMPARE(savedWordFor(words, "caf\u00e9")->id, "c");        // canonically equivalent
+        QVERIFY(!savedTranslationFor(words, "walk"));
     }
 
     // ---- the word form ----

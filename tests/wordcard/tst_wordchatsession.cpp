@@ -1,5 +1,4 @@
-#include "FakeBackend.h"
-#include "TaskRunner.h"
+#include "WordCardFixture.h"
 #include "words/WordFixtures.h"
 
 #include "wordcard/AddToWords.h"
@@ -22,19 +21,6 @@ QJsonObject chatJson()
             {"extras", QJsonObject{{"translations", QJsonArray{"бежать"}}}}};
 }
 
-QJsonObject message(const QString &id, const QString &role, const QString &content)
-{
-    return {{"id", id}, {"role", role}, {"content", content}};
-}
-
-struct Toasts
-{
-    QList<QPair<QString, bool>> shown;
-    Toaster toaster()
-    {
-        return [this](const QString &t, bool e) { shown.append({t, e}); };
-    }
-};
 
 } // namespace
 
@@ -42,23 +28,21 @@ class TstWordChatSession : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
-    Toasts toasts;
+    WordCardBackend env;
 
     std::unique_ptr<WordChatSession> session(const QString &term = "run")
     {
-        return std::make_unique<WordChatSession>(term, toasts.toaster(), client.get());
+        return std::make_unique<WordChatSession>(term, env.toaster(), env.client.get());
     }
 
     // A session whose chat is open with one earlier reply.
     std::unique_ptr<WordChatSession> openSession()
     {
-        fake->enqueue("POST", "/word-chats", Response::data(chatJson()));
-        fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{message("m1", "assistant", "Hi!")}));
+        env.fake->enqueue("POST", "/word-chats", Response::data(chatJson()));
+        env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{chatMessage("m1", "assistant", "Hi!")}));
         auto s = session();
         [&] { QVERIFY(run(s->open()).ok()); }();
-        fake->clearRequests();
+        env.fake->clearRequests();
         return s;
     }
 
@@ -69,23 +53,19 @@ private Q_SLOTS:
     }
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl());
-        toasts.shown.clear();
+        env.start();
     }
     void cleanup()
     {
-        client.reset();
-        fake.reset();
+        env.stop();
     }
 
     void opensSlowlyWithTicker()
     {
         VirtualClock clock;
         ScopedClock scoped(clock);
-        fake->enqueue("POST", "/word-chats", Response::data(chatJson()).withDelay(Millis(300)));
-        fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{message("m1", "user", "q"), message("m2", "assistant", "a")}));
+        env.fake->enqueue("POST", "/word-chats", Response::data(chatJson()).withDelay(Millis(300)));
+        env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{chatMessage("m1", "user", "q"), chatMessage("m2", "assistant", "a")}));
         auto s = session(" Run ");
         QVERIFY(s->isLoading() && !s->hasFailed());
         QCOMPARE(s->loadingStepKey(), "wordDialog.generatingCard");
@@ -114,26 +94,26 @@ private Q_SLOTS:
         QVERIFY(!s->isLoading() && !s->hasFailed());
         QCOMPARE(s->chat()->id, "c/1");
         QCOMPARE(s->messages().size(), 2);
-        const auto open = fake->requests("POST", "/word-chats");
+        const auto open = env.fake->requests("POST", "/word-chats");
         QCOMPARE(open.size(), 1);
         QCOMPARE(open[0].json(), (QJsonObject{{"word", " Run "}})); // the term unchanged
-        QCOMPARE(fake->requests()[1].target, "/api/word-chats/c%2F1/messages");
+        QCOMPARE(env.fake->requests()[1].target, "/api/word-chats/c%2F1/messages");
         // The ticker has stopped.
         QCOMPARE(clock.sleepers(), 0);
     }
 
     void openingFailures()
     {
-        fake->enqueue("POST", "/word-chats", Response::error(500, "boom"));
+        env.fake->enqueue("POST", "/word-chats", Response::error(500, "boom"));
         auto s = session();
         QVERIFY(run(s->open()).ok());
         QVERIFY(s->hasFailed() && !s->isLoading() && !s->chat());
-        QCOMPARE(fake->count("GET", "/word-chats/c1/messages"), 0);
-        QVERIFY(toasts.shown.isEmpty());
+        QCOMPARE(env.fake->count("GET", "/word-chats/c1/messages"), 0);
+        QVERIFY(env.toasts.isEmpty());
 
         // The messages failing: an open chat without messages.
-        fake->enqueue("POST", "/word-chats", Response::data(chatJson()));
-        fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{message("m1", "user", "q"), QJsonObject{{"id", "2"}}}));
+        env.fake->enqueue("POST", "/word-chats", Response::data(chatJson()));
+        env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{chatMessage("m1", "user", "q"), QJsonObject{{"id", "2"}}}));
         auto t = session();
         QVERIFY(run(t->open()).ok());
         QVERIFY(t->chat() && t->messages().isEmpty() && !t->hasFailed());
@@ -146,9 +126,9 @@ private Q_SLOTS:
 
         // Empty after trimming line breaks: nothing is sent.
         QVERIFY(run(s->send("\n\n")).ok());
-        QCOMPARE(fake->requests().size(), 0);
+        QCOMPARE(env.fake->requests().size(), 0);
 
-        fake->enqueue("POST", "/word-chats/:id/messages", Response::data(message("m3", "assistant", "Because.")).withDelay(Millis(200)));
+        env.fake->enqueue("POST", "/word-chats/:id/messages", Response::data(chatMessage("m3", "assistant", "Because.")).withDelay(Millis(200)));
         auto first = start(s->send("  why? \n"));
         // The question shows at once, and a second send meanwhile goes nowhere.
         QCOMPARE(s->messages().size(), 2);
@@ -158,18 +138,18 @@ private Q_SLOTS:
         QVERIFY(s->isSending() && !s->canSend("more"));
         QVERIFY(run(s->send("another")).ok());
         QTRY_VERIFY(first->finished);
-        QCOMPARE(fake->requests().size(), 1);
-        QCOMPARE(fake->requests()[0].json(), (QJsonObject{{"message", "why?"}}));
+        QCOMPARE(env.fake->requests().size(), 1);
+        QCOMPARE(env.fake->requests()[0].json(), (QJsonObject{{"message", "why?"}}));
         QCOMPARE(s->messages().size(), 3);
         QCOMPARE(s->messages().last().content, "Because.");
         QVERIFY(!s->isSending());
 
         // A failure removes only this question and reports the server's text.
-        fake->enqueue("POST", "/word-chats/:id/messages", Response::error(500, "Tutor is busy"));
+        env.fake->enqueue("POST", "/word-chats/:id/messages", Response::error(500, "Tutor is busy"));
         QVERIFY(run(s->send("again")).ok());
         QCOMPARE(s->messages().size(), 3);
         QCOMPARE(s->messages().last().content, "Because.");
-        QCOMPARE(toasts.shown, (QList<QPair<QString, bool>>{{"Tutor is busy", true}}));
+        QCOMPARE(env.toasts, (QList<QPair<QString, bool>>{{"Tutor is busy", true}}));
         QVERIFY(!s->isSending());
 
         // Without a chat nothing is sent.
@@ -187,7 +167,7 @@ private Q_SLOTS:
     void sessionGoneDuringSend()
     {
         auto s = openSession();
-        fake->enqueue("POST", "/word-chats/:id/messages", Response::data(message("m3", "assistant", "x")).withDelay(Millis(100)));
+        env.fake->enqueue("POST", "/word-chats/:id/messages", Response::data(chatMessage("m3", "assistant", "x")).withDelay(Millis(100)));
         auto sending = start(s->send("hi"));
         s.reset();
         QTRY_VERIFY(sending->finished);
@@ -198,14 +178,14 @@ private Q_SLOTS:
 
     void addingAPickedWord()
     {
-        WordsStore store(client.get());
-        fake->enqueue("POST", "/vocabulary/translate", Response::data(QJsonObject{{"word", "run"}, {"translation", "бежать"}, {"detected_lang", "en"}}));
-        fake->enqueue("POST", "/words", Response::data(QJsonObject{{"id", "w9"}}));
-        fake->enqueue("GET", "/words", Response::data(QJsonArray{wordJson("w9", {{"word", "run"}})}));
-        fake->enqueue("POST", "/word-cards", Response::data(QJsonValue::Null));
-        QVERIFY(run(addToWords("running", &store, toasts.toaster(), client.get())).ok());
-        QVERIFY(fake->waitForRequests(4));
-        const auto r = fake->requests();
+        WordsStore &store = *env.store;
+        env.fake->enqueue("POST", "/vocabulary/translate", Response::data(QJsonObject{{"word", "run"}, {"translation", "бежать"}, {"detected_lang", "en"}}));
+        env.fake->enqueue("POST", "/words", Response::data(QJsonObject{{"id", "w9"}}));
+        env.fake->enqueue("GET", "/words", Response::data(QJsonArray{wordJson("w9", {{"word", "run"}})}));
+        env.fake->enqueue("POST", "/word-cards", Response::data(QJsonValue::Null));
+        QVERIFY(run(addToWords("running", &store, env.toaster(), env.client.get())).ok());
+        QVERIFY(env.fake->waitForRequests(4));
+        const auto r = env.fake->requests();
         QCOMPARE(r[0].path, "/vocabulary/translate");
         QCOMPARE(r[0].json(), (QJsonObject{{"word", "running"}}));
         QCOMPARE(r[1].path, "/words");
@@ -216,25 +196,25 @@ private Q_SLOTS:
         QCOMPARE(r[3].path, "/word-cards");
         QCOMPARE(r[3].json(), (QJsonObject{{"word", "run"}}));
         QCOMPARE(store.words().size(), 1);
-        QCOMPARE(toasts.shown, (QList<QPair<QString, bool>>{{"Word added \"run\"", false}}));
+        QCOMPARE(env.toasts, (QList<QPair<QString, bool>>{{"Word added \"run\"", false}}));
     }
 
     void addingStopsAtTheFirstFailure()
     {
-        WordsStore store(client.get());
-        fake->enqueue("POST", "/vocabulary/translate", Response::error(500, "no"));
-        QVERIFY(run(addToWords("x", &store, toasts.toaster(), client.get())).ok());
-        QCOMPARE(fake->requests().size(), 1);
-        QCOMPARE(toasts.shown, (QList<QPair<QString, bool>>{{"no", true}}));
+        WordsStore &store = *env.store;
+        env.fake->enqueue("POST", "/vocabulary/translate", Response::error(500, "no"));
+        QVERIFY(run(addToWords("x", &store, env.toaster(), env.client.get())).ok());
+        QCOMPARE(env.fake->requests().size(), 1);
+        QCOMPARE(env.toasts, (QList<QPair<QString, bool>>{{"no", true}}));
 
-        fake->clearRequests();
-        toasts.shown.clear();
-        fake->enqueue("POST", "/vocabulary/translate", Response::data(QJsonObject{{"word", "x"}, {"translation", "y"}}));
-        fake->enqueue("POST", "/words", Response::empty(204));
-        QVERIFY(run(addToWords("x", &store, toasts.toaster(), client.get())).ok());
-        QCOMPARE(fake->requests().size(), 2); // no reload, no card
-        QCOMPARE(toasts.shown.size(), 1);
-        QVERIFY(toasts.shown[0].first.startsWith("Unexpected response: "));
+        env.fake->clearRequests();
+        env.toasts.clear();
+        env.fake->enqueue("POST", "/vocabulary/translate", Response::data(QJsonObject{{"word", "x"}, {"translation", "y"}}));
+        env.fake->enqueue("POST", "/words", Response::empty(204));
+        QVERIFY(run(addToWords("x", &store, env.toaster(), env.client.get())).ok());
+        QCOMPARE(env.fake->requests().size(), 2); // no reload, no card
+        QCOMPARE(env.toasts.size(), 1);
+        QVERIFY(env.toasts[0].first.startsWith("Unexpected response: "));
     }
 };
 

@@ -1,5 +1,4 @@
-#include "FakeBackend.h"
-#include "TaskRunner.h"
+#include "WordCardFixture.h"
 #include "words/WordFixtures.h"
 
 #include "core/i18n/Localization.h"
@@ -23,10 +22,7 @@ class TstWordFormView : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
-    std::unique_ptr<WordsStore> store;
-    QList<QPair<QString, bool>> toasts;
+    WordCardBackend env;
     int dismissed = 0;
 
     QJsonObject edited()
@@ -38,12 +34,10 @@ class TstWordFormView : public QObject
 
     std::unique_ptr<EditWordSheet> sheet()
     {
-        fake->enqueue("GET", "/words", Response::data(QJsonArray{
+        env.loadWords(QJsonArray{
             edited(), wordJson("w2", {{"origin", "Friends (TV series)"}, {"created_at", "2025-06-01T00:00:00Z"}}),
-            wordJson("w3", {{"origin", QString(37, 'x')}, {"created_at", "2025-04-01T00:00:00Z"}})}));
-        [&] { QVERIFY(run(store->load(true)).ok()); }();
-        auto s = std::make_unique<EditWordSheet>(decodedWord(edited()), store.get(),
-                                                 [this](const QString &t, bool e) { toasts.append({t, e}); },
+            wordJson("w3", {{"origin", QString(37, 'x')}, {"created_at", "2025-04-01T00:00:00Z"}})});
+        auto s = std::make_unique<EditWordSheet>(decodedWord(edited()), env.store.get(), env.toaster(),
                                                  [this] { ++dismissed; });
         s->resize(600, 680);
         s->show();
@@ -57,18 +51,12 @@ private Q_SLOTS:
     }
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl());
-        store = std::make_unique<WordsStore>(client.get());
-        toasts.clear();
+        env.start();
         dismissed = 0;
     }
     void cleanup()
     {
-        store.reset();
-        client.reset();
-        fake.reset();
+        env.stop();
     }
 
     void fillsAndSaves()
@@ -95,14 +83,14 @@ private Q_SLOTS:
 
         QJsonObject returned = edited();
         returned["origin"] = "";
-        fake->enqueue("PUT", "/words/:id", Response::data(returned).withDelay(Millis(100)));
+        env.fake->enqueue("PUT", "/words/:id", Response::data(returned).withDelay(Millis(100)));
         QTest::mouseClick(form->submitButton(), Qt::LeftButton);
         QVERIFY(s->isSaving());
         QCOMPARE(form->submitButton()->text(), "Saving…");
         QVERIFY(!form->submitButton()->isEnabled());
         QTRY_COMPARE(dismissed, 1);
         QVERIFY(!s->isSaving());
-        const auto put = fake->requests("PUT", "/words/w1");
+        const auto put = env.fake->requests("PUT", "/words/w1");
         QCOMPARE(put.size(), 1);
         const QJsonObject body = put[0].json();
         QCOMPARE(body.value("word").toString(), "run");
@@ -111,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(body.value("example").toString(), "I run.");
         QCOMPARE(body.value("status").toString(), "learning");
         QCOMPARE(body.value("progress").toInt(), 30);
-        QCOMPARE(store->find("w1")->origin, QString(""));
+        QCOMPARE(env.store->find("w1")->origin, QString(""));
     }
 
     void submitRules()
@@ -134,22 +122,22 @@ private Q_SLOTS:
         form->wordField()->setText(" ");
         QTest::mouseClick(form->submitButton(), Qt::LeftButton);
         QTest::qWait(30);
-        QCOMPARE(fake->count("PUT", "/words/w1"), 0);
+        QCOMPARE(env.fake->count("PUT", "/words/w1"), 0);
     }
 
     void failedSaveKeepsTheSheet()
     {
         auto s = sheet();
         s->form()->exampleField()->setPlainText("Run, Forest!");
-        fake->enqueue("PUT", "/words/:id", Response::error(422, "Word is too long"));
+        env.fake->enqueue("PUT", "/words/:id", Response::error(422, "Word is too long"));
         QTest::mouseClick(s->form()->submitButton(), Qt::LeftButton);
-        QTRY_COMPARE(toasts.size(), 1);
-        QCOMPARE(toasts[0], qMakePair(QString("Word is too long"), true));
+        QTRY_COMPARE(env.toasts.size(), 1);
+        QCOMPARE(env.toasts[0], qMakePair(QString("Word is too long"), true));
         QCOMPARE(dismissed, 0);
         QVERIFY(!s->isSaving());
         QVERIFY(s->form()->submitButton()->isEnabled());
         QCOMPARE(s->form()->values().example, "Run, Forest!");
-        QCOMPARE(store->find("w1")->example, QString("I run."));
+        QCOMPARE(env.store->find("w1")->example, QString("I run."));
         // Coming on screen again refills from the word as handed in.
         s->appeared();
         QCOMPARE(s->form()->values().example, "I run.");

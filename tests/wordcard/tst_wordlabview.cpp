@@ -1,5 +1,4 @@
-#include "FakeBackend.h"
-#include "TaskRunner.h"
+#include "WordCardFixture.h"
 #include "words/WordFixtures.h"
 
 #include "core/i18n/Localization.h"
@@ -44,10 +43,6 @@ QJsonObject fullChat()
     };
 }
 
-QJsonObject message(const QString &id, const QString &role, const QString &content)
-{
-    return {{"id", id}, {"role", role}, {"content", content}};
-}
 
 QStringList texts(QWidget *root)
 {
@@ -67,18 +62,15 @@ class TstWordLabView : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
-    std::unique_ptr<WordsStore> store;
-    QList<QPair<QString, bool>> toasts;
+    WordCardBackend env;
     QList<QUrl> opened;
 
     std::unique_ptr<WordLabView> screen(const QString &term = "run", std::optional<QString> note = std::nullopt)
     {
         WordLabDeps deps;
-        deps.words = store.get();
-        deps.client = client.get();
-        deps.toast = [this](const QString &t, bool e) { toasts.append({t, e}); };
+        deps.words = env.store.get();
+        deps.client = env.client.get();
+        deps.toast = env.toaster();
         deps.openUrl = [this](const QUrl &u) { opened.append(u); };
         auto view = std::make_unique<WordLabView>(term, note, std::nullopt, deps);
         view->resize(760, 900);
@@ -86,16 +78,10 @@ class TstWordLabView : public QObject
         return view;
     }
 
-    void loadWords(const QJsonArray &words)
-    {
-        fake->enqueue("GET", "/words", Response::data(words));
-        QVERIFY(run(store->load(true)).ok());
-    }
-
     std::unique_ptr<WordLabView> openScreen(const QJsonArray &messages = {})
     {
-        fake->enqueue("POST", "/word-chats", Response::data(fullChat()));
-        fake->enqueue("GET", "/word-chats/:id/messages", Response::data(messages));
+        env.fake->enqueue("POST", "/word-chats", Response::data(fullChat()));
+        env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(messages));
         auto view = screen();
         view->appeared();
         [&] { QTRY_COMPARE(view->state(), WordLabView::State::Open); }();
@@ -109,24 +95,18 @@ private Q_SLOTS:
     }
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl());
-        store = std::make_unique<WordsStore>(client.get());
-        toasts.clear();
+        env.start();
         opened.clear();
     }
     void cleanup()
     {
-        store.reset();
-        client.reset();
-        fake.reset();
+        env.stop();
     }
 
     void waitsThenOpens()
     {
-        fake->enqueue("POST", "/word-chats", Response::data(fullChat()).withDelay(Millis(200)));
-        fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{message("m1", "assistant", "Hello!")}));
+        env.fake->enqueue("POST", "/word-chats", Response::data(fullChat()).withDelay(Millis(200)));
+        env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{chatMessage("m1", "assistant", "Hello!")}));
         SelectableText::setAddItemTitle("Add to words");
         Localization::shared().setCurrentLang(AppLang::ru);
         auto view = screen("run", QString("Met in chapter 3"));
@@ -154,7 +134,7 @@ private Q_SLOTS:
 
     void failedOpening()
     {
-        fake->on("POST", "/word-chats", Response::error(500, "down"));
+        env.fake->on("POST", "/word-chats", Response::error(500, "down"));
         auto view = screen();
         view->appeared();
         QTRY_COMPARE(view->state(), WordLabView::State::Failed);
@@ -164,10 +144,10 @@ private Q_SLOTS:
         auto *empty = view->findChild<ui::FoxEmptyState *>();
         QVERIFY(empty);
         QCOMPARE(empty->mascot()->mood(), ui::FoxMood::Sad);
-        QVERIFY(toasts.isEmpty());
+        QVERIFY(env.toasts.isEmpty());
 
         // A saved word shows what the list knows of it instead.
-        loadWords(QJsonArray{wordJson("w1", {{"word", "Run"}, {"translation", "бежать"}})});
+        env.loadWords(QJsonArray{wordJson("w1", {{"word", "Run"}, {"translation", "бежать"}})});
         QTRY_VERIFY(view->findChild<QWidget *>("fallback"));
         const QStringList shown = texts(view.get());
         QVERIFY(shown.contains("Run") && shown.contains("бежать"));
@@ -176,8 +156,8 @@ private Q_SLOTS:
 
     void sendingAQuestion()
     {
-        auto view = openScreen({message("m1", "assistant", "Earlier reply")});
-        fake->enqueue("POST", "/word-chats/:id/messages", Response::data(message("m3", "assistant", "Because.")).withDelay(Millis(200)));
+        auto view = openScreen({chatMessage("m1", "assistant", "Earlier reply")});
+        env.fake->enqueue("POST", "/word-chats/:id/messages", Response::data(chatMessage("m3", "assistant", "Because.")).withDelay(Millis(200)));
         QTest::keyClicks(view->inputField(), "why so fast?");
         QVERIFY(view->sendButton()->isEnabled());
         QTest::mouseClick(view->sendButton(), Qt::LeftButton);
@@ -192,34 +172,34 @@ private Q_SLOTS:
         QVERIFY(view->inputField()->isEnabled());
 
         // A failure removes the question and shows the error.
-        fake->enqueue("POST", "/word-chats/:id/messages", Response::error(500, "Tutor is busy"));
+        env.fake->enqueue("POST", "/word-chats/:id/messages", Response::error(500, "Tutor is busy"));
         QTest::keyClicks(view->inputField(), "and now?");
         QTest::mouseClick(view->sendButton(), Qt::LeftButton);
-        QTRY_COMPARE(toasts.size(), 1);
-        QCOMPARE(toasts[0], qMakePair(QString("Tutor is busy"), true));
+        QTRY_COMPARE(env.toasts.size(), 1);
+        QCOMPARE(env.toasts[0], qMakePair(QString("Tutor is busy"), true));
         QTRY_VERIFY(!texts(view->messagesView()).contains("and now?"));
         QVERIFY(texts(view->messagesView()).contains("Earlier reply"));
         QCOMPARE(view->inputField()->toPlainText(), ""); // not put back
 
         // Only line breaks: the button is enabled, pressing it empties the field and sends nothing.
-        fake->clearRequests();
+        env.fake->clearRequests();
         view->inputField()->setPlainText("\n\n");
         QVERIFY(view->sendButton()->isEnabled());
         view->submitInput();
         QCOMPARE(view->inputField()->toPlainText(), "");
         QTest::qWait(50);
-        QCOMPARE(fake->requests().size(), 0);
+        QCOMPARE(env.fake->requests().size(), 0);
     }
 
     void deeperChips()
     {
         auto view = openScreen();
-        fake->enqueue("POST", "/word-chats/:id/messages", Response::data(message("m2", "assistant", "Simply put…")));
+        env.fake->enqueue("POST", "/word-chats/:id/messages", Response::data(chatMessage("m2", "assistant", "Simply put…")));
         QAbstractButton *simple = view->findChild<QAbstractButton *>("deeper-simple");
         QVERIFY(simple);
         QTest::mouseClick(simple, Qt::LeftButton);
-        QTRY_COMPARE(fake->count("POST", "/word-chats/chat-1/messages"), 1);
-        QCOMPARE(fake->requests("POST", "/word-chats/chat-1/messages")[0].json().value("message").toString(),
+        QTRY_COMPARE(env.fake->count("POST", "/word-chats/chat-1/messages"), 1);
+        QCOMPARE(env.fake->requests("POST", "/word-chats/chat-1/messages")[0].json().value("message").toString(),
                  "Объясни слово «run» очень просто, как ребёнку.");
 
         QTest::mouseClick(view->findChild<QAbstractButton *>("deeper-claude"), Qt::LeftButton);
@@ -233,7 +213,7 @@ private Q_SLOTS:
     {
         auto view = openScreen();
         QVERIFY(!view->compareButton()->isVisible());
-        loadWords(QJsonArray{wordJson("w1", {{"word", "RUN"}, {"translation", ""}}), wordJson("w2", {{"word", "run"}, {"translation", "мчаться"}})});
+        env.loadWords(QJsonArray{wordJson("w1", {{"word", "RUN"}, {"translation", ""}}), wordJson("w2", {{"word", "run"}, {"translation", "мчаться"}})});
         QTRY_VERIFY(view->compareButton()->isVisible());
         // The saved translation (of the second match) becomes the meaning chip.
         QTRY_VERIFY(view->findChild<QAbstractButton *>("deeper-ruMeaning"));
@@ -242,13 +222,13 @@ private Q_SLOTS:
         QVERIFY(view->isShowingCompare());
         QTest::mouseClick(view->helpButton(), Qt::LeftButton);
         QVERIFY(view->isShowingHelp());
-        loadWords(QJsonArray{});
+        env.loadWords(QJsonArray{});
         QTRY_VERIFY(!view->compareButton()->isVisible());
     }
 
     void aiRepliesArePlainText()
     {
-        auto view = openScreen({message("m1", "assistant", "**x** <a href='file:///etc/passwd'>y</a>")});
+        auto view = openScreen({chatMessage("m1", "assistant", "**x** <a href='file:///etc/passwd'>y</a>")});
         auto replies = view->messagesView()->findChildren<SelectableText *>();
         QCOMPARE(replies.size(), 1);
         SelectableText *reply = replies.first();
@@ -304,23 +284,35 @@ private Q_SLOTS:
     {
         const QString dir = QDir::current().filePath("screenshots");
         QDir().mkpath(dir);
-        loadWords(QJsonArray{wordJson("w1", {{"word", "run"}, {"translation", "бежать, мчаться"},
+        env.loadWords(QJsonArray{wordJson("w1", {{"word", "run"}, {"translation", "бежать, мчаться"},
                                               {"sources", QJsonArray{QJsonObject{{"kind", "book"}, {"book_title", "The Little Prince"}, {"page_num", 3}}}}})});
         for (auto appearance : {ui::Appearance::Light, ui::Appearance::Dark}) {
             ui::Theme::instance().setAppearance(appearance);
-            auto view = openScreen({message("m1", "user", "What is the difference between run and jog?"),
-                                    message("m2", "assistant", "**Run** is faster and more general. **Jog** means running slowly, usually for exercise.")});
+            auto view = openScreen({chatMessage("m1", "user", "What is the difference between run and jog?"),
+                                    chatMessage("m2", "assistant", "**Run** is faster and more general. **Jog** means running slowly, usually for exercise.")});
             view->resize(760, 1300);
             QTest::qWait(50);
             const QString name = appearance == ui::Appearance::Light ? "wordlab-light.png" : "wordlab-dark.png";
             QVERIFY(view->grab().save(QDir(dir).filePath(name)));
         }
         // The waiting view.
-        fake->enqueue("POST", "/word-chats", Response::data(fullChat()).withDelay(Millis(2000)));
+        env.fake->enqueue("POST", "/word-chats", Response::data(fullChat()).withDelay(Millis(2000)));
         auto waiting = screen();
         waiting->appeared();
         QTest::qWait(50);
         QVERIFY(waiting->grab().save(QDir(dir).filePath("wordlab-waiting-dark.png")));
+        // A saved word whose chat can't be opened, and the help sheet over an open screen.
+        env.fake->enqueue("POST", "/word-chats", Response::error(500, "down"));
+        auto failed = screen("run", QString("From your push quiz"));
+        failed->appeared();
+        QTRY_COMPARE(failed->state(), WordLabView::State::Failed);
+        QTest::qWait(30);
+        QVERIFY(failed->grab().save(QDir(dir).filePath("wordlab-fallback-dark.png")));
+        ui::Theme::instance().setAppearance(ui::Appearance::Light);
+        auto open = openScreen();
+        open->showHelp();
+        QTest::qWait(30);
+        QVERIFY(open->grab().save(QDir(dir).filePath("wordlab-help-light.png")));
         ui::Theme::instance().setAppearance(ui::Appearance::Light);
     }
 };

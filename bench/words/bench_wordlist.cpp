@@ -1,0 +1,85 @@
+// Run by hand: build/bench/words/bench_wordlist [word count]
+//
+// Prints what one keystroke in the word list's search field costs with a large list: the
+// filter-and-sort pass for each sort order and a run of typed prefixes, and the list model's
+// recomputation that the view redraws from.
+#include "words/WordFilters.h"
+#include "words/WordListModel.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <cstdio>
+
+using namespace vesk;
+
+namespace {
+
+QList<Word> makeWords(int count)
+{
+    static const char *const statuses[] = {"new", "learning", "learned", "postponed"};
+    static const char *const types[] = {"PHRASAL_VERB", "IDIOM", "FIGURATIVE", "COLLOCATION", "FALSE_FRIEND", "ACADEMIC", "LINKING_WORD"};
+    static const char *const stems[] = {"take", "run", "bring", "carry", "give", "look", "put", "set", "break", "come"};
+    QList<Word> words;
+    words.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        QJsonObject w{{"id", QString::number(i)},
+                      {"word", QStringLiteral("%1 %2 %3").arg(QLatin1String(stems[i % 10])).arg(i % 7 ? "off" : "up").arg(i)},
+                      {"translation", QStringLiteral("перевод %1; значение").arg(i)},
+                      {"status", statuses[i % 4]},
+                      {"progress", i % 101},
+                      {"language", "en"},
+                      {"translated_to", "ru"}};
+        if (i % 3)
+            w.insert("type", types[i % 7]);
+        if (i % 11)
+            w.insert("created_at", QStringLiteral("2025-%1-%2T10:%3:00Z").arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                       .arg(1 + i % 28, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')));
+        words.append(json::decodeValue<Word>(w, "$"));
+    }
+    return words;
+}
+
+template<typename F>
+double medianMicros(F f, int rounds = 15)
+{
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        times.push_back(t.nsecsElapsed() / 1000.0);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 10'000;
+    const QList<Word> words = makeWords(count);
+    std::printf("%d words\n", count);
+
+    for (WordSort sort : allWordSorts()) {
+        WordFilters f;
+        f.sort = sort;
+        const double us = medianMicros([&] { volatile auto n = filterAndSort(words, QString(), f).size(); (void)n; });
+        std::printf("  no search, sort %-8s  %8.0f us\n", qPrintable(rawValue(sort)), us);
+    }
+    for (const char *typed : {"t", "ta", "tak", "take", "take o", "перевод 12"}) {
+        const double us = medianMicros([&] { volatile auto n = filterAndSort(words, QString::fromUtf8(typed), WordFilters()).size(); (void)n; });
+        std::printf("  search \"%s\" (newest)  %8.0f us\n", typed, us);
+    }
+    WordFilters busy;
+    busy.statuses = {WordStatus::New, WordStatus::Learning};
+    busy.types = {WordType::Idiom, WordType::PhrasalVerb};
+    busy.sort = WordSort::Alpha;
+    std::printf("  search \"e\", 2 statuses, 2 types, alpha  %8.0f us\n",
+                medianMicros([&] { volatile auto n = filterAndSort(words, QStringLiteral("e"), busy).size(); (void)n; }));
+    return 0;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "words/Word.h"
+
+#include <QLocale>
+#include <QSet>
+
+// The word list's filters and sort orders, and the one function that narrows and orders the
+// list by them. Nothing here knows about widgets.
+namespace vesk {
+
+enum class WordSort { Newest, Oldest, Alpha, Progress };
+
+// In the order the sort chips show them.
+const QList<WordSort> &allWordSorts();
+QString rawValue(WordSort sort); // "newest", "oldest", "alpha", "progress"
+QString labelKey(WordSort sort);
+// The interface-text key a status is shown by in the list ("words.toLearn", ...).
+QString labelKey(WordStatus status);
+
+struct WordFilters
+{
+    QSet<WordStatus> statuses; // empty: every status
+    QSet<WordType> types;      // empty: every word, untyped ones included
+    WordSort sort = WordSort::Newest;
+
+    // Chosen statuses plus chosen types, plus one when the sort is not the default.
+    int activeCount() const;
+    bool operator==(const WordFilters &) const = default;
+};
+
+// The positions in `words` of the words that pass the search text (trimmed of spaces and tabs,
+// lower-cased, matched as a plain substring of the word or of its translation) and the filters,
+// ordered by the filters' sort. Every order is stable, so equal words keep the list's order.
+// `locale` orders the alphabetical sort.
+QList<qsizetype> filterAndSort(const QList<Word> &words, const QString &search, const WordFilters &filters,
+                               const QLocale &locale = QLocale());
+
+// The same, as the words themselves.
+QList<Word> filteredWords(const QList<Word> &words, const QString &search, const WordFilters &filters,
+                          const QLocale &locale = QLocale());
+
+// A date text as milliseconds since the epoch, as dateOrDistantPast() reads it (the distant
+// past for none or a text that is no date), but quick for the back end's usual UTC form.
+qint64 createdAtMillis(const std::optional<QString> &text);
+
+// The newest words first (undated ones last, in list order), at most `limit` of them.
+QList<Word> recentlyAddedWords(const QList<Word> &words, int limit = 15);
+
+// What the word list shows in place of rows.
+enum class WordsEmptyState {
+    None,      // rows, or the spinner alone while loading
+    NotInList, // the offer to add the searched text
+    NoMatch,   // "words.noWordsMatch"
+    NoWordsYet // "words.noWordsYet"
+};
+WordsEmptyState wordsEmptyState(bool nothingShown, bool isLoading, const QString &search, const WordFilters &filters);
+
+} // namespace vesk

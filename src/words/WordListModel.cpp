@@ -1,0 +1,124 @@
+#include "words/WordListModel.h"
+
+namespace vesk {
+
+WordListModel::WordListModel(WordsStore &store, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_store(&store)
+{
+    connect(&store, &WordsStore::wordsChanged, this, [this](const WordsChange &change) { recompute(change.updated); });
+    connect(&store, &WordsStore::isLoadingChanged, this, &WordListModel::contentChanged);
+    recompute();
+}
+
+void WordListModel::setSearch(const QString &search)
+{
+    if (search == m_search)
+        return;
+    m_search = search;
+    recompute();
+    Q_EMIT searchChanged();
+}
+
+void WordListModel::setFilters(const WordFilters &filters)
+{
+    if (filters == m_filters)
+        return;
+    m_filters = filters;
+    recompute();
+    Q_EMIT filtersChanged();
+}
+
+void WordListModel::setLocale(const QLocale &locale)
+{
+    m_locale = locale;
+    recompute();
+}
+
+const Word *WordListModel::wordAt(int row) const
+{
+    if (!m_store || row < 0 || row >= m_rows.size())
+        return nullptr;
+    const qsizetype at = m_rows[row];
+    return at < m_store->words().size() ? &m_store->words()[at] : nullptr;
+}
+
+int WordListModel::rowOf(const QString &id) const
+{
+    return int(m_ids.indexOf(id));
+}
+
+WordsEmptyState WordListModel::emptyState() const
+{
+    return wordsEmptyState(m_rows.isEmpty(), m_store && m_store->isLoading(), m_search, m_filters);
+}
+
+int WordListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant WordListModel::data(const QModelIndex &index, int role) const
+{
+    const Word *w = wordAt(index.row());
+    if (!w || index.parent().isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return w->word;
+    case WordIdRole:
+        return w->id;
+    case WordRole:
+        return QVariant::fromValue(w);
+    default:
+        return {};
+    }
+}
+
+void WordListModel::recompute(const QStringList &updatedIds)
+{
+    static const QList<Word> none;
+    const QList<Word> &words = m_store ? m_store->words() : none;
+    QList<qsizetype> rows = filterAndSort(words, m_search, m_filters, m_locale);
+    QStringList ids;
+    ids.reserve(rows.size());
+    for (qsizetype at : rows)
+        ids.append(words[at].id);
+
+    if (ids == m_ids) {
+        // The same rows in the same places: only their contents may differ.
+        m_rows = std::move(rows);
+        if (!m_ids.isEmpty()) {
+            if (updatedIds.isEmpty()) {
+                Q_EMIT dataChanged(index(0), index(int(m_ids.size()) - 1));
+            } else {
+                for (const QString &id : updatedIds)
+                    if (const int row = rowOf(id); row >= 0)
+                        Q_EMIT dataChanged(index(row), index(row));
+            }
+        }
+        Q_EMIT contentChanged();
+        return;
+    }
+
+    Q_EMIT layoutAboutToBeChanged();
+    const QModelIndexList persistent = persistentIndexList();
+    QStringList persistentIds;
+    persistentIds.reserve(persistent.size());
+    for (const QModelIndex &i : persistent)
+        persistentIds.append(i.row() < m_ids.size() ? m_ids[i.row()] : QString());
+    m_rows = std::move(rows);
+    m_ids = std::move(ids);
+    QModelIndexList moved;
+    moved.reserve(persistent.size());
+    for (const QString &id : persistentIds) {
+        const int row = id.isEmpty() ? -1 : rowOf(id);
+        moved.append(row >= 0 ? index(row) : QModelIndex());
+    }
+    changePersistentIndexList(persistent, moved);
+    Q_EMIT layoutChanged();
+    Q_EMIT contentChanged();
+}
+
+} // namespace vesk

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "words/WordFilters.h"
+#include "words/WordsStore.h"
+
+#include <QAbstractListModel>
+#include <QPointer>
+
+// The word list as the Words tab shows it: the store's words narrowed by the search text and
+// the filters, in the filters' order, recomputed whole on every change of either and of the
+// store. A change that leaves the same rows in place keeps selections and the scroll position;
+// a change of rows moves persistent indexes (the selection) along with their word.
+namespace vesk {
+
+class WordListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    enum Role { WordIdRole = Qt::UserRole + 1, WordRole };
+
+    explicit WordListModel(WordsStore &store, QObject *parent = nullptr);
+
+    const QString &search() const { return m_search; }
+    void setSearch(const QString &search);
+    const WordFilters &filters() const { return m_filters; }
+    void setFilters(const WordFilters &filters);
+    // The alphabetical order's locale (the current one unless a test sets another).
+    void setLocale(const QLocale &locale);
+
+    // Null for a row outside the list.
+    const Word *wordAt(int row) const;
+    int rowOf(const QString &id) const;
+    WordsStore &store() const { return *m_store; }
+
+    // What to show in place of rows.
+    WordsEmptyState emptyState() const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+Q_SIGNALS:
+    void filtersChanged();
+    void searchChanged();
+    // The rows, the store's loading state or anything else emptyState() reads changed.
+    void contentChanged();
+
+private:
+    void recompute(const QStringList &updatedIds = {});
+
+    QPointer<WordsStore> m_store;
+    QString m_search;
+    WordFilters m_filters;
+    QLocale m_locale;
+    QList<qsizetype> m_rows;  // positions in the store's list
+    QStringList m_ids;        // the id of each row
+};
+
+} // namespace vesk
+
+Q_DECLARE_METATYPE(const vesk::Word *)

@@ -1,0 +1,76 @@
+#include "words/WordsReloader.h"
+
+#include <QGuiApplication>
+
+namespace vesk {
+
+WordsReloader::WordsReloader(WordsStore &store, QObject *parent)
+    : QObject(parent)
+    , m_store(&store)
+{
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                activated();
+        });
+    }
+}
+
+WordsReloader::~WordsReloader()
+{
+    m_periodicStop.request_stop();
+}
+
+bool WordsReloader::isActive() const
+{
+    if (m_isActive)
+        return m_isActive();
+    return QGuiApplication::applicationState() == Qt::ApplicationActive;
+}
+
+void WordsReloader::appear()
+{
+    if (m_shown || !m_store)
+        return;
+    m_shown = true;
+    m_store->load(false);
+    m_periodicStop = std::stop_source();
+    periodic(m_periodicStop.get_token());
+}
+
+void WordsReloader::disappear()
+{
+    if (!m_shown)
+        return;
+    m_shown = false;
+    m_periodicStop.request_stop();
+}
+
+void WordsReloader::reload()
+{
+    if (m_store)
+        m_store->load(true);
+}
+
+void WordsReloader::activated()
+{
+    if (m_store && m_store->fetchAge() >= kActivationAge)
+        m_store->load(true);
+}
+
+QCoro::Task<> WordsReloader::periodic(std::stop_token stop)
+{
+    QPointer<WordsReloader> self(this);
+    while (!stop.stop_requested()) {
+        co_await Clock::instance().sleep(kPeriod, stop);
+        // Leaving the tab ends the check at once, without a last look.
+        if (stop.stop_requested() || !self || !self->m_store)
+            co_return;
+        if (self->isActive() && self->m_store->fetchAge() >= kPeriodicAge) {
+            QPointer<WordsStore> store = self->m_store;
+            co_await store->load(true);
+        }
+    }
+}
+
+} // namespace vesk

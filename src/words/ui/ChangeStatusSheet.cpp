@@ -1,0 +1,130 @@
+#include "words/ui/ChangeStatusSheet.h"
+
+#include "core/i18n/Localization.h"
+#include "core/net/APIError.h"
+#include "words/WordFilters.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace vesk::words::ui {
+namespace {
+
+struct Option
+{
+    WordStatus status;
+    Glyph glyph;
+    const char *title;
+    const char *description;
+};
+
+constexpr Option kOptions[] = {
+    {WordStatus::New, Glyph::Sparkles, "words.markAsNew", "words.markAsNewDesc"},
+    {WordStatus::Learning, Glyph::Book, "words.markAsLearning", "words.markAsLearningDesc"},
+    {WordStatus::Learned, Glyph::Check, "words.markAsLearned", "words.markAsLearnedDesc"},
+    {WordStatus::Postponed, Glyph::Pause, "words.markAsPostponed", "words.markAsPostponedDesc"},
+};
+
+} // namespace
+
+ChangeStatusSheet::ChangeStatusSheet(Word word, WordsStore &store, QWidget *parent)
+    : SheetPage(parent)
+    , m_word(std::move(word))
+    , m_store(&store)
+{
+    setSheetTitle(m_word.word);
+    auto *desc = new QLabel(vesk::localized(QStringLiteral("words.changeStatusDesc")));
+    desc->setTextFormat(Qt::PlainText);
+    desc->setWordWrap(true);
+    desc->setFont(pixelFont(13));
+    desc->setContentsMargins(24, 8, 24, 8);
+    QPalette pal = desc->palette();
+    pal.setColor(QPalette::WindowText, Theme::textSecondary());
+    desc->setPalette(pal);
+    content()->addWidget(desc);
+
+    auto *card = new CardSection(this);
+    for (const Option &o : kOptions) {
+        const QString title = vesk::localized(QString::fromLatin1(o.title));
+        const QString description = vesk::localized(QString::fromLatin1(o.description));
+        const bool current = o.status == m_word.status;
+        const WordStatus status = o.status;
+        const Glyph glyph = o.glyph;
+        auto *row = new RowButton(64, [=](QPainter &p, const QRect &r) {
+            const QColor c = statusColor(status);
+            QColor soft = c;
+            soft.setAlphaF(0.12);
+            const QRectF circle(r.left(), r.center().y() - 20, 40, 40);
+            p.setPen(Qt::NoPen);
+            p.setBrush(soft);
+            p.drawEllipse(circle);
+            paintGlyph(p, circle.adjusted(11, 11, -11, -11), glyph, c);
+            int right = r.right();
+            if (current) {
+                const QString cur = vesk::localized(QStringLiteral("words.currentStatus"));
+                p.setFont(pixelFont(12));
+                p.setPen(Theme::textSecondary());
+                const int w = p.fontMetrics().horizontalAdvance(cur);
+                p.drawText(QRect(right - w, r.top(), w, r.height()), Qt::AlignVCenter | Qt::AlignRight, cur);
+                right -= w + 12;
+            }
+            const QRect text(r.left() + 52, r.top() + 12, right - r.left() - 52, r.height() - 24);
+            p.setFont(pixelFont(16, QFont::DemiBold));
+            p.setPen(Theme::textPrimary());
+            p.drawText(text, Qt::AlignLeft | Qt::AlignTop, title);
+            p.setFont(pixelFont(13));
+            p.setPen(Theme::textSecondary());
+            p.drawText(text, Qt::AlignLeft | Qt::AlignBottom, p.fontMetrics().elidedText(description, Qt::ElideRight, text.width()));
+        });
+        row->setAccessibleName(title);
+        row->setObjectName(QStringLiteral("status-") + json::EnumCodec<WordStatus>::toWire(status));
+        connect(row, &QAbstractButton::clicked, this, [this, status] { choose(status); });
+        m_options.insert(int(status), row);
+        card->addRow(row);
+    }
+    auto *wrap = new QVBoxLayout;
+    wrap->setContentsMargins(20, 8, 20, 20);
+    wrap->addWidget(card);
+    wrap->addStretch(1);
+    content()->addLayout(wrap, 1);
+}
+
+void ChangeStatusSheet::choose(WordStatus status)
+{
+    if (m_busy)
+        return;
+    change(status);
+}
+
+void ChangeStatusSheet::setBusy(bool busy)
+{
+    m_busy = busy;
+    for (QAbstractButton *b : std::as_const(m_options))
+        b->setEnabled(!busy);
+}
+
+QCoro::Task<> ChangeStatusSheet::change(WordStatus status)
+{
+    QPointer<ChangeStatusSheet> self(this);
+    QPointer<WordsStore> store = m_store;
+    if (!store)
+        co_return;
+    setBusy(true);
+    Word word = m_word;
+    std::optional<QString> failure;
+    try {
+        co_await store->setStatus(std::move(word), status);
+    } catch (const std::exception &e) {
+        failure = describe(e);
+    }
+    if (failure)
+        showToast(*failure, true);
+    if (!self)
+        co_return;
+    self->setBusy(false);
+    if (!failure)
+        self->dismiss();
+}
+
+} // namespace vesk::words::ui

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "words/WordsStore.h"
+#include "words/ui/Kit.h"
+
+// The sheet that sets one word's learning status. A change runs through the store; success
+// closes the sheet, failure shows an error toast and leaves it open. The word is the one the
+// sheet opened with.
+namespace vesk::words::ui {
+
+class ChangeStatusSheet : public SheetPage
+{
+    Q_OBJECT
+public:
+    ChangeStatusSheet(Word word, WordsStore &store, QWidget *parent = nullptr);
+
+    const Word &word() const { return m_word; }
+    bool isBusy() const { return m_busy; }
+    QAbstractButton *optionButton(WordStatus status) const { return m_options.value(int(status)); }
+
+    // Chooses a status as a tap on its row does.
+    void choose(WordStatus status);
+
+private:
+    QCoro::Task<> change(WordStatus status);
+    void setBusy(bool busy);
+
+    Word m_word;
+    QPointer<WordsStore> m_store;
+    bool m_busy = false;
+    QHash<int, QAbstractButton *> m_options;
+};
+
+} // namespace vesk::words::ui

@@ -1,0 +1,108 @@
+#include "words/ui/WordFiltersSheet.h"
+
+#include "core/i18n/Localization.h"
+#include "words/ui/FlowLayout.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vesk::words::ui {
+
+WordFiltersSheet::WordFiltersSheet(WordFilters filters, Apply apply, QWidget *parent)
+    : SheetPage(parent)
+    , m_filters(std::move(filters))
+    , m_apply(std::move(apply))
+    , m_reset(new TextButton(vesk::localized(QStringLiteral("words.filters.reset")), this))
+    , m_done(new TextButton(vesk::localized(QStringLiteral("common.done")), this, true))
+{
+    setSheetTitle(vesk::localized(QStringLiteral("words.filters.title")));
+    toolbar()->addWidget(m_reset);
+    toolbar()->addStretch(1);
+    toolbar()->addWidget(m_done);
+    connect(m_reset, &QAbstractButton::clicked, this, [this] { set(WordFilters()); });
+    connect(m_done, &QAbstractButton::clicked, this, &SheetPage::dismiss);
+
+    // One chip per choice; a tap hands a copy of the filters to `change` and applies the result.
+    auto chips = [this](const auto &choices, QHash<int, vesk::ui::FilterChip *> &byValue, auto change) {
+        QList<vesk::ui::FilterChip *> out;
+        for (const auto choice : choices) {
+            auto *chip = new vesk::ui::FilterChip(vesk::localized(labelKey(choice)));
+            connect(chip, &QAbstractButton::clicked, this, [this, choice, change] {
+                WordFilters f = m_filters;
+                change(f, choice);
+                set(f);
+            });
+            byValue.insert(int(choice), chip);
+            out << chip;
+        }
+        return out;
+    };
+    const auto statusChips = chips(allWordStatuses(), m_statusChips, [](WordFilters &f, WordStatus s) {
+        if (!f.statuses.remove(s))
+            f.statuses.insert(s);
+    });
+    const auto typeChips = chips(allWordTypes(), m_typeChips, [](WordFilters &f, WordType t) {
+        if (!f.types.remove(t))
+            f.types.insert(t);
+    });
+    const auto sortChips = chips(allWordSorts(), m_sortChips, [](WordFilters &f, WordSort s) { f.sort = s; });
+
+    auto *body = new QWidget;
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(20, 4, 20, 20);
+    col->setSpacing(22);
+    col->addWidget(section(QStringLiteral("words.filters.status"), statusChips));
+    col->addWidget(section(QStringLiteral("words.filters.type"), typeChips));
+    col->addWidget(section(QStringLiteral("words.filters.sort"), sortChips));
+    col->addStretch(1);
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(body);
+    scroll->viewport()->setAutoFillBackground(false);
+    body->setAutoFillBackground(false); // setWidget() turned it on
+    content()->addWidget(scroll);
+    refresh();
+}
+
+QWidget *WordFiltersSheet::section(const QString &captionKey, const QList<vesk::ui::FilterChip *> &chips)
+{
+    auto *box = new QWidget;
+    auto *col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    auto *caption = new QLabel(vesk::localized(captionKey).toUpper());
+    caption->setTextFormat(Qt::PlainText);
+    caption->setFont(pixelFont(11, QFont::DemiBold));
+    QPalette pal = caption->palette();
+    pal.setColor(QPalette::WindowText, Theme::textSecondary());
+    caption->setPalette(pal);
+    col->addWidget(caption);
+    auto *flowBox = new QWidget;
+    auto *flow = new FlowLayout(flowBox, 8);
+    for (vesk::ui::FilterChip *chip : chips)
+        flow->addWidget(chip);
+    col->addWidget(flowBox);
+    return box;
+}
+
+void WordFiltersSheet::set(WordFilters filters)
+{
+    m_filters = std::move(filters);
+    refresh();
+    if (m_apply)
+        m_apply(m_filters);
+}
+
+void WordFiltersSheet::refresh()
+{
+    for (auto it = m_statusChips.cbegin(); it != m_statusChips.cend(); ++it)
+        it.value()->setSelected(m_filters.statuses.contains(WordStatus(it.key())));
+    for (auto it = m_typeChips.cbegin(); it != m_typeChips.cend(); ++it)
+        it.value()->setSelected(m_filters.types.contains(WordType(it.key())));
+    for (auto it = m_sortChips.cbegin(); it != m_sortChips.cend(); ++it)
+        it.value()->setSelected(m_filters.sort == WordSort(it.key()));
+}
+
+} // namespace vesk::words::ui

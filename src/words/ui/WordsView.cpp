@@ -1,0 +1,407 @@
+#include "words/ui/WordsView.h"
+
+#include "core/i18n/Localization.h"
+#include "core/net/APIError.h"
+#include "core/text/Text.h"
+#include "words/ui/ChangeStatusSheet.h"
+#include "words/ui/Presenters.h"
+#include "words/ui/WordFiltersSheet.h"
+#include "words/ui/WordRow.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace vesk::words::ui {
+
+namespace {
+
+constexpr int kBottomSpace = 70; // keeps the last word clear of the window's bottom edge
+
+QString L(const char *key) { return vesk::localized(QString::fromLatin1(key)); }
+
+} // namespace
+
+// The word list, scrollable a little past its last row.
+class WordListView : public QListView
+{
+public:
+    using QListView::QListView;
+
+protected:
+    void updateGeometries() override
+    {
+        QListView::updateGeometries();
+        if (model() && model()->rowCount() > 0)
+            verticalScrollBar()->setMaximum(verticalScrollBar()->maximum() + kBottomSpace);
+    }
+};
+
+// The offer to add the searched text as a new word.
+class NotInListCard : public QWidget
+{
+public:
+    explicit NotInListCard(QWidget *parent)
+        : QWidget(parent)
+        , m_caption(new QLabel(this))
+        , m_button(new RowButton(72, [this](QPainter &p, const QRect &r) { paintCard(p, r); }, this))
+    {
+        m_caption->setTextFormat(Qt::PlainText);
+        m_caption->setFont(pixelFont(11, QFont::Bold));
+        m_caption->setForegroundRole(QPalette::WindowText);
+        auto *col = new QVBoxLayout(this);
+        col->setContentsMargins(20, 16, 20, 0);
+        col->setSpacing(8);
+        col->addWidget(m_caption);
+        col->addWidget(m_button);
+        col->addStretch(1);
+        m_button->setObjectName(QStringLiteral("notInListButton"));
+        retheme();
+    }
+    void setText(const QString &text)
+    {
+        m_text = text;
+        m_caption->setText(L("words.notInListYet").toUpper());
+        m_button->setAccessibleName(text);
+        m_button->update();
+    }
+    QString text() const { return m_text; }
+    QAbstractButton *button() const { return m_button; }
+    void retheme()
+    {
+        QPalette pal = m_caption->palette();
+        pal.setColor(QPalette::WindowText, Theme::textSecondary());
+        m_caption->setPalette(pal);
+    }
+
+private:
+    void paintCard(QPainter &p, const QRect &inner)
+    {
+        const QRect r = m_button->rect();
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::surface());
+        p.drawRoundedRect(r, 16, 16);
+        const QRectF circle(r.left() + 16, r.center().y() - 20, 40, 40);
+        p.setBrush(Theme::accent());
+        p.drawEllipse(circle);
+        paintGlyph(p, circle.adjusted(12, 12, -12, -12), Glyph::Plus, Qt::white, 2.6);
+        const QRect text(r.left() + 16 + 40 + 12, r.top() + 14, r.width() - 84, r.height() - 28);
+        p.setFont(pixelFont(16, QFont::Bold));
+        p.setPen(Theme::textPrimary());
+        p.drawText(text, Qt::AlignLeft | Qt::AlignTop, p.fontMetrics().elidedText(m_text, Qt::ElideRight, text.width()));
+        p.setFont(pixelFont(12));
+        p.setPen(Theme::textSecondary());
+        p.drawText(text, Qt::AlignLeft | Qt::AlignBottom,
+                   p.fontMetrics().elidedText(L("words.fetchTranslationDesc"), Qt::ElideRight, text.width()));
+        Q_UNUSED(inner);
+    }
+
+    QLabel *m_caption;
+    RowButton *m_button;
+    QString m_text;
+};
+
+WordsView::WordsView(WordsStore &store, QWidget *parent)
+    : ThemedWidget(parent)
+    , m_store(store)
+    , m_model(new WordListModel(store, this))
+    , m_reloader(new WordsReloader(store, this))
+    , m_reloadButton(new vesk::ui::MacBarButton(QStringLiteral("arrow.clockwise"), L("common.refresh")))
+    , m_prefsButton(new vesk::ui::MacBarButton(QStringLiteral("slider.horizontal.3"), L("training.preferences.sessionSize")))
+    , m_filtersButton(new vesk::ui::MacBarButton(QStringLiteral("line.3.horizontal.decrease"), L("words.filters.title")))
+    , m_bar(new vesk::ui::MacScreenBar(L("words.myVocabulary"), QString()))
+    , m_search(new vesk::ui::PageSearchField(L("words.searchWords")))
+    , m_barBox(new QWidget)
+    , m_list(new WordListView)
+    , m_delegate(new WordRow(this))
+    , m_fox(new vesk::ui::FoxEmptyState(vesk::ui::FoxMood::Idle, L("words.noWordsYet"), std::nullopt, m_list->viewport()))
+    , m_notInList(new NotInListCard(m_list->viewport()))
+    , m_spinner(new Spinner(28, m_list))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    auto *buttons = new QWidget;
+    auto *buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(6);
+    buttonRow->addWidget(m_reloadButton);
+    buttonRow->addWidget(m_prefsButton);
+    buttonRow->addWidget(m_filtersButton);
+    m_bar->setTrailing(buttons);
+
+    auto *barCol = new QVBoxLayout(m_barBox);
+    barCol->setContentsMargins(0, 0, 0, 10);
+    barCol->setSpacing(6);
+    barCol->addWidget(m_bar);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(20, 0, 20, 0);
+    searchRow->addWidget(m_search);
+    barCol->addLayout(searchRow);
+
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setMouseTracking(true);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->setSpacing(0);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setUniformItemSizes(false);
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setAutoFillBackground(false);
+    styleScrollBar(m_list->verticalScrollBar());
+    m_fox->setObjectName(QStringLiteral("emptyFox"));
+    m_spinner->setObjectName(QStringLiteral("wordsSpinner"));
+
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    col->addWidget(m_barBox);
+    col->addWidget(m_list, 1);
+    m_barBox->installEventFilter(this);
+
+    connect(m_search, &vesk::ui::PageSearchField::textChanged, m_model, &WordListModel::setSearch);
+    new vesk::ui::PullToRefresh(m_list, 60, [this] { m_reloader->reload(); });
+    connect(m_reloadButton, &QAbstractButton::clicked, m_reloader, &WordsReloader::reload);
+    connect(m_prefsButton, &QAbstractButton::clicked, this, &WordsView::showPreferences);
+    connect(m_filtersButton, &QAbstractButton::clicked, this, &WordsView::showFilters);
+    connect(m_notInList->button(), &QAbstractButton::clicked, this,
+            [this] { showAdd(text::trimmedWhitespace(m_model->search())); });
+    connect(m_list, &QAbstractItemView::entered, m_list->viewport(), qOverload<>(&QWidget::update));
+    connect(m_model, &WordListModel::contentChanged, this, [this] {
+        refreshBar();
+        refreshEmptyState();
+    });
+    connect(m_model, &WordListModel::filtersChanged, this, &WordsView::refreshBar);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const QModelIndex index = m_list->indexAt(pos);
+        if (!index.isValid())
+            return;
+        m_list->setCurrentIndex(index);
+        if (QMenu *menu = contextMenuFor(index.row()))
+            menu->popup(m_list->viewport()->mapToGlobal(pos));
+    });
+    refreshBar();
+    refreshEmptyState();
+}
+
+WordsView::~WordsView() = default;
+
+QAbstractButton *WordsView::notInListButton() const { return m_notInList->button(); }
+
+void WordsView::refreshBar()
+{
+    if (QLabel *subtitle = m_bar->subtitleLabel())
+        subtitle->setText(QString::number(m_store.words().size()) + QLatin1Char(' ') + L("words.words"));
+    m_filtersButton->setActive(m_model->filters().activeCount() > 0);
+}
+
+void WordsView::refreshEmptyState()
+{
+    const WordsEmptyState state = m_model->emptyState();
+    m_notInList->setVisible(state == WordsEmptyState::NotInList);
+    m_fox->setVisible(state == WordsEmptyState::NoMatch || state == WordsEmptyState::NoWordsYet);
+    if (state == WordsEmptyState::NotInList)
+        m_notInList->setText(text::trimmedWhitespace(m_model->search()));
+    if (state == WordsEmptyState::NoMatch)
+        m_fox->titleLabel()->setText(L("words.noWordsMatch"));
+    else if (state == WordsEmptyState::NoWordsYet)
+        m_fox->titleLabel()->setText(L("words.noWordsYet"));
+    m_spinner->setVisible(m_store.isLoading());
+    placeOverlays();
+}
+
+void WordsView::placeOverlays()
+{
+    const QRect vp = m_list->viewport()->rect();
+    m_fox->setGeometry(0, 16, vp.width(), qMax(260, m_fox->sizeHint().height()));
+    m_notInList->setGeometry(0, 0, vp.width(), 120);
+    m_spinner->move(m_list->width() / 2 - m_spinner->width() / 2, m_list->height() / 2 - m_spinner->height() / 2);
+    m_spinner->raise();
+}
+
+void WordsView::themeChanged()
+{
+    m_notInList->retheme();
+    m_list->viewport()->update();
+    update();
+}
+
+void WordsView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Theme::background());
+    // The bar and its hairline.
+    const QRect bar = m_barBox->geometry();
+    p.setPen(QPen(Theme::border(), 1));
+    p.drawLine(bar.bottomLeft(), bar.bottomRight());
+}
+
+void WordsView::showEvent(QShowEvent *)
+{
+    m_reloader->appear();
+    placeOverlays();
+}
+
+void WordsView::hideEvent(QHideEvent *)
+{
+    m_reloader->disappear();
+}
+
+const Word *WordsView::currentWord() const
+{
+    const QModelIndex index = m_list->currentIndex();
+    return index.isValid() ? m_model->wordAt(index.row()) : nullptr;
+}
+
+void WordsView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F5 || event->matches(QKeySequence::Refresh)) {
+        m_reloader->reload();
+        return;
+    }
+    if (event->matches(QKeySequence::Find)) {
+        m_search->lineEdit()->setFocus(Qt::ShortcutFocusReason);
+        m_search->lineEdit()->selectAll();
+        return;
+    }
+    ThemedWidget::keyPressEvent(event);
+}
+
+bool WordsView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) {
+            if (const Word *w = currentWord())
+                confirmDelete(*w);
+            return true;
+        }
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (const Word *w = currentWord())
+                Q_EMIT openTerm(w->word);
+            return true;
+        }
+    }
+    if (watched == m_list->viewport()) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton && handleRowClick(mouse->position().toPoint()))
+                return false;
+        }
+    }
+    if (watched == m_list && event->type() == QEvent::Resize)
+        placeOverlays();
+    if (watched == m_barBox && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        update();
+    return ThemedWidget::eventFilter(watched, event);
+}
+
+bool WordsView::handleRowClick(const QPoint &pos)
+{
+    const QModelIndex index = m_list->indexAt(pos);
+    const Word *w = index.isValid() ? m_model->wordAt(index.row()) : nullptr;
+    if (!w)
+        return false;
+    if (WordRow::speakRect(m_list->visualRect(index)).contains(pos)) {
+        speak(w->word, w->language);
+        return true;
+    }
+    Q_EMIT openTerm(w->word);
+    return true;
+}
+
+QMenu *WordsView::contextMenuFor(int row)
+{
+    const Word *w = m_model->wordAt(row);
+    if (!w)
+        return nullptr;
+    if (m_menu)
+        m_menu->deleteLater();
+    const Word word = *w;
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(L("common.edit"), this, [this, word] { editWord(word); });
+    menu->addAction(L("words.changeStatus"), this, [this, word] { changeStatus(word); });
+    menu->addSeparator();
+    menu->addAction(L("common.delete"), this, [this, word] { confirmDelete(word); });
+    m_menu = menu;
+    return menu;
+}
+
+QWidget *WordsView::presentedSheet() const
+{
+    return m_sheet ? m_sheet->content() : nullptr;
+}
+
+void WordsView::closeSheet()
+{
+    if (m_sheet)
+        m_sheet->close();
+}
+
+void WordsView::present(QWidget *content)
+{
+    if (!content)
+        return;
+    closeSheet();
+    m_sheet = vesk::ui::Sheet::present(window(), content);
+}
+
+void WordsView::editWord(const Word &word) { present(presentEditWord(this, word, m_store)); }
+
+void WordsView::changeStatus(const Word &word) { present(new ChangeStatusSheet(word, m_store, this)); }
+
+void WordsView::showFilters()
+{
+    present(new WordFiltersSheet(m_model->filters(), [this](const WordFilters &f) { m_model->setFilters(f); }, this));
+}
+
+void WordsView::showPreferences() { present(presentTrainingPreferences(this)); }
+
+void WordsView::showAdd(const QString &query) { present(presentAddWord(this, query)); }
+
+void WordsView::confirmDelete(const Word &word)
+{
+    if (m_confirm)
+        m_confirm->close();
+    auto *box = new QMessageBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setWindowTitle(L("words.deleteWord"));
+    box->setText(L("words.deleteWord"));
+    box->setInformativeText(L("words.deleteWordConfirm"));
+    QPushButton *cancel = box->addButton(L("common.cancel"), QMessageBox::RejectRole);
+    QPushButton *remove = box->addButton(L("common.delete"), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("confirmDelete"));
+    cancel->setObjectName(QStringLiteral("cancelDelete"));
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    const Word target = word;
+    connect(remove, &QAbstractButton::clicked, this, [this, target] { deleteNow(target); });
+    m_confirm = box;
+    box->open();
+}
+
+QCoro::Task<> WordsView::deleteNow(Word word)
+{
+    QPointer<WordsStore> store(&m_store);
+    try {
+        QString id = word.id;
+        co_await store->deleteWord(std::move(id));
+    } catch (const std::exception &e) {
+        showToast(describe(e), true);
+    }
+}
+
+} // namespace vesk::words::ui

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "words/WordListModel.h"
+#include "words/WordsReloader.h"
+#include "words/ui/Kit.h"
+
+#include "ui/MacComponents.h"
+#include "ui/PullToRefresh.h"
+#include "ui/Sheets.h"
+#include "ui/fox/FoxEmptyState.h"
+
+#include <QMessageBox>
+#include <QPointer>
+
+class QListView;
+class QMenu;
+
+// The Words tab: the bar (title with the number of words, reload, training preferences,
+// filters, search field), the filtered and sorted list with its row actions, the empty states,
+// and the reload rules. It changes the list only through the store.
+namespace vesk::words::ui {
+
+class WordRow;
+class NotInListCard;
+
+class WordsView : public ThemedWidget
+{
+    Q_OBJECT
+public:
+    explicit WordsView(WordsStore &store, QWidget *parent = nullptr);
+    ~WordsView() override;
+
+    WordListModel &model() const { return *m_model; }
+    WordsReloader &reloader() const { return *m_reloader; }
+    QListView *list() const { return m_list; }
+    QLineEdit *searchField() const { return m_search->lineEdit(); }
+    vesk::ui::MacScreenBar *bar() const { return m_bar; }
+    vesk::ui::MacBarButton *reloadButton() const { return m_reloadButton; }
+    vesk::ui::MacBarButton *prefsButton() const { return m_prefsButton; }
+    vesk::ui::MacBarButton *filtersButton() const { return m_filtersButton; }
+    vesk::ui::FoxEmptyState *emptyFox() const { return m_fox; }
+    QAbstractButton *notInListButton() const;
+    QWidget *spinner() const { return m_spinner; }
+
+    // The content of the sheet on screen, if any, and closing it.
+    QWidget *presentedSheet() const;
+    void closeSheet();
+    QMessageBox *deleteConfirmation() const { return m_confirm; }
+
+    // Row actions, as the context menu and the keys start them.
+    QMenu *contextMenuFor(int row);
+    void editWord(const Word &word);
+    void changeStatus(const Word &word);
+    void confirmDelete(const Word &word);
+    void showFilters();
+    void showPreferences();
+    void showAdd(const QString &query);
+
+Q_SIGNALS:
+    // A row was opened: the shell pushes the word screen of this term.
+    void openTerm(const QString &term);
+
+protected:
+    void showEvent(QShowEvent *) override;
+    void hideEvent(QHideEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *) override;
+    void themeChanged() override;
+
+private:
+    void present(QWidget *content);
+    void refreshBar();
+    void refreshEmptyState();
+    void placeOverlays();
+    QCoro::Task<> deleteNow(Word word);
+    const Word *currentWord() const;
+    bool handleRowClick(const QPoint &pos);
+
+    WordsStore &m_store;
+    WordListModel *m_model;
+    WordsReloader *m_reloader;
+    vesk::ui::MacBarButton *m_reloadButton;
+    vesk::ui::MacBarButton *m_prefsButton;
+    vesk::ui::MacBarButton *m_filtersButton;
+    vesk::ui::MacScreenBar *m_bar;
+    vesk::ui::PageSearchField *m_search;
+    QWidget *m_barBox;
+    QListView *m_list;
+    WordRow *m_delegate;
+    vesk::ui::FoxEmptyState *m_fox;
+    NotInListCard *m_notInList;
+    Spinner *m_spinner;
+    QPointer<vesk::ui::Sheet> m_sheet;
+    QPointer<QMessageBox> m_confirm;
+    QPointer<QMenu> m_menu;
+};
+
+} // namespace vesk::words::ui

@@ -1,0 +1,203 @@
+#include "FakeBackend.h"
+#include "WordsTestBed.h"
+#include "TaskRunner.h"
+#include "WordFixtures.h"
+
+#include "words/SearchController.h"
+
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::test;
+
+namespace {
+
+QJsonObject hit(const QString &term, QJsonObject extra = {})
+{
+    extra.insert("term", term);
+    extra.insert("translation", QString("t " + term));
+    extra.insert("source", "dict");
+    return extra;
+}
+
+} // namespace
+
+// The Search tab's state: debounced search, recent searches and recently added words.
+class TstSearchController : public QObject, public WordsTestBed
+{
+    Q_OBJECT
+
+    std::unique_ptr<SearchController> search;
+
+    int searches() const { return fake->count("GET", "/search"); }
+
+    // Shows the screen and lets its load finish.
+    void appear()
+    {
+        search->appear();
+        QTRY_VERIFY(store->loaded());
+        QVERIFY(fake->waitForRequests(2)); // GET /words, GET /search/recent
+        QTest::qWait(30);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(setUp());
+        fake->on("GET", "/words", Response::data(QJsonArray{}));
+        fake->on("GET", "/search/recent", Response::data(QJsonArray{QJsonObject{{"id", "r1"}, {"query", "cat"}},
+                                                                   QJsonObject{{"id", "r2"}, {"query", "dog"}}}));
+        fake->on("GET", "/search", Response::data(QJsonArray{hit("cat", {{"category", "IDIOM"}, {"existing_word_id", "w1"}}),
+                                                             hit("catch", {{"category", "idiom"}})}));
+        fake->on("DELETE", "/search/recent/:id", Response::error(500, "down"));
+        fake->on("DELETE", "/search/recent", Response::error(500, "down"));
+        fake->on("POST", "/search/recent", Response::empty(204));
+        search = std::make_unique<SearchController>(*store, client.get());
+    }
+    void cleanup()
+    {
+        search.reset();
+        tearDown();
+    }
+
+    void debouncesToTheLastText()
+    {
+        appear();
+        QCOMPARE(search->content(), SearchController::Content::Idle);
+        QCOMPARE(search->recents().size(), 2);
+
+        search->setQuery("c");
+        QCOMPARE(search->content(), SearchController::Content::NoResults); // at once
+        clock->advance(300ms);
+        QTest::qWait(30);
+        QCOMPARE(searches(), 0); // one character: nothing sent
+
+        search->setQuery("ca");
+        clock->advance(200ms);
+        search->setQuery("cat");
+        clock->advance(200ms);
+        search->setQuery("cat "); // same trimmed text: restarts nothing
+        clock->advance(100ms);
+        QVERIFY(fake->waitForRequests(3));
+        QTRY_COMPARE(search->results().size(), 2);
+        QCOMPARE(searches(), 1);
+        QCOMPARE(fake->requests("GET", "/search").first().query.value("q"), QString("cat"));
+        QVERIFY(!search->searching());
+        QCOMPARE(search->content(), SearchController::Content::Results);
+
+        // Categories match the type table exactly.
+        QCOMPARE(SearchController::categoryType(search->results()[0].category), std::optional(WordType::Idiom));
+        QCOMPARE(SearchController::categoryType(search->results()[1].category), std::nullopt);
+        QCOMPARE(SearchController::categoryType(std::nullopt), std::nullopt);
+    }
+
+    void sendsTheTextUnchanged()
+    {
+        appear();
+        search->setQuery("\t c++ & co ");
+        clock->advance(300ms);
+        QVERIFY(fake->waitForRequests(3));
+        QCOMPARE(fake->requests("GET", "/search").first().query.value("q"), QString("c++ & co"));
+    }
+
+    void spinnerOnlyWhileTheFirstAnswerIsAwaited()
+    {
+        fake->enqueue("GET", "/search", Response::data(QJsonArray{hit("cat")}).withDelay(200ms));
+        appear();
+        search->setQuery("cat");
+        clock->advance(300ms);
+        QTRY_VERIFY(search->searching());
+        QVERIFY(search->showsSpinner());
+        QTRY_VERIFY(!search->searching());
+        QVERIFY(!search->showsSpinner());
+
+        // Earlier hits stay listed, without a spinner, until the next answer.
+        fake->enqueue("GET", "/search", Response::error(500, "boom").withDelay(200ms));
+        search->setQuery("cats");
+        clock->advance(300ms);
+        QTRY_VERIFY(search->searching());
+        QVERIFY(!search->showsSpinner());
+        QCOMPARE(search->results().size(), 1);
+        QTRY_VERIFY(!search->searching());
+        QVERIFY(search->results().isEmpty()); // a failure empties the hits
+        QCOMPARE(search->content(), SearchController::Content::NoResults);
+    }
+
+    void aLateOlderAnswerNeverReplacesANewerOne()
+    {
+        appear();
+        fake->enqueue("GET", "/search", Response::data(QJsonArray{hit("old")}).withDelay(400ms));
+        fake->enqueue("GET", "/search", Response::data(QJsonArray{hit("new")}));
+        search->setQuery("ol");
+        clock->advance(300ms);
+        QVERIFY(fake->waitForRequests(3));
+        search->setQuery("ne");
+        clock->advance(300ms);
+        QVERIFY(fake->waitForRequests(4));
+        QTRY_COMPARE(search->results().size(), 1);
+        QCOMPARE(search->results()[0].term, QString("new"));
+        QTest::qWait(500);
+        QCOMPARE(search->results()[0].term, QString("new"));
+    }
+
+    void recentsChangeAtOnceWhateverTheServerSays()
+    {
+        appear();
+        search->deleteRecent(search->recents()[0]);
+        QCOMPARE(search->recents().size(), 1);
+        QCOMPARE(search->recents()[0].id, QString("r2"));
+        QVERIFY(fake->waitForRequests(3));
+        QCOMPARE(fake->requests().last().segments, (QStringList{"search", "recent", "r1"}));
+        QCOMPARE(search->recents().size(), 1); // the failure undoes nothing
+
+        search->clearRecents();
+        QVERIFY(search->recents().isEmpty());
+        QVERIFY(fake->waitForRequests(4));
+
+        search->setQuery("  take off ");
+        search->rememberQuery();
+        QVERIFY(fake->waitForRequests(5));
+        QCOMPARE(fake->requests("POST", "/search/recent").first().json().value("query").toString(), QString("take off"));
+        QVERIFY(search->recents().isEmpty()); // shown after the next load only
+    }
+
+    void failedRecentsLoadShowsNone()
+    {
+        fake->on("GET", "/search/recent", Response::error(500, "down"));
+        appear();
+        QVERIFY(search->recents().isEmpty());
+        QCOMPARE(search->content(), SearchController::Content::Idle);
+    }
+
+    void leavingStopsThePendingSearch()
+    {
+        appear();
+        search->setQuery("cat");
+        search->disappear();
+        clock->advance(1s);
+        QTest::qWait(30);
+        QCOMPARE(searches(), 0);
+        // Coming back searches the held query again.
+        search->appear();
+        clock->advance(300ms);
+        QTRY_COMPARE(searches(), 1);
+    }
+
+    void recentlyAddedFollowsTheStore()
+    {
+        QJsonArray words;
+        for (int i = 0; i < 20; ++i)
+            words.append(wordJson(QString::number(i), {{"created_at", QString("2026-03-%1T00:00:00Z").arg(i + 1, 2, 10, QChar('0'))}}));
+        fake->on("GET", "/words", Response::data(words));
+        appear();
+        const auto recent = search->recentlyAdded();
+        QCOMPARE(recent.size(), 15);
+        QCOMPARE(recent.first().id, QString("19"));
+        Word added = decodedWord(wordJson("new", {{"created_at", "2026-04-01T00:00:00Z"}}));
+        store->upsert(added);
+        QCOMPARE(search->recentlyAdded().first().id, QString("new"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSearchController)
+#include "tst_searchcontroller.moc"

@@ -1,0 +1,161 @@
+#include "WordFixtures.h"
+
+#include "words/WordFilters.h"
+
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::test;
+
+namespace {
+
+Word makeWord(const QString &id, const QString &word, const QString &translation, QJsonObject extra = {})
+{
+    extra.insert("word", word);
+    extra.insert("translation", translation);
+    return decodedWord(wordJson(id, extra));
+}
+
+QStringList ids(const QList<Word> &words)
+{
+    QStringList out;
+    for (const Word &w : words)
+        out << w.id;
+    return out;
+}
+
+WordFilters filtersOf(QSet<WordStatus> statuses, QSet<WordType> types, WordSort sort = WordSort::Newest)
+{
+    WordFilters f;
+    f.statuses = std::move(statuses);
+    f.types = std::move(types);
+    f.sort = sort;
+    return f;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(vesk::WordFilters)
+
+class TstWordFilters : public QObject
+{
+    Q_OBJECT
+
+    QList<Word> list;
+
+private Q_SLOTS:
+    void init()
+    {
+        list = {
+            makeWord("a", "run", "бежать", {{"status", "new"}, {"created_at", "2026-01-02T10:00:00Z"}, {"progress", 30}}),
+            makeWord("b", "Rundown", "сводка", {{"status", "learning"}, {"type", "IDIOM"}, {"created_at", "2026-01-05T10:00:00Z"}, {"progress", 10}}),
+            makeWord("c", "sprint", "to RUN fast", {{"status", "learned"}, {"type", "COLLOCATION"}, {"progress", 100}}),
+            makeWord("d", "écrire", "писать", {{"status", "postponed"}, {"created_at", "not a date"}, {"progress", 10}}),
+            makeWord("e", "apple", "яблоко", {{"status", "new"}, {"type", "IDIOM"}, {"created_at", "2026-01-03T10:00:00Z"}, {"progress", 0}}),
+        };
+    }
+
+    void filtering_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<WordFilters>("filters");
+        QTest::addColumn<QStringList>("expected"); // in the order shown
+
+        const WordFilters none;
+        QTest::newRow("nothing chosen: all, newest first, undated last in list order")
+            << "" << none << QStringList{"b", "e", "a", "c", "d"};
+        QTest::newRow("search trimmed and case-blind over word and translation")
+            << " Run\t" << none << QStringList{"b", "a", "c"};
+        QTest::newRow("line breaks are not trimmed") << "run\n" << none << QStringList{};
+        QTest::newRow("no diacritic folding") << "ecrire" << none << QStringList{};
+        QTest::newRow("idiom hides untyped words")
+            << "" << filtersOf({}, {WordType::Idiom}) << QStringList{"b", "e"};
+        QTest::newRow("statuses combine")
+            << "" << filtersOf({WordStatus::New, WordStatus::Learned}, {}) << QStringList{"e", "a", "c"};
+        QTest::newRow("status and type both apply")
+            << "" << filtersOf({WordStatus::New}, {WordType::Idiom}) << QStringList{"e"};
+        QTest::newRow("oldest: undated first in list order")
+            << "" << filtersOf({}, {}, WordSort::Oldest) << QStringList{"c", "d", "a", "e", "b"};
+        QTest::newRow("progress ascending, ties in list order")
+            << "" << filtersOf({}, {}, WordSort::Progress) << QStringList{"e", "b", "d", "a", "c"};
+        QTest::newRow("alpha compares only the word, locale-aware")
+            << "" << filtersOf({}, {}, WordSort::Alpha) << QStringList{"e", "d", "a", "b", "c"};
+    }
+
+    void filtering()
+    {
+        QFETCH(QString, search);
+        QFETCH(WordFilters, filters);
+        QFETCH(QStringList, expected);
+        QCOMPARE(ids(filteredWords(list, search, filters, QLocale(QLocale::English, QLocale::UnitedStates))), expected);
+    }
+
+    void dateKeysReadLikeTheFullReader_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *t : {"2026-01-31T12:34:56Z", "2026-01-31T12:34:56.7Z", "2026-01-31T12:34:56.789123Z",
+                              "1999-12-31T23:59:59.999Z", "2024-02-29T00:00:00Z", "2025-02-29T00:00:00Z",
+                              "2026-13-01T00:00:00Z", "2026-01-01T24:00:00Z", "2026-01-01T00:60:00Z",
+                              "2026-01-01T00:00:60Z", "2026-01-31T12:34:56.Z", "2026-01-31T12:34:56+02:00",
+                              "2026-01-31T12:34:56-0130", "2026-01-31 12:34:56Z", "2026-1-31T12:34:56Z",
+                              "2026-01-31T12:34:5xZ", "", "yesterday"})
+            QTest::newRow(t) << QString::fromLatin1(t);
+        // Arabic-Indic digits: no quick path, the full reader decides.
+        QTest::newRow("other digits") << QString::fromUtf8("٢٠٢٦-01-31T12:34:56Z");
+    }
+    void dateKeysReadLikeTheFullReader()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(createdAtMillis(text), dateOrDistantPast(text).toMSecsSinceEpoch());
+        QCOMPARE(createdAtMillis(std::nullopt), dateOrDistantPast(std::nullopt).toMSecsSinceEpoch());
+    }
+
+    void alphaFollowsTheLocale()
+    {
+        // Swedish puts "ä" after "z"; English sorts it with "a".
+        const QList<Word> words{makeWord("1", "ärm", "x"), makeWord("2", "zon", "y"), makeWord("3", "arm", "z")};
+        const auto alpha = filtersOf({}, {}, WordSort::Alpha);
+        QCOMPARE(ids(filteredWords(words, "", alpha, QLocale(QLocale::English))), (QStringList{"3", "1", "2"}));
+        QCOMPARE(ids(filteredWords(words, "", alpha, QLocale(QLocale::Swedish))), (QStringList{"3", "2", "1"}));
+    }
+
+    void activeCountAndEmptyStates()
+    {
+        QCOMPARE(WordFilters().activeCount(), 0);
+        QCOMPARE(filtersOf({WordStatus::New}, {WordType::Idiom, WordType::Academic}, WordSort::Alpha).activeCount(), 4);
+        QCOMPARE(filtersOf({}, {}, WordSort::Progress).activeCount(), 1);
+
+        const WordFilters none;
+        const auto alpha = filtersOf({}, {}, WordSort::Alpha);
+        QCOMPARE(wordsEmptyState(false, false, "zz", none), WordsEmptyState::None);
+        QCOMPARE(wordsEmptyState(true, true, "", none), WordsEmptyState::None); // only the spinner
+        QCOMPARE(wordsEmptyState(true, false, "", none), WordsEmptyState::NoWordsYet);
+        QCOMPARE(wordsEmptyState(true, false, " z ", none), WordsEmptyState::NoMatch);
+        QCOMPARE(wordsEmptyState(true, false, " zz ", none), WordsEmptyState::NotInList);
+        QCOMPARE(wordsEmptyState(true, false, "zz", alpha), WordsEmptyState::NoMatch);
+        QCOMPARE(wordsEmptyState(true, false, "", alpha), WordsEmptyState::NoMatch);
+        // "é" written as e + combining accent is one character.
+        QCOMPARE(wordsEmptyState(true, false, QString("e\u0301"), none), WordsEmptyState::NoMatch);
+    }
+
+    void recentlyAddedKeepsFifteenNewest()
+    {
+        QList<Word> words;
+        for (int i = 0; i < 17; ++i) {
+            QJsonObject extra;
+            if (i % 4 != 0)
+                extra.insert("created_at", QString("2026-02-%1T00:00:00Z").arg(i + 1, 2, 10, QChar('0')));
+            words << makeWord(QString::number(i), "w", "t", extra);
+        }
+        const QList<Word> recent = recentlyAddedWords(words);
+        QCOMPARE(recent.size(), 15);
+        QCOMPARE(recent.first().id, QString("15"));
+        // The 12 dated words, newest first, then the undated ones in list order.
+        QCOMPARE(ids(recent).mid(12), (QStringList{"0", "4", "8"}));
+        QCOMPARE(recentlyAddedWords(words.mid(0, 15)).size(), 15);
+        QCOMPARE(recentlyAddedWords(words.mid(0, 3)).size(), 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstWordFilters)
+#include "tst_wordfilters.moc"

@@ -1,0 +1,367 @@
+#include "FakeBackend.h"
+#include "WordsTestBed.h"
+#include "TaskRunner.h"
+#include "ShotWords.h"
+#include "WordFixtures.h"
+
+#include "core/i18n/Localization.h"
+#include "words/ui/ChangeStatusSheet.h"
+#include "words/ui/WordFiltersSheet.h"
+#include "words/ui/WordRow.h"
+#include "ui/Toasts.h"
+#include "words/ui/WordsView.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::test;
+using namespace vesk::words::ui;
+
+// The Words tab with real widgets against the fake back end.
+class TstWordsView : public QObject, public WordsTestBed
+{
+    Q_OBJECT
+
+    std::unique_ptr<WordsView> view;
+    QList<std::pair<QString, bool>> toasts;
+
+    // A shown view whose first load answered `list`.
+    void show(const QJsonArray &list, Millis delay = 0ms)
+    {
+        fake->on("GET", "/words", Response::data(list).withDelay(delay));
+        view = std::make_unique<WordsView>(*store);
+        view->reloader().setActiveCheck([] { return true; });
+        view->resize(700, 600);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        if (delay == 0ms)
+            QTRY_VERIFY(store->loaded());
+    }
+
+    int rows() const { return view->model().rowCount(); }
+    QString L(const char *key) const { return localized(QString::fromLatin1(key)); }
+
+    QAction *menuAction(int row, const QString &text)
+    {
+        QMenu *menu = view->contextMenuFor(row);
+        for (QAction *a : menu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        Localization::shared().setCurrentLang(AppLang::en);
+        QVERIFY(setUp());
+        toasts.clear();
+        setToastSink([this](const QString &text, bool isError) { toasts.append({text, isError}); });
+    }
+    void cleanup()
+    {
+        setToastSink({});
+        view.reset();
+        tearDown();
+    }
+
+    void emptyStates()
+    {
+        show(QJsonArray{}, 300ms);
+        // Loading the first list: only the spinner.
+        QTRY_VERIFY(store->isLoading());
+        QVERIFY(view->spinner()->isVisible());
+        QVERIFY(!view->emptyFox()->isVisible());
+        QVERIFY(!view->notInListButton()->isVisible());
+
+        QTRY_VERIFY(store->loaded());
+        QTRY_VERIFY(view->emptyFox()->isVisible());
+        QVERIFY(!view->spinner()->isVisible());
+        QCOMPARE(view->emptyFox()->titleLabel()->text(), L("words.noWordsYet"));
+        QCOMPARE(view->bar()->subtitleLabel()->text(), "0 " + L("words.words"));
+
+        QTest::keyClicks(view->searchField(), "z");
+        QCOMPARE(view->emptyFox()->titleLabel()->text(), L("words.noWordsMatch"));
+        QVERIFY(!view->notInListButton()->isVisible());
+
+        view->searchField()->clear();
+        QTest::keyClicks(view->searchField(), " take off ");
+        QVERIFY(!view->emptyFox()->isVisible());
+        QVERIFY(view->notInListButton()->isVisible());
+        QTest::mouseClick(view->notInListButton(), Qt::LeftButton);
+        QVERIFY(view->presentedSheet());
+        QCOMPARE(view->presentedSheet()->objectName(), QString("addWordSheet"));
+        QCOMPARE(view->presentedSheet()->property("initialQuery").toString(), QString("take off"));
+        view->closeSheet();
+
+        // A sort other than the default counts as a filter: no offer to add.
+        WordFilters alpha;
+        alpha.sort = WordSort::Alpha;
+        view->model().setFilters(alpha);
+        QVERIFY(!view->notInListButton()->isVisible());
+        QCOMPARE(view->emptyFox()->titleLabel()->text(), L("words.noWordsMatch"));
+        QVERIFY(view->filtersButton()->isActive());
+    }
+
+    void barCountsAllWordsAndSearchNarrows()
+    {
+        show(QJsonArray{wordJson("1", {{"word", "run"}}), wordJson("2", {{"word", "walk"}, {"translation", "to run slowly"}}),
+                        wordJson("3", {{"word", "sit"}})});
+        QCOMPARE(rows(), 3);
+        QTest::keyClicks(view->searchField(), " RUN ");
+        QCOMPARE(rows(), 2);
+        QCOMPARE(view->bar()->subtitleLabel()->text(), "3 " + L("words.words"));
+    }
+
+    void reloadButtonAndF5ForceAReload()
+    {
+        show(QJsonArray{wordJson("1")});
+        QCOMPARE(fake->count("GET", "/words"), 1);
+        QTest::mouseClick(view->reloadButton(), Qt::LeftButton);
+        QVERIFY(fake->waitForRequests(2));
+        view->list()->setFocus();
+        QTest::keyClick(view->list(), Qt::Key_F5);
+        QVERIFY(fake->waitForRequests(3));
+        QTest::keyClick(view->searchField(), Qt::Key_F5);
+        QVERIFY(fake->waitForRequests(4));
+        QCOMPARE(fake->count("GET", "/words"), 4);
+    }
+
+    void leavingTheTabStopsThePeriodicCheck()
+    {
+        show(QJsonArray{wordJson("1")});
+        view->hide();
+        clock->advance(120s);
+        QTest::qWait(30);
+        QCOMPARE(fake->count("GET", "/words"), 1);
+        view->show();
+        clock->advance(30s);
+        QVERIFY(fake->waitForRequests(2));
+    }
+
+    void keepsSelectionAndScrollAcrossAnUnchangedReload()
+    {
+        show(wordsJson(60));
+        const QModelIndex target = view->model().index(40, 0);
+        view->list()->setCurrentIndex(target);
+        view->list()->scrollTo(target, QAbstractItemView::PositionAtCenter);
+        const int scroll = view->list()->verticalScrollBar()->value();
+        QVERIFY(scroll > 0);
+
+        QTest::keyClick(view->list(), Qt::Key_F5);
+        QVERIFY(fake->waitForRequests(2));
+        QTest::qWait(100);
+        QCOMPARE(view->list()->currentIndex().row(), 40);
+        QCOMPARE(view->list()->verticalScrollBar()->value(), scroll);
+
+        // A new word above it: the selection follows the word.
+        QJsonArray more = wordsJson(60);
+        more.prepend(wordJson("new"));
+        fake->on("GET", "/words", Response::data(more));
+        QTest::keyClick(view->list(), Qt::Key_F5);
+        QTRY_COMPARE(rows(), 61);
+        QCOMPARE(view->list()->currentIndex().data(WordListModel::WordIdRole).toString(), QString("w40"));
+        QVERIFY(view->list()->selectionModel()->isSelected(view->list()->currentIndex()));
+    }
+
+    void contextMenuOffersTheThreeActions()
+    {
+        show(QJsonArray{wordJson("1")});
+        QMenu *menu = view->contextMenuFor(0);
+        QStringList texts;
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator())
+                texts << a->text();
+        QCOMPARE(texts, (QStringList{L("common.edit"), L("words.changeStatus"), L("common.delete")}));
+        menuAction(0, L("common.edit"))->trigger();
+        QVERIFY(view->presentedSheet());
+        QCOMPARE(view->presentedSheet()->objectName(), QString("editWordSheet"));
+    }
+
+    void statusSheet()
+    {
+        show(QJsonArray{wordJson("1", {{"status", "learning"}, {"progress", 40}})});
+        menuAction(0, L("words.changeStatus"))->trigger();
+        auto *sheet = qobject_cast<ChangeStatusSheet *>(view->presentedSheet());
+        QVERIFY(sheet);
+        QVERIFY(sheet->isVisible());
+
+        fake->enqueue("PUT", "/words/:id", Response::json(QJsonObject{{"message", "nope"}}, 500));
+        QTest::mouseClick(sheet->optionButton(WordStatus::Learned), Qt::LeftButton);
+        QVERIFY(sheet->isBusy());
+        QVERIFY(!sheet->optionButton(WordStatus::New)->isEnabled());
+        QTRY_COMPARE(toasts.size(), 1);
+        QCOMPARE(toasts[0], std::make_pair(QString("nope"), true));
+        QTRY_VERIFY(!sheet->isBusy());
+        QVERIFY(sheet->isVisible());
+        QVERIFY(sheet->optionButton(WordStatus::New)->isEnabled());
+        QCOMPARE(store->words()[0].status, WordStatus::Learning);
+        const QJsonObject sent = fake->requests("PUT", "/words/1").first().json();
+        QCOMPARE(sent.value("status").toString(), QString("learned"));
+        QCOMPARE(sent.value("progress").toInt(), 100);
+
+        // The current status can be chosen too; success closes the sheet.
+        fake->enqueue("PUT", "/words/:id", Response::data(wordJson("1", {{"status", "learning"}, {"progress", 41}})));
+        QPointer<ChangeStatusSheet> guard(sheet);
+        QTest::mouseClick(sheet->optionButton(WordStatus::Learning), Qt::LeftButton);
+        QTRY_VERIFY(!guard || !guard->isVisible());
+        QTRY_COMPARE(store->words()[0].progress, 41);
+        QCOMPARE(toasts.size(), 1);
+    }
+
+    void deleting()
+    {
+        show(QJsonArray{wordJson("1"), wordJson("2")});
+        view->list()->setFocus();
+        view->list()->setCurrentIndex(view->model().index(0, 0));
+
+        // Cancel sends nothing.
+        QTest::keyClick(view->list(), Qt::Key_Delete);
+        QVERIFY(view->deleteConfirmation());
+        QCOMPARE(view->deleteConfirmation()->windowTitle(), L("words.deleteWord"));
+        QTest::mouseClick(view->deleteConfirmation()->findChild<QPushButton *>("cancelDelete"), Qt::LeftButton);
+        QTest::qWait(50);
+        QCOMPARE(fake->count("DELETE", "/words/1"), 0);
+        QCOMPARE(rows(), 2);
+
+        // A failure keeps the row and shows the error.
+        fake->enqueue("DELETE", "/words/:id", Response::error(500, "cannot delete"));
+        menuAction(0, L("common.delete"))->trigger();
+        QTest::mouseClick(view->deleteConfirmation()->findChild<QPushButton *>("confirmDelete"), Qt::LeftButton);
+        QTRY_COMPARE(toasts.size(), 1);
+        QCOMPARE(toasts[0], std::make_pair(QString("cannot delete"), true));
+        QCOMPARE(rows(), 2);
+
+        // Confirmed and answered 204: the row goes.
+        fake->enqueue("DELETE", "/words/:id", Response::empty(204));
+        QTest::keyClick(view->list(), Qt::Key_Delete);
+        QTest::mouseClick(view->deleteConfirmation()->findChild<QPushButton *>("confirmDelete"), Qt::LeftButton);
+        QTRY_COMPARE(rows(), 1);
+        QCOMPARE(view->model().wordAt(0)->id, QString("2"));
+        QCOMPARE(fake->count("DELETE", "/words/1"), 2);
+    }
+
+    void filtersSheet()
+    {
+        show(QJsonArray{wordJson("1", {{"status", "learned"}}), wordJson("2", {{"type", "IDIOM"}}), wordJson("3")});
+        QTest::mouseClick(view->filtersButton(), Qt::LeftButton);
+        auto *sheet = qobject_cast<WordFiltersSheet *>(view->presentedSheet());
+        QVERIFY(sheet);
+        QTest::mouseClick(sheet->statusChip(WordStatus::Learned), Qt::LeftButton);
+        QCOMPARE(rows(), 1); // the list follows each tap
+        QVERIFY(view->filtersButton()->isActive());
+        QTest::mouseClick(sheet->statusChip(WordStatus::Learned), Qt::LeftButton);
+        QVERIFY(!sheet->statusChip(WordStatus::Learned)->isSelected());
+        QCOMPARE(rows(), 3);
+        QTest::mouseClick(sheet->typeChip(WordType::Idiom), Qt::LeftButton);
+        QCOMPARE(rows(), 1);
+        QTest::mouseClick(sheet->sortChip(WordSort::Alpha), Qt::LeftButton);
+        QCOMPARE(view->model().filters().activeCount(), 2);
+        QTest::mouseClick(sheet->resetButton(), Qt::LeftButton);
+        QCOMPARE(view->model().filters(), WordFilters());
+        QVERIFY(sheet->sortChip(WordSort::Newest)->isSelected());
+        QVERIFY(!view->filtersButton()->isActive());
+        QCOMPARE(rows(), 3);
+        QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
+        QTRY_VERIFY(!view->presentedSheet() || !view->presentedSheet()->isVisible());
+    }
+
+    void rowsOpenTheirWordAndSpeak()
+    {
+        show(QJsonArray{wordJson("1", {{"word", "<b>x</b>"}, {"language", "en"}})});
+        QSignalSpy opened(view.get(), &WordsView::openTerm);
+        QList<QString> spoken;
+        setSpeakSink([&](const QString &text, const QString &lang) { spoken << text + "|" + lang; });
+        const QRect row = view->list()->visualRect(view->model().index(0, 0));
+        QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, WordRow::speakRect(row).center());
+        QCOMPARE(spoken, QList<QString>{"<b>x</b>|en"});
+        QCOMPARE(opened.size(), 0);
+        QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, row.center() - QPoint(100, 0));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0][0].toString(), QString("<b>x</b>"));
+        setSpeakSink({});
+
+        // Learner text stays literal: the status sheet's title is plain text.
+        menuAction(0, L("words.changeStatus"))->trigger();
+        bool found = false;
+        for (QLabel *label : view->presentedSheet()->findChildren<QLabel *>())
+            if (label->text() == "<b>x</b>") {
+                QCOMPARE(label->textFormat(), Qt::PlainText);
+                found = true;
+            }
+        QVERIFY(found);
+    }
+
+    void toastsReachTheToastCenter()
+    {
+        auto center = std::make_unique<vesk::ui::ToastCenter>();
+        useToastCenter(center.get());
+        showToast("nope", true);
+        QVERIFY(center->current());
+        QCOMPARE(center->current()->text, QString("nope"));
+        QVERIFY(center->current()->isError);
+        center.reset();
+        showToast("gone", true); // a centre that is gone is left alone
+    }
+
+    void sourcesLine_data()
+    {
+        QTest::addColumn<QJsonObject>("changes");
+        QTest::addColumn<QString>("expected");
+        const QJsonObject book{{"kind", "book"}, {"book_title", "Dune"}, {"page_num", 7}};
+        const QJsonObject labelled{{"kind", "book"}, {"book_title", "Emma"}, {"page_label", "xii"}};
+        QTest::newRow("nothing") << QJsonObject{} << QString();
+        QTest::newRow("empty list and blank origin") << QJsonObject{{"sources", QJsonArray{}}, {"origin", " \t"}} << QString();
+        QTest::newRow("origin first, trimmed")
+            << QJsonObject{{"origin", " Radio "}, {"sources", QJsonArray{QJsonObject{{"kind", "claude"}}}}}
+            << "Radio  ·  " + localized("books.sourceClaude");
+        QTest::newRow("two shown, the rest counted")
+            << QJsonObject{{"sources", QJsonArray{book, labelled, QJsonObject{{"kind", "chatgpt"}}, QJsonObject{{"kind", "mcp"}}}}}
+            << "Dune · " + localized("books.page", {{"n", 7}}) + "  ·  Emma · xii  +2";
+    }
+    void sourcesLine()
+    {
+        QFETCH(QJsonObject, changes);
+        QFETCH(QString, expected);
+        QCOMPARE(vesk::words::ui::sourcesLine(decodedWord(wordJson("1", changes))), expected);
+    }
+
+    // With VESK_SHOTS set to a folder: light and dark pictures of the tab.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VESK_SHOTS");
+        if (dir.isEmpty())
+            QSKIP("VESK_SHOTS not set");
+        show(variedWords());
+        view->resize(760, 900);
+        view->list()->setCurrentIndex(view->model().index(2, 0));
+        for (auto appearance : {vesk::ui::Appearance::Light, vesk::ui::Appearance::Dark}) {
+            vesk::ui::Theme::instance().setAppearance(appearance);
+            QTest::qWait(50);
+            const QString name = appearance == vesk::ui::Appearance::Light ? "light" : "dark";
+            QVERIFY(view->grab().save(dir + "/words-" + name + ".png"));
+            QTest::keyClicks(view->searchField(), " take over ");
+            QTest::qWait(20);
+            QVERIFY(view->grab().save(dir + "/words-notinlist-" + name + ".png"));
+            view->searchField()->clear();
+            menuAction(0, L("words.changeStatus"))->trigger();
+            QTest::qWait(50);
+            QVERIFY(view->grab().save(dir + "/status-sheet-" + name + ".png"));
+            view->closeSheet();
+            view->showFilters();
+            QTest::qWait(50);
+            QVERIFY(view->grab().save(dir + "/filters-sheet-" + name + ".png"));
+            view->closeSheet();
+        }
+        vesk::ui::Theme::instance().setAppearance(vesk::ui::Appearance::Light);
+    }
+};
+
+QTEST_MAIN(TstWordsView)
+#include "tst_wordsview.moc"
