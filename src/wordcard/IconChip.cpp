@@ -36,6 +36,43 @@ void SectionServices::copy(const QString &text) const
     clipboard->setText(text);
 }
 
+ChipStyle ChipStyle::tinted(ui::ColorToken color, qreal textSize, QFont::Weight weight)
+{
+    ChipStyle s;
+    s.textSize = textSize;
+    s.weight = weight;
+    s.color = color;
+    s.fill = color;
+    s.fillOpacity = 0.12;
+    return s;
+}
+
+QIcon menuIcon(const QString &name, ui::ColorToken color)
+{
+    return QIcon(ui::icons::pixmap(name, Theme::color(color), 16, 2.0));
+}
+
+CircleText::CircleText(QString text, int diameter, const QFont &font, ui::ColorToken fill, qreal fillOpacity,
+                       std::optional<ui::ColorToken> textColor, QWidget *parent)
+    : QWidget(parent), m_text(std::move(text)), m_fill(fill), m_fillOpacity(fillOpacity), m_textColor(textColor)
+{
+    setFixedSize(diameter, diameter);
+    setFont(font);
+    setAccessibleName(m_text);
+    ui::repaintOnThemeChange(this);
+}
+
+void CircleText::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ui::withAlpha(Theme::color(m_fill), m_fillOpacity));
+    p.drawEllipse(QRectF(rect()));
+    p.setPen(m_textColor ? Theme::color(*m_textColor) : QColor(Qt::white));
+    p.drawText(rect(), Qt::AlignCenter, m_text);
+}
+
 IconChip::IconChip(QString iconName, QString text, ChipStyle style, QWidget *parent)
     : QAbstractButton(parent)
     , m_icon(std::move(iconName))

@@ -4,7 +4,10 @@
 
 #include <QAbstractButton>
 #include <QFont>
+#include <QIcon>
 #include <QMargins>
+
+#include <optional>
 
 class QLabel;
 
@@ -24,6 +27,31 @@ struct ChipStyle
     int maxWidth = 240;
     int maxLines = 1;  // 1: cut with an ellipsis; more: wraps up to that many lines
     int radius = -1;   // -1: a capsule
+
+    // The colour on itself at 12 % (badges, the origin chip).
+    static ChipStyle tinted(ui::ColorToken color, qreal textSize, QFont::Weight weight);
+};
+
+// An icon of the set for a menu item, tinted with a token.
+QIcon menuIcon(const QString &name, ui::ColorToken color);
+
+// A text centred on a filled circle (numbers, symbols).
+class CircleText : public QWidget
+{
+    Q_OBJECT
+public:
+    CircleText(QString text, int diameter, const QFont &font, ui::ColorToken fill, qreal fillOpacity,
+               std::optional<ui::ColorToken> textColor, QWidget *parent = nullptr); // no text colour: white
+    QString text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_text;
+    ui::ColorToken m_fill;
+    qreal m_fillOpacity;
+    std::optional<ui::ColorToken> m_textColor;
 };
 
 class IconChip : public QAbstractButton

@@ -5,6 +5,7 @@
 #include "ui/Paint.h"
 #include "ui/SmallViews.h"
 #include "wordcard/FlowLayout.h"
+#include "wordcard/IconChip.h"
 #include "wordcard/InlineMarkdown.h"
 #include "wordcard/SelectableText.h"
 #include "wordcard/Widgets.h"
@@ -75,34 +76,6 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         ui::fillCapsule(p, QRectF(rect()), Theme::accent());
     }
-};
-
-// The sense number on an accent circle.
-class NumberBadge : public QWidget
-{
-public:
-    NumberBadge(int number, QWidget *parent) : QWidget(parent), m_number(number)
-    {
-        setFixedSize(20, 20);
-        setFont(ui::systemFont(11, QFont::Bold));
-        setAccessibleName(QString::number(number));
-        ui::repaintOnThemeChange(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::accent());
-        p.drawEllipse(QRectF(rect()));
-        p.setPen(Qt::white);
-        p.drawText(rect(), Qt::AlignCenter, QString::number(m_number));
-    }
-
-private:
-    int m_number;
 };
 
 QWidget *column(int spacing, QVBoxLayout **layout, QWidget *parent = nullptr)
@@ -429,7 +402,8 @@ QWidget *WordCardView::meaningsContent(const QList<WordSense> &others)
         QWidget *row = column(4, &rowLayout, box);
         auto *line = new QHBoxLayout;
         line->setSpacing(8);
-        line->addWidget(new NumberBadge(i + 2, row));
+        line->addWidget(new CircleText(QString::number(i + 2), 20, ui::systemFont(11, QFont::Bold), ColorToken::Accent, 1.0,
+                                       std::nullopt, row));
         if (sense.partOfSpeech) {
             auto *pos = label(sense.partOfSpeech->toUpper(), 11, QFont::DemiBold, ColorToken::Accent, row);
             pos->setWordWrap(false);

@@ -4,6 +4,7 @@
 #include "ui/Buttons.h"
 #include "ui/Sheets.h"
 #include "ui/Paint.h"
+#include "wordcard/IconChip.h"
 #include "wordcard/Widgets.h"
 #include "wordcard/WordCardView.h"
 #include "wordcard/WordNotesView.h"
@@ -19,38 +20,6 @@ namespace vesk::wordcard {
 
 using ui::ColorToken;
 using ui::Theme;
-
-namespace {
-
-// The row's symbol centred on a faint accent circle.
-class SymbolBadge : public QWidget
-{
-public:
-    SymbolBadge(const QString &symbol, QWidget *parent) : QWidget(parent), m_symbol(symbol)
-    {
-        setFixedSize(40, 40);
-        setFont(ui::systemFont(18));
-        setAccessibleName(symbol);
-        ui::repaintOnThemeChange(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ui::withAlpha(Theme::accent(), 0.12));
-        p.drawEllipse(QRectF(rect()));
-        p.setPen(Theme::textPrimary());
-        p.drawText(rect(), Qt::AlignCenter, m_symbol);
-    }
-
-private:
-    QString m_symbol;
-};
-
-} // namespace
 
 WordHelpSheet::WordHelpSheet(std::optional<QString> code, QWidget *parent)
     : QWidget(parent)
@@ -74,7 +43,8 @@ WordHelpSheet::WordHelpSheet(std::optional<QString> code, QWidget *parent)
     for (const auto &[symbol, key] : rows) {
         auto *row = new QHBoxLayout;
         row->setSpacing(14);
-        row->addWidget(new SymbolBadge(symbol, this), 0, Qt::AlignTop);
+        row->addWidget(new CircleText(symbol, 40, ui::systemFont(18), ColorToken::Accent, 0.12, ColorToken::TextPrimary, this), 0,
+                       Qt::AlignTop);
         QLabel *text = label(localized(key, {}, rowsLang), 14.5, QFont::Normal, ColorToken::TextSecondary, this);
         text->setObjectName(key);
         row->addWidget(text, 1, Qt::AlignTop);

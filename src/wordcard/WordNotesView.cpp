@@ -50,23 +50,6 @@ QString noteText(const QString &text)
 
 namespace {
 
-QIcon menuIcon(const QString &name, ColorToken color)
-{
-    return QIcon(ui::icons::pixmap(name, Theme::color(color), 16, 2.0));
-}
-
-ChipStyle badgeStyle(ColorToken color)
-{
-    ChipStyle s;
-    s.textSize = 11;
-    s.iconSize = 11;
-    s.weight = QFont::Bold;
-    s.color = color;
-    s.fill = color;
-    s.fillOpacity = 0.12;
-    return s;
-}
-
 QCoro::Task<bool> writeNote(QString wordId, std::optional<QString> noteId, QString text,
                             std::function<QCoro::Task<>()> onSaved, SectionServices services)
 {
@@ -274,7 +257,7 @@ QWidget *WordNotesView::buildRow(const WordNote &note)
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     const NoteAuthorBadge badge = noteAuthorBadge(note.author);
-    auto *chip = new IconChip(badge.icon, localized(badge.textKey), badgeStyle(badge.color), row);
+    auto *chip = new IconChip(badge.icon, localized(badge.textKey), ChipStyle::tinted(badge.color, 11, QFont::Bold), row);
     chip->setObjectName(QStringLiteral("badge"));
     chip->setFocusPolicy(Qt::NoFocus);
     top->addWidget(chip);

@@ -24,13 +24,8 @@ namespace {
 
 ChipStyle originChipStyle(ColorToken color)
 {
-    ChipStyle s;
+    ChipStyle s = ChipStyle::tinted(color, 14, QFont::DemiBold);
     s.iconSize = 13;
-    s.textSize = 14;
-    s.weight = QFont::DemiBold;
-    s.color = color;
-    s.fill = color;
-    s.fillOpacity = 0.12;
     s.padding = QMargins(12, 7, 12, 7);
     s.spacing = 6;
     s.maxWidth = 560;
@@ -42,11 +37,6 @@ ChipStyle originChipStyle(ColorToken color)
 QCoro::Task<bool> answer(bool value)
 {
     co_return value;
-}
-
-QIcon menuIcon(const QString &name, ColorToken color)
-{
-    return QIcon(ui::icons::pixmap(name, Theme::color(color), 16, 2.0));
 }
 
 } // namespace
