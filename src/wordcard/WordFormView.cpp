@@ -1,8 +1,9 @@
 #include "wordcard/WordFormView.h"
 
 #include "core/i18n/Localization.h"
-#include "wordcard/FlowLayout.h"
+#include "words/ui/FlowLayout.h"
 #include "wordcard/Widgets.h"
+#include "ui/MacComponents.h"
 #include "ui/SmallViews.h"
 #include "ui/Spinner.h"
 #include "words/WordsStore.h"
@@ -39,6 +40,8 @@ QLineEdit *lineField(const QString &placeholderKey)
     edit->setFrame(false);
     edit->setPlaceholderText(localized(placeholderKey));
     edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+    // Line up with the multi-line fields, which have no inner margin.
+    edit->setTextMargins(-2, 0, 0, 0);
     styleField(edit);
     return edit;
 }
@@ -126,11 +129,11 @@ WordFormView::WordFormView(QString title, QString submitLabel, WordsStore *store
     fieldRows->setContentsMargins(0, 0, 0, 0);
     fieldRows->setSpacing(0);
     fieldRows->addWidget(row(QStringLiteral("words.word"), m_word));
-    fieldRows->addWidget(new Divider(fields));
+    fieldRows->addWidget(new ui::MacCardDivider(fields));
     fieldRows->addWidget(row(QStringLiteral("words.translation"), m_translation));
-    fieldRows->addWidget(new Divider(fields));
+    fieldRows->addWidget(new ui::MacCardDivider(fields));
     fieldRows->addWidget(row(QStringLiteral("words.transcription"), m_transcription));
-    fieldRows->addWidget(new Divider(fields));
+    fieldRows->addWidget(new ui::MacCardDivider(fields));
     fieldRows->addWidget(row(QStringLiteral("words.example"), m_example));
     column->addWidget(fields);
 
@@ -143,7 +146,7 @@ WordFormView::WordFormView(QString title, QString submitLabel, WordsStore *store
     originBlock->addWidget(originCard);
     m_chipsBox = new QWidget(content);
     m_chipsBox->setObjectName(QStringLiteral("originChips"));
-    m_chips = new FlowLayout(m_chipsBox, 8);
+    m_chips = new words::ui::FlowLayout(m_chipsBox, 8);
     originBlock->addWidget(m_chipsBox);
     originBlock->addWidget(label(localized(QStringLiteral("words.originHint")), 12, QFont::Normal, ColorToken::TextSecondary));
     column->addLayout(originBlock);

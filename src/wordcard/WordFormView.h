@@ -20,12 +20,14 @@ class WordsStore;
 namespace vesk::ui {
 class FilterChip;
 }
+namespace vesk::words::ui {
+class FlowLayout;
+}
 
 // The form of a word's five texts with one-press origin suggestions, and the sheet that edits a
 // saved word with it.
 namespace vesk::wordcard {
 
-class FlowLayout;
 
 class WordFormView : public QWidget
 {
@@ -81,7 +83,7 @@ private:
     QTextEdit *m_origin = nullptr;
     QAbstractButton *m_submit = nullptr;
     QWidget *m_chipsBox = nullptr;
-    FlowLayout *m_chips = nullptr;
+    words::ui::FlowLayout *m_chips = nullptr;
 };
 
 // Edits one saved word: filled from the word as it was handed in, saved with a PUT through the
@@ -100,6 +102,7 @@ public:
 
     WordFormView *form() const { return m_form; }
     bool isSaving() const { return m_saving; }
+    void setDismiss(std::function<void()> dismiss) { m_dismiss = std::move(dismiss); }
 
 private:
     void setSaving(bool saving);

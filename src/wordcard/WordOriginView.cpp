@@ -3,7 +3,7 @@
 #include "core/i18n/Localization.h"
 #include "core/text/Text.h"
 #include "ui/SmallViews.h"
-#include "wordcard/FlowLayout.h"
+#include "words/ui/FlowLayout.h"
 #include "wordcard/IconChip.h"
 #include "ui/Paint.h"
 #include "wordcard/Widgets.h"
@@ -181,7 +181,7 @@ OriginEditorSheet::OriginEditorSheet(QString initial, SaveAction onSave, WordsSt
     setObjectName(QStringLiteral("OriginEditorSheet"));
     field()->setMinimumHeight(QFontMetrics(ui::systemFont(16)).lineSpacing() * 2 + 8);
     m_chipsBox = new QWidget(this);
-    m_chips = new FlowLayout(m_chipsBox, 8);
+    m_chips = new words::ui::FlowLayout(m_chipsBox, 8);
     m_chips->setContentsMargins(0, 0, 0, 0);
     body()->addWidget(m_chipsBox);
     body()->addWidget(label(localized(QStringLiteral("words.originHint")), 12, QFont::Normal, ColorToken::TextSecondary, this));
@@ -213,7 +213,10 @@ bool OriginEditorSheet::extraSaveCondition() const
 
 void OriginEditorSheet::rebuildChips()
 {
-    m_chips->clear();
+    while (QLayoutItem *item = m_chips->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
     const QStringList all = suggestions();
     const QString current = text::trimmedWhitespaceAndNewlines(text());
     for (const QString &s : all) {

@@ -14,9 +14,12 @@ class QMenu;
 // it, or an add chip when the word has none. The origin shown is always that of the store's copy
 // of the word (the handed-in copy only when the store no longer holds it); after a change the
 // whole list is reloaded and the chip follows it.
+namespace vesk::words::ui {
+class FlowLayout;
+}
+
 namespace vesk::wordcard {
 
-class FlowLayout;
 class IconChip;
 
 class WordOriginView : public QWidget
@@ -75,7 +78,7 @@ private:
     QString m_initial;
     WordsStore *m_store;
     QWidget *m_chipsBox = nullptr;
-    FlowLayout *m_chips = nullptr;
+    words::ui::FlowLayout *m_chips = nullptr;
 };
 
 } // namespace vesk::wordcard

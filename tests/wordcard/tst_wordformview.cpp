@@ -3,7 +3,11 @@
 
 #include "core/i18n/Localization.h"
 #include "ui/Theme.h"
+#include "wordcard/Install.h"
 #include "wordcard/WordFormView.h"
+#include "ui/Sheets.h"
+#include "words/ui/Kit.h"
+#include "words/ui/Presenters.h"
 #include "wordcard/Widgets.h"
 #include "ui/SmallViews.h"
 #include "words/WordsStore.h"
@@ -141,6 +145,30 @@ private Q_SLOTS:
         // Coming on screen again refills from the word as handed in.
         s->appeared();
         QCOMPARE(s->form()->values().example, "I run.");
+    }
+
+    void theWordListOpensThisSheet()
+    {
+        installWordCardScreens();
+        env.loadWords(QJsonArray{edited()});
+        QWidget window;
+        window.resize(900, 760);
+        window.show();
+        QWidget *content = words::ui::presentEditWord(&window, *env.store->find("w1"), *env.store);
+        auto *editSheet = qobject_cast<EditWordSheet *>(content);
+        QVERIFY(editSheet);
+        QPointer<ui::Sheet> sheet = ui::Sheet::present(&window, content);
+        QList<QPair<QString, bool>> shown;
+        words::ui::setToastSink([&](const QString &t, bool e) { shown.append({t, e}); });
+        env.fake->enqueue("PUT", "/words/:id", Response::error(500, "nope"));
+        QTest::mouseClick(editSheet->form()->submitButton(), Qt::LeftButton);
+        QTRY_COMPARE(shown.size(), 1);
+        QVERIFY(sheet);
+        env.fake->enqueue("PUT", "/words/:id", Response::data(edited()));
+        QTest::mouseClick(editSheet->form()->submitButton(), Qt::LeftButton);
+        QTRY_VERIFY(!sheet);
+        words::ui::setToastSink({});
+        words::ui::presenters().editWord = {};
     }
 
     void screenshots()

@@ -5,6 +5,8 @@
 #include "ui/Theme.h"
 #include "ui/fox/FoxEmptyState.h"
 #include "ui/fox/FoxMascot.h"
+#include "core/settings/Defaults.h"
+#include "wordcard/Install.h"
 #include "wordcard/SelectableText.h"
 #include "wordcard/WordLabView.h"
 #include "words/WordsStore.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -236,6 +239,24 @@ private Q_SLOTS:
         for (QTextBlock b = reply->document()->begin(); b.isValid(); b = b.next())
             for (auto it = b.begin(); !it.atEnd(); ++it)
                 QVERIFY(!it.fragment().charFormat().isAnchor());
+    }
+
+    void madeForTheApplication()
+    {
+        QTemporaryDir dir;
+        Defaults defaults(dir.filePath("defaults.json"));
+        defaults.set("external_chat_chatgpt_url", "https://gpt.example.org/");
+        Defaults::setShared(&defaults);
+        APIClient::setShared(env.client.get());
+        env.fake->enqueue("POST", "/word-chats", Response::data(fullChat()));
+        env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{}));
+        std::unique_ptr<QWidget> made(makeWordScreen("run", env.store.get()));
+        auto *view = qobject_cast<WordLabView *>(made.get());
+        QVERIFY(view);
+        view->appeared();
+        QTRY_COMPARE(view->state(), WordLabView::State::Open);
+        APIClient::setShared(nullptr);
+        Defaults::setShared(nullptr);
     }
 
     void selectableTextMenu()
