@@ -30,8 +30,8 @@ WordHelpSheet::WordHelpSheet(std::optional<QString> code, QWidget *parent)
     setFixedSize(fixedSize);
     const AppLang rowsLang = code == QStringLiteral("ru") ? AppLang::ru : AppLang::en;
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 16, 20, 20);
-    column->setSpacing(18);
+    column->setContentsMargins(20, 12, 20, 16);
+    column->setSpacing(14);
     auto *top = new QHBoxLayout;
     top->addWidget(m_title, 1);
     column->addLayout(top);
@@ -47,7 +47,8 @@ WordHelpSheet::WordHelpSheet(std::optional<QString> code, QWidget *parent)
                        Qt::AlignTop);
         QLabel *text = label(localized(key, {}, rowsLang), 14.5, QFont::Normal, ColorToken::TextSecondary, this);
         text->setObjectName(key);
-        row->addWidget(text, 1, Qt::AlignTop);
+        text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        row->addWidget(text, 1); // no alignment: the label keeps its height for its width
         m_explanations << text;
         column->addLayout(row);
     }

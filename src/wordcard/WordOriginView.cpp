@@ -180,11 +180,14 @@ OriginEditorSheet::OriginEditorSheet(QString initial, SaveAction onSave, WordsSt
 {
     setObjectName(QStringLiteral("OriginEditorSheet"));
     field()->setMinimumHeight(QFontMetrics(ui::systemFont(16)).lineSpacing() * 2 + 8);
+    // The field grows with its text (two to six lines); the room left goes below the hint.
+    static_cast<QVBoxLayout *>(layout())->setStretchFactor(field()->parentWidget(), 0);
     m_chipsBox = new QWidget(this);
     m_chips = new words::ui::FlowLayout(m_chipsBox, 8);
     m_chips->setContentsMargins(0, 0, 0, 0);
     body()->addWidget(m_chipsBox);
     body()->addWidget(label(localized(QStringLiteral("words.originHint")), 12, QFont::Normal, ColorToken::TextSecondary, this));
+    body()->addStretch(1);
     connect(this, &LimitedEditorSheet::textEdited, this, [this] {
         const QString current = text::trimmedWhitespaceAndNewlines(text());
         for (QAbstractButton *b : suggestionChips())

@@ -347,7 +347,14 @@ private Q_SLOTS:
             frame.resize(680, 2100);
             frame.show();
             QTest::qWait(50);
-            frame.grab().save(dir + QString("/card-%1.png").arg(appearance == ui::Appearance::Dark ? "dark" : "light"));
+            const QString tag = appearance == ui::Appearance::Dark ? "dark" : "light";
+            frame.grab().save(dir + QString("/card-%1.png").arg(tag));
+            WordHelpSheet help(QString("ru"));
+            help.setAutoFillBackground(true);
+            help.setPalette(p);
+            help.show();
+            QTest::qWait(20);
+            help.grab().save(dir + QString("/help-%1.png").arg(tag));
         }
         ui::Theme::instance().setAppearance(ui::Appearance::Light);
     }

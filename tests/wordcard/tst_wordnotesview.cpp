@@ -407,6 +407,17 @@ private Q_SLOTS:
             window->resize(760, 760);
             QTest::qWait(50);
             window->grab().save(dir + QString("/note-editor-%1.png").arg(tag));
+            QJsonArray words{wordJson("a", {{"origin", "The Old Man and the Sea"}}), wordJson("b", {{"origin", "Friends, season 2"}}),
+                             wordJson("c", {{"origin", "A podcast about the history of the English language"}})};
+            fake->enqueue("GET", "/words", Response::data(words));
+            QVERIFY(run(store->load(true)).ok());
+            OriginEditorSheet origin("Friends, season 2", [](QString) -> QCoro::Task<bool> { co_return true; }, store.get());
+            origin.setAutoFillBackground(true);
+            origin.setPalette(p);
+            origin.resize(560, 420);
+            origin.show();
+            QTest::qWait(50);
+            origin.grab().save(dir + QString("/origin-editor-%1.png").arg(tag));
         }
         ui::Theme::instance().setAppearance(ui::Appearance::Light);
     }
