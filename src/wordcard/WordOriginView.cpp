@@ -10,7 +10,12 @@
 #include "wordcard/WordForm.h"
 #include "words/WordsStore.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <cmath>
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -179,9 +184,17 @@ OriginEditorSheet::OriginEditorSheet(QString initial, SaveAction onSave, WordsSt
     , m_store(store)
 {
     setObjectName(QStringLiteral("OriginEditorSheet"));
-    field()->setMinimumHeight(QFontMetrics(ui::systemFont(16)).lineSpacing() * 2 + 8);
+    // Two to six lines, growing with the text.
+    auto fitField = [this] {
+        const int line = QFontMetrics(field()->font()).lineSpacing();
+        const int content = int(std::ceil(field()->document()->size().height()));
+        field()->setFixedHeight(std::clamp(content, 2 * line, 6 * line));
+    };
+    connect(field()->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, fitField);
+    fitField();
     // The field grows with its text (two to six lines); the room left goes below the hint.
     static_cast<QVBoxLayout *>(layout())->setStretchFactor(field()->parentWidget(), 0);
+    field()->parentWidget()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_chipsBox = new QWidget(this);
     m_chips = new words::ui::FlowLayout(m_chipsBox, 8);
     m_chips->setContentsMargins(0, 0, 0, 0);
