@@ -356,6 +356,29 @@ private Q_SLOTS:
         QVERIFY(!editor->saveButton()->isEnabled());
     }
 
+    void originChipFollowsStore()
+    {
+        // Not in the store: the handed-in word's origin; white space only: the add chip.
+        Word handed = decodedWord(wordJson("w1", {{"origin", " \n "}}));
+        auto *view = host(new WordOriginView(handed, services()));
+        QCOMPARE(view->chip()->iconName(), QString("plus"));
+        QCOMPARE(view->chip()->fullText(), localized("wordCard.addOrigin"));
+
+        fake->enqueue("GET", "/words", Response::data(QJsonArray{wordJson("w1", {{"origin", "\n Latin \t"}})}));
+        QVERIFY(run(store->load(true)).ok());
+        QTRY_COMPARE(view->chip()->fullText(), QString("Latin"));
+        std::unique_ptr<QMenu> menu(view->buildMenu());
+        QCOMPARE(menu->actions().size(), 3);
+        menu->actions().at(0)->trigger();
+        QCOMPARE(copied, QStringList{"Latin"});
+        QCOMPARE(toasts.last(), qMakePair(localized("books.copied"), false));
+        menu->actions().at(1)->trigger();
+        auto *editor = qobject_cast<OriginEditorSheet *>(view->editor());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QString("Latin"));
+        QCOMPARE(editor->titleLabel()->text(), localized("wordCard.editOrigin"));
+    }
+
     void originEditorRules()
     {
         QJsonArray words;
