@@ -8,6 +8,7 @@
 #include "wordcard/SavedWord.h"
 #include "wordcard/SelectableText.h"
 #include "wordcard/Widgets.h"
+#include "wordcard/WordHelpSheet.h"
 #include "words/WordsStore.h"
 #include "ui/Sheets.h"
 #include "ui/Spinner.h"
@@ -79,6 +80,8 @@ WordLabView::WordLabView(QString term, std::optional<QString> note, std::optiona
     , m_session(new WordChatSession(m_term, m_deps.toast, m_deps.client, this))
 {
     setObjectName(QStringLiteral("WordLabView"));
+    // The card and the saved word's sections, bound to this screen's store, toast and client.
+    m_deps.parts = wordCardParts({m_deps.words, m_deps.toast, m_deps.client, m_deps.presentSheet, {}});
     fillBackground(this, ColorToken::Background);
     if (m_deps.words) {
         m_savedWord = savedWordFor(m_deps.words->words(), m_term);

@@ -2,6 +2,7 @@
 #include "demo/DemoAccounts.h"
 #include "demo/DemoOnboarding.h"
 #include "demo/DemoWordCards.h"
+#include "demo/DemoNotes.h"
 #include "demo/DemoWords.h"
 
 #include <QJsonArray>
@@ -31,6 +32,7 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent)
     new DemoWordCards(*this);
     new DemoAccounts(*this);
     new DemoOnboarding(*this);
+    new DemoNotes(*this);
 }
 
 bool DemoBackend::isAuthorized(const RecordedRequest &request) const
