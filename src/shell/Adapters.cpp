@@ -40,7 +40,7 @@ QCoro::Task<> AuthSession::restore()
 
 QCoro::Task<> AuthSession::installSessionExpiredHandler()
 {
-    APIClient::shared().setOnSessionExpired(m_store.sessionExpiredHandler());
+    m_store.installSessionExpiredHandler();
     co_return;
 }
 
