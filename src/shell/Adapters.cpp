@@ -4,6 +4,7 @@
 
 #include "auth/AuthStore.h"
 #include "auth/AuthViews.h"
+#include "auth/OnboardingView.h"
 #include "core/net/APIClient.h"
 #include "ui/Sheets.h"
 #include "words/WordsStore.h"
@@ -42,7 +43,7 @@ QCoro::Task<> AuthSession::restore()
 
 QCoro::Task<> AuthSession::installSessionExpiredHandler()
 {
-    APIClient::shared().setOnSessionExpired(m_store.sessionExpiredHandler());
+    m_store.installSessionExpiredHandler();
     co_return;
 }
 
@@ -81,6 +82,8 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
     switch (screen) {
     case Screen::AuthFlow:
         return new auth::AuthFlow(&m_auth, parent);
+    case Screen::Onboarding:
+        return new auth::OnboardingView(&m_auth, parent);
     case Screen::Words:
         return new ui::NavStack(new words::ui::WordsView(m_words), parent);
     case Screen::Search:
