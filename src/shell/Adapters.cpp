@@ -82,7 +82,7 @@ template<typename View>
 void ProgramScreens::openWordScreens(View *view, ui::NavStack *stack)
 {
     QObject::connect(view, &View::openTerm, stack, [this, stack](const QString &term) {
-        stack->push(wordcard::makeWordScreen(term, &m_words));
+        stack->push(ui::withWindowBack(wordcard::makeWordScreen(term, &m_words)));
     });
 }
 
