@@ -1,5 +1,6 @@
 #include "platform/SingleInstance.h"
 #include "shell/VESKApp.h"
+#include "ui/AppStyle.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -63,6 +64,7 @@ int main(int argc, char **argv)
     }
 
     vesk::ui::Theme::instance().followSystem();
+    vesk::ui::installAppStyle(app);
     vesk::shell::VESKApp vesk({});
     QObject::connect(&instance, &SingleInstance::commandReceived, &vesk, &vesk::shell::VESKApp::handle);
     vesk.openWindow();

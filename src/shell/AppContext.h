@@ -7,8 +7,10 @@ namespace vesk {
 class AuthStore;
 class AppSettings;
 class WordsStore;
-class ToastCenter;
 class TrainingPrefsStore;
+namespace ui {
+class ToastCenter;
+}
 class BooksStore;
 
 struct AppContext
@@ -16,7 +18,7 @@ struct AppContext
     AuthStore *auth = nullptr;
     AppSettings *settings = nullptr;
     WordsStore *words = nullptr;
-    ToastCenter *toast = nullptr;
+    ui::ToastCenter *toast = nullptr;
     TrainingPrefsStore *training = nullptr;
     BooksStore *books = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "shell/MacTabBar.h"
 
-#include "shell/Icons.h"
-#include "shell/Spring.h"
+#include "ui/Paint.h"
+#include "ui/Spring.h"
 #include "shell/Texts.h"
 #include "ui/AnimationClock.h"
 #include "ui/Theme.h"
@@ -16,7 +16,7 @@ using ui::Theme;
 
 namespace {
 
-const Spring kHighlightSpring{0.5, 0.85};
+const ui::Spring kHighlightSpring = ui::Spring::standard();
 
 QColor withAlpha(QColor color, double alpha)
 {
@@ -108,7 +108,7 @@ void TabBarButton::paintEvent(QPaintEvent *)
     }
 
     const QColor fg = m_highlighted ? Theme::accent() : Theme::textPrimary();
-    const QPixmap icon = tintedIcon(m_icon, TabBarStyle::iconSize, fg, devicePixelRatioF());
+    const QPixmap icon = ui::icons::pixmap(m_icon, fg, TabBarStyle::iconSize, devicePixelRatioF());
     const qreal pressShift = isDown() ? 0.5 : 0;
 
     if (m_round || m_label.isEmpty()) {
@@ -234,7 +234,7 @@ void MacTabBar::onTick(double time)
     if (m_animationStart < 0)
         return;
     const double elapsed = time - m_animationStart;
-    if (elapsed >= kHighlightSpring.settleTime()) {
+    if (elapsed >= kHighlightSpring.duration()) {
         m_highlightX = m_toX;
         m_animationStart = -1;
         ui::AnimationClock::instance().unsubscribe(this);

@@ -1,12 +1,28 @@
 #include "shell/MainTabView.h"
 
 #include "shell/MacTabBar.h"
+
+#include <QVBoxLayout>
 #include "shell/standins/StandinWidgets.h"
 
 namespace vesk::shell {
 
-using standin::OverlaySheet;
-using standin::ScreenFrame;
+using ui::Sheet;
+using ui::SheetKind;
+
+namespace {
+
+// The screen with the strip at the bottom that the floating tab bar lies over.
+QWidget *withBottomInset(QWidget *screen)
+{
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, TabShellStyle::bottomInset);
+    layout->addWidget(screen);
+    return holder;
+}
+
+} // namespace
 
 MainTabView::MainTabView(ShellServices services, QWidget *parent)
     : QWidget(parent)
@@ -30,7 +46,7 @@ MainTabView::MainTabView(ShellServices services, QWidget *parent)
 
 QWidget *MainTabView::currentScreen() const
 {
-    return m_frame ? m_frame->content() : nullptr;
+    return m_screen;
 }
 
 void MainTabView::setTab(MacTab tab)
@@ -54,25 +70,25 @@ void MainTabView::buildTab()
     }
     if (m_frame)
         m_frame->deleteLater();
-    QWidget *content = m_services.screens->create(screen, {}, nullptr);
-    m_frame = new ScreenFrame(content, maxWidth, TabShellStyle::bottomInset, this);
+    m_screen = m_services.screens->create(screen, {}, nullptr);
+    m_frame = new ui::ScreenFrame(withBottomInset(m_screen), maxWidth, this);
     m_frame->show();
     layoutChildren();
 }
 
-OverlaySheet *MainTabView::openSheet(Screen screen, const QString &term, bool fullSize)
+Sheet *MainTabView::openSheet(Screen screen, const QString &term, SheetKind kind)
 {
     // The dismiss action reaches the sheet through a guarded pointer: the screen may call it
     // after the sheet is gone.
-    auto holder = std::make_shared<QPointer<OverlaySheet>>();
+    auto holder = std::make_shared<QPointer<Sheet>>();
     ScreenArgs args;
     args.term = term;
     args.dismiss = [holder] {
         if (*holder)
-            (*holder)->dismiss();
+            (*holder)->close();
     };
     QWidget *content = m_services.screens->create(screen, args, nullptr);
-    auto *sheet = new OverlaySheet(content, fullSize, this);
+    Sheet *sheet = Sheet::present(this, content, kind);
     *holder = sheet;
     m_bar->raise();
     sheet->raise();
@@ -83,16 +99,16 @@ void MainTabView::showTraining()
 {
     if (m_training)
         return;
-    m_training = openSheet(Screen::Training, {}, true);
-    connect(m_training, &OverlaySheet::dismissed, this, [this] { m_training = nullptr; });
+    m_training = openSheet(Screen::Training, {}, SheetKind::Full);
+    connect(m_training, &Sheet::closed, this, [this] { m_training = nullptr; });
 }
 
 void MainTabView::showAdd()
 {
     if (m_add)
         return;
-    m_add = openSheet(Screen::AddWord, {}, false);
-    connect(m_add, &OverlaySheet::dismissed, this, [this] { m_add = nullptr; });
+    m_add = openSheet(Screen::AddWord, {}, SheetKind::Standard);
+    connect(m_add, &Sheet::closed, this, [this] { m_add = nullptr; });
 }
 
 void MainTabView::followPendingWord()
@@ -100,7 +116,7 @@ void MainTabView::followPendingWord()
     const std::optional<QString> word = m_services.push->pendingWord();
     if (!word) {
         if (m_quiz)
-            m_quiz->dismiss();
+            m_quiz->close();
         return;
     }
     if (m_quiz && m_quizTerm == *word)
@@ -108,11 +124,11 @@ void MainTabView::followPendingWord()
     if (m_quiz) {
         // Replaced by the quiz of the new word: closing the old one must not clear the new word.
         m_quiz->disconnect(this);
-        m_quiz->dismiss();
+        m_quiz->close();
     }
     m_quizTerm = *word;
-    m_quiz = openSheet(Screen::PushQuiz, *word, false);
-    connect(m_quiz, &OverlaySheet::dismissed, this, [this] {
+    m_quiz = openSheet(Screen::PushQuiz, *word, SheetKind::Standard);
+    connect(m_quiz, &Sheet::closed, this, [this] {
         m_quiz = nullptr;
         m_quizTerm.clear();
         m_services.push->setPendingWord(std::nullopt);
@@ -130,7 +146,7 @@ void MainTabView::layoutChildren()
         m_frame->setGeometry(rect());
     m_bar->move((width() - m_bar->width()) / 2, height() - m_bar->height());
     m_bar->raise();
-    for (OverlaySheet *sheet : {m_training.data(), m_add.data(), m_quiz.data()})
+    for (Sheet *sheet : {m_training.data(), m_add.data(), m_quiz.data()})
         if (sheet)
             sheet->raise();
 }

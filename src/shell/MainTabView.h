@@ -2,7 +2,7 @@
 
 #include "shell/MacTab.h"
 #include "shell/Ports.h"
-#include "shell/standins/StandinWidgets.h"
+#include "ui/Sheets.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -35,9 +35,9 @@ public:
     MacTabBar *tabBar() const { return m_bar; }
     QWidget *currentScreen() const;
 
-    standin::OverlaySheet *trainingSheet() const { return m_training; }
-    standin::OverlaySheet *addSheet() const { return m_add; }
-    standin::OverlaySheet *quizSheet() const { return m_quiz; }
+    ui::Sheet *trainingSheet() const { return m_training; }
+    ui::Sheet *addSheet() const { return m_add; }
+    ui::Sheet *quizSheet() const { return m_quiz; }
     QString quizTerm() const { return m_quizTerm; }
 
     void showTraining();
@@ -49,16 +49,17 @@ protected:
 private:
     void buildTab();
     void followPendingWord();
-    standin::OverlaySheet *openSheet(Screen screen, const QString &term, bool fullSize);
+    ui::Sheet *openSheet(Screen screen, const QString &term, ui::SheetKind kind);
     void layoutChildren();
 
     ShellServices m_services;
     MacTab m_tab;
     MacTabBar *m_bar;
-    QPointer<standin::ScreenFrame> m_frame;
-    QPointer<standin::OverlaySheet> m_training;
-    QPointer<standin::OverlaySheet> m_add;
-    QPointer<standin::OverlaySheet> m_quiz;
+    QPointer<ui::ScreenFrame> m_frame;
+    QPointer<QWidget> m_screen;
+    QPointer<ui::Sheet> m_training;
+    QPointer<ui::Sheet> m_add;
+    QPointer<ui::Sheet> m_quiz;
     QString m_quizTerm;
 };
 

@@ -10,6 +10,10 @@
 
 class QWidget;
 
+namespace vesk::ui {
+class ToastCenter;
+}
+
 // What the application shell needs of the stores and services other areas own. The shell
 // talks to them only through these small interfaces; the application wires in the real
 // objects (or, while an area is not built yet, the stand-ins under shell/standins/).
@@ -131,6 +135,7 @@ struct ShellServices
     LiveRefreshPort *liveRefresh = nullptr;
     UpdaterPort *updater = nullptr;
     ScreenFactory *screens = nullptr;
+    ui::ToastCenter *toast = nullptr; // shown over the root view
 };
 
 } // namespace vesk::shell

@@ -1,8 +1,9 @@
 #include "shell/RootView.h"
 
 #include "shell/MainTabView.h"
-#include "shell/Spring.h"
-#include "shell/standins/StandinWidgets.h"
+#include "ui/Spring.h"
+#include "ui/Sheets.h"
+#include "ui/Toasts.h"
 #include "ui/AnimationClock.h"
 #include "ui/Theme.h"
 
@@ -15,7 +16,7 @@ using ui::AnimationClock;
 using ui::Theme;
 
 namespace {
-const Spring kRootSpring{0.5, 0.85};
+const ui::Spring kRootSpring = ui::Spring::standard();
 }
 
 // The outgoing page's picture, fading out over the incoming page.
@@ -77,6 +78,8 @@ RootView::RootView(ShellServices services, QWidget *parent)
     m_needsOnboarding = m_services.session->needsOnboarding();
     m_page = pageFor();
     m_pageWidget = build(m_page);
+    if (m_services.toast)
+        new ui::ToastOverlay(m_services.toast, this);
     connect(m_services.session, &SessionPort::changed, this, &RootView::follow);
     connect(&AnimationClock::instance(), &AnimationClock::tick, this, &RootView::onTick);
 }
@@ -84,6 +87,11 @@ RootView::RootView(ShellServices services, QWidget *parent)
 RootView::~RootView()
 {
     AnimationClock::instance().unsubscribe(this);
+}
+
+bool RootView::isTransitioning() const
+{
+    return m_overlay != nullptr;
 }
 
 MainTabView *RootView::tabs() const
@@ -111,12 +119,12 @@ QWidget *RootView::build(Page page)
         widget = new SplashView(this);
         break;
     case Page::AuthFlow:
-        widget = new standin::ScreenFrame(m_services.screens->create(Screen::AuthFlow, {}, nullptr),
-                                          authFlowWidth, 0, this);
+        widget = new ui::ScreenFrame(m_services.screens->create(Screen::AuthFlow, {}, nullptr),
+                                     authFlowWidth, this);
         break;
     case Page::Onboarding:
-        widget = new standin::ScreenFrame(m_services.screens->create(Screen::Onboarding, {}, nullptr),
-                                          onboardingWidth, 0, this);
+        widget = new ui::ScreenFrame(m_services.screens->create(Screen::Onboarding, {}, nullptr),
+                                     onboardingWidth, this);
         break;
     case Page::Tabs:
         widget = new MainTabView(m_services, this);
@@ -131,13 +139,14 @@ void RootView::follow()
 {
     const bool signedIn = m_services.session->isSignedIn();
     const bool needsOnboarding = m_services.session->needsOnboarding();
-    const bool animate = signedIn != m_signedIn || needsOnboarding != m_needsOnboarding;
-    m_signedIn = signedIn;
-    m_needsOnboarding = needsOnboarding;
-
     const Page page = pageFor();
     if (page == m_page)
         return;
+    // The switch springs when the signed-in or onboarding state differs from what the last
+    // page was built for (the session may set the user a moment before it stops loading).
+    const bool animate = signedIn != m_signedIn || needsOnboarding != m_needsOnboarding;
+    m_signedIn = signedIn;
+    m_needsOnboarding = needsOnboarding;
     m_lastAnimated = animate;
 
     auto &clock = AnimationClock::instance();
@@ -162,7 +171,7 @@ void RootView::onTick(double time)
     if (m_transitionStart < 0)
         return;
     const double elapsed = time - m_transitionStart;
-    if (elapsed >= kRootSpring.settleTime()) {
+    if (elapsed >= kRootSpring.duration()) {
         m_transitionStart = -1;
         delete m_overlay;
         m_fade = 0;

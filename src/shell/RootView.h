@@ -34,6 +34,8 @@ public:
     MainTabView *tabs() const;
     // Whether the last switch was animated (the spring ran or would have run).
     bool lastSwitchAnimated() const { return m_lastAnimated; }
+    // Whether the outgoing page is still fading out.
+    bool isTransitioning() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

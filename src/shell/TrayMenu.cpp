@@ -35,6 +35,10 @@ TrayMenu::TrayMenu(Actions actions, platform::Autostart *autostart, UpdaterPort 
             m_actions.quit();
     });
     connect(m_launchAtLogin, &QAction::triggered, this, &TrayMenu::toggleLaunchAtLogin);
+    // The check mark follows the autostart folder each time the menu opens.
+    connect(this, &QMenu::aboutToShow, this, [this] {
+        m_launchAtLogin->setChecked(m_autostart && m_autostart->isEnabled());
+    });
 
     if (updater) {
         m_checkUpdates->setEnabled(updater->canCheck());

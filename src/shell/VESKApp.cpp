@@ -7,9 +7,9 @@
 #include "shell/WindowContent.h"
 
 #include "core/update/AppUpdater.h"
+#include "words/ui/Kit.h"
 #include "core/update/UpdateDialog.h"
 #include "ui/Theme.h"
-#include "wordcard/WordCardCache.h"
 
 #include <QPainter>
 
@@ -53,23 +53,6 @@ public:
         setPalette(p);
     }
     WindowContent *content;
-};
-
-// The words store (and the word cards kept for training) as the shell resets them at sign-out.
-class WordsReset : public ResettablePort
-{
-public:
-    WordsReset(WordsStore *store, QStringList *log) : m_store(store), m_log(log) {}
-    void reset() override
-    {
-        m_log->append(QStringLiteral("words.reset"));
-        m_store->reset();
-        wordcard::WordCardCache::shared().clear();
-    }
-
-private:
-    WordsStore *m_store;
-    QStringList *m_log;
 };
 
 } // namespace
@@ -118,8 +101,10 @@ void VESKApp::updateTrayIcon()
 AppContext VESKApp::context() const
 {
     AppContext c;
+    c.auth = m_auth.get();
     c.settings = m_settings.get();
     c.words = m_words.get();
+    c.toast = m_toast.get();
     return c;
 }
 
@@ -129,12 +114,17 @@ VESKApp::VESKApp(Options options)
 {
     // The push manager is the application delegate's; it exists before the stores.
     m_push = std::make_unique<standin::PushManager>();
-    m_auth = std::make_unique<standin::AuthStore>();
+    m_auth = std::make_unique<AuthStore>();
+    m_auth->setPushLink(m_push.get());
+    m_session = std::make_unique<AuthSession>(*m_auth);
     // Nothing waits for the handler's installation.
-    m_auth->installSessionExpiredHandler();
+    m_session->installSessionExpiredHandler();
     m_settings = std::make_unique<AppSettings>();
     m_words = std::make_unique<WordsStore>();
-    m_wordsPort = std::make_unique<WordsReset>(m_words.get(), &m_resetLog);
+    m_wordsPort = std::make_unique<WordsReset>(*m_words, &m_resetLog);
+    m_toast = std::make_unique<ui::ToastCenter>();
+    words::ui::useToastCenter(m_toast.get());
+    // TRAINING-AREA HOOK: the training preferences store is made here once it exists.
     m_books = std::make_unique<standin::RecordingStore>(QStringLiteral("books"), &m_resetLog);
     if (m_options.updater) {
         m_updaterPort = m_options.updater;
@@ -154,8 +144,9 @@ VESKApp::VESKApp(Options options)
         m_badge = updater.badge().label();
     }
     m_addWord = std::make_unique<standin::AddWordService>();
-    m_liveRefresh = std::make_unique<standin::LiveRefresh>(m_auth.get());
-    m_screens = std::make_unique<standin::Screens>();
+    m_liveRefresh = std::make_unique<EventsListener>(*m_session, *m_words);
+    m_standinScreens = std::make_unique<standin::Screens>();
+    m_screens = std::make_unique<ProgramScreens>(*m_auth, *m_words, *m_standinScreens);
 
     TrayMenu::Actions actions;
     actions.addSelectedWord = [this] { addSelectedWord(); };
@@ -192,7 +183,7 @@ VESKApp::~VESKApp()
 ShellServices VESKApp::services() const
 {
     ShellServices s;
-    s.session = m_auth.get();
+    s.session = m_session.get();
     s.words = m_wordsPort.get();
     s.books = m_books.get();
     s.push = m_push.get();
@@ -200,6 +191,7 @@ ShellServices VESKApp::services() const
     s.liveRefresh = m_liveRefresh.get();
     s.updater = m_updaterPort;
     s.screens = m_screens.get();
+    s.toast = m_toast.get();
     return s;
 }
 

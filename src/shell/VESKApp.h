@@ -4,7 +4,10 @@
 #include "platform/SingleInstance.h"
 #include "core/settings/AppSettings.h"
 #include "shell/AppContext.h"
+#include "auth/AuthStore.h"
+#include "shell/Adapters.h"
 #include "shell/Ports.h"
+#include "ui/Toasts.h"
 #include "words/WordsStore.h"
 #include "shell/standins/StandinServices.h"
 
@@ -60,9 +63,10 @@ public:
     bool hasTrayIcon() const { return m_tray != nullptr; }
 
     // The stores (stand-ins where their area has not landed).
-    standin::AuthStore &auth() { return *m_auth; }
+    AuthStore &auth() { return *m_auth; }
     AppSettings &settings() { return *m_settings; }
     WordsStore &words() { return *m_words; }
+    ui::ToastCenter &toast() { return *m_toast; }
     AppContext context() const;
     standin::PushManager &push() { return *m_push; }
     standin::AddWordService &addWord() { return *m_addWord; }
@@ -78,17 +82,20 @@ private:
     QStringList m_resetLog;
     // Created in this order; destroyed in reverse.
     std::unique_ptr<standin::PushManager> m_push;
-    std::unique_ptr<standin::AuthStore> m_auth;
+    std::unique_ptr<AuthStore> m_auth;
+    std::unique_ptr<AuthSession> m_session;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<WordsStore> m_words;
     std::unique_ptr<ResettablePort> m_wordsPort;
+    std::unique_ptr<ui::ToastCenter> m_toast;
     std::unique_ptr<standin::RecordingStore> m_books;
     std::unique_ptr<UpdaterPort> m_ownUpdater;
     UpdaterPort *m_updaterPort = nullptr;
     std::unique_ptr<QObject> m_updateDialogs;
     std::unique_ptr<standin::AddWordService> m_addWord;
-    std::unique_ptr<standin::LiveRefresh> m_liveRefresh;
-    std::unique_ptr<standin::Screens> m_screens;
+    std::unique_ptr<EventsListener> m_liveRefresh;
+    std::unique_ptr<standin::Screens> m_standinScreens;
+    std::unique_ptr<ProgramScreens> m_screens;
     platform::Autostart m_autostart;
     std::unique_ptr<TrayMenu> m_menu;
     QSystemTrayIcon *m_tray = nullptr;

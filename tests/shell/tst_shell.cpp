@@ -4,6 +4,8 @@
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
+#include "auth/AuthStore.h"
+#include "auth/AuthViews.h"
 #include "shell/MacTabBar.h"
 #include "shell/MainTabView.h"
 #include "shell/RootView.h"
@@ -11,6 +13,13 @@
 #include "shell/VESKApp.h"
 #include "shell/WindowContent.h"
 #include "shell/standins/StandinWidgets.h"
+#include "ui/AnimationClock.h"
+#include "ui/Sheets.h"
+#include "words/ui/SearchView.h"
+#include "words/ui/WordsView.h"
+#include "ui/Toasts.h"
+
+#include <QPushButton>
 
 #include <QApplication>
 #include <QJsonObject>
@@ -31,6 +40,15 @@ QJsonObject user(std::optional<bool> onboardingCompleted = std::nullopt)
     QJsonObject u{{"id", "u1"}, {"email", "ana@example.com"}};
     if (onboardingCompleted)
         u.insert("onboarding_completed", *onboardingCompleted);
+    return u;
+}
+
+AuthUser authUser()
+{
+    AuthUser u;
+    u.id = "u1";
+    u.email = "ana@example.com";
+    u.onboardingCompleted = true;
     return u;
 }
 
@@ -128,6 +146,7 @@ private Q_SLOTS:
         makeApp();
         openAndStart();
         QCOMPARE(root()->page(), RootView::Page::AuthFlow);
+        QVERIFY(root()->pageWidget()->findChild<auth::AuthFlow *>());
         QVERIFY(!root()->lastSwitchAnimated());
         QCOMPARE(app->push().signedInReports(), QList<bool>{false});
         QTest::qWait(100);
@@ -179,6 +198,33 @@ private Q_SLOTS:
         QCOMPARE(root()->page(), page);
     }
 
+    // With motion on, signing in cross-fades to the tabs with the spring and then settles.
+    void signingInSpringsToTheTabs()
+    {
+        auto &clock = ui::AnimationClock::instance();
+        standin::StandinSet standins;
+        RootView root(standins.services());
+        root.resize(1100, 760);
+        root.show();
+        run(standins.auth.restore()); // no token: loading ends, nobody signed in
+        QCOMPARE(root.page(), RootView::Page::AuthFlow);
+        QVERIFY(!root.isTransitioning());
+
+        clock.setReduceMotion(false);
+        clock.pin(5.0);
+        standins.auth.setUser(authUser());
+        QCOMPARE(root.page(), RootView::Page::Tabs);
+        QVERIFY(root.lastSwitchAnimated());
+        QVERIFY(root.isTransitioning());
+        Q_EMIT clock.tick(5.2);
+        QVERIFY(root.isTransitioning());
+        Q_EMIT clock.tick(8.0);
+        QVERIFY(!root.isTransitioning());
+        QCOMPARE(root.pageWidget()->pos(), QPoint(0, 0));
+        clock.pin(std::nullopt);
+        clock.setReduceMotion(true);
+    }
+
     void signOutResetsWordsBeforeBooksAndClosesTheStream()
     {
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
@@ -196,10 +242,27 @@ private Q_SLOTS:
         QCOMPARE(fake->count("GET", "/events"), 1);
 
         // Signing in again opens the stream again and resets nothing.
-        app->auth().setUser(user(true));
+        app->auth().setUser(authUser());
         QVERIFY(fake->waitForEventStreams(1));
         QCOMPARE(app->resetLog().size(), 2);
         QCOMPARE(root()->page(), RootView::Page::Tabs);
+    }
+
+    void aRejectedRefreshSignsOutLikeASignOut()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        fake->on("GET", "/words", Response::error(401, "expired"));
+        fake->on("POST", "/auth/refresh-token", Response::error(401, "no"));
+        storeToken();
+        makeApp();
+        openAndStart();
+        QVERIFY(fake->waitForEventStreams(1));
+        ApiRequest request;
+        request.path = "/words";
+        QVERIFY(!run(client->send(request)).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(root()->page(), RootView::Page::AuthFlow, 5000);
+        QCOMPARE(app->resetLog(), (QStringList{"words.reset", "books.reset"}));
+        QTRY_COMPARE_WITH_TIMEOUT(fake->openEventStreams(), 0, 5000);
     }
 
     void closingTheWindowClosesTheStreamAndOpenRunsStartUpAgain()
@@ -231,6 +294,17 @@ private Q_SLOTS:
         QCOMPARE(app->push().signedInReports(), (QList<bool>{true, true}));
         // The stores live on: the restored user was kept across windows.
         QVERIFY(app->auth().isSignedIn());
+    }
+
+    void toastsShowOverTheWholeContent()
+    {
+        makeApp();
+        openAndStart();
+        auto *overlay = root()->findChild<ui::ToastOverlay *>();
+        QVERIFY(overlay);
+        app->toast().show("Saved", false);
+        QTRY_VERIFY(overlay->isToastVisible());
+        QCOMPARE(overlay->shownText(), "Saved");
     }
 
     void theWindowKeepsItsMinimumSize()
@@ -295,7 +369,7 @@ private Q_SLOTS:
         Defaults::setShared(&reread);
 
         standin::StandinSet standins;
-        standins.auth.setUser(user(true));
+        standins.auth.setUser(authUser());
         MainTabView view(standins.services());
         QCOMPARE(view.tab(), tab);
         QCOMPARE(view.tabBar()->selection(), tab);
@@ -314,22 +388,26 @@ private Q_SLOTS:
 
         QTest::mouseClick(tabs->tabBar()->button(MacTab::Words), Qt::LeftButton);
         QCOMPARE(tabs->tab(), MacTab::Words);
-        QPointer<QWidget> words = tabs->currentScreen();
-        QCOMPARE(placeholderTitle(words), "Words");
-        words->setProperty("pushed", true); // stands for navigation inside the tab
+        QPointer<ui::NavStack> words = qobject_cast<ui::NavStack *>(tabs->currentScreen());
+        QVERIFY(words);
+        QVERIFY(qobject_cast<vesk::words::ui::WordsView *>(words->page(0)));
+        words->push(new QWidget); // the learner opened a page inside the tab
+        QCOMPARE(words->depth(), 2);
 
         // Pressing the selected tab again changes nothing.
         QTest::mouseClick(tabs->tabBar()->button(MacTab::Words), Qt::LeftButton);
         QCOMPARE(tabs->currentScreen(), words.data());
 
         QTest::mouseClick(tabs->tabBar()->button(MacTab::Search), Qt::LeftButton);
-        QCOMPARE(placeholderTitle(tabs->currentScreen()), "Search");
+        auto *search = qobject_cast<ui::NavStack *>(tabs->currentScreen());
+        QVERIFY(search && qobject_cast<vesk::words::ui::SearchView *>(search->page(0)));
         QTest::mouseClick(tabs->tabBar()->button(MacTab::Words), Qt::LeftButton);
-        QVERIFY(tabs->currentScreen() != words.data());
-        QVERIFY(!tabs->currentScreen()->property("pushed").isValid());
         QTRY_VERIFY(!words);
+        words = qobject_cast<ui::NavStack *>(tabs->currentScreen());
+        QVERIFY(words);
+        QCOMPARE(words->depth(), 1);
 
-        auto *frame = qobject_cast<standin::ScreenFrame *>(tabs->currentScreen()->parentWidget());
+        auto *frame = tabs->findChild<ui::ScreenFrame *>();
         QVERIFY(frame);
         QCOMPARE(frame->maxWidth(), TabShellStyle::wordsWidth);
         QVERIFY(tabs->currentScreen()->width() <= 820);
@@ -345,15 +423,17 @@ private Q_SLOTS:
         MainTabView *tabs = root()->tabs();
         QTest::mouseClick(tabs->tabBar()->trainButton(), Qt::LeftButton);
         QVERIFY(tabs->trainingSheet());
-        QCOMPARE(tabs->trainingSheet()->geometry(), tabs->rect()); // full size
+        QCOMPARE(tabs->trainingSheet()->kind(), ui::SheetKind::Full);
         QCOMPARE(tabs->tab(), MacTab::Home);
-        QTest::keyClick(tabs->trainingSheet(), Qt::Key_Escape);
+        // The full-size sheet closes through its content.
+        QTest::mouseClick(tabs->trainingSheet()->content()->findChild<QPushButton *>("placeholderClose"),
+                          Qt::LeftButton);
         QVERIFY(!tabs->trainingSheet());
 
         QTest::mouseClick(tabs->tabBar()->addButton(), Qt::LeftButton);
         QVERIFY(tabs->addSheet());
         QCOMPARE(placeholderTitle(tabs->addSheet()->content()), "Add word");
-        QTest::mouseClick(tabs->addSheet()->findChild<standin::SheetCloseButton *>(), Qt::LeftButton);
+        QTest::mouseClick(tabs->addSheet()->closeButton(), Qt::LeftButton);
         QVERIFY(!tabs->addSheet());
     }
 
@@ -365,22 +445,26 @@ private Q_SLOTS:
         QCOMPARE(root()->page(), RootView::Page::AuthFlow);
         app->push().setPendingWord(QString("serendipity"));
 
-        app->auth().setUser(user(true));
+        app->auth().setUser(authUser());
         MainTabView *tabs = root()->tabs();
         QVERIFY(tabs);
         QVERIFY(tabs->quizSheet());
         QCOMPARE(placeholderTitle(tabs->quizSheet()->content()), "serendipity");
 
         // Another word replaces the open quiz; the same word again changes nothing.
-        QPointer<standin::OverlaySheet> first = tabs->quizSheet();
+        QPointer<ui::Sheet> first = tabs->quizSheet();
         app->push().setPendingWord(QString("ephemeral"));
         QCOMPARE(tabs->quizTerm(), "ephemeral");
         QVERIFY(tabs->quizSheet() != first.data());
         QCOMPARE(app->push().pendingWord(), std::optional<QString>("ephemeral"));
-        QPointer<standin::OverlaySheet> second = tabs->quizSheet();
+        QPointer<ui::Sheet> second = tabs->quizSheet();
         app->push().setPendingWord(QString("ephemeral"));
         QCOMPARE(tabs->quizSheet(), second.data());
 
+        QWidget *window = tabs->window();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        tabs->quizSheet()->setFocus();
         QTest::keyClick(tabs->quizSheet(), Qt::Key_Escape);
         QCOMPARE(app->push().pendingWord(), std::nullopt);
         QVERIFY(!tabs->quizSheet());

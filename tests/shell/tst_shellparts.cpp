@@ -1,6 +1,5 @@
 #include "platform/Autostart.h"
 #include "platform/SingleInstance.h"
-#include "shell/Spring.h"
 #include "shell/TrayMenu.h"
 #include "shell/standins/StandinServices.h"
 
@@ -15,7 +14,7 @@ using namespace vesk::shell;
 using vesk::platform::Autostart;
 using vesk::platform::InstanceCommand;
 
-// The tray menu, the autostart entry, the instance protocol and the spring.
+// The tray menu, the autostart entry and the instance protocol.
 class TstShellParts : public QObject
 {
     Q_OBJECT
@@ -83,6 +82,11 @@ private Q_SLOTS:
         menu.launchAtLoginAction()->trigger();
         QVERIFY(!menu.launchAtLoginAction()->isChecked());
         QVERIFY(!QFile::exists(autostart.filePath()));
+
+        // An entry made or removed elsewhere shows the next time the menu opens.
+        QVERIFY(autostart.setEnabled(true));
+        Q_EMIT menu.aboutToShow();
+        QVERIFY(menu.launchAtLoginAction()->isChecked());
     }
 
     void launchAtLoginThatFailsStaysUnchecked()
@@ -176,18 +180,6 @@ private Q_SLOTS:
                                       QByteArray(R"({"command":"addWord"})"),
                                       QByteArray(R"({"command":"addWord","text":3})")})
             QCOMPARE(InstanceCommand::fromLine(line), std::nullopt);
-    }
-
-    void springSettlesOnOneWithALittleOvershoot()
-    {
-        const Spring spring{0.5, 0.85};
-        QCOMPARE(spring.value(0), 0.0);
-        QVERIFY(spring.value(0.1) > 0 && spring.value(0.1) < 1);
-        double peak = 0;
-        for (double t = 0; t < 1.1; t += 0.01)
-            peak = std::max(peak, spring.value(t));
-        QVERIFY(peak > 1 && peak < 1.02);
-        QVERIFY(qAbs(spring.value(spring.settleTime()) - 1) < 0.002);
     }
 };
 

@@ -4,35 +4,14 @@
 // shell's port with the least behaviour the shell relies on, and records what it was asked so
 // tests can check the order of calls. Replace each with an adapter over the real object when
 // its area lands.
+#include "auth/AuthStore.h"
+#include "auth/PushLink.h"
+#include "shell/Adapters.h"
 #include "shell/Ports.h"
 
-#include <QJsonObject>
 #include <QStringList>
 
 namespace vesk::shell::standin {
-
-// The session holder: restores a stored access token with GET /auth/me.
-class AuthStore : public SessionPort
-{
-    Q_OBJECT
-public:
-    using SessionPort::SessionPort;
-
-    bool isLoading() const override { return m_loading; }
-    bool isSignedIn() const override { return m_user.has_value(); }
-    bool needsOnboarding() const override;
-
-    QCoro::Task<> restore() override;
-    QCoro::Task<> installSessionExpiredHandler() override;
-
-    // What sign-in and sign-out will do: set or clear the user.
-    void setUser(std::optional<QJsonObject> user);
-    std::optional<QJsonObject> user() const { return m_user; }
-
-private:
-    bool m_loading = true;
-    std::optional<QJsonObject> m_user;
-};
 
 // The words and books stores: only their reset, logged in `log`.
 class RecordingStore : public ResettablePort
@@ -50,7 +29,8 @@ private:
     QStringList *m_log;
 };
 
-class PushManager : public PushPort
+// The push manager: the pending quiz word, and what the session tells it.
+class PushManager : public PushPort, public vesk::PushLink
 {
     Q_OBJECT
 public:
@@ -58,6 +38,7 @@ public:
     std::optional<QString> pendingWord() const override { return m_pending; }
     void setPendingWord(std::optional<QString> word) override;
     QCoro::Task<> setSignedIn(bool signedIn) override;
+    QCoro::Task<> unregister() override { co_return; }
     QList<bool> signedInReports() const { return m_reports; }
 
 private:
@@ -83,17 +64,6 @@ private:
     QStringList m_waiting;
     QStringList m_added;
     int m_selectionRequests = 0;
-};
-
-// Holds GET /events open while a user is signed in, reopening it 3 s after it ends.
-class LiveRefresh : public LiveRefreshPort
-{
-public:
-    explicit LiveRefresh(SessionPort *session) : m_session(session) {}
-    QCoro::Task<> run(std::stop_token stop) override;
-
-private:
-    SessionPort *m_session;
 };
 
 class Updater : public UpdaterPort
@@ -128,18 +98,18 @@ public:
 struct StandinSet
 {
     QStringList resetLog;
-    AuthStore auth;
+    vesk::AuthStore auth;
+    AuthSession session{auth};
     RecordingStore words{QStringLiteral("words"), &resetLog};
     RecordingStore books{QStringLiteral("books"), &resetLog};
     PushManager push;
     AddWordService addWord;
-    LiveRefresh liveRefresh{&auth};
     Updater updater;
     Screens screens;
 
     ShellServices services()
     {
-        return {&auth, &words, &books, &push, &addWord, &liveRefresh, &updater, &screens};
+        return {&session, &words, &books, &push, &addWord, nullptr, &updater, &screens};
     }
 };
 

@@ -1,0 +1,93 @@
+#include "shell/Adapters.h"
+
+#include "wordcard/WordCardCache.h"
+
+#include "auth/AuthStore.h"
+#include "auth/AuthViews.h"
+#include "core/net/APIClient.h"
+#include "ui/Sheets.h"
+#include "words/WordsStore.h"
+#include "words/ui/SearchView.h"
+#include "words/ui/WordsView.h"
+
+namespace vesk::shell {
+
+AuthSession::AuthSession(AuthStore &store, QObject *parent)
+    : SessionPort(parent)
+    , m_store(store)
+{
+    connect(&store, &AuthStore::userChanged, this, &SessionPort::changed);
+    connect(&store, &AuthStore::loadingChanged, this, &SessionPort::changed);
+}
+
+bool AuthSession::isLoading() const
+{
+    return m_store.isLoading();
+}
+
+bool AuthSession::isSignedIn() const
+{
+    return m_store.isSignedIn();
+}
+
+bool AuthSession::needsOnboarding() const
+{
+    return m_store.needsOnboarding();
+}
+
+QCoro::Task<> AuthSession::restore()
+{
+    return m_store.restore();
+}
+
+QCoro::Task<> AuthSession::installSessionExpiredHandler()
+{
+    APIClient::shared().setOnSessionExpired(m_store.sessionExpiredHandler());
+    co_return;
+}
+
+void WordsReset::reset()
+{
+    if (m_log)
+        m_log->append(QStringLiteral("words.reset"));
+    m_store.reset();
+    // The word cards kept for training belong to the account too.
+    wordcard::WordCardCache::shared().clear();
+}
+
+EventsListener::EventsListener(SessionPort &session, WordsStore &words)
+    : m_session(session)
+{
+    m_targets.wordsLastFetch = [&words] {
+        // The store keeps a monotonic time; the listener compares wall-clock times.
+        if (words.lastFetch() == WordsStore::distantPast())
+            return QDateTime();
+        return Clock::instance().wallNow().addMSecs(-words.fetchAge().count());
+    };
+    m_targets.loadWords = [&words](bool force) { return words.load(force); };
+    // BOOKS-AREA HOOK: the books store's load(force:) joins here when it lands.
+}
+
+QCoro::Task<> EventsListener::run(std::stop_token stop)
+{
+    // One listener object per run: a run that was stopped may still be unwinding.
+    auto listener = std::make_shared<LiveRefresh>(APIClient::shared(), m_targets);
+    const bool signedIn = m_session.isSignedIn();
+    co_await listener->eventsListener(signedIn, std::move(stop));
+}
+
+QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *parent)
+{
+    switch (screen) {
+    case Screen::AuthFlow:
+        return new auth::AuthFlow(&m_auth, parent);
+    case Screen::Words:
+        return new ui::NavStack(new words::ui::WordsView(m_words), parent);
+    case Screen::Search:
+        return new ui::NavStack(new words::ui::SearchView(m_words), parent);
+    default:
+        return m_fallback.create(screen, args, parent);
+    }
+}
+
+} // namespace vesk::shell

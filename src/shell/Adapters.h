@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/net/LiveRefresh.h"
+#include "shell/Ports.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace vesk {
+class AuthStore;
+class WordsStore;
+}
+
+// The real stores and services of other areas, seen through the shell's ports.
+namespace vesk::shell {
+
+// The authentication store as the shell's session.
+class AuthSession : public SessionPort
+{
+    Q_OBJECT
+public:
+    explicit AuthSession(AuthStore &store, QObject *parent = nullptr);
+
+    bool isLoading() const override;
+    bool isSignedIn() const override;
+    bool needsOnboarding() const override;
+    QCoro::Task<> restore() override;
+    // Makes a rejected refresh of the shared client clear the user.
+    QCoro::Task<> installSessionExpiredHandler() override;
+
+    AuthStore &store() const { return m_store; }
+
+private:
+    AuthStore &m_store;
+};
+
+// The words store as it is emptied at sign-out; each reset is noted in `log`.
+class WordsReset : public ResettablePort
+{
+public:
+    WordsReset(WordsStore &store, QStringList *log) : m_store(store), m_log(log) {}
+    void reset() override;
+
+private:
+    WordsStore &m_store;
+    QStringList *m_log;
+};
+
+// The live-refresh listener over the shared client: reloads the words (and the books, once
+// their store exists) when the back end reports a change.
+class EventsListener : public LiveRefreshPort
+{
+public:
+    EventsListener(SessionPort &session, WordsStore &words);
+    QCoro::Task<> run(std::stop_token stop) override;
+
+private:
+    SessionPort &m_session;
+    RefreshTargets m_targets;
+};
+
+// The screens that exist, with stand-ins for the rest.
+class ProgramScreens : public ScreenFactory
+{
+public:
+    ProgramScreens(AuthStore &auth, WordsStore &words, ScreenFactory &fallback)
+        : m_auth(auth)
+        , m_words(words)
+        , m_fallback(fallback)
+    {
+    }
+    QWidget *create(Screen screen, const ScreenArgs &args, QWidget *parent) override;
+
+private:
+    AuthStore &m_auth;
+    WordsStore &m_words;
+    ScreenFactory &m_fallback;
+};
+
+} // namespace vesk::shell
