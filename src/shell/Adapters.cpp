@@ -51,7 +51,7 @@ void WordsReset::reset()
     if (m_log)
         m_log->append(QStringLiteral("words.reset"));
     m_store.reset();
-    // The word cards kept for training belong to the account too.
+    // The word cards kept for training belong to the learner who signed out.
     wordcard::WordCardCache::shared().clear();
 }
 

@@ -3,6 +3,7 @@
 #include "ui/Sheets.h"
 #include "core/settings/Defaults.h"
 #include "wordcard/WordFormView.h"
+#include "wordcard/WordHelpSheet.h"
 #include "wordcard/WordLabView.h"
 #include "words/ui/Kit.h"
 #include "words/ui/Presenters.h"
@@ -32,6 +33,10 @@ QWidget *makeWordScreen(const QString &term, WordsStore *store, std::optional<QS
     deps.words = store;
     deps.toast = &words::ui::showToast;
     deps.sites = ExternalChatSites::fromDefaults(Defaults::shared());
+    SectionServices services;
+    services.store = store;
+    services.toast = deps.toast;
+    deps.parts = wordCardParts(std::move(services));
     return new WordLabView(term, std::move(note), std::move(typedForm), std::move(deps));
 }
 

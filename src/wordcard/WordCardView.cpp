@@ -4,7 +4,7 @@
 #include "platform/Speech.h"
 #include "ui/Paint.h"
 #include "ui/SmallViews.h"
-#include "words/ui/FlowLayout.h"
+#include "ui/FlowLayout.h"
 #include "wordcard/IconChip.h"
 #include "wordcard/InlineMarkdown.h"
 #include "wordcard/SelectableText.h"
@@ -326,7 +326,7 @@ QWidget *WordCardView::buildHeader()
 QWidget *WordCardView::buildDetails()
 {
     auto *box = new QWidget;
-    auto *flow = new words::ui::FlowLayout(box, 6);
+    auto *flow = new ui::FlowLayout(6, box);
     flow->setContentsMargins(0, 0, 0, 0);
     const QStringList chips = detailChips(m_in.chat);
     for (int i = 0; i < chips.size(); ++i)

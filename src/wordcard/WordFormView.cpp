@@ -1,7 +1,7 @@
 #include "wordcard/WordFormView.h"
 
 #include "core/i18n/Localization.h"
-#include "words/ui/FlowLayout.h"
+#include "ui/FlowLayout.h"
 #include "wordcard/Widgets.h"
 #include "ui/MacComponents.h"
 #include "ui/SmallViews.h"
@@ -146,7 +146,7 @@ WordFormView::WordFormView(QString title, QString submitLabel, WordsStore *store
     originBlock->addWidget(originCard);
     m_chipsBox = new QWidget(content);
     m_chipsBox->setObjectName(QStringLiteral("originChips"));
-    m_chips = new words::ui::FlowLayout(m_chipsBox, 8);
+    m_chips = new ui::FlowLayout(8, m_chipsBox);
     originBlock->addWidget(m_chipsBox);
     originBlock->addWidget(label(localized(QStringLiteral("words.originHint")), 12, QFont::Normal, ColorToken::TextSecondary));
     column->addLayout(originBlock);

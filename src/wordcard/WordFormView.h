@@ -19,8 +19,6 @@ class WordsStore;
 }
 namespace vesk::ui {
 class FilterChip;
-}
-namespace vesk::words::ui {
 class FlowLayout;
 }
 
@@ -83,7 +81,7 @@ private:
     QTextEdit *m_origin = nullptr;
     QAbstractButton *m_submit = nullptr;
     QWidget *m_chipsBox = nullptr;
-    words::ui::FlowLayout *m_chips = nullptr;
+    ui::FlowLayout *m_chips = nullptr;
 };
 
 // Edits one saved word: filled from the word as it was handed in, saved with a PUT through the

@@ -3,7 +3,7 @@
 #include "core/i18n/Localization.h"
 #include "core/text/Text.h"
 #include "wordcard/AddToWords.h"
-#include "words/ui/FlowLayout.h"
+#include "ui/FlowLayout.h"
 #include "wordcard/InlineMarkdown.h"
 #include "wordcard/SavedWord.h"
 #include "wordcard/SelectableText.h"
@@ -472,7 +472,7 @@ void WordLabView::rebuildDeeper()
     layout->addWidget(title);
     auto *chipsBox = new QWidget(m_deeperHost);
     chipsBox->setObjectName(QStringLiteral("deeperChips"));
-    auto *flow = new words::ui::FlowLayout(chipsBox, 8);
+    auto *flow = new ui::FlowLayout(8, chipsBox);
     for (const DeeperChip &chip : deeperChips(chat, meaning)) {
         auto *button = new CapsuleChip(chip.label, chip.filled, chipsBox);
         button->setObjectName(QStringLiteral("deeper-") + chip.key);

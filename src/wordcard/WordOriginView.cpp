@@ -3,7 +3,7 @@
 #include "core/i18n/Localization.h"
 #include "core/text/Text.h"
 #include "ui/SmallViews.h"
-#include "words/ui/FlowLayout.h"
+#include "ui/FlowLayout.h"
 #include "wordcard/IconChip.h"
 #include "ui/Paint.h"
 #include "wordcard/Widgets.h"
@@ -196,7 +196,7 @@ OriginEditorSheet::OriginEditorSheet(QString initial, SaveAction onSave, WordsSt
     static_cast<QVBoxLayout *>(layout())->setStretchFactor(field()->parentWidget(), 0);
     field()->parentWidget()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_chipsBox = new QWidget(this);
-    m_chips = new words::ui::FlowLayout(m_chipsBox, 8);
+    m_chips = new ui::FlowLayout(8, m_chipsBox);
     m_chips->setContentsMargins(0, 0, 0, 0);
     body()->addWidget(m_chipsBox);
     body()->addWidget(label(localized(QStringLiteral("words.originHint")), 12, QFont::Normal, ColorToken::TextSecondary, this));

@@ -14,7 +14,7 @@ class QMenu;
 // it, or an add chip when the word has none. The origin shown is always that of the store's copy
 // of the word (the handed-in copy only when the store no longer holds it); after a change the
 // whole list is reloaded and the chip follows it.
-namespace vesk::words::ui {
+namespace vesk::ui {
 class FlowLayout;
 }
 
@@ -78,7 +78,7 @@ private:
     QString m_initial;
     WordsStore *m_store;
     QWidget *m_chipsBox = nullptr;
-    words::ui::FlowLayout *m_chips = nullptr;
+    ui::FlowLayout *m_chips = nullptr;
 };
 
 } // namespace vesk::wordcard

@@ -1,7 +1,7 @@
 #include "wordcard/WordSourcesView.h"
 
 #include "core/text/Text.h"
-#include "words/ui/FlowLayout.h"
+#include "ui/FlowLayout.h"
 #include "wordcard/IconChip.h"
 #include "wordcard/WordCardContent.h"
 #include "ui/Paint.h"
@@ -19,7 +19,7 @@ WordSourcesView::WordSourcesView(QList<WordSource> sources, std::optional<int> l
     const qsizetype shown = limit ? qMin<qsizetype>(qMax(0, *limit), sources.size()) : sources.size();
     const qsizetype hidden = sources.size() - shown;
     const QString originText = text::trimmedWhitespace(origin.value_or(QString()));
-    auto *flow = new words::ui::FlowLayout(this, 6);
+    auto *flow = new ui::FlowLayout(6, this);
     flow->setContentsMargins(0, 0, 0, 0);
     if (sources.isEmpty() && originText.isEmpty()) {
         m_empty = true;

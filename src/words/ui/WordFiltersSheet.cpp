@@ -1,7 +1,7 @@
 #include "words/ui/WordFiltersSheet.h"
 
 #include "core/i18n/Localization.h"
-#include "words/ui/FlowLayout.h"
+#include "ui/FlowLayout.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -80,7 +80,7 @@ QWidget *WordFiltersSheet::section(const QString &captionKey, const QList<vesk::
     caption->setPalette(pal);
     col->addWidget(caption);
     auto *flowBox = new QWidget;
-    auto *flow = new FlowLayout(flowBox, 8);
+    auto *flow = new vesk::ui::FlowLayout(8, flowBox);
     for (vesk::ui::FilterChip *chip : chips)
         flow->addWidget(chip);
     col->addWidget(flowBox);

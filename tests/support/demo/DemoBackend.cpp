@@ -1,5 +1,6 @@
 #include "demo/DemoBackend.h"
 #include "demo/DemoAccounts.h"
+#include "demo/DemoOnboarding.h"
 #include "demo/DemoWordCards.h"
 #include "demo/DemoNotes.h"
 #include "demo/DemoWords.h"
@@ -30,6 +31,7 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent)
     new DemoWords(*this);
     new DemoWordCards(*this);
     new DemoAccounts(*this);
+    new DemoOnboarding(*this);
     new DemoNotes(*this);
 }
 

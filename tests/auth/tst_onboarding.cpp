@@ -1,0 +1,495 @@
+#include "FakeBackend.h"
+#include "TaskRunner.h"
+
+#include "auth/AuthStore.h"
+#include "auth/AuthTexts.h"
+#include "auth/OnboardingForm.h"
+#include "auth/OnboardingView.h"
+#include "core/net/APIClient.h"
+#include "shell/RootView.h"
+#include "shell/standins/StandinServices.h"
+#include "ui/AnimationClock.h"
+#include "ui/Buttons.h"
+#include "ui/Theme.h"
+#include "ui/VQField.h"
+#include "ui/fox/FoxMascot.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::auth;
+using namespace vesk::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QJsonObject kNewUser{{"id", "u1"}, {"email", "ana@x.com"}, {"onboarding_completed", false}};
+
+QJsonObject language(int id, const char *code, const char *name, const char *native)
+{
+    return {{"id", id}, {"code", code}, {"name", name}, {"native_name", QString::fromUtf8(native)}};
+}
+
+const QJsonArray kLanguages{language(1, "en", "English", "English"), language(2, "de", "German", "Deutsch"),
+                            language(3, "ru", "Russian", "Русский")};
+
+QJsonArray topics(int count)
+{
+    static const char *const emoji[] = {"✈️", "🔬", "💻", "📚", "🎬", "🎵", "⚽", "🍳", "💼", "🩺", "🏛️", "🎨"};
+    static const char *const labels[] = {"Travel", "Science", "Technology", "Books", "Movies", "Music",
+                                         "Sports", "Food & Cooking", "Business", "Health", "History", "Art & Design"};
+    QJsonArray out;
+    for (int i = 0; i < count; ++i)
+        out.append(QJsonObject{{"slug", QStringLiteral("t%1").arg(i)}, {"label", labels[i % 12]}, {"emoji", QString::fromUtf8(emoji[i % 12])}});
+    return out;
+}
+
+QJsonObject doneUser()
+{
+    QJsonObject user = kNewUser;
+    user.insert("onboarding_completed", true);
+    user.insert("name", "ab");
+    return QJsonObject{{"user", user}};
+}
+
+// The shell's view of the real store, for the root view.
+class StoreSession : public shell::SessionPort
+{
+public:
+    explicit StoreSession(AuthStore *store) : m_store(store)
+    {
+        connect(store, &AuthStore::userChanged, this, &SessionPort::changed);
+    }
+    bool isLoading() const override { return false; }
+    bool isSignedIn() const override { return m_store->isSignedIn(); }
+    bool needsOnboarding() const override { return m_store->needsOnboarding(); }
+    QCoro::Task<> restore() override { co_return; }
+    QCoro::Task<> installSessionExpiredHandler() override { co_return; }
+
+private:
+    AuthStore *m_store;
+};
+
+class OnboardingScreens : public shell::ScreenFactory
+{
+public:
+    explicit OnboardingScreens(AuthStore *store) : m_store(store) {}
+    QWidget *create(shell::Screen screen, const shell::ScreenArgs &args, QWidget *parent) override
+    {
+        if (screen == shell::Screen::Onboarding)
+            return new OnboardingView(m_store, parent);
+        return m_fallback.create(screen, args, parent);
+    }
+
+private:
+    AuthStore *m_store;
+    shell::standin::Screens m_fallback;
+};
+
+} // namespace
+
+class TstOnboarding : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> fake;
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<AuthStore> store;
+    std::unique_ptr<OnboardingView> view;
+
+    void serveLists(int topicCount = 12)
+    {
+        fake->on("GET", "/languages", Response::data(kLanguages));
+        fake->on("GET", "/feed/topics", Response::data(topics(topicCount)));
+    }
+
+    void open()
+    {
+        view = std::make_unique<OnboardingView>(store.get());
+        view->resize(600, 860);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    OnboardingForm *form() { return view->form(); }
+
+    void click(QAbstractButton *button)
+    {
+        QVERIFY(button->isVisible());
+        QVERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // Name "ab", Russian, B1: lands on the interests step once the lists are in.
+    void walkToInterests()
+    {
+        QTest::keyClicks(view->nameField()->lineEdit(), "ab");
+        click(view->primaryButton());
+        QTRY_COMPARE(view->languageRows().size(), 2);
+        click(view->languageRows().at(1));
+        click(view->primaryButton());
+        click(view->levelRows().at(2));
+        click(view->primaryButton());
+        QCOMPARE(form()->step(), 3);
+        QTRY_COMPARE(view->topicChips().size(), 12);
+    }
+
+    QJsonObject lastBody()
+    {
+        for (qsizetype i = fake->requests().size() - 1; i >= 0; --i) {
+            if (fake->requests().at(i).path == "/auth/onboarding")
+                return fake->requests().at(i).json();
+        }
+        return {};
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fake = std::make_unique<FakeBackend>();
+        QVERIFY(fake->listen());
+        client = std::make_unique<APIClient>(fake->baseUrl());
+        APIClient::setShared(client.get());
+        store = std::make_unique<AuthStore>();
+        store->setUser(APIClient::decodeBare<AuthUser>(QJsonDocument(kNewUser).toJson()));
+        QVERIFY(store->needsOnboarding());
+    }
+    void cleanup()
+    {
+        view.reset();
+        store.reset();
+        APIClient::setShared(nullptr);
+        client.reset();
+        fake.reset();
+        ui::Theme::instance().setAppearance(ui::Appearance::Light);
+    }
+
+    void nameNeedsTwoCharacters_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("one letter between spaces") << " a " << false;
+        QTest::newRow("two letters between spaces") << " ab " << true;
+        QTest::newRow("two emoji") << "😀🎉" << true;
+        QTest::newRow("one emoji with a skin tone") << "👍🏽" << false;
+        QTest::newRow("tabs only around one letter") << "\ta\t" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void nameNeedsTwoCharacters()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, enabled);
+        serveLists();
+        open();
+        QVERIFY(!view->backButton()->isVisible());
+        QCOMPARE(view->primaryButton()->text(), text("onboarding.continue"));
+        QVERIFY(!view->primaryButton()->isEnabled());
+        view->nameField()->lineEdit()->setText(typed);
+        QCOMPARE(view->primaryButton()->isEnabled(), enabled);
+        QCOMPARE(form()->body().name, typed.trimmed());
+    }
+
+    void languagesKeepRussianAndEnglishInServerOrder()
+    {
+        serveLists();
+        open();
+        QTest::keyClicks(view->nameField()->lineEdit(), " ab ");
+        QTest::keyClick(view->nameField()->lineEdit(), Qt::Key_Return);
+        QCOMPARE(form()->step(), 1);
+        QVERIFY(view->backButton()->isVisible());
+        QVERIFY(!view->primaryButton()->isEnabled());
+        QTRY_COMPARE(view->languageRows().size(), 2);
+        QCOMPARE(view->languageRows().at(0)->value(), "en");
+        QCOMPARE(view->languageRows().at(1)->value(), "ru");
+        QCOMPARE(view->languageRows().at(1)->title(), QString::fromUtf8("Русский"));
+        QCOMPARE(view->languageRows().at(1)->subtitle(), "Russian");
+        QVERIFY(!view->loadFailureLabel()->isVisible());
+        click(view->languageRows().at(1));
+        QVERIFY(view->languageRows().at(1)->isSelected());
+        QVERIFY(!view->languageRows().at(0)->isSelected());
+        QVERIFY(view->primaryButton()->isEnabled());
+    }
+
+    // A failed or useless language list says so and offers a retry and the sign-out, instead
+    // of a spinner that never ends.
+    void languageFailureOffersRetry_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QJsonArray>("answer");
+        QTest::newRow("server error") << 500 << QJsonArray{};
+        QTest::newRow("neither ru nor en") << 200 << QJsonArray{language(2, "de", "German", "Deutsch")};
+        QTest::newRow("empty list") << 200 << QJsonArray{};
+    }
+    void languageFailureOffersRetry()
+    {
+        QFETCH(int, status);
+        QFETCH(QJsonArray, answer);
+        fake->enqueue("GET", "/languages", status == 200 ? Response::data(answer) : Response::error(status, "down"));
+        fake->on("GET", "/feed/topics", Response::data(topics(3)));
+        open();
+        QTest::keyClicks(view->nameField()->lineEdit(), "ab");
+        click(view->primaryButton());
+        QTRY_VERIFY(view->loadFailureLabel()->isVisible());
+        QCOMPARE(view->loadFailureLabel()->text(), text("onboarding.languagesFailed"));
+        QVERIFY(view->languageRows().isEmpty());
+        QVERIFY(!view->primaryButton()->isEnabled());
+        QVERIFY(view->retryButton()->isVisible());
+
+        fake->on("GET", "/languages", Response::data(kLanguages));
+        click(view->retryButton());
+        QTRY_COMPARE(view->languageRows().size(), 2);
+        QVERIFY(!view->loadFailureLabel()->isVisible());
+        // Only the failed list was asked for again.
+        int topicCalls = 0;
+        for (const auto &r : fake->requests())
+            topicCalls += r.path == "/feed/topics";
+        QCOMPARE(topicCalls, 1);
+    }
+
+    void failedTopicsStayPassableAndRetry()
+    {
+        fake->on("GET", "/languages", Response::data(kLanguages));
+        fake->enqueue("GET", "/feed/topics", Response::error(503, "busy"));
+        fake->on("GET", "/feed/topics", Response::data(topics(12)));
+        open();
+        QTest::keyClicks(view->nameField()->lineEdit(), "ab");
+        click(view->primaryButton());
+        QTRY_COMPARE(view->languageRows().size(), 2);
+        click(view->languageRows().at(0));
+        click(view->primaryButton());
+        click(view->levelRows().at(0));
+        click(view->primaryButton());
+        QTRY_VERIFY(view->loadFailureLabel()->isVisible());
+        QCOMPARE(view->loadFailureLabel()->text(), text("onboarding.topicsFailed"));
+        QVERIFY(view->topicChips().isEmpty());
+        QVERIFY(view->primaryButton()->isEnabled());
+        QCOMPARE(view->primaryButton()->text(), text("onboarding.skipForNow"));
+        click(view->retryButton());
+        QTRY_COMPARE(view->topicChips().size(), 12);
+        QVERIFY(!view->loadFailureLabel()->isVisible());
+    }
+
+    void interestsDecideLabelAndBody_data()
+    {
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QStringList>("interests");
+        QTest::newRow("none") << QList<int>{} << "onboarding.skipForNow" << QStringList{};
+        QTest::newRow("two") << QList<int>{0, 5} << "onboarding.skipForNow" << QStringList{};
+        QTest::newRow("three") << QList<int>{0, 5, 11} << "onboarding.getStarted" << QStringList{"t0", "t11", "t5"};
+        QTest::newRow("third taken back") << QList<int>{0, 5, 11, 11} << "onboarding.skipForNow" << QStringList{};
+        QTest::newRow("four") << QList<int>{3, 2, 1, 0} << "onboarding.getStarted" << QStringList{"t0", "t1", "t2", "t3"};
+    }
+    void interestsDecideLabelAndBody()
+    {
+        QFETCH(QList<int>, clicks);
+        QFETCH(QString, label);
+        QFETCH(QStringList, interests);
+        serveLists();
+        fake->on("POST", "/auth/onboarding", Response::json(doneUser()));
+        open();
+        walkToInterests();
+        for (int i : clicks)
+            click(view->topicChips().at(i));
+        QCOMPARE(view->primaryButton()->text(), text(label));
+        QVERIFY(view->primaryButton()->isEnabled());
+        click(view->primaryButton());
+        QTRY_VERIFY(!store->needsOnboarding());
+
+        const QJsonObject body = lastBody();
+        QStringList keys = body.keys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{"interests", "name", "native_lang_code", "target_lang_level"}));
+        QCOMPARE(body.value("name").toString(), "ab");
+        QCOMPARE(body.value("native_lang_code").toString(), "ru");
+        QCOMPARE(body.value("target_lang_level").toString(), "B1");
+        QVERIFY(body.value("interests").isArray());
+        QStringList sent;
+        for (const QJsonValue &v : body.value("interests").toArray())
+            sent.append(v.toString());
+        sent.sort();
+        QCOMPARE(sent, interests);
+        QCOMPARE(store->user()->name, std::optional<QString>("ab"));
+    }
+
+    void goingBackKeepsAnswers()
+    {
+        serveLists();
+        open();
+        walkToInterests();
+        for (int i : {1, 2, 3})
+            click(view->topicChips().at(i));
+        click(view->backButton());
+        click(view->backButton());
+        QCOMPARE(form()->step(), 1);
+        QCOMPARE(view->progressDots()->current(), 1);
+        QCOMPARE(view->progressDots()->widths(), (QList<double>{8, 24, 8, 8}));
+        QCOMPARE(view->fox()->mood(), ui::FoxMood::Talking);
+        QVERIFY(view->languageRows().at(1)->isSelected());
+        click(view->backButton());
+        QCOMPARE(form()->step(), 0);
+        QVERIFY(!view->backButton()->isVisible());
+        QCOMPARE(view->fox()->mood(), ui::FoxMood::Wave);
+        QCOMPARE(view->nameField()->text(), "ab");
+        for (int n = 0; n < 3; ++n)
+            click(view->primaryButton());
+        QCOMPARE(form()->step(), 3);
+        QVERIFY(view->levelRows().at(2)->isSelected());
+        QVERIFY(view->topicChips().at(2)->isSelected());
+        QCOMPARE(view->primaryButton()->text(), text("onboarding.getStarted"));
+    }
+
+    // A failed submission shows the failure line and the sign-out and keeps every answer; the
+    // second press hides the line, runs busy, and its completed user brings up the tabs.
+    void failedSubmissionThenRetryShowsTabs()
+    {
+        serveLists();
+        fake->enqueue("POST", "/auth/onboarding", Response::error(500, "boom"));
+        fake->enqueue("POST", "/auth/onboarding", Response::json(doneUser()).withDelay(300ms));
+        shell::standin::StandinSet standins;
+        StoreSession session(store.get());
+        OnboardingScreens screens(store.get());
+        shell::ShellServices services = standins.services();
+        services.session = &session;
+        services.screens = &screens;
+        shell::RootView root(services);
+        root.resize(600, 860);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        QCOMPARE(root.page(), shell::RootView::Page::Onboarding);
+        auto *hosted = root.pageWidget()->findChild<OnboardingView *>();
+        QVERIFY(hosted);
+        QTest::keyClicks(hosted->nameField()->lineEdit(), "ab");
+        hosted->form()->advance();
+        QTRY_COMPARE(hosted->languageRows().size(), 2);
+        click(hosted->languageRows().at(0));
+        hosted->form()->advance();
+        click(hosted->levelRows().at(5));
+        hosted->form()->advance();
+
+        click(hosted->primaryButton());
+        QTRY_VERIFY(hosted->failureLabel()->isVisible());
+        QCOMPARE(hosted->failureLabel()->text(), text("onboarding.failed"));
+        QVERIFY(hosted->signOutButton()->isVisible());
+        QVERIFY(hosted->primaryButton()->isEnabled());
+        QVERIFY(!hosted->primaryButton()->isBusy());
+        QCOMPARE(hosted->form()->step(), 3);
+        QCOMPARE(hosted->form()->level(), "C2");
+
+        click(hosted->primaryButton());
+        QVERIFY(!hosted->failureLabel()->isVisible());
+        QVERIFY(hosted->primaryButton()->isBusy());
+        QVERIFY(!hosted->primaryButton()->isEnabled());
+        QVERIFY(hosted->backButton()->isEnabled());
+        QTRY_COMPARE(root.page(), shell::RootView::Page::Tabs);
+        QVERIFY(root.tabs());
+        QCOMPARE(lastBody().value("target_lang_level").toString(), "C2");
+    }
+
+    // A step change springs the capsules from their old widths to the new ones.
+    void progressDotsSpring()
+    {
+        auto &clock = ui::AnimationClock::instance();
+        clock.setReduceMotion(false);
+        clock.pin(0);
+        ProgressDots dots(4);
+        dots.resize(200, 8);
+        dots.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dots));
+        dots.setCurrent(1);
+        QCOMPARE(dots.widths(), (QList<double>{24, 8, 8, 8}));
+        QCOMPARE(clock.subscribers(), 1);
+        Q_EMIT clock.tick(0.1);
+        const QList<double> mid = dots.widths();
+        QVERIFY(mid[0] < 24 && mid[0] > 8);
+        QVERIFY(mid[1] > 8 && mid[1] < 24);
+        QCOMPARE(mid[0] + mid[1], 32.0);
+        Q_EMIT clock.tick(10);
+        QCOMPARE(dots.widths(), (QList<double>{8, 24, 8, 8}));
+        QCOMPARE(clock.subscribers(), 0);
+        clock.pin(std::nullopt);
+        clock.setReduceMotion(true);
+    }
+
+    void notCompletedAnswerKeepsTheForm()
+    {
+        serveLists();
+        fake->on("POST", "/auth/onboarding", Response::json(QJsonObject{{"user", kNewUser}}));
+        open();
+        walkToInterests();
+        click(view->primaryButton());
+        QTRY_VERIFY(!lastBody().isEmpty());
+        QTRY_VERIFY(!form()->busy());
+        QVERIFY(!view->failureLabel()->isVisible());
+        QVERIFY(store->needsOnboarding());
+        QVERIFY(view->primaryButton()->isEnabled());
+    }
+
+    void signOutAfterFailureClearsTheUser()
+    {
+        serveLists();
+        fake->on("POST", "/auth/onboarding", Response::text(200, "not json", "text/plain"));
+        fake->on("POST", "/auth/logout", Response::json(QJsonObject{{"success", true}}));
+        open();
+        walkToInterests();
+        click(view->primaryButton());
+        QTRY_VERIFY(view->signOutButton()->isVisible());
+        click(view->signOutButton());
+        QTRY_VERIFY(!store->isSignedIn());
+    }
+
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VESK_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("VESK_SCREENSHOT_DIR is not set");
+        QDir().mkpath(dir);
+        serveLists();
+        fake->on("POST", "/auth/onboarding", Response::error(500, "boom"));
+        for (const auto appearance : {ui::Appearance::Light, ui::Appearance::Dark}) {
+            ui::Theme::instance().setAppearance(appearance);
+            const QString suffix = appearance == ui::Appearance::Light ? "light" : "dark";
+            open();
+            view->nameField()->lineEdit()->setText(QString::fromUtf8("Аня"));
+            QTest::qWait(30);
+            QVERIFY(view->grab().save(dir + "/onboarding-0-name-" + suffix + ".png"));
+            click(view->primaryButton());
+            QTRY_COMPARE(view->languageRows().size(), 2);
+            click(view->languageRows().at(1));
+            QTest::qWait(30);
+            QVERIFY(view->grab().save(dir + "/onboarding-1-language-" + suffix + ".png"));
+            click(view->primaryButton());
+            click(view->levelRows().at(2));
+            QTest::qWait(30);
+            QVERIFY(view->grab().save(dir + "/onboarding-2-level-" + suffix + ".png"));
+            click(view->primaryButton());
+            QTRY_COMPARE(view->topicChips().size(), 12);
+            for (int i : {0, 3, 7})
+                click(view->topicChips().at(i));
+            QTest::qWait(30);
+            QVERIFY(view->grab().save(dir + "/onboarding-3-interests-" + suffix + ".png"));
+            click(view->primaryButton());
+            QTRY_VERIFY(view->failureLabel()->isVisible());
+            QTest::qWait(30);
+            QVERIFY(view->grab().save(dir + "/onboarding-3-failed-" + suffix + ".png"));
+        }
+        // The language step when the list cannot be loaded.
+        ui::Theme::instance().setAppearance(ui::Appearance::Light);
+        fake->on("GET", "/languages", Response::error(500, "down"));
+        open();
+        QTest::keyClicks(view->nameField()->lineEdit(), "ab");
+        click(view->primaryButton());
+        QTRY_VERIFY(view->loadFailureLabel()->isVisible());
+        QTest::qWait(30);
+        QVERIFY(view->grab().save(dir + "/onboarding-1-load-failed-light.png"));
+    }
+};
+
+QTEST_MAIN(TstOnboarding)
+#include "tst_onboarding.moc"
