@@ -219,8 +219,9 @@ private Q_SLOTS:
         env.loadWords(QJsonArray{wordJson("w1", {{"word", "RUN"}, {"translation", ""}}), wordJson("w2", {{"word", "run"}, {"translation", "мчаться"}})});
         QTRY_VERIFY(view->compareButton()->isVisible());
         // The saved translation (of the second match) becomes the meaning chip.
+        // The chip exists from the card's meaning already; wait for the saved one to replace it.
         QTRY_VERIFY(view->findChild<QAbstractButton *>("deeper-ruMeaning"));
-        QCOMPARE(view->findChild<QAbstractButton *>("deeper-ruMeaning")->text(), "Почему «мчаться»?");
+        QTRY_COMPARE(view->findChild<QAbstractButton *>("deeper-ruMeaning")->text(), "Почему «мчаться»?");
         QTest::mouseClick(view->compareButton(), Qt::LeftButton);
         QVERIFY(view->isShowingCompare());
         QTest::mouseClick(view->helpButton(), Qt::LeftButton);
