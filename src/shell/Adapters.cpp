@@ -2,6 +2,7 @@
 
 #include "auth/AuthStore.h"
 #include "auth/AuthViews.h"
+#include "auth/OnboardingView.h"
 #include "core/net/APIClient.h"
 #include "ui/Sheets.h"
 #include "words/WordsStore.h"
@@ -77,6 +78,8 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
     switch (screen) {
     case Screen::AuthFlow:
         return new auth::AuthFlow(&m_auth, parent);
+    case Screen::Onboarding:
+        return new auth::OnboardingView(&m_auth, parent);
     case Screen::Words:
         return new ui::NavStack(new words::ui::WordsView(m_words), parent);
     case Screen::Search:
