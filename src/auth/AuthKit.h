@@ -1,77 +1,23 @@
 #pragma once
 
+#include "ui/Buttons.h"
+#include "ui/Paint.h"
+
 #include <QAbstractButton>
 #include <QFont>
-#include <QLineEdit>
-#include <QWidget>
 
 class QLabel;
 
-// Small stand-ins for the shared interface kit (labelled field, primary and secondary capsule
-// buttons, text links, spinner) painted with the theme's tokens. KIT-MERGE: each maps one to one
-// onto the kit's component of the same role and is swapped for it once that lands.
+// The few controls of the sign-in screens that the shared kit does not have.
 namespace vesk::auth::kit {
 
-QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
-
-// A small progress spinner; still while motion is reduced.
-class Spinner : public QWidget
+inline QFont font(int pixelSize, QFont::Weight weight = QFont::Normal)
 {
-    Q_OBJECT
-public:
-    explicit Spinner(bool onAccent, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {20, 20}; }
+    return ui::systemFont(pixelSize, weight);
+}
 
-protected:
-    void paintEvent(QPaintEvent *) override;
-    void showEvent(QShowEvent *) override;
-    void hideEvent(QHideEvent *) override;
-
-private:
-    bool m_onAccent;
-};
-
-void paintSpinner(QPainter &p, const QRectF &rect, const QColor &color);
-
-// Full-width capsule button filled with the accent colour; while busy it shows a white spinner
-// in place of its title and is disabled.
-class PrimaryButton : public QAbstractButton
-{
-    Q_OBJECT
-public:
-    explicit PrimaryButton(const QString &title, QWidget *parent = nullptr);
-    void setBusy(bool busy);
-    bool isBusy() const { return m_busy; }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    bool m_busy = false;
-};
-
-// Full-width capsule on the fill colour with primary text and an optional leading mark.
-class SecondaryButton : public QAbstractButton
-{
-    Q_OBJECT
-public:
-    explicit SecondaryButton(const QString &title, QWidget *parent = nullptr);
-    void setBusy(bool busy); // a spinner in place of the mark
-    bool isBusy() const { return m_busy; }
-    void setGoogleMark(bool on) { m_mark = on; update(); }
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    bool m_busy = false;
-    bool m_mark = false;
-};
-
-// A borderless text button (links such as "Forgot password?").
-class LinkButton : public QAbstractButton
+// A borderless text button in the accent colour ("Forgot password?", "Sign Up", "Resend code").
+class LinkButton : public ui::HoverButton
 {
     Q_OBJECT
 public:
@@ -82,25 +28,30 @@ protected:
     void paintEvent(QPaintEvent *) override;
 };
 
-// A titled one-line text field on the surface colour.
-class Field : public QWidget
+// The secondary capsule with a leading mark ("G" in a filled circle) that turns into a spinner
+// while busy: the look of the Google button.
+class MarkedSecondaryButton : public ui::SecondaryButton
 {
     Q_OBJECT
 public:
-    Field(const QString &title, const QString &placeholder, bool secure, QWidget *parent = nullptr);
-    QLineEdit *edit() const { return m_edit; }
-    QString text() const { return m_edit->text(); }
+    explicit MarkedSecondaryButton(const QString &title, QWidget *parent = nullptr);
+    QString title() const { return m_title; }
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+    QSize sizeHint() const override;
 
-Q_SIGNALS:
-    void textEdited(const QString &text);
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *) override;
+    void hideEvent(QHideEvent *) override;
 
 private:
-    void restyle();
-    QLabel *m_title;
-    QLineEdit *m_edit;
+    QString m_title;
+    bool m_busy = false;
 };
 
-// A label in the given size and colour token that shows its text as plain text.
-QLabel *plainLabel(const QString &text, QFont font, QWidget *parent = nullptr);
+// A label that shows its text as plain text, wrapped, in a colour token that follows the theme.
+QLabel *plainLabel(const QString &text, QFont font, QWidget *parent = nullptr,
+                   ui::ColorToken color = ui::ColorToken::TextPrimary);
 
 } // namespace vesk::auth::kit

@@ -129,8 +129,7 @@ std::function<void()> AuthStore::sessionExpiredHandler()
 
 void AuthStore::installSessionExpiredHandler()
 {
-    // SESSION-LAYER HOOK: the shared client gains its session-expired slot with the session
-    // work; until then a rejected refresh leaves the user to the next restore.
+    APIClient::shared().setOnSessionExpired(sessionExpiredHandler());
 }
 
 } // namespace vesk

@@ -5,12 +5,15 @@
 #include "auth/AuthTexts.h"
 #include "auth/AuthStore.h"
 #include "auth/AuthWidgets.h"
+#include "ui/Buttons.h"
+#include "ui/Sheets.h"
 #include "ui/Theme.h"
+#include "ui/VQField.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QStackedWidget>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace vesk::auth {
@@ -29,26 +32,24 @@ QVBoxLayout *fieldStack(QVBoxLayout *content)
     return stack;
 }
 
-kit::Field *makeEmailField(QWidget *parent)
+ui::VQField *makeEmailField(QWidget *parent)
 {
-    auto *field = new kit::Field(text(QStringLiteral("auth.email")), text(QStringLiteral("auth.emailPlaceholder")), false, parent);
-    field->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-    return field;
+    return new ui::VQField(text(QStringLiteral("auth.email")), text(QStringLiteral("auth.emailPlaceholder")), false,
+                           ui::PlatformKeyboardType::EmailAddress, ui::TextContentType::EmailAddress, parent);
 }
 
-kit::Field *makePasswordField(const char *title, const char *placeholder, QWidget *parent)
+ui::VQField *makePasswordField(const char *title, const char *placeholder, bool newPassword, QWidget *parent)
 {
-    auto *field = new kit::Field(text(QString::fromLatin1(title)), text(QString::fromLatin1(placeholder)), true, parent);
-    field->edit()->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    return field;
+    return new ui::VQField(text(QString::fromLatin1(title)), text(QString::fromLatin1(placeholder)), true,
+                           ui::PlatformKeyboardType::Default,
+                           newPassword ? ui::TextContentType::NewPassword : ui::TextContentType::Password, parent);
 }
 
 // A centred grey line such as "or sign in with".
 QLabel *dividerText(const QString &s, QWidget *parent)
 {
-    auto *label = kit::plainLabel(s, kit::font(13), parent);
+    auto *label = kit::plainLabel(s, kit::font(13), parent, ui::ColorToken::TextSecondary);
     label->setAlignment(Qt::AlignCenter);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary().name()));
     return label;
 }
 
@@ -61,7 +62,7 @@ AuthScaffold *frame(QWidget *view, const QString &title, const QString &subtitle
     return scaffold;
 }
 
-void showBusy(kit::PrimaryButton *button, bool busy, bool enabled)
+void showBusy(ui::PrimaryButton *button, bool busy, bool enabled)
 {
     button->setBusy(busy);
     button->setEnabled(enabled && !busy);
@@ -81,7 +82,7 @@ SignInView::SignInView(AuthStore *store, AuthPath *path, QWidget *parent)
 
     QVBoxLayout *fields = fieldStack(content);
     m_email = makeEmailField(column);
-    m_password = makePasswordField("auth.password", "auth.passwordPlaceholder", column);
+    m_password = makePasswordField("auth.password", "auth.passwordPlaceholder", false, column);
     m_forgot = new kit::LinkButton(text(QStringLiteral("auth.forgotPassword")), kit::font(14, QFont::Medium), column);
     fields->addWidget(m_email);
     fields->addWidget(m_password);
@@ -89,7 +90,7 @@ SignInView::SignInView(AuthStore *store, AuthPath *path, QWidget *parent)
 
     m_error = new ErrorText(column);
     content->addWidget(m_error);
-    m_submit = new kit::PrimaryButton(text(QStringLiteral("auth.signIn")), column);
+    m_submit = new ui::PrimaryButton(text(QStringLiteral("auth.signIn")), column);
     content->addWidget(m_submit);
     content->addWidget(dividerText(text(QStringLiteral("auth.otherSignIn")), column));
     m_google = new GoogleButton(store, m_form, column);
@@ -97,9 +98,9 @@ SignInView::SignInView(AuthStore *store, AuthPath *path, QWidget *parent)
 
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
-    auto *noAccount = kit::plainLabel(text(QStringLiteral("auth.noAccount")), kit::font(15), column);
+    auto *noAccount = kit::plainLabel(text(QStringLiteral("auth.noAccount")), kit::font(15), column,
+                                      ui::ColorToken::TextSecondary);
     noAccount->setWordWrap(false);
-    noAccount->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary().name()));
     m_signUp = new kit::LinkButton(text(QStringLiteral("auth.signUp")), kit::font(15, QFont::DemiBold), column);
     row->addStretch(1);
     row->addWidget(noAccount);
@@ -107,9 +108,9 @@ SignInView::SignInView(AuthStore *store, AuthPath *path, QWidget *parent)
     row->addStretch(1);
     content->addLayout(row);
 
-    connect(m_email, &kit::Field::textEdited, m_form, &SignInForm::setEmail);
-    connect(m_password, &kit::Field::textEdited, m_form, &SignInForm::setPassword);
-    connect(m_password->edit(), &QLineEdit::returnPressed, this, [this] {
+    connect(m_email, &ui::VQField::textChanged, m_form, &SignInForm::setEmail);
+    connect(m_password, &ui::VQField::textChanged, m_form, &SignInForm::setPassword);
+    connect(m_password, &ui::VQField::returnPressed, this, [this] {
         if (m_form->canSubmit())
             m_form->signIn();
     });
@@ -144,22 +145,22 @@ SignUpView::SignUpView(AuthStore *store, AuthPath *path, QWidget *parent)
 
     QVBoxLayout *fields = fieldStack(content);
     m_email = makeEmailField(column);
-    m_password = makePasswordField("auth.password", "auth.passwordMin", column);
-    m_confirm = makePasswordField("auth.confirmPassword", "auth.confirmPasswordPlaceholder", column);
+    m_password = makePasswordField("auth.password", "auth.passwordMin", true, column);
+    m_confirm = makePasswordField("auth.confirmPassword", "auth.confirmPasswordPlaceholder", true, column);
     fields->addWidget(m_email);
     fields->addWidget(m_password);
     fields->addWidget(m_confirm);
 
     m_error = new ErrorText(column);
     content->addWidget(m_error);
-    m_submit = new kit::PrimaryButton(text(QStringLiteral("auth.signUp")), column);
+    m_submit = new ui::PrimaryButton(text(QStringLiteral("auth.signUp")), column);
     content->addWidget(m_submit);
     content->addWidget(dividerText(text(QStringLiteral("auth.otherSignUp")), column));
     content->addWidget(new GoogleButton(store, m_form, column));
 
-    connect(m_email, &kit::Field::textEdited, m_form, &SignUpForm::setEmail);
-    connect(m_password, &kit::Field::textEdited, m_form, &SignUpForm::setPassword);
-    connect(m_confirm, &kit::Field::textEdited, m_form, &SignUpForm::setConfirm);
+    connect(m_email, &ui::VQField::textChanged, m_form, &SignUpForm::setEmail);
+    connect(m_password, &ui::VQField::textChanged, m_form, &SignUpForm::setPassword);
+    connect(m_confirm, &ui::VQField::textChanged, m_form, &SignUpForm::setConfirm);
     connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->signUp(); });
     connect(m_form, &AuthForm::changed, this, &SignUpView::refresh);
     refresh();
@@ -184,10 +185,10 @@ ForgotPasswordView::ForgotPasswordView(AuthPath *path, QWidget *parent)
     content->addWidget(m_email);
     m_error = new ErrorText(column);
     content->addWidget(m_error);
-    m_submit = new kit::PrimaryButton(text(QStringLiteral("forgotPassword.sendCode")), column);
+    m_submit = new ui::PrimaryButton(text(QStringLiteral("forgotPassword.sendCode")), column);
     content->addWidget(m_submit);
 
-    connect(m_email, &kit::Field::textEdited, m_form, &ForgotPasswordForm::setEmail);
+    connect(m_email, &ui::VQField::textChanged, m_form, &ForgotPasswordForm::setEmail);
     connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->sendCode(); });
     connect(m_form, &AuthForm::changed, this, &ForgotPasswordView::refresh);
     refresh();
@@ -213,7 +214,7 @@ VerifyOTPView::VerifyOTPView(AuthStore *store, AuthPath *path, QString email, OT
     content->addWidget(m_code);
     m_error = new ErrorText(column);
     content->addWidget(m_error);
-    m_submit = new kit::PrimaryButton(text(QStringLiteral("otp.verify")), column);
+    m_submit = new ui::PrimaryButton(text(QStringLiteral("otp.verify")), column);
     content->addWidget(m_submit);
     m_resend = new kit::LinkButton(text(QStringLiteral("otp.resendCode")), kit::font(15, QFont::Medium), column);
     content->addWidget(m_resend, 0, Qt::AlignHCenter);
@@ -248,17 +249,17 @@ ResetPasswordView::ResetPasswordView(AuthPath *path, QString email, QString toke
     QVBoxLayout *content = m_scaffold->content();
     QWidget *column = m_scaffold->widget();
     QVBoxLayout *fields = fieldStack(content);
-    m_password = makePasswordField("resetPassword.newPassword", "auth.passwordMin", column);
-    m_confirm = makePasswordField("auth.confirmPassword", "auth.confirmPasswordPlaceholder", column);
+    m_password = makePasswordField("resetPassword.newPassword", "auth.passwordMin", true, column);
+    m_confirm = makePasswordField("auth.confirmPassword", "auth.confirmPasswordPlaceholder", true, column);
     fields->addWidget(m_password);
     fields->addWidget(m_confirm);
     m_error = new ErrorText(column);
     content->addWidget(m_error);
-    m_submit = new kit::PrimaryButton(text(QStringLiteral("resetPassword.resetPassword")), column);
+    m_submit = new ui::PrimaryButton(text(QStringLiteral("resetPassword.resetPassword")), column);
     content->addWidget(m_submit);
 
-    connect(m_password, &kit::Field::textEdited, m_form, &ResetPasswordForm::setPassword);
-    connect(m_confirm, &kit::Field::textEdited, m_form, &ResetPasswordForm::setConfirm);
+    connect(m_password, &ui::VQField::textChanged, m_form, &ResetPasswordForm::setPassword);
+    connect(m_confirm, &ui::VQField::textChanged, m_form, &ResetPasswordForm::setConfirm);
     connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->resetPassword(); });
     connect(m_form, &AuthForm::changed, this, &ResetPasswordView::refresh);
     refresh();
@@ -277,55 +278,36 @@ AuthFlow::AuthFlow(AuthStore *store, QWidget *parent)
     , m_store(store)
     , m_path(new AuthPath(this))
 {
-    setAutoFillBackground(true);
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *frameWidget = new QWidget(this);
-    frameWidget->setMaximumWidth(kMaxWidth);
-    outer->addStretch(1);
-    outer->addWidget(frameWidget, 100);
-    outer->addStretch(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_root = new SignInView(store, m_path);
+    m_nav = new ui::NavStack(m_root);
+    layout->addWidget(new ui::ScreenFrame(m_nav, kMaxWidth, this));
 
-    auto *column = new QVBoxLayout(frameWidget);
-    column->setContentsMargins(0, 12, 0, 0);
-    column->setSpacing(4);
-    auto *back = new kit::LinkButton(QStringLiteral("‹ ") + text(QStringLiteral("common.back")), kit::font(15, QFont::Medium), frameWidget);
-    m_back = back;
-    auto *backRow = new QHBoxLayout;
-    backRow->setContentsMargins(14, 0, 0, 0);
-    backRow->addWidget(back);
-    backRow->addStretch(1);
-    column->addLayout(backRow);
-    m_stack = new QStackedWidget(frameWidget);
-    column->addWidget(m_stack, 1);
-
-    m_root = new SignInView(store, m_path, m_stack);
-    m_stack->addWidget(m_root);
-
-    auto paintBackground = [this] {
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, Theme::background());
-        setPalette(pal);
-    };
-    paintBackground();
-    connect(&Theme::instance(), &Theme::appearanceChanged, this, paintBackground);
-    connect(back, &QAbstractButton::clicked, m_path, &AuthPath::removeLast);
     connect(m_path, &AuthPath::changed, this, &AuthFlow::sync);
-    sync();
+    // The stack's own back control pops a page: the path follows.
+    connect(m_nav, &ui::NavStack::depthChanged, this, &AuthFlow::followStack);
 }
 
 QWidget *AuthFlow::currentView() const
 {
-    return m_stack->currentWidget();
+    return m_pushed.isEmpty() ? static_cast<QWidget *>(m_root) : m_pushed.last().view;
+}
+
+QAbstractButton *AuthFlow::backButton() const
+{
+    if (m_pushed.isEmpty())
+        return nullptr;
+    return m_nav->currentPage()->findChild<QAbstractButton *>(QStringLiteral("windowBack"));
 }
 
 QWidget *AuthFlow::makeView(const AuthRoute &route)
 {
     switch (route.kind) {
-    case AuthRoute::Kind::SignUp: return new SignUpView(m_store, m_path, m_stack);
-    case AuthRoute::Kind::Forgot: return new ForgotPasswordView(m_path, m_stack);
-    case AuthRoute::Kind::Verify: return new VerifyOTPView(m_store, m_path, route.email, route.type, m_stack);
-    case AuthRoute::Kind::Reset: return new ResetPasswordView(m_path, route.email, route.token, m_stack);
+    case AuthRoute::Kind::SignUp: return new SignUpView(m_store, m_path);
+    case AuthRoute::Kind::Forgot: return new ForgotPasswordView(m_path);
+    case AuthRoute::Kind::Verify: return new VerifyOTPView(m_store, m_path, route.email, route.type);
+    case AuthRoute::Kind::Reset: return new ResetPasswordView(m_path, route.email, route.token);
     }
     return nullptr;
 }
@@ -333,22 +315,32 @@ QWidget *AuthFlow::makeView(const AuthRoute &route)
 void AuthFlow::sync()
 {
     // Keep the screens whose routes still lead the path; drop the rest, then build the new ones.
+    // A dropped screen's request goes on without it.
+    const QScopedValueRollback guard(m_syncing, true);
     const QList<AuthRoute> &routes = m_path->routes();
     qsizetype keep = 0;
-    while (keep < m_pushed.size() && keep < routes.size() && m_pushed.at(keep).first == routes.at(keep))
+    while (keep < m_pushed.size() && keep < routes.size() && m_pushed.at(keep).route == routes.at(keep))
         ++keep;
     while (m_pushed.size() > keep) {
-        QWidget *view = m_pushed.takeLast().second;
-        m_stack->removeWidget(view);
-        view->deleteLater(); // its request, if any, goes on without it
+        m_pushed.removeLast();
+        m_nav->pop();
     }
     for (qsizetype i = keep; i < routes.size(); ++i) {
         QWidget *view = makeView(routes.at(i));
-        m_stack->addWidget(view);
         m_pushed.append({routes.at(i), view});
+        m_nav->push(ui::withWindowBack(view));
     }
-    m_stack->setCurrentWidget(m_pushed.isEmpty() ? static_cast<QWidget *>(m_root) : m_pushed.last().second);
-    m_back->setVisible(!m_pushed.isEmpty());
+}
+
+void AuthFlow::followStack(int depth)
+{
+    if (m_syncing)
+        return;
+    const QScopedValueRollback guard(m_syncing, true);
+    while (m_pushed.size() > depth - 1) {
+        m_pushed.removeLast();
+        m_path->removeLast();
+    }
 }
 
 } // namespace vesk::auth

@@ -6,10 +6,15 @@
 #include <QWidget>
 
 class QLabel;
-class QStackedWidget;
+class QAbstractButton;
 
 namespace vesk {
 class AuthStore;
+}
+namespace vesk::ui {
+class NavStack;
+class PrimaryButton;
+class VQField;
 }
 
 // The five screens of the sign-in flow and the flow itself. Each screen shows its form (the
@@ -27,9 +32,7 @@ class ForgotPasswordForm;
 class VerifyOTPForm;
 class ResetPasswordForm;
 namespace kit {
-class Field;
 class LinkButton;
-class PrimaryButton;
 }
 
 class SignInView : public QWidget
@@ -39,9 +42,9 @@ public:
     SignInView(AuthStore *store, AuthPath *path, QWidget *parent = nullptr);
     SignInForm *form() const { return m_form; }
     AuthScaffold *scaffold() const { return m_scaffold; }
-    kit::Field *emailField() const { return m_email; }
-    kit::Field *passwordField() const { return m_password; }
-    kit::PrimaryButton *signInButton() const { return m_submit; }
+    ui::VQField *emailField() const { return m_email; }
+    ui::VQField *passwordField() const { return m_password; }
+    ui::PrimaryButton *signInButton() const { return m_submit; }
     kit::LinkButton *forgotLink() const { return m_forgot; }
     kit::LinkButton *signUpLink() const { return m_signUp; }
     GoogleButton *googleButton() const { return m_google; }
@@ -51,11 +54,11 @@ private:
     void refresh();
     SignInForm *m_form;
     AuthScaffold *m_scaffold;
-    kit::Field *m_email;
-    kit::Field *m_password;
+    ui::VQField *m_email;
+    ui::VQField *m_password;
     kit::LinkButton *m_forgot;
     ErrorText *m_error;
-    kit::PrimaryButton *m_submit;
+    ui::PrimaryButton *m_submit;
     GoogleButton *m_google;
     kit::LinkButton *m_signUp;
 };
@@ -67,21 +70,21 @@ public:
     SignUpView(AuthStore *store, AuthPath *path, QWidget *parent = nullptr);
     SignUpForm *form() const { return m_form; }
     AuthScaffold *scaffold() const { return m_scaffold; }
-    kit::Field *emailField() const { return m_email; }
-    kit::Field *passwordField() const { return m_password; }
-    kit::Field *confirmField() const { return m_confirm; }
-    kit::PrimaryButton *signUpButton() const { return m_submit; }
+    ui::VQField *emailField() const { return m_email; }
+    ui::VQField *passwordField() const { return m_password; }
+    ui::VQField *confirmField() const { return m_confirm; }
+    ui::PrimaryButton *signUpButton() const { return m_submit; }
     ErrorText *errorText() const { return m_error; }
 
 private:
     void refresh();
     SignUpForm *m_form;
     AuthScaffold *m_scaffold;
-    kit::Field *m_email;
-    kit::Field *m_password;
-    kit::Field *m_confirm;
+    ui::VQField *m_email;
+    ui::VQField *m_password;
+    ui::VQField *m_confirm;
     ErrorText *m_error;
-    kit::PrimaryButton *m_submit;
+    ui::PrimaryButton *m_submit;
 };
 
 class ForgotPasswordView : public QWidget
@@ -91,17 +94,17 @@ public:
     ForgotPasswordView(AuthPath *path, QWidget *parent = nullptr);
     ForgotPasswordForm *form() const { return m_form; }
     AuthScaffold *scaffold() const { return m_scaffold; }
-    kit::Field *emailField() const { return m_email; }
-    kit::PrimaryButton *sendButton() const { return m_submit; }
+    ui::VQField *emailField() const { return m_email; }
+    ui::PrimaryButton *sendButton() const { return m_submit; }
     ErrorText *errorText() const { return m_error; }
 
 private:
     void refresh();
     ForgotPasswordForm *m_form;
     AuthScaffold *m_scaffold;
-    kit::Field *m_email;
+    ui::VQField *m_email;
     ErrorText *m_error;
-    kit::PrimaryButton *m_submit;
+    ui::PrimaryButton *m_submit;
 };
 
 class VerifyOTPView : public QWidget
@@ -112,7 +115,7 @@ public:
     VerifyOTPForm *form() const { return m_form; }
     AuthScaffold *scaffold() const { return m_scaffold; }
     OTPField *codeField() const { return m_code; }
-    kit::PrimaryButton *verifyButton() const { return m_submit; }
+    ui::PrimaryButton *verifyButton() const { return m_submit; }
     kit::LinkButton *resendButton() const { return m_resend; }
     ErrorText *errorText() const { return m_error; }
 
@@ -122,7 +125,7 @@ private:
     AuthScaffold *m_scaffold;
     OTPField *m_code;
     ErrorText *m_error;
-    kit::PrimaryButton *m_submit;
+    ui::PrimaryButton *m_submit;
     kit::LinkButton *m_resend;
 };
 
@@ -133,19 +136,19 @@ public:
     ResetPasswordView(AuthPath *path, QString email, QString token, QWidget *parent = nullptr);
     ResetPasswordForm *form() const { return m_form; }
     AuthScaffold *scaffold() const { return m_scaffold; }
-    kit::Field *passwordField() const { return m_password; }
-    kit::Field *confirmField() const { return m_confirm; }
-    kit::PrimaryButton *resetButton() const { return m_submit; }
+    ui::VQField *passwordField() const { return m_password; }
+    ui::VQField *confirmField() const { return m_confirm; }
+    ui::PrimaryButton *resetButton() const { return m_submit; }
     ErrorText *errorText() const { return m_error; }
 
 private:
     void refresh();
     ResetPasswordForm *m_form;
     AuthScaffold *m_scaffold;
-    kit::Field *m_password;
-    kit::Field *m_confirm;
+    ui::VQField *m_password;
+    ui::VQField *m_confirm;
     ErrorText *m_error;
-    kit::PrimaryButton *m_submit;
+    ui::PrimaryButton *m_submit;
 };
 
 // The sign-in flow: a stack over a path of routes with the sign-in screen at its root. A new
@@ -162,18 +165,27 @@ public:
     SignInView *signInView() const { return m_root; }
     // The screen on top.
     QWidget *currentView() const;
-    QWidget *backButton() const { return m_back; }
+    // The back control of the screen on top; none on the sign-in screen.
+    QAbstractButton *backButton() const;
+    ui::NavStack *stack() const { return m_nav; }
 
 private:
     void sync();
+    void followStack(int depth);
     QWidget *makeView(const AuthRoute &route);
+
+    struct Pushed
+    {
+        AuthRoute route;
+        QWidget *view;
+    };
 
     QPointer<AuthStore> m_store;
     AuthPath *m_path;
-    QStackedWidget *m_stack;
+    ui::NavStack *m_nav;
     SignInView *m_root;
-    QWidget *m_back;
-    QList<QPair<AuthRoute, QWidget *>> m_pushed;
+    QList<Pushed> m_pushed;
+    bool m_syncing = false;
 };
 
 } // namespace vesk::auth

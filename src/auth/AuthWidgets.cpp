@@ -4,6 +4,7 @@
 #include "auth/AuthKit.h"
 #include "auth/AuthTexts.h"
 #include "ui/Theme.h"
+#include "ui/fox/FoxMascot.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -41,7 +42,7 @@ struct Style
     static constexpr int digitSize = 24;
 };
 
-// The application's logo (the app icon: its mark on an accent tile) of the sign-in screens.
+// The application's badge (the logo of the sign-in screens).
 class Logo : public QWidget
 {
 public:
@@ -53,35 +54,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QSvgRenderer svg(QStringLiteral(":/icons/app.svg"));
+        svg.setAspectRatioMode(Qt::KeepAspectRatio);
         svg.render(&p, QRectF(rect()));
-    }
-};
-
-// FOX-MERGE: the sad fox of the error line (FoxMascot, mood sad, 56 px, not greeting) goes
-// here once the fox lands; until then the spot keeps its place with a quiet face.
-class FoxSpot : public QWidget
-{
-public:
-    explicit FoxSpot(QWidget *parent) : QWidget(parent) { setFixedSize(Style::fox, Style::fox); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF face = QRectF(rect()).adjusted(8, 8, -8, -8);
-        QColor soft = Theme::danger();
-        soft.setAlphaF(0.14);
-        p.setPen(Qt::NoPen);
-        p.setBrush(soft);
-        p.drawEllipse(face);
-        p.setBrush(Theme::danger());
-        p.drawEllipse(QPointF(face.center().x() - 7, face.center().y() - 4), 2.2, 2.2);
-        p.drawEllipse(QPointF(face.center().x() + 7, face.center().y() - 4), 2.2, 2.2);
-        QPen mouth(Theme::danger(), 2, Qt::SolidLine, Qt::RoundCap);
-        p.setPen(mouth);
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(QRectF(face.center().x() - 7, face.center().y() + 5, 14, 10), 20 * 16, 140 * 16);
     }
 };
 
@@ -107,7 +81,7 @@ AuthScaffold::AuthScaffold(const QString &title, const QString &subtitle, QWidge
     auto *heading = new QVBoxLayout;
     heading->setSpacing(Style::headingSpacing);
     m_title = kit::plainLabel(title, kit::font(Style::titleSize, QFont::Bold), column);
-    m_subtitle = kit::plainLabel(subtitle, kit::font(Style::subtitleSize), column);
+    m_subtitle = kit::plainLabel(subtitle, kit::font(Style::subtitleSize), column, ui::ColorToken::TextSecondary);
     heading->addWidget(m_title);
     heading->addWidget(m_subtitle);
     layout->addLayout(heading);
@@ -134,15 +108,19 @@ QString AuthScaffold::subtitle() const
 
 void AuthScaffold::restyle()
 {
-    const QString bg = Theme::background().name();
-    setStyleSheet(QStringLiteral("QScrollArea, QWidget#authColumn { background: %1; }"
-                                 "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
-                                 "QScrollBar::handle:vertical { background: %2; border-radius: 2px; min-height: 32px; }"
-                                 "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                                 "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-                      .arg(bg, Theme::textSecondary().name()));
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textPrimary().name()));
-    m_subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary().name()));
+    // Palettes, not a style sheet: a sheet here would restyle every field inside.
+    for (QWidget *w : {static_cast<QWidget *>(viewport()), widget()}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, Theme::background());
+        w->setPalette(pal);
+        w->setAutoFillBackground(true);
+    }
+    verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 2px; min-height: 32px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(Theme::textSecondary().name()));
 }
 
 // ---- error line ----
@@ -153,19 +131,12 @@ ErrorText::ErrorText(QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    m_fox = new FoxSpot(this);
-    m_label = kit::plainLabel({}, kit::font(Style::errorSize), this);
+    m_fox = new ui::FoxMascot(ui::FoxMood::Sad, Style::fox, false, this);
+    m_label = kit::plainLabel({}, kit::font(Style::errorSize), this, ui::ColorToken::Danger);
     m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     layout->addWidget(m_fox, 0, Qt::AlignVCenter);
     layout->addWidget(m_label, 1, Qt::AlignVCenter);
-    connect(&Theme::instance(), &Theme::appearanceChanged, this, &ErrorText::restyle);
-    restyle();
     setVisible(false);
-}
-
-void ErrorText::restyle()
-{
-    m_label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::danger().name()));
 }
 
 void ErrorText::setMessage(const std::optional<QString> &message)
@@ -242,6 +213,12 @@ void OTPField::showEvent(QShowEvent *)
     m_input->setFocus(Qt::OtherFocusReason);
 }
 
+void OTPField::mousePressEvent(QMouseEvent *)
+{
+    // A press anywhere on the field (the input normally covers it) focuses the input.
+    m_input->setFocus(Qt::MouseFocusReason);
+}
+
 bool OTPField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_input && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
@@ -284,17 +261,16 @@ GoogleButton::GoogleButton(AuthStore *store, AuthForm *host, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    m_button = new kit::SecondaryButton(text(QStringLiteral("auth.continueWithGoogle")), this);
-    m_button->setGoogleMark(true);
+    m_button = new kit::MarkedSecondaryButton(text(QStringLiteral("auth.continueWithGoogle")), this);
     layout->addWidget(m_button);
 
     m_waiting = new QWidget(this);
     auto *row = new QHBoxLayout(m_waiting);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    auto *label = kit::plainLabel(text(QStringLiteral("auth.googleWaiting")), kit::font(13), m_waiting);
+    auto *label = kit::plainLabel(text(QStringLiteral("auth.googleWaiting")), kit::font(13), m_waiting,
+                                  ui::ColorToken::TextSecondary);
     label->setWordWrap(false);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary().name()));
     m_cancel = new kit::LinkButton(text(QStringLiteral("auth.googleCancel")), kit::font(13, QFont::DemiBold), m_waiting);
     row->addStretch(1);
     row->addWidget(label);

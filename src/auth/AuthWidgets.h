@@ -22,7 +22,7 @@ class AuthForm;
 class GoogleSignInAction;
 namespace kit {
 class LinkButton;
-class SecondaryButton;
+class MarkedSecondaryButton;
 }
 
 // Logo, title and subtitle over the screen's own content, in a vertical scroll area on the
@@ -55,7 +55,6 @@ public:
     std::optional<QString> message() const;
 
 private:
-    void restyle();
     QWidget *m_fox;
     QLabel *m_label;
     bool m_hasMessage = false;
@@ -83,6 +82,7 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void showEvent(QShowEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -99,13 +99,13 @@ class GoogleButton : public QWidget
 public:
     GoogleButton(AuthStore *store, AuthForm *host, QWidget *parent = nullptr);
     GoogleSignInAction *action() const { return m_action; }
-    kit::SecondaryButton *button() const { return m_button; }
+    kit::MarkedSecondaryButton *button() const { return m_button; }
     kit::LinkButton *cancelButton() const { return m_cancel; }
 
 private:
     void refresh();
     GoogleSignInAction *m_action;
-    kit::SecondaryButton *m_button;
+    kit::MarkedSecondaryButton *m_button;
     QWidget *m_waiting;
     kit::LinkButton *m_cancel;
 };

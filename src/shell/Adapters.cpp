@@ -1,5 +1,7 @@
 #include "shell/Adapters.h"
 
+#include "wordcard/WordCardCache.h"
+
 #include "auth/AuthStore.h"
 #include "auth/AuthViews.h"
 #include "auth/OnboardingView.h"
@@ -41,7 +43,7 @@ QCoro::Task<> AuthSession::restore()
 
 QCoro::Task<> AuthSession::installSessionExpiredHandler()
 {
-    APIClient::shared().setOnSessionExpired(m_store.sessionExpiredHandler());
+    m_store.installSessionExpiredHandler();
     co_return;
 }
 
@@ -50,6 +52,8 @@ void WordsReset::reset()
     if (m_log)
         m_log->append(QStringLiteral("words.reset"));
     m_store.reset();
+    // The word cards kept for training belong to the learner who signed out.
+    wordcard::WordCardCache::shared().clear();
 }
 
 EventsListener::EventsListener(SessionPort &session, WordsStore &words)

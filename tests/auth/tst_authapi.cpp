@@ -197,19 +197,19 @@ private Q_SLOTS:
 
     void signInRefusalIsNotASessionProblem()
     {
-        run(client->vault().save({"old", "r1"}));
+        TokenPair stored{"a0", "r0"};
+        QVERIFY(run(client->vault().save(stored)).ok());
         fake->on("POST", "/auth/refresh-token", Response::error(401, "expired"));
-        const auto refreshes = [this] { return fake->count("POST", "/auth/refresh-token"); };
         fake->on("POST", "/auth/signin", Response::error(401, "Wrong password"));
         auto out = run(AuthAPI::signIn("a", "b"));
         QCOMPARE(out.errorAs<ApiError>()->status(), 401);
         QCOMPARE(out.errorAs<ApiError>()->description(), "Wrong password");
-        QCOMPARE(refreshes(), 0);
+        QCOMPARE(fake->count("POST", "/auth/refresh-token"), 0);
 
         fake->on("POST", "/auth/update-password", Response::error(401, "no"));
         auto changed = run(AuthAPI::updatePassword("a", "b"));
         QCOMPARE(changed.errorAs<ApiError>()->kind(), ApiError::Kind::Unauthorized);
-        QCOMPARE(refreshes(), 1);
+        QCOMPARE(fake->count("POST", "/auth/refresh-token"), 1);
     }
 
     void listsAreWrapped()

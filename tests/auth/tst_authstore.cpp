@@ -139,17 +139,20 @@ private Q_SLOTS:
             fake->on("GET", "/auth/me", Response::data(QJsonObject{{"user", kUser}}));
         else if (answer == "500")
             fake->on("GET", "/auth/me", Response::error(500, "boom"));
-        else if (answer == "401")
+        else if (answer == "401") {
             fake->on("GET", "/auth/me", Response::error(401, "expired"));
+            fake->on("POST", "/auth/refresh-token", Response::error(401, "expired"));
+        }
         else
             fake.reset();
         QVERIFY(run(store->restore()).ok());
         QVERIFY(!store->isLoading());
         QCOMPARE(store->isSignedIn(), signedIn);
         QCOMPARE(store->needsOnboarding(), needsOnboarding);
-        if (answer != "401")
+        if (answer != "401") {
             QCOMPARE(accessToken(), "a1"); // restore never deletes tokens itself
-        QCOMPARE(refreshToken(), "r-a1");
+            QCOMPARE(refreshToken(), "r-a1");
+        }
         if (fake)
             QCOMPARE(fake->requests().at(0).bearer(), "a1");
     }
@@ -165,6 +168,19 @@ private Q_SLOTS:
         fake->on("POST", "/auth/refresh-token", Response::error(401, "expired"));
         QVERIFY(run(store->restore()).ok());
         QVERIFY(!store->isSignedIn());
+    }
+
+    void rejectedRefreshEndsTheSession()
+    {
+        store->installSessionExpiredHandler();
+        QVERIFY(run(store->apply(session("a5"))).ok());
+        fake->on("GET", "/words", Response::error(401, "expired"));
+        fake->on("POST", "/auth/refresh-token", Response::error(403, "revoked"));
+        ApiRequest request{.path = "/words"};
+        QCOMPARE(run(client->send(request)).errorAs<ApiError>()->kind(), ApiError::Kind::Unauthorized);
+        QTRY_VERIFY(!store->isSignedIn());
+        QVERIFY(!accessToken());
+        QVERIFY(!refreshToken());
     }
 
     void changesAreAnnouncedOnlyWhenReal()

@@ -9,13 +9,16 @@
 #include "auth/AuthWidgets.h"
 #include "auth/GoogleSignIn.h"
 #include "core/net/APIClient.h"
+#include "ui/Buttons.h"
 #include "ui/Theme.h"
+#include "ui/VQField.h"
 
 #include <QApplication>
 #include <QCoroSignal>
 #include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace vesk;
@@ -115,8 +118,8 @@ private Q_SLOTS:
         fake->on("POST", "/auth/signin", Response::json(kSession).withDelay(std::chrono::milliseconds(150)));
         SignInView *view = flow->signInView();
         QVERIFY(!view->signInButton()->isEnabled());
-        paste(view->emailField()->edit(), "  Ana@X.com\t");
-        QTest::keyClicks(view->passwordField()->edit(), "pw");
+        paste(view->emailField()->lineEdit(), "  Ana@X.com\t");
+        QTest::keyClicks(view->passwordField()->lineEdit(), "pw");
         QVERIFY(view->signInButton()->isEnabled());
         QTest::mouseClick(view->signInButton(), Qt::LeftButton);
         QVERIFY(view->signInButton()->isBusy());
@@ -132,9 +135,9 @@ private Q_SLOTS:
         fake->on("POST", "/auth/signin", Response::error(403, "Please verify your email"));
         fake->on("POST", "/auth/resend-otp", Response::error(500, "mail down"));
         SignInView *view = flow->signInView();
-        paste(view->emailField()->edit(), " Ana@X.com");
-        QTest::keyClicks(view->passwordField()->edit(), "pw");
-        QTest::keyClick(view->passwordField()->edit(), Qt::Key_Return);
+        paste(view->emailField()->lineEdit(), " Ana@X.com");
+        QTest::keyClicks(view->passwordField()->lineEdit(), "pw");
+        QTest::keyClick(view->passwordField()->lineEdit(), Qt::Key_Return);
         QTRY_VERIFY(top<VerifyOTPView>());
         auto *code = top<VerifyOTPView>();
         QCOMPARE(code->form()->email(), "ana@x.com");
@@ -142,7 +145,7 @@ private Q_SLOTS:
         QVERIFY(code->scaffold()->subtitle().endsWith(" ana@x.com"));
         QVERIFY(!code->errorText()->isVisible());
         QVERIFY(!view->errorText()->message());
-        QVERIFY(flow->backButton()->isVisible());
+        QVERIFY(flow->backButton() && flow->backButton()->isVisible());
     }
 
     void signUpButtonFollowsTheRule()
@@ -151,13 +154,13 @@ private Q_SLOTS:
         QTest::mouseClick(flow->signInView()->signUpLink(), Qt::LeftButton);
         auto *view = top<SignUpView>();
         QVERIFY(view);
-        QTest::keyClicks(view->emailField()->edit(), "New@X.com");
-        QTest::keyClicks(view->passwordField()->edit(), "1234567");
-        QTest::keyClicks(view->confirmField()->edit(), "1234567");
+        QTest::keyClicks(view->emailField()->lineEdit(), "New@X.com");
+        QTest::keyClicks(view->passwordField()->lineEdit(), "1234567");
+        QTest::keyClicks(view->confirmField()->lineEdit(), "1234567");
         QVERIFY(!view->signUpButton()->isEnabled());
-        QTest::keyClicks(view->passwordField()->edit(), "8");
+        QTest::keyClicks(view->passwordField()->lineEdit(), "8");
         QVERIFY(!view->signUpButton()->isEnabled());
-        QTest::keyClicks(view->confirmField()->edit(), "8");
+        QTest::keyClicks(view->confirmField()->lineEdit(), "8");
         QVERIFY(view->signUpButton()->isEnabled());
         QTest::mouseClick(view->signUpButton(), Qt::LeftButton);
         QVERIFY(view->signUpButton()->isBusy());
@@ -186,6 +189,23 @@ private Q_SLOTS:
         view->form()->verify();                                  // and guarded as well
         QTRY_VERIFY(store->isSignedIn());
         QCOMPARE(fake->count("POST", "/auth/verify-otp"), 1);
+    }
+
+    void clickingTheTilesFocusesTheCode()
+    {
+        flow->path()->append(AuthRoute::verify("ana@x.com", OTPType::signup));
+        auto *view = top<VerifyOTPView>();
+        QTRY_VERIFY(view->codeField()->input()->hasFocus());
+        view->codeField()->input()->clearFocus();
+        QCOMPARE(view->codeField()->outlinedTile(), -1);
+        QTest::mouseClick(view->codeField(), Qt::LeftButton, {}, QPoint(view->codeField()->width() - 10, 10));
+        QVERIFY(view->codeField()->input()->hasFocus());
+        QCOMPARE(view->codeField()->outlinedTile(), 0);
+
+        OTPField empty(0);
+        empty.setCode("123");
+        QCOMPARE(empty.code(), "");
+        QCOMPARE(empty.outlinedTile(), -1);
     }
 
     void pastedCodeIsCleaned()
@@ -233,12 +253,12 @@ private Q_SLOTS:
         fake->on("POST", "/auth/reset-password", Response::json(QJsonObject{{"success", true}}));
 
         SignInView *signIn = flow->signInView();
-        QTest::keyClicks(signIn->emailField()->edit(), "kept@x.com");
-        QTest::keyClicks(signIn->passwordField()->edit(), "typed");
+        QTest::keyClicks(signIn->emailField()->lineEdit(), "kept@x.com");
+        QTest::keyClicks(signIn->passwordField()->lineEdit(), "typed");
         QTest::mouseClick(signIn->forgotLink(), Qt::LeftButton);
         auto *forgot = top<ForgotPasswordView>();
         QVERIFY(forgot);
-        paste(forgot->emailField()->edit(), " Ana@X.com ");
+        paste(forgot->emailField()->lineEdit(), " Ana@X.com ");
         QTest::mouseClick(forgot->sendButton(), Qt::LeftButton);
         QTRY_VERIFY(top<VerifyOTPView>());
         auto *code = top<VerifyOTPView>();
@@ -250,8 +270,8 @@ private Q_SLOTS:
         QTest::keyClicks(code->codeField()->input(), "123456");
         QTRY_VERIFY(top<ResetPasswordView>());
         auto *reset = top<ResetPasswordView>();
-        QTest::keyClicks(reset->passwordField()->edit(), "newpass1");
-        QTest::keyClicks(reset->confirmField()->edit(), "newpass1");
+        QTest::keyClicks(reset->passwordField()->lineEdit(), "newpass1");
+        QTest::keyClicks(reset->confirmField()->lineEdit(), "newpass1");
         QTest::mouseClick(reset->resetButton(), Qt::LeftButton);
         QTRY_COMPARE(flow->currentView(), static_cast<QWidget *>(signIn));
         QVERIFY(flow->path()->routes().isEmpty());
@@ -259,7 +279,7 @@ private Q_SLOTS:
         QCOMPARE(signIn->passwordField()->text(), "typed");
         QCOMPARE(fake->requests().last().json(),
                  (QJsonObject{{"email", "ana@x.com"}, {"newPassword", "newpass1"}, {"resetToken", "rt"}}));
-        QVERIFY(!flow->backButton()->isVisible());
+        QVERIFY(!flow->backButton());
     }
 
     void aScreenLeftWhileItsRequestRunsDoesNotCrash()
@@ -268,9 +288,10 @@ private Q_SLOTS:
         fake->on("POST", "/auth/verify-otp", Response::error(400, "Invalid code").withDelay(std::chrono::milliseconds(200)));
         QTest::mouseClick(flow->signInView()->forgotLink(), Qt::LeftButton);
         auto *forgot = top<ForgotPasswordView>();
-        QTest::keyClicks(forgot->emailField()->edit(), "a@b.c");
+        QTest::keyClicks(forgot->emailField()->lineEdit(), "a@b.c");
         QTest::mouseClick(forgot->sendButton(), Qt::LeftButton);
-        QTest::mouseClick(static_cast<QAbstractButton *>(flow->backButton()), Qt::LeftButton);
+        QTest::mouseClick(flow->backButton(), Qt::LeftButton);
+        QVERIFY(flow->path()->routes().isEmpty());
         QCOMPARE(flow->currentView(), static_cast<QWidget *>(flow->signInView()));
         QTRY_COMPARE(fake->count("POST", "/auth/forgot-password"), 1);
         // The answer still leads on, as a request that belongs to no screen does.
@@ -306,7 +327,7 @@ private Q_SLOTS:
     {
         QCOMPARE(flow->currentView(), static_cast<QWidget *>(flow->signInView()));
         QVERIFY(flow->path()->routes().isEmpty());
-        QVERIFY(!flow->backButton()->isVisible());
+        QVERIFY(!flow->backButton());
         QCOMPARE(flow->signInView()->scaffold()->title(), text("auth.welcomeBack"));
         QVERIFY(!flow->signInView()->errorText()->isVisible());
     }
@@ -318,26 +339,32 @@ private Q_SLOTS:
             QSKIP("VESK_SCREENSHOT_DIR is not set");
         QDir().mkpath(dir);
         fake->on("POST", "/auth/signin", Response::error(401, "Invalid email or password"));
-        for (const auto appearance : {ui::Appearance::Light, ui::Appearance::Dark}) {
-            ui::Theme::instance().setAppearance(appearance);
-            const QString suffix = appearance == ui::Appearance::Light ? "light" : "dark";
+        auto english = qScopeGuard([] { Localization::shared().setCurrentLang(AppLang::en); });
+        for (const QString suffix : {"light", "dark", "ru-light"}) {
+            ui::Theme::instance().setAppearance(suffix == "dark" ? ui::Appearance::Dark : ui::Appearance::Light);
+            Localization::shared().setCurrentLang(suffix.startsWith("ru") ? AppLang::ru : AppLang::en);
             flow = std::make_unique<AuthFlow>(store.get());
             flow->resize(AuthFlow::kMaxWidth, 860);
             flow->show();
             QVERIFY(QTest::qWaitForWindowExposed(flow.get()));
             SignInView *signIn = flow->signInView();
             QVERIFY(shot(flow.get()).save(dir + "/signin-empty-" + suffix + ".png"));
-            QTest::keyClicks(signIn->emailField()->edit(), "demo@vesk.app");
-            QTest::keyClicks(signIn->passwordField()->edit(), "wrong");
+            QTest::keyClicks(signIn->emailField()->lineEdit(), "demo@vesk.app");
+            QTest::keyClicks(signIn->passwordField()->lineEdit(), "wrong");
             QTest::mouseClick(signIn->signInButton(), Qt::LeftButton);
             QTRY_VERIFY(signIn->errorText()->isVisible());
             QVERIFY(shot(flow.get()).save(dir + "/signin-error-" + suffix + ".png"));
+            google->wait = true;
+            QTest::mouseClick(signIn->googleButton()->button(), Qt::LeftButton);
+            QVERIFY(shot(flow.get()).save(dir + "/signin-google-waiting-" + suffix + ".png"));
+            google->release(GoogleSignInError(GoogleSignInError::Kind::Cancelled, {}));
+            QTRY_VERIFY(!signIn->googleButton()->button()->isBusy());
 
             flow->path()->append(AuthRoute::signUp());
             auto *signUp = top<SignUpView>();
-            QTest::keyClicks(signUp->emailField()->edit(), "new@vesk.app");
-            QTest::keyClicks(signUp->passwordField()->edit(), "secret123");
-            QTest::keyClicks(signUp->confirmField()->edit(), "secret123");
+            QTest::keyClicks(signUp->emailField()->lineEdit(), "new@vesk.app");
+            QTest::keyClicks(signUp->passwordField()->lineEdit(), "secret123");
+            QTest::keyClicks(signUp->confirmField()->lineEdit(), "secret123");
             QVERIFY(shot(flow.get()).save(dir + "/signup-" + suffix + ".png"));
             flow->path()->clear();
             flow->path()->append(AuthRoute::forgot());

@@ -6,6 +6,7 @@
 #include "core/settings/Defaults.h"
 #include "auth/AuthStore.h"
 #include "auth/AuthViews.h"
+#include "auth/OnboardingView.h"
 #include "shell/MacTabBar.h"
 #include "shell/MainTabView.h"
 #include "shell/RootView.h"
@@ -187,6 +188,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QJsonValue, onboarding);
         QFETCH(RootView::Page, page);
+        const bool onboardingShown = page == RootView::Page::Onboarding;
         QJsonObject u = user();
         if (!onboarding.isUndefined() && !onboarding.isNull())
             u.insert("onboarding_completed", onboarding);
@@ -196,6 +198,7 @@ private Q_SLOTS:
         makeApp();
         openAndStart();
         QCOMPARE(root()->page(), page);
+        QCOMPARE(root()->pageWidget()->findChild<auth::OnboardingView *>() != nullptr, onboardingShown);
     }
 
     // With motion on, signing in cross-fades to the tabs with the spring and then settles.

@@ -1,6 +1,7 @@
 #include "FakeBackend.h"
 #include "TaskRunner.h"
 #include "demo/DemoBackend.h"
+#include "demo/DemoSignIn.h"
 
 #include "words/WordsStore.h"
 
@@ -10,21 +11,6 @@
 using namespace vesk;
 using namespace vesk::test;
 
-namespace {
-
-QCoro::Task<> signIn(APIClient *client)
-{
-    ApiRequest request;
-    request.method = HTTPMethod::POST;
-    request.path = "/auth/signin";
-    request.body = QJsonObject{{"email", DemoBackend::kEmail}, {"password", DemoBackend::kPassword}};
-    const QByteArray answer = co_await client->send(std::move(request));
-    const QJsonObject o = QJsonDocument::fromJson(answer).object();
-    TokenPair pair{o.value("token").toString(), o.value("refresh_token").toString()};
-    co_await client->vault().save(std::move(pair));
-}
-
-} // namespace
 
 class TstDemoWords : public QObject
 {
@@ -59,7 +45,7 @@ private Q_SLOTS:
 
     void seededWordsDecodeStrictlyAndVary()
     {
-        QVERIFY(run(signIn(client.get())).ok());
+        QVERIFY(run(signInAsDemo(client.get())).ok());
         WordsStore store(client.get());
         QVERIFY(run(store.load(false)).ok());
         QVERIFY2(store.loaded(), "the seeded list must pass the strict reader");
@@ -84,7 +70,7 @@ private Q_SLOTS:
 
     void changesThroughTheEndpoints()
     {
-        QVERIFY(run(signIn(client.get())).ok());
+        QVERIFY(run(signInAsDemo(client.get())).ok());
         const auto before = run(WordsAPI::fetchWords(*client));
         const Word first = before.value->first();
         QVERIFY(first.transcription && first.example);

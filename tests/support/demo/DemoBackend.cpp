@@ -1,6 +1,8 @@
 #include "demo/DemoBackend.h"
 #include "demo/DemoAccounts.h"
 #include "demo/DemoOnboarding.h"
+#include "demo/DemoWordCards.h"
+#include "demo/DemoNotes.h"
 #include "demo/DemoWords.h"
 
 #include <QJsonArray>
@@ -27,8 +29,10 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent)
     installAuth();
     installEvents();
     new DemoWords(*this);
+    new DemoWordCards(*this);
     new DemoAccounts(*this);
     new DemoOnboarding(*this);
+    new DemoNotes(*this);
 }
 
 bool DemoBackend::isAuthorized(const RecordedRequest &request) const

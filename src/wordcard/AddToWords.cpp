@@ -1,0 +1,49 @@
+#include "wordcard/AddToWords.h"
+
+#include "core/i18n/Localization.h"
+#include "words/WordsStore.h"
+
+#include <QPointer>
+
+namespace vesk::wordcard {
+
+QCoro::Task<> addToWords(QString text, WordsStore *store, Toaster toast, APIClient *client)
+{
+    QPointer<WordsStore> storeRef(store);
+    APIClient &api = client ? *client : APIClient::shared();
+    auto report = [&toast](const std::exception &e) {
+        if (toast && !isCancellation(e))
+            toast(describe(e), true);
+    };
+
+    TranslateResult translated;
+    try {
+        translated = co_await WordsAPI::translate(std::move(text), api);
+    } catch (const std::exception &e) {
+        report(e);
+        co_return;
+    }
+
+    WordWriteBody body;
+    body.word = translated.word;
+    body.translation = translated.translation;
+    body.status = WordStatus::New;
+    body.progress = 0;
+    try {
+        co_await WordsAPI::createWord(std::move(body), api);
+    } catch (const std::exception &e) {
+        report(e);
+        co_return;
+    }
+
+    if (storeRef)
+        co_await storeRef->load(true);
+    if (toast)
+        toast(localized(QStringLiteral("words.wordAdded")) + QStringLiteral(" \"") + translated.word
+                  + QLatin1Char('"'),
+              false);
+    // Not awaited: the card is prepared in the background.
+    WordsAPI::requestWordCard(translated.word, api);
+}
+
+} // namespace vesk::wordcard

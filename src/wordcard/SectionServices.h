@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/net/APIClient.h"
+#include "wordcard/Services.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace vesk {
+class WordsStore;
+}
+
+// What the card's sections need of the program: the word list (read, and reloaded after a
+// change), the toast, the client (null: the shared one) and a way to show a sheet over the window.
+namespace vesk::wordcard {
+
+struct SectionServices
+{
+    WordsStore *store = nullptr;
+    Toaster toast;
+    APIClient *client = nullptr;
+    // Shows `content` as a sheet over the window holding `from`; null: our own overlay sheet.
+    std::function<void(QWidget *from, QWidget *content, std::function<void()> closed)> presentSheet;
+    // Puts a text on the clipboard; null: the system clipboard.
+    std::function<void(const QString &text)> copyText;
+
+    APIClient &api() const { return client ? *client : APIClient::shared(); }
+    void show(QWidget *from, QWidget *content, std::function<void()> closed) const;
+    void copy(const QString &text) const;
+};
+
+} // namespace vesk::wordcard

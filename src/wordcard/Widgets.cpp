@@ -1,0 +1,199 @@
+#include "wordcard/Widgets.h"
+
+#include "ui/MacComponents.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace vesk::wordcard {
+
+using ui::ColorToken;
+using ui::Theme;
+
+void followTheme(QObject *owner, std::function<void()> apply)
+{
+    apply();
+    QObject::connect(&Theme::instance(), &Theme::appearanceChanged, owner, [apply] { apply(); });
+}
+
+void fillBackground(QWidget *widget, ColorToken token)
+{
+    widget->setAutoFillBackground(true);
+    followTheme(widget, [widget, token] {
+        QPalette p = widget->palette();
+        p.setColor(QPalette::Window, Theme::color(token));
+        widget->setPalette(p);
+    });
+}
+
+QLabel *label(const QString &text, qreal pixelSize, QFont::Weight weight, ColorToken color, QWidget *parent)
+{
+    QLabel *l = ui::themedLabel(text, pixelSize, weight, color, parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+// ---- RoundIconButton ----
+
+RoundIconButton::RoundIconButton(const QString &iconName, int diameter, int iconSize, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_icon(iconName)
+    , m_diameter(diameter)
+    , m_iconSize(iconSize)
+{
+    setFixedSize(diameter, diameter);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    followTheme(this, [this] { update(); });
+}
+
+void RoundIconButton::setColors(ColorToken fill, std::optional<ColorToken> tint)
+{
+    m_fill = fill;
+    m_tint = tint;
+    update();
+}
+
+void RoundIconButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    QColor fill = Theme::color(m_fill);
+    if (isDown())
+        fill = fill.darker(115);
+    p.setBrush(fill);
+    p.drawEllipse(rect());
+    const QColor tint = m_tint ? Theme::color(*m_tint) : QColor(Qt::white);
+    const QPixmap pm = ui::icons::pixmap(m_icon, tint, m_iconSize, devicePixelRatioF());
+    const QPointF at((width() - m_iconSize) / 2.0, (height() - m_iconSize) / 2.0);
+    p.drawPixmap(at, pm);
+}
+
+// ---- CapsuleChip ----
+
+CapsuleChip::CapsuleChip(const QString &title, bool filled, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_filled(filled)
+{
+    setText(title);
+    setFont(ui::systemFont(12, QFont::DemiBold));
+    setCursor(Qt::PointingHandCursor);
+    followTheme(this, [this] { update(); });
+}
+
+QSize CapsuleChip::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    return {fm.horizontalAdvance(text()) + 24, fm.height() + 14};
+}
+
+void CapsuleChip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled())
+        p.setOpacity(0.45);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = r.height() / 2;
+    QColor accent = Theme::accent();
+    if (m_filled) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(isDown() ? accent.darker(110) : accent);
+        p.drawRoundedRect(r, radius, radius);
+        p.setPen(Qt::white);
+    } else {
+        QColor rim = accent;
+        rim.setAlphaF(0.25);
+        p.setPen(QPen(rim, 1));
+        p.setBrush(isDown() ? Theme::accentSoft() : QColor(Qt::transparent));
+        p.drawRoundedRect(r, radius, radius);
+        p.setPen(accent);
+    }
+    p.setFont(font());
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+// ---- Panel ----
+
+Panel::Panel(ColorToken fill, int radius, QWidget *parent)
+    : QFrame(parent)
+    , m_fill(fill)
+    , m_radius(radius)
+{
+    followTheme(this, [this] { update(); });
+}
+
+void Panel::setFill(ColorToken fill, qreal opacity)
+{
+    m_fill = fill;
+    m_opacity = opacity;
+    update();
+}
+
+void Panel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    QColor c = Theme::color(m_fill);
+    c.setAlphaF(c.alphaF() * m_opacity);
+    p.setBrush(c);
+    p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+}
+
+// ---- GrowingTextField ----
+
+GrowingTextField::GrowingTextField(int maxLines, QWidget *parent, qreal pixelSize)
+    : QTextEdit(parent)
+    , m_maxLines(maxLines)
+{
+    setAcceptRichText(false);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFont(ui::systemFont(pixelSize));
+    setTabChangesFocus(true);
+    document()->setDocumentMargin(0);
+    setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; }"));
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { fit(); });
+    followTheme(this, [this] {
+        QPalette p = palette();
+        p.setColor(QPalette::Text, Theme::textPrimary());
+        p.setColor(QPalette::PlaceholderText, Theme::textSecondary());
+        setPalette(p);
+    });
+    fit();
+}
+
+void GrowingTextField::fit()
+{
+    const int line = QFontMetrics(font()).lineSpacing();
+    const int content = int(std::ceil(document()->size().height()));
+    setFixedHeight(std::clamp(content, line, line * m_maxLines));
+    setVerticalScrollBarPolicy(content > line * m_maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void GrowingTextField::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    fit();
+}
+
+// ---- Divider ----
+
+Divider::Divider(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedHeight(1);
+    followTheme(this, [this] { update(); });
+}
+
+void Divider::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Theme::border());
+}
+
+} // namespace vesk::wordcard

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "ui/Paint.h"
+#include "ui/Theme.h"
+
+#include <QAbstractButton>
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+#include <QTextEdit>
+
+#include <functional>
+#include <optional>
+
+// Small painted pieces of the word screens, all drawn from the theme's colour tokens and
+// repainted when the appearance changes.
+namespace vesk::wordcard {
+
+// Calls `apply` now and whenever the appearance changes, for as long as `owner` lives.
+void followTheme(QObject *owner, std::function<void()> apply);
+// Fills `widget`'s background with a token colour, following the appearance.
+void fillBackground(QWidget *widget, ui::ColorToken token);
+// A plain-text label in a token colour, wrapping (the kit's themed label).
+QLabel *label(const QString &text, qreal pixelSize, QFont::Weight weight, ui::ColorToken color,
+              QWidget *parent = nullptr);
+
+// A round button with one icon: `diameter` across, filled with `fill`, the icon in `tint`.
+class RoundIconButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    RoundIconButton(const QString &iconName, int diameter, int iconSize, QWidget *parent = nullptr);
+    // No tint: a white icon.
+    void setColors(ui::ColorToken fill, std::optional<ui::ColorToken> tint);
+    ui::ColorToken fillToken() const { return m_fill; }
+    QString iconName() const { return m_icon; }
+    QSize sizeHint() const override { return {m_diameter, m_diameter}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_icon;
+    int m_diameter;
+    int m_iconSize;
+    ui::ColorToken m_fill = ui::ColorToken::Fill;
+    std::optional<ui::ColorToken> m_tint = ui::ColorToken::TextSecondary;
+};
+
+// A capsule chip: filled (white on the accent) or outlined (accent on clear, a faint accent rim).
+class CapsuleChip : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    CapsuleChip(const QString &title, bool filled, QWidget *parent = nullptr);
+    bool isFilled() const { return m_filled; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    bool m_filled;
+};
+
+// A rounded panel filled with a token (cards, bubbles, banners).
+class Panel : public QFrame
+{
+    Q_OBJECT
+public:
+    Panel(ui::ColorToken fill, int radius, QWidget *parent = nullptr);
+    void setFill(ui::ColorToken fill, qreal opacity = 1.0);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    ui::ColorToken m_fill;
+    qreal m_opacity = 1.0;
+    int m_radius;
+};
+
+// A plain-text field that grows downwards with its text from one line to `maxLines`, then
+// scrolls. No frame and no background of its own.
+class GrowingTextField : public QTextEdit
+{
+    Q_OBJECT
+public:
+    explicit GrowingTextField(int maxLines, QWidget *parent = nullptr, qreal pixelSize = 15);
+    void fit();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int m_maxLines;
+};
+
+// A thin horizontal rule in the border colour.
+class Divider : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Divider(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+} // namespace vesk::wordcard

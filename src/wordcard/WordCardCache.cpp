@@ -1,0 +1,176 @@
+#include "wordcard/WordCardCache.h"
+
+#include "core/text/Text.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace vesk::wordcard {
+
+namespace {
+
+// {"data": card} or {"data": null}; a missing "data" fails.
+struct OptionalCardEnvelope
+{
+    std::optional<WordCardData> data;
+    static OptionalCardEnvelope fromJson(const json::Reader &r)
+    {
+        if (!r.contains(QStringLiteral("data")))
+            throw json::DecodingError(QStringLiteral("missing key \"data\" at %1").arg(r.path()));
+        return {r.optional<WordCardData>(QStringLiteral("data"))};
+    }
+};
+
+} // namespace
+
+WordCardCache::WordCardCache(APIClient *client, int maxInFlight, QObject *parent)
+    : QObject(parent)
+    , m_client(client)
+    , m_maxInFlight(std::max(1, maxInFlight))
+{
+}
+
+WordCardCache &WordCardCache::shared()
+{
+    static WordCardCache *instance = new WordCardCache();
+    return *instance;
+}
+
+APIClient &WordCardCache::client() const
+{
+    return m_client ? *m_client : APIClient::shared();
+}
+
+QString WordCardCache::key(const QString &term)
+{
+    return text::trimmedWhitespace(term).toLower();
+}
+
+std::optional<WordCardData> WordCardCache::cachedCard(const QString &term) const
+{
+    const auto it = m_cards.constFind(key(term));
+    if (it == m_cards.cend())
+        return std::nullopt;
+    return *it;
+}
+
+void WordCardCache::store(const QString &term, const WordCardData &card)
+{
+    m_cards.insert(key(term), card);
+}
+
+void WordCardCache::clear()
+{
+    ++m_generation;
+    m_cards.clear();
+}
+
+QCoro::Task<std::optional<WordCardData>> WordCardCache::requestCard(ApiRequest request)
+{
+    try {
+        const QByteArray bytes = co_await client().send(std::move(request));
+        std::optional<WordCardData> card = APIClient::decodeBare<OptionalCardEnvelope>(bytes).data;
+        co_return card;
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<WordCardData>> WordCardCache::lookupCard(QString term)
+{
+    if (auto card = cachedCard(term))
+        co_return card;
+    QPointer<WordCardCache> self(this);
+    const quint64 generation = m_generation;
+    ApiRequest r;
+    r.method = HTTPMethod::GET;
+    r.path = QStringLiteral("/word-cards/lookup");
+    r.query.insert(QStringLiteral("q"), term);
+    r.timeout = 20s;
+    std::optional<WordCardData> card = co_await requestCard(std::move(r));
+    if (card && self && generation == m_generation)
+        store(term, *card);
+    co_return card;
+}
+
+void WordCardCache::schedule(std::function<QCoro::Task<>()> job)
+{
+    if (m_inFlight < m_maxInFlight)
+        runJob(std::move(job));
+    else
+        m_waiting.push_back(std::move(job));
+}
+
+QCoro::Task<> WordCardCache::runJob(std::function<QCoro::Task<>()> job)
+{
+    QPointer<WordCardCache> self(this);
+    ++m_inFlight;
+    co_await job();
+    if (self)
+        jobFinished();
+}
+
+void WordCardCache::jobFinished()
+{
+    --m_inFlight;
+    while (m_inFlight < m_maxInFlight && !m_waiting.empty()) {
+        auto next = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        runJob(std::move(next));
+    }
+}
+
+QCoro::Task<> WordCardCache::prefetchCards(QList<Word> words, Millis timeout, Progress progress)
+{
+    struct Counter
+    {
+        int done = 0;
+        Progress progress;
+        void report() const
+        {
+            if (progress)
+                progress(done);
+        }
+    };
+    const int total = int(words.size());
+    QList<Word> missing;
+    for (const Word &w : words) {
+        if (!m_cards.contains(key(w.word)))
+            missing.append(w);
+    }
+    auto counter = std::make_shared<Counter>();
+    counter->done = total - int(missing.size());
+    counter->progress = progress;
+    counter->report();
+
+    const quint64 generation = m_generation;
+    QPointer<WordCardCache> self(this);
+    for (const Word &w : missing) {
+        const QString term = w.word;
+        schedule([this, self, term, generation, counter]() -> QCoro::Task<> {
+            if (self && generation == m_generation) {
+                ApiRequest r;
+                r.method = HTTPMethod::POST;
+                r.path = QStringLiteral("/word-cards");
+                r.body = QJsonValue(json::Writer().put("word", term).object());
+                r.timeout = 60s;
+                std::optional<WordCardData> card = co_await requestCard(std::move(r));
+                if (card && self && generation == m_generation)
+                    store(term, *card);
+            }
+            ++counter->done;
+            counter->report();
+        });
+    }
+
+    // Cancelling the caller does not end the wait early: it lasts until all are done or time is up.
+    const Millis deadline = Clock::instance().now() + timeout;
+    const std::stop_token never;
+    while (counter->done < total && Clock::instance().now() < deadline)
+        co_await Clock::instance().sleep(pollInterval, never);
+    if (progress)
+        progress(total);
+}
+
+} // namespace vesk::wordcard

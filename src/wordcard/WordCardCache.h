@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/net/APIClient.h"
+#include "core/time/Clock.h"
+#include "wordcard/WordCardRecords.h"
+#include "words/Word.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QObject>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+// The AI cards of terms in memory, for training: it prepares the cards of a session's words
+// before the first step, waiting a bounded time, and each step looks its word's card up.
+// One shared instance on the GUI thread. Cards are kept by the trimmed, lower-cased term; the
+// term itself is what goes to the back end. At most maxInFlight requests run at once; the rest
+// wait their turn. Signing out empties it (clear()), and answers of requests sent before then
+// are dropped.
+namespace vesk::wordcard {
+
+class WordCardCache : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int defaultMaxInFlight = 4;
+    static constexpr Millis pollInterval = 100ms;
+
+    // `client` null: the shared client.
+    explicit WordCardCache(APIClient *client = nullptr, int maxInFlight = defaultMaxInFlight, QObject *parent = nullptr);
+
+    static WordCardCache &shared();
+
+    // The key of a term: spaces and tabs trimmed (line breaks stay), lower-cased.
+    static QString key(const QString &term);
+
+    std::optional<WordCardData> cachedCard(const QString &term) const;
+    int size() const { return int(m_cards.size()); }
+    int inFlight() const { return m_inFlight; }
+    int maxInFlight() const { return m_maxInFlight; }
+
+    // The cached card, else GET /word-cards/lookup?q=<term> (20 s). A card found is kept; null
+    // data or any failure gives none and keeps nothing. Never throws.
+    QCoro::Task<std::optional<WordCardData>> lookupCard(QString term);
+
+    // Prepares the cards of the words that have none (POST /word-cards {"word"}, 60 s each) and
+    // returns when all are done or `timeout` has passed. `progress` gets the number of words
+    // done so far: at the start, after each word, and the total when the wait ends. Requests
+    // still running then go on, keep their cards and report again. Never throws.
+    using Progress = std::function<void(int done)>;
+    QCoro::Task<> prefetchCards(QList<Word> words, Millis timeout, Progress progress = {});
+
+    // Empties the cache (sign-out). Queued requests are not sent; late answers are dropped.
+    void clear();
+
+private:
+    APIClient &client() const;
+    void store(const QString &term, const WordCardData &card);
+    void schedule(std::function<QCoro::Task<>()> job);
+    QCoro::Task<> runJob(std::function<QCoro::Task<>()> job);
+    void jobFinished();
+    QCoro::Task<std::optional<WordCardData>> requestCard(ApiRequest request);
+
+    APIClient *m_client;
+    int m_maxInFlight;
+    int m_inFlight = 0;
+    quint64 m_generation = 0;
+    QHash<QString, WordCardData> m_cards;
+    std::deque<std::function<QCoro::Task<>()>> m_waiting;
+};
+
+} // namespace vesk::wordcard

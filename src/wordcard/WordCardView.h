@@ -1,0 +1,86 @@
+#pragma once
+
+#include "wordcard/SectionServices.h"
+#include "wordcard/WordCardContent.h"
+#include "ui/Theme.h"
+#include "wordcard/WordScreenParts.h"
+
+#include <QLabel>
+#include <QWidget>
+
+class QAbstractButton;
+class QVBoxLayout;
+
+// The AI card of one term on the word screen: the term with its speak button, the saved word's
+// origin, the detail chips with the pronunciation, the translation lines, the first example, the
+// pronunciation tip, then the titled sections (other meanings, more examples, combinations,
+// synonyms, common mistakes, explain like a child, plural, related forms, antonyms, idioms, the
+// verb forms and false friends). Built only from its inputs; it never calls the back end. Every
+// AI text is selectable, and a picked word goes to the word screen's add action.
+namespace vesk::wordcard {
+
+// A one-line label whose font shrinks (down to `minimumScale` of its size) before the text is
+// cut with an ellipsis.
+class FittedLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    FittedLabel(const QString &text, const QFont &font, qreal minimumScale, QWidget *parent = nullptr);
+    qreal currentScale() const { return m_scale; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void fit();
+    QString m_full;
+    QFont m_base;
+    qreal m_minimumScale;
+    qreal m_scale = 1.0;
+};
+
+class WordCardView : public QWidget
+{
+    Q_OBJECT
+public:
+    WordCardView(WordCardInputs inputs, SectionServices services, QWidget *parent = nullptr);
+
+    bool showsAllExamples() const { return m_showAllExamples; }
+    // What the more button does: all examples show and the button goes.
+    void showAllExamples();
+
+    // For tests and screenshots: an element by its name ("header", "origin", "details",
+    // "translations", "firstExample", "pronunciationTip", "otherMeanings", "examples",
+    // "commonCombinations", "synonyms", "commonMistakes", "explainLikeChild", "plural",
+    // "relatedForms", "antonyms", "idioms", "forms", "falseFriends"); null when left out.
+    QWidget *element(const QString &name) const;
+    QStringList elementNames() const;
+    QAbstractButton *speakButton() const { return m_speak; }
+    QAbstractButton *listenButton() const { return m_listen; }
+    QAbstractButton *moreExamplesButton() const { return m_more; }
+
+private:
+    void rebuild();
+    void add(const QString &name, QWidget *element);
+    QWidget *buildHeader();
+    QWidget *buildDetails();
+    QWidget *buildFirstExample(const ExampleSentence &example);
+    QWidget *section(const QString &title, QWidget *content);
+    QWidget *meaningsContent(const QList<WordSense> &others);
+    QWidget *examplesContent(const QList<ExampleSentence> &rest);
+    QWidget *pairsContent(const QList<PairItem> &items);
+    QWidget *formsContent();
+    QWidget *selectable(const QString &text, qreal px, QFont::Weight weight, ui::ColorToken color, bool italic = false);
+
+    WordCardInputs m_in;
+    SectionServices m_services;
+    bool m_showAllExamples = false;
+    QVBoxLayout *m_column;
+    QAbstractButton *m_speak = nullptr;
+    QAbstractButton *m_listen = nullptr;
+    QAbstractButton *m_more = nullptr;
+};
+
+} // namespace vesk::wordcard

@@ -1,0 +1,25 @@
+#include "wordcard/WordChatAPI.h"
+
+#include "words/WordsAPI.h"
+
+namespace vesk::WordChatAPI {
+
+QCoro::Task<WordChat> openWordChat(QString word, APIClient &client)
+{
+    ApiRequest r = WordsAPI::openWordChatRequest(word);
+    co_return co_await client.get<WordChat>(std::move(r));
+}
+
+QCoro::Task<QList<WordChatMessage>> wordChatMessages(QString chatId, APIClient &client)
+{
+    ApiRequest r = WordsAPI::wordChatMessagesRequest(chatId);
+    co_return co_await client.get<QList<WordChatMessage>>(std::move(r));
+}
+
+QCoro::Task<WordChatMessage> sendWordChatMessage(QString chatId, QString message, APIClient &client)
+{
+    ApiRequest r = WordsAPI::sendWordChatMessageRequest(chatId, message);
+    co_return co_await client.get<WordChatMessage>(std::move(r));
+}
+
+} // namespace vesk::WordChatAPI

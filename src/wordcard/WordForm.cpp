@@ -1,0 +1,86 @@
+#include "wordcard/WordForm.h"
+
+#include "core/text/Text.h"
+
+#include <algorithm>
+
+namespace vesk::wordcard {
+
+bool canSubmit(const WordFormValues &values)
+{
+    return !text::trimmedWhitespace(values.word).isEmpty() && !text::trimmedWhitespace(values.translation).isEmpty();
+}
+
+QStringList originSuggestions(const QList<Word> &words)
+{
+    QList<const Word *> ordered;
+    ordered.reserve(words.size());
+    for (const Word &w : words)
+        ordered.append(&w);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Word *a, const Word *b) {
+        return dateOrDistantPast(a->createdAt) > dateOrDistantPast(b->createdAt);
+    });
+    QStringList out;
+    QSet<QString> seen;
+    for (const Word *w : std::as_const(ordered)) {
+        if (!w->origin)
+            continue;
+        const QString origin = text::trimmedWhitespace(*w->origin);
+        if (origin.isEmpty())
+            continue;
+        const QString folded = origin.toLower();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        out.append(origin);
+        if (out.size() == maxOriginSuggestions)
+            break;
+    }
+    return out;
+}
+
+QString originChipTitle(const QString &suggestion)
+{
+    constexpr int maxLength = 36;
+    if (text::graphemeCount(suggestion) <= maxLength)
+        return suggestion;
+    return text::graphemePrefix(suggestion, maxLength - 1) + QChar(0x2026);
+}
+
+WordFormValues formValues(const Word &word)
+{
+    return {word.word, word.translation, word.transcription.value_or(QString()), word.example.value_or(QString()),
+            word.origin.value_or(QString())};
+}
+
+namespace {
+// As typed; "" only when it empties a text the word had, else left out.
+std::optional<QString> freeText(const QString &typed, const std::optional<QString> &had)
+{
+    if (!typed.isEmpty())
+        return typed;
+    if (had && !had->isEmpty())
+        return QString(QLatin1String(""));
+    return std::nullopt;
+}
+} // namespace
+
+WordWriteBody editBody(const Word &word, const WordFormValues &values)
+{
+    WordWriteBody body;
+    body.word = text::trimmedWhitespace(values.word);
+    body.translation = values.translation;
+    body.description = word.description;
+    body.status = word.status;
+    body.progress = word.progress;
+    body.tip = word.tip;
+    body.transcription = freeText(values.transcription, word.transcription);
+    body.example = freeText(values.example, word.example);
+    body.language = word.language;
+    body.translatedTo = word.translatedTo;
+    body.type = word.type.value;
+    body.origin = values.origin;
+    return body;
+}
+
+} // namespace vesk::wordcard

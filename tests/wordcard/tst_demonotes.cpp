@@ -1,0 +1,72 @@
+#include "FakeBackend.h"
+#include "TaskRunner.h"
+#include "demo/DemoBackend.h"
+#include "demo/DemoSignIn.h"
+
+#include "words/WordsAPI.h"
+
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::test;
+
+// The demo answers the notes calls of the word screen and keeps their changes.
+class TstDemoNotes : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> fake;
+    std::unique_ptr<DemoBackend> demo;
+    TokenVault vault;
+    std::unique_ptr<APIClient> client;
+
+private Q_SLOTS:
+    void init()
+    {
+        fake = std::make_unique<FakeBackend>();
+        QVERIFY(fake->listen());
+        demo = std::make_unique<DemoBackend>(*fake);
+        client = std::make_unique<APIClient>(fake->baseUrl(), &vault);
+        QVERIFY(run(signInAsDemo(client.get())).ok());
+    }
+    void cleanup()
+    {
+        client.reset();
+        demo.reset();
+        fake.reset();
+    }
+
+    void notesRoundTrip()
+    {
+        const auto words = run(WordsAPI::fetchWords(*client));
+        QVERIFY(words.ok() && !words.value->isEmpty());
+        const QString id = words.value->first().id;
+
+        const auto seeded = run(WordsAPI::notes(id, *client));
+        QVERIFY(seeded.ok());
+        QStringList authors;
+        for (const WordNote &n : *seeded.value)
+            authors << n.author;
+        QCOMPARE(authors, (QStringList{"user", "claude", "chatgpt"}));
+
+        const auto added = run(WordsAPI::addNote(id, "Mine", *client));
+        QVERIFY(added.ok());
+        QVERIFY(run(WordsAPI::updateNote(id, added.value->id, "Mine, changed", *client)).ok());
+        QCOMPARE(run(WordsAPI::notes(id, *client)).value->last().text, "Mine, changed");
+        QVERIFY(run(WordsAPI::deleteNote(id, seeded.value->first().id, *client)).ok());
+        QCOMPARE(run(WordsAPI::notes(id, *client)).value->size(), 3);
+        QVERIFY(!run(WordsAPI::deleteNote(id, "missing", *client)).ok());
+
+        // The origin goes through the word's PUT.
+        WordWriteBody body;
+        body.word = words.value->first().word;
+        body.translation = words.value->first().translation;
+        body.origin = "Dune";
+        const auto updated = run(WordsAPI::updateWord(id, body, *client));
+        QVERIFY(updated.ok());
+        QCOMPARE(updated.value->origin, std::optional<QString>("Dune"));
+    }
+};
+
+QTEST_MAIN(TstDemoNotes)
+#include "tst_demonotes.moc"

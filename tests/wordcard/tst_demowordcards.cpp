@@ -1,0 +1,75 @@
+#include "FakeBackend.h"
+#include "TaskRunner.h"
+#include "demo/DemoBackend.h"
+#include "demo/DemoSignIn.h"
+
+#include "wordcard/WordCardCache.h"
+#include "wordcard/WordChatAPI.h"
+#include "words/WordsAPI.h"
+
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::test;
+
+
+// The demo answers the word screen's calls with records the client decodes strictly.
+class TstDemoWordCards : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> fake;
+    std::unique_ptr<DemoBackend> demo;
+    TokenVault vault;
+    std::unique_ptr<APIClient> client;
+
+private Q_SLOTS:
+    void init()
+    {
+        fake = std::make_unique<FakeBackend>();
+        QVERIFY(fake->listen());
+        demo = std::make_unique<DemoBackend>(*fake);
+        client = std::make_unique<APIClient>(fake->baseUrl(), &vault);
+        QVERIFY(run(signInAsDemo(client.get())).ok());
+    }
+    void cleanup()
+    {
+        client.reset();
+        demo.reset();
+        fake.reset();
+    }
+
+    void chatRoundTrip()
+    {
+        const auto opened = run(WordChatAPI::openWordChat("serendipity", *client));
+        QVERIFY(opened.ok());
+        const WordChat chat = *opened.value;
+        QCOMPARE(chat.word, "serendipity");
+        QCOMPARE(chat.nativeLanguageCode, "ru");
+        QVERIFY(chat.extras && chat.extras->translations && !chat.examples->isEmpty());
+        // Opening again gives the same chat.
+        QCOMPARE(run(WordChatAPI::openWordChat("Serendipity", *client)).value->id, chat.id);
+
+        const auto sent = run(WordChatAPI::sendWordChatMessage(chat.id, "Write a dialogue", *client));
+        QVERIFY(sent.ok());
+        QVERIFY(!sent.value->isFromLearner());
+        const auto messages = run(WordChatAPI::wordChatMessages(chat.id, *client));
+        QCOMPARE(messages.value->size(), 3); // greeting, question, answer
+        QCOMPARE(messages.value->at(1).content, "Write a dialogue");
+    }
+
+    void cardsAndTranslations()
+    {
+        wordcard::WordCardCache cache(client.get());
+        const auto looked = run(cache.lookupCard("walk the dog"));
+        QVERIFY(looked.value->has_value());
+        QVERIFY(!run(cache.lookupCard("собака")).value->has_value()); // not English: null data
+
+        const auto translated = run(WordsAPI::translate("Serendipity", *client));
+        QCOMPARE(translated.value->word, "serendipity");
+        QCOMPARE(translated.value->translation, "счастливая случайность");
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDemoWordCards)
+#include "tst_demowordcards.moc"

@@ -1,0 +1,222 @@
+#include "WordCardFixture.h"
+#include "words/WordFixtures.h"
+
+#include "wordcard/AddToWords.h"
+#include "wordcard/WordChatSession.h"
+#include "words/WordsStore.h"
+#include "core/i18n/Localization.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::test;
+using namespace vesk::wordcard;
+
+namespace {
+
+QJsonObject chatJson()
+{
+    return {{"id", "c/1"}, {"word", "run"}, {"native_language_code", "ru"},
+            {"extras", QJsonObject{{"translations", QJsonArray{"бежать"}}}}};
+}
+
+
+} // namespace
+
+class TstWordChatSession : public QObject
+{
+    Q_OBJECT
+
+    WordCardBackend env;
+
+    std::unique_ptr<WordChatSession> session(const QString &term = "run")
+    {
+        return std::make_unique<WordChatSession>(term, env.toaster(), env.client.get());
+    }
+
+    // A session whose chat is open with one earlier reply.
+    std::unique_ptr<WordChatSession> openSession()
+    {
+        env.fake->enqueue("POST", "/word-chats", Response::data(chatJson()));
+        env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{chatMessage("m1", "assistant", "Hi!")}));
+        auto s = session();
+        [&] { QVERIFY(run(s->open()).ok()); }();
+        env.fake->clearRequests();
+        return s;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Localization::shared().setCurrentLang(AppLang::en);
+    }
+    void init()
+    {
+        env.start();
+    }
+    void cleanup()
+    {
+        env.stop();
+    }
+
+    void opensSlowlyWithTicker()
+    {
+        VirtualClock clock;
+        ScopedClock scoped(clock);
+        env.fake->enqueue("POST", "/word-chats", Response::data(chatJson()).withDelay(Millis(300)));
+        env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{chatMessage("m1", "user", "q"), chatMessage("m2", "assistant", "a")}));
+        auto s = session(" Run ");
+        QVERIFY(s->isLoading() && !s->hasFailed());
+        QCOMPARE(s->loadingStepKey(), "wordDialog.generatingCard");
+        auto outcome = start(s->open());
+
+        // Steps at 2.2 s apart; the fifth text stays; the long-wait line from the 11th tick (24.2 s).
+        const QStringList expected{"wordDialog.generatingCard", "wordDialog.fetchingExamples",
+                                   "wordDialog.buildingPronunciation", "wordDialog.lookingUpSynonyms",
+                                   "wordDialog.almostReady", "wordDialog.almostReady"};
+        QCOMPARE(s->loadingStepKey(), expected[0]);
+        for (int i = 1; i < expected.size(); ++i) {
+            clock.advance(2199ms);
+            QCOMPARE(s->loadingStep(), i - 1);
+            clock.advance(1ms);
+            QCOMPARE(s->loadingStep(), i);
+            QCOMPARE(s->loadingStepKey(), expected[i]);
+        }
+        clock.advance(Millis(2200 * 6 - 1)); // 24.2 s less 1 ms
+        QCOMPARE(s->loadingStep(), 10);
+        QVERIFY(!s->showsTakingLong());
+        clock.advance(1ms);
+        QVERIFY(s->showsTakingLong());
+        clock.advance(800ms); // 25 s
+
+        QTRY_VERIFY(outcome->finished);
+        QVERIFY(!s->isLoading() && !s->hasFailed());
+        QCOMPARE(s->chat()->id, "c/1");
+        QCOMPARE(s->messages().size(), 2);
+        const auto open = env.fake->requests("POST", "/word-chats");
+        QCOMPARE(open.size(), 1);
+        QCOMPARE(open[0].json(), (QJsonObject{{"word", " Run "}})); // the term unchanged
+        QCOMPARE(env.fake->requests()[1].target, "/api/word-chats/c%2F1/messages");
+        // The ticker has stopped.
+        QCOMPARE(clock.sleepers(), 0);
+    }
+
+    void openingFailures()
+    {
+        env.fake->enqueue("POST", "/word-chats", Response::error(500, "boom"));
+        auto s = session();
+        QVERIFY(run(s->open()).ok());
+        QVERIFY(s->hasFailed() && !s->isLoading() && !s->chat());
+        QCOMPARE(env.fake->count("GET", "/word-chats/c1/messages"), 0);
+        QVERIFY(env.toasts.isEmpty());
+
+        // The messages failing: an open chat without messages.
+        env.fake->enqueue("POST", "/word-chats", Response::data(chatJson()));
+        env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{chatMessage("m1", "user", "q"), QJsonObject{{"id", "2"}}}));
+        auto t = session();
+        QVERIFY(run(t->open()).ok());
+        QVERIFY(t->chat() && t->messages().isEmpty() && !t->hasFailed());
+    }
+
+    void sending()
+    {
+        auto s = openSession();
+        QVERIFY(!s->canSend("   ") && s->canSend("\n\n") && s->canSend("why?"));
+
+        // Empty after trimming line breaks: nothing is sent.
+        QVERIFY(run(s->send("\n\n")).ok());
+        QCOMPARE(env.fake->requests().size(), 0);
+
+        env.fake->enqueue("POST", "/word-chats/:id/messages", Response::data(chatMessage("m3", "assistant", "Because.")).withDelay(Millis(200)));
+        auto first = start(s->send("  why? \n"));
+        // The question shows at once, and a second send meanwhile goes nowhere.
+        QCOMPARE(s->messages().size(), 2);
+        QCOMPARE(s->messages().last().role, "user");
+        QCOMPARE(s->messages().last().content, "why?");
+        QVERIFY(s->messages().last().id.startsWith("local-"));
+        QVERIFY(s->isSending() && !s->canSend("more"));
+        QVERIFY(run(s->send("another")).ok());
+        QTRY_VERIFY(first->finished);
+        QCOMPARE(env.fake->requests().size(), 1);
+        QCOMPARE(env.fake->requests()[0].json(), (QJsonObject{{"message", "why?"}}));
+        QCOMPARE(s->messages().size(), 3);
+        QCOMPARE(s->messages().last().content, "Because.");
+        QVERIFY(!s->isSending());
+
+        // A failure removes only this question and reports the server's text.
+        env.fake->enqueue("POST", "/word-chats/:id/messages", Response::error(500, "Tutor is busy"));
+        QVERIFY(run(s->send("again")).ok());
+        QCOMPARE(s->messages().size(), 3);
+        QCOMPARE(s->messages().last().content, "Because.");
+        QCOMPARE(env.toasts, (QList<QPair<QString, bool>>{{"Tutor is busy", true}}));
+        QVERIFY(!s->isSending());
+
+        // Without a chat nothing is sent.
+        auto closed = session();
+        QVERIFY(run(closed->send("hi")).ok());
+        QVERIFY(closed->messages().isEmpty());
+    }
+
+    void localIds()
+    {
+        const QString id = WordChatSession::newLocalId();
+        QVERIFY(QRegularExpression("^local-[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$").match(id).hasMatch());
+    }
+
+    void sessionGoneDuringSend()
+    {
+        auto s = openSession();
+        env.fake->enqueue("POST", "/word-chats/:id/messages", Response::data(chatMessage("m3", "assistant", "x")).withDelay(Millis(100)));
+        auto sending = start(s->send("hi"));
+        s.reset();
+        QTRY_VERIFY(sending->finished);
+        QVERIFY(sending->ok());
+    }
+
+    // ---- adding a picked word ----
+
+    void addingAPickedWord()
+    {
+        WordsStore &store = *env.store;
+        env.fake->enqueue("POST", "/vocabulary/translate", Response::data(QJsonObject{{"word", "run"}, {"translation", "бежать"}, {"detected_lang", "en"}}));
+        env.fake->enqueue("POST", "/words", Response::data(QJsonObject{{"id", "w9"}}));
+        env.fake->enqueue("GET", "/words", Response::data(QJsonArray{wordJson("w9", {{"word", "run"}})}));
+        env.fake->enqueue("POST", "/word-cards", Response::data(QJsonValue::Null));
+        QVERIFY(run(addToWords("running", &store, env.toaster(), env.client.get())).ok());
+        QVERIFY(env.fake->waitForRequests(4));
+        const auto r = env.fake->requests();
+        QCOMPARE(r[0].path, "/vocabulary/translate");
+        QCOMPARE(r[0].json(), (QJsonObject{{"word", "running"}}));
+        QCOMPARE(r[1].path, "/words");
+        QCOMPARE(r[1].method, "POST");
+        QCOMPARE(r[1].json(), (QJsonObject{{"word", "run"}, {"translation", "бежать"}, {"status", "new"}, {"progress", 0}}));
+        QCOMPARE(r[2].method, "GET");
+        QCOMPARE(r[2].path, "/words");
+        QCOMPARE(r[3].path, "/word-cards");
+        QCOMPARE(r[3].json(), (QJsonObject{{"word", "run"}}));
+        QCOMPARE(store.words().size(), 1);
+        QCOMPARE(env.toasts, (QList<QPair<QString, bool>>{{"Word added \"run\"", false}}));
+    }
+
+    void addingStopsAtTheFirstFailure()
+    {
+        WordsStore &store = *env.store;
+        env.fake->enqueue("POST", "/vocabulary/translate", Response::error(500, "no"));
+        QVERIFY(run(addToWords("x", &store, env.toaster(), env.client.get())).ok());
+        QCOMPARE(env.fake->requests().size(), 1);
+        QCOMPARE(env.toasts, (QList<QPair<QString, bool>>{{"no", true}}));
+
+        env.fake->clearRequests();
+        env.toasts.clear();
+        env.fake->enqueue("POST", "/vocabulary/translate", Response::data(QJsonObject{{"word", "x"}, {"translation", "y"}}));
+        env.fake->enqueue("POST", "/words", Response::empty(204));
+        QVERIFY(run(addToWords("x", &store, env.toaster(), env.client.get())).ok());
+        QCOMPARE(env.fake->requests().size(), 2); // no reload, no card
+        QCOMPARE(env.toasts.size(), 1);
+        QVERIFY(env.toasts[0].first.startsWith("Unexpected response: "));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstWordChatSession)
+#include "tst_wordchatsession.moc"

@@ -1,0 +1,343 @@
+#include "WordCardFixture.h"
+#include "words/WordFixtures.h"
+
+#include "core/i18n/Localization.h"
+#include "ui/Theme.h"
+#include "ui/fox/FoxEmptyState.h"
+#include "ui/fox/FoxMascot.h"
+#include "core/settings/Defaults.h"
+#include "wordcard/Install.h"
+#include "wordcard/SelectableText.h"
+#include "wordcard/WordLabView.h"
+#include "words/WordsStore.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QUrlQuery>
+
+using namespace vesk;
+using namespace vesk::test;
+using namespace vesk::wordcard;
+
+namespace {
+
+QJsonObject fullChat()
+{
+    return {
+        {"id", "chat-1"},
+        {"word", "run"},
+        {"native_language_code", "ru"},
+        {"language_code", "en-US"},
+        {"short_definition", "To move quickly on your feet."},
+        {"pronunciation_us", "rʌn"},
+        {"examples", QJsonArray{QJsonObject{{"text", "I **run** every morning."}, {"translation", "Я бегаю каждое утро."}},
+                                "She **ran** to the bus."}},
+        {"extras", QJsonObject{{"part_of_speech", "verb"}, {"cefr_level", "A1"}, {"register", "neutral"},
+                               {"translations", QJsonArray{"бежать", "управлять"}},
+                               {"synonyms", QJsonArray{QJsonObject{{"word", "sprint"}}, QJsonObject{{"word", "dash"}}}}}},
+    };
+}
+
+
+QStringList texts(QWidget *root)
+{
+    QStringList out;
+    for (auto *l : root->findChildren<QLabel *>())
+        if (l->isVisibleTo(root))
+            out << l->text();
+    for (auto *t : root->findChildren<QTextEdit *>())
+        if (t->isVisibleTo(root) && t->isReadOnly())
+            out << t->toPlainText();
+    return out;
+}
+
+} // namespace
+
+class TstWordLabView : public QObject
+{
+    Q_OBJECT
+
+    WordCardBackend env;
+    QList<QUrl> opened;
+
+    std::unique_ptr<WordLabView> screen(const QString &term = "run", std::optional<QString> note = std::nullopt)
+    {
+        WordLabDeps deps;
+        deps.words = env.store.get();
+        deps.client = env.client.get();
+        deps.toast = env.toaster();
+        deps.openUrl = [this](const QUrl &u) { opened.append(u); };
+        auto view = std::make_unique<WordLabView>(term, note, std::nullopt, deps);
+        view->resize(760, 900);
+        view->show();
+        return view;
+    }
+
+    std::unique_ptr<WordLabView> openScreen(const QJsonArray &messages = {})
+    {
+        env.fake->enqueue("POST", "/word-chats", Response::data(fullChat()));
+        env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(messages));
+        auto view = screen();
+        view->appeared();
+        [&] { QTRY_COMPARE(view->state(), WordLabView::State::Open); }();
+        return view;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Localization::shared().setCurrentLang(AppLang::en);
+    }
+    void init()
+    {
+        env.start();
+        opened.clear();
+    }
+    void cleanup()
+    {
+        env.stop();
+    }
+
+    void waitsThenOpens()
+    {
+        env.fake->enqueue("POST", "/word-chats", Response::data(fullChat()).withDelay(Millis(200)));
+        env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{chatMessage("m1", "assistant", "Hello!")}));
+        SelectableText::setAddItemTitle("Add to words");
+        Localization::shared().setCurrentLang(AppLang::ru);
+        auto view = screen("run", QString("Met in chapter 3"));
+        view->appeared();
+        QCOMPARE(SelectableText::addItemTitle(), "Добавить в слова");
+        Localization::shared().setCurrentLang(AppLang::en);
+        QCOMPARE(view->state(), WordLabView::State::Waiting);
+        QVERIFY(view->composer()->isVisible());
+        QVERIFY(!view->inputField()->isEnabled() && !view->sendButton()->isEnabled());
+        QVERIFY(!view->helpButton()->isVisible() && !view->compareButton()->isVisible());
+        QVERIFY(texts(view.get()).contains("Met in chapter 3"));
+
+        QTRY_COMPARE(view->state(), WordLabView::State::Open);
+        QVERIFY(texts(view.get()).contains("Met in chapter 3"));
+        QVERIFY(view->helpButton()->isVisible());
+        QVERIFY(!view->compareButton()->isVisible()); // not a saved word
+        QCOMPARE(view->inputField()->placeholderText(), "Ask about “run”…");
+        QVERIFY(view->inputField()->isEnabled());
+        QVERIFY(texts(view->messagesView()).contains("Hello!"));
+        // Russian chips for a learner whose native language is Russian.
+        const auto chips = view->deeperChipButtons();
+        QCOMPARE(chips.size(), 10);
+        QCOMPARE(chips.first()->text(), "Все значения");
+    }
+
+    void failedOpening()
+    {
+        env.fake->on("POST", "/word-chats", Response::error(500, "down"));
+        auto view = screen();
+        view->appeared();
+        QTRY_COMPARE(view->state(), WordLabView::State::Failed);
+        QVERIFY(!view->composer()->isVisible());
+        QVERIFY(!view->helpButton()->isVisible() && !view->compareButton()->isVisible());
+        QVERIFY(texts(view.get()).contains("Couldn’t open this word"));
+        auto *empty = view->findChild<ui::FoxEmptyState *>();
+        QVERIFY(empty);
+        QCOMPARE(empty->mascot()->mood(), ui::FoxMood::Sad);
+        QVERIFY(env.toasts.isEmpty());
+
+        // A saved word shows what the list knows of it instead.
+        env.loadWords(QJsonArray{wordJson("w1", {{"word", "Run"}, {"translation", "бежать"}})});
+        QTRY_VERIFY(view->findChild<QWidget *>("fallback"));
+        const QStringList shown = texts(view.get());
+        QVERIFY(shown.contains("Run") && shown.contains("бежать"));
+        QVERIFY(!view->findChild<QWidget *>("failed") || !view->findChild<QWidget *>("failed")->isVisibleTo(view.get()));
+    }
+
+    void sendingAQuestion()
+    {
+        auto view = openScreen({chatMessage("m1", "assistant", "Earlier reply")});
+        env.fake->enqueue("POST", "/word-chats/:id/messages", Response::data(chatMessage("m3", "assistant", "Because.")).withDelay(Millis(200)));
+        QTest::keyClicks(view->inputField(), "why so fast?");
+        QVERIFY(view->sendButton()->isEnabled());
+        QTest::mouseClick(view->sendButton(), Qt::LeftButton);
+        QCOMPARE(view->inputField()->toPlainText(), "");
+        QCOMPARE(view->session()->messages().last().content, "why so fast?"); // at once
+        QTRY_VERIFY(texts(view->messagesView()).contains("why so fast?"));
+        QVERIFY(!view->inputField()->isEnabled());
+        // Chat chips wait; the two site chips stay usable.
+        for (QAbstractButton *chip : view->deeperChipButtons())
+            QCOMPARE(chip->isEnabled(), chip->property("opensSite").toBool());
+        QTRY_VERIFY(texts(view->messagesView()).contains("Because."));
+        QVERIFY(view->inputField()->isEnabled());
+
+        // A failure removes the question and shows the error.
+        env.fake->enqueue("POST", "/word-chats/:id/messages", Response::error(500, "Tutor is busy"));
+        QTest::keyClicks(view->inputField(), "and now?");
+        QTest::mouseClick(view->sendButton(), Qt::LeftButton);
+        QTRY_COMPARE(env.toasts.size(), 1);
+        QCOMPARE(env.toasts[0], qMakePair(QString("Tutor is busy"), true));
+        QTRY_VERIFY(!texts(view->messagesView()).contains("and now?"));
+        QVERIFY(texts(view->messagesView()).contains("Earlier reply"));
+        QCOMPARE(view->inputField()->toPlainText(), ""); // not put back
+
+        // Only line breaks: the button is enabled, pressing it empties the field and sends nothing.
+        env.fake->clearRequests();
+        view->inputField()->setPlainText("\n\n");
+        QVERIFY(view->sendButton()->isEnabled());
+        view->submitInput();
+        QCOMPARE(view->inputField()->toPlainText(), "");
+        QTest::qWait(50);
+        QCOMPARE(env.fake->requests().size(), 0);
+    }
+
+    void deeperChips()
+    {
+        auto view = openScreen();
+        env.fake->enqueue("POST", "/word-chats/:id/messages", Response::data(chatMessage("m2", "assistant", "Simply put…")));
+        QAbstractButton *simple = view->findChild<QAbstractButton *>("deeper-simple");
+        QVERIFY(simple);
+        QTest::mouseClick(simple, Qt::LeftButton);
+        QTRY_COMPARE(env.fake->count("POST", "/word-chats/chat-1/messages"), 1);
+        QCOMPARE(env.fake->requests("POST", "/word-chats/chat-1/messages")[0].json().value("message").toString(),
+                 "Объясни слово «run» очень просто, как ребёнку.");
+
+        QTest::mouseClick(view->findChild<QAbstractButton *>("deeper-claude"), Qt::LeftButton);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened[0].host(), "claude.ai");
+        QCOMPARE(QUrlQuery(opened[0]).queryItemValue("q", QUrl::FullyDecoded),
+                 "Помоги мне понять английское слово «run»: значения, употребление, сочетания и примеры.");
+    }
+
+    void comparesAndHelps()
+    {
+        auto view = openScreen();
+        QVERIFY(!view->compareButton()->isVisible());
+        env.loadWords(QJsonArray{wordJson("w1", {{"word", "RUN"}, {"translation", ""}}), wordJson("w2", {{"word", "run"}, {"translation", "мчаться"}})});
+        QTRY_VERIFY(view->compareButton()->isVisible());
+        // The saved translation (of the second match) becomes the meaning chip.
+        // The chip exists from the card's meaning already; wait for the saved one to replace it.
+        QTRY_VERIFY(view->findChild<QAbstractButton *>("deeper-ruMeaning"));
+        QTRY_COMPARE(view->findChild<QAbstractButton *>("deeper-ruMeaning")->text(), "Почему «мчаться»?");
+        QTest::mouseClick(view->compareButton(), Qt::LeftButton);
+        QVERIFY(view->isShowingCompare());
+        QTest::mouseClick(view->helpButton(), Qt::LeftButton);
+        QVERIFY(view->isShowingHelp());
+        env.loadWords(QJsonArray{});
+        QTRY_VERIFY(!view->compareButton()->isVisible());
+    }
+
+    void aiRepliesArePlainText()
+    {
+        auto view = openScreen({chatMessage("m1", "assistant", "**x** <a href='file:///etc/passwd'>y</a>")});
+        auto replies = view->messagesView()->findChildren<SelectableText *>();
+        QCOMPARE(replies.size(), 1);
+        SelectableText *reply = replies.first();
+        QCOMPARE(reply->toPlainText(), "x <a href='file:///etc/passwd'>y</a>");
+        for (QTextBlock b = reply->document()->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                QVERIFY(!it.fragment().charFormat().isAnchor());
+    }
+
+    void madeForTheApplication()
+    {
+        QTemporaryDir dir;
+        Defaults defaults(dir.filePath("defaults.json"));
+        defaults.set("external_chat_chatgpt_url", "https://gpt.example.org/");
+        Defaults::setShared(&defaults);
+        APIClient::setShared(env.client.get());
+        env.fake->enqueue("POST", "/word-chats", Response::data(fullChat()));
+        env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{}));
+        std::unique_ptr<QWidget> made(makeWordScreen("run", env.store.get()));
+        auto *view = qobject_cast<WordLabView *>(made.get());
+        QVERIFY(view);
+        view->appeared();
+        QTRY_COMPARE(view->state(), WordLabView::State::Open);
+        APIClient::setShared(nullptr);
+        Defaults::setShared(nullptr);
+    }
+
+    void selectableTextMenu()
+    {
+        QStringList added;
+        SelectableText text("hello big world\nnext", QFont(), Qt::black, [&](const QString &w) { added << w; });
+        auto select = [&](int from, int to) {
+            QTextCursor c(text.document());
+            c.setPosition(from);
+            c.setPosition(to, QTextCursor::KeepAnchor);
+            text.setTextCursor(c);
+        };
+        SelectableText::setAddItemTitle("Add to words");
+        select(5, 10); // " big "
+        std::unique_ptr<QMenu> menu(text.buildContextMenu());
+        QCOMPARE(menu->actions().at(0)->text(), "Add to words");
+        QVERIFY(menu->actions().at(1)->isSeparator());
+        menu->actions().at(0)->trigger();
+        QCOMPARE(added, QStringList{"big"});
+
+        for (auto [from, to] : {std::pair{0, 9}, std::pair{10, 20}, std::pair{3, 3}}) {
+            select(from, to);
+            std::unique_ptr<QMenu> m(text.buildContextMenu());
+            QVERIFY(m->actions().isEmpty() || m->actions().at(0)->text() != "Add to words");
+        }
+        // Without an action there is never an item; an unchanged text keeps the selection.
+        SelectableText bare("word", QFont(), Qt::black);
+        QTextCursor c(bare.document());
+        c.select(QTextCursor::WordUnderCursor);
+        bare.setTextCursor(c);
+        std::unique_ptr<QMenu> m(bare.buildContextMenu());
+        QVERIFY(m->actions().isEmpty() || m->actions().at(0)->text() != "Add to words");
+        bare.setText("word");
+        QCOMPARE(bare.textCursor().selectedText(), "word");
+        bare.setTextColor(Qt::red);
+        QCOMPARE(bare.textCursor().selectedText(), "word");
+        bare.setText("other");
+        QVERIFY(bare.textCursor().selectedText().isEmpty());
+
+        SelectableText empty;
+        QCOMPARE(empty.sizeHint().width(), SelectableText::defaultWidth);
+        QCOMPARE(empty.heightForWidth(320), 0);
+    }
+
+    void screenshots()
+    {
+        const QString dir = QDir::current().filePath("screenshots");
+        QDir().mkpath(dir);
+        env.loadWords(QJsonArray{wordJson("w1", {{"word", "run"}, {"translation", "бежать, мчаться"},
+                                              {"sources", QJsonArray{QJsonObject{{"kind", "book"}, {"book_title", "The Little Prince"}, {"page_num", 3}}}}})});
+        for (auto appearance : {ui::Appearance::Light, ui::Appearance::Dark}) {
+            ui::Theme::instance().setAppearance(appearance);
+            auto view = openScreen({chatMessage("m1", "user", "What is the difference between run and jog?"),
+                                    chatMessage("m2", "assistant", "**Run** is faster and more general. **Jog** means running slowly, usually for exercise.")});
+            view->resize(760, 1300);
+            QTest::qWait(50);
+            const QString name = appearance == ui::Appearance::Light ? "wordlab-light.png" : "wordlab-dark.png";
+            QVERIFY(view->grab().save(QDir(dir).filePath(name)));
+        }
+        // The waiting view.
+        env.fake->enqueue("POST", "/word-chats", Response::data(fullChat()).withDelay(Millis(2000)));
+        auto waiting = screen();
+        waiting->appeared();
+        QTest::qWait(50);
+        QVERIFY(waiting->grab().save(QDir(dir).filePath("wordlab-waiting-dark.png")));
+        // A saved word whose chat can't be opened, and the help sheet over an open screen.
+        env.fake->enqueue("POST", "/word-chats", Response::error(500, "down"));
+        auto failed = screen("run", QString("From your push quiz"));
+        failed->appeared();
+        QTRY_COMPARE(failed->state(), WordLabView::State::Failed);
+        QTest::qWait(30);
+        QVERIFY(failed->grab().save(QDir(dir).filePath("wordlab-fallback-dark.png")));
+        ui::Theme::instance().setAppearance(ui::Appearance::Light);
+        auto open = openScreen();
+        open->showHelp();
+        QTest::qWait(30);
+        QVERIFY(open->grab().save(QDir(dir).filePath("wordlab-help-light.png")));
+        ui::Theme::instance().setAppearance(ui::Appearance::Light);
+    }
+};
+
+QTEST_MAIN(TstWordLabView)
+#include "tst_wordlabview.moc"
