@@ -1,5 +1,6 @@
 #include "shell/Adapters.h"
 
+#include "wordcard/Install.h"
 #include "wordcard/WordCardCache.h"
 
 #include "auth/AuthStore.h"
@@ -77,6 +78,14 @@ QCoro::Task<> EventsListener::run(std::stop_token stop)
     co_await listener->eventsListener(signedIn, std::move(stop));
 }
 
+template<typename View>
+void ProgramScreens::openWordScreens(View *view, ui::NavStack *stack)
+{
+    QObject::connect(view, &View::openTerm, stack, [this, stack](const QString &term) {
+        stack->push(ui::withWindowBack(wordcard::makeWordScreen(term, &m_words)));
+    });
+}
+
 QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *parent)
 {
     switch (screen) {
@@ -84,10 +93,18 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         return new auth::AuthFlow(&m_auth, parent);
     case Screen::Onboarding:
         return new auth::OnboardingView(&m_auth, parent);
-    case Screen::Words:
-        return new ui::NavStack(new words::ui::WordsView(m_words), parent);
-    case Screen::Search:
-        return new ui::NavStack(new words::ui::SearchView(m_words), parent);
+    case Screen::Words: {
+        auto *view = new words::ui::WordsView(m_words);
+        auto *stack = new ui::NavStack(view, parent);
+        openWordScreens(view, stack);
+        return stack;
+    }
+    case Screen::Search: {
+        auto *view = new words::ui::SearchView(m_words);
+        auto *stack = new ui::NavStack(view, parent);
+        openWordScreens(view, stack);
+        return stack;
+    }
     default:
         return m_fallback.create(screen, args, parent);
     }

@@ -10,6 +10,9 @@
 namespace vesk {
 class AuthStore;
 class WordsStore;
+namespace ui {
+class NavStack;
+}
 }
 
 // The real stores and services of other areas, seen through the shell's ports.
@@ -74,6 +77,10 @@ public:
 
 private:
     AuthStore &m_auth;
+    // The word list and search open the screen of a term in their own stack.
+    template<typename View>
+    void openWordScreens(View *view, ui::NavStack *stack);
+
     WordsStore &m_words;
     ScreenFactory &m_fallback;
 };

@@ -1,0 +1,72 @@
+#include "FakeBackend.h"
+
+#include "auth/AuthStore.h"
+#include "core/net/APIClient.h"
+#include "shell/Adapters.h"
+#include "shell/standins/StandinServices.h"
+#include "ui/Sheets.h"
+#include "wordcard/WordLabView.h"
+#include "words/WordsStore.h"
+#include "words/ui/SearchView.h"
+#include "words/ui/WordsView.h"
+
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::test;
+
+// The Words and Search tabs open the screen of a term in their own navigation stack.
+class TstWordScreens : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> fake;
+    std::unique_ptr<APIClient> client;
+
+private Q_SLOTS:
+    void init()
+    {
+        fake = std::make_unique<FakeBackend>();
+        QVERIFY(fake->listen());
+        fake->on("GET", "/words", Response::data(QJsonArray{}));
+        fake->on("GET", "/search/recent", Response::data(QJsonArray{}));
+        fake->on("POST", "/word-chats", Response::error(500, "down"));
+        client = std::make_unique<APIClient>(fake->baseUrl());
+        APIClient::setShared(client.get());
+    }
+    void cleanup()
+    {
+        APIClient::setShared(nullptr);
+        client.reset();
+        fake.reset();
+    }
+
+    void openTermPushesTheWordScreen_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addRow("words") << int(shell::Screen::Words);
+        QTest::addRow("search") << int(shell::Screen::Search);
+    }
+    void openTermPushesTheWordScreen()
+    {
+        QFETCH(int, screen);
+        AuthStore auth;
+        WordsStore words;
+        shell::standin::Screens fallback;
+        shell::ProgramScreens screens(auth, words, fallback);
+        std::unique_ptr<QWidget> tab(screens.create(shell::Screen(screen), {}, nullptr));
+        auto *stack = qobject_cast<ui::NavStack *>(tab.get());
+        QVERIFY(stack);
+        QCOMPARE(stack->depth(), 1);
+        if (auto *list = tab->findChild<words::ui::WordsView *>())
+            Q_EMIT list->openTerm(QStringLiteral("run"));
+        else
+            Q_EMIT tab->findChild<words::ui::SearchView *>()->openTerm(QStringLiteral("run"));
+        QCOMPARE(stack->depth(), 2);
+        QVERIFY(stack->currentPage()->findChild<wordcard::WordLabView *>()
+                || qobject_cast<wordcard::WordLabView *>(stack->currentPage()));
+    }
+};
+
+QTEST_MAIN(TstWordScreens)
+#include "tst_wordscreens.moc"
