@@ -6,6 +6,8 @@
 #include "auth/OnboardingForm.h"
 #include "auth/OnboardingView.h"
 #include "core/net/APIClient.h"
+#include "words/WordsStore.h"
+#include "shell/Adapters.h"
 #include "shell/RootView.h"
 #include "shell/standins/StandinServices.h"
 #include "ui/AnimationClock.h"
@@ -57,40 +59,6 @@ QJsonObject doneUser()
     user.insert("name", "ab");
     return QJsonObject{{"user", user}};
 }
-
-// The shell's view of the real store, for the root view.
-class StoreSession : public shell::SessionPort
-{
-public:
-    explicit StoreSession(AuthStore *store) : m_store(store)
-    {
-        connect(store, &AuthStore::userChanged, this, &SessionPort::changed);
-    }
-    bool isLoading() const override { return false; }
-    bool isSignedIn() const override { return m_store->isSignedIn(); }
-    bool needsOnboarding() const override { return m_store->needsOnboarding(); }
-    QCoro::Task<> restore() override { co_return; }
-    QCoro::Task<> installSessionExpiredHandler() override { co_return; }
-
-private:
-    AuthStore *m_store;
-};
-
-class OnboardingScreens : public shell::ScreenFactory
-{
-public:
-    explicit OnboardingScreens(AuthStore *store) : m_store(store) {}
-    QWidget *create(shell::Screen screen, const shell::ScreenArgs &args, QWidget *parent) override
-    {
-        if (screen == shell::Screen::Onboarding)
-            return new OnboardingView(m_store, parent);
-        return m_fallback.create(screen, args, parent);
-    }
-
-private:
-    AuthStore *m_store;
-    shell::standin::Screens m_fallback;
-};
 
 } // namespace
 
@@ -352,9 +320,12 @@ private Q_SLOTS:
         serveLists();
         fake->enqueue("POST", "/auth/onboarding", Response::error(500, "boom"));
         fake->enqueue("POST", "/auth/onboarding", Response::json(doneUser()).withDelay(300ms));
+        // The program's own session adapter and screens, as the application wires them.
+        QVERIFY(run(store->restore()).ok()); // no stored token: ends loading, keeps the user
         shell::standin::StandinSet standins;
-        StoreSession session(store.get());
-        OnboardingScreens screens(store.get());
+        shell::AuthSession session(*store);
+        WordsStore words;
+        shell::ProgramScreens screens(*store, words, standins.screens);
         shell::ShellServices services = standins.services();
         services.session = &session;
         services.screens = &screens;
