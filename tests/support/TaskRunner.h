@@ -11,14 +11,11 @@
 // QCoro::waitFor, a throwing task does not leave the test waiting for ever.
 namespace vesk::test {
 
-template<typename T>
-struct Outcome
+// What a task threw, readable as the error type a test expects.
+struct OutcomeError
 {
-    std::optional<T> value;
     std::exception_ptr error;
-    bool finished = false;
 
-    bool ok() const { return finished && !error; }
     // The thrown error as E, or nullptr when it threw something else (or nothing).
     template<typename E>
     const E *errorAs() const
@@ -38,28 +35,20 @@ struct Outcome
     }
 };
 
-template<>
-struct Outcome<void>
+template<typename T>
+struct Outcome : OutcomeError
 {
-    std::exception_ptr error;
+    std::optional<T> value;
+    bool finished = false;
+
+    bool ok() const { return finished && !error; }
+};
+
+template<>
+struct Outcome<void> : OutcomeError
+{
     bool finished = false;
     bool ok() const { return finished && !error; }
-    template<typename E>
-    const E *errorAs() const
-    {
-        if (!error)
-            return nullptr;
-        try {
-            std::rethrow_exception(error);
-        } catch (const E &e) {
-            static thread_local std::optional<E> keep;
-            keep.reset();
-            keep.emplace(e);
-            return &*keep;
-        } catch (...) {
-            return nullptr;
-        }
-    }
 };
 
 namespace detail {
