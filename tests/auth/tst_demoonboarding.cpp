@@ -78,6 +78,11 @@ private Q_SLOTS:
         auto me = run(AuthAPI::me());
         QVERIFY(me.ok());
         QCOMPARE(me.value->targetLangLevel, std::optional<QString>("B2"));
+
+        // Signing in again later finds the onboarding done.
+        auto again = run(AuthAPI::signIn(QStringLiteral("new@vesk.app"), QStringLiteral("password1")));
+        QVERIFY(again.ok());
+        QCOMPARE(again.value->user.onboardingCompleted, std::optional<bool>(true));
     }
 
     void refusesBadBodies_data()

@@ -59,6 +59,10 @@ void DemoAccounts::install()
 
 Response DemoAccounts::session(Account &account)
 {
+    // Keep what the account signed in last changed (its onboarding, say) before switching.
+    const QString current = m_demo.user().value("email").toString();
+    if (auto it = m_accounts.find(current); it != m_accounts.end())
+        it->user = m_demo.user();
     m_demo.user() = account.user;
     QJsonObject answer = m_demo.issueTokens();
     answer.insert("user", account.user);
