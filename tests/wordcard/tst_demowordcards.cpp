@@ -14,30 +14,17 @@ using namespace vesk::test;
 
 
 // The demo answers the word screen's calls with records the client decodes strictly.
-class TstDemoWordCards : public QObject
+class TstDemoWordCards : public QObject, private DemoEnvironment
 {
     Q_OBJECT
-
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<DemoBackend> demo;
-    TokenVault vault;
-    std::unique_ptr<APIClient> client;
 
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        demo = std::make_unique<DemoBackend>(*fake);
-        client = std::make_unique<APIClient>(fake->baseUrl(), &vault);
+        QVERIFY(start());
         QVERIFY(run(signInAsDemo(client.get())).ok());
     }
-    void cleanup()
-    {
-        client.reset();
-        demo.reset();
-        fake.reset();
-    }
+    void cleanup() { stop(); }
 
     void chatRoundTrip()
     {

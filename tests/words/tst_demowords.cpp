@@ -12,29 +12,16 @@ using namespace vesk;
 using namespace vesk::test;
 
 
-class TstDemoWords : public QObject
+class TstDemoWords : public QObject, private DemoEnvironment
 {
     Q_OBJECT
-
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<DemoBackend> demo;
-    TokenVault vault;
-    std::unique_ptr<APIClient> client;
 
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        demo = std::make_unique<DemoBackend>(*fake);
-        client = std::make_unique<APIClient>(fake->baseUrl(), &vault);
+        QVERIFY(start());
     }
-    void cleanup()
-    {
-        client.reset();
-        demo.reset();
-        fake.reset();
-    }
+    void cleanup() { stop(); }
 
     void needsTheDemoToken()
     {
