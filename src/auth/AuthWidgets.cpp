@@ -168,7 +168,6 @@ OTPField::OTPField(int length, QWidget *parent)
     ghost->setOpacity(0.01);
     m_input->setGraphicsEffect(ghost);
     m_input->setContextMenuPolicy(Qt::DefaultContextMenu);
-    m_input->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_input->installEventFilter(this);
     connect(m_input, &QLineEdit::textEdited, this, [this](const QString &typed) {
         const QString digits = otpDigits(typed, m_length);

@@ -1,6 +1,6 @@
 #include "shell/MainTabView.h"
 
-#include "shell/MacTabBar.h"
+#include "shell/TabBar.h"
 
 #include <QVBoxLayout>
 #include "shell/standins/StandinWidgets.h"
@@ -28,13 +28,13 @@ MainTabView::MainTabView(ShellServices services, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
     , m_tab(startTabFromDefaults())
-    , m_bar(new MacTabBar(this))
+    , m_bar(new TabBar(this))
 {
     setObjectName(QStringLiteral("mainTabView"));
     m_bar->setSelection(m_tab);
-    connect(m_bar, &MacTabBar::tabPressed, this, &MainTabView::setTab);
-    connect(m_bar, &MacTabBar::trainPressed, this, &MainTabView::showTraining);
-    connect(m_bar, &MacTabBar::addPressed, this, &MainTabView::showAdd);
+    connect(m_bar, &TabBar::tabPressed, this, &MainTabView::setTab);
+    connect(m_bar, &TabBar::trainPressed, this, &MainTabView::showTraining);
+    connect(m_bar, &TabBar::addPressed, this, &MainTabView::showAdd);
     buildTab();
 
     if (m_services.push) {
@@ -49,7 +49,7 @@ QWidget *MainTabView::currentScreen() const
     return m_screen;
 }
 
-void MainTabView::setTab(MacTab tab)
+void MainTabView::setTab(MainTab tab)
 {
     if (tab == m_tab)
         return;
@@ -63,10 +63,10 @@ void MainTabView::buildTab()
     Screen screen = Screen::Home;
     int maxWidth = TabShellStyle::homeWidth;
     switch (m_tab) {
-    case MacTab::Home: screen = Screen::Home; maxWidth = TabShellStyle::homeWidth; break;
-    case MacTab::Words: screen = Screen::Words; maxWidth = TabShellStyle::wordsWidth; break;
-    case MacTab::Games: screen = Screen::Games; maxWidth = TabShellStyle::gamesWidth; break;
-    case MacTab::Search: screen = Screen::Search; maxWidth = TabShellStyle::searchWidth; break;
+    case MainTab::Home: screen = Screen::Home; maxWidth = TabShellStyle::homeWidth; break;
+    case MainTab::Words: screen = Screen::Words; maxWidth = TabShellStyle::wordsWidth; break;
+    case MainTab::Games: screen = Screen::Games; maxWidth = TabShellStyle::gamesWidth; break;
+    case MainTab::Search: screen = Screen::Search; maxWidth = TabShellStyle::searchWidth; break;
     }
     if (m_frame)
         m_frame->deleteLater();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/MacTab.h"
+#include "shell/MainTab.h"
 #include "shell/Ports.h"
 #include "ui/Sheets.h"
 
@@ -9,7 +9,7 @@
 
 namespace vesk::shell {
 
-class MacTabBar;
+class TabBar;
 
 // Maximum widths of the tab screens and the extra space the floating bar lies over.
 struct TabShellStyle
@@ -30,9 +30,9 @@ class MainTabView : public QWidget
 public:
     MainTabView(ShellServices services, QWidget *parent = nullptr);
 
-    MacTab tab() const { return m_tab; }
-    void setTab(MacTab tab);
-    MacTabBar *tabBar() const { return m_bar; }
+    MainTab tab() const { return m_tab; }
+    void setTab(MainTab tab);
+    TabBar *tabBar() const { return m_bar; }
     QWidget *currentScreen() const;
 
     ui::Sheet *trainingSheet() const { return m_training; }
@@ -53,8 +53,8 @@ private:
     void layoutChildren();
 
     ShellServices m_services;
-    MacTab m_tab;
-    MacTabBar *m_bar;
+    MainTab m_tab;
+    TabBar *m_bar;
     QPointer<ui::ScreenFrame> m_frame;
     QPointer<QWidget> m_screen;
     QPointer<ui::Sheet> m_training;

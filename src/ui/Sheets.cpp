@@ -1,7 +1,7 @@
 #include "ui/Sheets.h"
 
 #include "ui/AnimationClock.h"
-#include "ui/MacComponents.h"
+#include "ui/Components.h"
 #include "ui/Spring.h"
 #include "core/i18n/Localization.h"
 
@@ -225,7 +225,7 @@ Sheet::Sheet(QWidget *host, QWidget *content, SheetKind kind) : QWidget(host), m
     layout->addWidget(content);
     if (kind == SheetKind::Standard) {
         m_rim = new SheetRim(m_card);
-        m_close = new MacSheetClose(m_card);
+        m_close = new SheetCloseButton(m_card);
         auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
         escape->setContext(Qt::WidgetWithChildrenShortcut);
         connect(escape, &QShortcut::activated, m_close, &QAbstractButton::click);
@@ -345,9 +345,9 @@ void FullSheet::setPresented(bool presented)
     }
 }
 
-// ---- MacSheetClose ----
+// ---- SheetCloseButton ----
 
-MacSheetClose::MacSheetClose(QWidget *parent) : HoverButton(parent)
+SheetCloseButton::SheetCloseButton(QWidget *parent) : HoverButton(parent)
 {
     setObjectName(QStringLiteral("sheetClose"));
     setFixedSize(30, 30);
@@ -356,7 +356,7 @@ MacSheetClose::MacSheetClose(QWidget *parent) : HoverButton(parent)
     connect(this, &QAbstractButton::clicked, this, [this] { dismiss(this); });
 }
 
-void MacSheetClose::paintEvent(QPaintEvent *)
+void SheetCloseButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -536,7 +536,7 @@ QWidget *withWindowBack(QWidget *page)
     toolbar->setObjectName(QStringLiteral("windowToolbar"));
     auto *row = new QHBoxLayout(toolbar);
     row->setContentsMargins(16, 10, 16, 6);
-    auto *back = new MacBarButton(QStringLiteral("chevron.left"), localized(QStringLiteral("common.back")), false, toolbar);
+    auto *back = new BarButton(QStringLiteral("chevron.left"), localized(QStringLiteral("common.back")), false, toolbar);
     back->setObjectName(QStringLiteral("windowBack"));
     QObject::connect(back, &QAbstractButton::clicked, back, [back] { dismiss(back); });
     row->addWidget(back);
@@ -624,7 +624,6 @@ PageSearchField::PageSearchField(const QString &prompt, QWidget *parent) : QWidg
     m_edit->setPlaceholderText(prompt);
     m_edit->setAccessibleName(prompt);
     m_edit->setFont(systemFont(SearchStyle::textSize));
-    m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_edit->installEventFilter(this);
     row->addWidget(m_edit, 1);
     m_clear = new ClearButton(m_capsule);

@@ -38,7 +38,7 @@ enum class SheetKind {
     Full, // fills the window content; closes only through its content
 };
 
-class MacSheetClose;
+class SheetCloseButton;
 
 // One presented sheet: a layer over the whole host (usually the window's root content) that dims
 // what is behind it and holds the content on a card. Closing deletes the layer and the content.
@@ -51,7 +51,7 @@ public:
     SheetKind kind() const { return m_kind; }
     QWidget *content() const { return m_content; }
     QRect cardGeometry() const { return m_card->geometry(); }
-    MacSheetClose *closeButton() const { return m_close; }
+    SheetCloseButton *closeButton() const { return m_close; }
     // The card's size for a host of `hostSize` (the rule above).
     static QSize cardSize(SheetKind kind, const QSize &hostSize);
 
@@ -73,7 +73,7 @@ private:
     SheetKind m_kind;
     QWidget *m_card;
     QWidget *m_content;
-    MacSheetClose *m_close = nullptr;
+    SheetCloseButton *m_close = nullptr;
     QWidget *m_rim = nullptr;
     double m_presence = 1.0; // 0 → 1 while the sheet appears
     bool m_closing = false;
@@ -100,11 +100,11 @@ private:
 };
 
 // The round close button of the sheets (30 px, "xmark" on Theme.fill); calls dismiss.
-class MacSheetClose : public HoverButton
+class SheetCloseButton : public HoverButton
 {
     Q_OBJECT
 public:
-    explicit MacSheetClose(QWidget *parent = nullptr);
+    explicit SheetCloseButton(QWidget *parent = nullptr);
     QSize sizeHint() const override { return {30, 30}; }
 
 protected:
@@ -199,12 +199,12 @@ QWidget *withSheetHeader(QWidget *page, const QString &title);
 // Destinations of a sheet's stack are pushed as built; those of the window's tabs get the back
 // toolbar.
 template<typename T>
-void macSheetDestination(NavStack *stack, std::function<QWidget *(const T &)> build)
+void sheetDestination(NavStack *stack, std::function<QWidget *(const T &)> build)
 {
     stack->setDestination(QMetaType::fromType<T>(), [build](const QVariant &v) { return build(v.value<T>()); });
 }
 template<typename T>
-void macWindowDestination(NavStack *stack, std::function<QWidget *(const T &)> build)
+void windowDestination(NavStack *stack, std::function<QWidget *(const T &)> build)
 {
     stack->setDestination(QMetaType::fromType<T>(), [build](const QVariant &v) { return withWindowBack(build(v.value<T>())); });
 }

@@ -79,7 +79,6 @@ VQField::VQField(const QString &title, const QString &placeholder, bool secure, 
     m_edit->setFrame(false);
     m_edit->setPlaceholderText(placeholder);
     m_edit->setFont(systemFont(FieldStyle::textSize));
-    m_edit->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_edit->setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
     m_edit->setInputMethodHints(hintsFor(keyboard, contentType, secure));
     m_edit->setAccessibleName(title);

@@ -3,7 +3,7 @@
 #include "wordcard/SectionServices.h"
 #include "ui/Sheets.h"
 #include "wordcard/Widgets.h"
-#include "ui/MacComponents.h"
+#include "ui/Components.h"
 #include "ui/Paint.h"
 
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "wordcard/Widgets.h"
 
-#include "ui/MacComponents.h"
+#include "ui/Components.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHash>

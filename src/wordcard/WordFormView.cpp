@@ -3,7 +3,7 @@
 #include "core/i18n/Localization.h"
 #include "ui/FlowLayout.h"
 #include "wordcard/Widgets.h"
-#include "ui/MacComponents.h"
+#include "ui/Components.h"
 #include "ui/SmallViews.h"
 #include "ui/Spinner.h"
 #include "words/WordsStore.h"
@@ -24,7 +24,6 @@ namespace {
 void styleField(QWidget *field)
 {
     field->setFont(ui::systemFont(16));
-    field->setAttribute(Qt::WA_MacShowFocusRect, false);
     followTheme(field, [field] {
         QPalette p = field->palette();
         p.setColor(QPalette::Text, Theme::textPrimary());
@@ -129,11 +128,11 @@ WordFormView::WordFormView(QString title, QString submitLabel, WordsStore *store
     fieldRows->setContentsMargins(0, 0, 0, 0);
     fieldRows->setSpacing(0);
     fieldRows->addWidget(row(QStringLiteral("words.word"), m_word));
-    fieldRows->addWidget(new ui::MacCardDivider(fields));
+    fieldRows->addWidget(new ui::CardDivider(fields));
     fieldRows->addWidget(row(QStringLiteral("words.translation"), m_translation));
-    fieldRows->addWidget(new ui::MacCardDivider(fields));
+    fieldRows->addWidget(new ui::CardDivider(fields));
     fieldRows->addWidget(row(QStringLiteral("words.transcription"), m_transcription));
-    fieldRows->addWidget(new ui::MacCardDivider(fields));
+    fieldRows->addWidget(new ui::CardDivider(fields));
     fieldRows->addWidget(row(QStringLiteral("words.example"), m_example));
     column->addWidget(fields);
 

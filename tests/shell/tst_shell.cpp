@@ -7,7 +7,7 @@
 #include "auth/AuthStore.h"
 #include "auth/AuthViews.h"
 #include "auth/OnboardingView.h"
-#include "shell/MacTabBar.h"
+#include "shell/TabBar.h"
 #include "shell/MainTabView.h"
 #include "shell/RootView.h"
 #include "shell/TrayMenu.h"
@@ -28,7 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-Q_DECLARE_METATYPE(vesk::shell::MacTab)
+Q_DECLARE_METATYPE(vesk::shell::MainTab)
 
 using namespace vesk;
 using namespace vesk::shell;
@@ -329,14 +329,14 @@ private Q_SLOTS:
         openAndStart();
         QVERIFY(fake->waitForEventStreams(1));
         QPointer<RootView> before = root();
-        root()->tabs()->setTab(MacTab::Games);
+        root()->tabs()->setTab(MainTab::Games);
 
-        QCOMPARE(root()->tabs()->tabBar()->button(MacTab::Home)->labelText(), "Home");
+        QCOMPARE(root()->tabs()->tabBar()->button(MainTab::Home)->labelText(), "Home");
         app->settings().setLang(AppLang::ru);
         QVERIFY(!before);
         QCOMPARE(root()->page(), RootView::Page::Tabs);
-        QCOMPARE(root()->tabs()->tab(), MacTab::Home);
-        QCOMPARE(root()->tabs()->tabBar()->button(MacTab::Home)->labelText(), "Главная");
+        QCOMPARE(root()->tabs()->tab(), MainTab::Home);
+        QCOMPARE(root()->tabs()->tabBar()->button(MainTab::Home)->labelText(), "Главная");
         QCOMPARE(root()->tabs()->tabBar()->trainButton()->accessibleName(), "Начать упражнение");
         QTest::qWait(200);
         QCOMPARE(fake->count("GET", "/auth/me"), 1);
@@ -348,22 +348,22 @@ private Q_SLOTS:
     void startTabFromTheDefaults_data()
     {
         QTest::addColumn<QByteArray>("stored");
-        QTest::addColumn<MacTab>("tab");
-        QTest::addRow("games") << QByteArray(R"({"VESKStartTab":"games"})") << MacTab::Games;
-        QTest::addRow("words") << QByteArray(R"({"VESKStartTab":"words"})") << MacTab::Words;
-        QTest::addRow("search") << QByteArray(R"({"VESKStartTab":"search"})") << MacTab::Search;
-        QTest::addRow("capital Search") << QByteArray(R"({"VESKStartTab":"Search"})") << MacTab::Home;
-        QTest::addRow("home") << QByteArray(R"({"VESKStartTab":"home"})") << MacTab::Home;
-        QTest::addRow("empty") << QByteArray(R"({"VESKStartTab":""})") << MacTab::Home;
-        QTest::addRow("padded") << QByteArray(R"({"VESKStartTab":" games"})") << MacTab::Home;
-        QTest::addRow("not a text") << QByteArray(R"({"VESKStartTab":3})") << MacTab::Home;
-        QTest::addRow("garbage file") << QByteArray("\x01{{not json") << MacTab::Home;
-        QTest::addRow("absent") << QByteArray("{}") << MacTab::Home;
+        QTest::addColumn<MainTab>("tab");
+        QTest::addRow("games") << QByteArray(R"({"VESKStartTab":"games"})") << MainTab::Games;
+        QTest::addRow("words") << QByteArray(R"({"VESKStartTab":"words"})") << MainTab::Words;
+        QTest::addRow("search") << QByteArray(R"({"VESKStartTab":"search"})") << MainTab::Search;
+        QTest::addRow("capital Search") << QByteArray(R"({"VESKStartTab":"Search"})") << MainTab::Home;
+        QTest::addRow("home") << QByteArray(R"({"VESKStartTab":"home"})") << MainTab::Home;
+        QTest::addRow("empty") << QByteArray(R"({"VESKStartTab":""})") << MainTab::Home;
+        QTest::addRow("padded") << QByteArray(R"({"VESKStartTab":" games"})") << MainTab::Home;
+        QTest::addRow("not a text") << QByteArray(R"({"VESKStartTab":3})") << MainTab::Home;
+        QTest::addRow("garbage file") << QByteArray("\x01{{not json") << MainTab::Home;
+        QTest::addRow("absent") << QByteArray("{}") << MainTab::Home;
     }
     void startTabFromTheDefaults()
     {
         QFETCH(QByteArray, stored);
-        QFETCH(MacTab, tab);
+        QFETCH(MainTab, tab);
         QFile file(dir.filePath("defaults.json"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(stored);
@@ -389,8 +389,8 @@ private Q_SLOTS:
         QVERIFY(tabs);
         QCOMPARE(placeholderTitle(tabs->currentScreen()), "Home");
 
-        QTest::mouseClick(tabs->tabBar()->button(MacTab::Words), Qt::LeftButton);
-        QCOMPARE(tabs->tab(), MacTab::Words);
+        QTest::mouseClick(tabs->tabBar()->button(MainTab::Words), Qt::LeftButton);
+        QCOMPARE(tabs->tab(), MainTab::Words);
         QPointer<ui::NavStack> words = qobject_cast<ui::NavStack *>(tabs->currentScreen());
         QVERIFY(words);
         QVERIFY(qobject_cast<vesk::words::ui::WordsView *>(words->page(0)));
@@ -398,13 +398,13 @@ private Q_SLOTS:
         QCOMPARE(words->depth(), 2);
 
         // Pressing the selected tab again changes nothing.
-        QTest::mouseClick(tabs->tabBar()->button(MacTab::Words), Qt::LeftButton);
+        QTest::mouseClick(tabs->tabBar()->button(MainTab::Words), Qt::LeftButton);
         QCOMPARE(tabs->currentScreen(), words.data());
 
-        QTest::mouseClick(tabs->tabBar()->button(MacTab::Search), Qt::LeftButton);
+        QTest::mouseClick(tabs->tabBar()->button(MainTab::Search), Qt::LeftButton);
         auto *search = qobject_cast<ui::NavStack *>(tabs->currentScreen());
         QVERIFY(search && qobject_cast<vesk::words::ui::SearchView *>(search->page(0)));
-        QTest::mouseClick(tabs->tabBar()->button(MacTab::Words), Qt::LeftButton);
+        QTest::mouseClick(tabs->tabBar()->button(MainTab::Words), Qt::LeftButton);
         QTRY_VERIFY(!words);
         words = qobject_cast<ui::NavStack *>(tabs->currentScreen());
         QVERIFY(words);
@@ -427,7 +427,7 @@ private Q_SLOTS:
         QTest::mouseClick(tabs->tabBar()->trainButton(), Qt::LeftButton);
         QVERIFY(tabs->trainingSheet());
         QCOMPARE(tabs->trainingSheet()->kind(), ui::SheetKind::Full);
-        QCOMPARE(tabs->tab(), MacTab::Home);
+        QCOMPARE(tabs->tab(), MainTab::Home);
         // The full-size sheet closes through its content.
         QTest::mouseClick(tabs->trainingSheet()->content()->findChild<QPushButton *>("placeholderClose"),
                           Qt::LeftButton);

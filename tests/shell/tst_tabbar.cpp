@@ -1,5 +1,5 @@
 #include "core/i18n/Localization.h"
-#include "shell/MacTabBar.h"
+#include "shell/TabBar.h"
 #include "ui/AnimationClock.h"
 #include "ui/Theme.h"
 
@@ -9,7 +9,7 @@
 using namespace vesk::shell;
 using vesk::ui::Theme;
 
-Q_DECLARE_METATYPE(vesk::shell::MacTab)
+Q_DECLARE_METATYPE(vesk::shell::MainTab)
 
 // The floating tab bar: what each button does, what it shows selected, what it announces.
 class TstTabBar : public QObject
@@ -25,36 +25,36 @@ private Q_SLOTS:
 
     void buttonsReportTheirPresses_data()
     {
-        QTest::addColumn<MacTab>("tab");
-        QTest::addRow("home") << MacTab::Home;
-        QTest::addRow("words") << MacTab::Words;
-        QTest::addRow("games") << MacTab::Games;
-        QTest::addRow("search") << MacTab::Search;
+        QTest::addColumn<MainTab>("tab");
+        QTest::addRow("home") << MainTab::Home;
+        QTest::addRow("words") << MainTab::Words;
+        QTest::addRow("games") << MainTab::Games;
+        QTest::addRow("search") << MainTab::Search;
     }
     void buttonsReportTheirPresses()
     {
-        QFETCH(MacTab, tab);
-        MacTabBar bar;
+        QFETCH(MainTab, tab);
+        TabBar bar;
         bar.show();
-        QSignalSpy tabs(&bar, &MacTabBar::tabPressed);
-        QSignalSpy train(&bar, &MacTabBar::trainPressed);
-        QSignalSpy add(&bar, &MacTabBar::addPressed);
+        QSignalSpy tabs(&bar, &TabBar::tabPressed);
+        QSignalSpy train(&bar, &TabBar::trainPressed);
+        QSignalSpy add(&bar, &TabBar::addPressed);
         QTest::mouseClick(bar.button(tab), Qt::LeftButton);
         QCOMPARE(tabs.size(), 1);
-        QCOMPARE(tabs.at(0).at(0).value<MacTab>(), tab);
+        QCOMPARE(tabs.at(0).at(0).value<MainTab>(), tab);
         QCOMPARE(train.size(), 0);
         QCOMPARE(add.size(), 0);
         // The bar shows what the tab shell tells it, not what was pressed.
-        QCOMPARE(bar.selection(), MacTab::Home);
+        QCOMPARE(bar.selection(), MainTab::Home);
     }
 
     void trainAndAddCallOnlyTheirActions()
     {
-        MacTabBar bar;
+        TabBar bar;
         bar.show();
-        QSignalSpy tabs(&bar, &MacTabBar::tabPressed);
-        QSignalSpy train(&bar, &MacTabBar::trainPressed);
-        QSignalSpy add(&bar, &MacTabBar::addPressed);
+        QSignalSpy tabs(&bar, &TabBar::tabPressed);
+        QSignalSpy train(&bar, &TabBar::trainPressed);
+        QSignalSpy add(&bar, &TabBar::addPressed);
         QTest::mouseClick(bar.trainButton(), Qt::LeftButton);
         QTest::mouseClick(bar.addButton(), Qt::LeftButton);
         QTest::mouseClick(bar.addButton(), Qt::LeftButton);
@@ -67,10 +67,10 @@ private Q_SLOTS:
 
     void selectionHighlightsExactlyOneTab()
     {
-        MacTabBar bar;
-        for (MacTab selected : {MacTab::Home, MacTab::Words, MacTab::Games, MacTab::Search}) {
+        TabBar bar;
+        for (MainTab selected : {MainTab::Home, MainTab::Words, MainTab::Games, MainTab::Search}) {
             bar.setSelection(selected);
-            for (MacTab tab : {MacTab::Home, MacTab::Words, MacTab::Games, MacTab::Search})
+            for (MainTab tab : {MainTab::Home, MainTab::Words, MainTab::Games, MainTab::Search})
                 QCOMPARE(bar.button(tab)->isHighlighted(), tab == selected);
         }
     }
@@ -79,20 +79,20 @@ private Q_SLOTS:
     void highlightSpringsToTheNewTab()
     {
         auto &clock = vesk::ui::AnimationClock::instance();
-        MacTabBar bar;
+        TabBar bar;
         bar.show();
         clock.setReduceMotion(false);
         clock.pin(10.0);
-        const double from = bar.button(MacTab::Home)->x();
-        const double to = bar.button(MacTab::Games)->x();
+        const double from = bar.button(MainTab::Home)->x();
+        const double to = bar.button(MainTab::Games)->x();
         QCOMPARE(bar.highlightX(), std::optional<double>(from));
-        bar.setSelection(MacTab::Games);
+        bar.setSelection(MainTab::Games);
         QCOMPARE(bar.highlightX(), std::optional<double>(from));
         Q_EMIT clock.tick(10.15);
         QVERIFY(*bar.highlightX() > from && *bar.highlightX() < to);
         Q_EMIT clock.tick(12.0);
         QCOMPARE(bar.highlightX(), std::optional<double>(to));
-        bar.setSelection(MacTab::Search);
+        bar.setSelection(MainTab::Search);
         QCOMPARE(bar.highlightX(), std::nullopt);
         clock.pin(std::nullopt);
         clock.setReduceMotion(true);
@@ -100,40 +100,40 @@ private Q_SLOTS:
 
     void labelsAndAccessibleNames()
     {
-        MacTabBar bar;
-        QCOMPARE(bar.button(MacTab::Home)->labelText(), "Home");
-        QCOMPARE(bar.button(MacTab::Home)->accessibleName(), "Home");
+        TabBar bar;
+        QCOMPARE(bar.button(MainTab::Home)->labelText(), "Home");
+        QCOMPARE(bar.button(MainTab::Home)->accessibleName(), "Home");
         QCOMPARE(bar.trainButton()->labelText(), "Train");
         QCOMPARE(bar.trainButton()->accessibleName(), "Start exercise");
         QCOMPARE(bar.addButton()->labelText(), "Add");
         QCOMPARE(bar.addButton()->accessibleName(), "Add word");
-        QCOMPARE(bar.button(MacTab::Search)->labelText(), "");
-        QCOMPARE(bar.button(MacTab::Search)->accessibleName(), "Search");
+        QCOMPARE(bar.button(MainTab::Search)->labelText(), "");
+        QCOMPARE(bar.button(MainTab::Search)->accessibleName(), "Search");
     }
 
     void labelsFollowTheLanguage()
     {
-        MacTabBar bar;
+        TabBar bar;
         vesk::Localization::shared().setCurrentLang(vesk::AppLang::ru);
         bar.retranslate();
-        QCOMPARE(bar.button(MacTab::Games)->labelText(), "Игры");
+        QCOMPARE(bar.button(MainTab::Games)->labelText(), "Игры");
         QCOMPARE(bar.addButton()->labelText(), "Добавить");
         QCOMPARE(bar.addButton()->accessibleName(), "Добавить слово");
         vesk::Localization::shared().setCurrentLang(vesk::AppLang::en);
         bar.retranslate();
-        QCOMPARE(bar.button(MacTab::Games)->labelText(), "Games");
+        QCOMPARE(bar.button(MainTab::Games)->labelText(), "Games");
     }
 
     void geometry()
     {
-        MacTabBar bar;
+        TabBar bar;
         QCOMPARE(bar.size(), QSize(TabBarStyle::width, TabBarStyle::height));
-        QCOMPARE(bar.button(MacTab::Home)->size(), QSize(78, 50));
-        QCOMPARE(bar.button(MacTab::Search)->size(), QSize(58, 58));
-        QCOMPARE(bar.button(MacTab::Words)->x() - bar.button(MacTab::Home)->x(), 80);
-        const QRect home = bar.button(MacTab::Home)->geometry();
+        QCOMPARE(bar.button(MainTab::Home)->size(), QSize(78, 50));
+        QCOMPARE(bar.button(MainTab::Search)->size(), QSize(58, 58));
+        QCOMPARE(bar.button(MainTab::Words)->x() - bar.button(MainTab::Home)->x(), 80);
+        const QRect home = bar.button(MainTab::Home)->geometry();
         const QRect add = bar.addButton()->geometry();
-        const QRect search = bar.button(MacTab::Search)->geometry();
+        const QRect search = bar.button(MainTab::Search)->geometry();
         QCOMPARE(search.x() - (add.right() + 1 + TabBarStyle::capsulePadding), 10);
         QCOMPARE(search.center().y(), home.center().y());
         QCOMPARE(bar.height() - (home.bottom() + 1 + TabBarStyle::capsulePadding), 20);
@@ -144,8 +144,8 @@ private Q_SLOTS:
     void paintsTheSelectionInTheAccentColour()
     {
         Theme::instance().setAppearance(vesk::ui::Appearance::Light);
-        MacTabBar bar;
-        bar.setSelection(MacTab::Words);
+        TabBar bar;
+        bar.setSelection(MainTab::Words);
         const auto accentPixels = [&](QWidget *w) {
             const QImage image = w->grab().toImage();
             int n = 0;
@@ -158,12 +158,12 @@ private Q_SLOTS:
                 }
             return n;
         };
-        QVERIFY(accentPixels(bar.button(MacTab::Words)) > 20);
-        QCOMPARE(accentPixels(bar.button(MacTab::Home)), 0);
-        QCOMPARE(accentPixels(bar.button(MacTab::Search)), 0);
-        bar.setSelection(MacTab::Search);
-        QVERIFY(accentPixels(bar.button(MacTab::Search)) > 20);
-        QCOMPARE(accentPixels(bar.button(MacTab::Words)), 0);
+        QVERIFY(accentPixels(bar.button(MainTab::Words)) > 20);
+        QCOMPARE(accentPixels(bar.button(MainTab::Home)), 0);
+        QCOMPARE(accentPixels(bar.button(MainTab::Search)), 0);
+        bar.setSelection(MainTab::Search);
+        QVERIFY(accentPixels(bar.button(MainTab::Search)) > 20);
+        QCOMPARE(accentPixels(bar.button(MainTab::Words)), 0);
     }
 };
 

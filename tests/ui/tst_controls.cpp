@@ -1,6 +1,6 @@
 #include "core/time/Clock.h"
 #include "ui/Buttons.h"
-#include "ui/MacComponents.h"
+#include "ui/Components.h"
 #include "ui/Sheets.h"
 #include "ui/SmallViews.h"
 #include "ui/VQField.h"
@@ -194,10 +194,10 @@ private Q_SLOTS:
         QFETCH(bool, header);
         QFETCH(bool, button);
         int calls = 0;
-        MacCardSection section(hasTitle ? std::optional<QString>(QStringLiteral("Recent")) : std::nullopt,
+        CardSection section(hasTitle ? std::optional<QString>(QStringLiteral("Recent")) : std::nullopt,
                                hasActionTitle ? std::optional<QString>(QStringLiteral("Clear")) : std::nullopt,
                                hasAction ? std::function<void()>([&calls] { ++calls; }) : std::function<void()>());
-        section.addRow(MacRow::withText(QStringLiteral("break down")));
+        section.addRow(Row::withText(QStringLiteral("break down")));
         section.resize(400, 200);
         section.show();
         QCOMPARE(section.header() != nullptr, header);
@@ -225,8 +225,8 @@ private Q_SLOTS:
         QFETCH(bool, hover);
         QFETCH(bool, pressed);
         QFETCH(QString, expected);
-        MacCardSection section;
-        auto *row = MacRow::withText(QStringLiteral("serendipity"));
+        CardSection section;
+        auto *row = Row::withText(QStringLiteral("serendipity"));
         section.addRow(row);
         section.resize(400, 60);
         section.show();
@@ -251,7 +251,7 @@ private Q_SLOTS:
 
     void barButton()
     {
-        MacBarButton button(QStringLiteral("plus"), QStringLiteral("Add word"));
+        BarButton button(QStringLiteral("plus"), QStringLiteral("Add word"));
         QCOMPARE(button.toolTip(), QStringLiteral("Add word"));
         QCOMPARE(button.accessibleName(), QStringLiteral("Add word"));
         QCOMPARE(button.size(), QSize(40, 40));
@@ -269,7 +269,7 @@ private Q_SLOTS:
     {
         auto *trailing = new QWidget();
         trailing->setFixedSize(300, 40);
-        MacScreenBar bar(QStringLiteral("Words"), std::nullopt, trailing);
+        ScreenBar bar(QStringLiteral("Words"), std::nullopt, trailing);
         bar.resize(800, 56);
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));

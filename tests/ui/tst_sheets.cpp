@@ -1,4 +1,4 @@
-#include "ui/MacComponents.h"
+#include "ui/Components.h"
 #include "ui/Sheets.h"
 
 #include <QLabel>
@@ -136,14 +136,14 @@ private Q_SLOTS:
         nav.resize(800, 600);
         nav.show();
         QString built;
-        macWindowDestination<WordRoute>(&nav, [&built](const WordRoute &route) {
+        windowDestination<WordRoute>(&nav, [&built](const WordRoute &route) {
             built = route.id;
             return new QWidget();
         });
         QVERIFY(!nav.pushValue(QVariant(42))); // no destination for this type
         QVERIFY(nav.pushValue(QVariant::fromValue(WordRoute{QStringLiteral("w1")})));
         QCOMPARE(built, QStringLiteral("w1"));
-        auto *back = nav.currentPage()->findChild<MacBarButton *>(QStringLiteral("windowBack"));
+        auto *back = nav.currentPage()->findChild<BarButton *>(QStringLiteral("windowBack"));
         QVERIFY(back);
         QCOMPARE(back->systemImage(), QStringLiteral("chevron.left"));
         QCOMPARE(back->toolTip(), QStringLiteral("Back"));

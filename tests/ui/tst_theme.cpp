@@ -1,7 +1,7 @@
 #include "ui/AnimationClock.h"
 #include "ui/AppStyle.h"
 #include "ui/Buttons.h"
-#include "ui/MacComponents.h"
+#include "ui/Components.h"
 #include "ui/PortalSettings.h"
 #include "ui/Sheets.h"
 #include "ui/Spring.h"

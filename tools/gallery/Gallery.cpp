@@ -1,6 +1,6 @@
 #include "Gallery.h"
 
-#include "ui/MacComponents.h"
+#include "ui/Components.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "words/WordsReloader.h"
 #include "words/ui/Kit.h"
 
-#include "ui/MacComponents.h"
+#include "ui/Components.h"
 #include "ui/PullToRefresh.h"
 #include "ui/Sheets.h"
 #include "ui/fox/FoxEmptyState.h"
@@ -34,10 +34,10 @@ public:
     WordsReloader &reloader() const { return *m_reloader; }
     QListView *list() const { return m_list; }
     QLineEdit *searchField() const { return m_search->lineEdit(); }
-    vesk::ui::MacScreenBar *bar() const { return m_bar; }
-    vesk::ui::MacBarButton *reloadButton() const { return m_reloadButton; }
-    vesk::ui::MacBarButton *prefsButton() const { return m_prefsButton; }
-    vesk::ui::MacBarButton *filtersButton() const { return m_filtersButton; }
+    vesk::ui::ScreenBar *bar() const { return m_bar; }
+    vesk::ui::BarButton *reloadButton() const { return m_reloadButton; }
+    vesk::ui::BarButton *prefsButton() const { return m_prefsButton; }
+    vesk::ui::BarButton *filtersButton() const { return m_filtersButton; }
     vesk::ui::FoxEmptyState *emptyFox() const { return m_fox; }
     QAbstractButton *notInListButton() const;
     QWidget *spinner() const { return m_spinner; }
@@ -80,10 +80,10 @@ private:
     WordsStore &m_store;
     WordListModel *m_model;
     WordsReloader *m_reloader;
-    vesk::ui::MacBarButton *m_reloadButton;
-    vesk::ui::MacBarButton *m_prefsButton;
-    vesk::ui::MacBarButton *m_filtersButton;
-    vesk::ui::MacScreenBar *m_bar;
+    vesk::ui::BarButton *m_reloadButton;
+    vesk::ui::BarButton *m_prefsButton;
+    vesk::ui::BarButton *m_filtersButton;
+    vesk::ui::ScreenBar *m_bar;
     vesk::ui::PageSearchField *m_search;
     QWidget *m_barBox;
     QListView *m_list;

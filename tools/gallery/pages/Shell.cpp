@@ -25,10 +25,10 @@ ShellServices services()
 void registerShellPages(Registry &registry)
 {
     registry.add({QStringLiteral("shell-splash"), kWindow, [] { return new RootView(services()); }});
-    const std::pair<MacTab, const char *> tabs[] = {
-        {MacTab::Home, "home"}, {MacTab::Words, "words"}, {MacTab::Games, "games"}, {MacTab::Search, "search"}};
+    const std::pair<MainTab, const char *> tabs[] = {
+        {MainTab::Home, "home"}, {MainTab::Words, "words"}, {MainTab::Games, "games"}, {MainTab::Search, "search"}};
     for (const auto &[tab, name] : tabs) {
-        const MacTab selected = tab;
+        const MainTab selected = tab;
         registry.add({QStringLiteral("shell-tabs-%1").arg(QLatin1String(name)), kWindow, [selected] {
                           auto *view = new MainTabView(services());
                           view->setTab(selected);

@@ -2,7 +2,7 @@
 #include "../Gallery.h"
 
 #include "ui/Buttons.h"
-#include "ui/MacComponents.h"
+#include "ui/Components.h"
 #include "ui/PullToRefresh.h"
 #include "ui/Sheets.h"
 #include "ui/SmallViews.h"
@@ -152,30 +152,30 @@ QWidget *smallViewsPage()
     return canvas;
 }
 
-QWidget *macComponentsPage()
+QWidget *componentsPage()
 {
     auto *canvas = new Canvas();
-    auto *trailing = row({new MacBarButton(QStringLiteral("line.3.horizontal.decrease"), QStringLiteral("Filter"), true),
-                          new MacBarButton(QStringLiteral("arrow.up.arrow.down"), QStringLiteral("Sort")),
-                          new MacBarButton(QStringLiteral("plus"), QStringLiteral("Add word"))}, 8);
-    auto *bar = new MacScreenBar(QStringLiteral("My Words"), QStringLiteral("128 words · 34 learning"), trailing);
-    canvas->section(QStringLiteral("MacScreenBar with MacBarButtons (filter active)"), bar);
+    auto *trailing = row({new BarButton(QStringLiteral("line.3.horizontal.decrease"), QStringLiteral("Filter"), true),
+                          new BarButton(QStringLiteral("arrow.up.arrow.down"), QStringLiteral("Sort")),
+                          new BarButton(QStringLiteral("plus"), QStringLiteral("Add word"))}, 8);
+    auto *bar = new ScreenBar(QStringLiteral("My Words"), QStringLiteral("128 words · 34 learning"), trailing);
+    canvas->section(QStringLiteral("ScreenBar with BarButtons (filter active)"), bar);
 
-    auto *section = new MacCardSection(QStringLiteral("Recent searches"), QStringLiteral("Clear"), [] {});
-    auto *first = MacRow::withText(QStringLiteral("break down"), QStringLiteral("phrasal verb"));
-    auto *second = MacRow::withText(QStringLiteral("serendipity"), QStringLiteral("noun"));
+    auto *section = new CardSection(QStringLiteral("Recent searches"), QStringLiteral("Clear"), [] {});
+    auto *first = Row::withText(QStringLiteral("break down"), QStringLiteral("phrasal verb"));
+    auto *second = Row::withText(QStringLiteral("serendipity"), QStringLiteral("noun"));
     second->setObjectName(QStringLiteral("hoveredRow"));
-    auto *third = MacRow::withText(QStringLiteral("once in a blue moon"), QStringLiteral("idiom"));
+    auto *third = Row::withText(QStringLiteral("once in a blue moon"), QStringLiteral("idiom"));
     third->setObjectName(QStringLiteral("pressedRow"));
     section->addRow(first);
     section->addDivider();
     section->addRow(second);
     section->addDivider();
     section->addRow(third);
-    canvas->section(QStringLiteral("MacCardSection · rows: plain, hovered, pressed"), fixedWidth(section, 520));
-    auto *bare = new MacCardSection();
-    bare->addRow(MacRow::withText(QStringLiteral("A card without a header"), {}, false));
-    canvas->section(QStringLiteral("MacCardSection · no header"), fixedWidth(bare, 520));
+    canvas->section(QStringLiteral("CardSection · rows: plain, hovered, pressed"), fixedWidth(section, 520));
+    auto *bare = new CardSection();
+    bare->addRow(Row::withText(QStringLiteral("A card without a header"), {}, false));
+    canvas->section(QStringLiteral("CardSection · no header"), fixedWidth(bare, 520));
     return canvas;
 }
 
@@ -204,7 +204,7 @@ QWidget *sheetPage(bool withHeaderPage)
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *screen = new Canvas();
-    screen->section(QStringLiteral("The screen behind"), new MacScreenBar(QStringLiteral("Search")));
+    screen->section(QStringLiteral("The screen behind"), new ScreenBar(QStringLiteral("Search")));
     layout->addWidget(new ScreenFrame(screen, 820));
 
     auto *root = new Canvas();
@@ -213,10 +213,10 @@ QWidget *sheetPage(bool withHeaderPage)
     root->section(QStringLiteral("Actions"), add);
     auto *nav = new NavStack(root);
     if (withHeaderPage) {
-        auto *settings = new MacCardSection(QStringLiteral("Interface"));
-        settings->addRow(MacRow::withText(QStringLiteral("Language"), QStringLiteral("English")));
+        auto *settings = new CardSection(QStringLiteral("Interface"));
+        settings->addRow(Row::withText(QStringLiteral("Language"), QStringLiteral("English")));
         settings->addDivider();
-        settings->addRow(MacRow::withText(QStringLiteral("Sounds"), QStringLiteral("On")));
+        settings->addRow(Row::withText(QStringLiteral("Sounds"), QStringLiteral("On")));
         auto *page = new Canvas();
         page->section(QStringLiteral("Settings"), settings);
         nav->push(withSheetHeader(page, QStringLiteral("Preferences")));
@@ -230,7 +230,7 @@ QWidget *windowBackPage()
     auto *root = new Canvas();
     auto *nav = new NavStack(root);
     auto *page = new Canvas();
-    page->section(QStringLiteral("A page pushed from a tab"), new MacScreenBar(QStringLiteral("serendipity"), QStringLiteral("noun")));
+    page->section(QStringLiteral("A page pushed from a tab"), new ScreenBar(QStringLiteral("serendipity"), QStringLiteral("noun")));
     nav->push(withWindowBack(page));
     return nav;
 }
@@ -240,13 +240,13 @@ QWidget *pullToRefreshPage()
     auto *area = new QScrollArea();
     area->setObjectName(QStringLiteral("pullArea"));
     auto *list = new Canvas();
-    auto *section = new MacCardSection(QStringLiteral("Words"));
+    auto *section = new CardSection(QStringLiteral("Words"));
     bool first = true;
     for (const char *word : {"break down", "serendipity", "once in a blue moon", "look up", "ubiquitous", "by the way"}) {
         if (!first)
             section->addDivider();
         first = false;
-        section->addRow(MacRow::withText(QString::fromUtf8(word), QStringLiteral("learning")));
+        section->addRow(Row::withText(QString::fromUtf8(word), QStringLiteral("learning")));
     }
     list->section(QStringLiteral("Pulled 45 of 60 px"), section);
     area->setWidget(list);
@@ -265,9 +265,9 @@ void registerUiKitPages(Registry &registry)
     registry.add({QStringLiteral("kit-small-views"), {760, 420}, smallViewsPage, [](QWidget *w) {
                       w->findChild<CopyButton *>(QStringLiteral("copied"))->click();
                   }});
-    registry.add({QStringLiteral("kit-mac-components"), {760, 560}, macComponentsPage, [](QWidget *w) {
-                      hover(w->findChild<MacRow *>(QStringLiteral("hoveredRow")));
-                      w->findChild<MacRow *>(QStringLiteral("pressedRow"))->setDown(true);
+    registry.add({QStringLiteral("kit-components"), {760, 560}, componentsPage, [](QWidget *w) {
+                      hover(w->findChild<Row *>(QStringLiteral("hoveredRow")));
+                      w->findChild<Row *>(QStringLiteral("pressedRow"))->setDown(true);
                   }});
     registry.add({QStringLiteral("kit-toasts"), {760, 240}, toastsPage});
     registry.add({QStringLiteral("kit-sheet"), {1100, 760}, [] { return sheetPage(false); }});

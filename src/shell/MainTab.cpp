@@ -1,23 +1,23 @@
-#include "shell/MacTab.h"
+#include "shell/MainTab.h"
 
 #include "shell/Texts.h"
 
 namespace vesk::shell {
 
-MacTab startTabFor(const std::optional<QString> &stored)
+MainTab startTabFor(const std::optional<QString> &stored)
 {
     if (!stored)
-        return MacTab::Home;
+        return MainTab::Home;
     if (*stored == QLatin1String("words"))
-        return MacTab::Words;
+        return MainTab::Words;
     if (*stored == QLatin1String("games"))
-        return MacTab::Games;
+        return MainTab::Games;
     if (*stored == QLatin1String("search"))
-        return MacTab::Search;
-    return MacTab::Home;
+        return MainTab::Search;
+    return MainTab::Home;
 }
 
-MacTab startTabFromDefaults()
+MainTab startTabFromDefaults()
 {
     return startTabFor(storedText(QString::fromLatin1(kStartTabKey)));
 }

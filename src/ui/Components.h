@@ -18,11 +18,11 @@ namespace vesk::ui {
 
 // A centred title (15 px semibold) with an optional subtitle; trailing controls sit at the right
 // end on a layer of their own, so the title stays centred on the bar's full width.
-class MacScreenBar : public QWidget
+class ScreenBar : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MacScreenBar(const QString &title, const std::optional<QString> &subtitle = std::nullopt,
+    explicit ScreenBar(const QString &title, const std::optional<QString> &subtitle = std::nullopt,
                           QWidget *trailing = nullptr, QWidget *parent = nullptr);
     QLabel *titleLabel() const { return m_title; }
     QLabel *subtitleLabel() const { return m_subtitle; }
@@ -36,11 +36,11 @@ private:
 
 // A 40 px round icon button on Theme.surface; the label is its tooltip and accessible name.
 // Active: the icon in the accent colour and a small accent dot at the top right.
-class MacBarButton : public HoverButton
+class BarButton : public HoverButton
 {
     Q_OBJECT
 public:
-    MacBarButton(const QString &systemImage, const QString &label, bool active = false, QWidget *parent = nullptr);
+    BarButton(const QString &systemImage, const QString &label, bool active = false, QWidget *parent = nullptr);
     void setActive(bool active);
     bool isActive() const { return m_active; }
     QString systemImage() const { return m_image; }
@@ -56,15 +56,15 @@ private:
 
 // A titled group of rows on one rounded card. The header appears when there is a title or an
 // action title; the action button only when there is also an action.
-class MacCardSection : public QWidget
+class CardSection : public QWidget
 {
     Q_OBJECT
 public:
-    MacCardSection(const std::optional<QString> &title = std::nullopt,
+    CardSection(const std::optional<QString> &title = std::nullopt,
                    const std::optional<QString> &actionTitle = std::nullopt,
                    std::function<void()> action = {}, QWidget *parent = nullptr);
     void addRow(QWidget *row);
-    // Adds a MacCardDivider between the rows (convenience for lists).
+    // Adds a CardDivider between the rows (convenience for lists).
     void addDivider();
     QWidget *card() const { return m_card; }
     QWidget *header() const { return m_header; }
@@ -78,18 +78,18 @@ private:
 };
 
 // The 0.5 px hairline between two rows of a card, inset 16 px from the leading edge.
-class MacCardDivider : public QWidget
+class CardDivider : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MacCardDivider(QWidget *parent = nullptr);
+    explicit CardDivider(QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *) override;
 };
 
 // The row highlight rule: pressed wins over hover.
-struct MacRowStyle
+struct RowStyle
 {
     static constexpr int padX = 16;
     static constexpr int padY = 12;
@@ -105,13 +105,13 @@ struct MacRowStyle
 
 // A full-width button row inside a card: put any content into contentLayout(). The whole row is
 // the hit and hover area; child labels pass their clicks on to it.
-class MacRow : public HoverButton
+class Row : public HoverButton
 {
     Q_OBJECT
 public:
-    explicit MacRow(QWidget *parent = nullptr);
+    explicit Row(QWidget *parent = nullptr);
     // A row with a title and, optionally, trailing secondary text and a chevron.
-    static MacRow *withText(const QString &title, const QString &detail = {}, bool chevron = true);
+    static Row *withText(const QString &title, const QString &detail = {}, bool chevron = true);
     QHBoxLayout *contentLayout() const { return m_layout; }
     bool isHovering() const { return isHovered(); }
     QSize sizeHint() const override;

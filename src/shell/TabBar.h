@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/MacTab.h"
+#include "shell/MainTab.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -58,17 +58,17 @@ private:
 // The floating bar at the bottom of the main window: a capsule with Home, Words, Train, Games
 // and Add, and a round Search button beside it. It shows the selection the tab shell gives it
 // and reports presses; it keeps no state of its own beyond the highlight's motion.
-class MacTabBar : public QWidget
+class TabBar : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MacTabBar(QWidget *parent = nullptr);
-    ~MacTabBar() override;
+    explicit TabBar(QWidget *parent = nullptr);
+    ~TabBar() override;
 
-    MacTab selection() const { return m_selection; }
-    void setSelection(MacTab tab);
+    MainTab selection() const { return m_selection; }
+    void setSelection(MainTab tab);
 
-    TabBarButton *button(MacTab tab) const;
+    TabBarButton *button(MainTab tab) const;
     TabBarButton *trainButton() const { return m_train; }
     TabBarButton *addButton() const { return m_add; }
 
@@ -82,7 +82,7 @@ public:
 
 Q_SIGNALS:
     // A tab button was pressed (also the one already selected).
-    void tabPressed(vesk::shell::MacTab tab);
+    void tabPressed(vesk::shell::MainTab tab);
     void trainPressed();
     void addPressed();
 
@@ -96,7 +96,7 @@ private:
     std::optional<double> highlightTarget() const;
     void onTick(double time);
 
-    MacTab m_selection = MacTab::Home;
+    MainTab m_selection = MainTab::Home;
     TabBarButton *m_home;
     TabBarButton *m_words;
     TabBarButton *m_train;

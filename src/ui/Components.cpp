@@ -1,4 +1,4 @@
-#include "ui/MacComponents.h"
+#include "ui/Components.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -32,7 +32,7 @@ class Card : public QWidget
 public:
     explicit Card(QWidget *parent) : QWidget(parent)
     {
-        setObjectName(QStringLiteral("macCard"));
+        setObjectName(QStringLiteral("card"));
         repaintOnThemeChange(this);
     }
     QPainterPath outline() const
@@ -116,9 +116,9 @@ QPainterPath cardClipPath(const QWidget *child)
     return {};
 }
 
-// ---- MacScreenBar ----
+// ---- ScreenBar ----
 
-MacScreenBar::MacScreenBar(const QString &title, const std::optional<QString> &subtitle, QWidget *trailing, QWidget *parent)
+ScreenBar::ScreenBar(const QString &title, const std::optional<QString> &subtitle, QWidget *trailing, QWidget *parent)
     : QWidget(parent)
 {
     auto *grid = new QGridLayout(this);
@@ -149,7 +149,7 @@ MacScreenBar::MacScreenBar(const QString &title, const std::optional<QString> &s
         setTrailing(trailing);
 }
 
-void MacScreenBar::setTrailing(QWidget *trailing)
+void ScreenBar::setTrailing(QWidget *trailing)
 {
     while (m_trailingRow->count() > 1) {
         QLayoutItem *item = m_trailingRow->takeAt(1);
@@ -161,9 +161,9 @@ void MacScreenBar::setTrailing(QWidget *trailing)
         m_trailingRow->addWidget(trailing, 0, Qt::AlignVCenter);
 }
 
-// ---- MacBarButton ----
+// ---- BarButton ----
 
-MacBarButton::MacBarButton(const QString &systemImage, const QString &label, bool active, QWidget *parent)
+BarButton::BarButton(const QString &systemImage, const QString &label, bool active, QWidget *parent)
     : HoverButton(parent), m_image(systemImage), m_active(active)
 {
     setFixedSize(40, 40);
@@ -171,7 +171,7 @@ MacBarButton::MacBarButton(const QString &systemImage, const QString &label, boo
     setAccessibleName(label);
 }
 
-void MacBarButton::setActive(bool active)
+void BarButton::setActive(bool active)
 {
     if (active == m_active)
         return;
@@ -179,7 +179,7 @@ void MacBarButton::setActive(bool active)
     update();
 }
 
-void MacBarButton::paintEvent(QPaintEvent *)
+void BarButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -196,9 +196,9 @@ void MacBarButton::paintEvent(QPaintEvent *)
     }
 }
 
-// ---- MacCardSection ----
+// ---- CardSection ----
 
-MacCardSection::MacCardSection(const std::optional<QString> &title, const std::optional<QString> &actionTitle,
+CardSection::CardSection(const std::optional<QString> &title, const std::optional<QString> &actionTitle,
                                std::function<void()> action, QWidget *parent)
     : QWidget(parent)
 {
@@ -207,7 +207,7 @@ MacCardSection::MacCardSection(const std::optional<QString> &title, const std::o
     column->setSpacing(CardStyle::headerGap);
     if (title || actionTitle) {
         m_header = new QWidget(this);
-        m_header->setObjectName(QStringLiteral("macCardHeader"));
+        m_header->setObjectName(QStringLiteral("cardHeader"));
         auto *row = new QHBoxLayout(m_header);
         row->setContentsMargins(CardStyle::headerPadX, 0, CardStyle::headerPadX, 0);
         if (title)
@@ -227,26 +227,26 @@ MacCardSection::MacCardSection(const std::optional<QString> &title, const std::o
     column->addWidget(m_card);
 }
 
-void MacCardSection::addRow(QWidget *row)
+void CardSection::addRow(QWidget *row)
 {
     m_rows->addWidget(row);
 }
 
-void MacCardSection::addDivider()
+void CardSection::addDivider()
 {
-    m_rows->addWidget(new MacCardDivider(m_card));
+    m_rows->addWidget(new CardDivider(m_card));
 }
 
-// ---- MacCardDivider ----
+// ---- CardDivider ----
 
-MacCardDivider::MacCardDivider(QWidget *parent) : QWidget(parent)
+CardDivider::CardDivider(QWidget *parent) : QWidget(parent)
 {
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     repaintOnThemeChange(this);
 }
 
-void MacCardDivider::paintEvent(QPaintEvent *)
+void CardDivider::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -255,19 +255,19 @@ void MacCardDivider::paintEvent(QPaintEvent *)
     p.fillRect(QRectF(16, 0, width() - 16, dpr >= 2 ? 0.5 : 1.0), withAlpha(Theme::border(), dpr >= 2 ? 0.7 : 0.7 * 0.75));
 }
 
-// ---- MacRow ----
+// ---- Row ----
 
-MacRow::MacRow(QWidget *parent) : HoverButton(parent)
+Row::Row(QWidget *parent) : HoverButton(parent)
 {
     m_layout = new QHBoxLayout(this);
-    m_layout->setContentsMargins(MacRowStyle::padX, MacRowStyle::padY, MacRowStyle::padX, MacRowStyle::padY);
+    m_layout->setContentsMargins(RowStyle::padX, RowStyle::padY, RowStyle::padX, RowStyle::padY);
     m_layout->setSpacing(10);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
-MacRow *MacRow::withText(const QString &title, const QString &detail, bool chevron)
+Row *Row::withText(const QString &title, const QString &detail, bool chevron)
 {
-    auto *row = new MacRow();
+    auto *row = new Row();
     row->setAccessibleName(title);
     row->contentLayout()->addWidget(themedLabel(title, 15, QFont::Normal, ColorToken::TextPrimary, row), 1);
     if (!detail.isEmpty())
@@ -282,21 +282,21 @@ MacRow *MacRow::withText(const QString &title, const QString &detail, bool chevr
     return row;
 }
 
-QSize MacRow::sizeHint() const
+QSize Row::sizeHint() const
 {
     return m_layout->sizeHint();
 }
 
-QSize MacRow::minimumSizeHint() const
+QSize Row::minimumSizeHint() const
 {
     return m_layout->minimumSize();
 }
 
-void MacRow::paintEvent(QPaintEvent *)
+void Row::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (const auto token = MacRowStyle::background(isDown(), isHovered())) {
+    if (const auto token = RowStyle::background(isDown(), isHovered())) {
         const QPainterPath clip = cardClipPath(this);
         if (!clip.isEmpty())
             p.setClipPath(clip);

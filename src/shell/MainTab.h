@@ -7,14 +7,14 @@
 namespace vesk::shell {
 
 // The tabs of the main window, in the order of the tab bar.
-enum class MacTab { Home, Words, Games, Search };
+enum class MainTab { Home, Words, Games, Search };
 
 // "words", "games" and "search" name their tab; anything else, or nothing, is Home.
 // The comparison is exact: no trimming, case-sensitive.
-MacTab startTabFor(const std::optional<QString> &stored);
+MainTab startTabFor(const std::optional<QString> &stored);
 
 // The start tab of a new tab shell, from the user default "VESKStartTab" (read, never written).
-MacTab startTabFromDefaults();
+MainTab startTabFromDefaults();
 
 inline constexpr auto kStartTabKey = "VESKStartTab";
 

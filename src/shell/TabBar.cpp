@@ -1,4 +1,4 @@
-#include "shell/MacTabBar.h"
+#include "shell/TabBar.h"
 
 #include "ui/Paint.h"
 #include "ui/Spring.h"
@@ -133,7 +133,7 @@ void TabBarButton::paintEvent(QPaintEvent *)
                      Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, label);
 }
 
-MacTabBar::MacTabBar(QWidget *parent)
+TabBar::TabBar(QWidget *parent)
     : QWidget(parent)
     , m_home(new TabBarButton(QStringLiteral("house.fill"), "nav.home", "nav.home", false, this))
     , m_words(new TabBarButton(QStringLiteral("character.book.closed.fill"), "nav.words", "nav.words", false, this))
@@ -142,7 +142,7 @@ MacTabBar::MacTabBar(QWidget *parent)
     , m_add(new TabBarButton(QStringLiteral("plus"), "macHome.add", "words.addWord", false, this))
     , m_search(new TabBarButton(QStringLiteral("magnifyingglass"), nullptr, "nav.search", true, this))
 {
-    setObjectName(QStringLiteral("macTabBar"));
+    setObjectName(QStringLiteral("tabBar"));
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
 
@@ -154,47 +154,47 @@ MacTabBar::MacTabBar(QWidget *parent)
     }
     m_search->move(searchRect().topLeft().toPoint());
 
-    connect(m_home, &QAbstractButton::clicked, this, [this] { Q_EMIT tabPressed(MacTab::Home); });
-    connect(m_words, &QAbstractButton::clicked, this, [this] { Q_EMIT tabPressed(MacTab::Words); });
-    connect(m_games, &QAbstractButton::clicked, this, [this] { Q_EMIT tabPressed(MacTab::Games); });
-    connect(m_search, &QAbstractButton::clicked, this, [this] { Q_EMIT tabPressed(MacTab::Search); });
-    connect(m_train, &QAbstractButton::clicked, this, &MacTabBar::trainPressed);
-    connect(m_add, &QAbstractButton::clicked, this, &MacTabBar::addPressed);
+    connect(m_home, &QAbstractButton::clicked, this, [this] { Q_EMIT tabPressed(MainTab::Home); });
+    connect(m_words, &QAbstractButton::clicked, this, [this] { Q_EMIT tabPressed(MainTab::Words); });
+    connect(m_games, &QAbstractButton::clicked, this, [this] { Q_EMIT tabPressed(MainTab::Games); });
+    connect(m_search, &QAbstractButton::clicked, this, [this] { Q_EMIT tabPressed(MainTab::Search); });
+    connect(m_train, &QAbstractButton::clicked, this, &TabBar::trainPressed);
+    connect(m_add, &QAbstractButton::clicked, this, &TabBar::addPressed);
 
-    connect(&ui::AnimationClock::instance(), &ui::AnimationClock::tick, this, &MacTabBar::onTick);
+    connect(&ui::AnimationClock::instance(), &ui::AnimationClock::tick, this, &TabBar::onTick);
     connect(&Theme::instance(), &Theme::appearanceChanged, this, [this] {
         update();
         for (auto *b : findChildren<TabBarButton *>())
             b->update();
     });
 
-    setSelection(MacTab::Home);
+    setSelection(MainTab::Home);
     m_highlightX = highlightTarget();
 }
 
-MacTabBar::~MacTabBar()
+TabBar::~TabBar()
 {
     ui::AnimationClock::instance().unsubscribe(this);
 }
 
-TabBarButton *MacTabBar::button(MacTab tab) const
+TabBarButton *TabBar::button(MainTab tab) const
 {
     switch (tab) {
-    case MacTab::Home: return m_home;
-    case MacTab::Words: return m_words;
-    case MacTab::Games: return m_games;
-    case MacTab::Search: return m_search;
+    case MainTab::Home: return m_home;
+    case MainTab::Words: return m_words;
+    case MainTab::Games: return m_games;
+    case MainTab::Search: return m_search;
     }
     return m_home;
 }
 
-QRectF MacTabBar::capsuleRect() const
+QRectF TabBar::capsuleRect() const
 {
     return QRectF(TabBarStyle::shadowMargin, TabBarStyle::shadowMargin, TabBarStyle::capsuleWidth,
                   TabBarStyle::capsuleHeight);
 }
 
-QRectF MacTabBar::searchRect() const
+QRectF TabBar::searchRect() const
 {
     const QRectF capsule = capsuleRect();
     const qreal top = capsule.center().y() - TabBarStyle::searchSize / 2.0;
@@ -202,17 +202,17 @@ QRectF MacTabBar::searchRect() const
                   TabBarStyle::searchSize);
 }
 
-std::optional<double> MacTabBar::highlightTarget() const
+std::optional<double> TabBar::highlightTarget() const
 {
-    if (m_selection == MacTab::Search)
+    if (m_selection == MainTab::Search)
         return std::nullopt;
     return button(m_selection)->x();
 }
 
-void MacTabBar::setSelection(MacTab tab)
+void TabBar::setSelection(MainTab tab)
 {
     m_selection = tab;
-    for (MacTab t : {MacTab::Home, MacTab::Words, MacTab::Games, MacTab::Search})
+    for (MainTab t : {MainTab::Home, MainTab::Words, MainTab::Games, MainTab::Search})
         button(t)->setHighlighted(t == tab);
 
     const std::optional<double> target = highlightTarget();
@@ -229,7 +229,7 @@ void MacTabBar::setSelection(MacTab tab)
     update();
 }
 
-void MacTabBar::onTick(double time)
+void TabBar::onTick(double time)
 {
     if (m_animationStart < 0)
         return;
@@ -244,20 +244,20 @@ void MacTabBar::onTick(double time)
     update();
 }
 
-void MacTabBar::retranslate()
+void TabBar::retranslate()
 {
     for (auto *b : findChildren<TabBarButton *>())
         b->retranslate();
 }
 
-void MacTabBar::changeEvent(QEvent *event)
+void TabBar::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
     QWidget::changeEvent(event);
 }
 
-void MacTabBar::paintEvent(QPaintEvent *)
+void TabBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
