@@ -62,6 +62,15 @@ Handle handleOf(const T &t)
     return std::bit_cast<Handle>(t);
 }
 
+// The element as a T, whose kind the caller has checked.
+template<typename T>
+T as(element e)
+{
+    T out{};
+    [[maybe_unused]] const auto error = e.get(out);
+    return out;
+}
+
 QString utf8(std::string_view s)
 {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
@@ -75,7 +84,10 @@ bool isAsciiLetter(unsigned char c)
 // Whether snakeToCamel(sent) == declared, without building the converted key.
 bool keyMatches(std::string_view sent, std::string_view declared, Reader::Keys keys)
 {
-    if (keys == Reader::Keys::Exact || sent.find('_') == std::string_view::npos)
+    // Converting never changes the first character and only ever shortens a key.
+    if (sent.empty() || declared.empty() || sent.front() != declared.front())
+        return sent.empty() && declared.empty();
+    if (keys == Reader::Keys::Exact || sent.size() <= declared.size())
         return sent == declared;
     size_t j = 0;
     char last = 0;
@@ -103,31 +115,30 @@ QJsonValue toQt(element e)
     switch (e.type()) {
     case element_type::ARRAY: {
         QJsonArray out;
-        for (element item : e.get_array().value_unsafe())
+        for (element item : as<simdjson::dom::array>(e))
             out.append(toQt(item));
         return out;
     }
     case element_type::OBJECT: {
         QJsonObject out;
-        for (auto member : e.get_object().value_unsafe())
+        for (auto member : as<simdjson::dom::object>(e))
             out.insert(utf8(member.key), toQt(member.value));
         return out;
     }
-    case element_type::INT64: return QJsonValue(qint64(e.get_int64().value_unsafe()));
-    case element_type::UINT64: return QJsonValue(double(e.get_uint64().value_unsafe()));
-    case element_type::DOUBLE: return QJsonValue(e.get_double().value_unsafe());
-    case element_type::STRING: return QJsonValue(utf8(e.get_string().value_unsafe()));
-    case element_type::BOOL: return QJsonValue(e.get_bool().value_unsafe());
+    case element_type::INT64: return QJsonValue(qint64(as<int64_t>(e)));
+    case element_type::UINT64: return QJsonValue(double(as<uint64_t>(e)));
+    case element_type::DOUBLE: return QJsonValue(as<double>(e));
+    case element_type::STRING: return QJsonValue(utf8(as<std::string_view>(e)));
+    case element_type::BOOL: return QJsonValue(as<bool>(e));
     case element_type::NULL_VALUE: break;
     }
     return QJsonValue(QJsonValue::Null);
 }
 
-// Small documents reuse one parser per thread; large ones (and a document parsed while another
-// is being decoded on the same thread) get a parser of their own, freed with the document, so
-// no thread keeps the buffers of a large answer.
-constexpr qsizetype kSharedParserLimit = 64 * 1024;
-
+// Each thread reuses one parser: its buffers, once grown and touched, make the next parse of
+// a large answer several times faster than a fresh parser would. A document parsed while
+// another is being decoded on the same thread gets a parser of its own. The buffers go with
+// the thread (pool threads end when idle).
 struct SharedParser
 {
     simdjson::dom::parser parser;
@@ -143,9 +154,9 @@ struct Document::Parse
     simdjson::dom::parser *parser = nullptr;
     bool wrapped = false; // a scalar held as the only item of an array
 
-    explicit Parse(qsizetype size)
+    Parse()
     {
-        if (size <= kSharedParserLimit && !t_shared.busy) {
+        if (!t_shared.busy) {
             t_shared.busy = true;
             parser = &t_shared.parser;
         } else {
@@ -174,7 +185,7 @@ Document::Document(const QByteArray &bytes)
 {
     if (text::isBlank(QString::fromUtf8(bytes.left(64))) && text::isBlank(QString::fromUtf8(bytes)))
         throw DecodingError(QStringLiteral("the answer is empty"));
-    auto parse = std::make_unique<Parse>(bytes.size());
+    auto parse = std::make_unique<Parse>();
     m_root = parse->parse(bytes.constData(), size_t(bytes.size()));
     const auto type = from<element>(m_root).type();
     if (type != element_type::OBJECT && type != element_type::ARRAY)
@@ -188,10 +199,10 @@ Document::Document(const QJsonValue &value)
     const QByteArray bytes = wrap ? QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)
                              : value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
                                                 : QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    auto parse = std::make_unique<Parse>(bytes.size());
+    auto parse = std::make_unique<Parse>();
     m_root = parse->parse(bytes.constData(), size_t(bytes.size()));
     if (wrap)
-        m_root = handleOf(from<element>(m_root).at(0).value_unsafe());
+        m_root = handleOf(*as<simdjson::dom::array>(from<element>(m_root)).begin());
     m_parse = parse.release();
 }
 
@@ -277,9 +288,9 @@ double Value::toDouble() const
 {
     const element e = from<element>(m_handle);
     switch (e.type()) {
-    case element_type::INT64: return double(e.get_int64().value_unsafe());
-    case element_type::UINT64: return double(e.get_uint64().value_unsafe());
-    case element_type::DOUBLE: return e.get_double().value_unsafe();
+    case element_type::INT64: return double(as<int64_t>(e));
+    case element_type::UINT64: return double(as<uint64_t>(e));
+    case element_type::DOUBLE: return as<double>(e);
     default: throwTypeMismatch("a number");
     }
 }
@@ -292,15 +303,15 @@ qint64 Value::toWholeNumber(qint64 min, qint64 max) const
     };
     switch (e.type()) {
     case element_type::INT64: {
-        const qint64 n = e.get_int64().value_unsafe();
+        const qint64 n = as<int64_t>(e);
         if (n < min || n > max)
             throw doesNotFit(double(n));
         return n;
     }
     case element_type::UINT64: // only numbers above the largest qint64 are held as unsigned
-        throw doesNotFit(double(e.get_uint64().value_unsafe()));
+        throw doesNotFit(double(as<uint64_t>(e)));
     case element_type::DOUBLE: {
-        const double d = e.get_double().value_unsafe();
+        const double d = as<double>(e);
         // double(max) + 1 is exact for every type up to qint64, whose max rounds to 2^63.
         if (!(d >= double(min) && d < double(max) + 1.0) || d != std::trunc(d))
             throw doesNotFit(d);
@@ -319,9 +330,9 @@ qsizetype Value::size() const
 {
     const element e = from<element>(m_handle);
     if (e.is_array())
-        return qsizetype(e.get_array().value_unsafe().size());
+        return qsizetype(as<simdjson::dom::array>(e).size());
     if (e.is_object())
-        return qsizetype(e.get_object().value_unsafe().size());
+        return qsizetype(as<simdjson::dom::object>(e).size());
     return 0;
 }
 
@@ -330,12 +341,12 @@ void Value::forEach(void *context, void (*call)(void *, std::string_view, const 
     const element e = from<element>(m_handle);
     if (e.is_array()) {
         qsizetype i = 0;
-        for (element item : e.get_array().value_unsafe()) {
+        for (element item : as<simdjson::dom::array>(e)) {
             const Path p(m_path, i++);
             call(context, {}, Value(handleOf(item), p));
         }
     } else if (e.is_object()) {
-        for (auto member : e.get_object().value_unsafe()) {
+        for (auto member : as<simdjson::dom::object>(e)) {
             const Path p(m_path, member.key);
             call(context, member.key, Value(handleOf(member.value), p));
         }
@@ -344,7 +355,7 @@ void Value::forEach(void *context, void (*call)(void *, std::string_view, const 
 
 Reader::Reader(const Value &object, Keys keys)
     : m_object(object.handle())
-    , m_next(handleOf(from<element>(object.handle()).get_object().value_unsafe().begin()))
+    , m_next(handleOf(as<simdjson::dom::object>(from<element>(object.handle())).begin()))
     , m_path(&object.path())
     , m_keys(keys)
 {
@@ -353,7 +364,7 @@ Reader::Reader(const Value &object, Keys keys)
 
 bool Reader::find(const Key &key, Handle &value) const
 {
-    const auto object = from<element>(m_object).get_object().value_unsafe();
+    const auto object = as<simdjson::dom::object>(from<element>(m_object));
     const std::string_view name = key.view();
     const MemberIterator start = from<MemberIterator>(m_next);
     const auto look = [&](MemberIterator it, MemberIterator end) {
