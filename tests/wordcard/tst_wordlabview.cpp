@@ -15,6 +15,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include "ui/Sheets.h"
 #include <QMenu>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -300,6 +304,34 @@ private Q_SLOTS:
         SelectableText empty;
         QCOMPARE(empty.sizeHint().width(), SelectableText::defaultWidth);
         QCOMPARE(empty.heightForWidth(320), 0);
+    }
+
+    // At the window's smallest size the screen used to open part-way down, the term hidden.
+    void opensAtItsTop()
+    {
+        env.loadWords(QJsonArray{wordJson("w1", {{"word", "run"}, {"translation", "бежать"}})});
+        env.fake->enqueue("POST", "/word-chats", Response::data(fullChat()).withDelay(Millis(100)));
+        env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{}));
+        QWidget window;
+        window.resize(860, 600);
+        auto *column = new QVBoxLayout(&window);
+        auto *list = new QLineEdit;
+        auto *stack = new ui::NavStack(list);
+        column->addWidget(stack);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        list->setFocus();
+        WordLabDeps deps;
+        deps.words = env.store.get();
+        deps.client = env.client.get();
+        deps.toast = env.toaster();
+        auto *view = new WordLabView("run", std::nullopt, std::nullopt, deps);
+        stack->push(ui::withWindowBack(view));
+        QTRY_COMPARE(view->state(), WordLabView::State::Open);
+        QTest::qWait(100);
+        qDebug() << "focus" << QApplication::focusWidget() << view->scrollArea()->verticalScrollBar()->value()
+                 << view->scrollArea()->verticalScrollBar()->maximum();
+        QCOMPARE(view->scrollArea()->verticalScrollBar()->value(), 0);
     }
 
     void screenshots()
