@@ -1,6 +1,7 @@
 #include "FakeBackend.h"
 #include "TaskRunner.h"
 #include "words/WordFixtures.h"
+#include "words/WordsTestBed.h"
 
 #include "core/net/APIClient.h"
 #include "shell/Adapters.h"
@@ -26,33 +27,21 @@ public:
 } // namespace
 
 // The live-refresh listener as the program wires it, over the real word list.
-class TstLiveWords : public QObject
+class TstLiveWords : public QObject, private WordsTestBed
 {
     Q_OBJECT
-
-    std::unique_ptr<VirtualClock> clock;
-    std::unique_ptr<ScopedClock> scoped;
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
 
 private Q_SLOTS:
     void init()
     {
-        clock = std::make_unique<VirtualClock>();
-        scoped = std::make_unique<ScopedClock>(*clock);
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl());
+        QVERIFY(setUp());
         QVERIFY(run(client->vault().save({"a0", "r1"})).ok());
         APIClient::setShared(client.get());
     }
     void cleanup()
     {
         APIClient::setShared(nullptr);
-        client.reset();
-        fake.reset();
-        scoped.reset();
-        clock.reset();
+        tearDown();
     }
 
     // Three changes 40 ms apart used to leave the list at the first one's progress.
@@ -63,7 +52,7 @@ private Q_SLOTS:
             return Response::data(QJsonArray{wordJson("w1", {{"status", "learning"}, {"progress", progress}})});
         });
         fake->on("GET", "/events", Response::events());
-        WordsStore words;
+        WordsStore &words = *store;
         SignedIn session;
         shell::EventsListener listener(session, words);
         std::stop_source signOut;
