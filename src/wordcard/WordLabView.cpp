@@ -23,7 +23,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vesk::wordcard {
@@ -258,6 +257,7 @@ void WordLabView::rebuildBody()
     updateComposer();
     if (m_shownState == now && now != State::Open)
         return;
+    const bool newState = m_shownState != now;
     m_shownState = now;
     clearLayout(m_bodyLayout);
     m_cardHost = m_savedHost = m_messagesHost = m_sendingRow = m_deeperHost = nullptr;
@@ -265,9 +265,12 @@ void WordLabView::rebuildBody()
     m_fallback = {};
     m_stepLabel = m_takingLong = nullptr;
     // The screen opens at its top, whatever scrolling the waiting view saw; the conversation
-    // it opens with stays where it is, below the card. Only lines added later scroll.
-    m_scroll->verticalScrollBar()->setValue(0);
-    m_shownMessages = int(m_session->messages().size());
+    // it opens with stays where it is, below the card. Only lines added later scroll. A chat
+    // opened again (the screen shown again) keeps the place the learner scrolled to.
+    if (newState) {
+        m_scroll->verticalScrollBar()->setValue(0);
+        m_shownMessages = int(m_session->messages().size());
+    }
     switch (now) {
     case State::Waiting:
         m_bodyLayout->addWidget(buildWaiting());
