@@ -152,7 +152,7 @@ private Q_SLOTS:
         QTRY_COMPARE(view->state(), WordLabView::State::Failed);
         QVERIFY(!view->composer()->isVisible());
         QVERIFY(!view->helpButton()->isVisible() && !view->compareButton()->isVisible());
-        QVERIFY(texts(view.get()).contains("Couldn’t open this word"));
+        QTRY_VERIFY(texts(view.get()).contains("Couldn’t open this word")); // shown once the layout has run
         auto *empty = view->findChild<ui::FoxEmptyState *>();
         QVERIFY(empty);
         QCOMPARE(empty->mascot()->mood(), ui::FoxMood::Sad);

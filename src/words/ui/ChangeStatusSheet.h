@@ -1,7 +1,7 @@
 #pragma once
 
 #include "words/WordsStore.h"
-#include "words/ui/Kit.h"
+#include "ui/SheetPage.h"
 
 // The sheet that sets one word's learning status. A change runs through the store, which sends
 // its current copy of the word with the new status; success closes the sheet, failure (the word
@@ -9,7 +9,7 @@
 // current-status mark show the word as the sheet opened with it.
 namespace vesk::words::ui {
 
-class ChangeStatusSheet : public SheetPage
+class ChangeStatusSheet : public vesk::ui::SheetPage
 {
     Q_OBJECT
 public:
