@@ -2,6 +2,7 @@
 
 #include "words/WordsStore.h"
 #include "ui/SheetPage.h"
+#include "ui/Toasts.h"
 
 // The sheet that sets one word's learning status. A change runs through the store, which sends
 // its current copy of the word with the new status; success closes the sheet, failure (the word
@@ -13,7 +14,8 @@ class ChangeStatusSheet : public vesk::ui::SheetPage
 {
     Q_OBJECT
 public:
-    ChangeStatusSheet(Word word, WordsStore &store, QWidget *parent = nullptr);
+    // Failures show on `toast` (none: not shown).
+    ChangeStatusSheet(Word word, WordsStore &store, vesk::ui::ToastCenter *toast, QWidget *parent = nullptr);
 
     const Word &word() const { return m_word; }
     bool isBusy() const { return m_busy; }
@@ -28,6 +30,7 @@ private:
 
     Word m_word;
     QPointer<WordsStore> m_store;
+    QPointer<vesk::ui::ToastCenter> m_toast;
     bool m_busy = false;
     QHash<int, QAbstractButton *> m_options;
 };
