@@ -1,5 +1,7 @@
 #include "ui/Components.h"
 
+#include "ui/Keyboard.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -263,6 +265,7 @@ Row::Row(QWidget *parent) : HoverButton(parent)
     m_layout->setContentsMargins(RowStyle::padX, RowStyle::padY, RowStyle::padX, RowStyle::padY);
     m_layout->setSpacing(10);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setFocusShape(this, FocusShape::Rounded, 12);
 }
 
 Row *Row::withText(const QString &title, const QString &detail, bool chevron)
