@@ -7,7 +7,7 @@
 #include "wordcard/InlineMarkdown.h"
 #include "wordcard/SavedWord.h"
 #include "wordcard/SelectableText.h"
-#include "wordcard/Widgets.h"
+#include "ui/Widgets.h"
 #include "wordcard/WordHelpSheet.h"
 #include "words/WordsStore.h"
 #include "ui/Sheets.h"
@@ -26,6 +26,15 @@
 #include <QVBoxLayout>
 
 namespace vesk::wordcard {
+
+using ui::RoundIconButton;
+using ui::Panel;
+using ui::GrowingTextField;
+using ui::CapsuleChip;
+using ui::Divider;
+using ui::followTheme;
+using ui::fillBackground;
+using ui::label;
 
 using ui::ColorToken;
 using ui::Theme;
@@ -81,7 +90,7 @@ WordLabView::WordLabView(QString term, std::optional<QString> note, std::optiona
 {
     setObjectName(QStringLiteral("WordLabView"));
     // The card and the saved word's sections, bound to this screen's store, toast and client.
-    m_deps.parts = wordCardParts({m_deps.words, m_deps.toast, m_deps.client, m_deps.presentSheet, {}});
+    m_deps.parts = wordCardParts({m_deps.words, m_deps.toast, m_deps.speaker, m_deps.client, m_deps.presentSheet, {}});
     fillBackground(this, ColorToken::Background);
     if (m_deps.words) {
         m_savedWord = savedWordFor(m_deps.words->words(), m_term);

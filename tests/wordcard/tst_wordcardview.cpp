@@ -3,7 +3,7 @@
 #include "ui/Sheets.h"
 #include "ui/SmallViews.h"
 #include "ui/Theme.h"
-#include "wordcard/IconChip.h"
+#include "ui/IconChip.h"
 #include "wordcard/SelectableText.h"
 #include "wordcard/WordCardContent.h"
 #include "wordcard/WordCardView.h"
@@ -105,9 +105,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         Localization::shared().setCurrentLang(AppLang::en);
-        platform::Speaker::setShared(&speaker);
     }
-    void cleanupTestCase() { platform::Speaker::setShared(nullptr); }
 
     void detailsAndHeadline()
     {
@@ -249,7 +247,9 @@ private Q_SLOTS:
         QStringList added;
         WordCardInputs in{chatOf(richChat()), QString("бежать: run = бег"), QString("ran"), std::nullopt,
                           [&](const QString &w) { added << w; }};
-        WordCardView card(in, {});
+        SectionServices services;
+        services.speaker = &speaker;
+        WordCardView card(in, services);
         card.resize(640, 2000);
         card.show();
         QCOMPARE(card.elementNames(),

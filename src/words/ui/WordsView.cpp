@@ -4,15 +4,16 @@
 #include "core/net/APIError.h"
 #include "core/text/Text.h"
 #include "words/ui/ChangeStatusSheet.h"
-#include "words/ui/Presenters.h"
 #include "words/ui/WordFiltersSheet.h"
 #include "words/ui/WordRow.h"
+#include "ui/IconChip.h"
 #include "ui/AppStyle.h"
 #include "ui/ConfirmationSheet.h"
 #include "ui/Sheets.h"
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
@@ -21,6 +22,9 @@
 #include <QVBoxLayout>
 
 namespace vesk::words::ui {
+
+using vesk::ui::Theme;
+using vesk::ui::systemFont;
 
 namespace {
 
@@ -53,10 +57,10 @@ public:
     explicit NotInListCard(QWidget *parent)
         : QWidget(parent)
         , m_caption(new QLabel(this))
-        , m_button(new RowButton(72, [this](QPainter &p, const QRect &r) { paintCard(p, r); }, this))
+        , m_button(new vesk::ui::Row(72, [this](QPainter &p, const QRect &r) { paintCard(p, r); }, this))
     {
         m_caption->setTextFormat(Qt::PlainText);
-        m_caption->setFont(pixelFont(11, QFont::Bold));
+        m_caption->setFont(systemFont(11, QFont::Bold));
         m_caption->setForegroundRole(QPalette::WindowText);
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(20, 16, 20, 0);
@@ -93,12 +97,12 @@ private:
         const QRectF circle(r.left() + 16, r.center().y() - 20, 40, 40);
         p.setBrush(Theme::accent());
         p.drawEllipse(circle);
-        paintGlyph(p, circle.adjusted(12, 12, -12, -12), Glyph::Plus, Qt::white, 2.6);
+        vesk::ui::icons::paint(p, circle.adjusted(11, 11, -11, -11), QStringLiteral("plus"), Qt::white);
         const QRect text(r.left() + 16 + 40 + 12, r.top() + 14, r.width() - 84, r.height() - 28);
-        p.setFont(pixelFont(16, QFont::Bold));
+        p.setFont(systemFont(16, QFont::Bold));
         p.setPen(Theme::textPrimary());
         p.drawText(text, Qt::AlignLeft | Qt::AlignTop, p.fontMetrics().elidedText(m_text, Qt::ElideRight, text.width()));
-        p.setFont(pixelFont(12));
+        p.setFont(systemFont(12));
         p.setPen(Theme::textSecondary());
         p.drawText(text, Qt::AlignLeft | Qt::AlignBottom,
                    p.fontMetrics().elidedText(L("words.fetchTranslationDesc"), Qt::ElideRight, text.width()));
@@ -106,13 +110,14 @@ private:
     }
 
     QLabel *m_caption;
-    RowButton *m_button;
+    vesk::ui::Row *m_button;
     QString m_text;
 };
 
-WordsView::WordsView(WordsStore &store, QWidget *parent)
+WordsView::WordsView(WordsStore &store, WordScreenServices services, QWidget *parent)
     : ThemedWidget(parent)
     , m_store(store)
+    , m_services(std::move(services))
     , m_model(new WordListModel(store, this))
     , m_reloader(new WordsReloader(store, this))
     , m_reloadButton(new vesk::ui::BarButton(QStringLiteral("arrow.clockwise"), L("common.refresh")))
@@ -125,7 +130,7 @@ WordsView::WordsView(WordsStore &store, QWidget *parent)
     , m_delegate(new WordRow(this))
     , m_fox(new vesk::ui::FoxEmptyState(vesk::ui::FoxMood::Idle, L("words.noWordsYet"), std::nullopt, m_list->viewport()))
     , m_notInList(new NotInListCard(m_list->viewport()))
-    , m_spinner(new Spinner(28, m_list))
+    , m_spinner(new vesk::ui::Spinner(m_list, 28))
 {
     // A click on the bare screen takes the focus (so F5 works); Tab goes to its controls.
     setFocusPolicy(Qt::ClickFocus);
@@ -166,7 +171,7 @@ WordsView::WordsView(WordsStore &store, QWidget *parent)
     m_list->viewport()->installEventFilter(this);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setAutoFillBackground(false);
-    styleScrollBar(m_list->verticalScrollBar());
+    vesk::ui::styleScrollBar(m_list->verticalScrollBar());
     m_fox->setObjectName(QStringLiteral("emptyFox"));
     m_spinner->setObjectName(QStringLiteral("wordsSpinner"));
 
@@ -321,7 +326,7 @@ bool WordsView::handleRowClick(const QPoint &pos)
     if (!w)
         return false;
     if (WordRow::speakRect(m_list->visualRect(index)).contains(pos)) {
-        speak(w->word, w->language);
+        m_services.speak(w->word, w->language);
         return true;
     }
     Q_EMIT openTerm(w->word);
@@ -338,10 +343,16 @@ QMenu *WordsView::contextMenuFor(int row)
     const Word word = *w;
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(L("common.edit"), this, [this, word] { editWord(word); });
-    menu->addAction(L("words.changeStatus"), this, [this, word] { changeStatus(word); });
+    using vesk::ui::ColorToken;
+    using vesk::ui::menuIcon;
+    menu->addAction(menuIcon(QStringLiteral("pencil"), ColorToken::TextPrimary), L("common.edit"), this,
+                    [this, word] { editWord(word); });
+    menu->addAction(menuIcon(QStringLiteral("arrow.up.arrow.down"), ColorToken::TextPrimary), L("words.changeStatus"),
+                    this, [this, word] { changeStatus(word); });
     menu->addSeparator();
-    menu->addAction(L("common.delete"), this, [this, word] { confirmDelete(word); });
+    menu->addAction(menuIcon(QStringLiteral("trash"), ColorToken::Danger), L("common.delete"), this,
+                    [this, word] { confirmDelete(word); })
+        ->setObjectName(QStringLiteral("deleteWord"));
     m_menu = menu;
     return menu;
 }
@@ -365,18 +376,18 @@ void WordsView::present(QWidget *content)
     m_sheet = vesk::ui::Sheet::present(window(), content);
 }
 
-void WordsView::editWord(const Word &word) { present(presentEditWord(this, word, m_store)); }
+void WordsView::editWord(const Word &word) { present(m_services.presenters.presentEditWord(this, word, m_store)); }
 
-void WordsView::changeStatus(const Word &word) { present(new ChangeStatusSheet(word, m_store, this)); }
+void WordsView::changeStatus(const Word &word) { present(new ChangeStatusSheet(word, m_store, m_services.toast, this)); }
 
 void WordsView::showFilters()
 {
     present(new WordFiltersSheet(m_model->filters(), [this](const WordFilters &f) { m_model->setFilters(f); }, this));
 }
 
-void WordsView::showPreferences() { present(presentTrainingPreferences(this)); }
+void WordsView::showPreferences() { present(m_services.presenters.presentTrainingPreferences(this)); }
 
-void WordsView::showAdd(const QString &query) { present(presentAddWord(this, query)); }
+void WordsView::showAdd(const QString &query) { present(m_services.presenters.presentAddWord(this, query)); }
 
 void WordsView::confirmDelete(const Word &word)
 {
@@ -394,11 +405,12 @@ void WordsView::confirmDelete(const Word &word)
 QCoro::Task<> WordsView::deleteNow(Word word)
 {
     QPointer<WordsStore> store(&m_store);
+    const WordScreenServices services = m_services;
     try {
         QString id = word.id;
         co_await store->deleteWord(std::move(id));
     } catch (const std::exception &e) {
-        showToast(describe(e), true);
+        services.showError(describe(e));
     }
 }
 

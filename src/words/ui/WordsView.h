@@ -2,9 +2,10 @@
 
 #include "words/WordListModel.h"
 #include "words/WordsReloader.h"
-#include "words/ui/Kit.h"
+#include "words/ui/Presenters.h"
 
 #include "ui/Components.h"
+#include "ui/Spinner.h"
 #include "ui/PullToRefresh.h"
 #include "ui/Sheets.h"
 #include "ui/fox/FoxEmptyState.h"
@@ -23,11 +24,11 @@ namespace vesk::words::ui {
 class WordRow;
 class NotInListCard;
 
-class WordsView : public ThemedWidget
+class WordsView : public vesk::ui::ThemedWidget
 {
     Q_OBJECT
 public:
-    explicit WordsView(WordsStore &store, QWidget *parent = nullptr);
+    WordsView(WordsStore &store, WordScreenServices services, QWidget *parent = nullptr);
     ~WordsView() override;
 
     WordListModel &model() const { return *m_model; }
@@ -78,6 +79,7 @@ private:
     bool handleRowClick(const QPoint &pos);
 
     WordsStore &m_store;
+    WordScreenServices m_services;
     WordListModel *m_model;
     WordsReloader *m_reloader;
     vesk::ui::BarButton *m_reloadButton;
@@ -90,7 +92,7 @@ private:
     WordRow *m_delegate;
     vesk::ui::FoxEmptyState *m_fox;
     NotInListCard *m_notInList;
-    Spinner *m_spinner;
+    vesk::ui::Spinner *m_spinner;
     QPointer<vesk::ui::Sheet> m_sheet;
     QPointer<vesk::ui::ConfirmationSheet> m_confirm;
     QPointer<QMenu> m_menu;
