@@ -109,6 +109,24 @@ private Q_SLOTS:
         QVERIFY(view->filtersButton()->isActive());
     }
 
+    // A list that trickles in a byte at a time fails at the call's deadline (virtual time),
+    // and the spinner goes.
+    void tricklingListLeavesTheSpinnerAtItsDeadline()
+    {
+        fake->on("GET", "/words", Response::dribbled(QByteArray(10'000, ' '), 1, 100ms, "application/json"));
+        view = std::make_unique<WordsView>(*store);
+        view->reloader().setActiveCheck([] { return false; }); // no periodic reload meanwhile
+        view->resize(700, 600);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QVERIFY(fake->waitForRequests(1));
+        QTRY_VERIFY(view->spinner()->isVisible());
+        clock->advance(61s);
+        QTRY_VERIFY(!view->spinner()->isVisible());
+        QVERIFY(!store->isLoading());
+        QVERIFY(!store->loaded());
+    }
+
     void barCountsAllWordsAndSearchNarrows()
     {
         show(QJsonArray{wordJson("1", {{"word", "run"}}), wordJson("2", {{"word", "walk"}, {"translation", "to run slowly"}}),
