@@ -7,7 +7,7 @@
 #include "shell/WindowContent.h"
 
 #include "core/update/AppUpdater.h"
-#include "words/ui/Kit.h"
+#include "words/ui/Presenters.h"
 #include "core/update/UpdateDialog.h"
 #include "ui/Theme.h"
 
