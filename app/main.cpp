@@ -1,7 +1,6 @@
 #include "core/image/ImagePreparation.h"
 #include "platform/SingleInstance.h"
 #include "shell/VESKApp.h"
-#include "wordcard/Install.h"
 #include "ui/AppStyle.h"
 #include "ui/Theme.h"
 
@@ -69,8 +68,6 @@ int main(int argc, char **argv)
 
     vesk::ui::Theme::instance().followSystem();
     vesk::ui::installAppStyle(app);
-    // The word list's edit action opens the word card's edit sheet.
-    vesk::wordcard::installWordCardScreens();
     vesk::shell::VESKApp vesk({});
     QObject::connect(&instance, &SingleInstance::commandReceived, &vesk, &vesk::shell::VESKApp::handle);
     vesk.openWindow();

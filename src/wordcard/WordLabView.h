@@ -21,6 +21,9 @@ class QVBoxLayout;
 namespace vesk {
 class WordsStore;
 }
+namespace vesk::platform {
+class Speaker;
+}
 
 // The screen of one term: it opens the term's AI chat (a ticker counts the wait), shows the AI
 // card, the saved word's sources and notes, the conversation with its question bar and the
@@ -34,7 +37,8 @@ struct WordLabDeps
     WordsStore *words = nullptr;
     Toaster toast;
     UrlOpener openUrl = systemUrlOpener();
-    std::function<void(const QString &word)> speak = speakEnglish;
+    std::function<void(const QString &word)> speak; // null: silent
+    platform::Speaker *speaker = nullptr;           // the card's speak buttons; null: silent
     APIClient *client = nullptr;                     // null: the shared client
     ExternalChatSites sites;
     WordScreenParts parts = defaultWordScreenParts();
@@ -97,8 +101,15 @@ private:
     void updateToolbar();
     void updateComposer();
     void updateChipsEnabled();
+    // A change of the list: the saved word's pieces follow it in place.
     void onWordsChanged();
-    void scrollToBottom();
+    WordCardInputs cardInputs() const;
+    void updateCard();
+    void updateSaved(const Word &before);
+    // False when the fallback can't take the word in place.
+    bool updateFallback(const Word &before);
+    // A slot holding the saved word's sources, hidden when there are none.
+    void fillSources(QWidget *slot, const Word &word);
     QWidget *buildWaiting();
     QWidget *buildFailed();
     QWidget *buildFallback(const Word &word);
@@ -130,6 +141,18 @@ private:
     QWidget *m_messagesHost = nullptr;
     QWidget *m_sendingRow = nullptr;
     QWidget *m_deeperHost = nullptr;
+    QWidget *m_savedSources = nullptr;
+    QPointer<QWidget> m_savedNotes;
+    // Failed state pieces of a saved word (owned by m_body).
+    struct Fallback
+    {
+        QLabel *title = nullptr;
+        QAbstractButton *speak = nullptr;
+        QLabel *translation = nullptr;
+        QWidget *sources = nullptr;
+        QPointer<QWidget> origin;
+        QPointer<QWidget> notes;
+    } m_fallback;
     // Waiting state pieces.
     QLabel *m_stepLabel = nullptr;
     QLabel *m_takingLong = nullptr;
