@@ -50,16 +50,22 @@ class TstWordsView : public QObject, public WordsTestBed
     void show(const QJsonArray &list, Millis delay = 0ms)
     {
         fake->on("GET", "/words", Response::data(list).withDelay(delay));
+        open();
+        if (delay == 0ms)
+            QTRY_VERIFY(store->loaded());
+    }
+    // A shown view over whatever the fake back end answers; `periodic` lets the periodic
+    // reload run.
+    void open(bool periodic = true)
+    {
         WordScreenServices services;
         services.toast = &toastCenter;
         services.speaker = &speaker;
         view = std::make_unique<WordsView>(*store, services);
-        view->reloader().setActiveCheck([] { return true; });
+        view->reloader().setActiveCheck([periodic] { return periodic; });
         view->resize(700, 600);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-        if (delay == 0ms)
-            QTRY_VERIFY(store->loaded());
     }
 
     int rows() const { return view->model().rowCount(); }
@@ -141,11 +147,7 @@ private Q_SLOTS:
     void tricklingListLeavesTheSpinnerAtItsDeadline()
     {
         fake->on("GET", "/words", Response::dribbled(QByteArray(10'000, ' '), 1, 100ms, "application/json"));
-        view = std::make_unique<WordsView>(*store);
-        view->reloader().setActiveCheck([] { return false; }); // no periodic reload meanwhile
-        view->resize(700, 600);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        open(false); // no periodic reload meanwhile
         QVERIFY(fake->waitForRequests(1));
         QTRY_VERIFY(view->spinner()->isVisible());
         clock->advance(61s);
