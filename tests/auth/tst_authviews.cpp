@@ -18,6 +18,7 @@
 #include <QCoroSignal>
 #include <QClipboard>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTest>
@@ -129,6 +130,24 @@ private Q_SLOTS:
         QCOMPARE(fake->requests().at(0).json().value("email").toString(), "ana@x.com");
         QCOMPARE(view->emailField()->text(), "  Ana@X.com\t");
         QTRY_VERIFY(!view->signInButton()->isBusy());
+    }
+
+    // A runaway error answer shows as a short plain line, and the window stays usable.
+    void hugeServerErrorStaysShortAndPlain()
+    {
+        const QString huge = "<b>" + QString(5 << 20, 'x') + "</b>";
+        fake->on("POST", "/auth/signin", Response::error(500, huge));
+        SignInView *view = flow->signInView();
+        QTest::keyClicks(view->emailField()->lineEdit(), "a@b.c");
+        QTest::keyClicks(view->passwordField()->lineEdit(), "pw");
+        QTest::mouseClick(view->signInButton(), Qt::LeftButton);
+        QTRY_VERIFY(view->errorText()->isVisible());
+        QCOMPARE(*view->errorText()->message(), "<b>" + QString(296, 'x') + QString::fromUtf8("…"));
+        auto *label = view->errorText()->findChild<QLabel *>();
+        QVERIFY(label);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        const QRect button(view->signInButton()->mapTo(flow.get(), QPoint()), view->signInButton()->size());
+        QVERIFY(flow->rect().contains(button));
     }
 
     void notConfirmedAccountLandsOnTheCodeScreen()

@@ -51,16 +51,22 @@ class TstWordsView : public QObject, public WordsTestBed
     void show(const QJsonArray &list, Millis delay = 0ms)
     {
         fake->on("GET", "/words", Response::data(list).withDelay(delay));
+        open();
+        if (delay == 0ms)
+            QTRY_VERIFY(store->loaded());
+    }
+    // A shown view over whatever the fake back end answers; `periodic` lets the periodic
+    // reload run.
+    void open(bool periodic = true)
+    {
         WordScreenServices services;
         services.toast = &toastCenter;
         services.speaker = &speaker;
         view = std::make_unique<WordsView>(*store, services);
-        view->reloader().setActiveCheck([] { return true; });
+        view->reloader().setActiveCheck([periodic] { return periodic; });
         view->resize(700, 600);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-        if (delay == 0ms)
-            QTRY_VERIFY(store->loaded());
     }
 
     int rows() const { return view->model().rowCount(); }
@@ -135,6 +141,20 @@ private Q_SLOTS:
         QVERIFY(!view->notInListButton()->isVisible());
         QCOMPARE(view->emptyFox()->titleLabel()->text(), L("words.noWordsMatch"));
         QVERIFY(view->filtersButton()->isActive());
+    }
+
+    // A list that trickles in a byte at a time fails at the call's deadline (virtual time),
+    // and the spinner goes.
+    void tricklingListLeavesTheSpinnerAtItsDeadline()
+    {
+        fake->on("GET", "/words", Response::dribbled(QByteArray(10'000, ' '), 1, 100ms, "application/json"));
+        open(false); // no periodic reload meanwhile
+        QVERIFY(fake->waitForRequests(1));
+        QTRY_VERIFY(view->spinner()->isVisible());
+        clock->advance(61s);
+        QTRY_VERIFY(!view->spinner()->isVisible());
+        QVERIFY(!store->isLoading());
+        QVERIFY(!store->loaded());
     }
 
     void barCountsAllWordsAndSearchNarrows()
