@@ -10,6 +10,7 @@
 #include "words/ui/WordRow.h"
 #include "platform/Speech.h"
 #include "ui/Toasts.h"
+#include "support/KeyboardWalk.h"
 #include "words/ui/Presenters.h"
 #include "words/ui/WordsView.h"
 
@@ -271,6 +272,27 @@ private Q_SLOTS:
         QCOMPARE(toasts.size(), 1);
     }
 
+    void keyboardReachesEveryControl()
+    {
+        show(QJsonArray{wordJson("1", {{"word", "run"}}), wordJson("2", {{"word", "walk"}})});
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QWidget *first = testing::firstTabStop(view.get());
+        QVERIFY(first);
+        const QList<QWidget *> visited = testing::tabThrough(view.get(), first);
+        for (QWidget *stop : testing::tabStops(view.get()))
+            QVERIFY2(visited.contains(stop), stop->metaObject()->className());
+        QVERIFY(visited.contains(view->list()));
+        for (QWidget *stop : visited) {
+            if (!testing::isTextField(stop))
+                QVERIFY2(testing::paintsFocusRing(stop), stop->metaObject()->className());
+        }
+        // A click on a row focuses the list without a ring.
+        view->searchField()->setFocus();
+        QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, view->list()->visualRect(view->model().index(1, 0)).center());
+        QVERIFY(view->list()->hasFocus());
+        QVERIFY(!ui::FocusRing::instance().hasKeyboardFocus(view->list()));
+    }
+
     void deleting()
     {
         show(QJsonArray{wordJson("1"), wordJson("2")});
@@ -280,8 +302,10 @@ private Q_SLOTS:
         // Cancel sends nothing.
         QTest::keyClick(view->list(), Qt::Key_Delete);
         QVERIFY(view->deleteConfirmation());
-        QCOMPARE(view->deleteConfirmation()->windowTitle(), L("words.deleteWord"));
-        QTest::mouseClick(view->deleteConfirmation()->findChild<QPushButton *>("cancelDelete"), Qt::LeftButton);
+        QCOMPARE(view->deleteConfirmation()->titleLabel()->text(), QString("Delete “%1”?").arg(view->model().wordAt(0)->word));
+        QCOMPARE(view->deleteConfirmation()->destructiveButton()->text(), L("common.delete"));
+        QTest::mouseClick(view->deleteConfirmation()->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!view->deleteConfirmation());
         QTest::qWait(50);
         QCOMPARE(fake->count("DELETE", "/words/1"), 0);
         QCOMPARE(rows(), 2);
@@ -289,7 +313,7 @@ private Q_SLOTS:
         // A failure keeps the row and shows the error.
         fake->enqueue("DELETE", "/words/:id", Response::error(500, "cannot delete"));
         menuAction(0, L("common.delete"))->trigger();
-        QTest::mouseClick(view->deleteConfirmation()->findChild<QPushButton *>("confirmDelete"), Qt::LeftButton);
+        QTest::mouseClick(view->deleteConfirmation()->destructiveButton(), Qt::LeftButton);
         QTRY_COMPARE(toasts.size(), 1);
         QCOMPARE(toasts[0], std::make_pair(QString("cannot delete"), true));
         QCOMPARE(rows(), 2);
@@ -297,7 +321,7 @@ private Q_SLOTS:
         // Confirmed and answered 204: the row goes.
         fake->enqueue("DELETE", "/words/:id", Response::empty(204));
         QTest::keyClick(view->list(), Qt::Key_Delete);
-        QTest::mouseClick(view->deleteConfirmation()->findChild<QPushButton *>("confirmDelete"), Qt::LeftButton);
+        QTest::mouseClick(view->deleteConfirmation()->destructiveButton(), Qt::LeftButton);
         QTRY_COMPARE(rows(), 1);
         QCOMPARE(view->model().wordAt(0)->id, QString("2"));
         QCOMPARE(fake->count("DELETE", "/words/1"), 2);
