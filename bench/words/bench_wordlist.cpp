@@ -81,5 +81,42 @@ int main(int argc, char **argv)
     busy.sort = WordSort::Alpha;
     std::printf("  search \"e\", 2 statuses, 2 types, alpha  %8.0f us\n",
                 medianMicros([&] { volatile auto n = filterAndSort(words, QStringLiteral("e"), busy).size(); (void)n; }));
+
+    // The list model's path: keys kept per word, a typed search narrowing the last result.
+    constexpr double goalUs = 1000;
+    WordFilters alpha;
+    alpha.sort = WordSort::Alpha;
+    WordFilterIndex index;
+    (void)index.filterAndSort(words, QString(), alpha); // keys built once per list
+    const double alphaUs = medianMicros([&] {
+        index.invalidate();
+        (void)index.filterAndSort(words, QString(), alpha);
+    }, 3);
+    std::printf("  index: keys rebuilt after a change (alpha)   %8.0f us\n", alphaUs);
+    (void)index.filterAndSort(words, QString(), alpha);
+    const double allAlphaUs = medianMicros([&] {
+        volatile auto n = index.filterAndSort(words, QStringLiteral("x"), alpha).size();
+        n = index.filterAndSort(words, QString(), alpha).size();
+        (void)n;
+    }) / 2;
+    std::printf("  index: filterAndSort, alpha, whole list      %8.0f us   (goal <= %.0f us; %.2fx)\n", allAlphaUs, goalUs,
+                allAlphaUs / goalUs);
+    std::vector<double> perKey;
+    for (int round = 0; round < 15; ++round) {
+        QString typed;
+        (void)index.filterAndSort(words, typed, alpha);
+        for (QChar c : QStringLiteral("take off")) {
+            typed += c;
+            QElapsedTimer t;
+            t.start();
+            volatile auto n = index.filterAndSort(words, typed, alpha).size();
+            (void)n;
+            perKey.push_back(t.nsecsElapsed() / 1000.0);
+        }
+    }
+    std::sort(perKey.begin(), perKey.end());
+    const double keyUs = perKey[perKey.size() / 2], worstUs = perKey.back();
+    std::printf("  index: typing \"take off\", alpha, per key     %8.0f us median, %.0f us worst   (goal <= %.0f us; %.2fx)\n",
+                keyUs, worstUs, goalUs, worstUs / goalUs);
     return 0;
 }

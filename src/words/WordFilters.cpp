@@ -130,40 +130,107 @@ qint64 createdAtMillis(const std::optional<QString> &text)
 QList<qsizetype> filterAndSort(const QList<Word> &words, const QString &search, const WordFilters &filters,
                                const QLocale &locale)
 {
-    const QString q = text::trimmedWhitespace(search).toLower();
-    QList<qsizetype> order;
-    order.reserve(words.size());
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        const Word &w = words[i];
-        if (!filters.statuses.isEmpty() && !filters.statuses.contains(w.status))
-            continue;
-        if (!filters.types.isEmpty() && !(w.type.value && filters.types.contains(*w.type.value)))
-            continue;
-        if (!q.isEmpty() && !w.word.toLower().contains(q) && !w.translation.toLower().contains(q))
-            continue;
-        order.append(i);
-    }
-    if (order.size() < 2)
-        return order;
+    WordFilterIndex index;
+    return index.filterAndSort(words, search, filters, locale);
+}
 
-    switch (filters.sort) {
+void WordFilterIndex::invalidate()
+{
+    m_data = nullptr;
+    m_size = -1;
+    m_foldedWords.clear();
+    m_foldedTranslations.clear();
+    for (auto &o : m_orders)
+        o.clear();
+    m_hasLast = false;
+    m_lastResult.clear();
+}
+
+void WordFilterIndex::rebuild(const QList<Word> &words)
+{
+    invalidate();
+    m_data = words.constData();
+    m_size = words.size();
+    m_foldedWords.reserve(size_t(m_size));
+    m_foldedTranslations.reserve(size_t(m_size));
+    for (const Word &w : words) {
+        m_foldedWords.push_back(w.word.toLower());
+        m_foldedTranslations.push_back(w.translation.toLower());
+    }
+}
+
+const std::vector<qsizetype> &WordFilterIndex::order(const QList<Word> &words, WordSort sort, const QLocale &locale)
+{
+    std::vector<qsizetype> &o = m_orders[int(sort)];
+    if (sort == WordSort::Alpha && !o.empty() && m_alphaLocale != locale)
+        o.clear();
+    if (!o.empty() || words.isEmpty())
+        return o;
+    QList<qsizetype> all(words.size());
+    for (qsizetype i = 0; i < words.size(); ++i)
+        all[i] = i;
+    switch (sort) {
     case WordSort::Newest:
-        sortByKey(order, words, dateKey, std::greater<qint64>());
+        sortByKey(all, words, dateKey, std::greater<qint64>());
         break;
     case WordSort::Oldest:
-        sortByKey(order, words, dateKey, std::less<qint64>());
+        sortByKey(all, words, dateKey, std::less<qint64>());
         break;
     case WordSort::Progress:
-        sortByKey(order, words, [](const Word &w) { return w.progress; }, std::less<qint64>());
+        sortByKey(all, words, [](const Word &w) { return w.progress; }, std::less<qint64>());
         break;
     case WordSort::Alpha: {
         QCollator collator(locale);
-        sortByKey(order, words, [&](const Word &w) { return collator.sortKey(w.word); },
+        sortByKey(all, words, [&](const Word &w) { return collator.sortKey(w.word); },
                   [](const QCollatorSortKey &a, const QCollatorSortKey &b) { return a.compare(b) < 0; });
+        m_alphaLocale = locale;
         break;
     }
     }
-    return order;
+    o.assign(all.cbegin(), all.cend());
+    return o;
+}
+
+QList<qsizetype> WordFilterIndex::filterAndSort(const QList<Word> &words, const QString &search,
+                                                const WordFilters &filters, const QLocale &locale)
+{
+    if (words.constData() != m_data || words.size() != m_size)
+        rebuild(words);
+    const QString q = text::trimmedWhitespace(search).toLower();
+
+    auto passes = [&](qsizetype i) {
+        const Word &w = words[i];
+        if (!filters.statuses.isEmpty() && !filters.statuses.contains(w.status))
+            return false;
+        if (!filters.types.isEmpty() && !(w.type.value && filters.types.contains(*w.type.value)))
+            return false;
+        return q.isEmpty() || m_foldedWords[size_t(i)].contains(q) || m_foldedTranslations[size_t(i)].contains(q);
+    };
+
+    // Every word that matches `q` matches any part of it, so a search that extends the last one
+    // (same filters and order) only narrows the last result, which is already in order.
+    QList<qsizetype> result;
+    if (m_hasLast && filters == m_lastFilters && (filters.sort != WordSort::Alpha || locale == m_lastLocale)
+        && q.contains(m_lastQuery)) {
+        result.reserve(m_lastResult.size());
+        for (qsizetype i : std::as_const(m_lastResult))
+            if (passes(i))
+                result.append(i);
+    } else {
+        // Filtering the whole list in the sort's order keeps equal words in list order, as a
+        // stable sort of the filtered words would.
+        const std::vector<qsizetype> &all = order(words, filters.sort, locale);
+        result.reserve(qsizetype(all.size()));
+        for (qsizetype i : all)
+            if (passes(i))
+                result.append(i);
+    }
+    m_lastQuery = q;
+    m_lastFilters = filters;
+    m_lastLocale = locale;
+    m_lastResult = result;
+    m_hasLast = true;
+    return result;
 }
 
 QList<Word> filteredWords(const QList<Word> &words, const QString &search, const WordFilters &filters,

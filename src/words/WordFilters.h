@@ -5,6 +5,8 @@
 #include <QLocale>
 #include <QSet>
 
+#include <vector>
+
 // The word list's filters and sort orders, and the one function that narrows and orders the
 // list by them. Nothing here knows about widgets.
 namespace vesk {
@@ -35,6 +37,35 @@ struct WordFilters
 // `locale` orders the alphabetical sort.
 QList<qsizetype> filterAndSort(const QList<Word> &words, const QString &search, const WordFilters &filters,
                                const QLocale &locale = QLocale());
+
+// filterAndSort() for a list that is filtered again and again (a search typed key by key): keeps
+// each word's lower-cased texts, date key and place in every sort order, rebuilt only when the
+// list changes, and narrows the previous result when the search extends the previous one.
+// The list is recognised by its shared data; call invalidate() when words change in place.
+class WordFilterIndex
+{
+public:
+    QList<qsizetype> filterAndSort(const QList<Word> &words, const QString &search, const WordFilters &filters,
+                                   const QLocale &locale = QLocale());
+    void invalidate();
+
+private:
+    void rebuild(const QList<Word> &words);
+    const std::vector<qsizetype> &order(const QList<Word> &words, WordSort sort, const QLocale &locale);
+
+    const Word *m_data = nullptr;
+    qsizetype m_size = -1;
+    std::vector<QString> m_foldedWords;
+    std::vector<QString> m_foldedTranslations;
+    std::vector<qsizetype> m_orders[4]; // every word in each sort's order, empty until asked for
+    QLocale m_alphaLocale;
+    // The last result, and what it was for.
+    QString m_lastQuery;
+    WordFilters m_lastFilters;
+    QLocale m_lastLocale;
+    QList<qsizetype> m_lastResult;
+    bool m_hasLast = false;
+};
 
 // The same, as the words themselves.
 QList<Word> filteredWords(const QList<Word> &words, const QString &search, const WordFilters &filters,

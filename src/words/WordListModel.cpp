@@ -6,7 +6,10 @@ WordListModel::WordListModel(WordsStore &store, QObject *parent)
     : QAbstractListModel(parent)
     , m_store(&store)
 {
-    connect(&store, &WordsStore::wordsChanged, this, [this](const WordsChange &change) { recompute(change.updated); });
+    connect(&store, &WordsStore::wordsChanged, this, [this](const WordsChange &change) {
+        m_index.invalidate();
+        recompute(change.updated);
+    });
     connect(&store, &WordsStore::isLoadingChanged, this, &WordListModel::contentChanged);
     recompute();
 }
@@ -32,6 +35,7 @@ void WordListModel::setFilters(const WordFilters &filters)
 void WordListModel::setLocale(const QLocale &locale)
 {
     m_locale = locale;
+    m_index.invalidate();
     recompute();
 }
 
@@ -80,7 +84,7 @@ void WordListModel::recompute(const QStringList &updatedIds)
 {
     static const QList<Word> none;
     const QList<Word> &words = m_store ? m_store->words() : none;
-    QList<qsizetype> rows = filterAndSort(words, m_search, m_filters, m_locale);
+    QList<qsizetype> rows = m_index.filterAndSort(words, m_search, m_filters, m_locale);
     QStringList ids;
     ids.reserve(rows.size());
     for (qsizetype at : rows)

@@ -7,8 +7,8 @@
 #include <QPointer>
 
 // The word list as the Words tab shows it: the store's words narrowed by the search text and
-// the filters, in the filters' order, recomputed whole on every change of either and of the
-// store. A change that leaves the same rows in place keeps selections and the scroll position;
+// the filters, in the filters' order, recomputed on every change of either and of the
+// store (from per-word keys kept until the store's words change). A change that leaves the same rows in place keeps selections and the scroll position;
 // a change of rows moves persistent indexes (the selection) along with their word.
 namespace vesk {
 
@@ -53,6 +53,7 @@ private:
     QLocale m_locale;
     QList<qsizetype> m_rows;  // positions in the store's list
     QStringList m_ids;        // the id of each row
+    WordFilterIndex m_index;  // rebuilt when the store's words change
 };
 
 } // namespace vesk

@@ -90,6 +90,57 @@ private Q_SLOTS:
         QCOMPARE(ids(filteredWords(list, search, filters, QLocale(QLocale::English, QLocale::UnitedStates))), expected);
     }
 
+    void indexNarrowsTypedSearchLikeAFreshPass_data()
+    {
+        QTest::addColumn<WordFilters>("filters");
+        QTest::newRow("newest") << WordFilters();
+        QTest::newRow("alpha") << filtersOf({}, {}, WordSort::Alpha);
+        QTest::newRow("new or learning, oldest") << filtersOf({WordStatus::New, WordStatus::Learning}, {}, WordSort::Oldest);
+    }
+    void indexNarrowsTypedSearchLikeAFreshPass()
+    {
+        QFETCH(WordFilters, filters);
+        const QLocale en(QLocale::English, QLocale::UnitedStates);
+        WordFilterIndex index;
+        // Typed key by key, a key taken back, a search that no longer extends the last one,
+        // and a change of filters in the middle of a typed search.
+        for (const char *typed : {"", "r", "ru", "run", " Run ", "ru", "un", "u", "сво", "", "p", "pr"}) {
+            const QString search = QString::fromUtf8(typed);
+            QCOMPARE(index.filterAndSort(list, search, filters, en), filterAndSort(list, search, filters, en));
+        }
+        QCOMPARE(index.filterAndSort(list, "r", filters, en), filterAndSort(list, "r", filters, en));
+        const WordFilters idioms = filtersOf({}, {WordType::Idiom}, filters.sort);
+        QCOMPARE(index.filterAndSort(list, "ru", idioms, en), filterAndSort(list, "ru", idioms, en));
+        QCOMPARE(index.filterAndSort(list, "run", filters, en), filterAndSort(list, "run", filters, en));
+    }
+
+    void indexFollowsChangedWords()
+    {
+        const QLocale en(QLocale::English, QLocale::UnitedStates);
+        const auto alpha = filtersOf({}, {}, WordSort::Alpha);
+        WordFilterIndex index;
+        QCOMPARE(index.filterAndSort(list, "ru", alpha, en), (QList<qsizetype>{0, 1, 2}));
+
+        // A changed copy of the list is a new list: no stale texts or order.
+        QList<Word> changed = list;
+        changed[0].word = "zebra run";
+        changed[4].translation = "run away";
+        QCOMPARE(index.filterAndSort(changed, "ru", alpha, en), filterAndSort(changed, "ru", alpha, en));
+        QCOMPARE(index.filterAndSort(changed, "run", alpha, en), (QList<qsizetype>{4, 1, 2, 0}));
+
+        // A word changed in place is seen once the index is told.
+        changed[1].word = "aaa";
+        changed[1].translation = "none";
+        index.invalidate();
+        QCOMPARE(index.filterAndSort(changed, "run", alpha, en), filterAndSort(changed, "run", alpha, en));
+        QCOMPARE(index.filterAndSort(changed, "", alpha, en).first(), 1);
+
+        // Another locale reorders the alphabetical sort.
+        const QList<Word> words{makeWord("1", "ärm", "x"), makeWord("2", "zon", "y"), makeWord("3", "arm", "z")};
+        QCOMPARE(index.filterAndSort(words, "", alpha, en), (QList<qsizetype>{2, 0, 1}));
+        QCOMPARE(index.filterAndSort(words, "", alpha, QLocale(QLocale::Swedish)), (QList<qsizetype>{2, 1, 0}));
+    }
+
     void dateKeysReadLikeTheFullReader_data()
     {
         QTest::addColumn<QString>("text");
