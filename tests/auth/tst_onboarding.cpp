@@ -5,6 +5,7 @@
 #include "auth/AuthTexts.h"
 #include "auth/OnboardingForm.h"
 #include "auth/OnboardingView.h"
+#include "ui/SmallViews.h"
 #include "core/net/APIClient.h"
 #include "words/WordsStore.h"
 #include "shell/Adapters.h"
