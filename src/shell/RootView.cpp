@@ -1,5 +1,7 @@
 #include "shell/RootView.h"
 
+#include "ui/Paint.h"
+
 #include "shell/MainTabView.h"
 #include "ui/Spring.h"
 #include "ui/Sheets.h"
@@ -8,7 +10,6 @@
 #include "ui/Theme.h"
 
 #include <QPainter>
-#include <QSvgRenderer>
 
 namespace vesk::shell {
 
@@ -61,12 +62,10 @@ SplashView::SplashView(QWidget *parent)
 void SplashView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), Theme::background());
-    QSvgRenderer logo(QStringLiteral(":/icons/app.svg"));
     const QRectF box(width() / 2.0 - RootView::logoSize / 2.0, height() / 2.0 - RootView::logoSize / 2.0,
                      RootView::logoSize, RootView::logoSize);
-    logo.render(&painter, box);
+    ui::icons::paintLogo(painter, box);
 }
 
 RootView::RootView(ShellServices services, QWidget *parent)
