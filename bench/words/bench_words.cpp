@@ -4,6 +4,7 @@
 // that changes nothing (request, decode, compare, no signal), the first and later duplicate
 // checks, and the heap the store holds for the list.
 #include "FakeBackend.h"
+#include "MemorySecretStore.h"
 #include "TaskRunner.h"
 
 #include "words/WordsStore.h"
@@ -88,7 +89,7 @@ int main(int argc, char **argv)
     test::FakeBackend fake;
     fake.listen();
     fake.on("GET", "/words", test::Response::text(200, body, "application/json"));
-    APIClient client(fake.baseUrl());
+    APIClient client(fake.baseUrl(), std::make_unique<test::MemorySecretStore>());
 
     const size_t before = heapInUse();
     auto *store = new WordsStore(&client);

@@ -10,6 +10,8 @@
 #include "ui/Theme.h"
 #include "ui/VQField.h"
 
+#include <utility>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,6 +127,14 @@ SignInView::SignInView(AuthStore *store, AuthPath *path, QWidget *parent)
     });
     connect(m_form, &AuthForm::changed, this, &SignInView::refresh);
     refresh();
+}
+
+void SignInView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_focusedOnce, true))
+        return;
+    m_email->setFocus(Qt::OtherFocusReason);
 }
 
 void SignInView::refresh()
