@@ -1,7 +1,7 @@
 #include "MemorySecretStore.h"
 #include "FakeBackend.h"
-#include "MemorySecretStore.h"
 #include "TaskRunner.h"
+#include "shell/TestParts.h"
 #include "support/TestServices.h"
 
 #include "core/i18n/Localization.h"
@@ -62,13 +62,6 @@ QString placeholderTitle(QWidget *screen)
     return p ? p->title() : QString();
 }
 
-class MutedFoxOutput : public ui::FoxVoiceOutput
-{
-public:
-    bool prepare() override { return false; }
-    void play(const std::vector<float> &) override {}
-};
-
 } // namespace
 
 // The whole shell against the fake back end: start-up, the root view's pages, sign-out,
@@ -89,14 +82,7 @@ class TstShell : public QObject
     VESKApp &makeApp()
     {
         VESKApp::Options options;
-        options.parts.apiBaseUrl = fake->baseUrl();
-        options.parts.defaultsPath = dir.filePath("defaults.json");
-        options.parts.secrets = std::make_unique<MemorySecretStore>();
-        options.parts.speaker = std::make_unique<platform::SilentSpeaker>();
-        options.parts.notifier = std::make_unique<platform::SilentNotifier>();
-        options.parts.badge = std::make_unique<platform::LauncherBadge>();
-        options.parts.foxVoice = std::make_unique<MutedFoxOutput>();
-        options.parts.startUpdater = false;
+        options.parts = testParts(fake->baseUrl(), dir.filePath("defaults.json"));
         options.useTray = false;
         options.autostartDirectory = dir.filePath("autostart");
         options.updater = &updater;
