@@ -21,6 +21,8 @@ packages=(
   xvfb xauth dbus dbus-x11 gnome-keyring
   # checks the desktop entries in tests
   desktop-file-utils
+  # types into the running program in the restart test (test only)
+  xdotool
 )
 
 missing=()
