@@ -1,7 +1,6 @@
 #include "auth/AuthViews.h"
 
 #include "auth/AuthForms.h"
-#include "auth/AuthKit.h"
 #include "auth/AuthTexts.h"
 #include "auth/AuthStore.h"
 #include "auth/AuthWidgets.h"
@@ -9,6 +8,7 @@
 #include "ui/Sheets.h"
 #include "ui/Theme.h"
 #include "ui/VQField.h"
+#include "ui/Widgets.h"
 
 #include <utility>
 
@@ -50,7 +50,7 @@ ui::VQField *makePasswordField(const char *title, const char *placeholder, bool 
 // A centred grey line such as "or sign in with".
 QLabel *dividerText(const QString &s, QWidget *parent)
 {
-    auto *label = kit::plainLabel(s, kit::font(13), parent, ui::ColorToken::TextSecondary);
+    auto *label = ui::label(s, 13, QFont::Normal, ui::ColorToken::TextSecondary, parent);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -85,7 +85,7 @@ SignInView::SignInView(AuthStore *store, AuthPath *path, QWidget *parent)
     QVBoxLayout *fields = fieldStack(content);
     m_email = makeEmailField(column);
     m_password = makePasswordField("auth.password", "auth.passwordPlaceholder", false, column);
-    m_forgot = new kit::LinkButton(text(QStringLiteral("auth.forgotPassword")), kit::font(14, QFont::Medium), column);
+    m_forgot = new ui::LinkButton(text(QStringLiteral("auth.forgotPassword")), ui::systemFont(14, QFont::Medium), column);
     fields->addWidget(m_email);
     fields->addWidget(m_password);
     fields->addWidget(m_forgot, 0, Qt::AlignRight);
@@ -100,10 +100,9 @@ SignInView::SignInView(AuthStore *store, AuthPath *path, QWidget *parent)
 
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
-    auto *noAccount = kit::plainLabel(text(QStringLiteral("auth.noAccount")), kit::font(15), column,
-                                      ui::ColorToken::TextSecondary);
+    auto *noAccount = ui::label(text(QStringLiteral("auth.noAccount")), 15, QFont::Normal, ui::ColorToken::TextSecondary, column);
     noAccount->setWordWrap(false);
-    m_signUp = new kit::LinkButton(text(QStringLiteral("auth.signUp")), kit::font(15, QFont::DemiBold), column);
+    m_signUp = new ui::LinkButton(text(QStringLiteral("auth.signUp")), ui::systemFont(15, QFont::DemiBold), column);
     row->addStretch(1);
     row->addWidget(noAccount);
     row->addWidget(m_signUp);
@@ -226,7 +225,7 @@ VerifyOTPView::VerifyOTPView(AuthStore *store, AuthPath *path, QString email, OT
     content->addWidget(m_error);
     m_submit = new ui::PrimaryButton(text(QStringLiteral("otp.verify")), column);
     content->addWidget(m_submit);
-    m_resend = new kit::LinkButton(text(QStringLiteral("otp.resendCode")), kit::font(15, QFont::Medium), column);
+    m_resend = new ui::LinkButton(text(QStringLiteral("otp.resendCode")), ui::systemFont(15, QFont::Medium), column);
     content->addWidget(m_resend, 0, Qt::AlignHCenter);
 
     connect(m_code, &OTPField::codeEdited, m_form, &VerifyOTPForm::setCode);

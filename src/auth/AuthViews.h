@@ -12,6 +12,7 @@ namespace vesk {
 class AuthStore;
 }
 namespace vesk::ui {
+class LinkButton;
 class NavStack;
 class PrimaryButton;
 class VQField;
@@ -31,9 +32,6 @@ class SignUpForm;
 class ForgotPasswordForm;
 class VerifyOTPForm;
 class ResetPasswordForm;
-namespace kit {
-class LinkButton;
-}
 
 class SignInView : public QWidget
 {
@@ -45,8 +43,8 @@ public:
     ui::VQField *emailField() const { return m_email; }
     ui::VQField *passwordField() const { return m_password; }
     ui::PrimaryButton *signInButton() const { return m_submit; }
-    kit::LinkButton *forgotLink() const { return m_forgot; }
-    kit::LinkButton *signUpLink() const { return m_signUp; }
+    ui::LinkButton *forgotLink() const { return m_forgot; }
+    ui::LinkButton *signUpLink() const { return m_signUp; }
     GoogleButton *googleButton() const { return m_google; }
     ErrorText *errorText() const { return m_error; }
 
@@ -61,11 +59,11 @@ private:
     AuthScaffold *m_scaffold;
     ui::VQField *m_email;
     ui::VQField *m_password;
-    kit::LinkButton *m_forgot;
+    ui::LinkButton *m_forgot;
     ErrorText *m_error;
     ui::PrimaryButton *m_submit;
     GoogleButton *m_google;
-    kit::LinkButton *m_signUp;
+    ui::LinkButton *m_signUp;
 };
 
 class SignUpView : public QWidget
@@ -121,7 +119,7 @@ public:
     AuthScaffold *scaffold() const { return m_scaffold; }
     OTPField *codeField() const { return m_code; }
     ui::PrimaryButton *verifyButton() const { return m_submit; }
-    kit::LinkButton *resendButton() const { return m_resend; }
+    ui::LinkButton *resendButton() const { return m_resend; }
     ErrorText *errorText() const { return m_error; }
 
 private:
@@ -131,7 +129,7 @@ private:
     OTPField *m_code;
     ErrorText *m_error;
     ui::PrimaryButton *m_submit;
-    kit::LinkButton *m_resend;
+    ui::LinkButton *m_resend;
 };
 
 class ResetPasswordView : public QWidget

@@ -1,9 +1,12 @@
 #include "auth/AuthWidgets.h"
 
 #include "auth/AuthForms.h"
-#include "auth/AuthKit.h"
 #include "auth/AuthTexts.h"
+#include "ui/AnimationClock.h"
+#include "ui/Components.h"
+#include "ui/Spinner.h"
 #include "ui/Theme.h"
+#include "ui/Widgets.h"
 #include "ui/fox/FoxMascot.h"
 
 #include <QEvent>
@@ -80,8 +83,8 @@ AuthScaffold::AuthScaffold(const QString &title, const QString &subtitle, QWidge
 
     auto *heading = new QVBoxLayout;
     heading->setSpacing(Style::headingSpacing);
-    m_title = kit::plainLabel(title, kit::font(Style::titleSize, QFont::Bold), column);
-    m_subtitle = kit::plainLabel(subtitle, kit::font(Style::subtitleSize), column, ui::ColorToken::TextSecondary);
+    m_title = ui::label(title, Style::titleSize, QFont::Bold, ui::ColorToken::TextPrimary, column);
+    m_subtitle = ui::label(subtitle, Style::subtitleSize, QFont::Normal, ui::ColorToken::TextSecondary, column);
     heading->addWidget(m_title);
     heading->addWidget(m_subtitle);
     layout->addLayout(heading);
@@ -92,6 +95,7 @@ AuthScaffold::AuthScaffold(const QString &title, const QString &subtitle, QWidge
     layout->addStretch(1);
     setWidget(column);
 
+    ui::styleScrollBar(verticalScrollBar());
     connect(&Theme::instance(), &Theme::appearanceChanged, this, &AuthScaffold::restyle);
     restyle();
 }
@@ -115,12 +119,6 @@ void AuthScaffold::restyle()
         w->setPalette(pal);
         w->setAutoFillBackground(true);
     }
-    verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
-                       "QScrollBar::handle:vertical { background: %1; border-radius: 2px; min-height: 32px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-            .arg(Theme::textSecondary().name()));
 }
 
 // ---- error line ----
@@ -132,7 +130,7 @@ ErrorText::ErrorText(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     m_fox = new ui::FoxMascot(ui::FoxMood::Sad, Style::fox, false, this);
-    m_label = kit::plainLabel({}, kit::font(Style::errorSize), this, ui::ColorToken::Danger);
+    m_label = ui::label({}, Style::errorSize, QFont::Normal, ui::ColorToken::Danger, this);
     m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     layout->addWidget(m_fox, 0, Qt::AlignVCenter);
     layout->addWidget(m_label, 1, Qt::AlignVCenter);
@@ -233,7 +231,7 @@ void OTPField::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const double tileWidth = (width() - (m_length - 1) * Style::tileSpacing) / double(m_length);
     const int outlined = outlinedTile();
-    p.setFont(kit::font(Style::digitSize, QFont::DemiBold));
+    p.setFont(ui::systemFont(Style::digitSize, QFont::DemiBold));
     for (int i = 0; i < m_length; ++i) {
         const QRectF tile(i * (tileWidth + Style::tileSpacing), 0, tileWidth, height());
         p.setPen(Qt::NoPen);
@@ -251,6 +249,77 @@ void OTPField::paintEvent(QPaintEvent *)
     }
 }
 
+// ---- marked secondary button ----
+
+MarkedSecondaryButton::MarkedSecondaryButton(const QString &title, QWidget *parent)
+    : ui::SecondaryButton(QString(), parent) // the capsule is painted by the kit, the label here
+    , m_title(title)
+{
+    setAccessibleName(title);
+    connect(&ui::AnimationClock::instance(), &ui::AnimationClock::tick, this, [this] {
+        if (m_busy)
+            update();
+    });
+}
+
+void MarkedSecondaryButton::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    if (busy && isVisible())
+        ui::AnimationClock::instance().subscribe(this);
+    else
+        ui::AnimationClock::instance().unsubscribe(this);
+    update();
+}
+
+void MarkedSecondaryButton::showEvent(QShowEvent *e)
+{
+    ui::SecondaryButton::showEvent(e);
+    if (m_busy)
+        ui::AnimationClock::instance().subscribe(this);
+}
+
+void MarkedSecondaryButton::hideEvent(QHideEvent *e)
+{
+    ui::SecondaryButton::hideEvent(e);
+    ui::AnimationClock::instance().unsubscribe(this);
+}
+
+QSize MarkedSecondaryButton::sizeHint() const
+{
+    const QSize base = ui::SecondaryButton::sizeHint();
+    return {std::max(base.width(), fontMetrics().horizontalAdvance(m_title) + 80), base.height()};
+}
+
+void MarkedSecondaryButton::paintEvent(QPaintEvent *e)
+{
+    ui::SecondaryButton::paintEvent(e);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(isDown() ? ui::ButtonStyle::secondaryPressedOpacity : 1.0);
+    constexpr int markSize = 20;
+    constexpr int spacing = 10;
+    const int textWidth = fontMetrics().horizontalAdvance(m_title);
+    int x = (width() - (markSize + spacing + textWidth)) / 2;
+    const QRectF markRect(x, (height() - markSize) / 2.0, markSize, markSize);
+    if (m_busy) {
+        ui::Spinner::paintSpinner(p, markRect, Theme::textSecondary());
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(Theme::textPrimary());
+        p.drawEllipse(markRect);
+        p.setPen(Theme::fill());
+        p.setFont(ui::systemFont(13, QFont::Bold));
+        p.drawText(markRect, Qt::AlignCenter, QStringLiteral("G"));
+    }
+    x += markSize + spacing;
+    p.setPen(Theme::textPrimary());
+    p.setFont(font());
+    p.drawText(QRect(x, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, m_title);
+}
+
 // ---- Google ----
 
 GoogleButton::GoogleButton(AuthStore *store, AuthForm *host, QWidget *parent)
@@ -260,17 +329,16 @@ GoogleButton::GoogleButton(AuthStore *store, AuthForm *host, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    m_button = new kit::MarkedSecondaryButton(text(QStringLiteral("auth.continueWithGoogle")), this);
+    m_button = new MarkedSecondaryButton(text(QStringLiteral("auth.continueWithGoogle")), this);
     layout->addWidget(m_button);
 
     m_waiting = new QWidget(this);
     auto *row = new QHBoxLayout(m_waiting);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    auto *label = kit::plainLabel(text(QStringLiteral("auth.googleWaiting")), kit::font(13), m_waiting,
-                                  ui::ColorToken::TextSecondary);
+    auto *label = ui::label(text(QStringLiteral("auth.googleWaiting")), 13, QFont::Normal, ui::ColorToken::TextSecondary, m_waiting);
     label->setWordWrap(false);
-    m_cancel = new kit::LinkButton(text(QStringLiteral("auth.googleCancel")), kit::font(13, QFont::DemiBold), m_waiting);
+    m_cancel = new ui::LinkButton(text(QStringLiteral("auth.googleCancel")), ui::systemFont(13, QFont::DemiBold), m_waiting);
     row->addStretch(1);
     row->addWidget(label);
     row->addWidget(m_cancel);

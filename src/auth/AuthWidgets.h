@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Buttons.h"
+
 #include <QPointer>
 #include <QScrollArea>
 #include <QWidget>
@@ -20,10 +22,6 @@ namespace vesk::auth {
 
 class AuthForm;
 class GoogleSignInAction;
-namespace kit {
-class LinkButton;
-class MarkedSecondaryButton;
-}
 
 // Logo, title and subtitle over the screen's own content, in a vertical scroll area on the
 // background colour.
@@ -91,6 +89,28 @@ private:
     QLineEdit *m_input;
 };
 
+// The secondary capsule with a leading mark ("G" in a filled circle) that turns into a spinner
+// while busy: the look of the Google button.
+class MarkedSecondaryButton : public ui::SecondaryButton
+{
+    Q_OBJECT
+public:
+    explicit MarkedSecondaryButton(const QString &title, QWidget *parent = nullptr);
+    QString title() const { return m_title; }
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *) override;
+    void hideEvent(QHideEvent *) override;
+
+private:
+    QString m_title;
+    bool m_busy = false;
+};
+
 // "Continue with Google": runs the store's Google sign-in, shows a spinner and a "finish in
 // your browser" line with Cancel while it waits, and reports a failure in the host's error line.
 class GoogleButton : public QWidget
@@ -99,15 +119,15 @@ class GoogleButton : public QWidget
 public:
     GoogleButton(AuthStore *store, AuthForm *host, QWidget *parent = nullptr);
     GoogleSignInAction *action() const { return m_action; }
-    kit::MarkedSecondaryButton *button() const { return m_button; }
-    kit::LinkButton *cancelButton() const { return m_cancel; }
+    MarkedSecondaryButton *button() const { return m_button; }
+    ui::LinkButton *cancelButton() const { return m_cancel; }
 
 private:
     void refresh();
     GoogleSignInAction *m_action;
-    kit::MarkedSecondaryButton *m_button;
+    MarkedSecondaryButton *m_button;
     QWidget *m_waiting;
-    kit::LinkButton *m_cancel;
+    ui::LinkButton *m_cancel;
 };
 
 } // namespace vesk::auth

@@ -18,7 +18,7 @@
 #include "update/AppUpdater.h"
 #include "update/UpdateDialog.h"
 #include "wordcard/WordCardCache.h"
-#include "words/ui/Kit.h"
+#include "words/ui/Presenters.h"
 
 #include <QPainter>
 

@@ -110,4 +110,47 @@ void SecondaryButton::paintEvent(QPaintEvent *)
     p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignCenter, text());
 }
 
+// ---- LinkButton ----
+
+LinkButton::LinkButton(const QString &title, QFont f, QWidget *parent) : HoverButton(parent)
+{
+    setText(title);
+    setFont(f);
+    setAccessibleName(title);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void LinkButton::setProminent(bool prominent)
+{
+    m_prominent = prominent;
+    updateGeometry();
+    update();
+}
+
+QSize LinkButton::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    if (m_prominent)
+        return {fm.horizontalAdvance(text()) + 24, std::max(28, fm.height() + 10)};
+    return {fm.horizontalAdvance(text()) + 4, fm.height() + 6};
+}
+
+void LinkButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (isDown())
+        p.setOpacity(0.7);
+    else if (isHovered() && isEnabled())
+        p.setOpacity(0.85);
+    p.setFont(font());
+    if (m_prominent) {
+        fillCapsule(p, QRectF(rect()), isEnabled() ? Theme::accent() : withAlpha(Theme::accent(), 0.4));
+        p.setPen(Qt::white);
+    } else {
+        p.setPen(isEnabled() ? Theme::accent() : Theme::textSecondary());
+    }
+    p.drawText(rect(), Qt::AlignCenter, text());
+}
+
 } // namespace vesk::ui

@@ -68,4 +68,22 @@ protected:
     void paintEvent(QPaintEvent *) override;
 };
 
+// A borderless text button in the accent colour ("Forgot password?", "Clear", "Reset").
+// Prominent: white on an accent capsule (a sheet toolbar's "Done").
+class LinkButton : public HoverButton
+{
+    Q_OBJECT
+public:
+    explicit LinkButton(const QString &title, QFont font = systemFont(13, QFont::DemiBold), QWidget *parent = nullptr);
+    void setProminent(bool prominent);
+    bool isProminent() const { return m_prominent; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    bool m_prominent = false;
+};
+
 } // namespace vesk::ui

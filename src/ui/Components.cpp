@@ -1,10 +1,13 @@
 #include "ui/Components.h"
 
+#include "ui/Buttons.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace vesk::ui {
@@ -48,33 +51,6 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.fillPath(outline(), Theme::surface());
-    }
-};
-
-// A flat text button in the accent colour (the card header's action).
-class TextButton : public HoverButton
-{
-public:
-    TextButton(const QString &text, QWidget *parent) : HoverButton(parent)
-    {
-        setText(text);
-        setFont(systemFont(CardStyle::headerSize, QFont::DemiBold));
-        setAccessibleName(text);
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics fm(font());
-        return {fm.horizontalAdvance(text()) + 4, fm.height() + 4};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setOpacity(isDown() ? 0.6 : (isHovered() ? 0.85 : 1.0));
-        p.setPen(Theme::accent());
-        p.setFont(font());
-        p.drawText(rect(), Qt::AlignCenter, text());
     }
 };
 
@@ -199,42 +175,79 @@ void BarButton::paintEvent(QPaintEvent *)
 // ---- CardSection ----
 
 CardSection::CardSection(const std::optional<QString> &title, const std::optional<QString> &actionTitle,
-                               std::function<void()> action, QWidget *parent)
+                         std::function<void()> action, QWidget *parent)
     : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(CardStyle::headerGap);
-    if (title || actionTitle) {
-        m_header = new QWidget(this);
-        m_header->setObjectName(QStringLiteral("cardHeader"));
-        auto *row = new QHBoxLayout(m_header);
-        row->setContentsMargins(CardStyle::headerPadX, 0, CardStyle::headerPadX, 0);
-        if (title)
-            row->addWidget(themedLabel(*title, CardStyle::headerSize, QFont::DemiBold, ColorToken::TextSecondary, m_header));
-        row->addStretch(1);
-        if (actionTitle && action) {
-            m_actionButton = new TextButton(*actionTitle, m_header);
-            connect(m_actionButton, &QAbstractButton::clicked, this, [action] { action(); });
-            row->addWidget(m_actionButton);
-        }
-        column->addWidget(m_header);
-    }
+    m_header = new QWidget(this);
+    m_header->setObjectName(QStringLiteral("cardHeader"));
+    auto *row = new QHBoxLayout(m_header);
+    row->setContentsMargins(CardStyle::headerPadX, 0, CardStyle::headerPadX, 0);
+    m_title = themedLabel(QString(), CardStyle::headerSize, QFont::DemiBold, ColorToken::TextSecondary, m_header);
+    row->addWidget(m_title);
+    row->addStretch(1);
+    m_actionButton = new LinkButton(QString(), systemFont(CardStyle::headerSize, QFont::DemiBold), m_header);
+    connect(m_actionButton, &QAbstractButton::clicked, this, [this] {
+        if (m_action)
+            m_action();
+    });
+    row->addWidget(m_actionButton);
+    column->addWidget(m_header);
     m_card = new Card(this);
     m_rows = new QVBoxLayout(m_card);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);
     column->addWidget(m_card);
+    setTitle(title, actionTitle, std::move(action));
+}
+
+void CardSection::setTitle(const std::optional<QString> &title, const std::optional<QString> &actionTitle,
+                           std::function<void()> action)
+{
+    m_title->setText(title.value_or(QString()));
+    m_title->setVisible(title.has_value());
+    m_action = std::move(action);
+    m_actionButton->setText(actionTitle.value_or(QString()));
+    m_actionButton->setAccessibleName(actionTitle.value_or(QString()));
+    m_actionButton->setVisible(actionTitle && m_action);
+    m_header->setVisible(title || actionTitle);
+}
+
+QString CardSection::title() const
+{
+    return m_title->text();
 }
 
 void CardSection::addRow(QWidget *row)
 {
     m_rows->addWidget(row);
+    ++m_rowCount;
 }
 
 void CardSection::addDivider()
 {
     m_rows->addWidget(new CardDivider(m_card));
+}
+
+void CardSection::addRows(const QList<QWidget *> &rows)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            addDivider();
+        addRow(rows[i]);
+    }
+}
+
+void CardSection::clearRows()
+{
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        if (QWidget *w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+    m_rowCount = 0;
 }
 
 // ---- CardDivider ----
@@ -265,6 +278,14 @@ Row::Row(QWidget *parent) : HoverButton(parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
+Row::Row(int height, Painter paint, QWidget *parent) : Row(parent)
+{
+    m_height = height;
+    m_paint = std::move(paint);
+    setMinimumHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
 Row *Row::withText(const QString &title, const QString &detail, bool chevron)
 {
     auto *row = new Row();
@@ -284,12 +305,12 @@ Row *Row::withText(const QString &title, const QString &detail, bool chevron)
 
 QSize Row::sizeHint() const
 {
-    return m_layout->sizeHint();
+    return m_paint ? QSize(200, m_height) : m_layout->sizeHint();
 }
 
 QSize Row::minimumSizeHint() const
 {
-    return m_layout->minimumSize();
+    return m_paint ? QSize(0, m_height) : m_layout->minimumSize();
 }
 
 void Row::paintEvent(QPaintEvent *)
@@ -305,6 +326,25 @@ void Row::paintEvent(QPaintEvent *)
     }
     if (QWidget *chevron = findChild<QWidget *>(QStringLiteral("chevron"), Qt::FindDirectChildrenOnly))
         icons::paint(p, QRectF(chevron->geometry()), QStringLiteral("chevron.right"), Theme::textSecondary());
+    if (m_paint)
+        m_paint(p, rect().adjusted(RowStyle::padX, 0, -RowStyle::padX, 0));
+}
+
+// ---- scroll bar ----
+
+void styleScrollBar(QScrollBar *bar)
+{
+    auto apply = [bar] {
+        bar->setStyleSheet(QStringLiteral(
+            "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px 2px 2px 0; }"
+            "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
+            "QScrollBar::handle:vertical:hover { background: %2; }"
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+                               .arg(Theme::border().name(), Theme::textSecondary().name()));
+    };
+    apply();
+    QObject::connect(&Theme::instance(), &Theme::appearanceChanged, bar, apply);
 }
 
 } // namespace vesk::ui

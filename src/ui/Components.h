@@ -9,6 +9,7 @@
 #include <optional>
 
 class QLabel;
+class QScrollBar;
 class QVBoxLayout;
 class QHBoxLayout;
 
@@ -61,20 +62,32 @@ class CardSection : public QWidget
     Q_OBJECT
 public:
     CardSection(const std::optional<QString> &title = std::nullopt,
-                   const std::optional<QString> &actionTitle = std::nullopt,
-                   std::function<void()> action = {}, QWidget *parent = nullptr);
+                const std::optional<QString> &actionTitle = std::nullopt,
+                std::function<void()> action = {}, QWidget *parent = nullptr);
+    // Changes the header (the same rules as the constructor's).
+    void setTitle(const std::optional<QString> &title, const std::optional<QString> &actionTitle = std::nullopt,
+                  std::function<void()> action = {});
+    QString title() const;
     void addRow(QWidget *row);
     // Adds a CardDivider between the rows (convenience for lists).
     void addDivider();
+    // Adds the rows with a divider between each two.
+    void addRows(const QList<QWidget *> &rows);
+    // Removes every row and divider.
+    void clearRows();
+    int rowCount() const { return m_rowCount; }
     QWidget *card() const { return m_card; }
     QWidget *header() const { return m_header; }
     QAbstractButton *actionButton() const { return m_actionButton; }
 
 private:
-    QWidget *m_header = nullptr;
-    QAbstractButton *m_actionButton = nullptr;
+    QWidget *m_header;
+    QLabel *m_title;
+    QAbstractButton *m_actionButton;
+    std::function<void()> m_action;
     QWidget *m_card;
     QVBoxLayout *m_rows;
+    int m_rowCount = 0;
 };
 
 // The 0.5 px hairline between two rows of a card, inset 16 px from the leading edge.
@@ -109,7 +122,11 @@ class Row : public HoverButton
 {
     Q_OBJECT
 public:
+    using Painter = std::function<void(QPainter &, const QRect &)>;
     explicit Row(QWidget *parent = nullptr);
+    // A row `height` high whose content `paint` draws into the padded content rectangle (long
+    // lists build these instead of a widget per line).
+    Row(int height, Painter paint, QWidget *parent = nullptr);
     // A row with a title and, optionally, trailing secondary text and a chevron.
     static Row *withText(const QString &title, const QString &detail = {}, bool chevron = true);
     QHBoxLayout *contentLayout() const { return m_layout; }
@@ -122,11 +139,16 @@ protected:
 
 private:
     QHBoxLayout *m_layout;
+    int m_height = 0;
+    Painter m_paint;
 };
 
 // The rounded outline of the card that holds `child`, in the child's coordinates (empty when the
 // child is not on a card): rows clip their highlight to it.
 QPainterPath cardClipPath(const QWidget *child);
+
+// A thin vertical scroll bar in the theme's colours, following appearance changes.
+void styleScrollBar(QScrollBar *bar);
 
 // A plain label coloured with a theme token, kept in step with the appearance.
 QLabel *themedLabel(const QString &text, qreal pixelSize, QFont::Weight weight, ColorToken color, QWidget *parent = nullptr);

@@ -68,6 +68,11 @@ void HoverButton::leaveEvent(QEvent *)
     update();
 }
 
+ThemedWidget::ThemedWidget(QWidget *parent) : QWidget(parent)
+{
+    connect(&Theme::instance(), &Theme::appearanceChanged, this, [this] { themeChanged(); });
+}
+
 void repaintOnThemeChange(QWidget *widget)
 {
     QObject::connect(&Theme::instance(), &Theme::appearanceChanged, widget, [widget] { widget->update(); });

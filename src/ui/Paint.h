@@ -3,6 +3,7 @@
 #include "ui/Theme.h"
 
 #include <QAbstractButton>
+#include <QWidget>
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
@@ -12,7 +13,6 @@
 #include <variant>
 
 class QPainter;
-class QWidget;
 
 // Small painting helpers shared by the painted controls: theme-aware colours that are resolved
 // at paint time, the system font at a pixel size, and the tinted SVG icon set.
@@ -62,6 +62,18 @@ protected:
 
 private:
     bool m_hovered = false;
+};
+
+// A widget that paints itself from the theme: themeChanged() runs whenever the appearance
+// changes (a repaint unless overridden).
+class ThemedWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ThemedWidget(QWidget *parent = nullptr);
+
+protected:
+    virtual void themeChanged() { update(); }
 };
 
 // `color` with its alpha multiplied by `opacity`.

@@ -29,7 +29,7 @@ struct PillStyle
     static constexpr qreal fillOpacity = 0.14;
 };
 
-struct ChipStyle
+struct FilterChipStyle
 {
     static constexpr qreal fontSize = 13;
     static constexpr int padX = 14;
@@ -38,21 +38,29 @@ struct ChipStyle
 
 } // namespace
 
-ThemeColor wordTypeColor(const QString &wireType)
+ThemeColor typeColor(WordType type)
 {
-    if (wireType == QLatin1String("PHRASAL_VERB"))
-        return ColorToken::Accent;
-    if (wireType == QLatin1String("IDIOM"))
-        return ColorToken::Warning;
-    if (wireType == QLatin1String("FIGURATIVE"))
-        return ThemeColor::pair(0xAF52DE, 0xBF5AF2); // the desktop's usual purple
-    if (wireType == QLatin1String("COLLOCATION"))
-        return ColorToken::Success;
-    if (wireType == QLatin1String("FALSE_FRIEND"))
-        return ColorToken::Danger;
-    if (wireType == QLatin1String("LINKING_WORD"))
-        return ColorToken::TextPrimary;
-    return ColorToken::TextSecondary; // ACADEMIC, and anything newer than this build
+    switch (type) {
+    case WordType::PhrasalVerb: return ColorToken::Accent;
+    case WordType::Idiom: return ColorToken::Warning;
+    case WordType::Figurative: return ThemeColor::pair(0xAF52DE, 0xBF5AF2); // the desktop's usual purple
+    case WordType::Collocation: return ColorToken::Success;
+    case WordType::FalseFriend: return ColorToken::Danger;
+    case WordType::Academic: return ColorToken::TextSecondary;
+    case WordType::LinkingWord: return ColorToken::TextPrimary;
+    }
+    return ColorToken::TextSecondary;
+}
+
+ThemeColor statusColor(WordStatus status)
+{
+    switch (status) {
+    case WordStatus::New: return ColorToken::Accent;
+    case WordStatus::Learning: return ColorToken::Warning;
+    case WordStatus::Learned: return ColorToken::Success;
+    case WordStatus::Postponed: return ColorToken::TextSecondary;
+    }
+    return ColorToken::TextSecondary;
 }
 
 // ---- WordProgressRing ----
@@ -103,18 +111,24 @@ void WordProgressRing::updateAccessible()
 void WordProgressRing::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    paint(p, QRectF(0, 0, m_size, m_size), m_progress, m_postponed);
+}
+
+void WordProgressRing::paint(QPainter &p, const QRectF &frame, int progress, bool postponed)
+{
+    p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame(0, 0, m_size, m_size);
-    if (m_postponed) {
+    if (postponed) {
         p.setPen(Qt::NoPen);
         p.setBrush(Theme::fill());
         p.drawEllipse(frame);
-        const qreal icon = m_size * RingStyle::pauseScale * 1.15;
+        const qreal icon = frame.width() * RingStyle::pauseScale * 1.15;
         icons::paint(p, QRectF(frame.center().x() - icon / 2, frame.center().y() - icon / 2, icon, icon),
                      QStringLiteral("pause.circle"), Theme::textSecondary());
+        p.restore();
         return;
     }
-    const int value = clamped(m_progress);
+    const int value = clamped(progress);
     const QColor color = Theme::color(colorFor(value));
     const qreal half = RingStyle::lineWidth / 2;
     const QRectF ring = frame.adjusted(half, half, -half, -half);
@@ -132,7 +146,8 @@ void WordProgressRing::paintEvent(QPaintEvent *)
     }
     p.setPen(color);
     p.setFont(systemFont(RingStyle::labelSize, QFont::Bold));
-    p.drawText(frame, Qt::AlignCenter, label());
+    p.drawText(frame, Qt::AlignCenter, QString::number(value) + QLatin1Char('%'));
+    p.restore();
 }
 
 // ---- Pill ----
@@ -161,19 +176,30 @@ void Pill::setColor(ThemeColor color)
 
 QSize Pill::sizeHint() const
 {
-    const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(m_text) + 2 * PillStyle::padX, fm.height() + 2 * PillStyle::padY};
+    return sizeFor(m_text);
+}
+
+QSize Pill::sizeFor(const QString &text)
+{
+    const QFontMetrics fm(systemFont(PillStyle::fontSize, QFont::DemiBold));
+    return {fm.horizontalAdvance(text) + 2 * PillStyle::padX, fm.height() + 2 * PillStyle::padY};
+}
+
+void Pill::paint(QPainter &p, const QRectF &rect, const QString &text, const QColor &color)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    fillCapsule(p, rect, withAlpha(color, PillStyle::fillOpacity));
+    p.setPen(color);
+    p.setFont(systemFont(PillStyle::fontSize, QFont::DemiBold));
+    p.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
+    p.restore();
 }
 
 void Pill::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor color = m_color.resolve();
-    fillCapsule(p, QRectF(rect()), withAlpha(color, PillStyle::fillOpacity));
-    p.setPen(color);
-    p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_text);
+    paint(p, QRectF(rect()), m_text, m_color.resolve());
 }
 
 // ---- FilterChip ----
@@ -181,7 +207,7 @@ void Pill::paintEvent(QPaintEvent *)
 FilterChip::FilterChip(const QString &title, bool selected, QWidget *parent) : HoverButton(parent), m_selected(selected)
 {
     setText(title);
-    setFont(systemFont(ChipStyle::fontSize, QFont::DemiBold));
+    setFont(systemFont(FilterChipStyle::fontSize, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(title);
 }
@@ -197,7 +223,7 @@ void FilterChip::setSelected(bool selected)
 QSize FilterChip::sizeHint() const
 {
     const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(text()) + 2 * ChipStyle::padX + 2, fm.height() + 2 * ChipStyle::padY};
+    return {fm.horizontalAdvance(text()) + 2 * FilterChipStyle::padX + 2, fm.height() + 2 * FilterChipStyle::padY};
 }
 
 void FilterChip::paintEvent(QPaintEvent *)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/Paint.h"
+#include "words/Word.h"
 
 #include <QAbstractButton>
 #include <QWidget>
@@ -9,10 +10,11 @@
 // selectable filter chip, the round copy button, and the colour of each word category.
 namespace vesk::ui {
 
-// The colour of a word category, taken by the category's wire text ("PHRASAL_VERB", "IDIOM",
-// "FIGURATIVE", "COLLOCATION", "FALSE_FRIEND", "ACADEMIC", "LINKING_WORD"); the words area maps
-// its WordType enum to that text. An unknown category gets Theme.textSecondary.
-ThemeColor wordTypeColor(const QString &wireType);
+// The colour of a word category (the figurative one is the desktop's purple, not a token).
+ThemeColor typeColor(WordType type);
+// The colour of a learning status: new accent, learning warning, learned success, postponed
+// secondary text.
+ThemeColor statusColor(WordStatus status);
 
 // A word's progress as a ring: the arc grows clockwise from the top with the percentage label.
 // A postponed word shows a pause symbol instead.
@@ -32,6 +34,9 @@ public:
     QString label() const { return QString::number(clamped(m_progress)) + QLatin1Char('%'); }
 
     QSize sizeHint() const override;
+
+    // Paints a ring into the square `frame` (painted lists draw it this way).
+    static void paint(QPainter &p, const QRectF &frame, int progress, bool postponed);
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -54,6 +59,10 @@ public:
     void setColor(ThemeColor color);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // The natural size of a pill for `text`, and a pill painted into `rect` (painted lists).
+    static QSize sizeFor(const QString &text);
+    static void paint(QPainter &p, const QRectF &rect, const QString &text, const QColor &color);
 
 protected:
     void paintEvent(QPaintEvent *) override;

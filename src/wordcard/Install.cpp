@@ -5,7 +5,7 @@
 #include "wordcard/WordFormView.h"
 #include "wordcard/WordHelpSheet.h"
 #include "wordcard/WordLabView.h"
-#include "words/ui/Kit.h"
+#include "words/ui/Presenters.h"
 #include "words/ui/Presenters.h"
 
 #include <QPointer>

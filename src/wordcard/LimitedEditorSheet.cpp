@@ -5,7 +5,7 @@
 #include "ui/Buttons.h"
 #include "ui/Sheets.h"
 #include "ui/Paint.h"
-#include "wordcard/Widgets.h"
+#include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +17,10 @@
 #include <QVBoxLayout>
 
 namespace vesk::wordcard {
+
+using ui::Panel;
+using ui::followTheme;
+using ui::label;
 
 using ui::ColorToken;
 using ui::Theme;

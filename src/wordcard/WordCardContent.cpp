@@ -142,22 +142,4 @@ QList<FormRow> formRows(const WordChat &chat, const std::optional<QString> &type
     return rows;
 }
 
-QString sourceLabel(const WordSource &source)
-{
-    if (source.kind == QLatin1String("book")) {
-        const QString title = source.bookTitle.value_or(QString());
-        std::optional<QString> page = source.pageLabel;
-        if (!page && source.pageNum)
-            page = QString::number(*source.pageNum);
-        if (!page)
-            return title;
-        return title + QStringLiteral(" · ") + localized(QStringLiteral("books.sourcePage"), {{"n", *page}});
-    }
-    if (source.kind == QLatin1String("claude"))
-        return localized(QStringLiteral("books.sourceClaude"));
-    if (source.kind == QLatin1String("chatgpt"))
-        return localized(QStringLiteral("books.sourceChatgpt"));
-    return localized(QStringLiteral("books.sourceMcp"));
-}
-
 } // namespace vesk::wordcard

@@ -62,7 +62,4 @@ QList<FormRow> formRows(const WordChat &chat, const std::optional<QString> &type
 // and tabs, equals it lower-cased; the typed form itself is not trimmed.
 bool formMatches(const QString &value, const std::optional<QString> &typedForm);
 
-// The word sources list: the label of one source, and which chips a limit keeps.
-QString sourceLabel(const WordSource &source);
-
 } // namespace vesk::wordcard

@@ -5,10 +5,10 @@
 #include "ui/Paint.h"
 #include "ui/SmallViews.h"
 #include "ui/FlowLayout.h"
-#include "wordcard/IconChip.h"
+#include "ui/IconChip.h"
 #include "wordcard/InlineMarkdown.h"
 #include "wordcard/SelectableText.h"
-#include "wordcard/Widgets.h"
+#include "ui/Widgets.h"
 #include "wordcard/WordOriginView.h"
 
 #include <QHBoxLayout>
@@ -17,6 +17,14 @@
 #include <QVBoxLayout>
 
 namespace vesk::wordcard {
+
+using ui::IconChip;
+using ui::RoundIconButton;
+using ui::Divider;
+using ui::FittedLabel;
+using ui::CircleText;
+using ui::followTheme;
+using ui::label;
 
 using ui::ColorToken;
 using ui::Theme;
@@ -124,44 +132,6 @@ void speak(const QString &text, const std::optional<QString> &language)
 } // namespace
 
 // ---- FittedLabel ----
-
-FittedLabel::FittedLabel(const QString &text, const QFont &font, qreal minimumScale, QWidget *parent)
-    : QLabel(parent), m_full(text), m_base(font), m_minimumScale(minimumScale)
-{
-    setTextFormat(Qt::PlainText);
-    setWordWrap(false);
-    setFont(font);
-    setText(text);
-    setAccessibleName(text);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-}
-
-QSize FittedLabel::sizeHint() const
-{
-    const QFontMetrics fm(m_base);
-    return {fm.horizontalAdvance(m_full) + 4, fm.height()};
-}
-
-QSize FittedLabel::minimumSizeHint() const { return {20, QFontMetrics(m_base).height()}; }
-
-void FittedLabel::resizeEvent(QResizeEvent *event)
-{
-    QLabel::resizeEvent(event);
-    fit();
-}
-
-void FittedLabel::fit()
-{
-    const int room = qMax(1, width() - 2);
-    const qreal natural = QFontMetrics(m_base).horizontalAdvance(m_full);
-    m_scale = natural <= room ? 1.0 : qMax(m_minimumScale, room / natural);
-    QFont f = m_base;
-    f.setPixelSize(qMax(1, int(m_base.pixelSize() * m_scale)));
-    setFont(f);
-    const QString shown = QFontMetrics(f).elidedText(m_full, Qt::ElideRight, room);
-    if (text() != shown)
-        setText(shown);
-}
 
 // ---- WordCardView ----
 

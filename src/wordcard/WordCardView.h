@@ -19,28 +19,6 @@ class QVBoxLayout;
 // AI text is selectable, and a picked word goes to the word screen's add action.
 namespace vesk::wordcard {
 
-// A one-line label whose font shrinks (down to `minimumScale` of its size) before the text is
-// cut with an ellipsis.
-class FittedLabel : public QLabel
-{
-    Q_OBJECT
-public:
-    FittedLabel(const QString &text, const QFont &font, qreal minimumScale, QWidget *parent = nullptr);
-    qreal currentScale() const { return m_scale; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *) override;
-
-private:
-    void fit();
-    QString m_full;
-    QFont m_base;
-    qreal m_minimumScale;
-    qreal m_scale = 1.0;
-};
-
 class WordCardView : public QWidget
 {
     Q_OBJECT

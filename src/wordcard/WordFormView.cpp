@@ -2,7 +2,7 @@
 
 #include "core/i18n/Localization.h"
 #include "ui/FlowLayout.h"
-#include "wordcard/Widgets.h"
+#include "ui/Widgets.h"
 #include "ui/Components.h"
 #include "ui/SmallViews.h"
 #include "ui/Spinner.h"
@@ -15,6 +15,13 @@
 #include <QVBoxLayout>
 
 namespace vesk::wordcard {
+
+using ui::Panel;
+using ui::GrowingTextField;
+using ui::CapsuleChip;
+using ui::followTheme;
+using ui::fillBackground;
+using ui::label;
 
 using ui::ColorToken;
 using ui::Theme;

@@ -4,8 +4,8 @@
 #include "ui/Buttons.h"
 #include "ui/Sheets.h"
 #include "ui/Paint.h"
-#include "wordcard/IconChip.h"
-#include "wordcard/Widgets.h"
+#include "ui/IconChip.h"
+#include "ui/Widgets.h"
 #include "wordcard/WordCardView.h"
 #include "wordcard/WordNotesView.h"
 #include "wordcard/WordOriginView.h"
@@ -17,6 +17,10 @@
 #include <QVBoxLayout>
 
 namespace vesk::wordcard {
+
+using ui::IconChip;
+using ui::CircleText;
+using ui::label;
 
 using ui::ColorToken;
 using ui::Theme;

@@ -7,7 +7,7 @@
 #include "wordcard/InlineMarkdown.h"
 #include "wordcard/SavedWord.h"
 #include "wordcard/SelectableText.h"
-#include "wordcard/Widgets.h"
+#include "ui/Widgets.h"
 #include "wordcard/WordHelpSheet.h"
 #include "words/WordsStore.h"
 #include "ui/Sheets.h"
@@ -26,6 +26,15 @@
 #include <QVBoxLayout>
 
 namespace vesk::wordcard {
+
+using ui::RoundIconButton;
+using ui::Panel;
+using ui::GrowingTextField;
+using ui::CapsuleChip;
+using ui::Divider;
+using ui::followTheme;
+using ui::fillBackground;
+using ui::label;
 
 using ui::ColorToken;
 using ui::Theme;

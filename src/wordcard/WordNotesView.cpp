@@ -2,10 +2,10 @@
 
 #include "core/i18n/Localization.h"
 #include "core/json/Json.h"
-#include "wordcard/IconChip.h"
+#include "ui/IconChip.h"
 #include "wordcard/InlineMarkdown.h"
 #include "ui/Paint.h"
-#include "wordcard/Widgets.h"
+#include "ui/Widgets.h"
 #include "words/WordsAPI.h"
 #include "words/WordsStore.h"
 
@@ -19,6 +19,15 @@
 #include <QVBoxLayout>
 
 namespace vesk::wordcard {
+
+using ui::IconChip;
+using ui::RoundIconButton;
+using ui::Panel;
+using ui::Divider;
+using ui::ChipStyle;
+using ui::followTheme;
+using ui::menuIcon;
+using ui::label;
 
 using ui::ColorToken;
 using ui::Theme;

@@ -4,9 +4,9 @@
 #include "core/text/Text.h"
 #include "ui/SmallViews.h"
 #include "ui/FlowLayout.h"
-#include "wordcard/IconChip.h"
+#include "ui/IconChip.h"
 #include "ui/Paint.h"
-#include "wordcard/Widgets.h"
+#include "ui/Widgets.h"
 #include "wordcard/WordForm.h"
 #include "words/WordsStore.h"
 
@@ -21,6 +21,12 @@
 #include <QVBoxLayout>
 
 namespace vesk::wordcard {
+
+using ui::IconChip;
+using ui::GrowingTextField;
+using ui::ChipStyle;
+using ui::menuIcon;
+using ui::label;
 
 using ui::ColorToken;
 using ui::Theme;

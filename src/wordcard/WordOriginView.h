@@ -15,12 +15,12 @@ class QMenu;
 // of the word (the handed-in copy only when the store no longer holds it); after a change the
 // whole list is reloaded and the chip follows it.
 namespace vesk::ui {
+class IconChip;
 class FlowLayout;
 }
 
 namespace vesk::wordcard {
 
-class IconChip;
 
 class WordOriginView : public QWidget
 {
@@ -43,7 +43,7 @@ public:
     void askToRemove();
     QMenu *buildMenu(); // the caller owns it
 
-    IconChip *chip() const { return m_chip; }
+    ui::IconChip *chip() const { return m_chip; }
     QWidget *editor() const { return m_editor; }
     QWidget *confirmation() const { return m_confirmation; }
 
@@ -53,7 +53,7 @@ private:
     Word m_word;
     SectionServices m_services;
     QString m_shown;
-    IconChip *m_chip = nullptr;
+    ui::IconChip *m_chip = nullptr;
     QPointer<QWidget> m_editor;
     QPointer<QWidget> m_confirmation;
 };

@@ -3,7 +3,7 @@
 #include "core/i18n/Localization.h"
 #include "wordcard/InlineMarkdown.h"
 #include "wordcard/SelectableText.h"
-#include "wordcard/Widgets.h"
+#include "ui/Widgets.h"
 #include "words/TranslationVariants.h"
 
 #include <QHBoxLayout>
@@ -12,6 +12,10 @@
 // Plain renderings of the card and the saved word's sections. The full card view and the notes,
 // origin and sources sections replace these factories.
 namespace vesk::wordcard {
+
+using ui::Panel;
+using ui::followTheme;
+using ui::label;
 
 using ui::ColorToken;
 using ui::Theme;

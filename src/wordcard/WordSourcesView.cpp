@@ -2,14 +2,18 @@
 
 #include "core/text/Text.h"
 #include "ui/FlowLayout.h"
-#include "wordcard/IconChip.h"
+#include "ui/IconChip.h"
 #include "wordcard/WordCardContent.h"
 #include "ui/Paint.h"
-#include "wordcard/Widgets.h"
+#include "ui/Widgets.h"
 
 #include <QLabel>
 
 namespace vesk::wordcard {
+
+using ui::IconChip;
+using ui::ChipStyle;
+using ui::label;
 
 WordSourcesView::WordSourcesView(QList<WordSource> sources, std::optional<int> limit, std::optional<QString> origin,
                                  QWidget *parent)

@@ -1,5 +1,7 @@
 #include "words/Word.h"
 
+#include "core/i18n/Localization.h"
+
 #include <QHashFunctions>
 
 namespace vesk {
@@ -42,6 +44,24 @@ const QList<WordType> &allWordTypes()
                                      WordType::Collocation, WordType::FalseFriend, WordType::Academic,
                                      WordType::LinkingWord};
     return all;
+}
+
+QString sourceLabel(const WordSource &source)
+{
+    if (source.kind == QLatin1String("book")) {
+        const QString title = source.bookTitle.value_or(QString());
+        std::optional<QString> page = source.pageLabel;
+        if (!page && source.pageNum)
+            page = QString::number(*source.pageNum);
+        if (!page)
+            return title;
+        return title + QStringLiteral(" · ") + localized(QStringLiteral("books.sourcePage"), {{"n", *page}});
+    }
+    if (source.kind == QLatin1String("claude"))
+        return localized(QStringLiteral("books.sourceClaude"));
+    if (source.kind == QLatin1String("chatgpt"))
+        return localized(QStringLiteral("books.sourceChatgpt"));
+    return localized(QStringLiteral("books.sourceMcp"));
 }
 
 QString labelKey(WordType type)

@@ -44,6 +44,10 @@ struct WordSource
     static WordSource fromJson(const json::Reader &r);
 };
 
+// How a source is named wherever it is shown: a book's title and page ("Dune · p. xii", the
+// page label winning over the number), or the assistant or connector that added the word.
+QString sourceLabel(const WordSource &source);
+
 struct WordNote
 {
     QString id;

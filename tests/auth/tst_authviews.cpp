@@ -3,7 +3,7 @@
 #include "TaskRunner.h"
 
 #include "auth/AuthForms.h"
-#include "auth/AuthKit.h"
+#include "ui/Buttons.h"
 #include "auth/AuthStore.h"
 #include "auth/AuthTexts.h"
 #include "auth/AuthViews.h"

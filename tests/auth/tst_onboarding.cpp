@@ -90,8 +90,8 @@ class TstOnboarding : public QObject
 
     void click(QAbstractButton *button)
     {
-        QVERIFY(button->isVisible());
-        QVERIFY(button->isEnabled());
+        QTRY_VERIFY(button->isVisible());
+        QTRY_VERIFY(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
     }
 

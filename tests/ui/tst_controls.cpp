@@ -116,11 +116,13 @@ private Q_SLOTS:
 
     void wordTypeColours()
     {
-        QCOMPARE(wordTypeColor(QStringLiteral("PHRASAL_VERB")).resolve(), Theme::accent());
-        QCOMPARE(wordTypeColor(QStringLiteral("FALSE_FRIEND")).resolve(), Theme::danger());
-        QCOMPARE(wordTypeColor(QStringLiteral("LINKING_WORD")).resolve(), Theme::textPrimary());
-        QCOMPARE(wordTypeColor(QStringLiteral("FIGURATIVE")).resolveFor(Appearance::Light).name(), QStringLiteral("#af52de"));
-        QCOMPARE(wordTypeColor(QStringLiteral("SOMETHING_NEW")).resolve(), Theme::textSecondary());
+        QCOMPARE(typeColor(WordType::PhrasalVerb).resolve(), Theme::accent());
+        QCOMPARE(typeColor(WordType::FalseFriend).resolve(), Theme::danger());
+        QCOMPARE(typeColor(WordType::LinkingWord).resolve(), Theme::textPrimary());
+        QCOMPARE(typeColor(WordType::Academic).resolve(), Theme::textSecondary());
+        QCOMPARE(typeColor(WordType::Figurative).resolveFor(Appearance::Light).name(), QStringLiteral("#af52de"));
+        QCOMPARE(statusColor(WordStatus::Learning).resolve(), Theme::warning());
+        QCOMPARE(statusColor(WordStatus::Postponed).resolve(), Theme::textSecondary());
     }
 
     void pillGrowsToFitItsText()
@@ -200,8 +202,8 @@ private Q_SLOTS:
         section.addRow(Row::withText(QStringLiteral("break down")));
         section.resize(400, 200);
         section.show();
-        QCOMPARE(section.header() != nullptr, header);
-        QCOMPARE(section.actionButton() != nullptr, button);
+        QCOMPARE(section.header()->isVisible(), header);
+        QCOMPARE(section.actionButton()->isVisible(), button);
         if (!header)
             QCOMPARE(section.card()->y(), 0); // no header and no gap above the card
         if (button) {

@@ -2,7 +2,7 @@
 #include "platform/Speech.h"
 #include "ui/SmallViews.h"
 #include "ui/Theme.h"
-#include "wordcard/IconChip.h"
+#include "ui/IconChip.h"
 #include "wordcard/SelectableText.h"
 #include "wordcard/WordCardContent.h"
 #include "wordcard/WordCardView.h"

@@ -6,9 +6,9 @@
 #include "wordcard/Install.h"
 #include "wordcard/WordFormView.h"
 #include "ui/Sheets.h"
-#include "words/ui/Kit.h"
 #include "words/ui/Presenters.h"
-#include "wordcard/Widgets.h"
+#include "words/ui/Presenters.h"
+#include "ui/Widgets.h"
 #include "ui/SmallViews.h"
 #include "words/WordsStore.h"
 

@@ -6,7 +6,7 @@
 #include "core/i18n/Localization.h"
 #include "ui/Buttons.h"
 #include "ui/Theme.h"
-#include "wordcard/IconChip.h"
+#include "ui/IconChip.h"
 #include "wordcard/WordNotesView.h"
 #include "wordcard/WordOriginView.h"
 #include "words/WordsStore.h"
@@ -176,7 +176,7 @@ private Q_SLOTS:
         QStringList ids, badges;
         for (QWidget *row : view->rows()) {
             ids << row->property("noteId").toString();
-            badges << row->findChild<IconChip *>("badge")->fullText();
+            badges << row->findChild<ui::IconChip *>("badge")->fullText();
         }
         QCOMPARE(ids, (QStringList{"n2", "n1", "n3"}));
         QCOMPARE(badges, (QStringList{"Claude", "You", "ChatGPT"}));

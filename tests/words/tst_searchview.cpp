@@ -7,6 +7,7 @@
 #include "core/i18n/Localization.h"
 #include "words/ui/SearchView.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 

@@ -9,9 +9,11 @@
 #include "words/ui/WordFiltersSheet.h"
 #include "words/ui/WordRow.h"
 #include "ui/Toasts.h"
+#include "words/ui/Presenters.h"
 #include "words/ui/WordsView.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
@@ -323,7 +325,8 @@ private Q_SLOTS:
             << "Radio  ·  " + localized("books.sourceClaude");
         QTest::newRow("two shown, the rest counted")
             << QJsonObject{{"sources", QJsonArray{book, labelled, QJsonObject{{"kind", "chatgpt"}}, QJsonObject{{"kind", "mcp"}}}}}
-            << "Dune · " + localized("books.page", {{"n", 7}}) + "  ·  Emma · xii  +2";
+            << "Dune · " + localized("books.sourcePage", {{"n", "7"}}) + "  ·  Emma · "
+                   + localized("books.sourcePage", {{"n", "xii"}}) + "  +2";
     }
     void sourcesLine()
     {

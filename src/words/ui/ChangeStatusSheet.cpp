@@ -3,27 +3,34 @@
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
 #include "words/WordFilters.h"
+#include "ui/Components.h"
+#include "ui/SmallViews.h"
+#include "words/ui/Presenters.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
 namespace vesk::words::ui {
+
+using vesk::ui::Theme;
+using vesk::ui::systemFont;
+
 namespace {
 
 struct Option
 {
     WordStatus status;
-    Glyph glyph;
+    const char *icon;
     const char *title;
     const char *description;
 };
 
 constexpr Option kOptions[] = {
-    {WordStatus::New, Glyph::Sparkles, "words.markAsNew", "words.markAsNewDesc"},
-    {WordStatus::Learning, Glyph::Book, "words.markAsLearning", "words.markAsLearningDesc"},
-    {WordStatus::Learned, Glyph::Check, "words.markAsLearned", "words.markAsLearnedDesc"},
-    {WordStatus::Postponed, Glyph::Pause, "words.markAsPostponed", "words.markAsPostponedDesc"},
+    {WordStatus::New, "sparkles", "words.markAsNew", "words.markAsNewDesc"},
+    {WordStatus::Learning, "book.closed", "words.markAsLearning", "words.markAsLearningDesc"},
+    {WordStatus::Learned, "checkmark.circle.fill", "words.markAsLearned", "words.markAsLearnedDesc"},
+    {WordStatus::Postponed, "pause.circle", "words.markAsPostponed", "words.markAsPostponedDesc"},
 };
 
 } // namespace
@@ -37,43 +44,42 @@ ChangeStatusSheet::ChangeStatusSheet(Word word, WordsStore &store, QWidget *pare
     auto *desc = new QLabel(vesk::localized(QStringLiteral("words.changeStatusDesc")));
     desc->setTextFormat(Qt::PlainText);
     desc->setWordWrap(true);
-    desc->setFont(pixelFont(13));
+    desc->setFont(systemFont(13));
     desc->setContentsMargins(24, 8, 24, 8);
     QPalette pal = desc->palette();
     pal.setColor(QPalette::WindowText, Theme::textSecondary());
     desc->setPalette(pal);
     content()->addWidget(desc);
 
-    auto *card = new CardSection(this);
+    auto *card = new vesk::ui::CardSection(std::nullopt, std::nullopt, {}, this);
+    QList<QWidget *> rows;
     for (const Option &o : kOptions) {
         const QString title = vesk::localized(QString::fromLatin1(o.title));
         const QString description = vesk::localized(QString::fromLatin1(o.description));
         const bool current = o.status == m_word.status;
         const WordStatus status = o.status;
-        const Glyph glyph = o.glyph;
-        auto *row = new RowButton(64, [=](QPainter &p, const QRect &r) {
-            const QColor c = statusColor(status);
-            QColor soft = c;
-            soft.setAlphaF(0.12);
+        const QString icon = QString::fromLatin1(o.icon);
+        auto *row = new vesk::ui::Row(64, [=](QPainter &p, const QRect &r) {
+            const QColor c = vesk::ui::statusColor(status).resolve();
             const QRectF circle(r.left(), r.center().y() - 20, 40, 40);
             p.setPen(Qt::NoPen);
-            p.setBrush(soft);
+            p.setBrush(vesk::ui::withAlpha(c, 0.12));
             p.drawEllipse(circle);
-            paintGlyph(p, circle.adjusted(11, 11, -11, -11), glyph, c);
+            vesk::ui::icons::paint(p, circle.adjusted(10, 10, -10, -10), icon, c);
             int right = r.right();
             if (current) {
                 const QString cur = vesk::localized(QStringLiteral("words.currentStatus"));
-                p.setFont(pixelFont(12));
+                p.setFont(systemFont(12));
                 p.setPen(Theme::textSecondary());
                 const int w = p.fontMetrics().horizontalAdvance(cur);
                 p.drawText(QRect(right - w, r.top(), w, r.height()), Qt::AlignVCenter | Qt::AlignRight, cur);
                 right -= w + 12;
             }
             const QRect text(r.left() + 52, r.top() + 12, right - r.left() - 52, r.height() - 24);
-            p.setFont(pixelFont(16, QFont::DemiBold));
+            p.setFont(systemFont(16, QFont::DemiBold));
             p.setPen(Theme::textPrimary());
             p.drawText(text, Qt::AlignLeft | Qt::AlignTop, title);
-            p.setFont(pixelFont(13));
+            p.setFont(systemFont(13));
             p.setPen(Theme::textSecondary());
             p.drawText(text, Qt::AlignLeft | Qt::AlignBottom, p.fontMetrics().elidedText(description, Qt::ElideRight, text.width()));
         });
@@ -81,8 +87,9 @@ ChangeStatusSheet::ChangeStatusSheet(Word word, WordsStore &store, QWidget *pare
         row->setObjectName(QStringLiteral("status-") + json::EnumCodec<WordStatus>::toWire(status));
         connect(row, &QAbstractButton::clicked, this, [this, status] { choose(status); });
         m_options.insert(int(status), row);
-        card->addRow(row);
+        rows << row;
     }
+    card->addRows(rows);
     auto *wrap = new QVBoxLayout;
     wrap->setContentsMargins(20, 8, 20, 20);
     wrap->addWidget(card);

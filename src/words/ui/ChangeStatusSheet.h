@@ -1,14 +1,14 @@
 #pragma once
 
 #include "words/WordsStore.h"
-#include "words/ui/Kit.h"
+#include "ui/SheetPage.h"
 
 // The sheet that sets one word's learning status. A change runs through the store; success
 // closes the sheet, failure shows an error toast and leaves it open. The word is the one the
 // sheet opened with.
 namespace vesk::words::ui {
 
-class ChangeStatusSheet : public SheetPage
+class ChangeStatusSheet : public vesk::ui::SheetPage
 {
     Q_OBJECT
 public:

@@ -3,7 +3,9 @@
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
 #include "words/WordsStore.h"
-#include "words/ui/Kit.h"
+#include "ui/Buttons.h"
+#include "ui/SheetPage.h"
+#include "ui/Toasts.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -11,12 +13,26 @@
 #include <QVBoxLayout>
 
 namespace vesk::words::ui {
+
+using vesk::ui::SheetPage;
+
 namespace {
+
+ToastSink &toastSink()
+{
+    static ToastSink sink;
+    return sink;
+}
+SpeakSink &speakSink()
+{
+    static SpeakSink sink;
+    return sink;
+}
 
 QLineEdit *field(const QString &text)
 {
     auto *edit = new QLineEdit(text);
-    edit->setFont(pixelFont(14));
+    edit->setFont(vesk::ui::systemFont(14));
     edit->setMinimumHeight(32);
     return edit;
 }
@@ -35,7 +51,8 @@ QWidget *editStandIn(QWidget *parent, const Word &word, WordsStore &store)
     form->addRow(vesk::localized(QStringLiteral("words.translation")), translationEdit);
     sheet->content()->addLayout(form);
     sheet->content()->addStretch(1);
-    auto *save = new TextButton(vesk::localized(QStringLiteral("common.save")), sheet, true);
+    auto *save = new vesk::ui::LinkButton(vesk::localized(QStringLiteral("common.save")), vesk::ui::systemFont(13, QFont::Bold), sheet);
+    save->setProminent(true);
     sheet->toolbar()->addStretch(1);
     sheet->toolbar()->addWidget(save);
     QPointer<WordsStore> storePtr(&store);
@@ -89,6 +106,27 @@ QWidget *prefsStandIn(QWidget *parent)
 }
 
 } // namespace
+
+void setToastSink(ToastSink sink) { toastSink() = std::move(sink); }
+void showToast(const QString &text, bool isError)
+{
+    if (toastSink())
+        toastSink()(text, isError);
+}
+void useToastCenter(vesk::ui::ToastCenter *center)
+{
+    QPointer<vesk::ui::ToastCenter> guard(center);
+    setToastSink([guard](const QString &text, bool isError) {
+        if (guard)
+            guard->show(text, isError);
+    });
+}
+void setSpeakSink(SpeakSink sink) { speakSink() = std::move(sink); }
+void speak(const QString &text, const QString &language)
+{
+    if (!text.isEmpty() && speakSink())
+        speakSink()(text, language);
+}
 
 Presenters &presenters()
 {

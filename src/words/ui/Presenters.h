@@ -9,6 +9,9 @@
 namespace vesk {
 class WordsStore;
 }
+namespace vesk::ui {
+class ToastCenter;
+}
 
 // The sheets the word screens open that belong to other parts of the application: the edit
 // sheet, the add-word sheet and the training preferences. The application installs the real
@@ -24,6 +27,19 @@ struct Presenters
 
 // The process's presenters; missing entries fall back to the stand-ins.
 Presenters &presenters();
+
+// Error and info toasts. The application routes them to its toast centre; tests install
+// their own sink.
+using ToastSink = std::function<void(const QString &text, bool isError)>;
+void setToastSink(ToastSink sink);
+void showToast(const QString &text, bool isError);
+// Routes the toasts to the application's toast centre (nothing once it is gone).
+void useToastCenter(vesk::ui::ToastCenter *center);
+
+// Speaking a word aloud; the application installs the speaker.
+using SpeakSink = std::function<void(const QString &text, const QString &language)>;
+void setSpeakSink(SpeakSink sink);
+void speak(const QString &text, const QString &language);
 
 QWidget *presentEditWord(QWidget *parent, const Word &word, WordsStore &store);
 QWidget *presentAddWord(QWidget *parent, const QString &initialQuery);

@@ -1,6 +1,8 @@
 #include "words/ui/SearchView.h"
 
 #include "core/i18n/Localization.h"
+#include "ui/SmallViews.h"
+#include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +12,13 @@
 #include <QVBoxLayout>
 
 namespace vesk::words::ui {
+
+using vesk::ui::CardSection;
+using vesk::ui::Row;
+using vesk::ui::Theme;
+using vesk::ui::systemFont;
+namespace icons = vesk::ui::icons;
+
 namespace {
 
 constexpr int kMaxColumn = 720;
@@ -19,7 +28,7 @@ QString L(const char *key) { return vesk::localized(QString::fromLatin1(key)); }
 // Two lines: `title` over `subtitle` (at most two lines of it), with room on the right.
 int paintTwoLines(QPainter &p, const QRect &r, const QString &title, const QString &subtitle, int reserveRight = 0)
 {
-    const QFont titleFont = pixelFont(16, QFont::DemiBold);
+    const QFont titleFont = systemFont(16, QFont::DemiBold);
     p.setFont(titleFont);
     p.setPen(Theme::textPrimary());
     const QFontMetrics fm(titleFont);
@@ -28,7 +37,7 @@ int paintTwoLines(QPainter &p, const QRect &r, const QString &title, const QStri
     const int titleW = qMin(advance, room);
     p.drawText(QRect(r.left(), r.top() + 8, titleW, 22), Qt::AlignLeft | Qt::AlignVCenter,
                advance > room ? fm.elidedText(title, Qt::ElideRight, room) : title);
-    p.setFont(pixelFont(14));
+    p.setFont(systemFont(14));
     p.setPen(Theme::textSecondary());
     const QRect sub(r.left(), r.top() + 8 + 22 + 3, r.width() - reserveRight, r.height() - 8 - 22 - 3 - 6);
     p.drawText(sub, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, subtitle);
@@ -47,7 +56,7 @@ SearchView::SearchView(WordsStore &store, APIClient *client, QWidget *parent)
     , m_added(new CardSection)
     , m_results(new CardSection)
     , m_noResults(new vesk::ui::FoxEmptyState(vesk::ui::FoxMood::Sad, L("search.noResults")))
-    , m_spinner(new Spinner(28, this))
+    , m_spinner(new vesk::ui::Spinner(this, 28))
 {
     setWindowTitle(L("nav.search"));
     m_recents->setObjectName(QStringLiteral("recentSearches"));
@@ -86,7 +95,7 @@ SearchView::SearchView(WordsStore &store, APIClient *client, QWidget *parent)
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     page->setAutoFillBackground(false);
-    styleScrollBar(m_scroll->verticalScrollBar());
+    vesk::ui::styleScrollBar(m_scroll->verticalScrollBar());
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -141,13 +150,19 @@ void SearchView::rebuild()
     m_results->clearRows();
 
     if (content == SearchController::Content::Idle) {
+        QList<QWidget *> recents;
         for (const RecentSearch &r : m_controller->recents())
-            m_recents->addRow(recentRow(r));
+            recents << recentRow(r);
+        m_recents->addRows(recents);
+        QList<QWidget *> added;
         for (const Word &w : m_controller->recentlyAdded())
-            m_added->addRow(wordRow(w));
+            added << wordRow(w);
+        m_added->addRows(added);
     } else if (content == SearchController::Content::Results) {
+        QList<QWidget *> hits;
         for (const SearchHit &hit : m_controller->results())
-            m_results->addRow(hitRow(hit));
+            hits << hitRow(hit);
+        m_results->addRows(hits);
     }
     m_recents->setVisible(content == SearchController::Content::Idle && !m_controller->recents().isEmpty());
     m_added->setVisible(content == SearchController::Content::Idle && m_added->rowCount() > 0);
@@ -164,16 +179,17 @@ QWidget *SearchView::recentRow(const RecentSearch &entry)
     line->setContentsMargins(0, 0, 6, 0);
     line->setSpacing(0);
     const QString query = entry.query;
-    auto *open = new RowButton(44, [query](QPainter &p, const QRect &r) {
-        paintGlyph(p, QRectF(r.left(), r.center().y() - 7, 14, 14), Glyph::Clock, Theme::textSecondary(), 1.4);
-        p.setFont(pixelFont(15));
+    auto *open = new Row(44, [query](QPainter &p, const QRect &r) {
+        icons::paint(p, QRectF(r.left(), r.center().y() - 8, 16, 16), QStringLiteral("clock"), Theme::textSecondary());
+        p.setFont(systemFont(15));
         p.setPen(Theme::textPrimary());
         const QRect t = r.adjusted(24, 0, 0, 0);
         p.drawText(t, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(query, Qt::ElideRight, t.width()));
     });
     open->setAccessibleName(query);
     open->setObjectName(QStringLiteral("recentQuery"));
-    auto *remove = new GlyphButton(Glyph::Close, 36, 9);
+    auto *remove = new vesk::ui::RoundIconButton(QStringLiteral("xmark"), 36, 12);
+    remove->setColors(std::nullopt, vesk::ui::ColorToken::TextSecondary);
     remove->setAccessibleName(L("common.delete"));
     remove->setObjectName(QStringLiteral("deleteRecent"));
     line->addWidget(open, 1);
@@ -188,8 +204,8 @@ QWidget *SearchView::wordRow(const Word &word)
 {
     const QString term = word.word;
     const QString translation = word.translation;
-    const int lines = QFontMetrics(pixelFont(14)).horizontalAdvance(translation) > kMaxColumn - 120 ? 2 : 1;
-    auto *row = new RowButton(8 + 22 + 3 + lines * 18 + 8, [term, translation](QPainter &p, const QRect &r) {
+    const int lines = QFontMetrics(systemFont(14)).horizontalAdvance(translation) > kMaxColumn - 120 ? 2 : 1;
+    auto *row = new Row(8 + 22 + 3 + lines * 18 + 8, [term, translation](QPainter &p, const QRect &r) {
         paintTwoLines(p, r, term, translation);
     });
     row->setAccessibleName(term);
@@ -206,14 +222,16 @@ QWidget *SearchView::hitRow(const SearchHit &hit)
     if (auto type = SearchController::categoryType(hit.category))
         pill = vesk::localized(labelKey(*type)).toUpper();
     const bool owned = hit.existingWordId.has_value();
-    const int lines = QFontMetrics(pixelFont(14)).horizontalAdvance(translation) > kMaxColumn - 140 ? 2 : 1;
-    auto *row = new RowButton(8 + 22 + 3 + lines * 18 + 8, [=](QPainter &p, const QRect &r) {
+    const int lines = QFontMetrics(systemFont(14)).horizontalAdvance(translation) > kMaxColumn - 140 ? 2 : 1;
+    auto *row = new Row(8 + 22 + 3 + lines * 18 + 8, [=](QPainter &p, const QRect &r) {
         const int reserve = owned ? 30 : 0;
         const int titleW = paintTwoLines(p, r, term, translation, reserve);
         if (!pill.isEmpty())
-            paintPill(p, QRect(r.left() + titleW + 6, r.top() + 10, pillWidth(pill), 18), pill, Theme::accent());
+            vesk::ui::Pill::paint(p, QRectF(QPointF(r.left() + titleW + 6, r.top() + 10), vesk::ui::Pill::sizeFor(pill)),
+                                  pill, Theme::accent());
         if (owned)
-            paintGlyph(p, QRectF(r.right() - 20, r.center().y() - 10, 20, 20), Glyph::Check, Theme::success(), 1.8);
+            icons::paint(p, QRectF(r.right() - 20, r.center().y() - 10, 20, 20), QStringLiteral("checkmark.circle.fill"),
+                         Theme::success());
     });
     row->setAccessibleName(term);
     row->setObjectName(QStringLiteral("hit"));

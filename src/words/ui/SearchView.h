@@ -1,9 +1,10 @@
 #pragma once
 
 #include "words/SearchController.h"
-#include "words/ui/Kit.h"
 
+#include "ui/Components.h"
 #include "ui/Sheets.h"
+#include "ui/Spinner.h"
 #include "ui/fox/FoxEmptyState.h"
 
 class QScrollArea;
@@ -13,7 +14,7 @@ class QVBoxLayout;
 // words, otherwise the back end's hits for the text (searched 0.3 s after typing stops).
 namespace vesk::words::ui {
 
-class SearchView : public ThemedWidget
+class SearchView : public vesk::ui::ThemedWidget
 {
     Q_OBJECT
 public:
@@ -22,9 +23,9 @@ public:
 
     SearchController &controller() const { return *m_controller; }
     QLineEdit *searchField() const { return m_field->lineEdit(); }
-    CardSection *recentsSection() const { return m_recents; }
-    CardSection *recentlyAddedSection() const { return m_added; }
-    CardSection *resultsSection() const { return m_results; }
+    vesk::ui::CardSection *recentsSection() const { return m_recents; }
+    vesk::ui::CardSection *recentlyAddedSection() const { return m_added; }
+    vesk::ui::CardSection *resultsSection() const { return m_results; }
     vesk::ui::FoxEmptyState *noResults() const { return m_noResults; }
     QWidget *spinner() const { return m_spinner; }
 
@@ -48,11 +49,11 @@ private:
     vesk::ui::PageSearchField *m_field;
     QScrollArea *m_scroll;
     QWidget *m_column;
-    CardSection *m_recents;
-    CardSection *m_added;
-    CardSection *m_results;
+    vesk::ui::CardSection *m_recents;
+    vesk::ui::CardSection *m_added;
+    vesk::ui::CardSection *m_results;
     vesk::ui::FoxEmptyState *m_noResults;
-    Spinner *m_spinner;
+    vesk::ui::Spinner *m_spinner;
     bool m_rebuildQueued = false;
 };
 

@@ -1,7 +1,9 @@
 #include "words/ui/WordFiltersSheet.h"
 
 #include "core/i18n/Localization.h"
+#include "ui/Buttons.h"
 #include "ui/FlowLayout.h"
+#include "ui/Components.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -13,15 +15,16 @@ WordFiltersSheet::WordFiltersSheet(WordFilters filters, Apply apply, QWidget *pa
     : SheetPage(parent)
     , m_filters(std::move(filters))
     , m_apply(std::move(apply))
-    , m_reset(new TextButton(vesk::localized(QStringLiteral("words.filters.reset")), this))
-    , m_done(new TextButton(vesk::localized(QStringLiteral("common.done")), this, true))
+    , m_reset(new vesk::ui::LinkButton(vesk::localized(QStringLiteral("words.filters.reset")), vesk::ui::systemFont(13, QFont::DemiBold), this))
+    , m_done(new vesk::ui::LinkButton(vesk::localized(QStringLiteral("common.done")), vesk::ui::systemFont(13, QFont::Bold), this))
 {
+    static_cast<vesk::ui::LinkButton *>(m_done)->setProminent(true);
     setSheetTitle(vesk::localized(QStringLiteral("words.filters.title")));
     toolbar()->addWidget(m_reset);
     toolbar()->addStretch(1);
     toolbar()->addWidget(m_done);
     connect(m_reset, &QAbstractButton::clicked, this, [this] { set(WordFilters()); });
-    connect(m_done, &QAbstractButton::clicked, this, &SheetPage::dismiss);
+    connect(m_done, &QAbstractButton::clicked, this, &vesk::ui::SheetPage::dismiss);
 
     // One chip per choice; a tap hands a copy of the filters to `change` and applies the result.
     auto chips = [this](const auto &choices, QHash<int, vesk::ui::FilterChip *> &byValue, auto change) {
@@ -72,13 +75,8 @@ QWidget *WordFiltersSheet::section(const QString &captionKey, const QList<vesk::
     auto *col = new QVBoxLayout(box);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
-    auto *caption = new QLabel(vesk::localized(captionKey).toUpper());
-    caption->setTextFormat(Qt::PlainText);
-    caption->setFont(pixelFont(11, QFont::DemiBold));
-    QPalette pal = caption->palette();
-    pal.setColor(QPalette::WindowText, Theme::textSecondary());
-    caption->setPalette(pal);
-    col->addWidget(caption);
+    col->addWidget(vesk::ui::themedLabel(vesk::localized(captionKey).toUpper(), 11, QFont::DemiBold,
+                                         vesk::ui::ColorToken::TextSecondary));
     auto *flowBox = new QWidget;
     auto *flow = new vesk::ui::FlowLayout(8, flowBox);
     for (vesk::ui::FilterChip *chip : chips)

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "words/WordFilters.h"
-#include "words/ui/Kit.h"
+#include "ui/SheetPage.h"
+#include "ui/SmallViews.h"
 
 #include <functional>
 
@@ -9,7 +10,7 @@
 // straight to the list behind it through `apply`; closing it keeps the choices.
 namespace vesk::words::ui {
 
-class WordFiltersSheet : public SheetPage
+class WordFiltersSheet : public vesk::ui::SheetPage
 {
     Q_OBJECT
 public:

@@ -4,12 +4,19 @@
 #include "core/text/Text.h"
 #include "words/WordFilters.h"
 #include "words/WordListModel.h"
-#include "words/ui/Kit.h"
+#include "ui/Paint.h"
+#include "ui/SmallViews.h"
 
 #include <QPainter>
 #include <QTextLayout>
 
 namespace vesk::words::ui {
+
+using vesk::ui::Pill;
+using vesk::ui::Theme;
+using vesk::ui::systemFont;
+namespace icons = vesk::ui::icons;
+
 namespace {
 
 constexpr int kPadTop = 10;
@@ -18,24 +25,6 @@ constexpr int kLineGap = 3;
 constexpr int kTranslationLine = 18;
 constexpr int kSourcesHeight = 18;
 constexpr int kPadBottom = 10;
-constexpr int kPillHeight = 18;
-
-QString sourceLabel(const WordSource &s)
-{
-    if (s.kind == QLatin1String("book")) {
-        QString label = s.bookTitle.value_or(QString());
-        if (s.pageLabel && !s.pageLabel->isEmpty())
-            label += QStringLiteral(" · ") + *s.pageLabel;
-        else if (s.pageNum)
-            label += QStringLiteral(" · ") + vesk::localized(QStringLiteral("books.page"), {{"n", *s.pageNum}});
-        return label;
-    }
-    if (s.kind == QLatin1String("claude"))
-        return vesk::localized(QStringLiteral("books.sourceClaude"));
-    if (s.kind == QLatin1String("chatgpt"))
-        return vesk::localized(QStringLiteral("books.sourceChatgpt"));
-    return vesk::localized(QStringLiteral("books.sourceMcp"));
-}
 
 int textWidth(const QRect &row)
 {
@@ -62,27 +51,6 @@ QString sourcesLine(const Word &word, int limit)
     return line;
 }
 
-void paintProgressRing(QPainter &p, const QRectF &rect, qint64 progress, WordStatus status)
-{
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = rect.adjusted(2.5, 2.5, -2.5, -2.5);
-    const QColor color = statusColor(status);
-    QColor track = color;
-    track.setAlphaF(0.18);
-    p.setPen(QPen(track, 4));
-    p.drawEllipse(r);
-    const qint64 clamped = qBound<qint64>(qint64(0), progress, qint64(100));
-    if (clamped > 0) {
-        p.setPen(QPen(color, 4, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(r, 90 * 16, -int(clamped * 360 * 16 / 100));
-    }
-    p.setPen(Theme::textPrimary());
-    p.setFont(pixelFont(11, QFont::DemiBold));
-    p.drawText(rect, Qt::AlignCenter, QString::number(clamped));
-    p.restore();
-}
-
 WordRow::WordRow(QObject *parent)
     : QStyledItemDelegate(parent)
 {
@@ -101,7 +69,7 @@ int WordRow::translationLines(const QString &translation, int width) const
     if (it == m_advance.constEnd()) {
         if (m_advance.size() > 50'000)
             m_advance.clear();
-        it = m_advance.insert(translation, QFontMetrics(pixelFont(14)).horizontalAdvance(translation));
+        it = m_advance.insert(translation, QFontMetrics(systemFont(14)).horizontalAdvance(translation));
     }
     return *it > width ? 2 : 1;
 }
@@ -148,7 +116,8 @@ void WordRow::paintWord(QPainter &p, const QRect &rect, const Word &word, bool s
     p.drawLine(rect.left() + kSideMargin + kRingSize + 12, rect.bottom(), rect.right() - kSideMargin, rect.bottom());
 
     const QRectF ring(rect.left() + kSideMargin, rect.center().y() - kRingSize / 2.0, kRingSize, kRingSize);
-    paintProgressRing(p, ring, word.progress, word.status);
+    vesk::ui::WordProgressRing::paint(p, ring, int(qBound<qint64>(qint64(-1), word.progress, qint64(101))),
+                                      word.status == WordStatus::Postponed);
 
     const int x = rect.left() + kSideMargin + kRingSize + 12;
     const int textW = textWidth(rect);
@@ -160,30 +129,29 @@ void WordRow::paintWord(QPainter &p, const QRect &rect, const Word &word, bool s
     // Title line: the word, then the badges; clipped at the text column's edge.
     p.save();
     p.setClipRect(QRect(x, y, textW, kTitleHeight));
-    const QFont titleFont = pixelFont(16, QFont::Bold);
+    const QFont titleFont = systemFont(16, QFont::Bold);
     p.setFont(titleFont);
     p.setPen(Theme::textPrimary());
     const int wordW = QFontMetrics(titleFont).horizontalAdvance(word.word);
     p.drawText(QRect(x, y, wordW + 2, kTitleHeight), Qt::AlignLeft | Qt::AlignVCenter, word.word);
     int bx = x + wordW + 6;
-    const int by = y + (kTitleHeight - kPillHeight) / 2;
-    const QString status = vesk::localized(labelKey(word.status));
-    paintPill(p, QRect(bx, by, pillWidth(status), kPillHeight), status, statusColor(word.status));
-    bx += pillWidth(status) + 6;
-    if (word.type.value) {
-        const QString type = vesk::localized(labelKey(*word.type.value));
-        paintPill(p, QRect(bx, by, pillWidth(type), kPillHeight), type, typeColor(*word.type.value));
-        bx += pillWidth(type) + 6;
-    }
+    auto pill = [&](const QString &text, const QColor &color) {
+        const QSize size = Pill::sizeFor(text);
+        Pill::paint(p, QRectF(bx, y + (kTitleHeight - size.height()) / 2.0, size.width(), size.height()), text, color);
+        bx += size.width() + 6;
+    };
+    pill(vesk::localized(labelKey(word.status)), vesk::ui::statusColor(word.status).resolve());
+    if (word.type.value)
+        pill(vesk::localized(labelKey(*word.type.value)), vesk::ui::typeColor(*word.type.value).resolve());
     if (word.noteCount && *word.noteCount >= 1) {
         const QString n = QString::number(*word.noteCount);
-        const QFont badgeFont = pixelFont(10, QFont::DemiBold);
+        const QFont badgeFont = systemFont(10, QFont::DemiBold);
+        const int badgeHeight = Pill::sizeFor(n).height();
         const int bw = 7 + 11 + 3 + QFontMetrics(badgeFont).horizontalAdvance(n) + 7;
-        const QRect badge(bx, by, bw, kPillHeight);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::fill());
-        p.drawRoundedRect(badge, kPillHeight / 2.0, kPillHeight / 2.0);
-        paintGlyph(p, QRectF(badge.left() + 6, badge.top() + 3.5, 11, 11), Glyph::Note, Theme::textSecondary(), 1.2);
+        const QRect badge(bx, y + (kTitleHeight - badgeHeight) / 2, bw, badgeHeight);
+        vesk::ui::fillCapsule(p, QRectF(badge), Theme::fill());
+        icons::paint(p, QRectF(badge.left() + 6, badge.center().y() - 5.5, 11, 11), QStringLiteral("note.text"),
+                     Theme::textSecondary());
         p.setPen(Theme::textSecondary());
         p.setFont(badgeFont);
         p.drawText(badge.adjusted(7 + 11 + 3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, n);
@@ -192,7 +160,7 @@ void WordRow::paintWord(QPainter &p, const QRect &rect, const Word &word, bool s
     y += kTitleHeight + kLineGap;
 
     // Translation, at most two lines, or the translating placeholder.
-    const QFont transFont = pixelFont(14);
+    const QFont transFont = systemFont(14);
     p.setFont(transFont);
     p.setPen(Theme::textSecondary());
     if (word.translation.isEmpty()) {
@@ -231,12 +199,12 @@ void WordRow::paintWord(QPainter &p, const QRect &rect, const Word &word, bool s
     const QString sources = sourcesLine(word);
     if (!sources.isEmpty()) {
         y += 2;
-        const QFont f = pixelFont(12);
+        const QFont f = systemFont(12);
         p.setFont(f);
         p.setPen(Theme::textSecondary());
         int sx = x;
         if (word.origin && !text::trimmedWhitespace(*word.origin).isEmpty()) {
-            paintGlyph(p, QRectF(x, y + 3, 11, 12), Glyph::Pin, Theme::textSecondary(), 1.2);
+            icons::paint(p, QRectF(x, y + 3, 12, 12), QStringLiteral("mappin.and.ellipse"), Theme::textSecondary());
             sx += 15;
         }
         p.drawText(QRect(sx, y, textW - (sx - x), kSourcesHeight), Qt::AlignLeft | Qt::AlignVCenter,
@@ -244,7 +212,8 @@ void WordRow::paintWord(QPainter &p, const QRect &rect, const Word &word, bool s
     }
 
     const QRect speak = speakRect(rect);
-    paintGlyph(p, QRectF(speak.center() - QPointF(8, 8), QSizeF(16, 16)), Glyph::Speaker, Theme::textSecondary(), 1.5);
+    icons::paint(p, QRectF(speak.center() - QPointF(9, 9), QSizeF(18, 18)), QStringLiteral("speaker.wave.2"),
+                 Theme::textSecondary());
     p.restore();
 }
 

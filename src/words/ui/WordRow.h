@@ -38,7 +38,4 @@ private:
     mutable QHash<QString, int> m_advance; // translation -> width in the translation font
 };
 
-// A progress ring `size` across.
-void paintProgressRing(QPainter &p, const QRectF &rect, qint64 progress, WordStatus status);
-
 } // namespace vesk::words::ui

@@ -7,9 +7,11 @@
 #include "words/ui/Presenters.h"
 #include "words/ui/WordFiltersSheet.h"
 #include "words/ui/WordRow.h"
+#include "ui/IconChip.h"
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
@@ -18,6 +20,9 @@
 #include <QVBoxLayout>
 
 namespace vesk::words::ui {
+
+using vesk::ui::Theme;
+using vesk::ui::systemFont;
 
 namespace {
 
@@ -49,10 +54,10 @@ public:
     explicit NotInListCard(QWidget *parent)
         : QWidget(parent)
         , m_caption(new QLabel(this))
-        , m_button(new RowButton(72, [this](QPainter &p, const QRect &r) { paintCard(p, r); }, this))
+        , m_button(new vesk::ui::Row(72, [this](QPainter &p, const QRect &r) { paintCard(p, r); }, this))
     {
         m_caption->setTextFormat(Qt::PlainText);
-        m_caption->setFont(pixelFont(11, QFont::Bold));
+        m_caption->setFont(systemFont(11, QFont::Bold));
         m_caption->setForegroundRole(QPalette::WindowText);
         auto *col = new QVBoxLayout(this);
         col->setContentsMargins(20, 16, 20, 0);
@@ -89,12 +94,12 @@ private:
         const QRectF circle(r.left() + 16, r.center().y() - 20, 40, 40);
         p.setBrush(Theme::accent());
         p.drawEllipse(circle);
-        paintGlyph(p, circle.adjusted(12, 12, -12, -12), Glyph::Plus, Qt::white, 2.6);
+        vesk::ui::icons::paint(p, circle.adjusted(11, 11, -11, -11), QStringLiteral("plus"), Qt::white);
         const QRect text(r.left() + 16 + 40 + 12, r.top() + 14, r.width() - 84, r.height() - 28);
-        p.setFont(pixelFont(16, QFont::Bold));
+        p.setFont(systemFont(16, QFont::Bold));
         p.setPen(Theme::textPrimary());
         p.drawText(text, Qt::AlignLeft | Qt::AlignTop, p.fontMetrics().elidedText(m_text, Qt::ElideRight, text.width()));
-        p.setFont(pixelFont(12));
+        p.setFont(systemFont(12));
         p.setPen(Theme::textSecondary());
         p.drawText(text, Qt::AlignLeft | Qt::AlignBottom,
                    p.fontMetrics().elidedText(L("words.fetchTranslationDesc"), Qt::ElideRight, text.width()));
@@ -102,7 +107,7 @@ private:
     }
 
     QLabel *m_caption;
-    RowButton *m_button;
+    vesk::ui::Row *m_button;
     QString m_text;
 };
 
@@ -121,7 +126,7 @@ WordsView::WordsView(WordsStore &store, QWidget *parent)
     , m_delegate(new WordRow(this))
     , m_fox(new vesk::ui::FoxEmptyState(vesk::ui::FoxMood::Idle, L("words.noWordsYet"), std::nullopt, m_list->viewport()))
     , m_notInList(new NotInListCard(m_list->viewport()))
-    , m_spinner(new Spinner(28, m_list))
+    , m_spinner(new vesk::ui::Spinner(m_list, 28))
 {
     setFocusPolicy(Qt::StrongFocus);
     auto *buttons = new QWidget;
@@ -158,7 +163,7 @@ WordsView::WordsView(WordsStore &store, QWidget *parent)
     m_list->viewport()->installEventFilter(this);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setAutoFillBackground(false);
-    styleScrollBar(m_list->verticalScrollBar());
+    vesk::ui::styleScrollBar(m_list->verticalScrollBar());
     m_fox->setObjectName(QStringLiteral("emptyFox"));
     m_spinner->setObjectName(QStringLiteral("wordsSpinner"));
 
@@ -330,10 +335,16 @@ QMenu *WordsView::contextMenuFor(int row)
     const Word word = *w;
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction(L("common.edit"), this, [this, word] { editWord(word); });
-    menu->addAction(L("words.changeStatus"), this, [this, word] { changeStatus(word); });
+    using vesk::ui::ColorToken;
+    using vesk::ui::menuIcon;
+    menu->addAction(menuIcon(QStringLiteral("pencil"), ColorToken::TextPrimary), L("common.edit"), this,
+                    [this, word] { editWord(word); });
+    menu->addAction(menuIcon(QStringLiteral("arrow.up.arrow.down"), ColorToken::TextPrimary), L("words.changeStatus"),
+                    this, [this, word] { changeStatus(word); });
     menu->addSeparator();
-    menu->addAction(L("common.delete"), this, [this, word] { confirmDelete(word); });
+    menu->addAction(menuIcon(QStringLiteral("trash"), ColorToken::Danger), L("common.delete"), this,
+                    [this, word] { confirmDelete(word); })
+        ->setObjectName(QStringLiteral("deleteWord"));
     m_menu = menu;
     return menu;
 }

@@ -2,9 +2,9 @@
 
 #include "words/WordListModel.h"
 #include "words/WordsReloader.h"
-#include "words/ui/Kit.h"
 
 #include "ui/Components.h"
+#include "ui/Spinner.h"
 #include "ui/PullToRefresh.h"
 #include "ui/Sheets.h"
 #include "ui/fox/FoxEmptyState.h"
@@ -23,7 +23,7 @@ namespace vesk::words::ui {
 class WordRow;
 class NotInListCard;
 
-class WordsView : public ThemedWidget
+class WordsView : public vesk::ui::ThemedWidget
 {
     Q_OBJECT
 public:
@@ -90,7 +90,7 @@ private:
     WordRow *m_delegate;
     vesk::ui::FoxEmptyState *m_fox;
     NotInListCard *m_notInList;
-    Spinner *m_spinner;
+    vesk::ui::Spinner *m_spinner;
     QPointer<vesk::ui::Sheet> m_sheet;
     QPointer<QMessageBox> m_confirm;
     QPointer<QMenu> m_menu;

@@ -1,4 +1,4 @@
-#include "wordcard/Widgets.h"
+#include "ui/Widgets.h"
 
 #include "ui/Components.h"
 
@@ -7,10 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace vesk::wordcard {
-
-using ui::ColorToken;
-using ui::Theme;
+namespace vesk::ui {
 
 void followTheme(QObject *owner, std::function<void()> apply)
 {
@@ -30,7 +27,7 @@ void fillBackground(QWidget *widget, ColorToken token)
 
 QLabel *label(const QString &text, qreal pixelSize, QFont::Weight weight, ColorToken color, QWidget *parent)
 {
-    QLabel *l = ui::themedLabel(text, pixelSize, weight, color, parent);
+    QLabel *l = themedLabel(text, pixelSize, weight, color, parent);
     l->setWordWrap(true);
     return l;
 }
@@ -49,7 +46,7 @@ RoundIconButton::RoundIconButton(const QString &iconName, int diameter, int icon
     followTheme(this, [this] { update(); });
 }
 
-void RoundIconButton::setColors(ColorToken fill, std::optional<ColorToken> tint)
+void RoundIconButton::setColors(std::optional<ColorToken> fill, std::optional<ColorToken> tint)
 {
     m_fill = fill;
     m_tint = tint;
@@ -61,13 +58,17 @@ void RoundIconButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    QColor fill = Theme::color(m_fill);
-    if (isDown())
-        fill = fill.darker(115);
-    p.setBrush(fill);
-    p.drawEllipse(rect());
-    const QColor tint = m_tint ? Theme::color(*m_tint) : QColor(Qt::white);
-    const QPixmap pm = ui::icons::pixmap(m_icon, tint, m_iconSize, devicePixelRatioF());
+    if (m_fill) {
+        QColor fill = Theme::color(*m_fill);
+        if (isDown())
+            fill = fill.darker(115);
+        p.setBrush(fill);
+        p.drawEllipse(rect());
+    }
+    QColor tint = m_tint ? Theme::color(*m_tint) : QColor(Qt::white);
+    if (!m_fill && isDown())
+        tint = Theme::textPrimary();
+    const QPixmap pm = icons::pixmap(m_icon, tint, m_iconSize, devicePixelRatioF());
     const QPointF at((width() - m_iconSize) / 2.0, (height() - m_iconSize) / 2.0);
     p.drawPixmap(at, pm);
 }
@@ -79,7 +80,7 @@ CapsuleChip::CapsuleChip(const QString &title, bool filled, QWidget *parent)
     , m_filled(filled)
 {
     setText(title);
-    setFont(ui::systemFont(12, QFont::DemiBold));
+    setFont(systemFont(12, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
     followTheme(this, [this] { update(); });
 }
@@ -153,7 +154,7 @@ GrowingTextField::GrowingTextField(int maxLines, QWidget *parent, qreal pixelSiz
     setAcceptRichText(false);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFont(ui::systemFont(pixelSize));
+    setFont(systemFont(pixelSize));
     setTabChangesFocus(true);
     document()->setDocumentMargin(0);
     setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; }"));
@@ -181,6 +182,46 @@ void GrowingTextField::resizeEvent(QResizeEvent *event)
     fit();
 }
 
+// ---- FittedLabel ----
+
+FittedLabel::FittedLabel(const QString &text, const QFont &font, qreal minimumScale, QWidget *parent)
+    : QLabel(parent), m_full(text), m_base(font), m_minimumScale(minimumScale)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setFont(font);
+    setText(text);
+    setAccessibleName(text);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize FittedLabel::sizeHint() const
+{
+    const QFontMetrics fm(m_base);
+    return {fm.horizontalAdvance(m_full) + 4, fm.height()};
+}
+
+QSize FittedLabel::minimumSizeHint() const { return {20, QFontMetrics(m_base).height()}; }
+
+void FittedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    fit();
+}
+
+void FittedLabel::fit()
+{
+    const int room = qMax(1, width() - 2);
+    const qreal natural = QFontMetrics(m_base).horizontalAdvance(m_full);
+    m_scale = natural <= room ? 1.0 : qMax(m_minimumScale, room / natural);
+    QFont f = m_base;
+    f.setPixelSize(qMax(1, int(m_base.pixelSize() * m_scale)));
+    setFont(f);
+    const QString shown = QFontMetrics(f).elidedText(m_full, Qt::ElideRight, room);
+    if (text() != shown)
+        setText(shown);
+}
+
 // ---- Divider ----
 
 Divider::Divider(QWidget *parent)
@@ -196,4 +237,4 @@ void Divider::paintEvent(QPaintEvent *)
     p.fillRect(rect(), Theme::border());
 }
 
-} // namespace vesk::wordcard
+} // namespace vesk::ui

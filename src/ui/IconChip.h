@@ -11,16 +11,17 @@
 
 class QLabel;
 
-// A chip of the word's sections: an icon and a text on a rounded fill of the chip's colour.
-namespace vesk::wordcard {
+// A chip with an icon of the set and a text on a rounded fill of the chip's colour (sources,
+// origin, badges), the text-on-a-circle badge, and the tinted icons of context menus.
+namespace vesk::ui {
 
 struct ChipStyle
 {
     qreal iconSize = 11;
     qreal textSize = 11;
     QFont::Weight weight = QFont::DemiBold;
-    ui::ColorToken color = ui::ColorToken::TextSecondary;
-    ui::ColorToken fill = ui::ColorToken::Fill;
+    ColorToken color = ColorToken::TextSecondary;
+    ColorToken fill = ColorToken::Fill;
     qreal fillOpacity = 1.0;
     QMargins padding{8, 3, 8, 3};
     int spacing = 4;
@@ -29,19 +30,19 @@ struct ChipStyle
     int radius = -1;   // -1: a capsule
 
     // The colour on itself at 12 % (badges, the origin chip).
-    static ChipStyle tinted(ui::ColorToken color, qreal textSize, QFont::Weight weight);
+    static ChipStyle tinted(ColorToken color, qreal textSize, QFont::Weight weight);
 };
 
 // An icon of the set for a menu item, tinted with a token.
-QIcon menuIcon(const QString &name, ui::ColorToken color);
+QIcon menuIcon(const QString &name, ColorToken color);
 
 // A text centred on a filled circle (numbers, symbols).
 class CircleText : public QWidget
 {
     Q_OBJECT
 public:
-    CircleText(QString text, int diameter, const QFont &font, ui::ColorToken fill, qreal fillOpacity,
-               std::optional<ui::ColorToken> textColor, QWidget *parent = nullptr); // no text colour: white
+    CircleText(QString text, int diameter, const QFont &font, ColorToken fill, qreal fillOpacity,
+               std::optional<ColorToken> textColor, QWidget *parent = nullptr); // no text colour: white
     QString text() const { return m_text; }
 
 protected:
@@ -49,9 +50,9 @@ protected:
 
 private:
     QString m_text;
-    ui::ColorToken m_fill;
+    ColorToken m_fill;
     qreal m_fillOpacity;
-    std::optional<ui::ColorToken> m_textColor;
+    std::optional<ColorToken> m_textColor;
 };
 
 class IconChip : public QAbstractButton
@@ -79,4 +80,4 @@ private:
     QLabel *m_label;
 };
 
-} // namespace vesk::wordcard
+} // namespace vesk::ui

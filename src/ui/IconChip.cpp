@@ -1,42 +1,17 @@
-#include "wordcard/IconChip.h"
+#include "ui/IconChip.h"
 
-#include "wordcard/SectionServices.h"
-#include "ui/Sheets.h"
-#include "wordcard/Widgets.h"
 #include "ui/Components.h"
 #include "ui/Paint.h"
+#include "ui/Widgets.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
-namespace vesk::wordcard {
+namespace vesk::ui {
 
-using ui::Theme;
-
-void SectionServices::show(QWidget *from, QWidget *content, std::function<void()> closed) const
-{
-    if (presentSheet)
-        presentSheet(from, content, std::move(closed));
-    else
-        QObject::connect(ui::Sheet::present(from->window(), content), &ui::Sheet::closed, from, std::move(closed));
-}
-
-void SectionServices::copy(const QString &text) const
-{
-    if (copyText) {
-        copyText(text);
-        return;
-    }
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    clipboard->setText(text);
-}
-
-ChipStyle ChipStyle::tinted(ui::ColorToken color, qreal textSize, QFont::Weight weight)
+ChipStyle ChipStyle::tinted(ColorToken color, qreal textSize, QFont::Weight weight)
 {
     ChipStyle s;
     s.textSize = textSize;
@@ -47,19 +22,19 @@ ChipStyle ChipStyle::tinted(ui::ColorToken color, qreal textSize, QFont::Weight 
     return s;
 }
 
-QIcon menuIcon(const QString &name, ui::ColorToken color)
+QIcon menuIcon(const QString &name, ColorToken color)
 {
-    return QIcon(ui::icons::pixmap(name, Theme::color(color), 16, 2.0));
+    return QIcon(icons::pixmap(name, Theme::color(color), 16, 2.0));
 }
 
-CircleText::CircleText(QString text, int diameter, const QFont &font, ui::ColorToken fill, qreal fillOpacity,
-                       std::optional<ui::ColorToken> textColor, QWidget *parent)
+CircleText::CircleText(QString text, int diameter, const QFont &font, ColorToken fill, qreal fillOpacity,
+                       std::optional<ColorToken> textColor, QWidget *parent)
     : QWidget(parent), m_text(std::move(text)), m_fill(fill), m_fillOpacity(fillOpacity), m_textColor(textColor)
 {
     setFixedSize(diameter, diameter);
     setFont(font);
     setAccessibleName(m_text);
-    ui::repaintOnThemeChange(this);
+    repaintOnThemeChange(this);
 }
 
 void CircleText::paintEvent(QPaintEvent *)
@@ -67,7 +42,7 @@ void CircleText::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(ui::withAlpha(Theme::color(m_fill), m_fillOpacity));
+    p.setBrush(withAlpha(Theme::color(m_fill), m_fillOpacity));
     p.drawEllipse(QRectF(rect()));
     p.setPen(m_textColor ? Theme::color(*m_textColor) : QColor(Qt::white));
     p.drawText(rect(), Qt::AlignCenter, m_text);
@@ -79,7 +54,7 @@ IconChip::IconChip(QString iconName, QString text, ChipStyle style, QWidget *par
     , m_text(std::move(text))
     , m_style(style)
     , m_glyph(new QLabel(this))
-    , m_label(ui::themedLabel(QString(), style.textSize, style.weight, style.color, this))
+    , m_label(themedLabel(QString(), style.textSize, style.weight, style.color, this))
 {
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(m_text);
@@ -96,7 +71,7 @@ IconChip::IconChip(QString iconName, QString text, ChipStyle style, QWidget *par
     setMaximumWidth(m_style.maxWidth);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     followTheme(this, [this] {
-        m_glyph->setPixmap(ui::icons::pixmap(m_icon, Theme::color(m_style.color), int(m_style.iconSize + 1),
+        m_glyph->setPixmap(icons::pixmap(m_icon, Theme::color(m_style.color), int(m_style.iconSize + 1),
                                       devicePixelRatioF()));
         update();
     });
@@ -148,10 +123,10 @@ void IconChip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = ui::withAlpha(Theme::color(m_style.fill), m_style.fillOpacity);
+    const QColor fill = withAlpha(Theme::color(m_style.fill), m_style.fillOpacity);
     const QRectF r = QRectF(rect());
     if (m_style.radius < 0) {
-        ui::fillCapsule(p, r, fill);
+        fillCapsule(p, r, fill);
     } else {
         QPainterPath path;
         path.addRoundedRect(r, m_style.radius, m_style.radius);
@@ -159,4 +134,4 @@ void IconChip::paintEvent(QPaintEvent *)
     }
 }
 
-} // namespace vesk::wordcard
+} // namespace vesk::ui

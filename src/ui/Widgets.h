@@ -13,27 +13,29 @@
 #include <functional>
 #include <optional>
 
-// Small painted pieces of the word screens, all drawn from the theme's colour tokens and
-// repainted when the appearance changes.
-namespace vesk::wordcard {
+// General views of the kit: a round icon button, a capsule chip, a rounded panel, a text field
+// that grows with its text, a hairline rule and a label that shrinks its font to fit. All are
+// drawn from the theme's colour tokens and repainted when the appearance changes.
+namespace vesk::ui {
 
 // Calls `apply` now and whenever the appearance changes, for as long as `owner` lives.
 void followTheme(QObject *owner, std::function<void()> apply);
 // Fills `widget`'s background with a token colour, following the appearance.
-void fillBackground(QWidget *widget, ui::ColorToken token);
+void fillBackground(QWidget *widget, ColorToken token);
 // A plain-text label in a token colour, wrapping (the kit's themed label).
-QLabel *label(const QString &text, qreal pixelSize, QFont::Weight weight, ui::ColorToken color,
+QLabel *label(const QString &text, qreal pixelSize, QFont::Weight weight, ColorToken color,
               QWidget *parent = nullptr);
 
-// A round button with one icon: `diameter` across, filled with `fill`, the icon in `tint`.
+// A round button with one icon of the set: `diameter` across, filled with `fill` (no fill: a bare
+// icon that darkens while pressed), the icon in `tint`.
 class RoundIconButton : public QAbstractButton
 {
     Q_OBJECT
 public:
     RoundIconButton(const QString &iconName, int diameter, int iconSize, QWidget *parent = nullptr);
     // No tint: a white icon.
-    void setColors(ui::ColorToken fill, std::optional<ui::ColorToken> tint);
-    ui::ColorToken fillToken() const { return m_fill; }
+    void setColors(std::optional<ColorToken> fill, std::optional<ColorToken> tint);
+    std::optional<ColorToken> fillToken() const { return m_fill; }
     QString iconName() const { return m_icon; }
     QSize sizeHint() const override { return {m_diameter, m_diameter}; }
 
@@ -44,8 +46,8 @@ private:
     QString m_icon;
     int m_diameter;
     int m_iconSize;
-    ui::ColorToken m_fill = ui::ColorToken::Fill;
-    std::optional<ui::ColorToken> m_tint = ui::ColorToken::TextSecondary;
+    std::optional<ColorToken> m_fill = ColorToken::Fill;
+    std::optional<ColorToken> m_tint = ColorToken::TextSecondary;
 };
 
 // A capsule chip: filled (white on the accent) or outlined (accent on clear, a faint accent rim).
@@ -70,14 +72,14 @@ class Panel : public QFrame
 {
     Q_OBJECT
 public:
-    Panel(ui::ColorToken fill, int radius, QWidget *parent = nullptr);
-    void setFill(ui::ColorToken fill, qreal opacity = 1.0);
+    Panel(ColorToken fill, int radius, QWidget *parent = nullptr);
+    void setFill(ColorToken fill, qreal opacity = 1.0);
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
-    ui::ColorToken m_fill;
+    ColorToken m_fill;
     qreal m_opacity = 1.0;
     int m_radius;
 };
@@ -98,6 +100,28 @@ private:
     int m_maxLines;
 };
 
+// A one-line label whose font shrinks (down to `minimumScale` of its size) before the text is
+// cut with an ellipsis.
+class FittedLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    FittedLabel(const QString &text, const QFont &font, qreal minimumScale, QWidget *parent = nullptr);
+    qreal currentScale() const { return m_scale; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void fit();
+    QString m_full;
+    QFont m_base;
+    qreal m_minimumScale;
+    qreal m_scale = 1.0;
+};
+
 // A thin horizontal rule in the border colour.
 class Divider : public QWidget
 {
@@ -109,4 +133,4 @@ protected:
     void paintEvent(QPaintEvent *) override;
 };
 
-} // namespace vesk::wordcard
+} // namespace vesk::ui
