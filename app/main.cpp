@@ -1,7 +1,6 @@
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "shell/VESKApp.h"
-#include "wordcard/Install.h"
 #include "ui/AppStyle.h"
 #include "ui/Theme.h"
 
@@ -67,8 +66,6 @@ int main(int argc, char **argv)
 
     vesk::ui::Theme::instance().followSystem();
     vesk::ui::installAppStyle(app);
-    // The word list's edit action opens the word card's edit sheet.
-    vesk::wordcard::installWordCardScreens();
     // The one composition: every service with its real platform parts.
     vesk::shell::VESKApp vesk(vesk::shell::VESKApp::programOptions());
     QObject::connect(&instance, &SingleInstance::commandReceived, &vesk, &vesk::shell::VESKApp::handle);

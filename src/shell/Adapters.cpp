@@ -78,11 +78,22 @@ QCoro::Task<> EventsListener::run(std::stop_token stop)
     co_await listener->eventsListener(signedIn, std::move(stop));
 }
 
+ProgramScreens::ProgramScreens(const AppContext &context, ScreenFactory &fallback)
+    : m_context(context)
+    , m_fallback(fallback)
+{
+    m_wordServices.toast = context.toast;
+    m_wordServices.speaker = context.speaker;
+    // The word list's edit action opens the word card's edit sheet.
+    m_wordServices.presenters.editWord = wordcard::editWordPresenter(context.toast);
+}
+
 template<typename View>
 void ProgramScreens::openWordScreens(View *view, ui::NavStack *stack)
 {
     QObject::connect(view, &View::openTerm, stack, [this, stack](const QString &term) {
-        stack->push(ui::withWindowBack(wordcard::makeWordScreen(term, &m_words)));
+        stack->push(ui::withWindowBack(
+            wordcard::makeWordScreen(term, m_context.words, m_context.toast, m_context.speaker)));
     });
 }
 
@@ -90,17 +101,17 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
 {
     switch (screen) {
     case Screen::AuthFlow:
-        return new auth::AuthFlow(&m_auth, parent);
+        return new auth::AuthFlow(m_context.auth, parent);
     case Screen::Onboarding:
-        return new auth::OnboardingView(&m_auth, parent);
+        return new auth::OnboardingView(m_context.auth, parent);
     case Screen::Words: {
-        auto *view = new words::ui::WordsView(m_words);
+        auto *view = new words::ui::WordsView(*m_context.words, m_wordServices);
         auto *stack = new ui::NavStack(view, parent);
         openWordScreens(view, stack);
         return stack;
     }
     case Screen::Search: {
-        auto *view = new words::ui::SearchView(m_words);
+        auto *view = new words::ui::SearchView(*m_context.words);
         auto *stack = new ui::NavStack(view, parent);
         openWordScreens(view, stack);
         return stack;

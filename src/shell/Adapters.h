@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/net/LiveRefresh.h"
+#include "shell/AppContext.h"
 #include "shell/Ports.h"
+#include "words/ui/Presenters.h"
 
 #include <QStringList>
 
@@ -67,21 +69,17 @@ private:
 class ProgramScreens : public ScreenFactory
 {
 public:
-    ProgramScreens(AuthStore &auth, WordsStore &words, ScreenFactory &fallback)
-        : m_auth(auth)
-        , m_words(words)
-        , m_fallback(fallback)
-    {
-    }
+    // `context` holds the stores, the toast centre and the speaker the screens are given.
+    ProgramScreens(const AppContext &context, ScreenFactory &fallback);
     QWidget *create(Screen screen, const ScreenArgs &args, QWidget *parent) override;
 
 private:
-    AuthStore &m_auth;
     // The word list and search open the screen of a term in their own stack.
     template<typename View>
     void openWordScreens(View *view, ui::NavStack *stack);
 
-    WordsStore &m_words;
+    AppContext m_context;
+    words::ui::WordScreenServices m_wordServices;
     ScreenFactory &m_fallback;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The six shared objects every screen is given in its constructor. They are owned by the
+// The shared objects every screen is given in its constructor (the six stores and the speaker). They are owned by the
 // application object and outlive every screen.
 namespace vesk {
 
@@ -10,6 +10,9 @@ class WordsStore;
 class TrainingPrefsStore;
 namespace ui {
 class ToastCenter;
+}
+namespace platform {
+class Speaker;
 }
 class BooksStore;
 
@@ -21,6 +24,7 @@ struct AppContext
     ui::ToastCenter *toast = nullptr;
     TrainingPrefsStore *training = nullptr;
     BooksStore *books = nullptr;
+    platform::Speaker *speaker = nullptr;
 };
 
 } // namespace vesk

@@ -4,7 +4,6 @@
 #include "shell/TabBar.h"
 
 #include <QVBoxLayout>
-#include "shell/standins/StandinWidgets.h"
 
 namespace vesk::shell {
 

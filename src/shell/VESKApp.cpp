@@ -1,8 +1,9 @@
 #include "shell/VESKApp.h"
 
+#include "platform/Speech.h"
+
 #include "shell/MainTabView.h"
 #include "shell/RootView.h"
-#include "shell/standins/StandinWidgets.h"
 #include "shell/TrayMenu.h"
 #include "shell/WindowContent.h"
 
@@ -18,7 +19,6 @@
 #include "update/AppUpdater.h"
 #include "update/UpdateDialog.h"
 #include "wordcard/WordCardCache.h"
-#include "words/ui/Presenters.h"
 
 #include <QPainter>
 
@@ -118,6 +118,7 @@ AppContext VESKApp::context() const
     c.settings = m_settings.get();
     c.words = m_words.get();
     c.toast = m_toast.get();
+    c.speaker = m_speaker.get();
     return c;
 }
 
@@ -178,7 +179,6 @@ VESKApp::VESKApp(Options options)
     m_words = std::make_unique<WordsStore>();
     m_wordsPort = std::make_unique<WordsReset>(*m_words, &m_resetLog);
     m_toast = std::make_unique<ui::ToastCenter>();
-    words::ui::useToastCenter(m_toast.get());
     // TRAINING-AREA HOOK: the training preferences store is made here once it exists.
     m_books = std::make_unique<standin::RecordingStore>(QStringLiteral("books"), &m_resetLog);
     m_appUpdater = std::make_unique<update::AppUpdater>(*m_defaults, *m_notifier, *m_badge, update::AppUpdater::Options{});
@@ -205,7 +205,7 @@ VESKApp::VESKApp(Options options)
     m_addWord = std::make_unique<standin::AddWordService>();
     m_liveRefresh = std::make_unique<EventsListener>(*m_session, *m_words);
     m_standinScreens = std::make_unique<standin::Screens>();
-    m_screens = std::make_unique<ProgramScreens>(*m_auth, *m_words, *m_standinScreens);
+    m_screens = std::make_unique<ProgramScreens>(context(), *m_standinScreens);
 
     TrayMenu::Actions actions;
     actions.addSelectedWord = [this] { addSelectedWord(); };

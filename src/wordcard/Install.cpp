@@ -1,21 +1,20 @@
 #include "wordcard/Install.h"
 
-#include "ui/Sheets.h"
 #include "core/settings/Defaults.h"
+#include "platform/Speech.h"
+#include "ui/Sheets.h"
 #include "wordcard/WordFormView.h"
 #include "wordcard/WordHelpSheet.h"
 #include "wordcard/WordLabView.h"
-#include "words/ui/Presenters.h"
-#include "words/ui/Presenters.h"
 
 #include <QPointer>
 
 namespace vesk::wordcard {
 
-void installWordCardScreens()
+std::function<QWidget *(QWidget *, const Word &, WordsStore &)> editWordPresenter(ui::ToastCenter *toast)
 {
-    words::ui::presenters().editWord = [](QWidget *parent, const Word &word, WordsStore &store) -> QWidget * {
-        auto *sheet = new EditWordSheet(word, &store, &words::ui::showToast, {}, parent);
+    return [toaster = toasterFor(toast)](QWidget *parent, const Word &word, WordsStore &store) -> QWidget * {
+        auto *sheet = new EditWordSheet(word, &store, toaster, {}, parent);
         QPointer<EditWordSheet> guarded(sheet);
         // Closing goes through whatever presents the sheet.
         sheet->setDismiss([guarded] {
@@ -26,17 +25,16 @@ void installWordCardScreens()
     };
 }
 
-QWidget *makeWordScreen(const QString &term, WordsStore *store, std::optional<QString> note,
-                        std::optional<QString> typedForm)
+QWidget *makeWordScreen(const QString &term, WordsStore *store, ui::ToastCenter *toast, platform::Speaker *speaker,
+                        std::optional<QString> note, std::optional<QString> typedForm)
 {
     WordLabDeps deps;
     deps.words = store;
-    deps.toast = &words::ui::showToast;
+    deps.toast = toasterFor(toast);
+    deps.speaker = speaker;
+    if (speaker)
+        deps.speak = [speaker](const QString &word) { speaker->speak(word, QStringLiteral("en")); };
     deps.sites = ExternalChatSites::fromDefaults(Defaults::shared());
-    SectionServices services;
-    services.store = store;
-    services.toast = deps.toast;
-    deps.parts = wordCardParts(std::move(services));
     return new WordLabView(term, std::move(note), std::move(typedForm), std::move(deps));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "words/ui/Presenters.h"
+
 #include <QString>
 
 #include <optional>
@@ -9,17 +11,23 @@ class QWidget;
 namespace vesk {
 class WordsStore;
 }
+namespace vesk::ui {
+class ToastCenter;
+}
+namespace vesk::platform {
+class Speaker;
+}
 
-// Puts the word card's screens where the word list looks for them: its edit action then opens
-// the edit sheet of this area. The application calls this once at start-up.
+// The word card's screens as the rest of the program opens them.
 namespace vesk::wordcard {
 
-void installWordCardScreens();
+// The word list's edit action: this area's edit sheet, reporting on `toast`.
+std::function<QWidget *(QWidget *parent, const Word &word, WordsStore &store)> editWordPresenter(ui::ToastCenter *toast);
 
-// The screen of one term as the word list, search and other openers push it: toasts go where
-// the word list's go, outside sites open in the browser, the sites' hosts come from the user
-// defaults. It opens its chat when its stack shows it (NavPage::appeared).
-QWidget *makeWordScreen(const QString &term, WordsStore *store, std::optional<QString> note = std::nullopt,
-                        std::optional<QString> typedForm = std::nullopt);
+// The screen of one term as the word list, search and other openers push it: toasts go to
+// `toast`, words are read aloud by `speaker`, outside sites open in the browser, the sites' hosts
+// come from the user defaults. It opens its chat when its stack shows it (NavPage::appeared).
+QWidget *makeWordScreen(const QString &term, WordsStore *store, ui::ToastCenter *toast, platform::Speaker *speaker,
+                        std::optional<QString> note = std::nullopt, std::optional<QString> typedForm = std::nullopt);
 
 } // namespace vesk::wordcard

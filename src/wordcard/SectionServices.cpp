@@ -1,5 +1,6 @@
 #include "wordcard/SectionServices.h"
 
+#include "platform/Speech.h"
 #include "ui/Sheets.h"
 
 #include <QClipboard>
@@ -24,6 +25,12 @@ void SectionServices::copy(const QString &text) const
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     clipboard->setText(text);
+}
+
+void SectionServices::speak(const QString &text, const std::optional<QString> &language) const
+{
+    if (speaker)
+        speaker->speak(text, language, platform::Speaker::defaultRate);
 }
 
 } // namespace vesk::wordcard

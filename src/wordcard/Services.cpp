@@ -1,6 +1,5 @@
 #include "wordcard/Services.h"
 
-#include "platform/Speech.h"
 #include "ui/Toasts.h"
 
 #include <QDesktopServices>
@@ -15,11 +14,6 @@ Toaster toasterFor(ui::ToastCenter *center)
         if (guarded)
             guarded->show(text, isError);
     };
-}
-
-void speakEnglish(const QString &word)
-{
-    platform::Speaker::shared().speak(word, QStringLiteral("en"));
 }
 
 UrlOpener systemUrlOpener()

@@ -26,7 +26,4 @@ using UrlOpener = std::function<void(const QUrl &url)>;
 // is refused.
 UrlOpener systemUrlOpener();
 
-// Reads a word aloud in English through the shared speaker.
-void speakEnglish(const QString &word);
-
 } // namespace vesk::wordcard

@@ -124,11 +124,6 @@ bool present(const std::optional<QList<T>> &l)
     return l && !l->isEmpty();
 }
 
-void speak(const QString &text, const std::optional<QString> &language)
-{
-    platform::Speaker::shared().speak(text, language, platform::Speaker::defaultRate);
-}
-
 } // namespace
 
 // ---- FittedLabel ----
@@ -286,7 +281,7 @@ QWidget *WordCardView::buildHeader()
     speakButton->setToolTip(m_in.chat.word);
     const QString word = m_in.chat.word;
     const auto language = m_in.chat.languageCode;
-    connect(speakButton, &QAbstractButton::clicked, this, [word, language] { speak(word, language); });
+    connect(speakButton, &QAbstractButton::clicked, this, [this, word, language] { m_services.speak(word, language); });
     h->addWidget(speakButton, 0, Qt::AlignVCenter);
     h->addStretch(1);
     m_speak = speakButton;
@@ -342,7 +337,7 @@ QWidget *WordCardView::buildFirstExample(const ExampleSentence &example)
     listen->setToolTip(QStringLiteral("Listen"));
     const QString spoken = stripStrongMarks(example.text);
     const auto language = m_in.chat.languageCode;
-    connect(listen, &QAbstractButton::clicked, this, [spoken, language] { speak(spoken, language); });
+    connect(listen, &QAbstractButton::clicked, this, [this, spoken, language] { m_services.speak(spoken, language); });
     h->addWidget(listen, 0, Qt::AlignTop);
     m_listen = listen;
     return row;

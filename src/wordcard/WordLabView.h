@@ -21,6 +21,9 @@ class QVBoxLayout;
 namespace vesk {
 class WordsStore;
 }
+namespace vesk::platform {
+class Speaker;
+}
 
 // The screen of one term: it opens the term's AI chat (a ticker counts the wait), shows the AI
 // card, the saved word's sources and notes, the conversation with its question bar and the
@@ -34,7 +37,8 @@ struct WordLabDeps
     WordsStore *words = nullptr;
     Toaster toast;
     UrlOpener openUrl = systemUrlOpener();
-    std::function<void(const QString &word)> speak = speakEnglish;
+    std::function<void(const QString &word)> speak; // null: silent
+    platform::Speaker *speaker = nullptr;           // the card's speak buttons; null: silent
     APIClient *client = nullptr;                     // null: the shared client
     ExternalChatSites sites;
     WordScreenParts parts = defaultWordScreenParts();

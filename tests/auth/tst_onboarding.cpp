@@ -326,7 +326,10 @@ private Q_SLOTS:
         shell::standin::StandinSet standins;
         shell::AuthSession session(*store);
         WordsStore words;
-        shell::ProgramScreens screens(*store, words, standins.screens);
+        AppContext context;
+        context.auth = store.get();
+        context.words = &words;
+        shell::ProgramScreens screens(context, standins.screens);
         shell::ShellServices services = standins.services();
         services.session = &session;
         services.screens = &screens;

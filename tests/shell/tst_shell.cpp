@@ -16,7 +16,7 @@
 #include "shell/TrayMenu.h"
 #include "shell/VESKApp.h"
 #include "shell/WindowContent.h"
-#include "shell/standins/StandinWidgets.h"
+#include "ui/PlaceholderScreen.h"
 #include "ui/AnimationClock.h"
 #include "ui/Sheets.h"
 #include "words/ui/SearchView.h"
@@ -58,7 +58,7 @@ AuthUser authUser()
 
 QString placeholderTitle(QWidget *screen)
 {
-    auto *p = qobject_cast<standin::PlaceholderScreen *>(screen);
+    auto *p = qobject_cast<ui::PlaceholderScreen *>(screen);
     return p ? p->title() : QString();
 }
 
@@ -438,7 +438,7 @@ private Q_SLOTS:
         QCOMPARE(tabs->trainingSheet()->kind(), ui::SheetKind::Full);
         QCOMPARE(tabs->tab(), MainTab::Home);
         // The full-size sheet closes through its content.
-        QTest::mouseClick(tabs->trainingSheet()->content()->findChild<QPushButton *>("placeholderClose"),
+        QTest::mouseClick(tabs->trainingSheet()->content()->findChild<QAbstractButton *>("placeholderClose"),
                           Qt::LeftButton);
         QVERIFY(!tabs->trainingSheet());
 

@@ -54,7 +54,10 @@ private Q_SLOTS:
         AuthStore auth;
         WordsStore words;
         shell::standin::Screens fallback;
-        shell::ProgramScreens screens(auth, words, fallback);
+        AppContext context;
+        context.auth = &auth;
+        context.words = &words;
+        shell::ProgramScreens screens(context, fallback);
         std::unique_ptr<QWidget> tab(screens.create(shell::Screen(screen), {}, nullptr));
         auto *stack = qobject_cast<ui::NavStack *>(tab.get());
         QVERIFY(stack);

@@ -1,12 +1,15 @@
 #include "core/time/Clock.h"
 #include "ui/Buttons.h"
 #include "ui/Components.h"
+#include "ui/PlaceholderScreen.h"
 #include "ui/Sheets.h"
 #include "ui/SmallViews.h"
 #include "ui/VQField.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QPointer>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -265,6 +268,54 @@ private Q_SLOTS:
         button.show();
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(clicks.size(), 1);
+    }
+
+    // Every icon of the set fills its box the same way: the drawing's longer side spans about
+    // four fifths of the box and sits in its middle (a question mark once drew at a third).
+    void iconsFillTheirBox()
+    {
+        const QStringList files = QDir(QStringLiteral(":/icons")).entryList({QStringLiteral("*.svg")}, QDir::Files);
+        QVERIFY(files.size() > 30);
+        for (const QString &file : files) {
+            if (file == QLatin1String("app.svg"))
+                continue;
+            const QImage image = icons::pixmap(file.chopped(4), Qt::black, 48).toImage();
+            QRect drawn;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qAlpha(image.pixel(x, y)) > 60)
+                        drawn |= QRect(x, y, 1, 1);
+            const int longer = std::max(drawn.width(), drawn.height());
+            QVERIFY2(longer >= 36 && longer <= 40, qPrintable(file + QStringLiteral(": ") + QString::number(longer)));
+            QVERIFY2(qAbs(drawn.center().x() - 24) <= 2 && qAbs(drawn.center().y() - 24) <= 2, qPrintable(file));
+        }
+    }
+
+    void placeholderCloses_data()
+    {
+        QTest::addColumn<bool>("ownDismiss");
+        QTest::addRow("its own dismiss, with a Close button") << true;
+        QTest::addRow("in a sheet, through the sheet") << false;
+    }
+    void placeholderCloses()
+    {
+        QFETCH(bool, ownDismiss);
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        int dismissed = 0;
+        auto *screen = new PlaceholderScreen(QStringLiteral("Train"),
+                                             ownDismiss ? std::function<void()>([&] { ++dismissed; }) : nullptr);
+        QPointer<Sheet> sheet = Sheet::present(&window, screen);
+        QCOMPARE(screen->closeButton() != nullptr, ownDismiss);
+        QTest::keyClick(screen, Qt::Key_Escape);
+        if (ownDismiss) {
+            QCOMPARE(dismissed, 1);
+            QTest::mouseClick(screen->closeButton(), Qt::LeftButton);
+            QCOMPARE(dismissed, 2);
+        } else {
+            QTRY_VERIFY(!sheet);
+        }
     }
 
     void screenBarKeepsTheTitleCentred()

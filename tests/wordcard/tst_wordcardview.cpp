@@ -104,9 +104,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         Localization::shared().setCurrentLang(AppLang::en);
-        platform::Speaker::setShared(&speaker);
     }
-    void cleanupTestCase() { platform::Speaker::setShared(nullptr); }
 
     void detailsAndHeadline()
     {
@@ -248,7 +246,9 @@ private Q_SLOTS:
         QStringList added;
         WordCardInputs in{chatOf(richChat()), QString("бежать: run = бег"), QString("ran"), std::nullopt,
                           [&](const QString &w) { added << w; }};
-        WordCardView card(in, {});
+        SectionServices services;
+        services.speaker = &speaker;
+        WordCardView card(in, services);
         card.resize(640, 2000);
         card.show();
         QCOMPARE(card.elementNames(),

@@ -6,7 +6,7 @@
 #include "wordcard/Install.h"
 #include "wordcard/WordFormView.h"
 #include "ui/Sheets.h"
-#include "words/ui/Presenters.h"
+#include "ui/Toasts.h"
 #include "words/ui/Presenters.h"
 #include "ui/Widgets.h"
 #include "ui/SmallViews.h"
@@ -149,17 +149,22 @@ private Q_SLOTS:
 
     void theWordListOpensThisSheet()
     {
-        installWordCardScreens();
+        ui::ToastCenter toasts;
+        QList<QPair<QString, bool>> shown;
+        connect(&toasts, &ui::ToastCenter::currentChanged, this, [&](const std::optional<ui::ToastMessage> &toast) {
+            if (toast)
+                shown.append({toast->text, toast->isError});
+        });
+        words::ui::Presenters presenters;
+        presenters.editWord = editWordPresenter(&toasts);
         env.loadWords(QJsonArray{edited()});
         QWidget window;
         window.resize(900, 760);
         window.show();
-        QWidget *content = words::ui::presentEditWord(&window, *env.store->find("w1"), *env.store);
+        QWidget *content = presenters.presentEditWord(&window, *env.store->find("w1"), *env.store);
         auto *editSheet = qobject_cast<EditWordSheet *>(content);
         QVERIFY(editSheet);
         QPointer<ui::Sheet> sheet = ui::Sheet::present(&window, content);
-        QList<QPair<QString, bool>> shown;
-        words::ui::setToastSink([&](const QString &t, bool e) { shown.append({t, e}); });
         env.fake->enqueue("PUT", "/words/:id", Response::error(500, "nope"));
         QTest::mouseClick(editSheet->form()->submitButton(), Qt::LeftButton);
         QTRY_COMPARE(shown.size(), 1);
@@ -167,8 +172,6 @@ private Q_SLOTS:
         env.fake->enqueue("PUT", "/words/:id", Response::data(edited()));
         QTest::mouseClick(editSheet->form()->submitButton(), Qt::LeftButton);
         QTRY_VERIFY(!sheet);
-        words::ui::setToastSink({});
-        words::ui::presenters().editWord = {};
     }
 
     void screenshots()

@@ -8,6 +8,7 @@
 #include "words/ui/ChangeStatusSheet.h"
 #include "words/ui/WordFiltersSheet.h"
 #include "words/ui/WordRow.h"
+#include "platform/Speech.h"
 #include "ui/Toasts.h"
 #include "words/ui/Presenters.h"
 #include "words/ui/WordsView.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -30,6 +32,17 @@ class TstWordsView : public QObject, public WordsTestBed
 {
     Q_OBJECT
 
+    // What the view is handed: the toasts it shows are recorded, and so is what it speaks.
+    struct RecordingSpeaker : platform::Speaker
+    {
+        QList<QString> spoken;
+        void speak(const QString &text, const std::optional<QString> &language, float) override
+        {
+            spoken << text + "|" + language.value_or(QString());
+        }
+    };
+    vesk::ui::ToastCenter toastCenter;
+    RecordingSpeaker speaker;
     std::unique_ptr<WordsView> view;
     QList<std::pair<QString, bool>> toasts;
 
@@ -37,7 +50,10 @@ class TstWordsView : public QObject, public WordsTestBed
     void show(const QJsonArray &list, Millis delay = 0ms)
     {
         fake->on("GET", "/words", Response::data(list).withDelay(delay));
-        view = std::make_unique<WordsView>(*store);
+        WordScreenServices services;
+        services.toast = &toastCenter;
+        services.speaker = &speaker;
+        view = std::make_unique<WordsView>(*store, services);
         view->reloader().setActiveCheck([] { return true; });
         view->resize(700, 600);
         view->show();
@@ -58,17 +74,26 @@ class TstWordsView : public QObject, public WordsTestBed
         return nullptr;
     }
 
+public:
+    TstWordsView()
+    {
+        connect(&toastCenter, &vesk::ui::ToastCenter::currentChanged, this,
+                [this](const std::optional<vesk::ui::ToastMessage> &shown) {
+                    if (shown)
+                        toasts.append({shown->text, shown->isError});
+                });
+    }
+
 private Q_SLOTS:
     void init()
     {
         Localization::shared().setCurrentLang(AppLang::en);
         QVERIFY(setUp());
         toasts.clear();
-        setToastSink([this](const QString &text, bool isError) { toasts.append({text, isError}); });
+        speaker.spoken.clear();
     }
     void cleanup()
     {
-        setToastSink({});
         view.reset();
         tearDown();
     }
@@ -181,6 +206,15 @@ private Q_SLOTS:
             if (!a->isSeparator())
                 texts << a->text();
         QCOMPARE(texts, (QStringList{L("common.edit"), L("words.changeStatus"), L("common.delete")}));
+        for (QAction *a : menu->actions())
+            QVERIFY(a->isSeparator() || !a->icon().isNull());
+        // Delete's trash icon is in the danger colour, as in the notes menu.
+        const QImage trash = menuAction(0, L("common.delete"))->icon().pixmap(16, 16).toImage();
+        bool red = false;
+        for (int y = 0; y < trash.height() && !red; ++y)
+            for (int x = 0; x < trash.width() && !red; ++x)
+                red = qAlpha(trash.pixel(x, y)) == 255 && trash.pixelColor(x, y).name() == vesk::ui::Theme::danger().name();
+        QVERIFY(red);
         menuAction(0, L("common.edit"))->trigger();
         QVERIFY(view->presentedSheet());
         QCOMPARE(view->presentedSheet()->objectName(), QString("editWordSheet"));
@@ -278,16 +312,13 @@ private Q_SLOTS:
     {
         show(QJsonArray{wordJson("1", {{"word", "<b>x</b>"}, {"language", "en"}})});
         QSignalSpy opened(view.get(), &WordsView::openTerm);
-        QList<QString> spoken;
-        setSpeakSink([&](const QString &text, const QString &lang) { spoken << text + "|" + lang; });
         const QRect row = view->list()->visualRect(view->model().index(0, 0));
         QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, WordRow::speakRect(row).center());
-        QCOMPARE(spoken, QList<QString>{"<b>x</b>|en"});
+        QCOMPARE(speaker.spoken, QList<QString>{"<b>x</b>|en"});
         QCOMPARE(opened.size(), 0);
         QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, row.center() - QPoint(100, 0));
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened[0][0].toString(), QString("<b>x</b>"));
-        setSpeakSink({});
 
         // Learner text stays literal: the status sheet's title is plain text.
         menuAction(0, L("words.changeStatus"))->trigger();
@@ -300,16 +331,33 @@ private Q_SLOTS:
         QVERIFY(found);
     }
 
-    void toastsReachTheToastCenter()
+    // The row's ring is the kit's: coloured by progress, a pause symbol on the fill colour for a
+    // postponed word whatever its progress.
+    void rowRing_data()
     {
-        auto center = std::make_unique<vesk::ui::ToastCenter>();
-        useToastCenter(center.get());
-        showToast("nope", true);
-        QVERIFY(center->current());
-        QCOMPARE(center->current()->text, QString("nope"));
-        QVERIFY(center->current()->isError);
-        center.reset();
-        showToast("gone", true); // a centre that is gone is left alone
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("progress");
+        QTest::addColumn<QString>("top");
+        QTest::addRow("learning 80") << "learning" << 80 << "success";
+        QTest::addRow("new 20") << "new" << 20 << "accent";
+        QTest::addRow("postponed 80") << "postponed" << 80 << "fill";
+    }
+    void rowRing()
+    {
+        QFETCH(QString, status);
+        QFETCH(int, progress);
+        QFETCH(QString, top);
+        const Word word = decodedWord(wordJson("1", {{"status", status}, {"progress", progress}}));
+        WordRow row;
+        QImage image(600, 90, QImage::Format_ARGB32);
+        QPainter p(&image);
+        row.paintWord(p, image.rect(), word, false, false);
+        p.end();
+        const QColor want = top == "success" ? vesk::ui::Theme::success()
+            : top == "accent"                ? vesk::ui::Theme::accent()
+                                             : vesk::ui::Theme::fill();
+        const int ringTop = 45 - WordRow::kRingSize / 2;
+        QCOMPARE(image.pixelColor(WordRow::kSideMargin + WordRow::kRingSize / 2, ringTop + 1).name(), want.name());
     }
 
     void sourcesLine_data()

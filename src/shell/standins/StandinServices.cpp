@@ -1,7 +1,7 @@
 #include "shell/standins/StandinServices.h"
 
 #include "shell/Texts.h"
-#include "shell/standins/StandinWidgets.h"
+#include "ui/PlaceholderScreen.h"
 
 namespace vesk::shell::standin {
 
@@ -55,7 +55,7 @@ QWidget *Screens::create(Screen screen, const ScreenArgs &args, QWidget *parent)
     case Screen::AddWord: title = localizedText("words.addWord"); break;
     case Screen::PushQuiz: title = args.term; break;
     }
-    return new PlaceholderScreen(title, args.dismiss, parent);
+    return new ui::PlaceholderScreen(title, args.dismiss, parent);
 }
 
 } // namespace vesk::shell::standin

@@ -5,7 +5,6 @@
 #include "words/WordFilters.h"
 #include "ui/Components.h"
 #include "ui/SmallViews.h"
-#include "words/ui/Presenters.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -35,10 +34,11 @@ constexpr Option kOptions[] = {
 
 } // namespace
 
-ChangeStatusSheet::ChangeStatusSheet(Word word, WordsStore &store, QWidget *parent)
+ChangeStatusSheet::ChangeStatusSheet(Word word, WordsStore &store, vesk::ui::ToastCenter *toast, QWidget *parent)
     : SheetPage(parent)
     , m_word(std::move(word))
     , m_store(&store)
+    , m_toast(toast)
 {
     setSheetTitle(m_word.word);
     auto *desc = new QLabel(vesk::localized(QStringLiteral("words.changeStatusDesc")));
@@ -115,6 +115,7 @@ QCoro::Task<> ChangeStatusSheet::change(WordStatus status)
 {
     QPointer<ChangeStatusSheet> self(this);
     QPointer<WordsStore> store = m_store;
+    QPointer<vesk::ui::ToastCenter> toast = m_toast;
     if (!store)
         co_return;
     setBusy(true);
@@ -125,8 +126,8 @@ QCoro::Task<> ChangeStatusSheet::change(WordStatus status)
     } catch (const std::exception &e) {
         failure = describe(e);
     }
-    if (failure)
-        showToast(*failure, true);
+    if (failure && toast)
+        toast->show(*failure, true);
     if (!self)
         co_return;
     self->setBusy(false);

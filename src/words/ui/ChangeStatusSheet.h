@@ -2,6 +2,7 @@
 
 #include "words/WordsStore.h"
 #include "ui/SheetPage.h"
+#include "ui/Toasts.h"
 
 // The sheet that sets one word's learning status. A change runs through the store; success
 // closes the sheet, failure shows an error toast and leaves it open. The word is the one the
@@ -12,7 +13,8 @@ class ChangeStatusSheet : public vesk::ui::SheetPage
 {
     Q_OBJECT
 public:
-    ChangeStatusSheet(Word word, WordsStore &store, QWidget *parent = nullptr);
+    // Failures show on `toast` (none: not shown).
+    ChangeStatusSheet(Word word, WordsStore &store, vesk::ui::ToastCenter *toast, QWidget *parent = nullptr);
 
     const Word &word() const { return m_word; }
     bool isBusy() const { return m_busy; }
@@ -27,6 +29,7 @@ private:
 
     Word m_word;
     QPointer<WordsStore> m_store;
+    QPointer<vesk::ui::ToastCenter> m_toast;
     bool m_busy = false;
     QHash<int, QAbstractButton *> m_options;
 };

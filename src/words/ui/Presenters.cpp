@@ -1,152 +1,52 @@
 #include "words/ui/Presenters.h"
 
 #include "core/i18n/Localization.h"
-#include "core/net/APIError.h"
-#include "words/WordsStore.h"
-#include "ui/Buttons.h"
-#include "ui/SheetPage.h"
+#include "platform/Speech.h"
+#include "ui/PlaceholderScreen.h"
 #include "ui/Toasts.h"
 
-#include <QFormLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QVBoxLayout>
-
 namespace vesk::words::ui {
-
-using vesk::ui::SheetPage;
-
 namespace {
 
-ToastSink &toastSink()
+QWidget *placeholder(const char *objectName, const char *titleKey, QWidget *parent)
 {
-    static ToastSink sink;
-    return sink;
-}
-SpeakSink &speakSink()
-{
-    static SpeakSink sink;
-    return sink;
-}
-
-QLineEdit *field(const QString &text)
-{
-    auto *edit = new QLineEdit(text);
-    edit->setFont(vesk::ui::systemFont(14));
-    edit->setMinimumHeight(32);
-    return edit;
-}
-
-// Stand-in: word and translation of a saved word, saved with a PUT through the store.
-QWidget *editStandIn(QWidget *parent, const Word &word, WordsStore &store)
-{
-    auto *sheet = new SheetPage(parent);
-    sheet->setObjectName(QStringLiteral("editWordSheet"));
-    sheet->setSheetTitle(vesk::localized(QStringLiteral("common.edit")));
-    auto *form = new QFormLayout;
-    form->setContentsMargins(24, 16, 24, 16);
-    auto *wordEdit = field(word.word);
-    auto *translationEdit = field(word.translation);
-    form->addRow(vesk::localized(QStringLiteral("words.word")), wordEdit);
-    form->addRow(vesk::localized(QStringLiteral("words.translation")), translationEdit);
-    sheet->content()->addLayout(form);
-    sheet->content()->addStretch(1);
-    auto *save = new vesk::ui::LinkButton(vesk::localized(QStringLiteral("common.save")), vesk::ui::systemFont(13, QFont::Bold), sheet);
-    save->setProminent(true);
-    sheet->toolbar()->addStretch(1);
-    sheet->toolbar()->addWidget(save);
-    QPointer<WordsStore> storePtr(&store);
-    const QString id = word.id;
-    QObject::connect(save, &QAbstractButton::clicked, sheet, [=]() -> void {
-        if (!storePtr)
-            return;
-        WordWriteBody body;
-        body.word = wordEdit->text();
-        body.translation = translationEdit->text();
-        save->setEnabled(false);
-        [](QPointer<WordsStore> s, QString wordId, WordWriteBody b, QPointer<SheetPage> dialog,
-           QPointer<QAbstractButton> button) -> QCoro::Task<> {
-            try {
-                co_await s->update(std::move(wordId), std::move(b));
-                if (dialog)
-                    dialog->dismiss();
-            } catch (const std::exception &e) {
-                showToast(describe(e), true);
-                if (button)
-                    button->setEnabled(true);
-            }
-        }(storePtr, id, body, sheet, save);
-    });
-    return sheet;
-}
-
-// Stand-in: the text the add-word sheet starts its search with.
-QWidget *addStandIn(QWidget *parent, const QString &initialQuery)
-{
-    auto *sheet = new SheetPage(parent);
-    sheet->setObjectName(QStringLiteral("addWordSheet"));
-    sheet->setProperty("initialQuery", initialQuery);
-    sheet->setSheetTitle(vesk::localized(QStringLiteral("words.addWord")));
-    auto *edit = field(initialQuery);
-    auto *box = new QVBoxLayout;
-    box->setContentsMargins(24, 16, 24, 16);
-    box->addWidget(edit);
-    box->addStretch(1);
-    sheet->content()->addLayout(box, 1);
-    return sheet;
-}
-
-QWidget *prefsStandIn(QWidget *parent)
-{
-    auto *sheet = new SheetPage(parent);
-    sheet->setObjectName(QStringLiteral("trainingPreferencesSheet"));
-    sheet->setSheetTitle(vesk::localized(QStringLiteral("training.preferences.sessionSize")));
-    sheet->content()->addStretch(1);
-    return sheet;
+    auto *screen = new vesk::ui::PlaceholderScreen(vesk::localized(QString::fromLatin1(titleKey)), {}, parent);
+    screen->setObjectName(QString::fromLatin1(objectName));
+    return screen;
 }
 
 } // namespace
 
-void setToastSink(ToastSink sink) { toastSink() = std::move(sink); }
-void showToast(const QString &text, bool isError)
+QWidget *Presenters::presentEditWord(QWidget *parent, const Word &word, WordsStore &store) const
 {
-    if (toastSink())
-        toastSink()(text, isError);
-}
-void useToastCenter(vesk::ui::ToastCenter *center)
-{
-    QPointer<vesk::ui::ToastCenter> guard(center);
-    setToastSink([guard](const QString &text, bool isError) {
-        if (guard)
-            guard->show(text, isError);
-    });
-}
-void setSpeakSink(SpeakSink sink) { speakSink() = std::move(sink); }
-void speak(const QString &text, const QString &language)
-{
-    if (!text.isEmpty() && speakSink())
-        speakSink()(text, language);
+    return editWord ? editWord(parent, word, store) : placeholder("editWordSheet", "common.edit", parent);
 }
 
-Presenters &presenters()
+QWidget *Presenters::presentAddWord(QWidget *parent, const QString &initialQuery) const
 {
-    static Presenters p;
-    return p;
+    if (addWord)
+        return addWord(parent, initialQuery);
+    QWidget *screen = placeholder("addWordSheet", "words.addWord", parent);
+    screen->setProperty("initialQuery", initialQuery);
+    return screen;
 }
 
-QWidget *presentEditWord(QWidget *parent, const Word &word, WordsStore &store)
+QWidget *Presenters::presentTrainingPreferences(QWidget *parent) const
 {
-    return presenters().editWord ? presenters().editWord(parent, word, store) : editStandIn(parent, word, store);
+    return trainingPreferences ? trainingPreferences(parent)
+                               : placeholder("trainingPreferencesSheet", "training.preferences.sessionSize", parent);
 }
 
-QWidget *presentAddWord(QWidget *parent, const QString &initialQuery)
+void WordScreenServices::showError(const QString &text) const
 {
-    return presenters().addWord ? presenters().addWord(parent, initialQuery) : addStandIn(parent, initialQuery);
+    if (toast)
+        toast->show(text, true);
 }
 
-QWidget *presentTrainingPreferences(QWidget *parent)
+void WordScreenServices::speak(const QString &text, const QString &language) const
 {
-    return presenters().trainingPreferences ? presenters().trainingPreferences(parent) : prefsStandIn(parent);
+    if (speaker && !text.isEmpty())
+        speaker->speak(text, language.isEmpty() ? std::nullopt : std::optional<QString>(language));
 }
 
 } // namespace vesk::words::ui

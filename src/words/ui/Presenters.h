@@ -12,37 +12,36 @@ class WordsStore;
 namespace vesk::ui {
 class ToastCenter;
 }
+namespace vesk::platform {
+class Speaker;
+}
 
-// The sheets the word screens open that belong to other parts of the application: the edit
-// sheet, the add-word sheet and the training preferences. The application installs the real
-// ones; until then small stand-ins are used. Each returns the content of a sheet, which the caller presents.
+// What the word screens are handed by the program: the toast centre, the speaker and the sheets
+// they open that belong to other parts of the application.
 namespace vesk::words::ui {
 
+// The edit sheet, the add-word sheet and the training preferences, each returning the content of
+// a sheet that the caller presents. An entry the program does not provide gives the kit's
+// placeholder screen.
 struct Presenters
 {
     std::function<QWidget *(QWidget *parent, const Word &word, WordsStore &store)> editWord;
     std::function<QWidget *(QWidget *parent, const QString &initialQuery)> addWord;
     std::function<QWidget *(QWidget *parent)> trainingPreferences;
+
+    QWidget *presentEditWord(QWidget *parent, const Word &word, WordsStore &store) const;
+    QWidget *presentAddWord(QWidget *parent, const QString &initialQuery) const;
+    QWidget *presentTrainingPreferences(QWidget *parent) const;
 };
 
-// The process's presenters; missing entries fall back to the stand-ins.
-Presenters &presenters();
+struct WordScreenServices
+{
+    vesk::ui::ToastCenter *toast = nullptr;  // null: outcomes are not shown
+    platform::Speaker *speaker = nullptr;    // null: silent
+    Presenters presenters;
 
-// Error and info toasts. The application routes them to its toast centre; tests install
-// their own sink.
-using ToastSink = std::function<void(const QString &text, bool isError)>;
-void setToastSink(ToastSink sink);
-void showToast(const QString &text, bool isError);
-// Routes the toasts to the application's toast centre (nothing once it is gone).
-void useToastCenter(vesk::ui::ToastCenter *center);
-
-// Speaking a word aloud; the application installs the speaker.
-using SpeakSink = std::function<void(const QString &text, const QString &language)>;
-void setSpeakSink(SpeakSink sink);
-void speak(const QString &text, const QString &language);
-
-QWidget *presentEditWord(QWidget *parent, const Word &word, WordsStore &store);
-QWidget *presentAddWord(QWidget *parent, const QString &initialQuery);
-QWidget *presentTrainingPreferences(QWidget *parent);
+    void showError(const QString &text) const;
+    void speak(const QString &text, const QString &language) const;
+};
 
 } // namespace vesk::words::ui

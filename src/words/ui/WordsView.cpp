@@ -4,7 +4,6 @@
 #include "core/net/APIError.h"
 #include "core/text/Text.h"
 #include "words/ui/ChangeStatusSheet.h"
-#include "words/ui/Presenters.h"
 #include "words/ui/WordFiltersSheet.h"
 #include "words/ui/WordRow.h"
 #include "ui/IconChip.h"
@@ -111,9 +110,10 @@ private:
     QString m_text;
 };
 
-WordsView::WordsView(WordsStore &store, QWidget *parent)
+WordsView::WordsView(WordsStore &store, WordScreenServices services, QWidget *parent)
     : ThemedWidget(parent)
     , m_store(store)
+    , m_services(std::move(services))
     , m_model(new WordListModel(store, this))
     , m_reloader(new WordsReloader(store, this))
     , m_reloadButton(new vesk::ui::BarButton(QStringLiteral("arrow.clockwise"), L("common.refresh")))
@@ -318,7 +318,7 @@ bool WordsView::handleRowClick(const QPoint &pos)
     if (!w)
         return false;
     if (WordRow::speakRect(m_list->visualRect(index)).contains(pos)) {
-        speak(w->word, w->language);
+        m_services.speak(w->word, w->language);
         return true;
     }
     Q_EMIT openTerm(w->word);
@@ -368,18 +368,18 @@ void WordsView::present(QWidget *content)
     m_sheet = vesk::ui::Sheet::present(window(), content);
 }
 
-void WordsView::editWord(const Word &word) { present(presentEditWord(this, word, m_store)); }
+void WordsView::editWord(const Word &word) { present(m_services.presenters.presentEditWord(this, word, m_store)); }
 
-void WordsView::changeStatus(const Word &word) { present(new ChangeStatusSheet(word, m_store, this)); }
+void WordsView::changeStatus(const Word &word) { present(new ChangeStatusSheet(word, m_store, m_services.toast, this)); }
 
 void WordsView::showFilters()
 {
     present(new WordFiltersSheet(m_model->filters(), [this](const WordFilters &f) { m_model->setFilters(f); }, this));
 }
 
-void WordsView::showPreferences() { present(presentTrainingPreferences(this)); }
+void WordsView::showPreferences() { present(m_services.presenters.presentTrainingPreferences(this)); }
 
-void WordsView::showAdd(const QString &query) { present(presentAddWord(this, query)); }
+void WordsView::showAdd(const QString &query) { present(m_services.presenters.presentAddWord(this, query)); }
 
 void WordsView::confirmDelete(const Word &word)
 {
@@ -407,11 +407,12 @@ void WordsView::confirmDelete(const Word &word)
 QCoro::Task<> WordsView::deleteNow(Word word)
 {
     QPointer<WordsStore> store(&m_store);
+    const WordScreenServices services = m_services;
     try {
         QString id = word.id;
         co_await store->deleteWord(std::move(id));
     } catch (const std::exception &e) {
-        showToast(describe(e), true);
+        services.showError(describe(e));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "words/WordListModel.h"
 #include "words/WordsReloader.h"
+#include "words/ui/Presenters.h"
 
 #include "ui/Components.h"
 #include "ui/Spinner.h"
@@ -27,7 +28,7 @@ class WordsView : public vesk::ui::ThemedWidget
 {
     Q_OBJECT
 public:
-    explicit WordsView(WordsStore &store, QWidget *parent = nullptr);
+    WordsView(WordsStore &store, WordScreenServices services, QWidget *parent = nullptr);
     ~WordsView() override;
 
     WordListModel &model() const { return *m_model; }
@@ -78,6 +79,7 @@ private:
     bool handleRowClick(const QPoint &pos);
 
     WordsStore &m_store;
+    WordScreenServices m_services;
     WordListModel *m_model;
     WordsReloader *m_reloader;
     vesk::ui::BarButton *m_reloadButton;

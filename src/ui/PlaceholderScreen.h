@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/Paint.h"
+
+#include <functional>
+
+// The one look of a screen that is not built yet: a soft round badge, the screen's title and a
+// short line saying it is on its way, and a Close button when the screen can be closed. Escape
+// closes it too (through `dismiss`, else through whatever presents it).
+namespace vesk::ui {
+
+class PlaceholderScreen : public ThemedWidget
+{
+    Q_OBJECT
+public:
+    explicit PlaceholderScreen(const QString &title, std::function<void()> dismiss = {}, QWidget *parent = nullptr);
+    QString title() const { return m_title; }
+    QAbstractButton *closeButton() const { return m_close; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void close();
+    QString m_title;
+    std::function<void()> m_dismiss;
+    QAbstractButton *m_close = nullptr;
+};
+
+} // namespace vesk::ui
