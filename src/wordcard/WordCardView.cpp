@@ -118,6 +118,14 @@ QString markedExampleHtml(const QString &text)
 }
 
 bool present(const std::optional<QString> &s) { return s && !s->isEmpty(); }
+
+// Takes an element out of sight; element() no longer finds it.
+void retire(QWidget *element)
+{
+    element->setProperty("retired", true);
+    element->hide();
+    element->deleteLater();
+}
 template<typename T>
 bool present(const std::optional<QList<T>> &l)
 {
@@ -144,7 +152,25 @@ void WordCardView::showAllExamples()
     if (m_showAllExamples)
         return;
     m_showAllExamples = true;
-    rebuild();
+    // Only the examples change; the rest of the card (an open origin editor too) stays.
+    if (QWidget *old = element(QStringLiteral("examples"))) {
+        const int index = m_column->indexOf(old);
+        m_column->removeWidget(old);
+        retire(old);
+        m_more = nullptr;
+        if (QWidget *examples = buildExamples())
+            add(QStringLiteral("examples"), examples, index);
+    }
+}
+
+QWidget *WordCardView::buildExamples()
+{
+    const WordChat &chat = m_in.chat;
+    if (!chat.examples || chat.examples->size() < 2)
+        return nullptr;
+    const QList<ExampleSentence> rest = chat.examples->mid(1);
+    return section(localized(QStringLiteral("wordCard.examples"), {{QStringLiteral("count"), rest.size()}}),
+                   examplesContent(rest));
 }
 
 QWidget *WordCardView::element(const QString &name) const
@@ -164,11 +190,58 @@ QStringList WordCardView::elementNames() const
     return names;
 }
 
-void WordCardView::add(const QString &name, QWidget *element)
+void WordCardView::add(const QString &name, QWidget *element, int index)
 {
     element->setProperty("cardElement", name);
     element->setObjectName(name);
-    m_column->addWidget(element);
+    m_column->insertWidget(index, element);
+}
+
+void WordCardView::updateInputs(const WordCardInputs &inputs)
+{
+    const WordCardInputs before = std::exchange(m_in, inputs);
+    // The origin section follows the word itself; it is only made or dropped when the term
+    // becomes, or stops being, a saved word (or another saved word takes its place).
+    QWidget *origin = element(QStringLiteral("origin"));
+    if (origin && m_in.savedWord && before.savedWord && before.savedWord->id == m_in.savedWord->id) {
+        static_cast<WordOriginView *>(origin)->setWord(*m_in.savedWord);
+    } else if (origin || m_in.savedWord) {
+        if (origin) {
+            m_column->removeWidget(origin);
+            retire(origin);
+        }
+        if (m_in.savedWord)
+            add(QStringLiteral("origin"), new WordOriginView(*m_in.savedWord, m_services), 1);
+    }
+    if (before.savedTranslation != m_in.savedTranslation) {
+        int index = 1;
+        for (const char *above : {"origin", "details"})
+            if (QWidget *w = element(QString::fromLatin1(above)))
+                index = std::max(index, m_column->indexOf(w) + 1);
+        if (QWidget *old = element(QStringLiteral("translations"))) {
+            index = m_column->indexOf(old);
+            m_column->removeWidget(old);
+            retire(old);
+        }
+        if (QWidget *lines = buildTranslations())
+            add(QStringLiteral("translations"), lines, index);
+    }
+}
+
+QWidget *WordCardView::buildTranslations()
+{
+    QVBoxLayout *lines = nullptr;
+    QWidget *translations = column(10, &lines);
+    if (auto headline = headlineTranslation(m_in.chat, m_in.savedTranslation); present(headline))
+        lines->addWidget(selectable(*headline, 24, QFont::ExtraBold, ColorToken::TextPrimary));
+    if (auto gloss = translationGloss(m_in.savedTranslation))
+        lines->addWidget(selectable(*gloss, 15, QFont::Normal, ColorToken::TextSecondary));
+    if (present(m_in.chat.shortDefinition))
+        lines->addWidget(selectable(*m_in.chat.shortDefinition, 15, QFont::Normal, ColorToken::TextSecondary));
+    if (lines->count() > 0)
+        return translations;
+    delete translations;
+    return nullptr;
 }
 
 QWidget *WordCardView::selectable(const QString &text, qreal px, QFont::Weight weight, ColorToken color, bool italic)
@@ -183,11 +256,8 @@ QWidget *WordCardView::selectable(const QString &text, qreal px, QFont::Weight w
 void WordCardView::rebuild()
 {
     while (QLayoutItem *item = m_column->takeAt(0)) {
-        if (QWidget *w = item->widget()) {
-            w->setProperty("retired", true);
-            w->hide();
-            w->deleteLater();
-        }
+        if (QWidget *w = item->widget())
+            retire(w);
         delete item;
     }
     m_speak = m_listen = m_more = nullptr;
@@ -201,18 +271,8 @@ void WordCardView::rebuild()
         add(QStringLiteral("details"), buildDetails());
 
     // Translation lines: each its own row.
-    QVBoxLayout *lines = nullptr;
-    QWidget *translations = column(10, &lines);
-    if (auto headline = headlineTranslation(chat, m_in.savedTranslation); present(headline))
-        lines->addWidget(selectable(*headline, 24, QFont::ExtraBold, ColorToken::TextPrimary));
-    if (auto gloss = translationGloss(m_in.savedTranslation))
-        lines->addWidget(selectable(*gloss, 15, QFont::Normal, ColorToken::TextSecondary));
-    if (present(chat.shortDefinition))
-        lines->addWidget(selectable(*chat.shortDefinition, 15, QFont::Normal, ColorToken::TextSecondary));
-    if (lines->count() > 0)
+    if (QWidget *translations = buildTranslations())
         add(QStringLiteral("translations"), translations);
-    else
-        delete translations;
 
     if (present(chat.examples))
         add(QStringLiteral("firstExample"), buildFirstExample(chat.examples->first()));
@@ -223,12 +283,8 @@ void WordCardView::rebuild()
     if (const QList<WordSense> others = otherSenses(chat); !others.isEmpty())
         add(QStringLiteral("otherMeanings"),
             section(localized(QStringLiteral("wordCard.otherMeanings")), meaningsContent(others)));
-    if (chat.examples && chat.examples->size() >= 2) {
-        const QList<ExampleSentence> rest = chat.examples->mid(1);
-        add(QStringLiteral("examples"),
-            section(localized(QStringLiteral("wordCard.examples"), {{QStringLiteral("count"), rest.size()}}),
-                    examplesContent(rest)));
-    }
+    if (QWidget *examples = buildExamples())
+        add(QStringLiteral("examples"), examples);
     auto pairs = [this](const QString &name, const QString &key, const QList<PairItem> &items) {
         add(name, section(localized(key), pairsContent(items)));
     };

@@ -19,11 +19,16 @@ class QVBoxLayout;
 // AI text is selectable, and a picked word goes to the word screen's add action.
 namespace vesk::wordcard {
 
-class WordCardView : public QWidget
+class WordCardView : public QWidget, public UpdatableCard
 {
     Q_OBJECT
 public:
     WordCardView(WordCardInputs inputs, SectionServices services, QWidget *parent = nullptr);
+
+    // A newer saved word or saved translation of the same chat: the origin section takes the
+    // word in place and the translation lines are made again; everything else (the expanded
+    // examples, an open origin editor or confirmation) stays as it is.
+    void updateInputs(const WordCardInputs &inputs) override;
 
     bool showsAllExamples() const { return m_showAllExamples; }
     // What the more button does: all examples show and the button goes.
@@ -41,7 +46,9 @@ public:
 
 private:
     void rebuild();
-    void add(const QString &name, QWidget *element);
+    void add(const QString &name, QWidget *element, int index = -1);
+    QWidget *buildTranslations();
+    QWidget *buildExamples();
     QWidget *buildHeader();
     QWidget *buildDetails();
     QWidget *buildFirstExample(const ExampleSentence &example);

@@ -65,21 +65,24 @@ std::optional<QString> freeText(const QString &typed, const std::optional<QStrin
 }
 } // namespace
 
-WordWriteBody editBody(const Word &word, const WordFormValues &values)
+WordWriteBody editBody(const Word &current, const WordFormValues &filled, const WordFormValues &values)
 {
+    // A field the learner left as it was filled takes the word's current text.
+    auto pick = [](const QString &typed, const QString &was, const QString &now) { return typed == was ? now : typed; };
+    const WordFormValues now = formValues(current);
     WordWriteBody body;
-    body.word = text::trimmedWhitespace(values.word);
-    body.translation = values.translation;
-    body.description = word.description;
-    body.status = word.status;
-    body.progress = word.progress;
-    body.tip = word.tip;
-    body.transcription = freeText(values.transcription, word.transcription);
-    body.example = freeText(values.example, word.example);
-    body.language = word.language;
-    body.translatedTo = word.translatedTo;
-    body.type = word.type.value;
-    body.origin = values.origin;
+    body.word = values.word == filled.word ? current.word : text::trimmedWhitespace(values.word);
+    body.translation = pick(values.translation, filled.translation, now.translation);
+    body.description = current.description;
+    body.status = current.status;
+    body.progress = current.progress;
+    body.tip = current.tip;
+    body.transcription = freeText(pick(values.transcription, filled.transcription, now.transcription), current.transcription);
+    body.example = freeText(pick(values.example, filled.example, now.example), current.example);
+    body.language = current.language;
+    body.translatedTo = current.translatedTo;
+    body.type = current.type.value;
+    body.origin = pick(values.origin, filled.origin, now.origin);
     return body;
 }
 

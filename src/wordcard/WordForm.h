@@ -36,10 +36,13 @@ QString originChipTitle(const QString &suggestion);
 // The form filled from a saved word; a missing text is "".
 WordFormValues formValues(const Word &word);
 
-// What saving the edit form sends: the word trimmed of spaces and tabs, the translation as
-// typed, the word's other fields as they are, and the three free texts as typed. The origin is
-// always sent ("" clears it); a transcription or an example is sent when it holds something or
-// when the learner emptied one the word had ("" clears it on the back end).
-WordWriteBody editBody(const Word &word, const WordFormValues &values);
+// What saving the edit form sends, built from the word's current copy in the list (`current`),
+// the values the form was filled with (`filled`) and the values it holds now. A text the learner
+// changed goes out as typed (the word trimmed of spaces and tabs, the translation as is); one left
+// as it was filled goes out as the current copy holds it, so a change that reached the list while
+// the form was open is kept. Status, progress and the word's other fields come from the current
+// copy. The origin is always sent ("" clears it); a transcription or an example is sent when it
+// holds something or when it empties one the word has ("" clears it on the back end).
+WordWriteBody editBody(const Word &current, const WordFormValues &filled, const WordFormValues &values);
 
 } // namespace vesk::wordcard

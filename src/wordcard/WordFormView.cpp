@@ -287,7 +287,9 @@ EditWordSheet::EditWordSheet(Word word, WordsStore *store, Toaster toast, std::f
 
 void EditWordSheet::appeared()
 {
-    m_form->setValues(formValues(m_word));
+    const Word *current = m_store ? m_store->find(m_word.id) : nullptr;
+    m_filled = formValues(current ? *current : m_word);
+    m_form->setValues(m_filled);
 }
 
 void EditWordSheet::setSaving(bool saving)
@@ -301,12 +303,17 @@ QCoro::Task<> EditWordSheet::save()
     if (m_saving || !m_store)
         co_return;
     QPointer<EditWordSheet> self(this);
+    QPointer<WordsStore> store = m_store;
     setSaving(true);
     QString id = m_word.id;
-    WordWriteBody body = editBody(m_word, m_form->values());
+    // The body is made from the store's copy when the request goes out (a practice answer may
+    // have moved the progress on since the sheet opened); fields left as filled follow it too.
+    std::function<WordWriteBody(const Word &)> build = [filled = m_filled, values = m_form->values()](const Word &current) {
+        return editBody(current, filled, values);
+    };
     const Toaster toast = m_toast;
     try {
-        co_await m_store->update(std::move(id), std::move(body));
+        co_await store->updateCurrent(std::move(id), std::move(build));
     } catch (const std::exception &e) {
         if (toast && !isCancellation(e))
             toast(describe(e), true);

@@ -84,9 +84,10 @@ private:
     ui::FlowLayout *m_chips = nullptr;
 };
 
-// Edits one saved word: filled from the word as it was handed in, saved with a PUT through the
-// store (which then holds the returned word), closed on success; a failure shows a toast and
-// keeps the learner's values.
+// Edits one saved word: filled from the list's copy of the word (the handed-in one when the list
+// no longer holds it), saved with a PUT through the store (which then holds the returned word),
+// closed on success; a failure shows a toast and keeps the learner's values. The save sends the
+// list's copy as it is when the request goes out, with the learner's changes on top.
 class EditWordSheet : public QWidget, public ui::NavPage
 {
     Q_OBJECT
@@ -106,6 +107,7 @@ private:
     void setSaving(bool saving);
 
     Word m_word;
+    WordFormValues m_filled; // what the form was last filled with
     WordsStore *m_store;
     Toaster m_toast;
     std::function<void()> m_dismiss;

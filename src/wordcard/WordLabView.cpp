@@ -6,6 +6,7 @@
 #include "ui/FlowLayout.h"
 #include "wordcard/InlineMarkdown.h"
 #include "wordcard/SavedWord.h"
+#include "wordcard/ScrollIntoView.h"
 #include "wordcard/SelectableText.h"
 #include "ui/Widgets.h"
 #include "wordcard/WordHelpSheet.h"
@@ -22,7 +23,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vesk::wordcard {
@@ -266,11 +266,20 @@ void WordLabView::rebuildBody()
     updateComposer();
     if (m_shownState == now && now != State::Open)
         return;
+    const bool newState = m_shownState != now;
     m_shownState = now;
     clearLayout(m_bodyLayout);
     m_cardHost = m_savedHost = m_messagesHost = m_sendingRow = m_deeperHost = nullptr;
+    m_savedSources = m_savedNotes = nullptr;
+    m_fallback = {};
     m_stepLabel = m_takingLong = nullptr;
-    m_shownMessages = 0;
+    // The screen opens at its top, whatever scrolling the waiting view saw; the conversation
+    // it opens with stays where it is, below the card. Only lines added later scroll. A chat
+    // opened again (the screen shown again) keeps the place the learner scrolled to.
+    if (newState) {
+        m_scroll->verticalScrollBar()->setValue(0);
+        m_shownMessages = int(m_session->messages().size());
+    }
     switch (now) {
     case State::Waiting:
         m_bodyLayout->addWidget(buildWaiting());
@@ -347,31 +356,79 @@ QWidget *WordLabView::buildFallback(const Word &word)
     fallback->setObjectName(QStringLiteral("fallback"));
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    auto *title = label(word.word, 34, QFont::Black, ColorToken::TextPrimary, fallback);
-    title->setWordWrap(false);
-    head->addWidget(title);
+    m_fallback.title = label(word.word, 34, QFont::Black, ColorToken::TextPrimary, fallback);
+    m_fallback.title->setWordWrap(false);
+    head->addWidget(m_fallback.title);
     auto *speak = new RoundIconButton(QStringLiteral("speaker.wave.2"), 36, 16, fallback);
     speak->setColors(ColorToken::Fill, ColorToken::Accent);
     speak->setAccessibleName(word.word);
-    const QString spoken = word.word;
-    connect(speak, &QAbstractButton::clicked, this, [this, spoken] {
-        if (m_deps.speak)
-            m_deps.speak(spoken);
+    m_fallback.speak = speak;
+    connect(speak, &QAbstractButton::clicked, this, [this] {
+        if (m_deps.speak && m_savedWord)
+            m_deps.speak(m_savedWord->word);
     });
     head->addWidget(speak);
     head->addStretch(1);
     l->addLayout(head);
-    if (QWidget *origin = m_deps.parts.origin ? m_deps.parts.origin(word) : nullptr)
+    if (QWidget *origin = m_deps.parts.origin ? m_deps.parts.origin(word) : nullptr) {
+        m_fallback.origin = origin;
         l->addWidget(origin);
-    l->addWidget(label(word.translation, 20, QFont::DemiBold, ColorToken::Accent, fallback));
-    if (QWidget *sources = m_deps.parts.sources ? m_deps.parts.sources(word) : nullptr)
-        l->addWidget(sources);
+    }
+    m_fallback.translation = label(word.translation, 20, QFont::DemiBold, ColorToken::Accent, fallback);
+    l->addWidget(m_fallback.translation);
+    QVBoxLayout *slotLayout = nullptr;
+    m_fallback.sources = column(fallback, 0, &slotLayout);
+    l->addWidget(m_fallback.sources);
+    fillSources(m_fallback.sources, word);
     l->addSpacing(6);
     l->addWidget(iconLine(QStringLiteral("info.circle"), localized(QStringLiteral("books.cardUnavailable")), 13.5,
                           QFont::Normal, ColorToken::TextSecondary));
-    if (QWidget *notes = m_deps.parts.notes ? m_deps.parts.notes(word) : nullptr)
+    if (QWidget *notes = m_deps.parts.notes ? m_deps.parts.notes(word) : nullptr) {
+        m_fallback.notes = notes;
         l->addWidget(notes);
+    }
     return fallback;
+}
+
+void WordLabView::fillSources(QWidget *slot, const Word &word)
+{
+    clearLayout(slot->layout());
+    QWidget *sources = m_deps.parts.sources ? m_deps.parts.sources(word) : nullptr;
+    if (sources)
+        slot->layout()->addWidget(sources);
+    slot->setVisible(sources != nullptr);
+}
+
+bool WordLabView::updateFallback(const Word &before)
+{
+    if (!m_fallback.title || !m_savedWord)
+        return false;
+    const Word &word = *m_savedWord;
+    m_fallback.title->setText(word.word);
+    m_fallback.speak->setAccessibleName(word.word);
+    m_fallback.translation->setText(word.translation);
+    if (auto *origin = dynamic_cast<SavedWordSection *>(m_fallback.origin.data()))
+        origin->setWord(word);
+    if (before.sources != word.sources)
+        fillSources(m_fallback.sources, word);
+    if (auto *notes = dynamic_cast<SavedWordSection *>(m_fallback.notes.data()))
+        notes->setWord(word);
+    return true;
+}
+
+WordCardInputs WordLabView::cardInputs() const
+{
+    WordCardInputs inputs;
+    inputs.chat = *m_session->chat();
+    inputs.savedTranslation = m_savedTranslation;
+    inputs.typedForm = m_typedForm;
+    inputs.savedWord = m_savedWord;
+    QPointer<WordLabView> self(const_cast<WordLabView *>(this));
+    inputs.onAddWord = [self](const QString &word) {
+        if (self)
+            self->addToWords(word);
+    };
+    return inputs;
 }
 
 void WordLabView::rebuildCard()
@@ -379,20 +436,21 @@ void WordLabView::rebuildCard()
     if (!m_cardHost || !m_session->chat())
         return;
     clearLayout(m_cardHost->layout());
-    WordCardInputs inputs;
-    inputs.chat = *m_session->chat();
-    inputs.savedTranslation = m_savedTranslation;
-    inputs.typedForm = m_typedForm;
-    inputs.savedWord = m_savedWord;
-    QPointer<WordLabView> self(this);
-    inputs.onAddWord = [self](const QString &word) {
-        if (self)
-            self->addToWords(word);
-    };
-    if (QWidget *card = m_deps.parts.card ? m_deps.parts.card(inputs) : nullptr) {
+    if (QWidget *card = m_deps.parts.card ? m_deps.parts.card(cardInputs()) : nullptr) {
         card->setObjectName(QStringLiteral("card"));
         m_cardHost->layout()->addWidget(card);
     }
+}
+
+void WordLabView::updateCard()
+{
+    if (!m_cardHost || !m_session->chat())
+        return;
+    QWidget *card = m_cardHost->findChild<QWidget *>(QStringLiteral("card"), Qt::FindDirectChildrenOnly);
+    if (auto *updatable = dynamic_cast<UpdatableCard *>(card))
+        updatable->updateInputs(cardInputs());
+    else
+        rebuildCard();
 }
 
 void WordLabView::rebuildSaved()
@@ -400,12 +458,27 @@ void WordLabView::rebuildSaved()
     if (!m_savedHost)
         return;
     clearLayout(m_savedHost->layout());
+    m_savedSources = m_savedNotes = nullptr;
     if (!m_savedWord)
         return;
-    if (QWidget *sources = m_deps.parts.sources ? m_deps.parts.sources(*m_savedWord) : nullptr)
-        m_savedHost->layout()->addWidget(sources);
-    if (QWidget *notes = m_deps.parts.notes ? m_deps.parts.notes(*m_savedWord) : nullptr)
+    QVBoxLayout *slotLayout = nullptr;
+    m_savedSources = column(m_savedHost, 0, &slotLayout);
+    m_savedHost->layout()->addWidget(m_savedSources);
+    fillSources(m_savedSources, *m_savedWord);
+    if (QWidget *notes = m_deps.parts.notes ? m_deps.parts.notes(*m_savedWord) : nullptr) {
+        m_savedNotes = notes;
         m_savedHost->layout()->addWidget(notes);
+    }
+}
+
+void WordLabView::updateSaved(const Word &before)
+{
+    if (!m_savedHost || !m_savedSources || !m_savedWord)
+        return rebuildSaved();
+    if (before.sources != m_savedWord->sources)
+        fillSources(m_savedSources, *m_savedWord);
+    if (auto *notes = dynamic_cast<SavedWordSection *>(m_savedNotes.data()))
+        notes->setWord(*m_savedWord);
 }
 
 QWidget *WordLabView::buildMessage(const WordChatMessage &message)
@@ -451,20 +524,11 @@ void WordLabView::rebuildMessages()
     clearLayout(m_messagesHost->layout());
     for (const WordChatMessage &m : m_session->messages())
         m_messagesHost->layout()->addWidget(buildMessage(m));
+    // A line added since the last look (a question, an answer) comes into view.
     const int count = int(m_session->messages().size());
-    if (count != m_shownMessages) {
-        m_shownMessages = count;
-        scrollToBottom();
-    }
-}
-
-void WordLabView::scrollToBottom()
-{
-    QPointer<WordLabView> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->m_scroll->verticalScrollBar()->setValue(self->m_scroll->verticalScrollBar()->maximum());
-    });
+    if (count > m_shownMessages && m_messagesHost->layout()->count() > 0)
+        scrollIntoView(m_messagesHost->layout()->itemAt(m_messagesHost->layout()->count() - 1)->widget());
+    m_shownMessages = count;
 }
 
 void WordLabView::rebuildDeeper()
@@ -539,20 +603,29 @@ void WordLabView::onWordsChanged()
     std::optional<QString> translation = savedTranslationFor(m_deps.words->words(), m_term);
     if (saved == m_savedWord && translation == m_savedTranslation)
         return;
-    const bool hadSaved = m_savedWord.has_value();
-    m_savedWord = std::move(saved);
+    const std::optional<Word> before = std::exchange(m_savedWord, std::move(saved));
+    const bool translationChanged = translation != m_savedTranslation;
     m_savedTranslation = std::move(translation);
+    // The same word, changed: every piece takes the newer copy in place, so an open editor or
+    // confirmation, expanded examples and the scroll position stay.
+    const bool sameWord = before && m_savedWord && before->id == m_savedWord->id;
     updateToolbar();
     if (state() == State::Failed) {
-        if (hadSaved || m_savedWord) {
-            m_shownState.reset();
-            rebuildBody();
-        }
+        if (!before && !m_savedWord)
+            return;
+        if (sameWord && updateFallback(*before))
+            return;
+        m_shownState.reset();
+        rebuildBody();
         return;
     }
-    rebuildCard();
-    rebuildSaved();
-    rebuildDeeper();
+    updateCard();
+    if (sameWord)
+        updateSaved(*before);
+    else
+        rebuildSaved();
+    if (translationChanged)
+        rebuildDeeper();
 }
 
 void WordLabView::present(QPointer<QWidget> &slot, QWidget *content)

@@ -101,8 +101,15 @@ private:
     void updateToolbar();
     void updateComposer();
     void updateChipsEnabled();
+    // A change of the list: the saved word's pieces follow it in place.
     void onWordsChanged();
-    void scrollToBottom();
+    WordCardInputs cardInputs() const;
+    void updateCard();
+    void updateSaved(const Word &before);
+    // False when the fallback can't take the word in place.
+    bool updateFallback(const Word &before);
+    // A slot holding the saved word's sources, hidden when there are none.
+    void fillSources(QWidget *slot, const Word &word);
     QWidget *buildWaiting();
     QWidget *buildFailed();
     QWidget *buildFallback(const Word &word);
@@ -134,6 +141,18 @@ private:
     QWidget *m_messagesHost = nullptr;
     QWidget *m_sendingRow = nullptr;
     QWidget *m_deeperHost = nullptr;
+    QWidget *m_savedSources = nullptr;
+    QPointer<QWidget> m_savedNotes;
+    // Failed state pieces of a saved word (owned by m_body).
+    struct Fallback
+    {
+        QLabel *title = nullptr;
+        QAbstractButton *speak = nullptr;
+        QLabel *translation = nullptr;
+        QWidget *sources = nullptr;
+        QPointer<QWidget> origin;
+        QPointer<QWidget> notes;
+    } m_fallback;
     // Waiting state pieces.
     QLabel *m_stepLabel = nullptr;
     QLabel *m_takingLong = nullptr;

@@ -4,6 +4,7 @@
 #include "core/json/Json.h"
 #include "ui/IconChip.h"
 #include "wordcard/InlineMarkdown.h"
+#include "wordcard/ScrollIntoView.h"
 #include "ui/Paint.h"
 #include "ui/Widgets.h"
 #include "words/WordsAPI.h"
@@ -14,6 +15,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QShowEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -74,7 +76,30 @@ QCoro::Task<bool> writeNote(QString wordId, std::optional<QString> noteId, QStri
     }
     if (onSaved)
         co_await onSaved();
+    if (services.toast)
+        services.toast(localized(QStringLiteral("wordCard.noteSaved")), false);
     co_return true;
+}
+
+// Deletes a note, takes its row out of the section when the section is still there, and
+// reloads the word list. It runs to its end without the section.
+QCoro::Task<> deleteNote(QPointer<WordNotesView> section, QString wordId, WordNote note, SectionServices services)
+{
+    QPointer<WordsStore> store = services.store;
+    try {
+        QString noteId = note.id;
+        co_await WordsAPI::deleteNote(std::move(wordId), std::move(noteId), services.api());
+    } catch (...) {
+        if (services.toast)
+            services.toast(localized(QStringLiteral("wordCard.noteSaveFailed")), true);
+        co_return;
+    }
+    if (section)
+        section->dropNote(note.id);
+    if (services.toast)
+        services.toast(localized(QStringLiteral("wordCard.noteDeleted")), false);
+    if (store)
+        co_await store->load(true);
 }
 
 } // namespace
@@ -157,18 +182,29 @@ QCoro::Task<> WordNotesView::reload()
 {
     QPointer<WordNotesView> self(this);
     QString id = m_word.id;
-    WordsStore *store = m_services.store;
+    QPointer<WordsStore> store = m_services.store;
     APIClient &client = m_services.api();
     bool fetched = false;
     try {
         QList<WordNote> notes = co_await WordsAPI::notes(std::move(id), client);
         fetched = true;
         if (self) {
+            // A note that was not listed before is the one just added: it is brought into view.
+            QSet<QString> known;
+            for (const WordNote &n : std::as_const(m_notes))
+                known.insert(n.id);
             m_notes = std::move(notes);
+            m_loaded = true;
+            rebuildRows();
+            for (QWidget *row : rows())
+                if (!known.contains(row->property("noteId").toString())) {
+                    scrollIntoView(row);
+                    break;
+                }
         }
     } catch (...) {
     }
-    if (self) {
+    if (self && !fetched) {
         m_loaded = true;
         rebuildRows();
     }
@@ -178,23 +214,19 @@ QCoro::Task<> WordNotesView::reload()
 
 QCoro::Task<> WordNotesView::remove(WordNote note)
 {
-    QPointer<WordNotesView> self(this);
-    QString wordId = m_word.id;
-    QString noteId = note.id;
-    SectionServices services = m_services;
-    try {
-        co_await WordsAPI::deleteNote(std::move(wordId), std::move(noteId), services.api());
-    } catch (...) {
-        if (services.toast)
-            services.toast(localized(QStringLiteral("wordCard.noteSaveFailed")), true);
-        co_return;
-    }
-    if (self) {
-        m_notes.removeIf([&](const WordNote &n) { return n.id == note.id; });
-        rebuildRows();
-    }
-    if (services.store)
-        co_await services.store->load(true);
+    return deleteNote(this, m_word.id, std::move(note), m_services);
+}
+
+void WordNotesView::dropNote(const QString &noteId)
+{
+    m_notes.removeIf([&](const WordNote &n) { return n.id == noteId; });
+    rebuildRows();
+}
+
+void WordNotesView::setWord(const Word &word)
+{
+    if (word.id == m_word.id)
+        m_word = word;
 }
 
 void WordNotesView::copy(const WordNote &note)
@@ -208,10 +240,14 @@ void WordNotesView::openEditor(std::optional<WordNote> note)
 {
     if (m_editor)
         return;
+    // The save belongs to the sheet: without this section it still reloads the word list.
     QPointer<WordNotesView> self(this);
-    auto onSaved = [self]() -> QCoro::Task<> {
+    QPointer<WordsStore> store = m_services.store;
+    auto onSaved = [self, store]() -> QCoro::Task<> {
         if (self)
             return self->reload();
+        if (store)
+            return store->load(true);
         return []() -> QCoro::Task<> { co_return; }();
     };
     auto *sheet = new NoteEditorSheet(m_word, std::move(note), onSaved, m_services);
@@ -224,10 +260,10 @@ void WordNotesView::askToDelete(const WordNote &note)
     if (m_confirmation)
         return;
     QPointer<WordNotesView> self(this);
-    m_confirmation = askToConfirm(this, localized(QStringLiteral("wordCard.deleteNote")), [self, note] {
-        if (self)
-            self->remove(note);
-    });
+    m_confirmation = askToConfirm(this, localized(QStringLiteral("wordCard.deleteNote")),
+                                  [self, wordId = m_word.id, note, services = m_services] {
+                                      deleteNote(self, wordId, note, services);
+                                  });
 }
 
 QMenu *WordNotesView::buildMenu(const WordNote &note)

@@ -3,6 +3,7 @@
 #include "ui/Theme.h"
 #include "wordcard/LimitedEditorSheet.h"
 #include "wordcard/SectionServices.h"
+#include "wordcard/WordScreenParts.h"
 #include "words/Word.h"
 
 #include <QAbstractButton>
@@ -18,8 +19,9 @@ class QVBoxLayout;
 // A saved word's notes: fetched each time the section comes on screen and listed in the back
 // end's order, each with a badge of its author, its date in the interface language and its text
 // as inline Markdown. The learner adds, edits, copies and deletes notes; after each change the
-// section updates itself and reloads the whole word list (a word's note count follows it).
-// Failed fetches are silent; a failed save or delete shows "wordCard.noteSaveFailed".
+// section updates itself, reloads the whole word list (a word's note count follows it) and
+// says so in a toast. Failed fetches are silent; a failed save or delete shows
+// "wordCard.noteSaveFailed".
 namespace vesk::wordcard {
 
 struct NoteAuthorBadge
@@ -36,7 +38,7 @@ QString noteDate(const QString &createdAt);
 // The note's text as rich text: inline Markdown, everything else escaped, line breaks kept.
 QString noteText(const QString &text);
 
-class WordNotesView : public QWidget
+class WordNotesView : public QWidget, public SavedWordSection
 {
     Q_OBJECT
 public:
@@ -46,9 +48,16 @@ public:
     bool isLoaded() const { return m_loaded; }
 
     QCoro::Task<> load();
-    // After a save: the notes again, then a forced reload of the word list (not after a failure).
+    // After a save: the notes again (a note new to the list is brought into view), then a forced
+    // reload of the word list (not after a failure).
     QCoro::Task<> reload();
+    // Deletes a note, then reloads the word list; the confirmation's delete does the same and
+    // finishes even when this section has gone meanwhile.
     QCoro::Task<> remove(WordNote note);
+    // Takes a deleted note's row out.
+    void dropNote(const QString &noteId);
+    // A newer copy of the same word from the host; the notes stay as they are.
+    void setWord(const Word &word) override;
     void copy(const WordNote &note);
     // No note: a new one.
     void openEditor(std::optional<WordNote> note = std::nullopt);

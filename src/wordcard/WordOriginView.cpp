@@ -45,11 +45,6 @@ ChipStyle originChipStyle(ColorToken color)
     return s;
 }
 
-QCoro::Task<bool> answer(bool value)
-{
-    co_return value;
-}
-
 } // namespace
 
 WordOriginView::WordOriginView(Word word, SectionServices services, QWidget *parent)
@@ -124,15 +119,65 @@ void WordOriginView::copyOrigin()
         m_services.toast(localized(QStringLiteral("books.copied")), false);
 }
 
+void WordOriginView::setWord(const Word &word)
+{
+    if (word.id != m_word.id)
+        return;
+    m_word = word;
+    if (currentOrigin() != m_shown)
+        rebuild();
+}
+
+namespace {
+
+// Writes the origin with the word and translation of the list's copy at the moment of sending
+// (the given copy only when there is no list), reloads the list and tells the learner. It runs to
+// its end whoever started it: the section, its editor or its confirmation may be gone by then.
+QCoro::Task<bool> writeOrigin(Word word, QString origin, SectionServices services)
+{
+    const bool removing = origin.isEmpty();
+    QPointer<WordsStore> store = services.store;
+    try {
+        if (store) {
+            std::function<WordWriteBody(const Word &)> build = [origin](const Word &current) {
+                WordWriteBody body;
+                body.word = current.word;
+                body.translation = current.translation;
+                body.origin = origin;
+                return body;
+            };
+            QString id = word.id;
+            co_await store->updateCurrent(std::move(id), std::move(build));
+        } else {
+            WordWriteBody body;
+            body.word = word.word;
+            body.translation = word.translation;
+            body.origin = origin;
+            QString id = word.id;
+            co_await WordsAPI::updateWord(std::move(id), std::move(body), services.api());
+        }
+    } catch (...) {
+        if (services.toast)
+            services.toast(localized(QStringLiteral("wordCard.originSaveFailed")), true);
+        co_return false;
+    }
+    if (store)
+        co_await store->load(true);
+    if (services.toast)
+        services.toast(localized(removing ? QStringLiteral("wordCard.originDeleted") : QStringLiteral("wordCard.originSaved")),
+                       false);
+    co_return true;
+}
+
+} // namespace
+
 void WordOriginView::openEditor()
 {
     if (m_editor)
         return;
-    QPointer<WordOriginView> self(this);
-    auto onSave = [self](QString origin) -> QCoro::Task<bool> {
-        if (!self)
-            return answer(false);
-        return self->saveOrigin(std::move(origin));
+    // The save belongs to the sheet: it still runs when this section has been replaced meanwhile.
+    auto onSave = [word = m_word, services = m_services](QString origin) -> QCoro::Task<bool> {
+        return writeOrigin(word, std::move(origin), services);
     };
     auto *sheet = new OriginEditorSheet(currentOrigin(), onSave, m_services.store);
     m_editor = sheet;
@@ -143,41 +188,13 @@ void WordOriginView::askToRemove()
 {
     if (m_confirmation)
         return;
-    QPointer<WordOriginView> self(this);
-    m_confirmation = askToConfirm(this, localized(QStringLiteral("wordCard.deleteOrigin")), [self] {
-        if (self)
-            self->saveOrigin(QString());
-    });
+    m_confirmation = askToConfirm(this, localized(QStringLiteral("wordCard.deleteOrigin")),
+                                  [word = m_word, services = m_services] { writeOrigin(word, QString(), services); });
 }
-
-namespace {
-
-QCoro::Task<bool> writeOrigin(QString id, WordWriteBody body, SectionServices services)
-{
-    try {
-        co_await WordsAPI::updateWord(id, std::move(body), services.api());
-    } catch (...) {
-        if (services.toast)
-            services.toast(localized(QStringLiteral("wordCard.originSaveFailed")), true);
-        co_return false;
-    }
-    if (services.store)
-        co_await services.store->load(true);
-    co_return true;
-}
-
-} // namespace
 
 QCoro::Task<bool> WordOriginView::saveOrigin(QString origin)
 {
-    // The store's copy, not the one this section was made with: another change to the word may
-    // have reached the list since, and the older word or translation must not overwrite it.
-    const Word current = currentWord();
-    WordWriteBody body;
-    body.word = current.word;
-    body.translation = current.translation;
-    body.origin = std::move(origin);
-    return writeOrigin(m_word.id, std::move(body), m_services);
+    return writeOrigin(m_word, std::move(origin), m_services);
 }
 
 // ---- OriginEditorSheet ----

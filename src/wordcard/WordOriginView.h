@@ -2,6 +2,7 @@
 
 #include "wordcard/LimitedEditorSheet.h"
 #include "wordcard/SectionServices.h"
+#include "wordcard/WordScreenParts.h"
 #include "words/Word.h"
 
 #include <QAbstractButton>
@@ -22,7 +23,7 @@ class FlowLayout;
 namespace vesk::wordcard {
 
 
-class WordOriginView : public QWidget
+class WordOriginView : public QWidget, public SavedWordSection
 {
     Q_OBJECT
 public:
@@ -33,8 +34,14 @@ public:
     Word currentWord() const;
     QString currentOrigin() const;
 
+    // A newer copy of the same word from the host (kept for when the store no longer holds it).
+    void setWord(const Word &word) override;
+
     // Writes the origin with the word and translation of the store's current copy, reloads the
-    // list, and answers true; a failure shows "wordCard.originSaveFailed" and answers false.
+    // list, shows "wordCard.originSaved" (or "originDeleted" for an empty origin) and answers
+    // true; a failure, the word gone from the list included, shows "wordCard.originSaveFailed"
+    // and answers false. The editor's save and the delete confirmation run the same write
+    // without this section, so they finish even when it has been replaced meanwhile.
     QCoro::Task<bool> saveOrigin(QString origin);
 
     // The chip's actions.

@@ -9,8 +9,9 @@
 #include <optional>
 
 // The pieces of the word screen that are built elsewhere in the area: the AI card, a saved
-// word's sources, notes and origin sections, and the help and comparison sheets. The word
-// screen asks these factories for fresh widgets whenever their inputs change.
+// word's sources, notes and origin sections, and the help and comparison sheets. When the saved
+// word changes, the word screen hands the newer copy to the pieces that take it in place (see
+// the two interfaces below) and asks the factories for fresh widgets only for the others.
 namespace vesk::wordcard {
 
 struct WordCardInputs
@@ -20,6 +21,24 @@ struct WordCardInputs
     std::optional<QString> typedForm;
     std::optional<Word> savedWord;
     std::function<void(const QString &word)> onAddWord;
+};
+
+// A card that takes newer inputs in place: its open sheets and confirmations, expanded
+// sections and height stay as far as the new inputs allow.
+class UpdatableCard
+{
+public:
+    virtual ~UpdatableCard() = default;
+    virtual void updateInputs(const WordCardInputs &inputs) = 0;
+};
+
+// A section of one saved word that follows a newer copy of the same word in place, keeping its
+// open sheets and confirmations.
+class SavedWordSection
+{
+public:
+    virtual ~SavedWordSection() = default;
+    virtual void setWord(const Word &word) = 0;
 };
 
 struct WordScreenParts

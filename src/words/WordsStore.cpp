@@ -1,5 +1,6 @@
 #include "words/WordsStore.h"
 
+#include "core/i18n/Localization.h"
 #include "core/text/Text.h"
 #include "words/TranslationVariants.h"
 
@@ -60,6 +61,11 @@ WordsChange difference(const QList<Word> &before, const QList<Word> &after)
 }
 
 } // namespace
+
+QString MissingWordError::description() const
+{
+    return localized(QStringLiteral("words.wordGone"));
+}
 
 WordsStore::WordsStore(APIClient *client, QObject *parent)
     : QObject(parent)
@@ -212,11 +218,19 @@ WordWriteBody WordsStore::statusBody(const Word &word, WordStatus status)
     return body;
 }
 
-QCoro::Task<> WordsStore::setStatus(Word word, WordStatus status)
+QCoro::Task<> WordsStore::updateCurrent(QString id, std::function<WordWriteBody(const Word &current)> build)
 {
-    WordWriteBody body = statusBody(word, status);
-    QString id = word.id;
+    const Word *current = find(id);
+    if (!current)
+        throw MissingWordError(id);
+    WordWriteBody body = build(*current);
     co_await update(std::move(id), std::move(body));
+}
+
+QCoro::Task<> WordsStore::setStatus(QString id, WordStatus status)
+{
+    std::function<WordWriteBody(const Word &)> build = [status](const Word &current) { return statusBody(current, status); };
+    co_await updateCurrent(std::move(id), std::move(build));
 }
 
 QCoro::Task<> WordsStore::deleteWord(QString id)

@@ -4,6 +4,7 @@
 #include "words/WordsAPI.h"
 
 #include <QCoroTask>
+#include <functional>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -12,6 +13,19 @@
 // read it and change it only through these operations; the list itself lives on the back end
 // and is reloaded whole.
 namespace vesk {
+
+// A change aimed at a word that is no longer in the list: nothing was sent, so nothing brings
+// the word back.
+class MissingWordError : public Error
+{
+public:
+    explicit MissingWordError(QString id) : m_id(std::move(id)) {}
+    const QString &id() const { return m_id; }
+    QString description() const override;
+
+private:
+    QString m_id;
+};
 
 // What one change of the list did, for screens that redraw only what changed.
 struct WordsChange
@@ -68,8 +82,13 @@ public:
 
     // These pass the back end's failures on and leave the store as it was.
     QCoro::Task<> update(QString id, WordWriteBody body);
-    // The status with progress 0 for "new", 100 for "learned", else the word's own.
-    QCoro::Task<> setStatus(Word word, WordStatus status);
+    // Sends the body `build` makes from the store's copy of the word at the moment of sending,
+    // so fields the caller does not change (status, progress after a practice answer, ...) go
+    // out as the list holds them now, never as they were when a sheet opened. Throws
+    // MissingWordError, sending nothing, when the list no longer holds the word.
+    QCoro::Task<> updateCurrent(QString id, std::function<WordWriteBody(const Word &current)> build);
+    // The status with progress 0 for "new", 100 for "learned", else the word's current progress.
+    QCoro::Task<> setStatus(QString id, WordStatus status);
     QCoro::Task<> deleteWord(QString id);
 
     // Empties the store at sign-out: not loaded, no failure, nothing loading. Late answers of

@@ -191,6 +191,40 @@ private Q_SLOTS:
         // Words are reloaded only when the last fetch is at least a second old.
         QCOMPARE(stores->log.count("words!"), 1);
     }
+
+    // A change skipped for a fresh list may have come after that fetch: one more fetch follows
+    // when the second has passed, however many changes were skipped meanwhile.
+    void skippedWordListsGetOneTrailingFetch()
+    {
+        fake->on("GET", "/events", Response::events());
+        auto out = startListener();
+        QVERIFY(fake->waitForEventStreams(1));
+        fake->pushEvent("event: changed");
+        QTRY_COMPARE_WITH_TIMEOUT(stores->log, QStringList({"words!", "words done", "books!"}), 5000);
+        for (int i = 0; i < 2; ++i) {
+            clock->advance(40ms);
+            fake->pushEvent("event: changed");
+            QTRY_COMPARE_WITH_TIMEOUT(stores->log.count("books!"), i + 2, 5000);
+        }
+        QCOMPARE(stores->log.count("words!"), 1);
+        QCOMPARE(clock->sleepers(), 1);
+        clock->advance(919ms);
+        QTest::qWait(20);
+        QCOMPARE(stores->log.count("words!"), 1);
+        clock->advance(1ms); // a second after the fetch
+        QTRY_COMPARE_WITH_TIMEOUT(stores->log.count("words!"), 2, 5000);
+        QCOMPARE(clock->sleepers(), 0);
+
+        // Signing out cancels a waiting one.
+        clock->advance(100ms);
+        fake->pushEvent("event: changed");
+        QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
+        signOut.request_stop();
+        QTRY_VERIFY_WITH_TIMEOUT(out->finished, 5000);
+        clock->advance(5s);
+        QTest::qWait(20);
+        QCOMPARE(stores->log.count("words!"), 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstLiveRefresh)

@@ -202,7 +202,7 @@ private Q_SLOTS:
         v.translation = " бежать ";
         v.transcription.clear();
         v.origin.clear();
-        const QJsonObject body = editBody(w, v).toJson();
+        const QJsonObject body = editBody(w, formValues(w), v).toJson();
         QCOMPARE(body.value("word").toString(), "run");
         QCOMPARE(body.value("translation").toString(), " бежать ");
         QCOMPARE(body.value("transcription"), QJsonValue(""));
@@ -216,10 +216,23 @@ private Q_SLOTS:
         QCOMPARE(body.value("description").toString(), "d");
 
         // A word without these texts: empty fields are left out, the origin is always sent.
-        const QJsonObject bare = editBody(word("w2", {}), formValues(word("w2", {}))).toJson();
+        const QJsonObject bare = editBody(word("w2", {}), formValues(word("w2", {})), formValues(word("w2", {}))).toJson();
         QVERIFY(!bare.contains("transcription") && !bare.contains("example") && !bare.contains("type")
                 && !bare.contains("tip") && !bare.contains("description"));
         QCOMPARE(bare.value("origin"), QJsonValue(""));
+
+        // The list's copy moved on while the form was open: the learner's one change goes on top
+        // of it, and what the learner left alone is not taken back to the older copy.
+        const Word newer = word("w1", {{"transcription", "rʌn"}, {"example", "Run!"}, {"origin", "Dune"},
+                                       {"translation", "мчаться"}, {"status", "learning"}, {"progress", 70}});
+        WordFormValues edited = formValues(w);
+        edited.example = "Run, Forest!";
+        const QJsonObject merged = editBody(newer, formValues(w), edited).toJson();
+        QCOMPARE(merged.value("progress").toInt(), 70);
+        QCOMPARE(merged.value("translation").toString(), "мчаться");
+        QCOMPARE(merged.value("origin").toString(), "Dune");
+        QCOMPARE(merged.value("example").toString(), "Run, Forest!");
+        QVERIFY(!merged.contains("tip")); // the current copy has none
     }
 
     // ---- inline Markdown ----

@@ -15,6 +15,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include "ui/Sheets.h"
+#include "core/net/LiveRefresh.h"
+#include "ui/Buttons.h"
+#include "wordcard/WordCardView.h"
+#include "wordcard/WordNotesView.h"
+#include "wordcard/WordOriginView.h"
 #include <QMenu>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -81,9 +90,9 @@ class TstWordLabView : public QObject
         return view;
     }
 
-    std::unique_ptr<WordLabView> openScreen(const QJsonArray &messages = {})
+    std::unique_ptr<WordLabView> openScreen(const QJsonArray &messages = {}, const QJsonObject &chat = fullChat())
     {
-        env.fake->enqueue("POST", "/word-chats", Response::data(fullChat()));
+        env.fake->enqueue("POST", "/word-chats", Response::data(chat));
         env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(messages));
         auto view = screen();
         view->appeared();
@@ -143,7 +152,7 @@ private Q_SLOTS:
         QTRY_COMPARE(view->state(), WordLabView::State::Failed);
         QVERIFY(!view->composer()->isVisible());
         QVERIFY(!view->helpButton()->isVisible() && !view->compareButton()->isVisible());
-        QVERIFY(texts(view.get()).contains("Couldn’t open this word"));
+        QTRY_VERIFY(texts(view.get()).contains("Couldn’t open this word")); // shown once the layout has run
         auto *empty = view->findChild<ui::FoxEmptyState *>();
         QVERIFY(empty);
         QCOMPARE(empty->mascot()->mood(), ui::FoxMood::Sad);
@@ -300,6 +309,119 @@ private Q_SLOTS:
         SelectableText empty;
         QCOMPARE(empty.sizeHint().width(), SelectableText::defaultWidth);
         QCOMPARE(empty.heightForWidth(320), 0);
+    }
+
+    // At the window's smallest size the screen used to open part-way down, the term hidden: the
+    // conversation it opened with scrolled it before the card had its height.
+    void opensAtItsTop()
+    {
+        env.loadWords(QJsonArray{wordJson("w1", {{"word", "run"}, {"translation", "бежать"}})});
+        env.fake->on("GET", "/words/:id/notes", Response::data(QJsonArray{}));
+        env.fake->enqueue("POST", "/word-chats", Response::data(fullChat()).withDelay(Millis(100)));
+        env.fake->enqueue("GET", "/word-chats/:id/messages",
+                          Response::data(QJsonArray{chatMessage("m1", "assistant", "Hi! Ask me anything about “run”.")}));
+        QWidget window;
+        window.resize(860, 600);
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto *list = new QLineEdit;
+        auto *stack = new ui::NavStack(list);
+        column->addWidget(stack);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        list->setFocus();
+        WordLabDeps deps;
+        deps.words = env.store.get();
+        deps.client = env.client.get();
+        deps.toast = env.toaster();
+        auto *view = new WordLabView("run", std::nullopt, std::nullopt, deps);
+        stack->push(ui::withWindowBack(view));
+        QTRY_COMPARE(view->state(), WordLabView::State::Open);
+        QScrollBar *bar = view->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        QTest::qWait(50);
+        QCOMPARE(bar->value(), 0);
+
+        // A line added later comes into view.
+        env.fake->enqueue("POST", "/word-chats/:id/messages", Response::data(chatMessage("m3", "assistant", "Because.")));
+        QTest::keyClicks(view->inputField(), "why?");
+        QTest::mouseClick(view->sendButton(), Qt::LeftButton);
+        QTRY_VERIFY(texts(view->messagesView()).contains("Because."));
+        QTRY_VERIFY(bar->value() > 0);
+        QWidget *last = view->messagesView()->layout()->itemAt(view->messagesView()->layout()->count() - 1)->widget();
+        const QRect shown(last->mapTo(view->scrollArea()->viewport(), QPoint(0, 0)), last->size());
+        QVERIFY(view->scrollArea()->viewport()->rect().contains(shown));
+    }
+
+    // A change event that changed the saved word used to rebuild the card and the notes: an open
+    // origin editor then saved nothing and stayed, and a note's delete confirmation did nothing.
+    void openEditorsSurviveAChangeEvent()
+    {
+        env.loadWords(QJsonArray{wordJson("w1", {{"word", "run"}, {"translation", "бежать"}, {"progress", 10}})});
+        env.fake->on("GET", "/words/:id/notes",
+                     Response::data(QJsonArray{QJsonObject{{"id", "n1"}, {"author", "user"}, {"text", "Fast."},
+                                                           {"created_at", "2026-01-02T10:00:00Z"}}}));
+        QJsonObject chat = fullChat();
+        chat["examples"] = QJsonArray{"I run.", "She runs.", "They ran.", "We have run.", "Running late."};
+        auto view = openScreen({}, chat);
+        view->resize(860, 600);
+        auto *card = view->findChild<WordCardView *>();
+        QVERIFY(card && card->moreExamplesButton());
+        card->showAllExamples();
+        auto *origin = card->findChild<WordOriginView *>();
+        auto *notes = view->findChild<WordNotesView *>();
+        QVERIFY(origin && notes);
+        QTRY_COMPARE(notes->rows().size(), 1);
+        origin->openEditor();
+        QPointer<OriginEditorSheet> editor = qobject_cast<OriginEditorSheet *>(origin->editor());
+        QVERIFY(editor);
+        editor->setText("Dune");
+        notes->askToDelete(notes->notes().first());
+        QPointer<QWidget> confirmation = notes->confirmation();
+        QVERIFY(confirmation);
+        QScrollBar *bar = view->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 150);
+        bar->setValue(150);
+
+        // One change event: a practice answer elsewhere moved the progress, the translation changed.
+        env.fake->on("GET", "/events", Response::events());
+        env.fake->on("GET", "/words", Response::data(QJsonArray{wordJson(
+                                          "w1", {{"word", "run"}, {"translation", "мчаться"}, {"progress", 40}, {"note_count", 1}})}));
+        RefreshTargets targets;
+        targets.loadWords = [this](bool force) { return env.store->load(force); };
+        LiveRefresh live(*env.client, targets);
+        std::stop_source stop;
+        auto listening = start(live.eventsListener(true, stop.get_token()));
+        QVERIFY(env.fake->waitForEventStreams(1));
+        env.fake->pushEvent("event: changed");
+        QTRY_COMPARE(env.store->find("w1")->progress, 40);
+        QTRY_VERIFY(texts(card).contains("мчаться"));
+        QCOMPARE(view->findChild<WordCardView *>(), card);
+        QCOMPARE(card->findChild<WordOriginView *>(), origin);
+        QCOMPARE(view->findChild<WordNotesView *>(), notes);
+        QVERIFY(card->showsAllExamples());
+        QVERIFY(editor && editor->isVisible());
+        QVERIFY(confirmation && confirmation->isVisible());
+        QCOMPARE(bar->value(), 150);
+
+        // Save writes the origin over the word as the list holds it now, closes and says so.
+        env.fake->enqueue("PUT", "/words/w1", Response::data(wordJson("w1", {{"word", "run"}, {"translation", "мчаться"},
+                                                                             {"progress", 40}, {"origin", "Dune"}})));
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!editor || !editor->isVisible());
+        const QList<RecordedRequest> puts = env.fake->requests("PUT", "/words/w1");
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(puts[0].json(), (QJsonObject{{"word", "run"}, {"translation", "мчаться"}, {"origin", "Dune"}}));
+        QTRY_VERIFY(env.toasts.contains(qMakePair(localized("wordCard.originSaved"), false)));
+
+        // The confirmation opened before the event still deletes the note.
+        env.fake->enqueue("DELETE", "/words/w1/notes/n1", Response::empty());
+        confirmation->findChild<QAbstractButton *>("destructive")->click();
+        QTRY_COMPARE(env.fake->count("DELETE", "/words/w1/notes/n1"), 1);
+        QTRY_VERIFY(notes->rows().isEmpty());
+        QTRY_VERIFY(env.toasts.contains(qMakePair(localized("wordCard.noteDeleted"), false)));
+        stop.request_stop();
+        QTRY_VERIFY(listening->finished);
     }
 
     void screenshots()

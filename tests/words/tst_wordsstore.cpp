@@ -208,7 +208,7 @@ private Q_SLOTS:
         const QString wire = json::EnumCodec<WordStatus>::toWire(WordStatus(status));
         fake->on("PUT", "/words/:id", Response::data(wordJson("a", {{"status", wire}, {"progress", progress}})));
 
-        QVERIFY(run(store->setStatus(store->words().first(), WordStatus(status))).ok());
+        QVERIFY(run(store->setStatus("a", WordStatus(status))).ok());
         const QJsonObject body = fake->requests("PUT", "/words/a").first().json();
         QCOMPARE(body, (QJsonObject{{"word", "word a"}, {"translation", "перевод a"}, {"status", wire}, {"progress", progress},
                                     {"tip", "hint"}, {"language", "en"}, {"translatedTo", "ru"}, {"type", "IDIOM"}}));

@@ -15,12 +15,39 @@ bool LiveRefresh::isChangeEvent(const QString &line)
     return line.startsWith(QLatin1String(kEventPrefix));
 }
 
+namespace {
+
+QCoro::Task<> trailingWordsReload(std::shared_ptr<bool> pending, std::function<QCoro::Task<>(bool force)> loadWords,
+                                  Millis wait, std::stop_token stop)
+{
+    const bool waited = co_await Clock::instance().sleep(wait, stop);
+    // From here on a skipped refresh waits for a fetch of its own again.
+    *pending = false;
+    if (!waited || stop.stop_requested())
+        co_return;
+    co_await loadWords(true);
+}
+
+} // namespace
+
+void LiveRefresh::scheduleTrailingWordsReload(Millis wait)
+{
+    if (!m_targets.loadWords || *m_trailingPending)
+        return;
+    *m_trailingPending = true;
+    trailingWordsReload(m_trailingPending, m_targets.loadWords, std::max(wait, Millis(0)), m_stop);
+}
+
 QCoro::Task<> LiveRefresh::catchUpRefresh()
 {
     const QDateTime lastFetch = m_targets.wordsLastFetch ? m_targets.wordsLastFetch() : QDateTime();
     const qint64 ageMs = lastFetch.isValid() ? lastFetch.msecsTo(Clock::instance().wallNow()) : kWordsStaleAfter.count();
-    if (ageMs >= kWordsStaleAfter.count() && m_targets.loadWords)
-        co_await m_targets.loadWords(true);
+    if (ageMs >= kWordsStaleAfter.count()) {
+        if (m_targets.loadWords)
+            co_await m_targets.loadWords(true);
+    } else {
+        scheduleTrailingWordsReload(kWordsStaleAfter - Millis(ageMs));
+    }
     if (m_targets.loadBooks)
         co_await m_targets.loadBooks(true);
 }
@@ -29,6 +56,7 @@ QCoro::Task<> LiveRefresh::eventsListener(bool signedIn, std::stop_token stop)
 {
     if (!signedIn || stop.stop_requested())
         co_return;
+    m_stop = stop;
     Millis backoff = kFirstBackoff;
     bool wasOpen = false;
     const QString path = QString::fromLatin1(kPath);

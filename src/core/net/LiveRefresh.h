@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <functional>
+#include <memory>
 #include <stop_token>
 
 namespace vesk {
@@ -47,14 +48,23 @@ public:
     QCoro::Task<> eventsListener(bool signedIn, std::stop_token stop);
 
     // The words (when their last fetch is at least 1 s old), then the books, one after the other.
+    // A word list skipped for being too fresh is fetched once more when its second has passed:
+    // the change that was skipped may have come after that fetch. However many refreshes skip
+    // it meanwhile, one trailing fetch is waiting at a time; it does not hold up the stream,
+    // and the run's stop (sign-out) cancels it.
     QCoro::Task<> catchUpRefresh();
 
     // Whether a line of the stream asks for a refresh.
     static bool isChangeEvent(const QString &line);
 
 private:
+    void scheduleTrailingWordsReload(Millis wait);
+
     APIClient &m_client;
     RefreshTargets m_targets;
+    std::stop_token m_stop; // the running listener's
+    // Whether a trailing word-list fetch is waiting; shared with it, as it may outlive this object.
+    std::shared_ptr<bool> m_trailingPending = std::make_shared<bool>(false);
 };
 
 } // namespace vesk

@@ -119,10 +119,12 @@ QCoro::Task<> ChangeStatusSheet::change(WordStatus status)
     if (!store)
         co_return;
     setBusy(true);
-    Word word = m_word;
+    // The store's copy goes out, not the one this sheet opened with: a practice answer may have
+    // moved the progress on since.
+    QString id = m_word.id;
     std::optional<QString> failure;
     try {
-        co_await store->setStatus(std::move(word), status);
+        co_await store->setStatus(std::move(id), status);
     } catch (const std::exception &e) {
         failure = describe(e);
     }

@@ -4,9 +4,10 @@
 #include "ui/SheetPage.h"
 #include "ui/Toasts.h"
 
-// The sheet that sets one word's learning status. A change runs through the store; success
-// closes the sheet, failure shows an error toast and leaves it open. The word is the one the
-// sheet opened with.
+// The sheet that sets one word's learning status. A change runs through the store, which sends
+// its current copy of the word with the new status; success closes the sheet, failure (the word
+// gone from the list included) shows an error toast and leaves it open. The title and the
+// current-status mark show the word as the sheet opened with it.
 namespace vesk::words::ui {
 
 class ChangeStatusSheet : public vesk::ui::SheetPage

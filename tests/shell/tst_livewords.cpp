@@ -1,0 +1,83 @@
+#include "FakeBackend.h"
+#include "TaskRunner.h"
+#include "words/WordFixtures.h"
+#include "words/WordsTestBed.h"
+
+#include "core/net/APIClient.h"
+#include "shell/Adapters.h"
+#include "words/WordsStore.h"
+
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::test;
+
+namespace {
+
+class SignedIn : public shell::SessionPort
+{
+public:
+    bool isLoading() const override { return false; }
+    bool isSignedIn() const override { return true; }
+    bool needsOnboarding() const override { return false; }
+    QCoro::Task<> restore() override { co_return; }
+    QCoro::Task<> installSessionExpiredHandler() override { co_return; }
+};
+
+} // namespace
+
+// The live-refresh listener as the program wires it, over the real word list.
+class TstLiveWords : public QObject, private WordsTestBed
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(setUp());
+        QVERIFY(run(client->vault().save({"a0", "r1"})).ok());
+        APIClient::setShared(client.get());
+    }
+    void cleanup()
+    {
+        APIClient::setShared(nullptr);
+        tearDown();
+    }
+
+    // Three changes 40 ms apart used to leave the list at the first one's progress.
+    void aBurstOfChangesEndsWithTheServersList()
+    {
+        int progress = 10;
+        fake->handle("GET", "/words", [&](const RecordedRequest &) {
+            return Response::data(QJsonArray{wordJson("w1", {{"status", "learning"}, {"progress", progress}})});
+        });
+        fake->on("GET", "/events", Response::events());
+        WordsStore &words = *store;
+        SignedIn session;
+        shell::EventsListener listener(session, words);
+        std::stop_source signOut;
+        auto out = start(listener.run(signOut.get_token()));
+        QVERIFY(fake->waitForEventStreams(1));
+
+        for (int change = 1; change <= 3; ++change) {
+            if (change > 1)
+                clock->advance(40ms);
+            progress = 10 + 10 * change;
+            fake->pushEvent("event: changed");
+            if (change == 1)
+                QTRY_COMPARE_WITH_TIMEOUT(words.words().value(0).progress, 20, 5000);
+            else
+                QTest::qWait(30);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
+        clock->advanceToNext();
+        QTRY_COMPARE_WITH_TIMEOUT(words.words().value(0).progress, 40, 5000);
+        QCOMPARE(fake->count("GET", "/words"), 2);
+
+        signOut.request_stop();
+        QTRY_VERIFY_WITH_TIMEOUT(out->finished, 5000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLiveWords)
+#include "tst_livewords.moc"
