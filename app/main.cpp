@@ -1,3 +1,4 @@
+#include "core/image/ImagePreparation.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "shell/VESKApp.h"
@@ -42,6 +43,8 @@ InstanceCommand commandFromArguments(const QStringList &arguments)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Every picture decoded from here on (photos, pictures the back end links) stays bounded.
+    vesk::image::installAllocationLimit();
     QApplication::setApplicationName(QStringLiteral("VESK"));
     QApplication::setOrganizationDomain(QStringLiteral("vesk.app"));
     QApplication::setDesktopFileName(QStringLiteral("app.vesk.Vesk"));

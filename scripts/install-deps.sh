@@ -25,6 +25,9 @@ packages=(
   xdotool
 )
 
+# Further packages a caller needs for itself (the fuzz script: clang and libFuzzer).
+packages+=("$@")
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

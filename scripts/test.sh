@@ -1,9 +1,29 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds VESK and runs every test: CTest on a virtual X screen
 # inside a private D-Bus session. The last lines are CTest's summary.
+#
+# --sanitize builds a second tree (build-sanitize) with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs the whole suite there: any report fails its test.
+# Leaks that are there by design are listed in tests/sanitizer/lsan.supp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+sanitize=false
+if [[ "${1:-}" == "--sanitize" ]]; then
+  sanitize=true
+  shift
+fi
 bash scripts/install-deps.sh
+
+if $sanitize; then
+  export VESK_BUILD_DIR=${VESK_SANITIZE_BUILD_DIR:-build-sanitize}
+  # The gallery, the benchmarks and the tools are not needed to run the suite.
+  export VESK_CMAKE_ARGS="-DVESK_SANITIZE=ON -DVESK_BUILD_BENCH=OFF -DVESK_BUILD_TOOLS=OFF"
+  supp="$PWD/tests/sanitizer/lsan.supp"
+  export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=0:strict_string_checks=0:print_suppressions=0"
+  export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+fi
+
 bash scripts/build.sh
 build_dir=${VESK_BUILD_DIR:-build}
 

@@ -5,6 +5,7 @@
 #include "auth/AuthStore.h"
 #include "auth/AuthWidgets.h"
 #include "ui/Buttons.h"
+#include "ui/Keyboard.h"
 #include "ui/Sheets.h"
 #include "ui/Theme.h"
 #include "ui/VQField.h"
@@ -111,11 +112,8 @@ SignInView::SignInView(AuthStore *store, AuthPath *path, QWidget *parent)
 
     connect(m_email, &ui::VQField::textChanged, m_form, &SignInForm::setEmail);
     connect(m_password, &ui::VQField::textChanged, m_form, &SignInForm::setPassword);
-    connect(m_password, &ui::VQField::returnPressed, this, [this] {
-        if (m_form->canSubmit())
-            m_form->signIn();
-    });
     connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->signIn(); });
+    ui::submitOnEnter(this, m_submit);
     connect(m_forgot, &QAbstractButton::clicked, this, [path] {
         if (path)
             path->append(AuthRoute::forgot());
@@ -171,6 +169,7 @@ SignUpView::SignUpView(AuthStore *store, AuthPath *path, QWidget *parent)
     connect(m_password, &ui::VQField::textChanged, m_form, &SignUpForm::setPassword);
     connect(m_confirm, &ui::VQField::textChanged, m_form, &SignUpForm::setConfirm);
     connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->signUp(); });
+    ui::submitOnEnter(this, m_submit);
     connect(m_form, &AuthForm::changed, this, &SignUpView::refresh);
     refresh();
 }
@@ -199,6 +198,7 @@ ForgotPasswordView::ForgotPasswordView(AuthPath *path, QWidget *parent)
 
     connect(m_email, &ui::VQField::textChanged, m_form, &ForgotPasswordForm::setEmail);
     connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->sendCode(); });
+    ui::submitOnEnter(this, m_submit);
     connect(m_form, &AuthForm::changed, this, &ForgotPasswordView::refresh);
     refresh();
 }
@@ -230,6 +230,7 @@ VerifyOTPView::VerifyOTPView(AuthStore *store, AuthPath *path, QString email, OT
 
     connect(m_code, &OTPField::codeEdited, m_form, &VerifyOTPForm::setCode);
     connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->verify(); });
+    ui::submitOnEnter(this, m_submit);
     connect(m_resend, &QAbstractButton::clicked, this, [this] { m_form->resend(); });
     connect(m_form, &AuthForm::changed, this, &VerifyOTPView::refresh);
     refresh();
@@ -270,6 +271,7 @@ ResetPasswordView::ResetPasswordView(AuthPath *path, QString email, QString toke
     connect(m_password, &ui::VQField::textChanged, m_form, &ResetPasswordForm::setPassword);
     connect(m_confirm, &ui::VQField::textChanged, m_form, &ResetPasswordForm::setConfirm);
     connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->resetPassword(); });
+    ui::submitOnEnter(this, m_submit);
     connect(m_form, &AuthForm::changed, this, &ResetPasswordView::refresh);
     refresh();
 }
@@ -291,6 +293,8 @@ AuthFlow::AuthFlow(AuthStore *store, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     m_root = new SignInView(store, m_path);
     m_nav = new ui::NavStack(m_root);
+    // Every screen of the flow is a form: its first field takes the focus when it shows.
+    ui::setFocusesFirstField(m_nav);
     layout->addWidget(new ui::ScreenFrame(m_nav, kMaxWidth, this));
 
     connect(m_path, &AuthPath::changed, this, &AuthFlow::sync);

@@ -73,6 +73,8 @@ AuthScaffold::AuthScaffold(const QString &title, const QString &subtitle, QWidge
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // the column follows the width
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Tab goes to the controls inside, never to the scrolling frame itself.
+    setFocusPolicy(Qt::NoFocus);
 
     auto *column = new QWidget;
     column->setObjectName(QStringLiteral("authColumn"));

@@ -360,6 +360,8 @@ OnboardingView::OnboardingView(AuthStore *store, QWidget *parent)
     root->addWidget(m_dots);
 
     m_scroll = new QScrollArea(this);
+    // Tab goes to the controls inside, never to the scrolling frame itself.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

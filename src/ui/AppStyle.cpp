@@ -3,6 +3,7 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QPalette>
 #include <QStyleFactory>
 
@@ -72,6 +73,7 @@ QScrollBar::handle:horizontal { background: %7; border-radius: 3px; min-width: 3
 QScrollBar::handle:hover { background: %8; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+vesk--ui--Sheet QScrollBar:vertical { margin: 16px 2px 16px 2px; }
 QToolTip { background: %3; color: %1; border: 1px solid %4; border-radius: 6px; padding: 5px 8px; }
 QMenu { background: %6; color: %1; border: 1px solid %4; border-radius: 10px; padding: 6px; }
 QMenu::item { padding: 6px 18px; border-radius: 6px; }
@@ -83,6 +85,13 @@ QComboBox { background: %3; border-radius: 10px; padding: 6px 12px; }
 QComboBox QAbstractItemView { background: %6; border: 1px solid %4; selection-background-color: %5; }
 )")
         .arg(text, secondary, surface, border, accent, background, handle, handleHover);
+}
+
+void hideIdleScrollBar(QScrollBar *bar)
+{
+    const auto follow = [bar](int min, int max) { bar->setVisible(max > min); };
+    QObject::connect(bar, &QScrollBar::rangeChanged, bar, follow);
+    follow(bar->minimum(), bar->maximum());
 }
 
 void installAppStyle(QApplication &app)

@@ -1,6 +1,7 @@
 #include "ui/Buttons.h"
 
 #include "ui/AnimationClock.h"
+#include "ui/Keyboard.h"
 #include "ui/Spinner.h"
 
 #include <QFontMetrics>
@@ -14,6 +15,7 @@ CapsuleButton::CapsuleButton(const QString &text, QWidget *parent) : HoverButton
     setFont(systemFont(ButtonStyle::fontSize, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
+    setFocusShape(this, FocusShape::Capsule);
 }
 
 QSize CapsuleButton::sizeHint() const
@@ -30,6 +32,7 @@ QSize CapsuleButton::minimumSizeHint() const
 PrimaryButton::PrimaryButton(const QString &text, QWidget *parent, ThemeColor tint)
     : CapsuleButton(text, parent), m_tint(tint)
 {
+    setFocusRingGap(this, true);
     connect(&AnimationClock::instance(), &AnimationClock::tick, this, [this] {
         if (m_busy)
             update();

@@ -1,6 +1,7 @@
 #include "ui/Components.h"
 
 #include "ui/Buttons.h"
+#include "ui/Keyboard.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -276,6 +277,7 @@ Row::Row(QWidget *parent) : HoverButton(parent)
     m_layout->setContentsMargins(RowStyle::padX, RowStyle::padY, RowStyle::padX, RowStyle::padY);
     m_layout->setSpacing(10);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setFocusShape(this, FocusShape::Rounded, 12);
 }
 
 Row::Row(int height, Painter paint, QWidget *parent) : Row(parent)

@@ -1,5 +1,7 @@
 #include "ui/Paint.h"
 
+#include "ui/Keyboard.h"
+
 #include <QApplication>
 #include <QCache>
 #include <QFile>
@@ -54,6 +56,7 @@ HoverButton::HoverButton(QWidget *parent) : QAbstractButton(parent)
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     repaintOnThemeChange(this);
+    FocusRing::ensureInstalled();
 }
 
 void HoverButton::enterEvent(QEnterEvent *)

@@ -55,9 +55,9 @@ private:
 } // namespace
 
 PullToRefresh::PullToRefresh(QAbstractScrollArea *area, qreal threshold, std::function<void()> action)
-    : QObject(area), m_area(area), m_threshold(threshold), m_action(std::move(action))
+    : QObject(area), m_area(area), m_viewport(area->viewport()), m_threshold(threshold), m_action(std::move(action))
 {
-    area->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     m_indicator = new PullIndicator(area, this);
     for (const QKeySequence &keys : {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)}) {
         auto *shortcut = new QShortcut(keys, area);
@@ -71,7 +71,7 @@ PullToRefresh::PullToRefresh(QAbstractScrollArea *area, qreal threshold, std::fu
 
 bool PullToRefresh::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Wheel)
+    if (m_area && m_viewport && watched == m_viewport && event->type() == QEvent::Wheel)
         return onWheel(static_cast<QWheelEvent *>(event));
     return QObject::eventFilter(watched, event);
 }

@@ -40,6 +40,9 @@ private:
     void scheduleRelease();
 
     QPointer<QAbstractScrollArea> m_area;
+    // Compared, never asked of the area: events still reach the filter while the area is
+    // being destroyed, when calling into it is no longer allowed.
+    QPointer<QWidget> m_viewport;
     QWidget *m_indicator;
     qreal m_threshold;
     std::function<void()> m_action;

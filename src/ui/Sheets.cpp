@@ -2,12 +2,15 @@
 
 #include "ui/AnimationClock.h"
 #include "ui/Components.h"
+#include "ui/Keyboard.h"
 #include "ui/Spring.h"
 #include "core/i18n/Localization.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -209,15 +212,54 @@ QSize Sheet::cardSize(SheetKind kind, const QSize &host)
     return {w, h};
 }
 
+namespace {
+const char *const kSheetHostProperty = "veskSheetHost";
+
+// Sheets go on the layer that the window's toasts float over, so a toast is never dimmed or
+// covered by a sheet: the marked ancestor of `host`, or the marked content of a window.
+QWidget *layerFor(QWidget *host)
+{
+    for (QWidget *w = host; w; w = w->parentWidget()) {
+        if (w->property(kSheetHostProperty).toBool())
+            return w;
+    }
+    if (host->isWindow()) {
+        const auto children = host->findChildren<QWidget *>();
+        for (QWidget *child : children) {
+            if (child->property(kSheetHostProperty).toBool() && child->window() == host)
+                return child;
+        }
+    }
+    return host;
+}
+} // namespace
+
+void markSheetHost(QWidget *layer)
+{
+    layer->setProperty(kSheetHostProperty, true);
+}
+
+void setSheetFitsContent(QWidget *content)
+{
+    content->setProperty("veskSheetFitsContent", true);
+}
+
 Sheet *Sheet::present(QWidget *host, QWidget *content, SheetKind kind)
 {
-    return new Sheet(host, content, kind);
+    QWidget *layer = layerFor(host);
+    auto *sheet = new Sheet(layer, content, kind);
+    if (layer != host && !host->isWindow()) {
+        // Still bound to the screen that presented it.
+        QObject::connect(host, &QObject::destroyed, sheet, &Sheet::close);
+    }
+    return sheet;
 }
 
 Sheet::Sheet(QWidget *host, QWidget *content, SheetKind kind) : QWidget(host), m_kind(kind), m_content(content)
 {
     setObjectName(kind == SheetKind::Full ? QStringLiteral("fullSheet") : QStringLiteral("sheet"));
     setFocusPolicy(Qt::ClickFocus);
+    m_fits = kind == SheetKind::Standard && content->property("veskSheetFitsContent").toBool();
     m_card = new SheetCard(this, kind == SheetKind::Standard);
     auto *layout = new QVBoxLayout(m_card);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -226,9 +268,6 @@ Sheet::Sheet(QWidget *host, QWidget *content, SheetKind kind) : QWidget(host), m
     if (kind == SheetKind::Standard) {
         m_rim = new SheetRim(m_card);
         m_close = new SheetCloseButton(m_card);
-        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, m_close, &QAbstractButton::click);
     }
     host->installEventFilter(this);
     setGeometry(host->rect());
@@ -250,19 +289,35 @@ Sheet::Sheet(QWidget *host, QWidget *content, SheetKind kind) : QWidget(host), m
     relayout();
     show();
     raise();
-    // Keyboard focus moves into the sheet (its first field, else the sheet itself).
-    QWidget *first = content->focusProxy() ? content->focusProxy() : content;
-    if (first->focusPolicy() == Qt::NoFocus)
-        first = content->nextInFocusChain();
-    if (first && first != this && isAncestorOf(first) && first->focusPolicy() != Qt::NoFocus && first != m_close)
-        first->setFocus(Qt::OtherFocusReason);
+    // Keyboard focus moves into the sheet: its first field, else the sheet itself (so Escape and
+    // Tab work at once).
+    if (QWidget *field = firstField(content))
+        field->setFocus(Qt::OtherFocusReason);
     else
         setFocus(Qt::OtherFocusReason);
 }
 
+void Sheet::keyPressEvent(QKeyEvent *event)
+{
+    // Reached when no page of a stack inside took Escape to go back.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_close) {
+        m_close->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void Sheet::relayout()
 {
-    const QSize size = cardSize(m_kind, this->size());
+    QSize size = cardSize(m_kind, this->size());
+    if (m_fits) {
+        const int room = 2 * SheetMetrics::margin;
+        const QSize hint = m_content->sizeHint();
+        const int w = std::min(std::clamp(hint.width(), m_content->minimumWidth(), m_content->maximumWidth()), width() - room);
+        int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(w) : hint.height();
+        h = std::clamp(h, m_content->minimumHeight(), m_content->maximumHeight());
+        size = QSize(std::max(w, 0), std::max(std::min(h, height() - room), 0));
+    }
     const int rise = int(std::lround((1.0 - m_presence) * 40));
     m_card->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2 + rise), size));
     if (m_rim) {
@@ -403,8 +458,49 @@ void ScreenFrame::paintEvent(QPaintEvent *)
 
 // ---- NavStack ----
 
+namespace {
+bool insideSheet(const QWidget *w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (qobject_cast<const Sheet *>(w))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+namespace {
+// The mouse's Back button goes back in the nearest stack under the pointer that can, even when
+// the control under it takes every button for itself.
+class BackButtonRouter : public QObject
+{
+public:
+    static void ensureInstalled()
+    {
+        static BackButtonRouter *router = nullptr;
+        if (!router && qApp) {
+            router = new BackButtonRouter();
+            qApp->installEventFilter(router);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress || static_cast<QMouseEvent *>(event)->button() != Qt::BackButton)
+            return false;
+        for (auto *w = qobject_cast<QWidget *>(watched); w; w = w->parentWidget()) {
+            if (auto *stack = qobject_cast<NavStack *>(w); stack && stack->goBack())
+                return true;
+        }
+        return false;
+    }
+};
+} // namespace
+
 NavStack::NavStack(QWidget *root, QWidget *parent) : QWidget(parent)
 {
+    BackButtonRouter::ensureInstalled();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
@@ -436,8 +532,25 @@ void NavStack::notifyAppeared(QWidget *page)
 {
     if (auto *hooks = hooksOf(page))
         hooks->appeared();
+    if (focusesFirstField(this) || focusesFirstField(page) || (depth() > 1 && insideSheet(this)))
+        focusFirstField(page);
     Q_EMIT pageAppeared(page);
 }
+
+bool NavStack::goBack()
+{
+    return depth() > 1 && pop();
+}
+
+void NavStack::keyPressEvent(QKeyEvent *event)
+{
+    const bool escape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
+    const bool altLeft = event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier;
+    if ((escape || altLeft || event->key() == Qt::Key_Back) && goBack())
+        return;
+    QWidget::keyPressEvent(event);
+}
+
 
 void NavStack::notifyDisappeared(QWidget *page)
 {
@@ -638,6 +751,7 @@ PageSearchField::PageSearchField(const QString &prompt, QWidget *parent) : QWidg
     connect(&Theme::instance(), &Theme::appearanceChanged, this, [this] { applyColors(); });
     applyColors();
     setFocusProxy(m_edit);
+    focusOnClick(m_capsule, m_edit);
 }
 
 void PageSearchField::applyColors()

@@ -40,6 +40,14 @@ enum class SheetKind {
 
 class SheetCloseButton;
 
+// Marks the layer that sheets are put on when they are presented from anywhere inside it (or
+// from its window): the window's root content, which also holds the toasts above them.
+void markSheetHost(QWidget *layer);
+
+// A standard sheet whose card takes the size of its content (its width, and its height for that
+// width) instead of the sheet size: small questions and explanations.
+void setSheetFitsContent(QWidget *content);
+
 // One presented sheet: a layer over the whole host (usually the window's root content) that dims
 // what is behind it and holds the content on a card. Closing deletes the layer and the content.
 class Sheet : public QWidget
@@ -54,6 +62,7 @@ public:
     SheetCloseButton *closeButton() const { return m_close; }
     // The card's size for a host of `hostSize` (the rule above).
     static QSize cardSize(SheetKind kind, const QSize &hostSize);
+    bool fitsContent() const { return m_fits; }
 
 public Q_SLOTS:
     void close();
@@ -65,6 +74,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     Sheet(QWidget *host, QWidget *content, SheetKind kind);
@@ -75,6 +85,7 @@ private:
     QWidget *m_content;
     SheetCloseButton *m_close = nullptr;
     QWidget *m_rim = nullptr;
+    bool m_fits = false;
     double m_presence = 1.0; // 0 → 1 while the sheet appears
     bool m_closing = false;
 };
@@ -176,10 +187,17 @@ public:
     void setDestination(QMetaType type, Destination destination);
     bool pushValue(const QVariant &value);
 
+    // Escape, Alt+Left and the mouse's Back button pop the top page (when there is one above
+    // the root); false at the root, where the key goes on to whatever holds the stack.
+    bool goBack();
+
 Q_SIGNALS:
     void pageAppeared(QWidget *page);
     void pageDisappeared(QWidget *page);
     void depthChanged(int depth);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void notifyAppeared(QWidget *page);

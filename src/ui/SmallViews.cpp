@@ -1,6 +1,7 @@
 #include "ui/SmallViews.h"
 
 #include "core/time/Clock.h"
+#include "ui/Keyboard.h"
 #include "core/i18n/Localization.h"
 
 #include <QAccessible>
@@ -210,6 +211,7 @@ FilterChip::FilterChip(const QString &title, bool selected, QWidget *parent) : H
     setFont(systemFont(FilterChipStyle::fontSize, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(title);
+    setFocusShape(this, FocusShape::Capsule);
 }
 
 void FilterChip::setSelected(bool selected)

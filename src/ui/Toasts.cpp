@@ -3,6 +3,7 @@
 #include "core/time/Clock.h"
 #include "ui/AnimationClock.h"
 #include "ui/Paint.h"
+#include "ui/Sheets.h"
 #include "ui/Spring.h"
 
 #include <QEvent>
@@ -91,6 +92,7 @@ ToastOverlay::ToastOverlay(ToastCenter *center, QWidget *host) : QWidget(host), 
         update();
     });
     host->installEventFilter(this);
+    markSheetHost(host);
     setGeometry(host->rect());
     QWidget::hide();
     onCurrentChanged(center->current());

@@ -1,5 +1,6 @@
 #include "ui/VQField.h"
 
+#include "ui/Keyboard.h"
 #include "ui/Paint.h"
 
 #include <QHBoxLayout>
@@ -85,7 +86,7 @@ VQField::VQField(const QString &title, const QString &placeholder, bool secure, 
     row->addWidget(m_edit);
     column->addWidget(m_box);
     m_title->setBuddy(m_edit);
-    setFocusProxy(m_edit);
+    focusOnClick(this, m_edit);
 
     connect(m_edit, &QLineEdit::textChanged, this, &VQField::textChanged);
     connect(m_edit, &QLineEdit::returnPressed, this, &VQField::returnPressed);

@@ -168,11 +168,17 @@ GrowingTextField::GrowingTextField(int maxLines, QWidget *parent, qreal pixelSiz
     fit();
 }
 
+void GrowingTextField::setMinLines(int lines)
+{
+    m_minLines = std::max(1, lines);
+    fit();
+}
+
 void GrowingTextField::fit()
 {
     const int line = QFontMetrics(font()).lineSpacing();
     const int content = int(std::ceil(document()->size().height()));
-    setFixedHeight(std::clamp(content, line, line * m_maxLines));
+    setFixedHeight(std::clamp(content, line * m_minLines, line * m_maxLines));
     setVerticalScrollBarPolicy(content > line * m_maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 

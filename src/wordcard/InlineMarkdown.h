@@ -8,7 +8,10 @@
 // is; a link to any other address shows as its plain text. Line breaks become <br>.
 namespace vesk::wordcard {
 
-QString inlineMarkdownToHtml(const QString &markdown);
+// Past `markdownLimit` characters the rest shows as escaped plain text: the time spent on a
+// text stays in proportion to its length, and a runaway answer is not styled.
+inline constexpr qsizetype kInlineMarkdownLimit = 20'000;
+QString inlineMarkdownToHtml(const QString &markdown, qsizetype markdownLimit = kInlineMarkdownLimit);
 
 // The text without its Markdown marks (what a plain-text view shows).
 QString stripStrongMarks(const QString &text); // every "**" removed

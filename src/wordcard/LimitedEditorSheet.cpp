@@ -3,15 +3,15 @@
 #include "core/i18n/Localization.h"
 #include "core/text/Text.h"
 #include "ui/Buttons.h"
+#include "ui/ConfirmationSheet.h"
+#include "ui/Keyboard.h"
 #include "ui/Sheets.h"
 #include "ui/Paint.h"
 #include "ui/Widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -55,6 +55,7 @@ LimitedEditorSheet::LimitedEditorSheet(const QString &title, const QString &init
     m_field->viewport()->setAutoFillBackground(false);
     m_field->setStyleSheet(QStringLiteral("background: transparent;"));
     inner->addWidget(m_field);
+    ui::focusOnClick(frame, m_field);
     m_placeholder->setParent(m_field->viewport());
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_placeholder->move(5, 4);
@@ -78,6 +79,7 @@ LimitedEditorSheet::LimitedEditorSheet(const QString &title, const QString &init
         Q_EMIT textEdited(text());
     });
     connect(m_save, &QAbstractButton::clicked, this, [this] { save(); });
+    ui::submitOnEnter(this, m_save);
     followTheme(this, [this] {
         QPalette p = m_field->palette();
         p.setColor(QPalette::Text, Theme::textPrimary());
@@ -145,22 +147,7 @@ QCoro::Task<> LimitedEditorSheet::save()
 
 QWidget *askToConfirm(QWidget *parent, const QString &title, std::function<void()> confirmed)
 {
-    auto *box = new QMessageBox(parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setObjectName(QStringLiteral("confirmation"));
-    box->setText(title);
-    box->setTextFormat(Qt::PlainText);
-    QPushButton *destructive = box->addButton(title, QMessageBox::DestructiveRole);
-    destructive->setObjectName(QStringLiteral("destructive"));
-    box->addButton(localized(QStringLiteral("common.cancel")), QMessageBox::RejectRole)
-        ->setObjectName(QStringLiteral("cancel"));
-    QObject::connect(box, &QMessageBox::buttonClicked, box, [destructive, confirmed](QAbstractButton *b) {
-        if (b == destructive && confirmed)
-            confirmed();
-    });
-    box->setWindowModality(Qt::WindowModal);
-    box->open();
-    return box;
+    return ui::ConfirmationSheet::ask(parent, title, QString(), title, std::move(confirmed));
 }
 
 } // namespace vesk::wordcard

@@ -70,8 +70,8 @@ private:
     QVBoxLayout *m_body;
 };
 
-// Asks before a destructive step, in a small window-modal box that does not block: `title` with
-// a destructive button and Cancel. `confirmed` runs only for the destructive button.
+// Asks before a destructive step in the kit's confirmation sheet: `title` with a destructive button
+// and Cancel. `confirmed` runs only for the destructive button.
 QWidget *askToConfirm(QWidget *parent, const QString &title, std::function<void()> confirmed);
 
 } // namespace vesk::wordcard

@@ -104,10 +104,12 @@ WordFormView::WordFormView(QString title, QString submitLabel, WordsStore *store
     outer->addLayout(bar);
 
     auto *scroll = new QScrollArea(this);
+    // Tab goes to the controls inside, never to the scrolling frame itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);

@@ -31,7 +31,9 @@ WordHelpSheet::WordHelpSheet(std::optional<QString> code, QWidget *parent)
     , m_done(new ui::PrimaryButton(localized(QStringLiteral("common.done"))))
 {
     setObjectName(QStringLiteral("WordHelpSheet"));
-    setFixedSize(fixedSize);
+    setFixedWidth(width);
+    // The card is as tall as the three rows need, not the size of the big sheets.
+    ui::setSheetFitsContent(this);
     const AppLang rowsLang = code == QStringLiteral("ru") ? AppLang::ru : AppLang::en;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 12, 20, 16);
@@ -56,7 +58,7 @@ WordHelpSheet::WordHelpSheet(std::optional<QString> code, QWidget *parent)
         m_explanations << text;
         column->addLayout(row);
     }
-    column->addStretch(1);
+    column->addSpacing(6);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     m_done->setObjectName(QStringLiteral("done"));

@@ -20,7 +20,7 @@ class WordHelpSheet : public QWidget
     Q_OBJECT
 public:
     explicit WordHelpSheet(std::optional<QString> code, QWidget *parent = nullptr);
-    static constexpr QSize fixedSize{480, 300};
+    static constexpr int width = 480;
 
     QLabel *titleLabel() const { return m_title; }
     QList<QLabel *> explanations() const { return m_explanations; }

@@ -188,6 +188,8 @@ void WordLabView::buildChrome()
 
     // The scrolling column.
     m_scroll = new QScrollArea(this);
+    // Tab goes to the controls inside, never to the scrolling frame itself.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

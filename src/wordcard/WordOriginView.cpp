@@ -208,13 +208,7 @@ OriginEditorSheet::OriginEditorSheet(QString initial, SaveAction onSave, WordsSt
 {
     setObjectName(QStringLiteral("OriginEditorSheet"));
     // Two to six lines, growing with the text.
-    auto fitField = [this] {
-        const int line = QFontMetrics(field()->font()).lineSpacing();
-        const int content = int(std::ceil(field()->document()->size().height()));
-        field()->setFixedHeight(std::clamp(content, 2 * line, 6 * line));
-    };
-    connect(field()->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, fitField);
-    fitField();
+    static_cast<GrowingTextField *>(field())->setMinLines(2);
     // The field grows with its text (two to six lines); the room left goes below the hint.
     static_cast<QVBoxLayout *>(layout())->setStretchFactor(field()->parentWidget(), 0);
     field()->parentWidget()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

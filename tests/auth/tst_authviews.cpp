@@ -1,6 +1,7 @@
 #include "MemorySecretStore.h"
 #include "FakeBackend.h"
 #include "TaskRunner.h"
+#include "support/KeyboardWalk.h"
 
 #include "auth/AuthForms.h"
 #include "ui/Buttons.h"
@@ -18,6 +19,7 @@
 #include <QCoroSignal>
 #include <QClipboard>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTest>
@@ -129,6 +131,24 @@ private Q_SLOTS:
         QCOMPARE(fake->requests().at(0).json().value("email").toString(), "ana@x.com");
         QCOMPARE(view->emailField()->text(), "  Ana@X.com\t");
         QTRY_VERIFY(!view->signInButton()->isBusy());
+    }
+
+    // A runaway error answer shows as a short plain line, and the window stays usable.
+    void hugeServerErrorStaysShortAndPlain()
+    {
+        const QString huge = "<b>" + QString(5 << 20, 'x') + "</b>";
+        fake->on("POST", "/auth/signin", Response::error(500, huge));
+        SignInView *view = flow->signInView();
+        QTest::keyClicks(view->emailField()->lineEdit(), "a@b.c");
+        QTest::keyClicks(view->passwordField()->lineEdit(), "pw");
+        QTest::mouseClick(view->signInButton(), Qt::LeftButton);
+        QTRY_VERIFY(view->errorText()->isVisible());
+        QCOMPARE(*view->errorText()->message(), "<b>" + QString(296, 'x') + QString::fromUtf8("…"));
+        auto *label = view->errorText()->findChild<QLabel *>();
+        QVERIFY(label);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        const QRect button(view->signInButton()->mapTo(flow.get(), QPoint()), view->signInButton()->size());
+        QVERIFY(flow->rect().contains(button));
     }
 
     void notConfirmedAccountLandsOnTheCodeScreen()
@@ -322,6 +342,61 @@ private Q_SLOTS:
         google->error = GoogleSignInError(GoogleSignInError::Kind::Failed, "boom");
         QTest::mouseClick(button->button(), Qt::LeftButton);
         QTRY_COMPARE(view->errorText()->message(), text("auth.googleSignInFailed"));
+    }
+
+    void keyboardReachesEveryControlOfSignIn()
+    {
+        QVERIFY(QTest::qWaitForWindowActive(flow.get()));
+        SignInView *view = flow->signInView();
+        // The first field has the focus as the screen shows.
+        QTRY_VERIFY(view->emailField()->lineEdit()->hasFocus());
+        const QList<QWidget *> visited = testing::tabThrough(view, view->emailField()->lineEdit());
+        for (QWidget *stop : testing::tabStops(view))
+            QVERIFY2(visited.contains(stop), qPrintable(stop->objectName() + " " + stop->metaObject()->className()));
+        QVERIFY(visited.contains(view->signInButton()) == view->signInButton()->isEnabled());
+        QVERIFY(visited.contains(view->signUpLink()));
+        for (QWidget *stop : visited) {
+            if (!testing::isTextField(stop))
+                QVERIFY2(testing::paintsFocusRing(stop), stop->metaObject()->className());
+        }
+    }
+
+    void enterSubmitsEachForm()
+    {
+        fake->on("POST", "/auth/signup", Response::empty(201));
+        fake->on("POST", "/auth/reset-password", Response::json(QJsonObject{{"success", true}}));
+        fake->on("POST", "/auth/forgot-password", Response::json(QJsonObject{{"success", true}}));
+
+        QTest::mouseClick(flow->signInView()->signUpLink(), Qt::LeftButton);
+        auto *signUp = top<SignUpView>();
+        QVERIFY(signUp->emailField()->lineEdit()->hasFocus());
+        QTest::keyClicks(signUp->emailField()->lineEdit(), "new@x.com");
+        QTest::keyClick(signUp->emailField()->lineEdit(), Qt::Key_Return); // not ready: nothing goes
+        QTest::keyClicks(signUp->passwordField()->lineEdit(), "12345678");
+        QTest::keyClicks(signUp->confirmField()->lineEdit(), "12345678");
+        QTest::keyClick(signUp->confirmField()->lineEdit(), Qt::Key_Enter);
+        QTRY_VERIFY(top<VerifyOTPView>());
+        QCOMPARE(fake->count("POST", "/auth/signup"), 1);
+        QCOMPARE(fake->requests("POST", "/auth/signup").first().json().value("email").toString(), "new@x.com");
+
+        flow->path()->clear();
+        QTest::mouseClick(flow->signInView()->forgotLink(), Qt::LeftButton);
+        auto *forgot = top<ForgotPasswordView>();
+        QTest::keyClicks(forgot->emailField()->lineEdit(), "ana@x.com");
+        QTest::keyClick(forgot->emailField()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(fake->count("POST", "/auth/forgot-password"), 1);
+
+        flow->path()->clear();
+        flow->path()->append(AuthRoute::reset("ana@x.com", "rt"));
+        auto *reset = top<ResetPasswordView>();
+        QVERIFY(reset->passwordField()->lineEdit()->hasFocus());
+        QTest::keyClicks(reset->passwordField()->lineEdit(), "newpass1");
+        QTest::keyClick(reset->passwordField()->lineEdit(), Qt::Key_Return);
+        QTest::keyClicks(reset->confirmField()->lineEdit(), "newpass1");
+        QTest::keyClick(reset->confirmField()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(fake->count("POST", "/auth/reset-password"), 1);
+        QCOMPARE(fake->requests("POST", "/auth/reset-password").first().json(),
+                 (QJsonObject{{"email", "ana@x.com"}, {"newPassword", "newpass1"}, {"resetToken", "rt"}}));
     }
 
     void flowOpensOnTheSignInScreen()

@@ -4,6 +4,7 @@
 
 #include "core/net/APIClient.h"
 
+#include <QJsonDocument>
 #include <QTest>
 
 using namespace vesk;
@@ -43,6 +44,38 @@ private Q_SLOTS:
     {
         client.reset();
         fake.reset();
+    }
+
+    // An answer that keeps trickling in still ends: the whole call has a deadline of three
+    // times its idle time-out, at least a minute (virtual time).
+    void tricklingAnswerFailsAtItsDeadline_data()
+    {
+        QTest::addColumn<int>("timeoutS");
+        QTest::addColumn<int>("deadlineS");
+        QTest::addRow("20 s idle: a minute") << 20 << 60;
+        QTest::addRow("30 s idle: three times") << 30 << 90;
+    }
+    void tricklingAnswerFailsAtItsDeadline()
+    {
+        QFETCH(int, timeoutS);
+        QFETCH(int, deadlineS);
+        const Millis timeout = std::chrono::seconds(timeoutS);
+        const Millis deadline = std::chrono::seconds(deadlineS);
+        VirtualClock clock;
+        ScopedClock scoped(clock);
+        fake->on("GET", "/words", Response::dribbled(QByteArray(10'000, ' '), 1, 100ms, "application/json"));
+        ApiRequest request{.path = "/words", .timeout = timeout};
+        auto out = start(client->send(std::move(request)));
+        QVERIFY(fake->waitForRequests(1));
+        clock.advance(deadline - 1s);
+        QTest::qWait(350); // a few more bytes arrive before the deadline
+        QVERIFY(!out->finished);
+        clock.advance(1s);
+        QTRY_VERIFY(out->finished);
+        const TransportError *e = out->errorAs<TransportError>();
+        QVERIFY(e);
+        QCOMPARE(e->kind(), TransportError::Kind::TimedOut);
+        QCOMPARE(describe(*e), "The request timed out.");
     }
 
     void queryReachesTheServerEncodedAndSorted()
@@ -119,6 +152,19 @@ private Q_SLOTS:
         QTest::addRow("json array") << 400 << QByteArray(R"(["x"])") << "Server error (400)";
         QTest::addRow("401 again on an exempt path") << 401 << QByteArray(R"({"error":"Wrong password"})")
                                                       << "Wrong password";
+        // Whatever the server writes reaches a label: trimmed, and at most 300 characters.
+        const auto errorOf = [](const QString &text) {
+            return QJsonDocument(QJsonObject{{"error", text}}).toJson(QJsonDocument::Compact);
+        };
+        const QString ellipsis = QString::fromUtf8("…");
+        QTest::addRow("300 characters kept") << 500 << errorOf(QString(300, 'x')) << QString(300, 'x');
+        QTest::addRow("301 characters cut") << 500 << errorOf(QString(301, 'x')) << QString(299, 'x') + ellipsis;
+        QTest::addRow("1 MB message") << 500 << errorOf(QString(1 << 20, 'y')) << QString(299, 'y') + ellipsis;
+        QTest::addRow("1 MB message text") << 500 << QByteArray(R"({"message":")" + QByteArray(1 << 20, 'z') + R"("})")
+                                            << QString(299, 'z') + ellipsis;
+        QTest::addRow("only white space") << 500 << errorOf(" \n\t ") << "";
+        QTest::addRow("trimmed") << 409 << errorOf("\n  Taken \n") << "Taken";
+        QTest::addRow("markup kept as characters") << 400 << errorOf("<b>bold</b> &amp;") << "<b>bold</b> &amp;";
     }
     void errorAnswers()
     {

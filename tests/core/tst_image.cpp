@@ -187,6 +187,7 @@ private Q_SLOTS:
         QTest::addRow("truncated jpeg") << good.left(good.size() * 6 / 10);
         QTest::addRow("jpeg header only") << good.left(good.indexOf(QByteArray("\xFF\xDA", 2)) + 2);
         QTest::addRow("claims 30000x30000") << withClaimedSize(good, 30000, 30000);
+        QTest::addRow("claims 8000x8000 (244 MB decoded)") << withClaimedSize(good, 8000, 8000);
         QTest::addRow("truncated png") << encode(photo(800, 600), "png").left(200);
     }
 
@@ -195,6 +196,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QCOMPARE(prepareCoverImage(bytes), std::nullopt);
         QVERIFY(!preparePagePhoto(bytes));
+    }
+
+    // Any picture decoded through Qt's readers (one the back end links, too) keeps the limit.
+    void everyDecodedImageKeepsTheLimit()
+    {
+        installAllocationLimit();
+        const QByteArray good = encode(photo(800, 600));
+        QCOMPARE(QImage::fromData(good).size(), QSize(800, 600));
+        QVERIFY(QImage::fromData(withClaimedSize(good, 8000, 8000)).isNull());
     }
 
     void jpegCompleteness()

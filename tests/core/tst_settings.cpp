@@ -4,6 +4,7 @@
 #include "core/settings/AppSettings.h"
 #include "core/settings/Defaults.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -87,6 +88,39 @@ private Q_SLOTS:
         QCOMPARE(d.string("c"), std::nullopt);
         QVERIFY(d.remove("a"));
         QVERIFY(!Defaults(file).contains("a"));
+    }
+
+    // A save killed between writing and renaming leaves "defaults.json.XXXXXX": the next start
+    // removes old ones of its own name in its own folder, and nothing else.
+    void staleTemporaryFilesOfAKilledSaveGo()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("defaults.json");
+        const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-3600);
+        auto make = [&](const QString &name, bool aged) {
+            const QString p = dir.filePath(name);
+            writeFile(p, "{");
+            if (aged) {
+                QFile f(p);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+            }
+        };
+        make("defaults.json", true);
+        make("defaults.json.aB3xY9", true);  // left by a killed save: goes
+        make("defaults.json.Qw12er", false); // a save in progress elsewhere: stays
+        make("defaults.json.bak", true);     // not a temporary name: stays
+        make("defaults.json.aB3xY9z", true); // seven characters: stays
+        make("settings.json.aB3xY9", true);  // another file's: stays
+        QVERIFY(QDir(dir.path()).mkpath("sub"));
+        make("sub/defaults.json.aB3xY9", true); // another folder: stays
+        QVERIFY(QDir(dir.path()).mkpath("defaults.json.Zz99zz")); // a folder: stays
+        const Defaults d(file);
+        QStringList left = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        left.sort();
+        QCOMPARE(left, QStringList({"defaults.json", "defaults.json.Qw12er", "defaults.json.Zz99zz",
+                                    "defaults.json.aB3xY9z", "defaults.json.bak", "settings.json.aB3xY9", "sub"}));
+        QVERIFY(QFile::exists(dir.filePath("sub/defaults.json.aB3xY9")));
     }
 
     void corruptFileGivesDefaultsAndIsKeptUntilTheNextChange()

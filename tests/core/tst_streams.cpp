@@ -6,10 +6,20 @@
 
 #include <QTest>
 
+#include <ctime>
+
 using namespace vesk;
 using namespace vesk::test;
 
 namespace {
+
+// Processor time of the whole process (the fake back end runs in it too).
+qint64 processorNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
 
 QCoro::Task<QString> ask(APIClient &client, QStringList *published, std::stop_token stop = {})
 {
@@ -158,6 +168,49 @@ private Q_SLOTS:
         QVERIFY(stopped->errorAs<TransportError>());
         QCOMPARE(stopped->errorAs<TransportError>()->kind(), TransportError::Kind::Cancelled);
         QCOMPARE(got.first(), "slow ");
+    }
+
+    // A long answer that arrives fast is published a few times, each a whole text up to a
+    // word boundary, and at the end in full.
+    void fastLongAnswerPublishesWholeTextsNowAndThen()
+    {
+        const QByteArray body = QByteArray("word ").repeated(200'000) + "end";
+        fake->on("POST", "/reader/ask", Response::text(200, body, "text/plain; charset=utf-8"));
+        QStringList got;
+        auto out = run(ask(*client, &got));
+        QVERIFY(out.ok());
+        QCOMPARE(*out.value, QString::fromLatin1(body));
+        QCOMPARE(got.last(), *out.value);
+        QVERIFY2(got.size() < 500, qPrintable(QString::number(got.size())));
+        for (qsizetype i = 0; i + 1 < got.size(); ++i) {
+            QVERIFY(got.at(i).endsWith(' '));
+            QVERIFY(got.at(i + 1).startsWith(got.at(i)));
+        }
+    }
+
+    // A receiver that keeps every text it gets does not make the stream quadratic: twice the
+    // answer may take at most three times as long. Measured in processor time (waits on the
+    // socket are not work), best of several runs.
+    void streamedTextStaysLinear()
+    {
+        const auto bestOf = [&](int words) {
+            fake->on("POST", "/reader/ask", Response::text(200, QByteArray("a ").repeated(words), "text/plain"));
+            qint64 best = std::numeric_limits<qint64>::max();
+            for (int round = 0; round < 5; ++round) {
+                QStringList got;
+                const qint64 before = processorNs();
+                const auto out = run(ask(*client, &got));
+                best = std::min(best, processorNs() - before);
+                if (!out.ok() || got.last().size() != 2 * words)
+                    return qint64(-1);
+            }
+            return best;
+        };
+        const qint64 small = bestOf(50'000);
+        const qint64 large = bestOf(100'000);
+        QVERIFY(small > 0 && large > 0);
+        QVERIFY2(large <= 3 * small, qPrintable(QStringLiteral("100 KB: %1 ms, 200 KB: %2 ms")
+                                                   .arg(small / 1e6).arg(large / 1e6)));
     }
 
     void eventLinesArriveOneByOne()

@@ -59,6 +59,32 @@ private Q_SLOTS:
         QCOMPARE(graphemePrefix(input, 100), input);
     }
 
+    // Cuts land between graphemes: a message never ends in half a character.
+    void boundedMessages_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("shown");
+        const QString family = QString::fromUtf8("👨‍👩‍👧");
+        QTest::addRow("fits after trimming") << " \n ok \t" << 2 << "ok";
+        QTest::addRow("one over") << "abcd" << 3 << QString::fromUtf8("ab…");
+        QTest::addRow("space before the cut goes") << "ab cd" << 4 << QString::fromUtf8("ab…");
+        QTest::addRow("family emoji kept whole") << QString("a" + family + family + "b") << 3
+                                                 << QString("a" + family + QString::fromUtf8("…"));
+        QTest::addRow("combining accent kept") << QString::fromUtf8("e\u0301e\u0301e\u0301") << 2
+                                               << QString::fromUtf8("e\u0301…");
+        QTest::addRow("units over, graphemes within") << QString(family + family) << 2 << QString(family + family);
+        QTest::addRow("one grapheme longer than the window") << QString("a" + QString(5000, QChar(0x301))) << 1
+                                                             << QString::fromUtf8("…");
+    }
+    void boundedMessages()
+    {
+        QFETCH(QString, input);
+        QFETCH(int, limit);
+        QFETCH(QString, shown);
+        QCOMPARE(boundedMessage(input, limit), shown);
+    }
+
     void comparison_data()
     {
         QTest::addColumn<QString>("a");

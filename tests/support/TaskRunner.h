@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 
 #include <exception>
+#include <memory>
 #include <optional>
 
 // Runs a coroutine to its end from a test, keeping what it returned or threw. Unlike
@@ -53,7 +54,7 @@ struct Outcome<void> : OutcomeError
 
 namespace detail {
 template<typename T>
-QCoro::Task<> collect(QCoro::Task<T> task, Outcome<T> *out)
+QCoro::Task<> collect(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out)
 {
     try {
         if constexpr (std::is_void_v<T>)
@@ -67,24 +68,26 @@ QCoro::Task<> collect(QCoro::Task<T> task, Outcome<T> *out)
 }
 } // namespace detail
 
-// Starts `task` and spins the event loop until it ends or `timeoutMs` passes.
+// Starts `task` and spins the event loop until it ends or `timeoutMs` passes. A task that
+// outlives the wait writes into an outcome of its own, never into the caller's copy.
 template<typename T>
 Outcome<T> run(QCoro::Task<T> task, int timeoutMs = 10000)
 {
-    Outcome<T> out;
-    detail::collect(std::move(task), &out);
+    auto out = std::make_shared<Outcome<T>>();
+    detail::collect(std::move(task), out);
     QDeadlineTimer deadline(timeoutMs);
-    while (!out.finished && !deadline.hasExpired())
+    while (!out->finished && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
-    return out;
+    return *out;
 }
 
-// Starts `task` without waiting; the returned outcome fills in when it ends. Keep it alive.
+// Starts `task` without waiting; the returned outcome fills in when it ends (the task holds
+// its own reference, so a test may drop it early).
 template<typename T>
 std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task)
 {
     auto out = std::make_shared<Outcome<T>>();
-    detail::collect(std::move(task), out.get());
+    detail::collect(std::move(task), out);
     return out;
 }
 

@@ -77,7 +77,7 @@ private Q_SLOTS:
             edit = std::make_unique<EditWordSheet>(opened, store.get(), toaster(), [&] { ++dismissed; });
             edit->form()->exampleField()->setPlainText("The fox runs.");
         } else if (sheet == "status") {
-            status = std::make_unique<words::ui::ChangeStatusSheet>(opened, *store);
+            status = std::make_unique<words::ui::ChangeStatusSheet>(opened, *store, nullptr);
         } else {
             SectionServices services;
             services.store = store.get();

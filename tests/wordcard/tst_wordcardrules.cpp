@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <ctime>
+
 using namespace vesk;
 using namespace vesk::wordcard;
 
@@ -262,6 +264,54 @@ private Q_SLOTS:
                                    << "<b>x</b> &lt;a href=&#39;file:///etc/passwd&#39;&gt;y&lt;/a&gt;";
         QTest::newRow("line break") << "a\nb" << "a<br>b";
         QTest::newRow("escaped star") << "\\*not\\*" << "*not*";
+        QTest::newRow("opener after a space is skipped") << "*a *b* c" << "<i>a *b</i> c";
+        QTest::newRow("unclosed opener before a span") << "*a _b_ c" << "*a <i>b</i> c";
+        QTest::newRow("repeated unclosed openers") << "*a *b *c" << "*a *b *c";
+        QTest::newRow("marks right after the opener") << "***a" << "***a";
+        QTest::newRow("empty address, then a link") << "[a]() [b](https://x.y)"
+                                                    << "[a]() <a href=\"https://x.y\">b</a>";
+        QTest::newRow("unclosed code, then a span") << "`a *b*" << "`a <i>b</i>";
+    }
+
+    // Past the limit the rest shows as escaped plain text.
+    void markdownLimit()
+    {
+        const QString head = "**a** " + QString(kInlineMarkdownLimit - 6, 'x');
+        const QString html = inlineMarkdownToHtml(head + "**b** <i>");
+        QVERIFY(html.startsWith("<b>a</b> xxx"));
+        QVERIFY(html.endsWith("xxx**b** &lt;i&gt;"));
+        QCOMPARE(inlineMarkdownToHtml(head), "<b>a</b> " + QString(kInlineMarkdownLimit - 6, 'x'));
+    }
+
+    // Openers that never close cost time in proportion to the text: twice the text may take at
+    // most three times as long (processor time, best of several runs, the whole text rendered
+    // as Markdown).
+    void markdownStaysLinear_data()
+    {
+        QTest::addColumn<QString>("unit");
+        for (const char *unit : {"*a ", "_a ", "~~a ", "**a ", "[a ", "`a ", "[a](b ", "[a]() "})
+            QTest::newRow(unit) << QString::fromLatin1(unit);
+    }
+    void markdownStaysLinear()
+    {
+        QFETCH(QString, unit);
+        const auto bestOf = [&](qsizetype length) {
+            const QString text = unit.repeated(length / unit.size());
+            qint64 best = std::numeric_limits<qint64>::max();
+            for (int round = 0; round < 5; ++round) {
+                timespec begin{}, end{};
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &begin);
+                const QString html = inlineMarkdownToHtml(text, text.size());
+                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+                best = std::min(best, (end.tv_sec - begin.tv_sec) * 1'000'000'000LL + end.tv_nsec - begin.tv_nsec);
+                Q_ASSERT(html.size() >= text.size());
+            }
+            return best;
+        };
+        const qint64 small = bestOf(100'000);
+        const qint64 large = bestOf(200'000);
+        QVERIFY2(large <= 3 * small, qPrintable(QStringLiteral("100 KB: %1 ms, 200 KB: %2 ms")
+                                                   .arg(small / 1e6).arg(large / 1e6)));
     }
     void markdown()
     {

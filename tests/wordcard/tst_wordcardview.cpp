@@ -1,5 +1,6 @@
 #include "core/i18n/Localization.h"
 #include "platform/Speech.h"
+#include "ui/Sheets.h"
 #include "ui/SmallViews.h"
 #include "ui/Theme.h"
 #include "ui/IconChip.h"
@@ -322,8 +323,23 @@ private Q_SLOTS:
             WordHelpSheet other(code);
             QCOMPARE(other.explanations().at(0)->text(), localized("wordChat.doubleTapHint", {}, AppLang::en));
         }
-        QCOMPARE(ru.size(), QSize(480, 300));
         QVERIFY(ru.explanations().at(0)->wordWrap());
+    }
+
+    void helpSheetCardFitsItsRows()
+    {
+        QWidget window;
+        window.resize(1100, 760);
+        window.show();
+        auto *help = new WordHelpSheet(QString("en"));
+        ui::Sheet *sheet = ui::Sheet::present(&window, help);
+        QTRY_COMPARE(sheet->cardGeometry().width(), WordHelpSheet::width);
+        QTRY_COMPARE(help->size(), sheet->cardGeometry().size());
+        QVERIFY(sheet->cardGeometry().height() < ui::SheetMetrics::minimum.height());
+        // Every row shows whole, and the Done button sits inside the card.
+        for (QLabel *text : help->explanations())
+            QVERIFY(text->height() >= text->heightForWidth(text->width()));
+        QVERIFY(help->rect().contains(help->doneButton()->geometry()));
     }
 
     // Screenshots of the full card (light and dark) when VESK_SHOTS names a folder.

@@ -5,6 +5,7 @@
 
 #include "core/i18n/Localization.h"
 #include "ui/Buttons.h"
+#include "ui/ConfirmationSheet.h"
 #include "ui/Theme.h"
 #include "ui/IconChip.h"
 #include "wordcard/WordNotesView.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -277,9 +277,9 @@ private Q_SLOTS:
         auto *view = loadedNotes(kThreeNotes);
         // Cancel sends nothing.
         view->askToDelete(view->notes().at(1));
-        auto *box = qobject_cast<QMessageBox *>(view->confirmation());
+        auto *box = qobject_cast<ui::ConfirmationSheet *>(view->confirmation());
         QVERIFY(box);
-        QCOMPARE(box->text(), localized("wordCard.deleteNote"));
+        QCOMPARE(box->titleLabel()->text(), localized("wordCard.deleteNote"));
         box->findChild<QAbstractButton *>("cancel")->click();
         QTRY_VERIFY(!view->confirmation());
         QCOMPARE(count(*fake, "DELETE", "/words/w1/notes/n1"), 0);
@@ -287,7 +287,7 @@ private Q_SLOTS:
         // A failure keeps the row.
         fake->enqueue("DELETE", "/words/w1/notes/n1", Response::error(500, "x"));
         view->askToDelete(view->notes().at(1));
-        qobject_cast<QMessageBox *>(view->confirmation())->findChild<QAbstractButton *>("destructive")->click();
+        view->confirmation()->findChild<QAbstractButton *>("destructive")->click();
         QTRY_COMPARE(toasts.size(), 1);
         QCOMPARE(toasts.first(), qMakePair(localized("wordCard.noteSaveFailed"), true));
         QCOMPARE(view->notes().size(), 3);
@@ -296,7 +296,7 @@ private Q_SLOTS:
         fake->enqueue("GET", "/words", Response::data(QJsonArray{}));
         QTRY_VERIFY(!view->confirmation());
         view->askToDelete(view->notes().at(1));
-        qobject_cast<QMessageBox *>(view->confirmation())->findChild<QAbstractButton *>("destructive")->click();
+        view->confirmation()->findChild<QAbstractButton *>("destructive")->click();
         QTRY_COMPARE(view->notes().size(), 2);
         QTRY_COMPARE(count(*fake, "GET", "/words"), 1);
         QCOMPARE(count(*fake, "GET", "/words/w1/notes"), 1); // not fetched again
@@ -341,7 +341,7 @@ private Q_SLOTS:
         fake->enqueue("PUT", "/words/w1", Response::data(wordJson("w1")));
         fake->enqueue("GET", "/words", Response::data(QJsonArray{wordJson("w1", {{"word", "run"}, {"translation", "бежать"}})}));
         view->askToRemove();
-        qobject_cast<QMessageBox *>(view->confirmation())->findChild<QAbstractButton *>("destructive")->click();
+        view->confirmation()->findChild<QAbstractButton *>("destructive")->click();
         QTRY_COMPARE(view->chip()->iconName(), QString("plus"));
         RecordedRequest put;
         for (const auto &r : fake->requests())

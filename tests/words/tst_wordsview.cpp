@@ -10,6 +10,7 @@
 #include "words/ui/WordRow.h"
 #include "platform/Speech.h"
 #include "ui/Toasts.h"
+#include "support/KeyboardWalk.h"
 #include "words/ui/Presenters.h"
 #include "words/ui/WordsView.h"
 
@@ -50,16 +51,22 @@ class TstWordsView : public QObject, public WordsTestBed
     void show(const QJsonArray &list, Millis delay = 0ms)
     {
         fake->on("GET", "/words", Response::data(list).withDelay(delay));
+        open();
+        if (delay == 0ms)
+            QTRY_VERIFY(store->loaded());
+    }
+    // A shown view over whatever the fake back end answers; `periodic` lets the periodic
+    // reload run.
+    void open(bool periodic = true)
+    {
         WordScreenServices services;
         services.toast = &toastCenter;
         services.speaker = &speaker;
         view = std::make_unique<WordsView>(*store, services);
-        view->reloader().setActiveCheck([] { return true; });
+        view->reloader().setActiveCheck([periodic] { return periodic; });
         view->resize(700, 600);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
-        if (delay == 0ms)
-            QTRY_VERIFY(store->loaded());
     }
 
     int rows() const { return view->model().rowCount(); }
@@ -134,6 +141,20 @@ private Q_SLOTS:
         QVERIFY(!view->notInListButton()->isVisible());
         QCOMPARE(view->emptyFox()->titleLabel()->text(), L("words.noWordsMatch"));
         QVERIFY(view->filtersButton()->isActive());
+    }
+
+    // A list that trickles in a byte at a time fails at the call's deadline (virtual time),
+    // and the spinner goes.
+    void tricklingListLeavesTheSpinnerAtItsDeadline()
+    {
+        fake->on("GET", "/words", Response::dribbled(QByteArray(10'000, ' '), 1, 100ms, "application/json"));
+        open(false); // no periodic reload meanwhile
+        QVERIFY(fake->waitForRequests(1));
+        QTRY_VERIFY(view->spinner()->isVisible());
+        clock->advance(61s);
+        QTRY_VERIFY(!view->spinner()->isVisible());
+        QVERIFY(!store->isLoading());
+        QVERIFY(!store->loaded());
     }
 
     void barCountsAllWordsAndSearchNarrows()
@@ -251,6 +272,27 @@ private Q_SLOTS:
         QCOMPARE(toasts.size(), 1);
     }
 
+    void keyboardReachesEveryControl()
+    {
+        show(QJsonArray{wordJson("1", {{"word", "run"}}), wordJson("2", {{"word", "walk"}})});
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QWidget *first = testing::firstTabStop(view.get());
+        QVERIFY(first);
+        const QList<QWidget *> visited = testing::tabThrough(view.get(), first);
+        for (QWidget *stop : testing::tabStops(view.get()))
+            QVERIFY2(visited.contains(stop), stop->metaObject()->className());
+        QVERIFY(visited.contains(view->list()));
+        for (QWidget *stop : visited) {
+            if (!testing::isTextField(stop))
+                QVERIFY2(testing::paintsFocusRing(stop), stop->metaObject()->className());
+        }
+        // A click on a row focuses the list without a ring.
+        view->searchField()->setFocus();
+        QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, view->list()->visualRect(view->model().index(1, 0)).center());
+        QVERIFY(view->list()->hasFocus());
+        QVERIFY(!ui::FocusRing::instance().hasKeyboardFocus(view->list()));
+    }
+
     void deleting()
     {
         show(QJsonArray{wordJson("1"), wordJson("2")});
@@ -260,8 +302,10 @@ private Q_SLOTS:
         // Cancel sends nothing.
         QTest::keyClick(view->list(), Qt::Key_Delete);
         QVERIFY(view->deleteConfirmation());
-        QCOMPARE(view->deleteConfirmation()->windowTitle(), L("words.deleteWord"));
-        QTest::mouseClick(view->deleteConfirmation()->findChild<QPushButton *>("cancelDelete"), Qt::LeftButton);
+        QCOMPARE(view->deleteConfirmation()->titleLabel()->text(), QString("Delete “%1”?").arg(view->model().wordAt(0)->word));
+        QCOMPARE(view->deleteConfirmation()->destructiveButton()->text(), L("common.delete"));
+        QTest::mouseClick(view->deleteConfirmation()->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!view->deleteConfirmation());
         QTest::qWait(50);
         QCOMPARE(fake->count("DELETE", "/words/1"), 0);
         QCOMPARE(rows(), 2);
@@ -269,7 +313,7 @@ private Q_SLOTS:
         // A failure keeps the row and shows the error.
         fake->enqueue("DELETE", "/words/:id", Response::error(500, "cannot delete"));
         menuAction(0, L("common.delete"))->trigger();
-        QTest::mouseClick(view->deleteConfirmation()->findChild<QPushButton *>("confirmDelete"), Qt::LeftButton);
+        QTest::mouseClick(view->deleteConfirmation()->destructiveButton(), Qt::LeftButton);
         QTRY_COMPARE(toasts.size(), 1);
         QCOMPARE(toasts[0], std::make_pair(QString("cannot delete"), true));
         QCOMPARE(rows(), 2);
@@ -277,7 +321,7 @@ private Q_SLOTS:
         // Confirmed and answered 204: the row goes.
         fake->enqueue("DELETE", "/words/:id", Response::empty(204));
         QTest::keyClick(view->list(), Qt::Key_Delete);
-        QTest::mouseClick(view->deleteConfirmation()->findChild<QPushButton *>("confirmDelete"), Qt::LeftButton);
+        QTest::mouseClick(view->deleteConfirmation()->destructiveButton(), Qt::LeftButton);
         QTRY_COMPARE(rows(), 1);
         QCOMPARE(view->model().wordAt(0)->id, QString("2"));
         QCOMPARE(fake->count("DELETE", "/words/1"), 2);

@@ -62,6 +62,11 @@ bool isCompleteJpeg(const QByteArray &bytes)
     return false;
 }
 
+void installAllocationLimit()
+{
+    QImageReader::setAllocationLimit(kAllocationLimitMB);
+}
+
 std::optional<QImage> decodeUpright(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
@@ -71,7 +76,7 @@ std::optional<QImage> decodeUpright(const QByteArray &bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true); // EXIF orientation
-    reader.setAllocationLimit(kAllocationLimitMB);
+    installAllocationLimit();
     if (!reader.canRead())
         return std::nullopt;
     // Refuse an absurd size from the header before anything is decoded.

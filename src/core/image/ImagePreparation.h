@@ -22,8 +22,12 @@ struct PreparedImage
     int height = 0;
 };
 
-// Decoding refuses any image whose decoded pixels would need more than this.
-constexpr int kAllocationLimitMB = 256;
+// Decoding refuses any image whose decoded pixels would need more than this: a small file
+// may declare a huge picture (a 62 KB PNG of 8000 × 8000 takes 244 MB once decoded).
+constexpr int kAllocationLimitMB = 128;
+// Sets the limit for every image the program decodes through Qt's readers (photos, remote
+// pictures). The application calls it once at start; decodeUpright() also applies it.
+void installAllocationLimit();
 
 constexpr int kCoverMaxWidth = 900;
 constexpr double kCoverAspect = 0.75; // width : height

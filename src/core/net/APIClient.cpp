@@ -120,6 +120,12 @@ QNetworkReply *APIClient::start(const PreparedRequest &prepared, QNetworkAccessM
     return network.sendCustomRequest(prepared.request, prepared.verb);
 }
 
+Millis totalDeadline(const QNetworkRequest &request)
+{
+    const Millis idle(request.transferTimeout());
+    return std::max(idle * 3, kMinimumDeadline);
+}
+
 TransportError transportErrorOf(QNetworkReply *reply, bool cancelled)
 {
     if (cancelled)
@@ -145,8 +151,28 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
             }
         }, Qt::QueuedConnection);
     });
+    // The transfer time-out only measures silence: an answer dribbled a byte at a time would
+    // keep the call open for ever. Each sign of life checks the whole call's deadline too.
+    const Millis deadline = Clock::instance().now() + totalDeadline(prepared.request);
+    auto overdue = std::make_shared<bool>(false);
+    auto checkDeadline = [reply, deadline, overdue] {
+        if (*overdue || Clock::instance().now() < deadline)
+            return;
+        *overdue = true;
+        QMetaObject::invokeMethod(reply, [reply] {
+            if (reply && reply->isRunning())
+                reply->abort();
+        }, Qt::QueuedConnection);
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkDeadline);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, checkDeadline);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, checkDeadline);
     if (!reply->isFinished())
         co_await qCoro(reply.data()).waitForFinished();
+    if (*overdue && !cancelled) {
+        reply->deleteLater();
+        throw TransportError(TransportError::Kind::TimedOut, QNetworkReply::TimeoutError, QString());
+    }
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply.data(),
                                                                      [](QNetworkReply *r) { r->deleteLater(); });

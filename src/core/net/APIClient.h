@@ -40,7 +40,8 @@ struct ApiRequest
     net::Query query;                // items without a value are left out
     std::optional<QJsonValue> body;  // sent as JSON
     std::optional<RawBody> raw;      // wins over `body` when both are given
-    Millis timeout = 20s;            // idle time-out of the transfer
+    Millis timeout = 20s;            // idle time-out of the transfer; the whole call has
+                                     // totalDeadline() (streams have none)
     std::stop_token stop;            // cancels the request (a TransportError of kind Cancelled)
 };
 
@@ -62,12 +63,15 @@ struct RefreshOutcome
 };
 
 class StreamingReply;
+namespace net {
+class LineReader;
+}
 
 // An open server-sent-events stream, read line by line by one consumer.
 class EventStream
 {
 public:
-    // Longer lines are dropped whole rather than buffered without end.
+    // Longer lines are dropped whole rather than buffered without end (net::LineReader).
     static constexpr qsizetype kMaxLineBytes = 1 << 20;
 
     explicit EventStream(std::unique_ptr<StreamingReply> reply);
@@ -80,9 +84,7 @@ public:
 
 private:
     std::unique_ptr<StreamingReply> m_reply;
-    QByteArray m_buffer;
-    qsizetype m_scanned = 0;  // bytes of m_buffer known to hold no line feed
-    bool m_discarding = false; // inside a line that grew past the cap
+    std::unique_ptr<net::LineReader> m_lines;
     bool m_ended = false;
 };
 
@@ -167,7 +169,9 @@ public:
     // POSTs `request` (its method and query are ignored) and reads the answer as UTF-8 text
     // while it arrives. `receiver` gets the whole text so far, never a fragment, each time a
     // line feed, space or full stop completes a text that decodes and has changed, and once
-    // more at the end when the text grew; reading goes on only after it returned. Returns the
+    // more at the end when the text grew; reading goes on only after it returned. While text
+    // pours in, publications come at most every 50 ms (virtual clock), and always before the
+    // reading waits for more: a long answer is not copied whole at every word. Returns the
     // whole text. A 401 refreshes once and starts again (no exempt paths); other error statuses
     // throw ApiError::http with the server's message and publish nothing. Bytes that are not
     // UTF-8 stop the publishing: the last published text is the result.
@@ -208,6 +212,11 @@ private:
     // Returns when a refresh succeeded; throws what the caller of a refused refresh sees.
     QCoro::Task<> refreshOrThrow(std::stop_token stop);
 };
+
+// The most a whole request may take, however steadily its answer trickles in: three times its
+// idle time-out, and at least a minute. Past it the call fails as timed out.
+inline constexpr Millis kMinimumDeadline = 60s;
+Millis totalDeadline(const QNetworkRequest &request);
 
 // Maps a finished reply's error to the transport error callers see.
 TransportError transportErrorOf(QNetworkReply *reply, bool cancelled);

@@ -1,5 +1,7 @@
 #include "core/net/APIError.h"
 
+#include "core/text/Text.h"
+
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,10 +14,11 @@ const char *Error::what() const noexcept
     return m_what.constData();
 }
 
+// Whatever the back end wrote is shown in a label or a toast: never more than a few lines.
 ApiError::ApiError(Kind kind, int status, std::optional<QString> message)
     : m_kind(kind)
     , m_status(status)
-    , m_message(std::move(message))
+    , m_message(message ? std::optional<QString>(text::boundedMessage(*message)) : std::nullopt)
 {
 }
 
@@ -46,7 +49,7 @@ QString ApiError::description() const
         // The server's own message wins, even when it is empty.
         return m_message ? *m_message : QStringLiteral("Server error (%1)").arg(m_status);
     case Kind::Decoding:
-        return QStringLiteral("Unexpected response: ") + m_message.value_or(QString());
+        return text::boundedMessage(QStringLiteral("Unexpected response: ") + m_message.value_or(QString()));
     case Kind::InvalidUrl:
         return QStringLiteral("Invalid URL");
     case Kind::Unauthorized:
@@ -63,7 +66,7 @@ bool ApiError::operator==(const ApiError &other) const
 TransportError::TransportError(Kind kind, QNetworkReply::NetworkError code, QString detail)
     : m_kind(kind)
     , m_code(code)
-    , m_detail(std::move(detail))
+    , m_detail(text::boundedMessage(detail))
 {
 }
 
@@ -101,8 +104,8 @@ QString TransportError::description() const
 QString describe(const std::exception &e)
 {
     if (auto err = dynamic_cast<const Error *>(&e))
-        return err->description();
-    return QString::fromUtf8(e.what());
+        return text::boundedMessage(err->description());
+    return text::boundedMessage(QString::fromUtf8(e.what()));
 }
 
 bool isCancellation(const std::exception &e)

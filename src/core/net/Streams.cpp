@@ -1,5 +1,6 @@
 // The two calls that read an answer while it arrives: streamed text and the event stream.
 #include "core/net/APIClient.h"
+#include "core/net/StreamParsing.h"
 
 #include <QCoreApplication>
 #include <QNetworkReply>
@@ -110,37 +111,6 @@ private:
 
 namespace {
 
-// The UTF-8 text of a streamed answer, decoded up to the last publication point. Publication
-// points are ASCII bytes, so a prefix ending in one ends on a character boundary exactly when
-// the bytes are valid; each check decodes only the bytes added since the last one.
-class GrowingText
-{
-public:
-    void append(char byte) { m_bytes.append(byte); }
-    // Decodes what arrived since the last call. False once any byte was not UTF-8.
-    bool catchUp()
-    {
-        if (m_broken)
-            return false;
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        const QString piece = decoder.decode(QByteArrayView(m_bytes).sliced(m_decoded));
-        if (decoder.hasError()) {
-            m_broken = true;
-            return false;
-        }
-        m_text += piece;
-        m_decoded = m_bytes.size();
-        return true;
-    }
-    const QString &text() const { return m_text; }
-
-private:
-    QByteArray m_bytes;
-    qsizetype m_decoded = 0;
-    QString m_text;
-    bool m_broken = false;
-};
-
 std::unique_ptr<StreamingReply> openStreaming(APIClient &client, const PreparedRequest &prepared,
                                               QNetworkAccessManager &network, std::stop_token stop)
 {
@@ -161,11 +131,6 @@ QCoro::Task<int> statusOf(StreamingReply *stream)
         throw ApiError::http(0); // an answer that is not HTTP
     }
     co_return status.toInt();
-}
-
-bool isPublicationPoint(char byte)
-{
-    return byte == '\n' || byte == ' ' || byte == '.';
 }
 
 } // namespace
@@ -194,34 +159,55 @@ QCoro::Task<QString> APIClient::streamText(ApiRequest request, TextReceiver rece
         throw ApiError::http(status, serverMessage(body));
     }
 
-    GrowingText text;
-    QString published;
-    auto publish = [&published, &receiver](const QString &now) {
-        if (now == published)
+    // The receiver usually keeps what it gets, so each publication costs a copy of the whole
+    // text when it grows next: within a burst, publish at most every kPublishEvery, and always
+    // before waiting for more of the answer and at its end.
+    constexpr Millis kPublishEvery = 50ms;
+    net::StreamedText text;
+    qsizetype publishedSize = 0;
+    std::optional<Millis> publishedAt;
+    auto mayPublish = [&] { return !publishedAt || Clock::instance().now() - *publishedAt >= kPublishEvery; };
+    auto publish = [&](bool now) {
+        if (text.text().size() == publishedSize)
+            return; // the text only grows: the same size is the same text
+        if (!now && !mayPublish())
             return;
-        published = now;
+        publishedSize = text.text().size();
+        publishedAt = Clock::instance().now();
         if (receiver)
-            receiver(published);
+            receiver(text.text());
     };
     for (;;) {
         if (const QByteArray chunk = stream->readSome(); !chunk.isEmpty()) {
-            for (const char byte : chunk) {
-                text.append(byte);
-                if (isPublicationPoint(byte) && text.catchUp())
-                    publish(text.text());
+            // When a publication is due, the first point of the piece makes it; the rest of
+            // the piece is taken at once.
+            QByteArrayView rest(chunk);
+            while (!rest.isEmpty()) {
+                qsizetype take = rest.size();
+                if (mayPublish()) {
+                    const qsizetype point = net::StreamedText::firstPublicationPoint(rest);
+                    if (point >= 0)
+                        take = point + 1;
+                }
+                const bool decodes = text.append(rest.first(take));
+                rest = rest.sliced(take);
+                if (!decodes)
+                    break;
+                publish(false);
             }
             continue;
         }
+        publish(true);
         if (stream->finished())
             break;
         co_await stream->activity();
     }
     // What was published stays with the receiver even when the transfer broke off.
     stream->throwIfFailed();
-    if (!text.catchUp())
-        co_return published;
-    publish(text.text());
-    co_return published;
+    text.finish();
+    publish(true);
+    QString result = text.text();
+    co_return result;
 }
 
 QCoro::Task<std::unique_ptr<EventStream>> APIClient::events(QString path, std::stop_token stop)
@@ -247,6 +233,7 @@ QCoro::Task<std::unique_ptr<EventStream>> APIClient::events(QString path, std::s
 
 EventStream::EventStream(std::unique_ptr<StreamingReply> reply)
     : m_reply(std::move(reply))
+    , m_lines(std::make_unique<net::LineReader>())
 {
 }
 
@@ -254,45 +241,20 @@ EventStream::~EventStream() = default;
 
 QCoro::Task<std::optional<QString>> EventStream::nextLine()
 {
-    auto takeLine = [this](qsizetype length, qsizetype skip) {
-        QByteArray line = m_buffer.left(length);
-        m_buffer.remove(0, length + skip);
-        m_scanned = 0;
-        if (line.endsWith('\r'))
-            line.chop(1);
-        return QString::fromUtf8(line);
-    };
     for (;;) {
-        const qsizetype newline = m_buffer.indexOf('\n', m_scanned);
-        if (newline >= 0) {
-            if (std::exchange(m_discarding, false) || newline > kMaxLineBytes) {
-                m_buffer.remove(0, newline + 1); // the end of a line too long to keep
-                m_scanned = 0;
-                continue;
-            }
-            std::optional<QString> line = takeLine(newline, 1);
+        if (std::optional<QString> line = m_lines->next())
             co_return line;
-        }
-        m_scanned = m_buffer.size();
-        if (m_discarding || m_buffer.size() > kMaxLineBytes) {
-            m_discarding = true;
-            m_buffer.clear();
-            m_scanned = 0;
-        }
         if (m_ended)
             co_return std::nullopt;
-
         if (const QByteArray chunk = m_reply->readSome(); !chunk.isEmpty()) {
-            m_buffer += chunk;
+            m_lines->append(chunk);
             continue;
         }
         if (m_reply->finished()) {
             m_reply->throwIfFailed();
             m_ended = true;
             // A last line without its terminator still counts.
-            std::optional<QString> last;
-            if (!m_buffer.isEmpty() && !m_discarding)
-                last = takeLine(m_buffer.size(), 0);
+            std::optional<QString> last = m_lines->finish();
             co_return last;
         }
         co_await m_reply->activity();

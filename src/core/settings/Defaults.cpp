@@ -1,12 +1,15 @@
 #include "core/settings/Defaults.h"
 #include "core/Shared.h"
 
+#include "core/text/Text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSaveFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace vesk {
@@ -18,6 +21,7 @@ Q_LOGGING_CATEGORY(lcDefaults, "vesk.defaults")
 Defaults::Defaults(QString filePath)
     : m_filePath(std::move(filePath))
 {
+    removeStaleTemporaryFiles(m_filePath);
     QFile file(m_filePath);
     if (!file.exists())
         return;
@@ -34,6 +38,30 @@ Defaults::Defaults(QString filePath)
         return;
     }
     m_values = doc.object();
+}
+
+int Defaults::removeStaleTemporaryFiles(const QString &filePath, std::chrono::seconds minAge)
+{
+    const QFileInfo target(filePath);
+    const QDir folder = target.absoluteDir();
+    if (!folder.exists())
+        return 0;
+    // Exactly the temporary names a save makes: the file's own name and six letters or digits.
+    const QRegularExpression own = text::regex(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$")
+                                     .arg(QRegularExpression::escape(target.fileName())));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-minAge.count());
+    int removed = 0;
+    const QFileInfoList entries = folder.entryInfoList({target.fileName() + QStringLiteral(".??????")},
+                                                       QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QFileInfo &entry : entries) {
+        if (!own.match(entry.fileName()).hasMatch() || entry.lastModified().toUTC() >= before)
+            continue;
+        if (QFile::remove(entry.absoluteFilePath()))
+            ++removed;
+    }
+    if (removed > 0)
+        qCInfo(lcDefaults) << "removed" << removed << "temporary file(s) left by an interrupted save";
+    return removed;
 }
 
 QString Defaults::sharedFilePath()

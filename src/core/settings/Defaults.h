@@ -4,6 +4,7 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 // The user defaults: one JSON object in a file, typed reads, and an atomic save after every
@@ -19,8 +20,15 @@ namespace vesk {
 class Defaults
 {
 public:
-    // A store over `filePath` (tests give a temporary file).
+    // A store over `filePath` (tests give a temporary file). Removes temporary files that an
+    // earlier save left beside it when it was killed before the rename.
     explicit Defaults(QString filePath);
+
+    // Removes "<name>.XXXXXX" files (six letters or digits: the save's own temporary names)
+    // in the file's folder whose last change is older than `minAge`. A younger one may belong
+    // to a save in progress in another process, and is left alone. Returns how many went.
+    static int removeStaleTemporaryFiles(const QString &filePath, std::chrono::seconds minAge = kStaleAfter);
+    static constexpr std::chrono::seconds kStaleAfter{120};
 
     // The store the application installed at start-up (over sharedFilePath()); tests install
     // one over a temporary file. Using it before one was installed stops the program.

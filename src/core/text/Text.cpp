@@ -74,6 +74,35 @@ QString graphemePrefix(const QString &s, int count)
     return s.left(pos);
 }
 
+QString boundedMessage(const QString &s, int maxGraphemes)
+{
+    if (maxGraphemes <= 0)
+        return {};
+    const QString trimmed = trimmedWhitespaceAndNewlines(s);
+    // A grapheme is at least one UTF-16 unit, so a short text fits as it is.
+    if (trimmed.size() <= maxGraphemes)
+        return trimmed;
+    // Look for boundaries only in a window at the start: the boundary finder prepares the
+    // whole text it is given. Boundaries before the window's end are those of the whole text.
+    constexpr qsizetype kUnitsPerGrapheme = 16;
+    const qsizetype window = std::min(trimmed.size(), qsizetype(maxGraphemes) * kUnitsPerGrapheme);
+    const QString head = trimmed.left(window);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, head);
+    QList<qsizetype> ends; // where each grapheme ends
+    for (qsizetype next = finder.toNextBoundary(); next != -1 && ends.size() <= maxGraphemes;
+         next = finder.toNextBoundary()) {
+        if (next == head.size() && window < trimmed.size())
+            break; // the window's end is no boundary of the whole text
+        ends.append(next);
+    }
+    if (window == trimmed.size() && ends.size() <= maxGraphemes)
+        return trimmed;
+    // Too long: as many graphemes as fit beside the "…".
+    const qsizetype keep = std::min<qsizetype>(ends.size(), maxGraphemes - 1);
+    const QString kept = keep > 0 ? trimmed.left(ends.at(keep - 1)) : QString();
+    return trimmedWhitespaceAndNewlines(kept) + QStringLiteral("…");
+}
+
 QString comparisonKey(const QString &s)
 {
     return trimmedWhitespaceAndNewlines(s).toLower().normalized(QString::NormalizationForm_C);

@@ -18,6 +18,13 @@ bool isBlank(const QString &s); // nothing left after trimming white space and n
 int graphemeCount(const QString &s);
 QString graphemePrefix(const QString &s, int count);
 
+// A message from elsewhere (an error answer of the back end) fit for a label or a toast:
+// trimmed of white space and new lines, and at most `maxGraphemes` graphemes long; a longer
+// one is cut on a grapheme boundary and ends with "…" (counted in the limit). Costs time in
+// proportion to the text's length, never more.
+inline constexpr int kMaxMessageGraphemes = 300;
+QString boundedMessage(const QString &s, int maxGraphemes = kMaxMessageGraphemes);
+
 // Trimmed (white space and new lines), lower-cased, NFC-normalised: the key two words are
 // compared by.
 QString comparisonKey(const QString &s);

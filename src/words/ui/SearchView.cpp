@@ -90,6 +90,8 @@ SearchView::SearchView(WordsStore &store, APIClient *client, QWidget *parent)
     pageRow->addStretch(1);
     m_column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_scroll->setWidget(page);
+    // Tab goes to the controls inside, never to the scrolling frame itself.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -60,6 +60,8 @@ WordFiltersSheet::WordFiltersSheet(WordFilters filters, Apply apply, QWidget *pa
     col->addWidget(section(QStringLiteral("words.filters.sort"), sortChips));
     col->addStretch(1);
     auto *scroll = new QScrollArea(this);
+    // Tab goes to the controls inside, never to the scrolling frame itself.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(body);

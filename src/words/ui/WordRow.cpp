@@ -1,5 +1,7 @@
 #include "words/ui/WordRow.h"
 
+#include "ui/Keyboard.h"
+
 #include "core/i18n/Localization.h"
 #include "core/text/Text.h"
 #include "words/WordFilters.h"
@@ -98,6 +100,9 @@ void WordRow::paint(QPainter *painter, const QStyleOptionViewItem &option, const
     if (!w)
         return;
     paintWord(*painter, option.rect, *w, option.state & QStyle::State_Selected, option.state & QStyle::State_MouseOver);
+    // The current row of a list that has the keyboard focus.
+    if ((option.state & QStyle::State_HasFocus) && vesk::ui::FocusRing::instance().hasKeyboardFocus(option.widget))
+        vesk::ui::paintFocusRing(*painter, QRectF(option.rect.adjusted(8, 2, -8, -2)), 10);
 }
 
 void WordRow::paintWord(QPainter &p, const QRect &rect, const Word &word, bool selected, bool hovered) const

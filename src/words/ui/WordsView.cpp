@@ -7,6 +7,9 @@
 #include "words/ui/WordFiltersSheet.h"
 #include "words/ui/WordRow.h"
 #include "ui/IconChip.h"
+#include "ui/AppStyle.h"
+#include "ui/ConfirmationSheet.h"
+#include "ui/Sheets.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -41,8 +44,9 @@ protected:
     void updateGeometries() override
     {
         QListView::updateGeometries();
+        // Only a list that needs the room scrolls: one that fits with it keeps still.
         if (model() && model()->rowCount() > 0)
-            verticalScrollBar()->setMaximum(verticalScrollBar()->maximum() + kBottomSpace);
+            verticalScrollBar()->setMaximum(std::max(0, contentsSize().height() + kBottomSpace - viewport()->height()));
     }
 };
 
@@ -128,7 +132,8 @@ WordsView::WordsView(WordsStore &store, WordScreenServices services, QWidget *pa
     , m_notInList(new NotInListCard(m_list->viewport()))
     , m_spinner(new vesk::ui::Spinner(m_list, 28))
 {
-    setFocusPolicy(Qt::StrongFocus);
+    // A click on the bare screen takes the focus (so F5 works); Tab goes to its controls.
+    setFocusPolicy(Qt::ClickFocus);
     auto *buttons = new QWidget;
     auto *buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
@@ -152,7 +157,10 @@ WordsView::WordsView(WordsStore &store, WordScreenServices services, QWidget *pa
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Room for the bar is kept (a bar that came and went would re-flow the rows), but it shows
+    // only while the list scrolls.
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    vesk::ui::hideIdleScrollBar(m_list->verticalScrollBar());
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setMouseTracking(true);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -384,24 +392,14 @@ void WordsView::showAdd(const QString &query) { present(m_services.presenters.pr
 void WordsView::confirmDelete(const Word &word)
 {
     if (m_confirm)
-        m_confirm->close();
-    auto *box = new QMessageBox(this);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(QMessageBox::Warning);
-    box->setTextFormat(Qt::PlainText);
-    box->setWindowTitle(L("words.deleteWord"));
-    box->setText(L("words.deleteWord"));
-    box->setInformativeText(L("words.deleteWordConfirm"));
-    QPushButton *cancel = box->addButton(L("common.cancel"), QMessageBox::RejectRole);
-    QPushButton *remove = box->addButton(L("common.delete"), QMessageBox::DestructiveRole);
-    remove->setObjectName(QStringLiteral("confirmDelete"));
-    cancel->setObjectName(QStringLiteral("cancelDelete"));
-    box->setDefaultButton(cancel);
-    box->setEscapeButton(cancel);
+        vesk::ui::dismiss(m_confirm);
     const Word target = word;
-    connect(remove, &QAbstractButton::clicked, this, [this, target] { deleteNow(target); });
-    m_confirm = box;
-    box->open();
+    QPointer<WordsView> self(this);
+    m_confirm = vesk::ui::ConfirmationSheet::ask(this, vesk::localized(QStringLiteral("words.deleteNamedWord"), {{QStringLiteral("word"), word.word}}),
+                                                 L("words.deleteWordConfirm"), L("common.delete"), [self, target] {
+                                                     if (self)
+                                                         self->deleteNow(target);
+                                                 });
 }
 
 QCoro::Task<> WordsView::deleteNow(Word word)

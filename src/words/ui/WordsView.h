@@ -10,7 +10,7 @@
 #include "ui/Sheets.h"
 #include "ui/fox/FoxEmptyState.h"
 
-#include <QMessageBox>
+#include "ui/ConfirmationSheet.h"
 #include <QPointer>
 
 class QListView;
@@ -46,7 +46,7 @@ public:
     // The content of the sheet on screen, if any, and closing it.
     QWidget *presentedSheet() const;
     void closeSheet();
-    QMessageBox *deleteConfirmation() const { return m_confirm; }
+    vesk::ui::ConfirmationSheet *deleteConfirmation() const { return m_confirm; }
 
     // Row actions, as the context menu and the keys start them.
     QMenu *contextMenuFor(int row);
@@ -94,7 +94,7 @@ private:
     NotInListCard *m_notInList;
     vesk::ui::Spinner *m_spinner;
     QPointer<vesk::ui::Sheet> m_sheet;
-    QPointer<QMessageBox> m_confirm;
+    QPointer<vesk::ui::ConfirmationSheet> m_confirm;
     QPointer<QMenu> m_menu;
 };
 
