@@ -11,6 +11,8 @@ packages=(
   qt6-svg-dev qt6-multimedia-dev qt6-speech-dev qt6-speech-flite-plugin
   qt6-webengine-dev qt6-networkauth-dev qt6-l10n-tools
   qcoro-qt6-dev qtkeychain-qt6-dev
+  # the JSON parser under the strict reader
+  libsimdjson-dev
   # text recognition
   libtesseract-dev libleptonica-dev tesseract-ocr-eng tesseract-ocr-rus
   # global hot key

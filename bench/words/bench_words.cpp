@@ -1,19 +1,27 @@
-// Run by hand: build/bench/words/bench_words [word count]
+// Run by hand: build-release/bench/words/bench_words [word count]
 //
-// Prints the time to decode a word list, the time of a forced reload through the fake back end
-// that changes nothing (request, decode, compare, no signal), the first and later duplicate
-// checks, and the heap the store holds for the list.
+// Prints, each beside its reference: the time to decode a word list beside Qt's JSON parser
+// alone on the same bytes; a first load and a forced reload through the fake back end that
+// changes nothing (request, compare, no decode, no signal), in wall time and in CPU time of
+// the GUI thread (the fake back end runs on a thread of its own); the first and later
+// duplicate checks; and the heap the store holds for the list.
 #include "FakeBackend.h"
 #include "MemorySecretStore.h"
-#include "TaskRunner.h"
+#include <QCoroTask>
+#include "demo/DemoWords.h"
 
 #include "words/WordsStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonArray>
+#include <QThread>
 
 #include <malloc.h>
+#include <time.h>
+
+#include <future>
 
 #include <algorithm>
 #include <cstdio>
@@ -21,38 +29,6 @@
 using namespace vesk;
 
 namespace {
-
-QJsonArray makeWords(int count)
-{
-    static const char *const statuses[] = {"new", "learning", "learned", "postponed"};
-    static const char *const types[] = {"PHRASAL_VERB", "IDIOM", "FIGURATIVE", "COLLOCATION", "FALSE_FRIEND", "ACADEMIC", "LINKING_WORD"};
-    QJsonArray words;
-    for (int i = 0; i < count; ++i) {
-        QJsonObject w{{"id", QStringLiteral("6650f1c2a9e4b%1").arg(i, 8, 10, QLatin1Char('0'))},
-                      {"word", QStringLiteral("expression number %1").arg(i)},
-                      {"translation", QStringLiteral("1) перевод %1, значение; 2) другое значение (разг.)").arg(i)},
-                      {"description", QStringLiteral("An explanation of expression %1 in a sentence or two.").arg(i)},
-                      {"status", statuses[i % 4]},
-                      {"progress", i % 101},
-                      {"tip", "starts with e"},
-                      {"transcription", "ɪkˈspreʃn"},
-                      {"example", QStringLiteral("This is an example sentence for expression %1.").arg(i)},
-                      {"language", "en"},
-                      {"translated_to", "ru"},
-                      {"created_at", "2025-03-01T10:20:30.123Z"},
-                      {"last_reviewed_at", "2025-04-01T10:20:30.123Z"},
-                      {"review_stage", i % 6},
-                      {"next_review_at", "2025-04-08T10:20:30.123Z"},
-                      {"note_count", i % 3}};
-        if (i % 3)
-            w["type"] = types[i % 7];
-        if (i % 5 == 0)
-            w["sources"] = QJsonArray{QJsonObject{{"kind", "book"}, {"book_id", "b1"}, {"book_title", "A Book"},
-                                                  {"page_id", QStringLiteral("p%1").arg(i)}, {"page_num", i % 300}}};
-        words.append(w);
-    }
-    return words;
-}
 
 template<typename F>
 double medianMs(int runs, F &&f)
@@ -68,6 +44,38 @@ double medianMs(int runs, F &&f)
     return times.at(times.size() / 2);
 }
 
+// CPU time of the calling thread, in milliseconds.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+struct Timing
+{
+    double wallMs = 0;
+    double guiMs = 0;
+};
+
+// Median wall and GUI-thread CPU times of `runs` calls.
+template<typename F>
+Timing medianTiming(int runs, F &&f)
+{
+    QList<double> wall, gui;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const double cpu = threadCpuMs();
+        f();
+        gui.append(threadCpuMs() - cpu);
+        wall.append(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(gui.begin(), gui.end());
+    return {wall.at(runs / 2), gui.at(runs / 2)};
+}
+
 size_t heapInUse()
 {
     malloc_trim(0);
@@ -80,39 +88,56 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 10'000;
-    const QByteArray body = QJsonDocument(QJsonObject{{"data", makeWords(count)}}).toJson(QJsonDocument::Compact);
+    const QByteArray body = QJsonDocument(QJsonObject{{"data", test::DemoWords::generated(count)}}).toJson(QJsonDocument::Compact);
     std::printf("words: %d, answer: %.1f MB\n", count, body.size() / 1e6);
 
-    const double decode = medianMs(7, [&] { (void)APIClient::decodeEnvelope<QList<Word>>(body); });
-    std::printf("decode the list:               %8.1f ms (median of 7)\n", decode);
+    const double decode = medianMs(7, [&] { (void)WordsAPI::decodeWords(body); });
+    const double qtParse = medianMs(7, [&] { (void)QJsonDocument::fromJson(body); });
+    std::printf("decode the list:                %8.1f ms   Qt's fromJson alone: %6.1f ms   (%.2fx; goal <= 50 ms and below fromJson)\n",
+                decode, qtParse, decode / qtParse);
 
-    test::FakeBackend fake;
-    fake.listen();
-    fake.on("GET", "/words", test::Response::text(200, body, "application/json"));
-    APIClient client(fake.baseUrl(), std::make_unique<test::MemorySecretStore>());
+    // The fake back end serves from a thread of its own, so the GUI thread's CPU time is the
+    // application's alone.
+    std::promise<QUrl> listening;
+    QThread *server = QThread::create([&] {
+        test::FakeBackend fake;
+        fake.listen();
+        fake.on("GET", "/words", test::Response::text(200, body, "application/json"));
+        listening.set_value(fake.baseUrl());
+        QEventLoop loop;
+        loop.exec();
+    });
+    server->start();
+    APIClient client(listening.get_future().get(), std::make_unique<test::MemorySecretStore>());
 
     const size_t before = heapInUse();
     auto *store = new WordsStore(&client);
-    test::run(store->load(true), 60'000);
+    const Timing first = medianTiming(1, [&] { QCoro::waitFor(store->load(true)); });
     const size_t loaded = heapInUse();
-    std::printf("store after the first load:    %8.1f MB on the heap (%.0f bytes a word)\n", (loaded - before) / 1e6,
+    std::printf("first load:                     %8.1f ms, GUI thread %6.1f ms\n", first.wallMs, first.guiMs);
+    std::printf("store after the first load:     %8.1f MB on the heap (%.0f bytes a word)\n", (loaded - before) / 1e6,
                 double(loaded - before) / count);
 
     int changes = 0;
     QObject::connect(store, &WordsStore::wordsChanged, [&] { ++changes; });
-    const double reload = medianMs(7, [&] { test::run(store->load(true), 60'000); });
-    std::printf("forced reload, nothing changed: %7.1f ms (median of 7; %d change signals)\n", reload, changes);
+    const Timing reload = medianTiming(7, [&] { QCoro::waitFor(store->load(true)); });
+    std::printf("forced reload, nothing changed: %8.1f ms, GUI thread %6.1f ms   first load's GUI thread: %6.1f ms   "
+                "(goal <= 10 ms on the GUI thread; %d change signals)\n",
+                reload.wallMs, reload.guiMs, first.guiMs, changes);
 
     QElapsedTimer t;
     t.start();
     const bool found = store->contains(QStringLiteral("другое значение"));
-    std::printf("first duplicate check:         %8.1f ms (builds the index; found: %s)\n", t.nsecsElapsed() / 1e6,
-                found ? "yes" : "no");
+    const double firstCheck = t.nsecsElapsed() / 1e6;
     const double later = medianMs(101, [&] { (void)store->contains(QStringLiteral(" Expression Number 9999 ")); });
-    std::printf("later duplicate checks:        %8.4f ms (median of 101)\n", later);
+    std::printf("first duplicate check:          %8.3f ms   later checks: %.4f ms   (goal <= 2 ms; found: %s)\n", firstCheck,
+                later, found ? "yes" : "no");
     const size_t indexed = heapInUse();
     std::printf("store with its index:          %8.1f MB on the heap\n", (indexed - before) / 1e6);
 
     delete store;
+    server->quit();
+    server->wait();
+    delete server;
     return 0;
 }

@@ -65,10 +65,21 @@ void SplashView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), Theme::background());
-    QSvgRenderer logo(QStringLiteral(":/icons/app.svg"));
+    const qreal ratio = devicePixelRatioF();
+    const int side = int(std::ceil(RootView::logoSize * ratio));
+    if (m_logo.width() != side) {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter logoPainter(&image);
+        logoPainter.setRenderHint(QPainter::Antialiasing);
+        QSvgRenderer(QStringLiteral(":/icons/app.svg")).render(&logoPainter, QRectF(0, 0, side, side));
+        logoPainter.end();
+        m_logo = QPixmap::fromImage(image);
+        m_logo.setDevicePixelRatio(ratio);
+    }
     const QRectF box(width() / 2.0 - RootView::logoSize / 2.0, height() / 2.0 - RootView::logoSize / 2.0,
                      RootView::logoSize, RootView::logoSize);
-    logo.render(&painter, box);
+    painter.drawPixmap(box.topLeft(), m_logo);
 }
 
 RootView::RootView(ShellServices services, QWidget *parent)
@@ -160,8 +171,12 @@ void RootView::follow()
         m_fade = 1;
         clock.subscribe(this);
     }
-    if (m_pageWidget)
-        m_pageWidget->deleteLater();
+    // The outgoing page leaves the screen at once; it is deleted by a queued call (its own
+    // handler may be what led here), which runs even when the loop has not started yet.
+    if (QPointer<QWidget> outgoing = m_pageWidget.data()) {
+        outgoing->hide();
+        QMetaObject::invokeMethod(this, [outgoing] { delete outgoing.data(); }, Qt::QueuedConnection);
+    }
     m_page = page;
     m_pageWidget = build(page);
     if (m_overlay)

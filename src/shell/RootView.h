@@ -68,6 +68,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QPixmap m_logo; // the logo drawn once at the size and pixel ratio it is shown at
 };
 
 } // namespace vesk::shell

@@ -71,7 +71,7 @@ PullToRefresh::PullToRefresh(QAbstractScrollArea *area, qreal threshold, std::fu
 
 bool PullToRefresh::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_area && m_viewport && watched == m_viewport && event->type() == QEvent::Wheel)
+    if (event->type() == QEvent::Wheel && m_viewport && watched == m_viewport && m_area)
         return onWheel(static_cast<QWheelEvent *>(event));
     return QObject::eventFilter(watched, event);
 }

@@ -41,7 +41,8 @@ private:
 
     QPointer<QAbstractScrollArea> m_area;
     // Compared, never asked of the area: events still reach the filter while the area is
-    // being destroyed, when calling into it is no longer allowed.
+    // being destroyed, when calling into it (or even reading m_area, a cast) is no longer
+    // allowed. Only a wheel event, which never comes then, looks at m_area.
     QPointer<QWidget> m_viewport;
     QWidget *m_indicator;
     qreal m_threshold;

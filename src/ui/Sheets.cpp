@@ -259,6 +259,7 @@ Sheet::Sheet(QWidget *host, QWidget *content, SheetKind kind) : QWidget(host), m
 {
     setObjectName(kind == SheetKind::Full ? QStringLiteral("fullSheet") : QStringLiteral("sheet"));
     setFocusPolicy(Qt::ClickFocus);
+    m_returnFocus = QApplication::focusWidget();
     m_fits = kind == SheetKind::Standard && content->property("veskSheetFitsContent").toBool();
     m_card = new SheetCard(this, kind == SheetKind::Standard);
     auto *layout = new QVBoxLayout(m_card);
@@ -337,7 +338,10 @@ void Sheet::close()
     if (m_closing)
         return;
     m_closing = true;
+    const bool hadFocus = isAncestorOf(QApplication::focusWidget()) || hasFocus();
     hide();
+    if (hadFocus && m_returnFocus && m_returnFocus->isVisible() && !isAncestorOf(m_returnFocus))
+        m_returnFocus->setFocus(Qt::OtherFocusReason);
     if (parentWidget())
         parentWidget()->removeEventFilter(this);
     Q_EMIT closed();

@@ -86,6 +86,7 @@ private:
     SheetCloseButton *m_close = nullptr;
     QWidget *m_rim = nullptr;
     bool m_fits = false;
+    QPointer<QWidget> m_returnFocus; // had the focus before the sheet came, and gets it back
     double m_presence = 1.0; // 0 → 1 while the sheet appears
     bool m_closing = false;
 };

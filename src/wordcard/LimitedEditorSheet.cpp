@@ -84,6 +84,9 @@ LimitedEditorSheet::LimitedEditorSheet(const QString &title, const QString &init
         QPalette p = m_field->palette();
         p.setColor(QPalette::Text, Theme::textPrimary());
         m_field->setPalette(p);
+        // The field's own style sheet reaches the placeholder inside it and would paint it in
+        // the text colour; a rule of its own keeps it secondary.
+        m_placeholder->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::textSecondary().name(QColor::HexArgb)));
         refresh();
     });
     refresh();

@@ -17,9 +17,9 @@ struct OptionalCardEnvelope
     std::optional<WordCardData> data;
     static OptionalCardEnvelope fromJson(const json::Reader &r)
     {
-        if (!r.contains(QStringLiteral("data")))
+        if (!r.contains("data"))
             throw json::DecodingError(QStringLiteral("missing key \"data\" at %1").arg(r.path()));
-        return {r.optional<WordCardData>(QStringLiteral("data"))};
+        return {r.optional<WordCardData>("data")};
     }
 };
 

@@ -7,24 +7,24 @@ namespace vesk {
 namespace json {
 
 template<>
-ExampleSentence decodeValue<ExampleSentence>(const QJsonValue &v, const QString &path)
+ExampleSentence decodeValue<ExampleSentence>(const Value &v)
 {
     if (v.isString())
         return ExampleSentence{v.toString(), std::nullopt};
     if (!v.isObject())
-        throwTypeMismatch(QStringLiteral("a string or an object"), v, path);
-    return ExampleSentence::fromJson(Reader(v.toObject(), path));
+        v.throwTypeMismatch("a string or an object");
+    return ExampleSentence::fromJson(Reader(v));
 }
 
 template<>
-QMap<QString, QString> decodeValue<QMap<QString, QString>>(const QJsonValue &v, const QString &path)
+QMap<QString, QString> decodeValue<QMap<QString, QString>>(const Value &v)
 {
     if (!v.isObject())
-        throwTypeMismatch(QStringLiteral("an object"), v, path);
-    const QJsonObject object = v.toObject();
+        v.throwTypeMismatch("an object");
     QMap<QString, QString> out;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        out.insert(it.key(), decodeValue<QString>(it.value(), path + QLatin1Char('.') + it.key()));
+    v.forEachMember([&](std::string_view key, const Value &value) {
+        out.insert(QString::fromUtf8(key.data(), qsizetype(key.size())), value.toString());
+    });
     return out;
 }
 

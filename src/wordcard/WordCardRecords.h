@@ -146,8 +146,8 @@ size_t qHash(const WordChatMessage &v, size_t seed = 0);
 namespace vesk::json {
 // A bare string first; otherwise the object form, whose error is the one reported.
 template<>
-ExampleSentence decodeValue<ExampleSentence>(const QJsonValue &v, const QString &path);
+ExampleSentence decodeValue<ExampleSentence>(const Value &v);
 // An object whose every value is a string.
 template<>
-QMap<QString, QString> decodeValue<QMap<QString, QString>>(const QJsonValue &v, const QString &path);
+QMap<QString, QString> decodeValue<QMap<QString, QString>>(const Value &v);
 } // namespace vesk::json

@@ -109,6 +109,17 @@ QCoro::Task<QList<Word>> fetchWords(APIClient &client)
     co_return co_await client.get<QList<Word>>(std::move(r));
 }
 
+QCoro::Task<QByteArray> fetchWordsBody(APIClient &client)
+{
+    ApiRequest r = request(HTTPMethod::GET, "/words");
+    co_return co_await client.send(std::move(r));
+}
+
+QList<Word> decodeWords(const QByteArray &body)
+{
+    return APIClient::decodeEnvelope<QList<Word>>(body);
+}
+
 QCoro::Task<QList<RecentSearch>> recentSearches(APIClient &client)
 {
     ApiRequest r = request(HTTPMethod::GET, "/search/recent");

@@ -4,7 +4,9 @@
 #include "core/text/Text.h"
 #include "words/TranslationVariants.h"
 
+#include <QCoroFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace vesk {
 namespace {
@@ -13,6 +15,36 @@ namespace {
 QString matchKey(const QString &s)
 {
     return s.toLower().normalized(QString::NormalizationForm_C);
+}
+
+// The contains() keys a word gives.
+QStringList indexKeys(const Word &w)
+{
+    QStringList keys{matchKey(w.word), matchKey(w.translation)};
+    for (const QString &variant : translationVariants(w.translation).variants)
+        keys.append(matchKey(variant));
+    return keys;
+}
+
+// A list decoded off the GUI thread, with its contains() index.
+struct DecodedList
+{
+    QList<Word> words;
+    QHash<QString, int> index;
+};
+
+std::optional<DecodedList> decodeList(const QByteArray &body)
+{
+    try {
+        DecodedList out{WordsAPI::decodeWords(body), {}};
+        out.index.reserve(out.words.size() * 3);
+        for (const Word &w : std::as_const(out.words))
+            for (const QString &key : indexKeys(w))
+                ++out.index[key];
+        return out;
+    } catch (...) {
+        return std::nullopt; // a failed load changes nothing but the failed state
+    }
 }
 
 // The first word of each id, in list order.
@@ -89,25 +121,22 @@ const Word *WordsStore::find(const QString &id) const
     return nullptr;
 }
 
-void WordsStore::rebuildIndex() const
+void WordsStore::indexWord(const Word &word, int delta)
 {
-    m_index.clear();
-    m_index.reserve(m_words.size() * 3);
-    for (const Word &w : m_words) {
-        m_index.insert(matchKey(w.word));
-        m_index.insert(matchKey(w.translation));
-        for (const QString &variant : translationVariants(w.translation).variants)
-            m_index.insert(matchKey(variant));
+    for (const QString &key : indexKeys(word)) {
+        auto it = m_index.find(key);
+        if (it == m_index.end())
+            it = m_index.insert(key, 0);
+        *it += delta;
+        if (*it <= 0)
+            m_index.erase(it);
     }
-    m_indexValid = true;
 }
 
 bool WordsStore::contains(const QString &text) const
 {
-    if (m_words.isEmpty())
+    if (m_index.isEmpty())
         return false;
-    if (!m_indexValid)
-        rebuildIndex();
     return m_index.contains(matchKey(text::trimmedWhitespace(text)));
 }
 
@@ -115,13 +144,12 @@ void WordsStore::changed(WordsChange change)
 {
     if (change.isEmpty())
         return;
-    m_indexValid = false;
-    m_index.clear();
     Q_EMIT wordsChanged(change);
 }
 
-void WordsStore::setWords(QList<Word> words)
+void WordsStore::setWords(QList<Word> words, QHash<QString, int> index)
 {
+    m_index = std::move(index);
     if (words == m_words)
         return;
     WordsChange change = difference(m_words, words);
@@ -138,6 +166,9 @@ bool WordsStore::replaceAt(const QString &id, const Word &word)
             QStringList ids{id};
             if (word.id != id)
                 ids.append(word.id);
+            m_loadedBody.clear();
+            indexWord(w, -1);
+            indexWord(word, +1);
             w = word;
             changed(WordsChange::ofUpdated(ids));
         }
@@ -151,6 +182,8 @@ void WordsStore::upsert(const Word &word)
     if (replaceAt(word.id, word))
         return;
     m_words.prepend(word);
+    m_loadedBody.clear();
+    indexWord(word, +1);
     changed(WordsChange::ofAdded({word.id}));
 }
 
@@ -169,18 +202,25 @@ QCoro::Task<> WordsStore::load(bool force)
     setIsLoading(m_words.isEmpty());
 
     APIClient &api = client();
-    std::optional<QList<Word>> answer;
+    QByteArray body;
     try {
-        answer = co_await WordsAPI::fetchWords(api);
+        body = co_await WordsAPI::fetchWordsBody(api);
     } catch (...) {
         // A failed load changes nothing but the failed state below.
     }
+    std::optional<DecodedList> answer;
+    const bool unchanged = !body.isEmpty() && body == m_loadedBody && generation == m_generation;
+    if (!body.isEmpty() && !unchanged)
+        answer = co_await QtConcurrent::run(decodeList, body);
     if (!self || generation != m_generation || number < m_loadApplied)
         co_return; // signed out meanwhile, or a later load already answered
 
-    if (answer) {
+    if (answer || unchanged) {
         m_loadApplied = number;
-        setWords(std::move(*answer));
+        if (answer) {
+            setWords(std::move(answer->words), std::move(answer->index));
+            m_loadedBody = body;
+        }
         setLastFetch(Clock::instance().now());
         setLoadFailed(false);
         setLoaded(true);
@@ -242,13 +282,22 @@ QCoro::Task<> WordsStore::deleteWord(QString id)
     co_await WordsAPI::deleteWord(std::move(requestId), api);
     if (!self || generation != m_generation)
         co_return;
-    if (m_words.removeIf([&](const Word &w) { return w.id == id; }) > 0)
-        changed(WordsChange::ofRemoved({id}));
+    const auto gone = std::find_if(m_words.cbegin(), m_words.cend(), [&](const Word &w) { return w.id == id; });
+    if (gone == m_words.cend())
+        co_return;
+    for (const Word &w : std::as_const(m_words))
+        if (w.id == id)
+            indexWord(w, -1);
+    m_words.removeIf([&](const Word &w) { return w.id == id; });
+    m_loadedBody.clear();
+    changed(WordsChange::ofRemoved({id}));
 }
 
 void WordsStore::reset()
 {
     ++m_generation;
+    m_loadedBody.clear();
+    m_index.clear();
     if (!m_words.isEmpty()) {
         m_words.clear();
         changed(WordsChange::ofReset());

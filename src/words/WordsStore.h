@@ -68,6 +68,8 @@ public:
 
     // Whether a text is already one of the words: its term, its whole translation or one of its
     // translation variants, compared lower-cased after trimming spaces and tabs off the text.
+    // The index behind it is built with each loaded list, off the GUI thread, and kept up to
+    // date by every change.
     bool contains(const QString &text) const;
 
     // Puts a word returned by the back end in place of the stored one with its id; upsert()
@@ -77,7 +79,9 @@ public:
 
     // Fetches the list unless it is loaded and `force` is false. Never fails: a failure leaves
     // the list as it was and, when the list is empty, sets loadFailed. Answers that arrive after
-    // reset(), or after the answer of a load started later, are dropped.
+    // reset(), or after the answer of a load started later, are dropped. The answer is decoded
+    // off the GUI thread; an answer byte for byte the same as the one the list was last loaded
+    // from (with no change made here since) is not decoded again and changes nothing.
     QCoro::Task<> load(bool force = false);
 
     // These pass the back end's failures on and leave the store as it was.
@@ -107,7 +111,7 @@ Q_SIGNALS:
 
 private:
     APIClient &client() const;
-    void setWords(QList<Word> words);
+    void setWords(QList<Word> words, QHash<QString, int> index);
     // Puts `word` in place of the first word with `id`; false when there is none.
     bool replaceAt(const QString &id, const Word &word);
     void setIsLoading(bool value);
@@ -115,7 +119,7 @@ private:
     void setLoaded(bool value);
     void setLastFetch(Millis value);
     void changed(WordsChange change);
-    void rebuildIndex() const;
+    void indexWord(const Word &word, int delta);
 
     APIClient *m_client;
     QList<Word> m_words;
@@ -128,9 +132,10 @@ private:
     quint64 m_loadsStarted = 0; // each load's number, in the order they started
     quint64 m_loadApplied = 0;  // the number of the newest load whose answer was applied
 
-    // contains() keys of every word, rebuilt lazily after a change.
-    mutable QSet<QString> m_index;
-    mutable bool m_indexValid = false;
+    // contains() keys of every word, each with the number of words that give it.
+    QHash<QString, int> m_index;
+    // The body the list was loaded from; emptied by any change made here.
+    QByteArray m_loadedBody;
 };
 
 } // namespace vesk

@@ -143,6 +143,69 @@ private Q_SLOTS:
         }
     }
 
+    // Errors name the member or item by its declared name and position, whichever key form
+    // the answer used.
+    void errorTexts_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("item of a list") << QByteArray(R"({"data":[{"id":"a","word_text":"x","review_count":1},{"id":5}]})")
+                                        << "expected a string at $.data[1].id but found a number";
+        QTest::addRow("missing in an item") << QByteArray(R"({"data":[{"id":"a","review_count":1}]})")
+                                            << "missing key \"wordText\" at $.data[0]";
+        QTest::addRow("nested list") << QByteArray(R"({"data":[{"id":"a","word_text":"x","review_count":1,"tags":[true]}]})")
+                                     << "expected a string at $.data[0].tags[0] but found a Boolean";
+        QTest::addRow("too large") << QByteArray(R"({"data":[{"id":"a","word_text":"x","review_count":3000000000}]})")
+                                   << "3e+09 at $.data[0].reviewCount is not a whole number that fits";
+        QTest::addRow("null required") << QByteArray(R"({"data":[{"id":"a","word_text":null,"review_count":1}]})")
+                                       << "expected a string at $.data[0].wordText but found null";
+    }
+    void errorTexts()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        try {
+            decode<Envelope<QList<Item>>>(body);
+            QFAIL("decoded");
+        } catch (const DecodingError &e) {
+            QCOMPARE(e.description(), error);
+        }
+    }
+
+    // Whatever arrives, decoding ends with a record or a DecodingError: every truncation and
+    // a run of byte changes of a real answer, and nesting up to the limit of 1024 levels.
+    void damagedInputsFailCleanly()
+    {
+        const QByteArray good = R"({"data":[)" + item(R"("transcription":"kæt","tags":["a","b"],"type":"IDIOM")") + ","
+                                + item("") + R"(],"meta":{"n":[1,2.5,null,true,"é\n\u00e9"]}})";
+        QCOMPARE(decode<Envelope<QList<Item>>>(good).data.size(), 2);
+        const auto attempt = [](const QByteArray &body) {
+            try {
+                (void)decode<Envelope<QList<Item>>>(body);
+                (void)parseDocument(body);
+            } catch (const DecodingError &) {
+            }
+        };
+        for (qsizetype n = 0; n < good.size(); ++n)
+            attempt(good.left(n));
+        quint32 seed = 12345;
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray body = good;
+            for (int k = 0; k < 1 + round % 4; ++k) {
+                seed = seed * 1664525u + 1013904223u;
+                body[(seed >> 8) % body.size()] = char(seed >> 24);
+            }
+            attempt(body);
+        }
+
+        const auto nested = [](int depth) -> QByteArray { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+        QCOMPARE(parseDocument(nested(1024)).toArray().size(), 1);
+        QVERIFY_THROWS_EXCEPTION(DecodingError, parseDocument(nested(1025)));
+        QVERIFY_THROWS_EXCEPTION(DecodingError, decode<AnyContent>(nested(100'000)));
+        QVERIFY_THROWS_EXCEPTION(DecodingError, decode<AnyContent>(R"("a bare string")"));
+        QVERIFY_THROWS_EXCEPTION(DecodingError, decode<AnyContent>("[1] trailing"));
+    }
+
     void lenient_data()
     {
         QTest::addColumn<QByteArray>("member");

@@ -32,14 +32,16 @@ done
 wait || true
 
 failed=0
-printf '%-12s %12s %8s %8s %8s\n' target runs cov ft crashes
+printf '%-12s %12s %8s %8s %8s %6s\n' target runs cov ft crashes slow
 for t in "${targets[@]}"; do
   log="$out/$t.log"
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || echo '?')
   ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*' || echo '?')
-  crashes=$(find "$out/crashes/$t" -type f | wc -l)
-  printf '%-12s %12s %8s %8s %8s\n' "$t" "$runs" "$cov" "$ft" "$crashes"
+  # Crashes, leaks, time-outs and running out of memory fail; slow inputs are only counted.
+  crashes=$(find "$out/crashes/$t" -type f ! -name 'slow-unit-*' | wc -l)
+  slow=$(find "$out/crashes/$t" -type f -name 'slow-unit-*' | wc -l)
+  printf '%-12s %12s %8s %8s %8s %6s\n' "$t" "$runs" "$cov" "$ft" "$crashes" "$slow"
   ((crashes == 0)) || failed=1
 done
 exit $failed

@@ -155,6 +155,8 @@ private Q_SLOTS:
         QCOMPARE(root()->page(), RootView::Page::AuthFlow);
         QVERIFY(root()->pageWidget()->findChild<auth::AuthFlow *>());
         QVERIFY(!root()->lastSwitchAnimated());
+        QCoreApplication::processEvents();
+        QVERIFY(!root()->findChild<QWidget *>("splash")); // gone, not left under the page
         QCOMPARE(app->push().signedInReports(), QList<bool>{false});
         QTest::qWait(100);
         QCOMPARE(fake->count("GET", "/auth/me"), 0);
@@ -170,6 +172,8 @@ private Q_SLOTS:
         openAndStart();
         QCOMPARE(root()->page(), RootView::Page::Tabs);
         QVERIFY(root()->lastSwitchAnimated());
+        QCoreApplication::processEvents();
+        QVERIFY(!root()->findChild<QWidget *>("splash"));
         QCOMPARE(app->push().signedInReports(), QList<bool>{true});
         QVERIFY(fake->waitForEventStreams(1));
         const auto requests = fake->requests();

@@ -252,6 +252,9 @@ private Q_SLOTS:
         Window w;
         QVERIFY(QTest::qWaitForWindowActive(&w.widget));
         int confirmed = 0;
+        auto *origin = new SecondaryButton("Delete", &w.widget);
+        origin->show();
+        origin->setFocus(Qt::TabFocusReason);
         const auto ask = [&] {
             return QPointer<ConfirmationSheet>(ConfirmationSheet::ask(&w.widget, "Delete \u201c<b>run</b>\u201d?", "It goes.",
                                                                       "Delete", [&] { ++confirmed; }));
@@ -272,6 +275,8 @@ private Q_SLOTS:
         QTest::keyClick(box, Qt::Key_Escape);
         QTRY_VERIFY(!box);
         QCOMPARE(confirmed, 0);
+        // The focus goes back to where it was before the question.
+        QVERIFY(origin->hasFocus());
 
         box = ask();
         QTest::mouseClick(box->destructiveButton(), Qt::LeftButton);

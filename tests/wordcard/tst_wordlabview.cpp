@@ -161,8 +161,8 @@ private Q_SLOTS:
         // A saved word shows what the list knows of it instead.
         env.loadWords(QJsonArray{wordJson("w1", {{"word", "Run"}, {"translation", "бежать"}})});
         QTRY_VERIFY(view->findChild<QWidget *>("fallback"));
-        const QStringList shown = texts(view.get());
-        QVERIFY(shown.contains("Run") && shown.contains("бежать"));
+        // Shown once the layout has run, which takes longer in a slow (sanitized) build.
+        QTRY_VERIFY(texts(view.get()).contains("Run") && texts(view.get()).contains("бежать"));
         QVERIFY(!view->findChild<QWidget *>("failed") || !view->findChild<QWidget *>("failed")->isVisibleTo(view.get()));
     }
 
@@ -190,7 +190,7 @@ private Q_SLOTS:
         QTRY_COMPARE(env.toasts.size(), 1);
         QCOMPARE(env.toasts[0], qMakePair(QString("Tutor is busy"), true));
         QTRY_VERIFY(!texts(view->messagesView()).contains("and now?"));
-        QVERIFY(texts(view->messagesView()).contains("Earlier reply"));
+        QTRY_VERIFY(texts(view->messagesView()).contains("Earlier reply"));
         QCOMPARE(view->inputField()->toPlainText(), ""); // not put back
 
         // Only line breaks: the button is enabled, pressing it empties the field and sends nothing.

@@ -117,6 +117,14 @@ private Q_SLOTS:
         QSignalSpy loading(store.get(), &WordsStore::isLoadingChanged);
         loadWith(wordsJson(20));
         QCOMPARE(changes.size() + loaded.size() + failed.size() + loading.size(), 0);
+
+        // After a change made here the same answer is the list again, not "nothing new".
+        store->upsert(decodedWord(wordJson("local")));
+        QCOMPARE(changes.size(), 1);
+        loadWith(wordsJson(20));
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(changes.last().first().value<WordsChange>().removed, QStringList{"local"});
+        QVERIFY(!store->contains("word local"));
     }
 
     void reloadSaysWhatChanged()
@@ -234,6 +242,8 @@ private Q_SLOTS:
         QVERIFY(pending->ok());
         QCOMPARE(ids(), QStringList({"c", "a", "b", "a"}));
         QCOMPARE(store->words().at(2).translation, "x");
+        QVERIFY(store->contains("x") && store->contains("word c"));
+        QVERIFY(!store->contains("перевод b"));
 
         // A failed delete removes nothing; a successful one removes every word of that id.
         fake->enqueue("DELETE", "/words/:id", Response::error(500, "no"));
@@ -244,6 +254,8 @@ private Q_SLOTS:
         QVERIFY(run(store->deleteWord("a")).ok());
         QCOMPARE(ids(), QStringList({"c", "b"}));
         QCOMPARE(changes.first().first().value<WordsChange>().removed, QStringList{"a"});
+        QVERIFY(!store->contains("word a"));
+        QVERIFY(store->contains("word b"));
     }
 
     void resetDropsLateAnswers()

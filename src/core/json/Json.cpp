@@ -2,8 +2,14 @@
 
 #include "core/text/Text.h"
 
-#include <QJsonParseError>
 #include <QTimeZone>
+#include <QVarLengthArray>
+
+#include <simdjson.h>
+
+#include <bit>
+#include <cmath>
+#include <memory>
 
 namespace vesk::json {
 
@@ -32,57 +38,366 @@ QString snakeToCamel(const QString &key)
     return out;
 }
 
-Reader::Reader(const QJsonObject &object, QString path, Keys keys)
-    : m_path(std::move(path))
+namespace {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+using MemberIterator = simdjson::dom::object::iterator;
+
+// The reader's handles are simdjson's own element and iterator: a document and a tape index.
+static_assert(sizeof(element) == sizeof(Handle) && std::is_trivially_copyable_v<element>);
+static_assert(sizeof(MemberIterator) == sizeof(Handle) && std::is_trivially_copyable_v<MemberIterator>);
+static_assert(sizeof(simdjson::dom::object) == sizeof(Handle) && std::is_trivially_copyable_v<simdjson::dom::object>);
+static_assert(sizeof(simdjson::dom::array) == sizeof(Handle) && std::is_trivially_copyable_v<simdjson::dom::array>);
+
+template<typename T>
+T from(Handle h)
 {
-    m_members.reserve(object.size());
-    for (auto it = object.begin(); it != object.end(); ++it)
-        m_members.insert(keys == Keys::Exact ? it.key() : snakeToCamel(it.key()), it.value());
+    return std::bit_cast<T>(h);
 }
 
-bool Reader::contains(const QString &key) const
+template<typename T>
+Handle handleOf(const T &t)
 {
-    return m_members.contains(key);
+    return std::bit_cast<Handle>(t);
 }
 
-QJsonValue Reader::raw(const QString &key) const
+// The element as a T, whose kind the caller has checked.
+template<typename T>
+T as(element e)
 {
-    return m_members.value(key, QJsonValue(QJsonValue::Undefined));
+    T out{};
+    [[maybe_unused]] const auto error = e.get(out);
+    return out;
 }
 
-QString kindName(const QJsonValue &v)
+QString utf8(std::string_view s)
 {
-    switch (v.type()) {
-    case QJsonValue::Null: return QStringLiteral("null");
-    case QJsonValue::Bool: return QStringLiteral("a Boolean");
-    case QJsonValue::Double: return QStringLiteral("a number");
-    case QJsonValue::String: return QStringLiteral("a string");
-    case QJsonValue::Array: return QStringLiteral("an array");
-    case QJsonValue::Object: return QStringLiteral("an object");
-    case QJsonValue::Undefined: break;
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+bool isAsciiLetter(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Whether snakeToCamel(sent) == declared, without building the converted key.
+bool keyMatches(std::string_view sent, std::string_view declared, Reader::Keys keys)
+{
+    // Converting never changes the first character and only ever shortens a key.
+    if (sent.empty() || declared.empty() || sent.front() != declared.front())
+        return sent.empty() && declared.empty();
+    if (keys == Reader::Keys::Exact || sent.size() <= declared.size())
+        return sent == declared;
+    size_t j = 0;
+    char last = 0;
+    for (size_t i = 0; i < sent.size(); ++i) {
+        char c = sent[i];
+        if (c == '_' && i > 0 && i + 1 < sent.size() && last != '_') {
+            const auto next = static_cast<unsigned char>(sent[i + 1]);
+            if (next >= 0x80) // a letter outside ASCII may follow: convert the long way
+                return snakeToCamel(utf8(sent)).toUtf8() == QByteArrayView(declared.data(), qsizetype(declared.size()));
+            if (isAsciiLetter(next)) {
+                c = char(next >= 'a' ? next - 'a' + 'A' : next);
+                ++i;
+            }
+        }
+        if (j >= declared.size() || declared[j] != c)
+            return false;
+        ++j;
+        last = c;
+    }
+    return j == declared.size();
+}
+
+QJsonValue toQt(element e)
+{
+    switch (e.type()) {
+    case element_type::ARRAY: {
+        QJsonArray out;
+        for (element item : as<simdjson::dom::array>(e))
+            out.append(toQt(item));
+        return out;
+    }
+    case element_type::OBJECT: {
+        QJsonObject out;
+        for (auto member : as<simdjson::dom::object>(e))
+            out.insert(utf8(member.key), toQt(member.value));
+        return out;
+    }
+    case element_type::INT64: return QJsonValue(qint64(as<int64_t>(e)));
+    case element_type::UINT64: return QJsonValue(double(as<uint64_t>(e)));
+    case element_type::DOUBLE: return QJsonValue(as<double>(e));
+    case element_type::STRING: return QJsonValue(utf8(as<std::string_view>(e)));
+    case element_type::BOOL: return QJsonValue(as<bool>(e));
+    case element_type::NULL_VALUE: break;
+    }
+    return QJsonValue(QJsonValue::Null);
+}
+
+// Each thread reuses one parser: its buffers, once grown and touched, make the next parse of
+// a large answer several times faster than a fresh parser would. A document parsed while
+// another is being decoded on the same thread gets a parser of its own. The buffers go with
+// the thread (pool threads end when idle).
+struct SharedParser
+{
+    simdjson::dom::parser parser;
+    bool busy = false;
+};
+thread_local SharedParser t_shared;
+
+} // namespace
+
+struct Document::Parse
+{
+    std::unique_ptr<simdjson::dom::parser> own;
+    simdjson::dom::parser *parser = nullptr;
+    bool wrapped = false; // a scalar held as the only item of an array
+
+    Parse()
+    {
+        if (!t_shared.busy) {
+            t_shared.busy = true;
+            parser = &t_shared.parser;
+        } else {
+            own = std::make_unique<simdjson::dom::parser>();
+            parser = own.get();
+        }
+    }
+    ~Parse()
+    {
+        if (!own)
+            t_shared.busy = false;
+    }
+
+    Handle parse(const char *data, size_t size)
+    {
+        element root;
+        if (const auto error = parser->parse(data, size).get(root)) {
+            throw DecodingError(
+                QStringLiteral("the answer is not valid JSON (%1)").arg(QString::fromUtf8(simdjson::error_message(error))));
+        }
+        return handleOf(root);
+    }
+};
+
+Document::Document(const QByteArray &bytes)
+{
+    if (text::isBlank(QString::fromUtf8(bytes.left(64))) && text::isBlank(QString::fromUtf8(bytes)))
+        throw DecodingError(QStringLiteral("the answer is empty"));
+    auto parse = std::make_unique<Parse>();
+    m_root = parse->parse(bytes.constData(), size_t(bytes.size()));
+    const auto type = from<element>(m_root).type();
+    if (type != element_type::OBJECT && type != element_type::ARRAY)
+        throw DecodingError(QStringLiteral("the answer is not valid JSON (the top level is not an object or an array)"));
+    m_parse = parse.release();
+}
+
+Document::Document(const QJsonValue &value)
+{
+    const bool wrap = !value.isObject() && !value.isArray();
+    const QByteArray bytes = wrap ? QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)
+                             : value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
+                                                : QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    auto parse = std::make_unique<Parse>();
+    m_root = parse->parse(bytes.constData(), size_t(bytes.size()));
+    if (wrap)
+        m_root = handleOf(*as<simdjson::dom::array>(from<element>(m_root)).begin());
+    m_parse = parse.release();
+}
+
+Document::~Document()
+{
+    delete m_parse;
+}
+
+Value Document::root(const Path &path) const
+{
+    return Value(m_root, path);
+}
+
+QString Path::toString() const
+{
+    QVarLengthArray<const Path *, 16> chain;
+    for (const Path *p = this; p; p = p->m_parent)
+        chain.append(p);
+    QString out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const Path *p = *it;
+        if (!p->m_parent)
+            out += p->m_root;
+        else if (p->m_item >= 0)
+            out += QLatin1Char('[') + QString::number(p->m_item) + QLatin1Char(']');
+        else
+            out += QLatin1Char('.') + utf8(p->m_member);
+    }
+    return out;
+}
+
+Value::Kind Value::kind() const
+{
+    switch (from<element>(m_handle).type()) {
+    case element_type::ARRAY: return Kind::Array;
+    case element_type::OBJECT: return Kind::Object;
+    case element_type::INT64:
+    case element_type::UINT64:
+    case element_type::DOUBLE: return Kind::Number;
+    case element_type::STRING: return Kind::String;
+    case element_type::BOOL: return Kind::Bool;
+    case element_type::NULL_VALUE: break;
+    }
+    return Kind::Null;
+}
+
+QString Value::kindName() const
+{
+    switch (kind()) {
+    case Kind::Null: return QStringLiteral("null");
+    case Kind::Bool: return QStringLiteral("a Boolean");
+    case Kind::Number: return QStringLiteral("a number");
+    case Kind::String: return QStringLiteral("a string");
+    case Kind::Array: return QStringLiteral("an array");
+    case Kind::Object: return QStringLiteral("an object");
     }
     return QStringLiteral("nothing");
 }
 
-void throwTypeMismatch(const QString &expected, const QJsonValue &v, const QString &path)
+void Value::throwTypeMismatch(const char *expected) const
 {
-    throw DecodingError(QStringLiteral("expected %1 at %2 but found %3").arg(expected, path, kindName(v)));
+    throw DecodingError(QStringLiteral("expected %1 at %2 but found %3")
+                            .arg(QString::fromUtf8(expected), m_path->toString(), kindName()));
+}
+
+QString Value::toString() const
+{
+    std::string_view s;
+    if (from<element>(m_handle).get_string().get(s))
+        throwTypeMismatch("a string");
+    return utf8(s);
+}
+
+bool Value::toBool() const
+{
+    bool b = false;
+    if (from<element>(m_handle).get_bool().get(b))
+        throwTypeMismatch("a Boolean");
+    return b;
+}
+
+double Value::toDouble() const
+{
+    const element e = from<element>(m_handle);
+    switch (e.type()) {
+    case element_type::INT64: return double(as<int64_t>(e));
+    case element_type::UINT64: return double(as<uint64_t>(e));
+    case element_type::DOUBLE: return as<double>(e);
+    default: throwTypeMismatch("a number");
+    }
+}
+
+qint64 Value::toWholeNumber(qint64 min, qint64 max) const
+{
+    const element e = from<element>(m_handle);
+    const auto doesNotFit = [&](double d) {
+        return DecodingError(QStringLiteral("%1 at %2 is not a whole number that fits").arg(d).arg(m_path->toString()));
+    };
+    switch (e.type()) {
+    case element_type::INT64: {
+        const qint64 n = as<int64_t>(e);
+        if (n < min || n > max)
+            throw doesNotFit(double(n));
+        return n;
+    }
+    case element_type::UINT64: // only numbers above the largest qint64 are held as unsigned
+        throw doesNotFit(double(as<uint64_t>(e)));
+    case element_type::DOUBLE: {
+        const double d = as<double>(e);
+        // double(max) + 1 is exact for every type up to qint64, whose max rounds to 2^63.
+        if (!(d >= double(min) && d < double(max) + 1.0) || d != std::trunc(d))
+            throw doesNotFit(d);
+        return qint64(d);
+    }
+    default: throwTypeMismatch("a number");
+    }
+}
+
+QJsonValue Value::toJsonValue() const
+{
+    return toQt(from<element>(m_handle));
+}
+
+qsizetype Value::size() const
+{
+    const element e = from<element>(m_handle);
+    if (e.is_array())
+        return qsizetype(as<simdjson::dom::array>(e).size());
+    if (e.is_object())
+        return qsizetype(as<simdjson::dom::object>(e).size());
+    return 0;
+}
+
+void Value::forEach(void *context, void (*call)(void *, std::string_view, const Value &)) const
+{
+    const element e = from<element>(m_handle);
+    if (e.is_array()) {
+        qsizetype i = 0;
+        for (element item : as<simdjson::dom::array>(e)) {
+            const Path p(m_path, i++);
+            call(context, {}, Value(handleOf(item), p));
+        }
+    } else if (e.is_object()) {
+        for (auto member : as<simdjson::dom::object>(e)) {
+            const Path p(m_path, member.key);
+            call(context, member.key, Value(handleOf(member.value), p));
+        }
+    }
+}
+
+Reader::Reader(const Value &object, Keys keys)
+    : m_object(object.handle())
+    , m_next(handleOf(as<simdjson::dom::object>(from<element>(object.handle())).begin()))
+    , m_path(&object.path())
+    , m_keys(keys)
+{
+    Q_ASSERT(object.isObject());
+}
+
+bool Reader::find(const Key &key, Handle &value) const
+{
+    const auto object = as<simdjson::dom::object>(from<element>(m_object));
+    const std::string_view name = key.view();
+    const MemberIterator start = from<MemberIterator>(m_next);
+    const auto look = [&](MemberIterator it, MemberIterator end) {
+        for (; it != end; ++it) {
+            if (keyMatches(it.key(), name, m_keys)) {
+                value = handleOf(it.value());
+                m_next = handleOf(++it);
+                return true;
+            }
+        }
+        return false;
+    };
+    return look(start, object.end()) || look(object.begin(), start);
+}
+
+QJsonValue Reader::raw(const Key &key) const
+{
+    Handle h;
+    if (!find(key, h))
+        return QJsonValue(QJsonValue::Undefined);
+    return toQt(from<element>(h));
+}
+
+void Reader::throwMissing(const Key &key) const
+{
+    throw DecodingError(QStringLiteral("missing key \"%1\" at %2").arg(key.toString(), m_path->toString()));
 }
 
 QJsonValue parseDocument(const QByteArray &bytes)
 {
-    if (text::isBlank(QString::fromUtf8(bytes.left(64))) && text::isBlank(QString::fromUtf8(bytes)))
-        throw DecodingError(QStringLiteral("the answer is empty"));
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError) {
-        throw DecodingError(QStringLiteral("the answer is not valid JSON (%1 at offset %2)")
-                                .arg(error.errorString())
-                                .arg(error.offset));
-    }
-    if (doc.isObject())
-        return doc.object();
-    return doc.array();
+    const Document document(bytes);
+    const Path root(u"$");
+    return document.root(root).toJsonValue();
 }
 
 std::optional<QDateTime> parseIsoDate(const QString &text)

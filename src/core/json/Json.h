@@ -8,24 +8,31 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <concepts>
 #include <exception>
+#include <limits>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 
 // The one strict JSON reader of the program, and the writer helpers.
 //
 // Answers from the back end use snake_case keys; records declare camelCase names. A reader
-// converts the keys of each object once ("word_id" -> "wordId") and then looks members up by
-// the declared name. A missing required member or a member of the wrong kind fails the whole
-// record with a DecodingError that says where; Lenient<T> members never fail.
+// matches each declared name against the keys as sent ("word_id" is found as "wordId"), in
+// the document as parsed, without copying its members. A missing required member or a member
+// of the wrong kind fails the whole record with a DecodingError that says where (the path is
+// put together only then); Lenient<T> members never fail. Unknown members are ignored.
 //
 // A record type opts in with
 //     static Word fromJson(const vesk::json::Reader &r);
 // and, for writing,
 //     QJsonObject toJson() const;
 // An enumeration opts in by specialising vesk::json::EnumCodec<E> with fromWire/toWire.
+// Any other type opts in with an explicit specialisation of decodeValue<T>(const Value &).
+//
+// Decoding is reentrant and may run on any thread: each document has its own parse.
 namespace vesk::json {
 
 class DecodingError : public std::exception
@@ -44,6 +51,7 @@ private:
 QString snakeToCamel(const QString &key);
 
 class Reader;
+class Value;
 
 // An answer whose content is not needed: accepts any JSON value.
 struct AnyContent
@@ -87,43 +95,163 @@ size_t qHash(const Lenient<T> &l, size_t seed = 0)
     return l.value ? ::qHash(*l.value, seed) : ::qHash(0, seed ^ 0x9e3779b9u);
 }
 
-// Decodes one JSON value as T, failing with a DecodingError naming `path`.
-template<typename T>
-T decodeValue(const QJsonValue &v, const QString &path);
+// The name of a member as a record declares it (camelCase), in UTF-8. Made from a literal
+// without any conversion; lives only for the call it is given to.
+class Key
+{
+public:
+    Key(const char *name) : m_view(name) {}
+    Key(const QString &name) : m_utf8(name.toUtf8()), m_view(m_utf8.constData(), size_t(m_utf8.size())) {}
+    Key(const Key &) = delete;
+    Key &operator=(const Key &) = delete;
 
-// Reads the members of one JSON object, keys already converted to camelCase.
+    std::string_view view() const { return m_view; }
+    QString toString() const { return QString::fromUtf8(m_view.data(), qsizetype(m_view.size())); }
+
+private:
+    QByteArray m_utf8;
+    std::string_view m_view;
+};
+
+// Where a value sits in its document ("$.data[3].word"), as a chain of links on the stack of
+// the decoding calls. Turned into text only for an error.
+class Path
+{
+public:
+    explicit Path(QStringView root) : m_root(root) {}
+    Path(const Path *parent, std::string_view member) : m_parent(parent), m_member(member) {}
+    Path(const Path *parent, qsizetype item) : m_parent(parent), m_item(item) {}
+    QString toString() const;
+
+private:
+    const Path *m_parent = nullptr;
+    QStringView m_root;
+    std::string_view m_member;
+    qsizetype m_item = -1;
+};
+
+// A place in a parsed document: 16 bytes the reader's implementation gives meaning to.
+struct Handle
+{
+    const void *document = nullptr;
+    size_t index = 0;
+};
+
+// One JSON value of a parsed document, with its path. Valid while its Document lives.
+class Value
+{
+public:
+    enum class Kind : quint8 { Null, Bool, Number, String, Array, Object };
+
+    Value(Handle handle, const Path &path) : m_handle(handle), m_path(&path) {}
+
+    Kind kind() const;
+    bool isNull() const { return kind() == Kind::Null; }
+    bool isString() const { return kind() == Kind::String; }
+    bool isObject() const { return kind() == Kind::Object; }
+    bool isArray() const { return kind() == Kind::Array; }
+    const Path &path() const { return *m_path; }
+    Handle handle() const { return m_handle; }
+
+    // "a string", "null"…: how errors name this value's kind.
+    QString kindName() const;
+    // "expected <expected> at <path> but found <kind>".
+    [[noreturn]] void throwTypeMismatch(const char *expected) const;
+
+    // Each checks the kind first and fails with a type mismatch.
+    QString toString() const;
+    bool toBool() const;
+    double toDouble() const;
+    // A number that is whole and within [min, max], else a DecodingError.
+    qint64 toWholeNumber(qint64 min, qint64 max) const;
+    // Any value as Qt's JSON types (for the few records that keep raw JSON).
+    QJsonValue toJsonValue() const;
+
+    // Arrays and objects: their number of items or members.
+    qsizetype size() const;
+    // Calls f(Value item) for each item of an array, f(std::string_view key, Value value) for
+    // each member of an object. The kind must have been checked.
+    template<typename F>
+    void forEachItem(F &&f) const
+    {
+        forEach(&f, [](void *ctx, std::string_view, const Value &v) { (*static_cast<F *>(ctx))(v); });
+    }
+    template<typename F>
+    void forEachMember(F &&f) const
+    {
+        forEach(&f, [](void *ctx, std::string_view key, const Value &v) { (*static_cast<F *>(ctx))(key, v); });
+    }
+
+private:
+    void forEach(void *context, void (*call)(void *, std::string_view, const Value &)) const;
+
+    Handle m_handle;
+    const Path *m_path;
+};
+
+// A parsed document. Malformed, empty or too deeply nested (over 1024 levels) input fails
+// with a DecodingError; the top level must be an object or an array.
+class Document
+{
+public:
+    explicit Document(const QByteArray &bytes);
+    // Qt's JSON value as a document of its own (any kind at the top).
+    explicit Document(const QJsonValue &value);
+    ~Document();
+    Document(const Document &) = delete;
+    Document &operator=(const Document &) = delete;
+
+    Value root(const Path &path) const;
+
+private:
+    struct Parse;
+    Parse *m_parse;
+    Handle m_root;
+};
+
+// Decodes one JSON value as T, failing with a DecodingError naming its path.
+template<typename T>
+T decodeValue(const Value &v);
+
+// Reads the members of one JSON object by their declared camelCase names.
 class Reader
 {
 public:
     enum class Keys { FromSnakeCase, Exact };
-    explicit Reader(const QJsonObject &object, QString path = QStringLiteral("$"), Keys keys = Keys::FromSnakeCase);
+    // `object` must be an object.
+    explicit Reader(const Value &object, Keys keys = Keys::FromSnakeCase);
 
-    bool contains(const QString &key) const;
-    QJsonValue raw(const QString &key) const; // Undefined when absent
-    const QString &path() const { return m_path; }
+    bool contains(const Key &key) const { Handle h; return find(key, h); }
+    QJsonValue raw(const Key &key) const; // Undefined when absent
+    QString path() const { return m_path->toString(); }
 
     // Present and of the right kind, or the record fails.
     template<typename T>
-    T required(const QString &key) const
+    T required(const Key &key) const
     {
-        const auto it = m_members.constFind(key);
-        if (it == m_members.cend())
-            throw DecodingError(QStringLiteral("missing key \"%1\" at %2").arg(key, m_path));
-        return decodeValue<T>(*it, memberPath(key));
+        Handle h;
+        if (!find(key, h))
+            throwMissing(key);
+        const Path p(m_path, key.view());
+        return decodeValue<T>(Value(h, p));
     }
 
     // Absent or null gives none; present with the wrong kind fails the record.
     template<typename T>
-    std::optional<T> optional(const QString &key) const
+    std::optional<T> optional(const Key &key) const
     {
-        const auto it = m_members.constFind(key);
-        if (it == m_members.cend() || it->isNull() || it->isUndefined())
+        Handle h;
+        if (!find(key, h))
             return std::nullopt;
-        return decodeValue<T>(*it, memberPath(key));
+        const Path p(m_path, key.view());
+        const Value v(h, p);
+        if (v.isNull())
+            return std::nullopt;
+        return decodeValue<T>(v);
     }
 
     template<typename T>
-    T optional(const QString &key, T fallback) const
+    T optional(const Key &key, T fallback) const
     {
         auto v = optional<T>(key);
         return v ? std::move(*v) : std::move(fallback);
@@ -131,27 +259,33 @@ public:
 
     // Absent, null, an unknown enumeration value or the wrong kind all give none.
     template<typename T>
-    Lenient<T> lenient(const QString &key) const
+    Lenient<T> lenient(const Key &key) const
     {
-        const auto it = m_members.constFind(key);
-        if (it == m_members.cend() || it->isNull() || it->isUndefined())
+        Handle h;
+        if (!find(key, h))
+            return {};
+        const Path p(m_path, key.view());
+        const Value v(h, p);
+        if (v.isNull())
             return {};
         try {
-            return Lenient<T>(decodeValue<T>(*it, memberPath(key)));
+            return Lenient<T>(decodeValue<T>(v));
         } catch (const DecodingError &) {
             return {};
         }
     }
 
 private:
-    QString memberPath(const QString &key) const { return m_path + QLatin1Char('.') + key; }
+    // The member's value; looks on from the member after the last one found, since records
+    // mostly ask in the order the back end sends.
+    bool find(const Key &key, Handle &value) const;
+    [[noreturn]] void throwMissing(const Key &key) const;
 
-    QHash<QString, QJsonValue> m_members;
-    QString m_path;
+    Handle m_object;
+    mutable Handle m_next; // the member to look at first
+    const Path *m_path;
+    Keys m_keys;
 };
-
-QString kindName(const QJsonValue &v);
-[[noreturn]] void throwTypeMismatch(const QString &expected, const QJsonValue &v, const QString &path);
 
 template<typename T>
 struct is_qlist : std::false_type {};
@@ -159,82 +293,80 @@ template<typename T>
 struct is_qlist<QList<T>> : std::true_type {};
 
 template<typename T>
-T decodeValue(const QJsonValue &v, const QString &path)
+T decodeValue(const Value &v)
 {
     if constexpr (std::is_same_v<T, QString>) {
-        if (!v.isString())
-            throwTypeMismatch(QStringLiteral("a string"), v, path);
         return v.toString();
     } else if constexpr (std::is_same_v<T, bool>) {
-        if (!v.isBool())
-            throwTypeMismatch(QStringLiteral("a Boolean"), v, path);
         return v.toBool();
     } else if constexpr (std::is_integral_v<T>) {
-        if (!v.isDouble())
-            throwTypeMismatch(QStringLiteral("a number"), v, path);
-        const double d = v.toDouble();
-        if (d != static_cast<double>(static_cast<qint64>(d)) || d < double(std::numeric_limits<T>::min())
-            || d > double(std::numeric_limits<T>::max()))
-            throw DecodingError(QStringLiteral("%1 at %2 is not a whole number that fits").arg(d).arg(path));
-        return static_cast<T>(d);
+        static_assert(sizeof(T) <= sizeof(qint64) && (std::is_signed_v<T> || sizeof(T) < sizeof(qint64)));
+        return static_cast<T>(v.toWholeNumber(std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
     } else if constexpr (std::is_floating_point_v<T>) {
-        if (!v.isDouble())
-            throwTypeMismatch(QStringLiteral("a number"), v, path);
         return static_cast<T>(v.toDouble());
     } else if constexpr (std::is_same_v<T, QJsonValue>) {
-        return v;
+        return v.toJsonValue();
     } else if constexpr (std::is_same_v<T, AnyContent>) {
         return {};
     } else if constexpr (std::is_same_v<T, QJsonObject>) {
         if (!v.isObject())
-            throwTypeMismatch(QStringLiteral("an object"), v, path);
-        return v.toObject();
+            v.throwTypeMismatch("an object");
+        return v.toJsonValue().toObject();
     } else if constexpr (std::is_same_v<T, QJsonArray>) {
         if (!v.isArray())
-            throwTypeMismatch(QStringLiteral("an array"), v, path);
-        return v.toArray();
+            v.throwTypeMismatch("an array");
+        return v.toJsonValue().toArray();
     } else if constexpr (is_qlist<T>::value) {
         using Item = typename T::value_type;
         if (!v.isArray())
-            throwTypeMismatch(QStringLiteral("an array"), v, path);
-        const QJsonArray array = v.toArray();
+            v.throwTypeMismatch("an array");
         T out;
-        out.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i)
-            out.push_back(decodeValue<Item>(array.at(i), path + QLatin1Char('[') + QString::number(i) + QLatin1Char(']')));
+        out.reserve(v.size());
+        v.forEachItem([&](const Value &item) { out.push_back(decodeValue<Item>(item)); });
         return out;
     } else if constexpr (JsonEnum<T>) {
-        if (!v.isString())
-            throwTypeMismatch(QStringLiteral("a string"), v, path);
-        if (auto e = EnumCodec<T>::fromWire(v.toString()))
+        const QString text = v.toString();
+        if (auto e = EnumCodec<T>::fromWire(text))
             return *e;
-        throw DecodingError(QStringLiteral("unknown value \"%1\" at %2").arg(v.toString(), path));
+        throw DecodingError(QStringLiteral("unknown value \"%1\" at %2").arg(text, v.path().toString()));
     } else if constexpr (JsonRecord<T>) {
         if (!v.isObject())
-            throwTypeMismatch(QStringLiteral("an object"), v, path);
+            v.throwTypeMismatch("an object");
         // A record that declares `static constexpr bool exactKeys = true` reads its keys as sent.
         constexpr bool exact = requires { requires T::exactKeys; };
-        return T::fromJson(Reader(v.toObject(), path, exact ? Reader::Keys::Exact : Reader::Keys::FromSnakeCase));
+        return T::fromJson(Reader(v, exact ? Reader::Keys::Exact : Reader::Keys::FromSnakeCase));
     } else {
         static_assert(sizeof(T) == 0, "no JSON decoding for this type");
     }
 }
 
-// Parses a whole document and decodes it as T. Malformed JSON fails with a DecodingError too.
-QJsonValue parseDocument(const QByteArray &bytes);
+// Decodes a value held in Qt's JSON types (tests, fixtures), naming it `path` in errors.
+template<typename T>
+T decodeValue(const QJsonValue &value, const QString &path)
+{
+    const Document document(value);
+    const Path root(path);
+    return decodeValue<T>(document.root(root));
+}
 
+// Parses a whole document and decodes it as T. Malformed JSON fails with a DecodingError too.
 template<typename T>
 T decode(const QByteArray &bytes)
 {
-    return decodeValue<T>(parseDocument(bytes), QStringLiteral("$"));
+    const Document document(bytes);
+    const Path root(u"$");
+    return decodeValue<T>(document.root(root));
 }
+
+// Parses a whole document into Qt's JSON types, with the same checks as decode().
+QJsonValue parseDocument(const QByteArray &bytes);
 
 // Wraps a JSON answer as {"data": ...}; other members are ignored.
 template<typename T>
 struct Envelope
 {
     T data;
-    static Envelope fromJson(const Reader &r) { return {r.required<T>(QStringLiteral("data"))}; }
+    static Envelope fromJson(const Reader &r) { return {r.required<T>("data")}; }
 };
 
 // ---- writing ----

@@ -9,7 +9,7 @@
 
 namespace vesk::test {
 
-DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent)
+DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent, int generatedWords)
     : QObject(parent)
     , m_backend(backend)
 {
@@ -28,7 +28,7 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent)
     };
     installAuth();
     installEvents();
-    new DemoWords(*this);
+    new DemoWords(*this, generatedWords);
     new DemoWordCards(*this);
     new DemoAccounts(*this);
     new DemoOnboarding(*this);

@@ -18,7 +18,9 @@ public:
     static constexpr const char *kPassword = "demo1234";
     static constexpr const char *kCode = "123456"; // every one-time code in demo mode
 
-    explicit DemoBackend(FakeBackend &backend, QObject *parent = nullptr);
+    // `generatedWords` > 0: the account's word list is that many generated words
+    // (DemoWords::generated) in place of the hand-written ones.
+    explicit DemoBackend(FakeBackend &backend, QObject *parent = nullptr, int generatedWords = 0);
 
     FakeBackend &backend() { return m_backend; }
 

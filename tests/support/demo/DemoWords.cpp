@@ -111,12 +111,52 @@ bool isEnglishText(const QString &text)
 
 } // namespace
 
-DemoWords::DemoWords(DemoBackend &demo)
+DemoWords::DemoWords(DemoBackend &demo, int generatedWords)
     : QObject(&demo)
     , m_demo(demo)
 {
-    seed();
+    if (generatedWords > 0) {
+        m_words = generated(generatedWords);
+        m_serial = generatedWords;
+    } else {
+        seed();
+    }
     install();
+}
+
+QJsonArray DemoWords::generated(int count)
+{
+    static const char *const statuses[] = {"new", "learning", "learned", "postponed"};
+    static const char *const types[] = {"PHRASAL_VERB", "IDIOM", "FIGURATIVE", "COLLOCATION", "FALSE_FRIEND", "ACADEMIC", "LINKING_WORD"};
+    QJsonArray words;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject w{{"id", QStringLiteral("6650f1c2a9e4b%1").arg(i, 8, 10, QLatin1Char('0'))},
+                      {"word", QStringLiteral("expression number %1").arg(i)},
+                      {"translation", QStringLiteral("1) перевод %1, значение; 2) другое значение (разг.)").arg(i)},
+                      {"description", QStringLiteral("An explanation of expression %1 in a sentence or two.").arg(i)},
+                      {"status", statuses[i % 4]},
+                      {"progress", i % 101},
+                      {"tip", "starts with e"},
+                      {"transcription", "ɪkˈspreʃn"},
+                      {"example", QStringLiteral("This is an example sentence for expression %1.").arg(i)},
+                      {"language", "en"},
+                      {"translated_to", "ru"},
+                      {"created_at", QStringLiteral("2025-%1-%2T10:%3:30.123Z")
+                                         .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                                         .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                                         .arg(i % 60, 2, 10, QLatin1Char('0'))},
+                      {"last_reviewed_at", "2025-04-01T10:20:30.123Z"},
+                      {"review_stage", i % 6},
+                      {"next_review_at", "2025-04-08T10:20:30.123Z"},
+                      {"note_count", i % 3}};
+        if (i % 3)
+            w["type"] = types[i % 7];
+        if (i % 5 == 0)
+            w["sources"] = QJsonArray{QJsonObject{{"kind", "book"}, {"book_id", "b1"}, {"book_title", "A Book"},
+                                                  {"page_id", QStringLiteral("p%1").arg(i)}, {"page_num", i % 300}}};
+        words.append(w);
+    }
+    return words;
 }
 
 void DemoWords::seed()

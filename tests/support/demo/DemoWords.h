@@ -14,7 +14,11 @@ class DemoWords : public QObject
 {
     Q_OBJECT
 public:
-    explicit DemoWords(DemoBackend &demo);
+    explicit DemoWords(DemoBackend &demo, int generatedWords = 0);
+
+    // `count` words of every status, most types, a fifth with a book source, with long
+    // translations and descriptions: a large learner's list.
+    static QJsonArray generated(int count);
 
     const QJsonArray &words() const { return m_words; }
 

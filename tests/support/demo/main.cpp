@@ -1,5 +1,5 @@
 // fake-backend: the test server on its own, for trying the application by hand.
-//   fake-backend --port 8787 --demo
+//   fake-backend --port 8787 --demo [--words 10000]
 // then start vesk with VESK_API_BASE_URL=http://127.0.0.1:8787/api.
 
 #include "FakeBackend.h"
@@ -21,7 +21,10 @@ int main(int argc, char **argv)
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0 picks one)."),
                                         QStringLiteral("N"), QStringLiteral("8787"));
     const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Serve the demo account and data."));
-    parser.addOptions({portOption, demoOption});
+    const QCommandLineOption wordsOption(QStringLiteral("words"),
+                                         QStringLiteral("With --demo: serve N generated words as the word list."),
+                                         QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOptions({portOption, demoOption, wordsOption});
     parser.process(app);
 
     vesk::test::FakeBackend backend;
@@ -31,7 +34,7 @@ int main(int argc, char **argv)
     }
     std::unique_ptr<vesk::test::DemoBackend> demo;
     if (parser.isSet(demoOption))
-        demo = std::make_unique<vesk::test::DemoBackend>(backend);
+        demo = std::make_unique<vesk::test::DemoBackend>(backend, nullptr, parser.value(wordsOption).toInt());
 
     QTextStream out(stdout);
     out << "fake-backend listening on " << backend.baseUrl().toString() << '\n';
