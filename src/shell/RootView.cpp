@@ -3,12 +3,14 @@
 #include "ui/Paint.h"
 
 #include "shell/MainTabView.h"
+#include "shell/ShellLog.h"
 #include "ui/Spring.h"
 #include "ui/Sheets.h"
 #include "ui/Toasts.h"
 #include "ui/AnimationClock.h"
 #include "ui/Theme.h"
 
+#include <QMetaEnum>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -144,6 +146,7 @@ QWidget *RootView::build(Page page)
     }
     widget->setGeometry(rect());
     widget->show();
+    qCInfo(lcShell, "root page: %s", QMetaEnum::fromType<Page>().valueToKey(int(page)));
     return widget;
 }
 
