@@ -3,6 +3,7 @@
 // A key typed in the Words tab's search field until the list has painted its next frame,
 // through the real view (offscreen) over a small and a large list from the fake back end.
 #include "FakeBackend.h"
+#include "MemorySecretStore.h"
 
 #include "demo/DemoWords.h"
 #include "core/i18n/Localization.h"
@@ -61,7 +62,7 @@ void measure(int count)
         loop.exec();
     });
     server->start();
-    APIClient client(listening.get_future().get());
+    APIClient client(listening.get_future().get(), std::make_unique<test::MemorySecretStore>());
     WordsStore store(&client);
     QCoro::waitFor(store.load(true));
 

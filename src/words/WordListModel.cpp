@@ -8,6 +8,7 @@ WordListModel::WordListModel(WordsStore &store, QObject *parent)
 {
     connect(&store, &WordsStore::wordsChanged, this, [this](const WordsChange &change) {
         m_index.invalidate();
+        Q_EMIT wordsChanging(change);
         recompute(change.updated);
     });
     connect(&store, &WordsStore::isLoadingChanged, this, &WordListModel::contentChanged);

@@ -43,6 +43,9 @@ Q_SIGNALS:
     void searchChanged();
     // The rows, the store's loading state or anything else emptyState() reads changed.
     void contentChanged();
+    // The store's words changed; sent before the rows are recomputed, so that what is kept per
+    // word (row heights) can be dropped before the view asks again.
+    void wordsChanging(const vesk::WordsChange &change);
 
 private:
     void recompute(const QStringList &updatedIds = {});

@@ -218,6 +218,29 @@ private Q_SLOTS:
         QVERIFY(view->list()->selectionModel()->isSelected(view->list()->currentIndex()));
     }
 
+    void rowHeightsFollowAChangedWordAndTheWidth()
+    {
+        show(QJsonArray{wordJson("a"), wordJson("b"), wordJson("c")});
+        auto height = [&](int row) { return view->list()->visualRect(view->model().index(row, 0)).height(); };
+        const int oneLine = height(1);
+        QCOMPARE(height(0), oneLine);
+
+        // Only the changed word grows: its long translation takes a second line.
+        const QString longText = QString("a rather long translation ").repeated(6);
+        fake->on("GET", "/words", Response::data(QJsonArray{wordJson("a"), wordJson("b", {{"translation", longText}}), wordJson("c")}));
+        QTest::keyClick(view->list(), Qt::Key_F5);
+        QTRY_VERIFY(height(1) > oneLine);
+        const int twoLines = height(1);
+        QCOMPARE(height(0), oneLine);
+        QCOMPARE(height(2), oneLine);
+
+        // Wide enough for the text on one line again, narrower for two.
+        view->resize(3000, 600);
+        QTRY_COMPARE(height(1), oneLine);
+        view->resize(700, 600);
+        QTRY_COMPARE(height(1), twoLines);
+    }
+
     void contextMenuOffersTheThreeActions()
     {
         show(QJsonArray{wordJson("1")});

@@ -78,6 +78,29 @@ int WordRow::translationLines(const QString &translation, int width) const
 
 int WordRow::heightFor(const Word &word, int width) const
 {
+    if (width != m_heightsWidth) {
+        m_heights.clear();
+        m_heightsWidth = width;
+    }
+    auto it = m_heights.constFind(word.id);
+    if (it == m_heights.constEnd())
+        it = m_heights.insert(word.id, measure(word, width));
+    return *it;
+}
+
+void WordRow::forget(const QStringList &ids)
+{
+    for (const QString &id : ids)
+        m_heights.remove(id);
+}
+
+void WordRow::forgetAll()
+{
+    m_heights.clear();
+}
+
+int WordRow::measure(const Word &word, int width) const
+{
     const int textW = textWidth(QRect(0, 0, width, 10));
     int h = kPadTop + kTitleHeight + kLineGap + translationLines(word.translation, textW) * kTranslationLine + kPadBottom;
     const bool hasSources = (word.sources && !word.sources->isEmpty())

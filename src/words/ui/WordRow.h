@@ -31,11 +31,17 @@ public:
     static QRect speakRect(const QRect &row);
     // Paints one word into `rect` (also used by screenshots and previews).
     void paintWord(QPainter &p, const QRect &rect, const Word &word, bool selected, bool hovered) const;
+    // Kept per word id for the current width until the word changes (forget()).
     int heightFor(const Word &word, int width) const;
+    void forget(const QStringList &ids);
+    void forgetAll();
 
 private:
+    int measure(const Word &word, int width) const;
     int translationLines(const QString &translation, int width) const;
     mutable QHash<QString, int> m_advance; // translation -> width in the translation font
+    mutable QHash<QString, int> m_heights; // word id -> row height at m_heightsWidth
+    mutable int m_heightsWidth = -1;
 };
 
 } // namespace vesk::words::ui

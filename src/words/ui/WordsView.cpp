@@ -152,6 +152,13 @@ WordsView::WordsView(WordsStore &store, WordScreenServices services, QWidget *pa
     searchRow->addWidget(m_search);
     barCol->addLayout(searchRow);
 
+    connect(m_model, &WordListModel::wordsChanging, m_delegate, [this](const WordsChange &change) {
+        // A reset, or a change the ids can't tell (repeated ids): measure every row again.
+        if (change.reset || (change.reordered && change.added.isEmpty() && change.updated.isEmpty() && change.removed.isEmpty()))
+            m_delegate->forgetAll();
+        m_delegate->forget(change.updated);
+        m_delegate->forget(change.removed);
+    });
     m_list->setModel(m_model);
     m_list->setItemDelegate(m_delegate);
     m_list->setFrameShape(QFrame::NoFrame);
