@@ -1,4 +1,5 @@
 #include "core/image/ImagePreparation.h"
+#include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "shell/VESKApp.h"
 #include "ui/AppStyle.h"
@@ -68,11 +69,16 @@ int main(int argc, char **argv)
 
     vesk::ui::Theme::instance().followSystem();
     vesk::ui::installAppStyle(app);
-    vesk::shell::VESKApp vesk({});
+    // The one composition: every service with its real platform parts.
+    vesk::shell::VESKApp vesk(vesk::shell::VESKApp::programOptions());
     QObject::connect(&instance, &SingleInstance::commandReceived, &vesk, &vesk::shell::VESKApp::handle);
+    vesk::platform::quitOnTerminationSignals();
     vesk.openWindow();
     if (command.kind != InstanceCommand::Kind::Activate)
         vesk.handle(command);
 
-    return app.exec();
+    const int status = app.exec();
+    // A sign-in or sign-out just before quitting still reaches the keyring.
+    vesk.finishPendingWrites(std::chrono::seconds(5));
+    return status;
 }

@@ -23,6 +23,8 @@ packages=(
   xvfb xauth dbus dbus-x11 gnome-keyring
   # checks the desktop entries in tests
   desktop-file-utils
+  # types into the running program in the restart test (test only)
+  xdotool
 )
 
 # Further packages a caller needs for itself (the fuzz script: clang and libFuzzer).

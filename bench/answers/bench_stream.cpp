@@ -4,6 +4,7 @@
 // boundary every other byte ("a a a …"), the receiver keeping every text it is given, as a
 // view does.
 #include "FakeBackend.h"
+#include "MemorySecretStore.h"
 #include "TaskRunner.h"
 
 #include "core/net/APIClient.h"
@@ -38,7 +39,7 @@ int main(int argc, char **argv)
     test::FakeBackend fake;
     fake.listen();
     fake.on("POST", "/reader/ask", test::Response::text(200, body, "text/plain; charset=utf-8"));
-    APIClient client(fake.baseUrl());
+    APIClient client(fake.baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
 
     double best = 1e18;
     int publications = 0;

@@ -6,6 +6,7 @@
 // the GUI thread (the fake back end runs on a thread of its own); the first and later
 // duplicate checks; and the heap the store holds for the list.
 #include "FakeBackend.h"
+#include "MemorySecretStore.h"
 #include <QCoroTask>
 #include "demo/DemoWords.h"
 
@@ -107,7 +108,7 @@ int main(int argc, char **argv)
         loop.exec();
     });
     server->start();
-    APIClient client(listening.get_future().get());
+    APIClient client(listening.get_future().get(), std::make_unique<test::MemorySecretStore>());
 
     const size_t before = heapInUse();
     auto *store = new WordsStore(&client);

@@ -11,6 +11,8 @@
 #include "ui/VQField.h"
 #include "ui/Widgets.h"
 
+#include <utility>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -122,6 +124,14 @@ SignInView::SignInView(AuthStore *store, AuthPath *path, QWidget *parent)
     });
     connect(m_form, &AuthForm::changed, this, &SignInView::refresh);
     refresh();
+}
+
+void SignInView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_focusedOnce, true))
+        return;
+    m_email->setFocus(Qt::OtherFocusReason);
 }
 
 void SignInView::refresh()

@@ -48,8 +48,13 @@ public:
     GoogleButton *googleButton() const { return m_google; }
     ErrorText *errorText() const { return m_error; }
 
+protected:
+    // The first time it shows, typing goes to the e-mail field.
+    void showEvent(QShowEvent *event) override;
+
 private:
     void refresh();
+    bool m_focusedOnce = false;
     SignInForm *m_form;
     AuthScaffold *m_scaffold;
     ui::VQField *m_email;

@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
-#include <QSvgRenderer>
 #include <QVBoxLayout>
 
 namespace vesk::auth {
@@ -55,10 +54,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QSvgRenderer svg(QStringLiteral(":/icons/app.svg"));
-        svg.setAspectRatioMode(Qt::KeepAspectRatio);
-        svg.render(&p, QRectF(rect()));
+        ui::icons::paintLogo(p, QRectF(rect()));
     }
 };
 

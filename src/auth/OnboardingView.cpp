@@ -5,6 +5,7 @@
 #include "ui/AnimationClock.h"
 #include "ui/Buttons.h"
 #include "ui/FlowLayout.h"
+#include "ui/SmallViews.h"
 #include "ui/Spinner.h"
 #include "ui/Spring.h"
 #include "ui/Theme.h"
@@ -266,82 +267,7 @@ void ChoiceRow::paintEvent(QPaintEvent *)
     }
 }
 
-// ---- TopicChip ----
-
-namespace {
-constexpr int kChipPadX = 14;
-constexpr int kChipPadY = 10;
-} // namespace
-
-namespace {
-// The colour emoji font for the emoji alone: left to the text font's fallback, emoji that the
-// text fonts also cover come out as monochrome outlines.
-QFont emojiFont(qreal pixelSize)
-{
-    QFont font = ui::systemFont(pixelSize);
-    font.setFamilies({QStringLiteral("Noto Color Emoji")});
-    return font;
-}
-} // namespace
-
-TopicChip::TopicChip(const QString &emoji, const QString &label, const QString &slug, QWidget *parent)
-    : HoverButton(parent)
-    , m_slug(slug)
-    , m_emoji(emoji)
-    , m_label(label)
-{
-    setText(emoji + QLatin1Char(' ') + label);
-    setAccessibleName(label);
-    setFont(ui::systemFont(15, QFont::Medium));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void TopicChip::setSelected(bool selected)
-{
-    if (selected == m_selected)
-        return;
-    m_selected = selected;
-    update();
-}
-
-QSize TopicChip::sizeHint() const
-{
-    const QFontMetrics fm(font());
-    const QFontMetrics em(emojiFont(font().pixelSize() + 2));
-    const int emojiWidth = m_emoji.isEmpty() ? 0 : em.horizontalAdvance(m_emoji) + fm.horizontalAdvance(QLatin1Char(' '));
-    const int height = std::max(fm.height(), m_emoji.isEmpty() ? 0 : em.height());
-    return {emojiWidth + fm.horizontalAdvance(m_label) + 2 * kChipPadX + 2, height + 2 * kChipPadY};
-}
-
-void TopicChip::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (isDown())
-        p.setOpacity(0.85);
-    QColor fill = m_selected ? Theme::accent() : Theme::surface();
-    if (!m_selected && isHovered())
-        fill = Theme::fill();
-    ui::fillCapsule(p, QRectF(rect()), fill);
-
-    const QFontMetrics fm(font());
-    const QFont emoji = emojiFont(font().pixelSize() + 2);
-    const QFontMetrics em(emoji);
-    const int emojiWidth = m_emoji.isEmpty() ? 0 : em.horizontalAdvance(m_emoji);
-    const int gap = m_emoji.isEmpty() ? 0 : fm.horizontalAdvance(QLatin1Char(' '));
-    const int total = emojiWidth + gap + fm.horizontalAdvance(m_label);
-    int x = (width() - total) / 2;
-    if (!m_emoji.isEmpty()) {
-        p.setFont(emoji);
-        p.setPen(Theme::textPrimary());
-        p.drawText(QRect(x, 0, emojiWidth, height()), Qt::AlignCenter | Qt::TextSingleLine, m_emoji);
-        x += emojiWidth + gap;
-    }
-    p.setFont(font());
-    p.setPen(m_selected ? QColor(Qt::white) : Theme::textPrimary());
-    p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_label);
-}
+// ---- ui::EmojiChip ----
 
 // ---- OnboardingView ----
 
@@ -556,7 +482,7 @@ void OnboardingView::rebuildLists()
     qDeleteAll(m_chips);
     m_chips.clear();
     for (const FeedTopic &topic : m_form->topics()) {
-        auto *chip = new TopicChip(topic.emoji, topic.label, topic.slug, m_chipBox);
+        auto *chip = new ui::EmojiChip(topic.emoji, topic.label, topic.slug, m_chipBox);
         const QString slug = topic.slug;
         connect(chip, &QAbstractButton::clicked, m_form, [this, slug] { m_form->toggleInterest(slug); });
         m_chips.append(chip);
@@ -579,8 +505,8 @@ void OnboardingView::refresh()
         row->setSelected(row->value() == m_form->nativeCode());
     for (ChoiceRow *row : std::as_const(m_levelRows))
         row->setSelected(row->value() == m_form->level());
-    for (TopicChip *chip : std::as_const(m_chips))
-        chip->setSelected(m_form->interests().contains(chip->slug()));
+    for (ui::EmojiChip *chip : std::as_const(m_chips))
+        chip->setSelected(m_form->interests().contains(chip->value()));
 
     m_failure->setVisible(m_form->failed());
     m_signOut->setVisible(m_form->failed());

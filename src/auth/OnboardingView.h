@@ -19,6 +19,7 @@ class FoxMascot;
 class PrimaryButton;
 class SecondaryButton;
 class VQField;
+class EmojiChip;
 } // namespace vesk::ui
 
 // The first-run onboarding screen: progress dots, the fox, the current step's content in a
@@ -84,29 +85,6 @@ private:
     bool m_selected = false;
 };
 
-// A topic's emoji and label on a capsule; white on the accent colour when chosen.
-class TopicChip : public ui::HoverButton
-{
-    Q_OBJECT
-public:
-    TopicChip(const QString &emoji, const QString &label, const QString &slug, QWidget *parent = nullptr);
-    const QString &slug() const { return m_slug; }
-    const QString &emoji() const { return m_emoji; }
-    void setSelected(bool selected);
-    bool isSelected() const { return m_selected; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QString m_slug;
-    QString m_emoji;
-    QString m_label;
-    bool m_selected = false;
-};
-
 class OnboardingView : public QWidget
 {
     Q_OBJECT
@@ -120,7 +98,7 @@ public:
     ui::VQField *nameField() const { return m_nameField; }
     QList<ChoiceRow *> languageRows() const { return m_languageRows; }
     QList<ChoiceRow *> levelRows() const { return m_levelRows; }
-    QList<TopicChip *> topicChips() const { return m_chips; }
+    QList<ui::EmojiChip *> topicChips() const { return m_chips; }
     ui::PrimaryButton *primaryButton() const { return m_primary; }
     ui::SecondaryButton *backButton() const { return m_back; }
     QLabel *failureLabel() const { return m_failure; }
@@ -168,7 +146,7 @@ private:
     QWidget *m_chipBox = nullptr;
     ui::FlowLayout *m_chipFlow = nullptr;
     LoadFailure m_topicFailure;
-    QList<TopicChip *> m_chips;
+    QList<ui::EmojiChip *> m_chips;
     QLabel *m_failure = nullptr;
     QAbstractButton *m_signOut = nullptr;
     ui::SecondaryButton *m_back = nullptr;

@@ -26,11 +26,6 @@ QCoro::Task<std::unique_ptr<Job, void (*)(Job *)>> finish(Job *job)
 
 } // namespace
 
-std::unique_ptr<SecretStore> makeSecretStore()
-{
-    return std::make_unique<KeychainSecretStore>();
-}
-
 KeychainSecretStore::KeychainSecretStore(QString service)
     : m_service(std::move(service))
 {

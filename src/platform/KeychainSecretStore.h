@@ -33,9 +33,4 @@ private:
     QString m_lastErrorText;
 };
 
-// The store the application's token vault uses. Always the secret service: where none can be
-// reached its writes fail, so the vault keeps the session in memory and says so once, rather
-// than a memory store that would lose the session without a word.
-std::unique_ptr<SecretStore> makeSecretStore();
-
 } // namespace vesk::platform

@@ -1,4 +1,5 @@
 #include "platform/Speech.h"
+#include "core/Shared.h"
 
 #include <QHash>
 #include <QTextToSpeech>
@@ -8,8 +9,6 @@
 
 namespace vesk::platform {
 namespace {
-
-Speaker *g_override = nullptr;
 
 class QtSpeechEngine final : public SpeechEngine
 {
@@ -57,16 +56,12 @@ QString Speaker::voiceCode(const QString &language)
 
 Speaker &Speaker::shared()
 {
-    if (g_override)
-        return *g_override;
-    static Speaker *speaker = QtSpeaker::isAvailable() ? static_cast<Speaker *>(new QtSpeaker())
-                                                       : static_cast<Speaker *>(new SilentSpeaker());
-    return *speaker;
+    return SharedSlot<Speaker>::get("Speaker");
 }
 
 void Speaker::setShared(Speaker *speaker)
 {
-    g_override = speaker;
+    SharedSlot<Speaker>::install(speaker);
 }
 
 QtSpeaker::QtSpeaker(std::unique_ptr<SpeechEngine> engine) : m_engine(std::move(engine)) {}

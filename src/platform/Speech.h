@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-// Reading words and sentences aloud. Every caller goes through Speaker::shared(); a new text
-// always cuts off the one being spoken. Without a speech engine the shared speaker is silent.
+// Reading words and sentences aloud. Every caller goes through Speaker::shared(), the QtSpeech
+// speaker the application installs at start-up; a new text always cuts off the one being spoken.
 namespace vesk::platform {
 
 class Speaker
@@ -25,9 +25,9 @@ public:
     virtual void speak(const QString &text, const std::optional<QString> &language = std::nullopt,
                        float rate = defaultRate) = 0;
 
-    // The QtSpeech speaker when an engine is installed, else a silent one.
+    // The installed speaker; using it before one was installed stops the program.
     static Speaker &shared();
-    // Tests hand in a recording speaker (nullptr restores the default).
+    // The application installs the QtSpeech speaker; tests a recording one (not owned).
     static void setShared(Speaker *speaker);
 
     // The voice code asked for a language code: codes with a region are used unchanged, the

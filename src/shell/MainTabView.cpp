@@ -1,5 +1,6 @@
 #include "shell/MainTabView.h"
 
+#include "shell/ShellLog.h"
 #include "shell/TabBar.h"
 
 #include <QVBoxLayout>
@@ -69,6 +70,8 @@ void MainTabView::buildTab()
     }
     if (m_frame)
         m_frame->deleteLater();
+    static const char *const names[] = {"Home", "Words", "Games", "Search"};
+    qCInfo(lcShell, "tab: %s", names[int(m_tab)]);
     m_screen = m_services.screens->create(screen, {}, nullptr);
     m_frame = new ui::ScreenFrame(withBottomInset(m_screen), maxWidth, this);
     m_frame->show();

@@ -1,12 +1,16 @@
 #include "shell/RootView.h"
 
+#include "ui/Paint.h"
+
 #include "shell/MainTabView.h"
+#include "shell/ShellLog.h"
 #include "ui/Spring.h"
 #include "ui/Sheets.h"
 #include "ui/Toasts.h"
 #include "ui/AnimationClock.h"
 #include "ui/Theme.h"
 
+#include <QMetaEnum>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -61,7 +65,6 @@ SplashView::SplashView(QWidget *parent)
 void SplashView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), Theme::background());
     const qreal ratio = devicePixelRatioF();
     const int side = int(std::ceil(RootView::logoSize * ratio));
@@ -143,6 +146,7 @@ QWidget *RootView::build(Page page)
     }
     widget->setGeometry(rect());
     widget->show();
+    qCInfo(lcShell, "root page: %s", QMetaEnum::fromType<Page>().valueToKey(int(page)));
     return widget;
 }
 

@@ -1,7 +1,9 @@
 #include "shell/TrayMenu.h"
 
+#include "core/i18n/Localization.h"
 #include "platform/Autostart.h"
 #include "shell/Ports.h"
+#include "shell/Texts.h"
 
 namespace vesk::shell {
 
@@ -19,7 +21,10 @@ TrayMenu::TrayMenu(Actions actions, platform::Autostart *autostart, UpdaterPort 
     m_launchAtLogin->setCheckable(true);
     m_launchAtLogin->setChecked(m_autostart && m_autostart->isEnabled());
     addSeparator();
-    m_checkUpdates = addAction(QStringLiteral("Check for Updates…"));
+    // The one item in the interface language; it follows a switch of the language.
+    m_checkUpdates = addAction(localizedText("macHome.checkUpdates"));
+    connect(&Localization::shared(), &Localization::languageChanged, m_checkUpdates,
+            [this] { m_checkUpdates->setText(localizedText("macHome.checkUpdates")); });
     m_quit = addAction(QStringLiteral("Quit VESK"));
 
     connect(m_addSelected, &QAction::triggered, this, [this] {

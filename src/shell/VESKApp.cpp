@@ -7,19 +7,32 @@
 #include "shell/TrayMenu.h"
 #include "shell/WindowContent.h"
 
-#include "core/update/AppUpdater.h"
-#include "core/update/UpdateDialog.h"
+#include "shell/ShellLog.h"
+#include "shell/Texts.h"
+
+#include "core/i18n/Localization.h"
+#include "core/net/APIClient.h"
+#include "core/settings/Defaults.h"
 #include "ui/Theme.h"
+#include "ui/fox/FoxReaction.h"
+#include "ui/fox/FoxVoice.h"
+#include "update/AppUpdater.h"
+#include "update/UpdateDialog.h"
+#include "wordcard/WordCardCache.h"
 
 #include <QPainter>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
 namespace vesk::shell {
+
+Q_LOGGING_CATEGORY(lcShell, "vesk.shell", QtWarningMsg)
 
 namespace {
 
@@ -84,7 +97,7 @@ void VESKApp::updateTrayIcon()
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48, 64}) {
         QPixmap pixmap = QIcon(QStringLiteral(":/icons/app.svg")).pixmap(size, size);
-        if (!m_badge.isEmpty()) {
+        if (!m_badgeLabel.isEmpty()) {
             // A dot in the corner while an update waits.
             QPainter painter(&pixmap);
             painter.setRenderHint(QPainter::Antialiasing);
@@ -105,14 +118,56 @@ AppContext VESKApp::context() const
     c.settings = m_settings.get();
     c.words = m_words.get();
     c.toast = m_toast.get();
-    c.speaker = &platform::Speaker::shared();
+    c.speaker = m_speaker.get();
     return c;
 }
+
+VESKApp::Options VESKApp::programOptions()
+{
+    Options options;
+    options.parts = programParts();
+    return options;
+}
+
+namespace {
+
+template<typename T>
+std::unique_ptr<T> required(std::unique_ptr<T> part, const char *name)
+{
+    if (!part)
+        qFatal("VESKApp was given no %s", name);
+    return part;
+}
+
+} // namespace
 
 VESKApp::VESKApp(Options options)
     : m_options(std::move(options))
     , m_autostart(m_options.autostartDirectory, m_options.executable)
 {
+    PlatformParts &parts = m_options.parts;
+    // The services every area reaches through shared(), built from the platform parts and
+    // installed before anything else is made.
+    m_defaults = std::make_unique<Defaults>(parts.defaultsPath);
+    Defaults::setShared(m_defaults.get());
+    m_localization = std::make_unique<Localization>();
+    Localization::setShared(m_localization.get());
+    m_client = std::make_unique<APIClient>(parts.apiBaseUrl, required(std::move(parts.secrets), "secret store"));
+    APIClient::setShared(m_client.get());
+    // A store that fails keeps this run's session in memory: say so once, on screen.
+    connect(&m_client->vault(), &TokenVault::sessionNotPersisted, this, &VESKApp::showSessionNotice);
+    m_speaker = required(std::move(parts.speaker), "speaker");
+    platform::Speaker::setShared(m_speaker.get());
+    m_foxVoice = std::make_unique<ui::FoxVoice>(required(std::move(parts.foxVoice), "audio output"));
+    ui::FoxVoice::setShared(m_foxVoice.get());
+    m_foxReaction = std::make_unique<ui::FoxReaction>(
+        [voice = m_foxVoice.get()](ui::FoxMood mood) { voice->playChirp(mood); });
+    ui::FoxReaction::setShared(m_foxReaction.get());
+    m_notifier = required(std::move(parts.notifier), "notifier");
+    m_badge = required(std::move(parts.badge), "launcher badge");
+    m_cardCache = std::make_unique<wordcard::WordCardCache>(m_client.get());
+    wordcard::WordCardCache::setShared(m_cardCache.get());
+
     // The push manager is the application delegate's; it exists before the stores.
     m_push = std::make_unique<standin::PushManager>();
     m_auth = std::make_unique<AuthStore>();
@@ -120,16 +175,20 @@ VESKApp::VESKApp(Options options)
     m_session = std::make_unique<AuthSession>(*m_auth);
     // Nothing waits for the handler's installation.
     m_session->installSessionExpiredHandler();
-    m_settings = std::make_unique<AppSettings>();
+    m_settings = std::make_unique<AppSettings>(*m_defaults, *m_localization);
     m_words = std::make_unique<WordsStore>();
     m_wordsPort = std::make_unique<WordsReset>(*m_words, &m_resetLog);
     m_toast = std::make_unique<ui::ToastCenter>();
     // TRAINING-AREA HOOK: the training preferences store is made here once it exists.
     m_books = std::make_unique<standin::RecordingStore>(QStringLiteral("books"), &m_resetLog);
+    m_appUpdater = std::make_unique<update::AppUpdater>(*m_defaults, *m_notifier, *m_badge, update::AppUpdater::Options{});
+    update::AppUpdater::setShared(m_appUpdater.get());
+    if (parts.startUpdater)
+        m_appUpdater->start();
     if (m_options.updater) {
         m_updaterPort = m_options.updater;
     } else {
-        auto &updater = update::AppUpdater::shared();
+        auto &updater = *m_appUpdater;
         m_ownUpdater = std::make_unique<AppUpdaterPort>(updater);
         m_updaterPort = m_ownUpdater.get();
         m_updateDialogs = std::make_unique<update::UpdateDialogPresenter>(
@@ -138,10 +197,10 @@ VESKApp::VESKApp(Options options)
         connect(&updater, &update::AppUpdater::activationRequested, this, &VESKApp::openWindow);
         // The launcher badge shows as a dot on the tray icon.
         connect(&updater.badge(), &platform::LauncherBadge::labelChanged, this, [this](const QString &label) {
-            m_badge = label;
+            m_badgeLabel = label;
             updateTrayIcon();
         });
-        m_badge = updater.badge().label();
+        m_badgeLabel = updater.badge().label();
     }
     m_addWord = std::make_unique<standin::AddWordService>();
     m_liveRefresh = std::make_unique<EventsListener>(*m_session, *m_words);
@@ -178,6 +237,51 @@ VESKApp::VESKApp(Options options)
 VESKApp::~VESKApp()
 {
     delete m_window;
+    m_menu.reset();
+    // Later members go first; the shared slots are emptied before what they point at goes.
+    update::AppUpdater::setShared(nullptr);
+    wordcard::WordCardCache::setShared(nullptr);
+    ui::FoxReaction::setShared(nullptr);
+    ui::FoxVoice::setShared(nullptr);
+    platform::Speaker::setShared(nullptr);
+    APIClient::setShared(nullptr);
+    Localization::setShared(nullptr);
+    Defaults::setShared(nullptr);
+}
+
+TokenVault &VESKApp::vault()
+{
+    return m_client->vault();
+}
+
+void VESKApp::showSessionNotice()
+{
+    if (m_sessionNoticeShown)
+        return;
+    // Without a window the notice waits for the next one.
+    if (!m_window) {
+        m_sessionNoticePending = true;
+        return;
+    }
+    m_sessionNoticePending = false;
+    m_sessionNoticeShown = true;
+    qCInfo(lcShell) << "notice: the sign-in won't be remembered after quitting";
+    m_toast->show(localizedText("session.notPersisted"), true);
+}
+
+void VESKApp::finishPendingWrites(std::chrono::milliseconds limit)
+{
+    TokenVault &vault = m_client->vault();
+    if (vault.pendingOperations() == 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    [](TokenVault *vault, QPointer<QEventLoop> loop) -> QCoro::Task<> {
+        co_await vault->flush();
+        if (loop)
+            loop->quit();
+    }(&vault, &loop);
+    loop.exec();
 }
 
 ShellServices VESKApp::services() const
@@ -216,6 +320,8 @@ void VESKApp::openWindow()
     window->raise();
     window->activateWindow();
     Q_EMIT windowOpened(window);
+    if (m_sessionNoticePending)
+        showSessionNotice();
 }
 
 void VESKApp::addSelectedWord()

@@ -9,37 +9,65 @@
 #include "shell/Ports.h"
 #include "ui/Toasts.h"
 #include "words/WordsStore.h"
+#include "shell/Composition.h"
 #include "shell/standins/StandinServices.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 class QSystemTrayIcon;
 class QWidget;
+
+namespace vesk {
+class APIClient;
+class Defaults;
+class Localization;
+class TokenVault;
+namespace ui {
+class FoxReaction;
+class FoxVoice;
+}
+namespace update {
+class AppUpdater;
+}
+namespace wordcard {
+class WordCardCache;
+}
+}
 
 namespace vesk::shell {
 
 class TrayMenu;
 class WindowContent;
 
-// The application object: creates and owns the shared stores for the life of the process,
-// opens the main window (and opens it again from the tray), keeps the tray icon and answers
-// the commands of later launches.
+// The application object and the program's one composition: it builds every service from the
+// platform parts it is given (the defaults, the texts, the back-end client and its token vault
+// over the secret store, the speaker, the fox's voice and reaction, the notifier, the update
+// checker, the word-card cache, the toast centre and the stores), installs the ones reached
+// through shared() and owns all of them for the life of the process. It opens the main window
+// (and opens it again from the tray), keeps the tray icon and answers the commands of later
+// launches. When the secret store fails it says once, on screen, that the sign-in won't be
+// remembered after quitting.
 class VESKApp : public QObject
 {
     Q_OBJECT
 public:
     struct Options
     {
+        PlatformParts parts;          // every part must be given
         bool useTray = true;          // false: never show a tray icon (tests)
         QString autostartDirectory;   // empty: the user's autostart folder
         QString executable;           // empty: this program
-        // The update checker; none: the program's own (started at once, with its dialog).
+        // What "Check for Updates…" calls; none: the update checker built here (tests hand in
+        // a recording one).
         UpdaterPort *updater = nullptr;
     };
+    // The program's options: programParts() and the tray.
+    static Options programOptions();
 
     static constexpr int defaultWidth = 1100;
     static constexpr int defaultHeight = 760;
@@ -62,6 +90,25 @@ public:
     TrayMenu *trayMenu() const { return m_menu.get(); }
     bool hasTrayIcon() const { return m_tray != nullptr; }
 
+    // What was built, for tests of the composition.
+    Defaults &defaults() { return *m_defaults; }
+    Localization &localization() { return *m_localization; }
+    APIClient &client() { return *m_client; }
+    TokenVault &vault();
+    platform::Speaker &speaker() { return *m_speaker; }
+    platform::Notifier &notifier() { return *m_notifier; }
+    platform::LauncherBadge &badge() { return *m_badge; }
+    ui::FoxVoice &foxVoice() { return *m_foxVoice; }
+    ui::FoxReaction &foxReaction() { return *m_foxReaction; }
+    wordcard::WordCardCache &cardCache() { return *m_cardCache; }
+    update::AppUpdater &appUpdater() { return *m_appUpdater; }
+
+    // Waits, up to `limit`, for the token vault's last write or delete (a sign-in or sign-out
+    // just before quitting). Called once the event loop has ended.
+    void finishPendingWrites(std::chrono::milliseconds limit);
+    // Whether the "sign-in won't be remembered" notice was shown.
+    bool sessionNoticeShown() const { return m_sessionNoticeShown; }
+
     // The stores (stand-ins where their area has not landed).
     AuthStore &auth() { return *m_auth; }
     AppSettings &settings() { return *m_settings; }
@@ -78,9 +125,20 @@ Q_SIGNALS:
     void windowOpened(QWidget *window);
 
 private:
+    void showSessionNotice();
+
     Options m_options;
     QStringList m_resetLog;
     // Created in this order; destroyed in reverse.
+    std::unique_ptr<Defaults> m_defaults;
+    std::unique_ptr<Localization> m_localization;
+    std::unique_ptr<APIClient> m_client;
+    std::unique_ptr<platform::Speaker> m_speaker;
+    std::unique_ptr<ui::FoxVoice> m_foxVoice;
+    std::unique_ptr<ui::FoxReaction> m_foxReaction;
+    std::unique_ptr<platform::Notifier> m_notifier;
+    std::unique_ptr<platform::LauncherBadge> m_badge;
+    std::unique_ptr<wordcard::WordCardCache> m_cardCache;
     std::unique_ptr<standin::PushManager> m_push;
     std::unique_ptr<AuthStore> m_auth;
     std::unique_ptr<AuthSession> m_session;
@@ -89,6 +147,7 @@ private:
     std::unique_ptr<ResettablePort> m_wordsPort;
     std::unique_ptr<ui::ToastCenter> m_toast;
     std::unique_ptr<standin::RecordingStore> m_books;
+    std::unique_ptr<update::AppUpdater> m_appUpdater;
     std::unique_ptr<UpdaterPort> m_ownUpdater;
     UpdaterPort *m_updaterPort = nullptr;
     std::unique_ptr<QObject> m_updateDialogs;
@@ -100,8 +159,10 @@ private:
     std::unique_ptr<TrayMenu> m_menu;
     QSystemTrayIcon *m_tray = nullptr;
     void updateTrayIcon();
-    QString m_badge;
+    QString m_badgeLabel;
     QPointer<QWidget> m_window;
+    bool m_sessionNoticePending = false;
+    bool m_sessionNoticeShown = false;
 };
 
 } // namespace vesk::shell

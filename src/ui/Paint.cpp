@@ -156,5 +156,15 @@ void paint(QPainter &painter, const QRectF &rect, const QString &name, const QCo
     painter.drawPixmap(topLeft, pm);
 }
 
+void paintLogo(QPainter &painter, const QRectF &rect)
+{
+    static QSvgRenderer logo(QStringLiteral(":/icons/app.svg"));
+    logo.setAspectRatioMode(Qt::KeepAspectRatio);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    logo.render(&painter, rect);
+    painter.restore();
+}
+
 } // namespace icons
 } // namespace vesk::ui

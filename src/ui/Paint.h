@@ -89,6 +89,8 @@ QPixmap pixmap(const QString &name, const QColor &color, int size, qreal deviceP
 // Draws the icon centred in `rect` at the painter's device pixel ratio.
 void paint(QPainter &painter, const QRectF &rect, const QString &name, const QColor &color);
 bool exists(const QString &name);
+// The application's badge in its own colours, fitted into `rect` (splash, sign-in screens).
+void paintLogo(QPainter &painter, const QRectF &rect);
 } // namespace icons
 
 } // namespace vesk::ui

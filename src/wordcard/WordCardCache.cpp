@@ -1,4 +1,5 @@
 #include "wordcard/WordCardCache.h"
+#include "core/Shared.h"
 
 #include "core/text/Text.h"
 
@@ -33,8 +34,12 @@ WordCardCache::WordCardCache(APIClient *client, int maxInFlight, QObject *parent
 
 WordCardCache &WordCardCache::shared()
 {
-    static WordCardCache *instance = new WordCardCache();
-    return *instance;
+    return SharedSlot<WordCardCache>::get("WordCardCache");
+}
+
+void WordCardCache::setShared(WordCardCache *cache)
+{
+    SharedSlot<WordCardCache>::install(cache);
 }
 
 APIClient &WordCardCache::client() const

@@ -31,7 +31,10 @@ public:
     // `client` null: the shared client.
     explicit WordCardCache(APIClient *client = nullptr, int maxInFlight = defaultMaxInFlight, QObject *parent = nullptr);
 
+    // The cache the application installed at start-up; tests install their own. Using it before
+    // one was installed stops the program.
     static WordCardCache &shared();
+    static void setShared(WordCardCache *cache); // not owned
 
     // The key of a term: spaces and tabs trimmed (line breaks stay), lower-cased.
     static QString key(const QString &term);

@@ -1,3 +1,4 @@
+#include "MemorySecretStore.h"
 #include "FakeBackend.h"
 #include "TaskRunner.h"
 
@@ -48,7 +49,7 @@ private Q_SLOTS:
     {
         fake = std::make_unique<FakeBackend>();
         QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl());
+        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
         APIClient::setShared(client.get());
         store = std::make_unique<AuthStore>();
         path = std::make_unique<AuthPath>();

@@ -1,3 +1,4 @@
+#include "MemorySecretStore.h"
 #include "FakeBackend.h"
 #include "TaskRunner.h"
 #include "demo/DemoAccounts.h"
@@ -32,7 +33,7 @@ private Q_SLOTS:
         fake = std::make_unique<FakeBackend>();
         QVERIFY(fake->listen());
         demo = std::make_unique<DemoBackend>(*fake);
-        client = std::make_unique<APIClient>(fake->baseUrl());
+        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
         APIClient::setShared(client.get());
         store = std::make_unique<AuthStore>();
     }

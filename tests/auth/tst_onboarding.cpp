@@ -1,3 +1,4 @@
+#include "MemorySecretStore.h"
 #include "FakeBackend.h"
 #include "TaskRunner.h"
 
@@ -5,6 +6,7 @@
 #include "auth/AuthTexts.h"
 #include "auth/OnboardingForm.h"
 #include "auth/OnboardingView.h"
+#include "ui/SmallViews.h"
 #include "core/net/APIClient.h"
 #include "words/WordsStore.h"
 #include "shell/Adapters.h"
@@ -122,7 +124,7 @@ private Q_SLOTS:
     {
         fake = std::make_unique<FakeBackend>();
         QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl());
+        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
         APIClient::setShared(client.get());
         store = std::make_unique<AuthStore>();
         store->setUser(APIClient::decodeBare<AuthUser>(QJsonDocument(kNewUser).toJson()));

@@ -1,3 +1,4 @@
+#include "MemorySecretStore.h"
 #include "FakeBackend.h"
 #include "TaskRunner.h"
 
@@ -37,7 +38,7 @@ private Q_SLOTS:
     {
         fake = std::make_unique<FakeBackend>();
         QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl());
+        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
     }
     void cleanup()
     {
@@ -130,7 +131,7 @@ private Q_SLOTS:
     void refusedBaseUrlsSendNothing()
     {
         QFETCH(QString, base);
-        APIClient other{QUrl(base)};
+        APIClient other{QUrl(base), std::make_unique<vesk::test::MemorySecretStore>()};
         auto out = run(other.send({.path = "/passwd"}));
         QVERIFY(out.errorAs<ApiError>());
         QCOMPARE(out.errorAs<ApiError>()->description(), "Invalid URL");
@@ -275,7 +276,7 @@ private Q_SLOTS:
 
         const quint16 port = fake->port();
         fake.reset(); // nobody listens there any more
-        APIClient orphan{QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port))};
+        APIClient orphan{QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port)), std::make_unique<vesk::test::MemorySecretStore>()};
         auto refused = run(orphan.send({.path = "/x"}));
         QVERIFY(refused.errorAs<TransportError>());
         QCOMPARE(refused.errorAs<TransportError>()->kind(), TransportError::Kind::Network);

@@ -1,3 +1,4 @@
+#include "MemorySecretStore.h"
 #include "FakeBackend.h"
 #include "TaskRunner.h"
 
@@ -67,7 +68,7 @@ private Q_SLOTS:
         scoped = std::make_unique<ScopedClock>(*clock);
         fake = std::make_unique<FakeBackend>();
         QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl());
+        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
         QVERIFY(run(client->vault().save({"a0", "r1"})).ok());
         stores = std::make_unique<Stores>();
         live = std::make_unique<LiveRefresh>(*client, stores->targets());
@@ -111,7 +112,7 @@ private Q_SLOTS:
     {
         const QUrl nowhere = fake->baseUrl();
         fake.reset();
-        APIClient orphan(nowhere);
+        APIClient orphan(nowhere, std::make_unique<vesk::test::MemorySecretStore>());
         LiveRefresh listener(orphan, stores->targets());
         auto out = start(listener.eventsListener(true, signOut.get_token()));
         for (int attempt = 1; attempt <= 3; ++attempt) {

@@ -1,3 +1,5 @@
+#include "support/TestServices.h"
+#include "core/Shared.h"
 #include "core/i18n/Localization.h"
 
 #include <QDir>
@@ -164,7 +166,8 @@ private Q_SLOTS:
         QCOMPARE(localized("common.back"), "Назад");
         QCOMPARE(localized("words.count", {{"count", 2}, {"total", 5}}, AppLang::en), "2 of 5");
         Localization::setShared(nullptr);
-        QVERIFY(&Localization::shared() != &loc);
+        QVERIFY(!SharedSlot<Localization>::installed());
+        test::reinstallTestServices();
     }
 
     // The shipped tables: both parse, hold the same keys, and use the same placeholders.

@@ -1,3 +1,5 @@
+#include "support/TestServices.h"
+#include "core/Shared.h"
 #include "core/i18n/Localization.h"
 #include "core/settings/AppSettings.h"
 #include "core/settings/Defaults.h"
@@ -61,7 +63,8 @@ private Q_SLOTS:
         Defaults::setShared(&mine);
         QCOMPARE(&Defaults::shared(), &mine);
         Defaults::setShared(nullptr);
-        QVERIFY(&Defaults::shared() != &mine);
+        QVERIFY(!SharedSlot<Defaults>::installed());
+        test::reinstallTestServices();
     }
 
     void typedReadsAndAtomicSave()

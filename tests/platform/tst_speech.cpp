@@ -1,3 +1,5 @@
+#include "support/TestServices.h"
+#include "core/Shared.h"
 #include "platform/Speech.h"
 
 #include <QTest>
@@ -95,7 +97,7 @@ private Q_SLOTS:
         Speaker::shared().speak(QStringLiteral("hello"));
         QCOMPARE(log.last(), QStringLiteral("say:hello"));
         Speaker::setShared(nullptr);
-        QVERIFY(&Speaker::shared() != &recording);
+        QVERIFY(!vesk::SharedSlot<Speaker>::installed());
     }
 };
 

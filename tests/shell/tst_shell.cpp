@@ -1,5 +1,8 @@
+#include "MemorySecretStore.h"
 #include "FakeBackend.h"
 #include "TaskRunner.h"
+#include "shell/TestParts.h"
+#include "support/TestServices.h"
 
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
@@ -68,19 +71,24 @@ class TstShell : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
+    APIClient *client = nullptr;
     std::unique_ptr<VESKApp> app;
     QTemporaryDir dir;
     std::unique_ptr<Defaults> defaults;
     standin::Updater updater;
 
+    // The application over test parts: the fake back end, tokens in memory, no sound, no
+    // notices, no update schedule.
     VESKApp &makeApp()
     {
         VESKApp::Options options;
+        options.parts = testParts(fake->baseUrl(), dir.filePath("defaults.json"));
         options.useTray = false;
         options.autostartDirectory = dir.filePath("autostart");
         options.updater = &updater;
-        app = std::make_unique<VESKApp>(options);
+        app = std::make_unique<VESKApp>(std::move(options));
+        app->settings().setLang(AppLang::en);
+        client = &app->client();
         return *app;
     }
 
@@ -106,40 +114,38 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         QFile::remove(dir.filePath("defaults.json"));
         defaults = std::make_unique<Defaults>(dir.filePath("defaults.json"));
+        // What the tests without the application read; the application installs its own.
         Defaults::setShared(defaults.get());
-        Localization::shared().setCurrentLang(AppLang::en);
         fake = std::make_unique<FakeBackend>();
         QVERIFY(fake->listen());
         fake->on("GET", "/events", Response::events());
-        client = std::make_unique<APIClient>(fake->baseUrl());
-        APIClient::setShared(client.get());
     }
     void cleanup()
     {
         app.reset();
-        APIClient::setShared(nullptr);
-        client.reset();
+        client = nullptr;
         fake.reset();
-        Defaults::setShared(nullptr);
+        reinstallTestServices();
         defaults.reset();
     }
 
     void debugBearerNested()
     {
         fake->on("GET", "/h", Response::data({}));
+        makeApp();
         storeToken();
         auto task = [](APIClient *c) -> QCoro::Task<> {
             const std::optional<QString> t = co_await c->vault().accessToken();
             ApiRequest req; req.path = "/h";
             co_await c->send(std::move(req));
         };
-        QVERIFY(run(task(client.get())).ok());
+        QVERIFY(run(task(client)).ok());
         qDebug() << "nested" << fake->requests().last().headers.value("authorization");
         auto task2 = [](APIClient *c) -> QCoro::Task<> {
             ApiRequest req; req.path = "/h";
             co_await c->send(std::move(req));
         };
-        QVERIFY(run(task2(client.get())).ok());
+        QVERIFY(run(task2(client)).ok());
         qDebug() << "nested2" << fake->requests().last().headers.value("authorization");
     }
     void withoutTokenTheSignInFlowShowsAndNothingIsAsked()
@@ -161,8 +167,8 @@ private Q_SLOTS:
     void withTokenTheSessionIsRestoredThenTheStreamOpens()
     {
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
-        storeToken();
         makeApp();
+        storeToken();
         openAndStart();
         QCOMPARE(root()->page(), RootView::Page::Tabs);
         QVERIFY(root()->lastSwitchAnimated());
@@ -198,8 +204,8 @@ private Q_SLOTS:
             u.insert("onboarding_completed", onboarding);
         fake->on("GET", "/auth/me", status == 200 ? Response::json(QJsonObject{{"user", u}})
                                                   : Response::error(status, "boom"));
-        storeToken();
         makeApp();
+        storeToken();
         openAndStart();
         QCOMPARE(root()->page(), page);
         QCOMPARE(root()->pageWidget()->findChild<auth::OnboardingView *>() != nullptr, onboardingShown);
@@ -209,6 +215,8 @@ private Q_SLOTS:
     void signingInSpringsToTheTabs()
     {
         auto &clock = ui::AnimationClock::instance();
+        APIClient local(fake->baseUrl(), std::make_unique<MemorySecretStore>());
+        APIClient::setShared(&local);
         standin::StandinSet standins;
         RootView root(standins.services());
         root.resize(1100, 760);
@@ -230,13 +238,14 @@ private Q_SLOTS:
         QCOMPARE(root.pageWidget()->pos(), QPoint(0, 0));
         clock.pin(std::nullopt);
         clock.setReduceMotion(true);
+        APIClient::setShared(nullptr);
     }
 
     void signOutResetsWordsBeforeBooksAndClosesTheStream()
     {
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
-        storeToken();
         makeApp();
+        storeToken();
         openAndStart();
         QVERIFY(fake->waitForEventStreams(1));
         QVERIFY(app->resetLog().isEmpty());
@@ -260,8 +269,8 @@ private Q_SLOTS:
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
         fake->on("GET", "/words", Response::error(401, "expired"));
         fake->on("POST", "/auth/refresh-token", Response::error(401, "no"));
-        storeToken();
         makeApp();
+        storeToken();
         openAndStart();
         QVERIFY(fake->waitForEventStreams(1));
         ApiRequest request;
@@ -275,8 +284,8 @@ private Q_SLOTS:
     void closingTheWindowClosesTheStreamAndOpenRunsStartUpAgain()
     {
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
-        storeToken();
         makeApp();
+        storeToken();
         QSignalSpy opened(app.get(), &VESKApp::windowOpened);
         openAndStart();
         QVERIFY(fake->waitForEventStreams(1));
@@ -328,8 +337,8 @@ private Q_SLOTS:
     void languageSwitchRebuildsTheContentButNotTheTasks()
     {
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
-        storeToken();
         makeApp();
+        storeToken();
         openAndStart();
         QVERIFY(fake->waitForEventStreams(1));
         QPointer<RootView> before = root();
@@ -386,8 +395,8 @@ private Q_SLOTS:
     void switchingTabsStartsTheTabAtItsRoot()
     {
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
-        storeToken();
         makeApp();
+        storeToken();
         openAndStart();
         MainTabView *tabs = root()->tabs();
         QVERIFY(tabs);
@@ -424,8 +433,8 @@ private Q_SLOTS:
     void trainAndAddOpenTheirSheets()
     {
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
-        storeToken();
         makeApp();
+        storeToken();
         openAndStart();
         MainTabView *tabs = root()->tabs();
         QTest::mouseClick(tabs->tabBar()->trainButton(), Qt::LeftButton);

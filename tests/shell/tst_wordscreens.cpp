@@ -1,3 +1,4 @@
+#include "MemorySecretStore.h"
 #include "FakeBackend.h"
 
 #include "auth/AuthStore.h"
@@ -31,7 +32,7 @@ private Q_SLOTS:
         fake->on("GET", "/words", Response::data(QJsonArray{}));
         fake->on("GET", "/search/recent", Response::data(QJsonArray{}));
         fake->on("POST", "/word-chats", Response::error(500, "down"));
-        client = std::make_unique<APIClient>(fake->baseUrl());
+        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
         APIClient::setShared(client.get());
     }
     void cleanup()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MemorySecretStore.h"
 #include "FakeBackend.h"
 #include "TaskRunner.h"
 
@@ -25,7 +26,7 @@ struct WordCardBackend
     {
         fake = std::make_unique<FakeBackend>();
         QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl());
+        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
         store = std::make_unique<WordsStore>(client.get());
         toasts.clear();
     }

@@ -1,3 +1,4 @@
+#include "MemorySecretStore.h"
 #include "FakeBackend.h"
 #include "TaskRunner.h"
 #include "words/WordFixtures.h"
@@ -94,7 +95,7 @@ private Q_SLOTS:
     {
         fake = std::make_unique<FakeBackend>();
         QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl());
+        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
         store = std::make_unique<WordsStore>(client.get());
         toasts.clear();
         copied.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MemorySecretStore.h"
 #include "FakeBackend.h"
 
 #include "core/time/Clock.h"
@@ -26,7 +27,7 @@ struct WordsTestBed
         fake = std::make_unique<FakeBackend>();
         if (!fake->listen())
             return false;
-        client = std::make_unique<APIClient>(fake->baseUrl());
+        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
         store = std::make_unique<WordsStore>(client.get());
         return true;
     }

@@ -1,3 +1,4 @@
+#include "MemorySecretStore.h"
 #include "FakeBackend.h"
 #include "TaskRunner.h"
 #include "WordFixtures.h"
@@ -160,7 +161,7 @@ private Q_SLOTS:
     {
         fake = std::make_unique<FakeBackend>();
         QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl());
+        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
     }
     void cleanup()
     {
@@ -264,7 +265,7 @@ private Q_SLOTS:
         fake->on("POST", "/word-cards", Response::text(200, "not json"));
         QVERIFY(run(WordsAPI::requestWordCard("cat", *client)).ok());
 
-        APIClient unreachable(QUrl("http://127.0.0.1:1/api"));
+        APIClient unreachable(QUrl("http://127.0.0.1:1/api"), std::make_unique<vesk::test::MemorySecretStore>());
         QVERIFY(run(WordsAPI::clearRecentSearches(unreachable)).ok());
         QVERIFY(run(WordsAPI::deleteRecentSearch("r1", unreachable)).ok());
         QVERIFY(!run(WordsAPI::fetchWords(unreachable)).ok());

@@ -1,3 +1,4 @@
+#include "MemorySecretStore.h"
 #include "FakeBackend.h"
 #include "TaskRunner.h"
 #include "WordFixtures.h"
@@ -39,7 +40,7 @@ private Q_SLOTS:
     {
         fake = std::make_unique<FakeBackend>();
         QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl());
+        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
         store = std::make_unique<WordsStore>(client.get());
     }
     void cleanup()

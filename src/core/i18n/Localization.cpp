@@ -1,14 +1,11 @@
 #include "core/i18n/Localization.h"
+#include "core/Shared.h"
 
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace vesk {
-
-namespace {
-Localization *g_installed = nullptr;
-} // namespace
 
 std::optional<AppLang> appLangFromRaw(const QString &raw)
 {
@@ -91,15 +88,12 @@ Localization::Localization(QString tableFolder, QObject *parent)
 
 Localization &Localization::shared()
 {
-    if (g_installed)
-        return *g_installed;
-    static Localization *program = new Localization(); // lives until the process ends
-    return *program;
+    return SharedSlot<Localization>::get("Localization");
 }
 
 void Localization::setShared(Localization *localization)
 {
-    g_installed = localization;
+    SharedSlot<Localization>::install(localization);
 }
 
 void Localization::setCurrentLang(AppLang lang)

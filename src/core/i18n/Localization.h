@@ -48,10 +48,10 @@ public:
     // Tables are read from `tableFolder` + "/en.json" and "/ru.json".
     explicit Localization(QString tableFolder = QStringLiteral(":/i18n"), QObject *parent = nullptr);
 
-    // The program's instance (created on first use with the system language), unless a test
-    // installed another with setShared().
+    // The instance the application installed at start-up; tests install their own. Using it
+    // before one was installed stops the program.
     static Localization &shared();
-    static void setShared(Localization *localization); // nullptr restores the program's one
+    static void setShared(Localization *localization); // not owned; nullptr takes it out
 
     AppLang currentLang() const { return m_current; }
     // Only the app settings call this. Emits languageChanged when the language really changes.

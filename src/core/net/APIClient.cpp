@@ -1,14 +1,13 @@
 #include "core/net/APIClient.h"
 
+#include "core/Shared.h"
+
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QStringDecoder>
 
 namespace vesk {
-namespace {
-APIClient *g_shared = nullptr;
-}
 
 QByteArray wireText(HTTPMethod method)
 {
@@ -22,15 +21,19 @@ QByteArray wireText(HTTPMethod method)
     return {};
 }
 
+APIClient::APIClient(QUrl baseUrl, std::unique_ptr<SecretStore> store, QObject *parent)
+    : APIClient(std::move(baseUrl), new TokenVault(std::move(store)), parent)
+{
+    m_vault->setParent(this);
+}
+
 APIClient::APIClient(QUrl baseUrl, TokenVault *vault, QObject *parent)
     : QObject(parent)
     , m_baseUrl(std::move(baseUrl))
     , m_vault(vault)
 {
-    if (!m_vault) {
-        m_vault = new TokenVault({}, this);
-        m_ownsVault = true;
-    }
+    if (!m_vault)
+        qFatal("APIClient needs a token vault");
     // A redirect may never carry the bearer token to another host.
     m_network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     m_eventNetwork.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
@@ -38,22 +41,17 @@ APIClient::APIClient(QUrl baseUrl, TokenVault *vault, QObject *parent)
 
 APIClient::~APIClient()
 {
-    if (g_shared == this)
-        g_shared = nullptr;
+    SharedSlot<APIClient>::uninstall(this);
 }
 
 APIClient &APIClient::shared()
 {
-    if (!g_shared) {
-        static APIClient *created = new APIClient(defaultBaseUrl());
-        g_shared = created;
-    }
-    return *g_shared;
+    return SharedSlot<APIClient>::get("APIClient");
 }
 
 void APIClient::setShared(APIClient *client)
 {
-    g_shared = client;
+    SharedSlot<APIClient>::install(client);
 }
 
 QUrl APIClient::productionBaseUrl()

@@ -103,14 +103,18 @@ class APIClient : public QObject
 {
     Q_OBJECT
 public:
-    explicit APIClient(QUrl baseUrl, TokenVault *vault = nullptr, QObject *parent = nullptr);
+    // Keeps the tokens in a vault of its own over `store`.
+    APIClient(QUrl baseUrl, std::unique_ptr<SecretStore> store, QObject *parent = nullptr);
+    // Borrows `vault`, which must outlive the client.
+    APIClient(QUrl baseUrl, TokenVault *vault, QObject *parent = nullptr);
     ~APIClient() override;
 
-    // The application's client, created on first use from defaultBaseUrl().
+    // The client the application installed at start-up (tests install their own). Using it
+    // before one was installed stops the program with a message.
     static APIClient &shared();
-    // Lets the application or a test put its own client in place of the shared one (not owned).
+    // Installs `client` as the shared one (not owned); nullptr takes it out.
     static void setShared(APIClient *client);
-    // VESK_API_BASE_URL, else the "APIBaseURL" setting, else the production address.
+    // VESK_API_BASE_URL when set (see the README), else the production address.
     static QUrl defaultBaseUrl();
     static QUrl productionBaseUrl();
 
@@ -197,7 +201,6 @@ public:
 private:
     QUrl m_baseUrl;
     QPointer<TokenVault> m_vault;
-    bool m_ownsVault = false;
     QNetworkAccessManager m_network;
     QNetworkAccessManager m_eventNetwork; // only the event stream
     struct RefreshFlight;

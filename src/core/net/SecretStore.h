@@ -1,13 +1,12 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QHash>
 #include <QString>
 
 namespace vesk {
 
 // Where the session tokens live between runs. The desktop's secret service implements it in
-// platform/; tests and runs without a secret service use MemorySecretStore. Every operation
+// platform/ (the program's only store); tests hand in stores of their own. Every operation
 // reports failure instead of throwing, and no implementation may fall back to a plain file.
 class SecretStore
 {
@@ -26,20 +25,6 @@ public:
     virtual QCoro::Task<bool> write(QString key, QString value) = 0;
     // True when the item is gone afterwards, also when there was none.
     virtual QCoro::Task<bool> remove(QString key) = 0;
-};
-
-// Keeps the items for the life of the object only.
-class MemorySecretStore : public SecretStore
-{
-public:
-    QCoro::Task<ReadResult> read(QString key) override;
-    QCoro::Task<bool> write(QString key, QString value) override;
-    QCoro::Task<bool> remove(QString key) override;
-
-    const QHash<QString, QString> &items() const { return m_items; }
-
-private:
-    QHash<QString, QString> m_items;
 };
 
 } // namespace vesk

@@ -58,8 +58,10 @@ private:
 
 TokenVault::TokenVault(std::unique_ptr<SecretStore> store, QObject *parent)
     : QObject(parent)
-    , m_store(store ? std::move(store) : std::make_unique<MemorySecretStore>())
+    , m_store(std::move(store))
 {
+    if (!m_store)
+        qFatal("TokenVault needs a secret store");
 }
 
 TokenVault::~TokenVault() = default;

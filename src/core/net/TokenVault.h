@@ -43,8 +43,8 @@ public:
     static constexpr const char *kAccessKey = "auth_token";
     static constexpr const char *kRefreshKey = "auth_refresh_token";
 
-    // Without a store the tokens live in memory only (tests, runs without a secret service).
-    explicit TokenVault(std::unique_ptr<SecretStore> store = {}, QObject *parent = nullptr);
+    // The program's store is the desktop's secret service; tests hand in one of their own.
+    explicit TokenVault(std::unique_ptr<SecretStore> store, QObject *parent = nullptr);
     ~TokenVault() override;
 
     // The stored token, or none (also when the store could not be read).

@@ -1,4 +1,5 @@
 #include "core/settings/Defaults.h"
+#include "core/Shared.h"
 
 #include "core/text/Text.h"
 
@@ -15,8 +16,6 @@ namespace vesk {
 
 namespace {
 Q_LOGGING_CATEGORY(lcDefaults, "vesk.defaults")
-
-Defaults *g_installed = nullptr;
 } // namespace
 
 Defaults::Defaults(QString filePath)
@@ -73,15 +72,12 @@ QString Defaults::sharedFilePath()
 
 Defaults &Defaults::shared()
 {
-    if (g_installed)
-        return *g_installed;
-    static Defaults program(sharedFilePath());
-    return program;
+    return SharedSlot<Defaults>::get("Defaults");
 }
 
 void Defaults::setShared(Defaults *defaults)
 {
-    g_installed = defaults;
+    SharedSlot<Defaults>::install(defaults);
 }
 
 QJsonValue Defaults::value(const QString &key) const

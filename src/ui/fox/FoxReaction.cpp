@@ -1,4 +1,5 @@
 #include "ui/fox/FoxReaction.h"
+#include "core/Shared.h"
 
 #include "core/time/Clock.h"
 #include "ui/fox/FoxVoice.h"
@@ -26,8 +27,12 @@ QCoro::Task<> settleLater(QPointer<FoxReaction> reaction, std::shared_ptr<std::s
 
 FoxReaction &FoxReaction::shared()
 {
-    static FoxReaction *reaction = new FoxReaction();
-    return *reaction;
+    return SharedSlot<FoxReaction>::get("FoxReaction");
+}
+
+void FoxReaction::setShared(FoxReaction *reaction)
+{
+    SharedSlot<FoxReaction>::install(reaction);
 }
 
 FoxReaction::FoxReaction(Chirp chirp, QObject *parent) : QObject(parent), m_chirp(std::move(chirp)) {}

@@ -19,9 +19,12 @@ class FoxReaction : public QObject
 public:
     using Chirp = std::function<void(FoxMood)>;
 
+    // The reaction the application installed at start-up; tests install their own or make one
+    // with a recording chirp. Using it before one was installed stops the program.
     static FoxReaction &shared();
+    static void setShared(FoxReaction *reaction); // not owned
 
-    // Tests make their own with a recording chirp; the program uses shared() and the voice.
+    // Without a chirp, the installed FoxVoice chirps.
     explicit FoxReaction(Chirp chirp = {}, QObject *parent = nullptr);
     ~FoxReaction() override;
 

@@ -1,4 +1,5 @@
 #include "ui/fox/FoxVoice.h"
+#include "core/Shared.h"
 
 #include "core/settings/AppSettings.h"
 #include "core/settings/Defaults.h"
@@ -122,8 +123,12 @@ void QtFoxVoiceOutput::play(const std::vector<float> &samples)
 
 FoxVoice &FoxVoice::shared()
 {
-    static FoxVoice *voice = new FoxVoice(std::make_unique<QtFoxVoiceOutput>(), {});
-    return *voice;
+    return SharedSlot<FoxVoice>::get("FoxVoice");
+}
+
+void FoxVoice::setShared(FoxVoice *voice)
+{
+    SharedSlot<FoxVoice>::install(voice);
 }
 
 FoxVoice::FoxVoice(std::unique_ptr<FoxVoiceOutput> output, SoundsEnabled soundsEnabled)

@@ -69,8 +69,10 @@ class FoxVoice
 public:
     using SoundsEnabled = std::function<bool()>;
 
-    // The program's voice, made on first use and kept for the life of the process.
+    // The voice the application installed at start-up (over the audio output); tests install
+    // their own. Using it before one was installed stops the program.
     static FoxVoice &shared();
+    static void setShared(FoxVoice *voice); // not owned
 
     // Without a `soundsEnabled` reader the user defaults' "fox_sounds" decides (absent or not a
     // Boolean counts as on).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeBackend.h"
+#include "MemorySecretStore.h"
 #include "demo/DemoBackend.h"
 
 #include "core/net/APIClient.h"
@@ -31,7 +32,7 @@ struct DemoEnvironment
 {
     std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<DemoBackend> demo;
-    TokenVault vault;
+    TokenVault vault{std::make_unique<MemorySecretStore>()};
     std::unique_ptr<APIClient> client;
 
     bool start()

@@ -62,8 +62,8 @@ private:
 
 void addPages(Registry &registry)
 {
-    // Room for nine rows of five icons.
-    registry.add({QStringLiteral("kit-icons"), QSize(kColumns * kCellWidth + 48, 9 * kCellHeight + 48),
+    // Room for eight rows of five icons.
+    registry.add({QStringLiteral("kit-icons"), QSize(kColumns * kCellWidth + 48, 8 * kCellHeight + 48),
                   [] { return new IconSheet(); }});
 }
 

@@ -4,6 +4,7 @@
 
 #include "auth/OnboardingView.h"
 #include "ui/FlowLayout.h"
+#include "ui/SmallViews.h"
 
 #include <QVBoxLayout>
 
@@ -23,7 +24,7 @@ QWidget *topicFlow()
     auto *flow = new ui::FlowLayout(10, box);
     int i = 0;
     for (const auto &topic : topics) {
-        auto *chip = new TopicChip(QString::fromUtf8(topic[0]), QString::fromUtf8(topic[1]), QString::number(i), box);
+        auto *chip = new ui::EmojiChip(QString::fromUtf8(topic[0]), QString::fromUtf8(topic[1]), QString::number(i), box);
         chip->setSelected(i % 4 == 0);
         flow->addWidget(chip);
         ++i;

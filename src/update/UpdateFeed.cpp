@@ -1,4 +1,4 @@
-#include "core/update/UpdateFeed.h"
+#include "update/UpdateFeed.h"
 
 #include "core/json/Json.h"
 #include "core/net/Url.h"

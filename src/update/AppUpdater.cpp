@@ -1,4 +1,5 @@
-#include "core/update/AppUpdater.h"
+#include "update/AppUpdater.h"
+#include "core/Shared.h"
 
 #include "core/i18n/Localization.h"
 #include "core/net/Url.h"
@@ -44,14 +45,12 @@ AppUpdater::~AppUpdater()
 
 AppUpdater &AppUpdater::shared()
 {
-    static auto *notifier = platform::Notifier::create().release();
-    static auto *badge = new platform::LauncherBadge();
-    static auto *updater = [] {
-        auto *made = new AppUpdater(Defaults::shared(), *notifier, *badge, Options{});
-        made->start();
-        return made;
-    }();
-    return *updater;
+    return SharedSlot<AppUpdater>::get("AppUpdater");
+}
+
+void AppUpdater::setShared(AppUpdater *updater)
+{
+    SharedSlot<AppUpdater>::install(updater);
 }
 
 void AppUpdater::start()

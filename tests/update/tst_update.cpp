@@ -1,8 +1,8 @@
 #include "core/i18n/Localization.h"
 #include "core/settings/Defaults.h"
-#include "core/update/AppUpdater.h"
-#include "core/update/UpdateDialog.h"
-#include "core/update/UpdateFeed.h"
+#include "update/AppUpdater.h"
+#include "update/UpdateDialog.h"
+#include "update/UpdateFeed.h"
 #include "platform/Notifier.h"
 
 #include "FakeBackend.h"

@@ -2,7 +2,7 @@
 
 #include "core/settings/Defaults.h"
 #include "core/time/Clock.h"
-#include "core/update/UpdateFeed.h"
+#include "update/UpdateFeed.h"
 #include "platform/Notifier.h"
 
 #include <QCoroTask>
@@ -56,9 +56,12 @@ public:
                Options options, QObject *parent = nullptr);
     ~AppUpdater() override;
 
-    // The program's updater, made and started on first use with the shared defaults, the
-    // desktop's notifier and the launcher badge; it lives until the process ends.
+    // The updater the application built (over its defaults, notifier and launcher badge) and
+    // installed at start-up. Using it before one was installed stops the program.
     static AppUpdater &shared();
+    static void setShared(AppUpdater *updater); // not owned
+
+    platform::Notifier &notifier() const { return m_notifier; }
 
     // The badge it raises (the tray icon shows a dot while its label is not empty).
     platform::LauncherBadge &badge() const { return m_badge; }

@@ -1,4 +1,4 @@
-#include "core/update/UpdateDialog.h"
+#include "update/UpdateDialog.h"
 
 #include "core/i18n/Localization.h"
 

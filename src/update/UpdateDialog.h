@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/update/AppUpdater.h"
+#include "update/AppUpdater.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,0 +1,22 @@
+#include "shell/Composition.h"
+
+#include "core/net/APIClient.h"
+#include "core/settings/Defaults.h"
+#include "platform/KeychainSecretStore.h"
+
+namespace vesk::shell {
+
+PlatformParts programParts()
+{
+    PlatformParts parts;
+    parts.apiBaseUrl = APIClient::defaultBaseUrl();
+    parts.defaultsPath = Defaults::sharedFilePath();
+    parts.secrets = std::make_unique<platform::KeychainSecretStore>();
+    parts.speaker = std::make_unique<platform::QtSpeaker>();
+    parts.notifier = platform::Notifier::create();
+    parts.badge = std::make_unique<platform::LauncherBadge>();
+    parts.foxVoice = std::make_unique<ui::QtFoxVoiceOutput>();
+    return parts;
+}
+
+} // namespace vesk::shell

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/net/SecretStore.h"
+#include "platform/Notifier.h"
+#include "platform/Speech.h"
+#include "ui/fox/FoxVoice.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+// The platform parts the application object builds its services from: everything that talks
+// to the desktop or the disk. The program takes programParts(); tests hand in their own.
+namespace vesk::shell {
+
+struct PlatformParts
+{
+    QUrl apiBaseUrl;
+    QString defaultsPath;                           // the user defaults file
+    std::unique_ptr<SecretStore> secrets;           // under the token vault
+    std::unique_ptr<platform::Speaker> speaker;
+    std::unique_ptr<platform::Notifier> notifier;   // the one notifier of the process
+    std::unique_ptr<platform::LauncherBadge> badge;
+    std::unique_ptr<ui::FoxVoiceOutput> foxVoice;
+    bool startUpdater = true;                       // the update checker's daily schedule
+};
+
+// The program's parts: the base URL of VESK_API_BASE_URL (else production), the user's
+// defaults file, the desktop's secret service, QtSpeech, the freedesktop notifier and launcher
+// badge on the session bus, and the default audio output.
+PlatformParts programParts();
+
+} // namespace vesk::shell

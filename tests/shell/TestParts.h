@@ -1,0 +1,35 @@
+#pragma once
+
+#include "MemorySecretStore.h"
+
+#include "shell/Composition.h"
+
+#include <vector>
+
+// Platform parts for an application under test: the given back end and secret store, no
+// sound, no desktop notices, no update schedule.
+namespace vesk::test {
+
+class MutedFoxOutput : public ui::FoxVoiceOutput
+{
+public:
+    bool prepare() override { return false; }
+    void play(const std::vector<float> &) override {}
+};
+
+inline shell::PlatformParts testParts(const QUrl &baseUrl, const QString &defaultsPath,
+                                      std::unique_ptr<SecretStore> secrets = std::make_unique<MemorySecretStore>())
+{
+    shell::PlatformParts parts;
+    parts.apiBaseUrl = baseUrl;
+    parts.defaultsPath = defaultsPath;
+    parts.secrets = std::move(secrets);
+    parts.speaker = std::make_unique<platform::SilentSpeaker>();
+    parts.notifier = std::make_unique<platform::SilentNotifier>();
+    parts.badge = std::make_unique<platform::LauncherBadge>();
+    parts.foxVoice = std::make_unique<MutedFoxOutput>();
+    parts.startUpdater = false;
+    return parts;
+}
+
+} // namespace vesk::test

@@ -1,0 +1,153 @@
+// The program as main() composes it: which parts it was built from, that the services reached
+// through shared() are the ones it built, and the notice it shows when the keyring fails.
+#include "FakeBackend.h"
+#include "TaskRunner.h"
+#include "support/TestServices.h"
+#include "core/FakeSecretStore.h"
+#include "shell/TestParts.h"
+
+#include "core/Shared.h"
+#include "core/i18n/Localization.h"
+#include "core/net/APIClient.h"
+#include "core/settings/Defaults.h"
+#include "platform/KeychainSecretStore.h"
+#include "shell/RootView.h"
+#include "shell/TrayMenu.h"
+#include "shell/VESKApp.h"
+#include "shell/WindowContent.h"
+#include "ui/Toasts.h"
+#include "ui/fox/FoxReaction.h"
+#include "ui/fox/FoxVoice.h"
+#include "update/AppUpdater.h"
+#include "wordcard/WordCardCache.h"
+
+#include <QDBusConnection>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::shell;
+using namespace vesk::test;
+
+class TstComposition : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        qputenv("VESK_API_BASE_URL", "http://127.0.0.1:9/api");
+    }
+
+    void theProgramIsBuiltFromItsRealParts()
+    {
+        VESKApp::Options options = VESKApp::programOptions();
+        options.autostartDirectory = dir.filePath("autostart");
+        VESKApp app(std::move(options));
+
+        // The session lives in the desktop's secret service, not in memory.
+        QVERIFY(dynamic_cast<platform::KeychainSecretStore *>(&app.vault().store()));
+        QCOMPARE(&APIClient::shared(), &app.client());
+        QCOMPARE(&APIClient::shared().vault(), &app.vault());
+        QCOMPARE(app.client().baseUrl(), QUrl("http://127.0.0.1:9/api"));
+
+        // Words are read aloud by QtSpeech; the fox chirps through the audio output.
+        QVERIFY(dynamic_cast<platform::QtSpeaker *>(&platform::Speaker::shared()));
+        QCOMPARE(&platform::Speaker::shared(), &app.speaker());
+        QVERIFY(dynamic_cast<ui::QtFoxVoiceOutput *>(ui::FoxVoice::shared().output()));
+        QCOMPARE(&ui::FoxVoice::shared(), &app.foxVoice());
+        QCOMPARE(&ui::FoxReaction::shared(), &app.foxReaction());
+
+        // One notifier: the update checker posts through the application's.
+        QCOMPARE(&app.appUpdater().notifier(), &app.notifier());
+        QCOMPARE(&app.appUpdater().badge(), &app.badge());
+        QCOMPARE(&update::AppUpdater::shared(), &app.appUpdater());
+        if (QDBusConnection::sessionBus().isConnected())
+            QVERIFY(qobject_cast<platform::FreedesktopNotifier *>(&app.notifier()));
+        // The updater runs its schedule and the tray's item reaches it.
+        QVERIFY(app.appUpdater().canCheck());
+        QVERIFY(app.trayMenu()->checkUpdatesAction()->isEnabled());
+
+        QCOMPARE(&wordcard::WordCardCache::shared(), &app.cardCache());
+        QCOMPARE(&Defaults::shared(), &app.defaults());
+        QCOMPARE(app.defaults().filePath(), Defaults::sharedFilePath());
+        QCOMPARE(&Localization::shared(), &app.localization());
+    }
+
+    void leavingTakesEveryServiceOut()
+    {
+        {
+            VESKApp::Options options;
+            options.parts = testParts(QUrl("http://127.0.0.1:9/api"), dir.filePath("defaults.json"));
+            options.useTray = false;
+            VESKApp app(std::move(options));
+            QVERIFY(SharedSlot<APIClient>::installed());
+        }
+        QVERIFY(!SharedSlot<APIClient>::installed());
+        QVERIFY(!SharedSlot<platform::Speaker>::installed());
+        QVERIFY(!SharedSlot<ui::FoxVoice>::installed());
+        QVERIFY(!SharedSlot<ui::FoxReaction>::installed());
+        QVERIFY(!SharedSlot<wordcard::WordCardCache>::installed());
+        QVERIFY(!SharedSlot<update::AppUpdater>::installed());
+        reinstallTestServices();
+    }
+
+    // A keyring that refuses the tokens: one error toast in the window, also when the store
+    // keeps failing; a failure before any window opened shows when the window opens.
+    void aFailingKeyringShowsOneNotice_data()
+    {
+        QTest::addColumn<bool>("windowFirst");
+        QTest::addRow("window open") << true;
+        QTest::addRow("window opened later") << false;
+    }
+    void aFailingKeyringShowsOneNotice()
+    {
+        QFETCH(bool, windowFirst);
+        FakeBackend fake;
+        QVERIFY(fake.listen());
+        fake.on("GET", "/events", Response::events());
+        auto state = std::make_shared<SecretState>();
+        state->failWrites = true;
+        state->failDeletes = true;
+        VESKApp::Options options;
+        options.parts = testParts(fake.baseUrl(), dir.filePath("defaults.json"), std::make_unique<FakeSecretStore>(state));
+        options.useTray = false;
+        VESKApp app(std::move(options));
+        app.settings().setLang(AppLang::en);
+        QSignalSpy toasts(&app.toast(), &ui::ToastCenter::currentChanged);
+
+        if (windowFirst)
+            app.openWindow();
+        QVERIFY(run(app.vault().save({"a1", "r1"})).ok());
+        QVERIFY(run(app.vault().clear()).ok());
+        QVERIFY(run(app.vault().save({"a2", "r2"})).ok());
+        if (!windowFirst) {
+            QCOMPARE(toasts.count(), 0);
+            app.openWindow();
+        }
+        QVERIFY(app.sessionNoticeShown());
+        QCOMPARE(toasts.count(), 1);
+        QVERIFY(app.toast().current());
+        QVERIFY(app.toast().current()->isError);
+        QCOMPARE(app.toast().current()->text, localized("session.notPersisted"));
+        QVERIFY(app.toast().current()->text.contains("won’t be remembered"));
+        auto *overlay = app.windowContent()->rootView()->findChild<ui::ToastOverlay *>();
+        QVERIFY(overlay);
+        QTRY_VERIFY(overlay->isToastVisible());
+
+        // The session goes on in memory for this run.
+        QCOMPARE(run(app.vault().accessToken()).value, std::optional<QString>("a2"));
+        // Closing and reopening the window does not bring the notice back.
+        app.window()->close();
+        QTRY_VERIFY(!app.window());
+        app.openWindow();
+        QCOMPARE(toasts.count(), 1);
+    }
+};
+
+QTEST_MAIN(TstComposition)
+#include "tst_composition.moc"
