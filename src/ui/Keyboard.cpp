@@ -126,11 +126,14 @@ Q_COREAPP_STARTUP_FUNCTION(installAtStart)
 
 void FocusRing::ensureInstalled()
 {
+    // The core instance, not qApp: qApp casts to QApplication, which a program or test
+    // without widgets does not have.
     static bool installed = false;
-    if (installed || !qApp)
+    QCoreApplication *app = QCoreApplication::instance();
+    if (installed || !app)
         return;
     installed = true;
-    qApp->installEventFilter(&instance());
+    app->installEventFilter(&instance());
 }
 
 bool FocusRing::takesPart(const QWidget *widget)
