@@ -7,6 +7,7 @@
 
 #include "demo/DemoWords.h"
 #include "core/i18n/Localization.h"
+#include "core/settings/Defaults.h"
 #include "words/WordsStore.h"
 #include "words/ui/WordsView.h"
 
@@ -17,6 +18,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QListView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -117,8 +119,16 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    Localization::shared().setCurrentLang(AppLang::en);
+    // What VESKApp installs for every screen: the interface texts and the user defaults.
+    QTemporaryDir folder;
+    Localization texts;
+    texts.setCurrentLang(AppLang::en);
+    Localization::setShared(&texts);
+    Defaults defaults(folder.filePath(QStringLiteral("defaults.json")));
+    Defaults::setShared(&defaults);
     measure(36);
     measure(argc > 1 ? QByteArray(argv[1]).toInt() : 10'000);
+    Defaults::setShared(nullptr);
+    Localization::setShared(nullptr);
     return 0;
 }
