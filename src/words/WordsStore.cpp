@@ -208,6 +208,8 @@ QCoro::Task<> WordsStore::load(bool force)
     } catch (...) {
         // A failed load changes nothing but the failed state below.
     }
+    if (!self)
+        co_return;
     std::optional<DecodedList> answer;
     const bool unchanged = !body.isEmpty() && body == m_loadedBody && generation == m_generation;
     if (!body.isEmpty() && !unchanged)
