@@ -87,6 +87,22 @@ private Q_SLOTS:
         QCOMPARE(loc.text("Common.Close"), "Common.Close"); // keys are case-sensitive
     }
 
+    // Area files under <lang>/ join the main table; a broken one costs only its own texts.
+    void areaFilesJoinTheTable()
+    {
+        auto dir = tables(kEnglish, kRussian);
+        QVERIFY(QDir(dir->path()).mkpath("en"));
+        QVERIFY(QDir(dir->path()).mkpath("ru"));
+        writeFile(dir->filePath("en/books.json"), "{\"books\": {\"title\": \"Books\"}}");
+        writeFile(dir->filePath("ru/books.json"), "{\"books\": {\"title\": \"Книги\"}}");
+        writeFile(dir->filePath("ru/broken.json"), "{\"games\": {\"title\": \"Иг");
+        Localization loc(dir->path());
+        QCOMPARE(loc.text("books.title", {}, AppLang::en), "Books");
+        QCOMPARE(loc.text("books.title", {}, AppLang::ru), "Книги");
+        QCOMPARE(loc.text("common.close", {}, AppLang::ru), "Закрыть");
+        QCOMPARE(loc.text("games.title", {}, AppLang::ru), "games.title");
+    }
+
     void placeholders_data()
     {
         QTest::addColumn<QString>("key");

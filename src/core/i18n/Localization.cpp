@@ -1,4 +1,6 @@
 #include "core/i18n/Localization.h"
+
+#include <QDir>
 #include "core/Shared.h"
 
 #include <QFile>
@@ -110,13 +112,20 @@ StringTable Localization::table(AppLang lang)
     if (it != m_tables.end())
         return *it;
     StringTable table;
-    QFile file(m_folder + QLatin1Char('/') + rawValue(lang) + QStringLiteral(".json"));
-    if (file.open(QIODevice::ReadOnly)) {
+    auto readInto = [&table](const QString &path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
         if (error.error == QJsonParseError::NoError && doc.isObject())
             flattenStrings(doc.object(), QString(), table);
-    }
+    };
+    readInto(m_folder + QLatin1Char('/') + rawValue(lang) + QStringLiteral(".json"));
+    // Each area may keep its texts in a file of its own: "<folder>/<lang>/<area>.json".
+    const QDir areas(m_folder + QLatin1Char('/') + rawValue(lang));
+    for (const QString &name : areas.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
+        readInto(areas.filePath(name));
     return *m_tables.insert(lang, std::move(table));
 }
 

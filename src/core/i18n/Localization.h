@@ -12,7 +12,8 @@
 // Interface texts in English and Russian.
 //
 // Every text a screen shows is looked up by a dotted key ("macHome.checkUpdates") with
-// vesk::localized(). The tables are the JSON files ":/i18n/en.json" and ":/i18n/ru.json":
+// vesk::localized(). The tables are the JSON files ":/i18n/en.json" and ":/i18n/ru.json", plus
+// one file per area under ":/i18n/en/" and ":/i18n/ru/" ("books.json"), read in name order:
 // nested objects whose string leaves become dotted keys. A look-up tries the current language,
 // then English, then gives the key itself; "{{name}}" placeholders are then filled in from the
 // arguments.
@@ -45,7 +46,8 @@ class Localization : public QObject
 {
     Q_OBJECT
 public:
-    // Tables are read from `tableFolder` + "/en.json" and "/ru.json".
+    // Tables are read from `tableFolder` + "/en.json" and "/ru.json", then from every
+    // "*.json" under `tableFolder` + "/en/" and "/ru/".
     explicit Localization(QString tableFolder = QStringLiteral(":/i18n"), QObject *parent = nullptr);
 
     // The instance the application installed at start-up; tests install their own. Using it
