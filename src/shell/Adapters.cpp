@@ -7,6 +7,7 @@
 #include "auth/AuthViews.h"
 #include "auth/OnboardingView.h"
 #include "core/net/APIClient.h"
+#include "home/BooksHomeView.h"
 #include "ui/Sheets.h"
 #include "words/WordsStore.h"
 #include "words/ui/SearchView.h"
@@ -97,6 +98,26 @@ void ProgramScreens::openWordScreens(View *view, ui::NavStack *stack)
     });
 }
 
+home::HomeStores ProgramScreens::homeStores() const
+{
+    return {m_context.auth, m_context.settings, m_context.words, m_context.books};
+}
+
+home::HomePresenters ProgramScreens::homePresenters()
+{
+    home::HomePresenters presenters;
+    // The sheets of other areas come from this same factory.
+    auto sheet = [this](Screen screen) {
+        return [this, screen](std::function<void()> dismiss) {
+            ScreenArgs args;
+            args.dismiss = std::move(dismiss);
+            return create(screen, args, nullptr);
+        };
+    };
+    presenters.training = sheet(Screen::Training);
+    return presenters;
+}
+
 QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *parent)
 {
     switch (screen) {
@@ -116,6 +137,10 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         openWordScreens(view, stack);
         return stack;
     }
+    case Screen::Home:
+        if (m_context.books)
+            return new home::BooksHomeView(homeStores(), homePresenters(), parent);
+        return m_fallback.create(screen, args, parent);
     default:
         return m_fallback.create(screen, args, parent);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/net/LiveRefresh.h"
+#include "home/BooksHomeView.h"
 #include "shell/AppContext.h"
 #include "shell/Ports.h"
 #include "words/ui/Presenters.h"
@@ -77,6 +78,8 @@ private:
     // The word list and search open the screen of a term in their own stack.
     template<typename View>
     void openWordScreens(View *view, ui::NavStack *stack);
+    home::HomeStores homeStores() const;
+    home::HomePresenters homePresenters();
 
     AppContext m_context;
     words::ui::WordScreenServices m_wordServices;
