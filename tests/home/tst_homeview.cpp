@@ -202,7 +202,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("columns");
         QTest::addRow("1052") << 1052 << 4;
-        QTest::addRow("1051") << 1051 << 3;
+        QTest::addRow("1042") << 1042 << 4;
+        QTest::addRow("1041") << 1041 << 3;
         QTest::addRow("250") << 250 << 1;
         QTest::addRow("100") << 100 << 1;
         QTest::addRow("514") << 514 << 2;
