@@ -4,6 +4,7 @@
 #include "core/i18n/Localization.h"
 #include "home/HomeBar.h"
 #include "home/HomeDashboard.h"
+#include "ui/AppStyle.h"
 #include "ui/Components.h"
 #include "ui/PlaceholderScreen.h"
 #include "ui/PullToRefresh.h"
@@ -56,6 +57,7 @@ BooksHomeView::BooksHomeView(HomeStores stores, HomePresenters presenters, QWidg
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui::styleScrollBar(m_scroll->verticalScrollBar());
+    ui::hideIdleScrollBar(m_scroll->verticalScrollBar());
     m_dashboard = new HomeDashboard(*stores.auth, *stores.words, *stores.books);
     ui::fillBackground(m_dashboard, ui::ColorToken::Background);
     m_scroll->setWidget(m_dashboard);

@@ -13,6 +13,7 @@
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
+#include "ui/RemoteImage.h"
 #include "ui/Theme.h"
 #include "ui/fox/FoxReaction.h"
 #include "ui/fox/FoxVoice.h"
@@ -167,6 +168,9 @@ VESKApp::VESKApp(Options options)
     m_badge = required(std::move(parts.badge), "launcher badge");
     m_cardCache = std::make_unique<wordcard::WordCardCache>(m_client.get());
     wordcard::WordCardCache::setShared(m_cardCache.get());
+    // Book covers and page photos: a network of their own, never the back end's token.
+    m_remoteImages = std::make_unique<ui::RemoteImages>();
+    ui::RemoteImages::setShared(m_remoteImages.get());
 
     // The push manager is the application delegate's; it exists before the stores.
     m_push = std::make_unique<standin::PushManager>();
@@ -241,6 +245,7 @@ VESKApp::~VESKApp()
     // Later members go first; the shared slots are emptied before what they point at goes.
     update::AppUpdater::setShared(nullptr);
     wordcard::WordCardCache::setShared(nullptr);
+    ui::RemoteImages::setShared(nullptr);
     ui::FoxReaction::setShared(nullptr);
     ui::FoxVoice::setShared(nullptr);
     platform::Speaker::setShared(nullptr);

@@ -30,6 +30,7 @@ class TokenVault;
 namespace ui {
 class FoxReaction;
 class FoxVoice;
+class RemoteImages;
 }
 namespace update {
 class AppUpdater;
@@ -139,6 +140,7 @@ private:
     std::unique_ptr<platform::Notifier> m_notifier;
     std::unique_ptr<platform::LauncherBadge> m_badge;
     std::unique_ptr<wordcard::WordCardCache> m_cardCache;
+    std::unique_ptr<ui::RemoteImages> m_remoteImages;
     std::unique_ptr<standin::PushManager> m_push;
     std::unique_ptr<AuthStore> m_auth;
     std::unique_ptr<AuthSession> m_session;
