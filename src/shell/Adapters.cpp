@@ -7,7 +7,7 @@
 #include "auth/AuthViews.h"
 #include "auth/OnboardingView.h"
 #include "core/net/APIClient.h"
-#include "home/BooksHomeView.h"
+#include "addword/sheet/AddWordFlow.h"
 #include "ui/Sheets.h"
 #include "words/WordsStore.h"
 #include "words/ui/SearchView.h"
@@ -87,6 +87,10 @@ ProgramScreens::ProgramScreens(const AppContext &context, ScreenFactory &fallbac
     m_wordServices.speaker = context.speaker;
     // The word list's edit action opens the word card's edit sheet.
     m_wordServices.presenters.editWord = wordcard::editWordPresenter(context.toast);
+    // Its not-in-the-list card opens the add-word sheet with the searched text.
+    m_wordServices.presenters.addWord = [this](QWidget *parent, const QString &initialQuery) -> QWidget * {
+        return new addword::AddWordFlow(addWordServices(), initialQuery, parent);
+    };
 }
 
 template<typename View>
@@ -96,6 +100,11 @@ void ProgramScreens::openWordScreens(View *view, ui::NavStack *stack)
         stack->push(ui::withWindowBack(
             wordcard::makeWordScreen(term, m_context.words, m_context.toast, m_context.speaker)));
     });
+}
+
+addword::AddWordServices ProgramScreens::addWordServices() const
+{
+    return {m_context.words, m_context.books, m_context.toast, m_context.speaker};
 }
 
 home::HomeStores ProgramScreens::homeStores() const
@@ -137,6 +146,8 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         openWordScreens(view, stack);
         return stack;
     }
+    case Screen::AddWord:
+        return new addword::AddWordFlow(addWordServices(), args.term, parent);
     case Screen::Home:
         if (m_context.books)
             return new home::BooksHomeView(homeStores(), homePresenters(), parent);

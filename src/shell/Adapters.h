@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/net/LiveRefresh.h"
+#include "addword/sheet/AddWordFlow.h"
 #include "home/BooksHomeView.h"
 #include "shell/AppContext.h"
 #include "shell/Ports.h"
@@ -79,6 +80,7 @@ private:
     template<typename View>
     void openWordScreens(View *view, ui::NavStack *stack);
     home::HomeStores homeStores() const;
+    addword::AddWordServices addWordServices() const;
     home::HomePresenters homePresenters();
 
     AppContext m_context;

@@ -378,8 +378,9 @@ QList<QAbstractButton *> AddWordSearchView::discoverChips() const
 void AddWordSearchView::appeared()
 {
     ++m_appearance;
-    if (m_field->text().isEmpty() && !m_initialQuery.isEmpty())
-        m_field->setText(m_initialQuery); // starts the search
+    const QString initial = vesk::text::trimmedWhitespace(m_initialQuery);
+    if (m_field->text().isEmpty() && !initial.isEmpty())
+        m_field->setText(initial); // starts the search
     else
         startSearch();
     m_field->setFocus();
