@@ -1,6 +1,7 @@
 #include "demo/DemoWords.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -101,6 +102,16 @@ QJsonObject source(const QString &kind)
         return {{"kind", "book"}, {"book_id", "b-demo-1"}, {"book_title", "The Little Prince"},
                 {"page_id", "p-demo-3"}, {"page_num", 3}};
     return {{"kind", kind}};
+}
+
+// The dictionary form the demo saves for a few inflected words ("ran" is saved as "run").
+QString demoBaseForm(const QString &term)
+{
+    static const QHash<QString, QString> forms{
+        {"ran", "run"}, {"running", "run"}, {"runs", "run"}, {"went", "go"}, {"gone", "go"},
+        {"took off", "take off"}, {"mice", "mouse"}, {"children", "child"}, {"better", "good"},
+        {"candles", "candle"}, {"journeys", "journey"}, {"yearned", "yearn"}, {"brought up", "bring up"}};
+    return forms.value(term.toLower(), term);
 }
 
 bool isEnglishText(const QString &text)
@@ -337,11 +348,19 @@ Response DemoWords::remove(const RecordedRequest &r)
 Response DemoWords::quickAdd(const RecordedRequest &r)
 {
     const QJsonObject body = r.json();
-    const QString term = body.value("word").toString().simplified();
-    if (term.isEmpty())
+    const QString typed = body.value("word").toString().simplified();
+    if (typed.isEmpty())
         return Response::error(400, QStringLiteral("word is required"));
+    // An inflected form is saved as its base form, and the answer says what was typed.
+    const QString term = demoBaseForm(typed);
+    const QJsonValue typedForm = term == typed ? QJsonValue() : QJsonValue(typed);
+    auto answer = [&typedForm](QJsonObject o) {
+        if (!typedForm.isNull())
+            o["from"] = typedForm;
+        return Response::data(o);
+    };
     if (const int index = indexOfTerm(term); index >= 0)
-        return Response::data(QJsonObject{{"status", "exists"}, {"word", m_words.at(index)}});
+        return answer(QJsonObject{{"status", "exists"}, {"word", m_words.at(index)}});
     if (!isEnglishText(term)) {
         QJsonArray suggestions;
         for (int i = 0; i < 3; ++i) {
@@ -356,7 +375,7 @@ Response DemoWords::quickAdd(const RecordedRequest &r)
         w["sources"] = QJsonArray{QJsonObject{{"kind", "book"}, {"book_id", from.value("bookId")}, {"book_title", "Demo book"}}};
     m_words.prepend(w);
     m_demo.announceChange();
-    return Response::data(QJsonObject{{"status", "saved"}, {"word", w}});
+    return answer(QJsonObject{{"status", "saved"}, {"word", w}});
 }
 
 Response DemoWords::practice(const RecordedRequest &r)
