@@ -1,16 +1,11 @@
 // Gallery pages of the Home tab: the dashboard with books, words and statistics, and the same
 // for a learner who has nothing yet. The data comes from a scripted back end inside the gallery.
 #include "../Gallery.h"
-
-#include "FakeBackend.h"
-#include "MemorySecretStore.h"
+#include "../ScriptedBackend.h"
 
 #include "auth/AuthStore.h"
 #include "books/BooksStore.h"
-#include "core/Shared.h"
-#include "core/i18n/Localization.h"
-#include "core/net/APIClient.h"
-#include "core/settings/Defaults.h"
+
 #include "core/settings/AppSettings.h"
 #include "home/BooksHomeView.h"
 #include "ui/RemoteImage.h"
@@ -23,7 +18,6 @@
 #include <QJsonObject>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QTemporaryDir>
 
 using namespace vesk::test;
 
@@ -56,28 +50,11 @@ QJsonObject word(int i, const char *status, int stage)
             {"status", status}, {"progress", 0}, {"language", "en"}, {"translated_to", "ru"}, {"review_stage", stage}};
 }
 
-// The interface texts (English) and user defaults the screens read, unless already there.
-bool installServices()
-{
-    if (!SharedSlot<Localization>::installed()) {
-        static Localization texts;
-        texts.setCurrentLang(AppLang::en);
-        Localization::setShared(&texts);
-    }
-    if (!SharedSlot<Defaults>::installed()) {
-        static QTemporaryDir folder;
-        static Defaults defaults(folder.filePath(QStringLiteral("defaults.json")));
-        Defaults::setShared(&defaults);
-    }
-    return true;
-}
-
 // One learner's back end, client and stores, kept for the life of the gallery.
 struct HomeBed
 {
-    bool ready = installServices();
-    FakeBackend fake;
-    std::unique_ptr<APIClient> client;
+    ScriptedBackend backend;
+    FakeBackend &fake = backend.fake;
     AuthStore auth;
     AppSettings settings;
     std::unique_ptr<WordsStore> words;
@@ -86,10 +63,8 @@ struct HomeBed
 
     explicit HomeBed(bool full)
     {
-        fake.listen();
-        client = std::make_unique<APIClient>(fake.baseUrl(), std::make_unique<MemorySecretStore>());
-        words = std::make_unique<WordsStore>(client.get());
-        books = std::make_unique<BooksStore>(client.get());
+        words = std::make_unique<WordsStore>(backend.client.get());
+        books = std::make_unique<BooksStore>(backend.client.get());
         AuthUser user;
         user.id = "u1";
         user.email = "maria@example.com";
@@ -132,31 +107,23 @@ struct HomeBed
 
     QWidget *build()
     {
-        APIClient::setShared(client.get());
+        backend.install();
         ui::RemoteImages::setShared(&images);
         auto *view = new home::BooksHomeView({&auth, &settings, words.get(), books.get()}, {});
         return view;
     }
 };
 
-// Lets the loads and the pictures arrive before the grab.
-void settle(QWidget *)
-{
-    QDeadlineTimer deadline(1500);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 void registerHomePages(Registry &registry)
 {
     registry.add({QStringLiteral("home"), QSize(1180, 900), [] {
                       static HomeBed *bed = new HomeBed(true);
                       return bed->build();
-                  }, settle});
+                  }, [](QWidget *w) { settle(w); }});
     registry.add({QStringLiteral("home-empty"), QSize(1000, 760), [] {
                       static HomeBed *bed = new HomeBed(false);
                       return bed->build();
-                  }, settle});
+                  }, [](QWidget *w) { settle(w); }});
 }
 
 } // namespace
