@@ -15,6 +15,8 @@
 #include "shell/RootView.h"
 #include "shell/TrayMenu.h"
 #include "shell/VESKApp.h"
+#include "addword/sheet/AddWordFlow.h"
+#include "addword/sheet/AddWordSearchView.h"
 #include "shell/WindowContent.h"
 #include "ui/PlaceholderScreen.h"
 #include "ui/AnimationClock.h"
@@ -23,6 +25,7 @@
 #include "words/ui/WordsView.h"
 #include "ui/Toasts.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <QApplication>
@@ -448,7 +451,11 @@ private Q_SLOTS:
 
         QTest::mouseClick(tabs->tabBar()->addButton(), Qt::LeftButton);
         QVERIFY(tabs->addSheet());
-        QCOMPARE(placeholderTitle(tabs->addSheet()->content()), "Add word");
+        // The add-word sheet starts empty at its search screen.
+        auto *flow = qobject_cast<addword::AddWordFlow *>(tabs->addSheet()->content());
+        QVERIFY(flow);
+        QCOMPARE(flow->depth(), 1);
+        QVERIFY(flow->searchView()->field()->text().isEmpty());
         QTest::mouseClick(tabs->addSheet()->closeButton(), Qt::LeftButton);
         QVERIFY(!tabs->addSheet());
     }
