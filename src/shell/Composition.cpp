@@ -16,6 +16,8 @@ PlatformParts programParts()
     parts.notifier = platform::Notifier::create();
     parts.badge = std::make_unique<platform::LauncherBadge>();
     parts.foxVoice = std::make_unique<ui::QtFoxVoiceOutput>();
+    parts.selection = platform::SelectionSource::create();
+    parts.hotkey = platform::HotkeyBackend::create();
     return parts;
 }
 
