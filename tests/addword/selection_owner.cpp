@@ -1,6 +1,6 @@
 // Another program on the test's X display: it owns PRIMARY and CLIPBOARD, can hold PRIMARY
 // without ever answering, can grab Ctrl+Alt+Z itself, and shows a window that holds the
-// keyboard focus. Commands come one per line on stdin; each is answered with one line.
+// keyboard focus; it also takes screenshots. Commands come one per line on stdin; each is answered with one line.
 #include "platform/X11Connection.h"
 
 #include <QAbstractNativeEventFilter>
@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScreen>
 #include <QSocketNotifier>
 
 #include <xcb/xcb_keysyms.h>
@@ -127,6 +128,15 @@ int main(int argc, char **argv)
                 continue;
             } else if (command == QLatin1String("clipboard?")) {
                 reply("clipboard " + clipboard->text(QClipboard::Clipboard).toUtf8());
+                continue;
+            } else if (command == QLatin1String("shot")) {
+                // The whole screen as the learner sees it, for a look by eye.
+                // "shot FILE [X Y W H]": the whole screen, or that part of it.
+                const QStringList a = text.split(QLatin1Char(' '));
+                const int x = a.value(1, "0").toInt(), y = a.value(2, "0").toInt();
+                const int w = a.value(3, "-1").toInt(), h = a.value(4, "-1").toInt();
+                const bool saved = QGuiApplication::primaryScreen()->grabWindow(0, x, y, w, h).save(a.value(0));
+                reply(saved ? "ok" : "failed");
                 continue;
             } else if (command == QLatin1String("primary?")) {
                 reply("primary " + clipboard->text(QClipboard::Selection).toUtf8());
