@@ -76,7 +76,7 @@ inline constexpr auto kUploadContentType = "image/jpeg";
 
 // "vq-" and a new random UUID in upper case: 39 characters, new for every upload.
 QString newBoundary();
-// One multipart/form-data body with a single file part, byte for byte:
+// One multipart/form-data body holding a single file, byte for byte:
 //   --<boundary>CRLF
 //   Content-Disposition: form-data; name="<field>"; filename="<file>"CRLF
 //   Content-Type: <type>CRLF CRLF <bytes> CRLF --<boundary>--CRLF

@@ -1,5 +1,6 @@
 #include "FakeBackend.h"
 #include "MemorySecretStore.h"
+#include "RequestCases.h"
 #include "TaskRunner.h"
 
 #include "books/BooksAPI.h"
@@ -14,17 +15,6 @@ using namespace vesk::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-using Call = std::function<QCoro::Task<>(APIClient &)>;
-
-struct RequestCase
-{
-    const char *name;
-    Call call;
-    QByteArray method;
-    QString target;
-    std::optional<QJsonObject> body;
-};
 
 // Arguments are named locals: the calls are coroutines awaited right here.
 const QList<RequestCase> &requestCases()
@@ -88,11 +78,6 @@ const QList<RequestCase> &requestCases()
     return cases;
 }
 
-QCoro::Task<> runCall(Call call, APIClient *client)
-{
-    co_await call(*client);
-}
-
 const QRegularExpression kBoundary(QStringLiteral("^vq-[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"));
 
 int secondsOf(const ApiRequest &r)
@@ -131,25 +116,12 @@ private Q_SLOTS:
 
     void requestsGoOutExactly_data()
     {
-        QTest::addColumn<int>("index");
-        for (int i = 0; i < requestCases().size(); ++i)
-            QTest::addRow("%s", requestCases()[i].name) << i;
+        addRequestRows(requestCases());
     }
     void requestsGoOutExactly()
     {
         QFETCH(int, index);
-        const RequestCase &c = requestCases()[index];
-        run(runCall(c.call, client.get())); // the fake answers 404: only the request matters here
-        QCOMPARE(fake->requests().size(), 1);
-        const RecordedRequest r = fake->requests().first();
-        QCOMPARE(r.method, c.method);
-        QCOMPARE(r.target, c.target);
-        if (c.body) {
-            QCOMPARE(r.header("content-type"), "application/json");
-            QCOMPARE(QJsonDocument::fromJson(r.body).object(), *c.body);
-        } else {
-            QVERIFY(r.body.isEmpty());
-        }
+        checkRequest(*fake, *client, requestCases()[index]);
     }
 
     void timeouts_data()

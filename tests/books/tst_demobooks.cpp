@@ -125,7 +125,7 @@ private Q_SLOTS:
         QCOMPARE(saved.value->alreadyExists.value(), false);
         const auto again = run(BooksAPI::addReaderWord("lonely", std::nullopt, QString("p-demo-3"), *client));
         QCOMPARE(again.value->alreadyExists.value(), true);
-        QVERIFY(run(BooksAPI::addBookExpression("piece of cake", VocabCategory::Idiom, QString("p-demo-2"), *client)).ok());
+        QVERIFY(run(BooksAPI::addBookExpression("under the weather", VocabCategory::Idiom, QString("p-demo-2"), *client)).ok());
 
         const auto words = run(WordsAPI::fetchWords(*client));
         QVERIFY(words.ok());

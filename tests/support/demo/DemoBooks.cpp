@@ -28,7 +28,7 @@ constexpr Term kTerms[] = {
     {"carry on", "PHRASAL_VERB", "продолжать", "To continue doing something.", "We carried on walking until dark.", nullptr, nullptr},
     {"as far as I know", "IDIOM", "насколько я знаю", "Used to say that you think something is true.", "As far as I know, the shop is still open.", nullptr, nullptr},
     {"consequently", "LINKING_WORD", "следовательно", "As a result.", "He missed the bus and consequently was late.", nullptr, nullptr},
-    {"piece of cake", "IDIOM", "проще простого", "Something very easy to do.", "The test was a piece of cake.", nullptr, nullptr},
+    {"under the weather", "IDIOM", "неважно себя чувствовать", "Feeling slightly ill.", "I am a bit under the weather today.", nullptr, nullptr},
     {"make progress", "COLLOCATION", "добиваться успехов", "To get better at something step by step.", "She is making progress with her English.", nullptr, nullptr},
     {"notion", "ACADEMIC", "понятие, представление", "An idea or belief.", "He had no notion of time.", nullptr, nullptr},
     {"sensible", "FALSE_FRIEND", "благоразумный", "Showing good judgement.", "That was a sensible decision.", "чувствительный", "благоразумный, разумный"},
@@ -52,7 +52,7 @@ constexpr SeedPage kLittlePrince[] = {
      "1"},
     {"p-demo-2",
      "Years later my engine broke down in the middle of the desert, a thousand miles from anywhere. Repairing it would "
-     "not be a piece of cake, and I had water for barely a week.\n\nI worked all day but could hardly make progress. I "
+     "not be easy, I felt under the weather, and I had water for a week.\n\nI worked all day but could hardly make progress. I "
      "had no notion of how I would get home.",
      "2"},
     {"p-demo-3",
@@ -68,7 +68,7 @@ constexpr SeedPage kShortStories[] = {
      "\"We could carry on waiting,\" her brother said, \"or we could build a boat.\"",
      nullptr},
     {"p-rain-2",
-     "Building the boat was not a piece of cake. Consequently, by evening the kitchen was full of cardboard, tape and "
+     "Building the boat was harder than it looked. Consequently, by evening the kitchen was full of cardboard, tape and "
      "two very tired sailors.",
      nullptr},
 };
@@ -526,7 +526,7 @@ Response DemoBooks::upload(const RecordedRequest &r)
         return Response::error(400, QStringLiteral("Malformed multipart body"));
     const QByteArray head = r.body.left(headEnd);
     if (!head.contains("name=\"file\""))
-        return Response::error(400, QStringLiteral("Missing the file part"));
+        return Response::error(400, QStringLiteral("Missing the file field"));
     const QByteArray bytes = r.body.mid(headEnd + 4, r.body.size() - closing.size() - headEnd - 4);
     const QString name = QStringLiteral("upload-%1.jpg").arg(++m_serial);
     m_files.insert(name, bytes);
