@@ -9,6 +9,7 @@
 #include "shell/Ports.h"
 #include "ui/Toasts.h"
 #include "words/WordsStore.h"
+#include "training/TrainingPrefsStore.h"
 #include "shell/Composition.h"
 #include "shell/standins/StandinServices.h"
 
@@ -114,6 +115,7 @@ public:
     AppSettings &settings() { return *m_settings; }
     WordsStore &words() { return *m_words; }
     ui::ToastCenter &toast() { return *m_toast; }
+    TrainingPrefsStore &trainingPrefs() { return *m_trainingPrefs; }
     AppContext context() const;
     standin::PushManager &push() { return *m_push; }
     standin::AddWordService &addWord() { return *m_addWord; }
@@ -146,6 +148,7 @@ private:
     std::unique_ptr<WordsStore> m_words;
     std::unique_ptr<ResettablePort> m_wordsPort;
     std::unique_ptr<ui::ToastCenter> m_toast;
+    std::unique_ptr<TrainingPrefsStore> m_trainingPrefs;
     std::unique_ptr<standin::RecordingStore> m_books;
     std::unique_ptr<update::AppUpdater> m_appUpdater;
     std::unique_ptr<UpdaterPort> m_ownUpdater;
