@@ -6,10 +6,6 @@
 
 namespace vesk::training {
 
-using wordcard::ExampleSentence;
-using wordcard::WordExtras;
-using wordcard::WordSense;
-
 namespace {
 
 const WordExtras *extras(const std::optional<WordCardData> &card)

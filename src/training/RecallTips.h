@@ -7,7 +7,7 @@
 // card (absent when none is at hand). Pure functions.
 namespace vesk::training {
 
-using wordcard::WordCardData;
+using vesk::WordCardData;
 
 // The accepted answers of a recall step: the word's own (acceptedAnswers in words), and for
 // ToNative also the card's further translations and its senses' translations.

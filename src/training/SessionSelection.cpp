@@ -6,6 +6,7 @@
 #include "words/WordFilters.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace vesk::training {
 namespace {
@@ -85,56 +86,77 @@ EligibleWords eligibleTrainingWords(const QList<Word> &words, const QSet<WordTyp
     return out;
 }
 
-void sortWordsByCreatedAt(QList<Word> &words)
+namespace {
+
+// Stable order of `order` by the creation date of the words it points at, oldest first.
+void sortByCreatedAt(QList<qsizetype> &order, const QList<Word> &words)
 {
     std::vector<std::pair<qint64, qsizetype>> keyed;
-    keyed.reserve(size_t(words.size()));
-    for (qsizetype i = 0; i < words.size(); ++i)
+    keyed.reserve(size_t(order.size()));
+    for (const qsizetype i : std::as_const(order))
         keyed.emplace_back(createdAtMillis(words[i].createdAt), i);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (size_t k = 0; k < keyed.size(); ++k)
+        order[qsizetype(k)] = keyed[k].second;
+}
+
+} // namespace
+
+void sortWordsByCreatedAt(QList<Word> &words)
+{
+    QList<qsizetype> order(words.size());
+    std::iota(order.begin(), order.end(), 0);
+    sortByCreatedAt(order, words);
     QList<Word> sorted;
     sorted.reserve(words.size());
-    for (const auto &[key, index] : keyed)
-        sorted.append(std::move(words[index]));
+    for (const qsizetype i : std::as_const(order))
+        sorted.append(std::move(words[i]));
     words = std::move(sorted);
 }
 
 QList<Word> selectSessionWords(const QList<Word> &words, SessionSize size, const QDateTime &now,
                                QRandomGenerator &rng)
 {
+    // Positions only: the words are copied once, into the result.
     const qint64 nowMs = now.toMSecsSinceEpoch();
-    QList<Word> due;
-    QList<Word> rest;
-    for (const Word &word : words)
-        (dueAt(word, nowMs) ? due : rest).append(word);
+    QList<qsizetype> due;
+    QList<qsizetype> rest;
+    for (qsizetype i = 0; i < words.size(); ++i)
+        (dueAt(words[i], nowMs) ? due : rest).append(i);
     shuffle(due, rng);
 
-    QList<Word> out = due;
+    QList<qsizetype> order = due;
     switch (size) {
     case SessionSize::First10:
-        sortWordsByCreatedAt(rest);
-        out.append(rest);
-        return out.mid(0, 10);
+        sortByCreatedAt(rest, words);
+        order.append(rest);
+        order = order.mid(0, 10);
+        break;
     case SessionSize::FirstNew: {
-        QList<Word> fresh;
-        for (const Word &word : std::as_const(rest))
-            if (word.status == WordStatus::New)
-                fresh.append(word);
-        sortWordsByCreatedAt(fresh);
-        out.append(fresh.mid(0, 10));
-        return out;
+        QList<qsizetype> fresh;
+        for (const qsizetype i : std::as_const(rest))
+            if (words[i].status == WordStatus::New)
+                fresh.append(i);
+        sortByCreatedAt(fresh, words);
+        order.append(fresh.mid(0, 10));
+        break;
     }
     case SessionSize::N10:
     case SessionSize::N20:
     case SessionSize::N30:
         shuffle(rest, rng);
-        out.append(rest);
-        return out.mid(0, *sessionLimit(size));
+        order.append(rest);
+        order = order.mid(0, *sessionLimit(size));
+        break;
     case SessionSize::All:
         shuffle(rest, rng);
-        out.append(rest);
-        return out;
+        order.append(rest);
+        break;
     }
+    QList<Word> out;
+    out.reserve(order.size());
+    for (const qsizetype i : std::as_const(order))
+        out.append(words[i]);
     return out;
 }
 

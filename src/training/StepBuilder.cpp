@@ -4,6 +4,7 @@
 #include "training/Shuffle.h"
 
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace vesk::training {
@@ -139,6 +140,9 @@ QList<TrainingStep> buildTrainingSteps(const QList<Word> &sessionWords, const QL
     QList<TrainingStep> choices;
     QList<TrainingStep> nativeRecalls;
     QList<TrainingStep> englishRecalls;
+    choices.reserve(sessionWords.size());
+    nativeRecalls.reserve(sessionWords.size());
+    englishRecalls.reserve(sessionWords.size());
     for (const Word &word : sessionWords) {
         if (word.reviewStage && *word.reviewStage >= 1) {
             englishRecalls.append(TrainingStep::recall(word, RecallDirection::ToEnglish));
@@ -166,10 +170,15 @@ QList<TrainingStep> buildTrainingSteps(const QList<Word> &sessionWords, const QL
             practiceIds.insert(word.id);
         steps.append(TrainingStep::match(std::move(pairs), std::move(practiceIds)));
     }
-    shuffle(choices, rng);
-    shuffle(nativeRecalls, rng);
-    shuffle(englishRecalls, rng);
-    steps << choices << nativeRecalls << englishRecalls;
+    steps.reserve(steps.size() + choices.size() + nativeRecalls.size() + englishRecalls.size());
+    for (QList<TrainingStep> *block : {&choices, &nativeRecalls, &englishRecalls}) {
+        // Shuffled by position, so each step moves once.
+        QList<qsizetype> order(block->size());
+        std::iota(order.begin(), order.end(), 0);
+        shuffle(order, rng);
+        for (const qsizetype i : std::as_const(order))
+            steps.append(std::move((*block)[i]));
+    }
     return steps;
 }
 

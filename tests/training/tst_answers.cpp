@@ -105,11 +105,11 @@ private Q_SLOTS:
     {
         const Word word = W("1").translation("дом, дом; жильё");
         WordCardData c;
-        c.extras = wordcard::WordExtras{};
+        c.extras = vesk::WordExtras{};
         c.extras->translations = QStringList{"Дом", "здание", ""};
-        wordcard::WordSense withTranslation;
+        vesk::WordSense withTranslation;
         withTranslation.translation = QStringLiteral("строение");
-        c.extras->senses = QList<wordcard::WordSense>{wordcard::WordSense{}, withTranslation};
+        c.extras->senses = QList<vesk::WordSense>{vesk::WordSense{}, withTranslation};
         QCOMPARE(training::acceptedAnswers(word, c, RecallDirection::ToNative),
                  (QStringList{"дом", "жилье", "здание", "строение"}));
         WordCardData bare;
@@ -141,7 +141,7 @@ private Q_SLOTS:
         if (!example.isEmpty())
             w.example(example);
         WordCardData c;
-        QList<wordcard::ExampleSentence> examples;
+        QList<vesk::ExampleSentence> examples;
         for (const QString &text : cardExamples)
             examples.append({text, std::nullopt});
         c.examples = examples;
@@ -183,9 +183,9 @@ private Q_SLOTS:
     {
         const Word w = W("1").word("run").translation("бежать").example("I run daily");
         WordCardData c = card(QStringLiteral("/rʌn/"), QStringLiteral("/rən/"));
-        c.extras = wordcard::WordExtras{};
+        c.extras = vesk::WordExtras{};
         c.extras->partOfSpeech = QStringLiteral("verb");
-        c.extras->synonyms = QList<wordcard::SynonymEntry>{{QStringLiteral("sprint"), std::nullopt}};
+        c.extras->synonyms = QList<vesk::SynonymEntry>{{QStringLiteral("sprint"), std::nullopt}};
 
         TipContent native0 = tipContent(w, c, -1, RecallDirection::ToNative);
         QCOMPARE(native0.pos, std::optional<QString>("verb"));

@@ -112,7 +112,7 @@ private Q_SLOTS:
     {
         TempDefaults d;
         TrainingPrefsStore store(d.defaults);
-        ui::TrainingPreferencesSheet sheet(store);
+        training::ui::TrainingPreferencesSheet sheet(store);
         QCOMPARE(sheet.sizeChip(SessionSize::FirstNew)->isSelected(), true);
         for (const WordType t : allWordTypes())
             QVERIFY(!sheet.typeChip(t)->isSelected());
@@ -152,7 +152,7 @@ private Q_SLOTS:
         host.resize(900, 800);
         vesk::ui::markSheetHost(&host);
         host.show();
-        auto *content = new ui::TrainingPreferencesSheet(store);
+        auto *content = new training::ui::TrainingPreferencesSheet(store);
         QPointer<vesk::ui::Sheet> sheet = vesk::ui::Sheet::present(&host, content);
         QTest::mouseClick(content->sizeChip(SessionSize::N10), Qt::LeftButton);
         QTest::mouseClick(reinterpret_cast<QWidget *>(sheet->closeButton()), Qt::LeftButton);
