@@ -3,6 +3,7 @@
 #include "demo/DemoOnboarding.h"
 #include "demo/DemoWordCards.h"
 #include "demo/DemoNotes.h"
+#include "demo/DemoPush.h"
 #include "demo/DemoWords.h"
 
 #include <QJsonArray>
@@ -33,6 +34,7 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent, int generatedWor
     new DemoAccounts(*this);
     new DemoOnboarding(*this);
     new DemoNotes(*this);
+    new DemoPush(*this);
 }
 
 bool DemoBackend::isAuthorized(const RecordedRequest &request) const
