@@ -49,9 +49,15 @@ QByteArray orderedObject(const QList<std::pair<QString, QJsonValue>> &members)
     return out + '}';
 }
 
-QJsonObject tokenBody(const QString &token)
+// POST or DELETE /notifications/token; "mac" is the platform the back end keys push tokens by.
+ApiRequest tokenRequest(HTTPMethod method, const QString &token)
 {
-    return QJsonObject{{QStringLiteral("token"), token}, {QStringLiteral("platform"), QStringLiteral("mac")}};
+    ApiRequest request;
+    request.method = method;
+    request.path = QStringLiteral("/notifications/token");
+    request.body = QJsonObject{{QStringLiteral("token"), token}, {QStringLiteral("platform"), QStringLiteral("mac")}};
+    request.timeout = std::chrono::seconds(20);
+    return request;
 }
 
 QString describe(const std::exception &error)
@@ -232,11 +238,7 @@ QCoro::Task<> PushManager::syncToken()
         co_return;
     if (self->m_registeredToken == token)
         co_return;
-    ApiRequest request;
-    request.method = HTTPMethod::POST;
-    request.path = QStringLiteral("/notifications/token");
-    request.body = tokenBody(*token);
-    request.timeout = std::chrono::seconds(20);
+    ApiRequest request = tokenRequest(HTTPMethod::POST, *token);
     try {
         co_await self->m_client.send(std::move(request));
     } catch (const std::exception &error) {
@@ -271,11 +273,7 @@ QCoro::Task<> PushManager::unregister()
     const std::optional<QString> token = m_registeredToken ? m_registeredToken : m_expoToken;
     QPointer<PushManager> self(this);
     if (token) {
-        ApiRequest request;
-        request.method = HTTPMethod::DELETE;
-        request.path = QStringLiteral("/notifications/token");
-        request.body = tokenBody(*token);
-        request.timeout = std::chrono::seconds(20);
+        ApiRequest request = tokenRequest(HTTPMethod::DELETE, *token);
         try {
             co_await m_client.send(std::move(request));
         } catch (const std::exception &) {

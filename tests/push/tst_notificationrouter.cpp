@@ -1,4 +1,5 @@
 #include "MemorySecretStore.h"
+#include "ScriptedPushChannel.h"
 
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
@@ -30,14 +31,6 @@ public:
     }
 };
 
-class QuietChannel : public platform::PushChannel
-{
-public:
-    platform::PushAuthorization authorizationStatus() const override { return platform::PushAuthorization::Denied; }
-    void registerForPush() override {}
-    void push(const QByteArray &message) { Q_EMIT messageReceived(message); }
-};
-
 QVariantMap parsed(const char *json)
 {
     return QJsonDocument::fromJson(json).object().toVariantMap();
@@ -53,7 +46,7 @@ class TestNotificationRouter : public QObject
     std::unique_ptr<Defaults> defaults;
     std::unique_ptr<APIClient> client;
     RecordingNotifier notifier;
-    QuietChannel channel;
+    test::ScriptedPushChannel channel;
     std::unique_ptr<PushManager> manager;
     std::unique_ptr<NotificationRouter> router;
     int windows = 0;

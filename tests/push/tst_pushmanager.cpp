@@ -1,6 +1,7 @@
 #include "FakeBackend.h"
 #include "LogCapture.h"
 #include "MemorySecretStore.h"
+#include "ScriptedPushChannel.h"
 #include "TaskRunner.h"
 
 #include "core/net/APIClient.h"
@@ -23,25 +24,7 @@ const QString kEndpoint = QStringLiteral("https://push.example.org/up/AbCdEfGhIj
 const QString kServicePath = QStringLiteral("/--/api/v2/push/getExpoPushToken");
 const QString kExpoToken = QStringLiteral("ExpoToken[Zq9wXe7rTy6uIo5pAs4dFg3hJk]");
 
-// A push channel the test drives by hand.
-class FakeChannel : public platform::PushChannel
-{
-public:
-    platform::PushAuthorization status = platform::PushAuthorization::Authorized;
-    bool failing = false;
-    int requests = 0;
-
-    platform::PushAuthorization authorizationStatus() const override { return status; }
-    void registerForPush() override
-    {
-        ++requests;
-        if (failing)
-            QMetaObject::invokeMethod(
-                this, [this] { Q_EMIT registrationFailed(QStringLiteral("no UnifiedPush distributor is running")); },
-                Qt::QueuedConnection);
-    }
-    void deliver(const QString &endpoint) { Q_EMIT tokenReceived(endpoint.toUtf8()); }
-};
+using FakeChannel = ScriptedPushChannel;
 
 Response serviceAnswer(const QString &token = kExpoToken)
 {

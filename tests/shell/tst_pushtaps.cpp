@@ -1,5 +1,6 @@
 #include "FakeBackend.h"
 #include "FakeNotifications.h"
+#include "ScriptedPushChannel.h"
 #include "TaskRunner.h"
 #include "shell/TestParts.h"
 
@@ -23,18 +24,6 @@ using namespace vesk;
 using namespace vesk::shell;
 using namespace vesk::test;
 
-namespace {
-
-// Push messages the test hands in by hand.
-class ScriptedChannel : public platform::PushChannel
-{
-public:
-    platform::PushAuthorization authorizationStatus() const override { return platform::PushAuthorization::Denied; }
-    void registerForPush() override {}
-    void push(const QByteArray &message) { Q_EMIT messageReceived(message); }
-};
-
-} // namespace
 
 // The program as shipped, with a desktop notification server: a pushed word becomes a notice,
 // and pressing notices reaches the quiz or the update check.
@@ -46,7 +35,7 @@ class TstPushTaps : public QObject
     std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<FakeNotifications> server;
     standin::Updater updater;
-    ScriptedChannel *channel = nullptr;
+    ScriptedPushChannel *channel = nullptr;
     std::unique_ptr<VESKApp> app;
 
 private Q_SLOTS:
@@ -65,7 +54,7 @@ private Q_SLOTS:
         VESKApp::Options options;
         options.parts = testParts(fake->baseUrl(), dir.filePath("defaults.json"));
         options.parts.notifier = std::make_unique<platform::FreedesktopNotifier>();
-        auto scripted = std::make_unique<ScriptedChannel>();
+        auto scripted = std::make_unique<ScriptedPushChannel>();
         channel = scripted.get();
         options.parts.pushChannel = std::move(scripted);
         options.useTray = false;
