@@ -1,4 +1,7 @@
 #include "shell/Adapters.h"
+#include "push/PushManager.h"
+
+#include "addword/AddWordService.h"
 
 #include "wordcard/Install.h"
 #include "wordcard/WordCardCache.h"
@@ -6,8 +9,10 @@
 #include "auth/AuthStore.h"
 #include "auth/AuthViews.h"
 #include "auth/OnboardingView.h"
+#include "books/BooksStore.h"
 #include "core/net/APIClient.h"
 #include "addword/sheet/AddWordFlow.h"
+#include "training/ui/TrainingPreferencesSheet.h"
 #include "ui/Sheets.h"
 #include "words/WordsStore.h"
 #include "words/ui/SearchView.h"
@@ -49,6 +54,21 @@ QCoro::Task<> AuthSession::installSessionExpiredHandler()
     co_return;
 }
 
+void AddWordEntry::attachWords()
+{
+    m_service.attach(&m_words);
+}
+
+void AddWordEntry::addWord(const QString &text)
+{
+    m_service.addWord(text);
+}
+
+QCoro::Task<> AddWordEntry::addSelectedWord()
+{
+    return m_service.addSelectedWord();
+}
+
 void WordsReset::reset()
 {
     if (m_log)
@@ -58,7 +78,14 @@ void WordsReset::reset()
     wordcard::WordCardCache::shared().clear();
 }
 
-EventsListener::EventsListener(SessionPort &session, WordsStore &words)
+void BooksReset::reset()
+{
+    if (m_log)
+        m_log->append(QStringLiteral("books.reset"));
+    m_store.reset();
+}
+
+EventsListener::EventsListener(SessionPort &session, WordsStore &words, BooksStore &books)
     : m_session(session)
 {
     m_targets.wordsLastFetch = [&words] {
@@ -68,7 +95,7 @@ EventsListener::EventsListener(SessionPort &session, WordsStore &words)
         return Clock::instance().wallNow().addMSecs(-words.fetchAge().count());
     };
     m_targets.loadWords = [&words](bool force) { return words.load(force); };
-    // BOOKS-AREA HOOK: the books store's load(force:) joins here when it lands.
+    m_targets.loadBooks = [&books](bool force) { return books.load(force); };
 }
 
 QCoro::Task<> EventsListener::run(std::stop_token stop)
@@ -77,6 +104,28 @@ QCoro::Task<> EventsListener::run(std::stop_token stop)
     auto listener = std::make_shared<LiveRefresh>(APIClient::shared(), m_targets);
     const bool signedIn = m_session.isSignedIn();
     co_await listener->eventsListener(signedIn, std::move(stop));
+}
+
+PushWord::PushWord(push::PushManager &push, QObject *parent)
+    : PushPort(parent)
+    , m_push(push)
+{
+    connect(&push, &push::PushManager::pendingWordChanged, this, &PushPort::pendingWordChanged);
+}
+
+std::optional<QString> PushWord::pendingWord() const
+{
+    return m_push.pendingWord();
+}
+
+void PushWord::setPendingWord(std::optional<QString> word)
+{
+    m_push.setPendingWord(std::move(word));
+}
+
+QCoro::Task<> PushWord::setSignedIn(bool signedIn)
+{
+    return m_push.setSignedIn(signedIn);
 }
 
 ProgramScreens::ProgramScreens(const AppContext &context, ScreenFactory &fallback)
@@ -90,6 +139,10 @@ ProgramScreens::ProgramScreens(const AppContext &context, ScreenFactory &fallbac
     // Its not-in-the-list card opens the add-word sheet with the searched text.
     m_wordServices.presenters.addWord = [this](QWidget *parent, const QString &initialQuery) -> QWidget * {
         return new addword::AddWordFlow(addWordServices(), initialQuery, parent);
+    };
+    // The word list's preferences button opens the training preferences.
+    m_wordServices.presenters.trainingPreferences = [store = context.training](QWidget *parent) -> QWidget * {
+        return new training::ui::TrainingPreferencesSheet(*store, parent);
     };
 }
 

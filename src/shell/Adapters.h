@@ -12,8 +12,15 @@
 #include <memory>
 
 namespace vesk {
+namespace addword {
+class AddWordService;
+}
 class AuthStore;
+namespace push {
+class PushManager;
+}
 class WordsStore;
+class BooksStore;
 namespace ui {
 class NavStack;
 }
@@ -42,6 +49,20 @@ private:
     AuthStore &m_store;
 };
 
+// The push manager's pending quiz word and signed-in report, as the window content uses them.
+class PushWord : public PushPort
+{
+    Q_OBJECT
+public:
+    explicit PushWord(push::PushManager &push, QObject *parent = nullptr);
+    std::optional<QString> pendingWord() const override;
+    void setPendingWord(std::optional<QString> word) override;
+    QCoro::Task<> setSignedIn(bool signedIn) override;
+
+private:
+    push::PushManager &m_push;
+};
+
 // The words store as it is emptied at sign-out; each reset is noted in `log`.
 class WordsReset : public ResettablePort
 {
@@ -54,17 +75,43 @@ private:
     QStringList *m_log;
 };
 
-// The live-refresh listener over the shared client: reloads the words (and the books, once
-// their store exists) when the back end reports a change.
+// The books store as it is emptied at sign-out; each reset is noted in `log`.
+class BooksReset : public ResettablePort
+{
+public:
+    BooksReset(BooksStore &store, QStringList *log) : m_store(store), m_log(log) {}
+    void reset() override;
+
+private:
+    BooksStore &m_store;
+    QStringList *m_log;
+};
+
+// The live-refresh listener over the shared client: reloads the words, then the books, when
+// the back end reports a change.
 class EventsListener : public LiveRefreshPort
 {
 public:
-    EventsListener(SessionPort &session, WordsStore &words);
+    EventsListener(SessionPort &session, WordsStore &words, BooksStore &books);
     QCoro::Task<> run(std::stop_token stop) override;
 
 private:
     SessionPort &m_session;
     RefreshTargets m_targets;
+};
+
+// The add-word service as the shell reaches it; attachWords() hands it the words store.
+class AddWordEntry : public AddWordPort
+{
+public:
+    AddWordEntry(addword::AddWordService &service, WordsStore &words) : m_service(service), m_words(words) {}
+    void attachWords() override;
+    void addWord(const QString &text) override;
+    QCoro::Task<> addSelectedWord() override;
+
+private:
+    addword::AddWordService &m_service;
+    WordsStore &m_words;
 };
 
 // The screens that exist, with stand-ins for the rest.

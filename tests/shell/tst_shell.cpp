@@ -3,6 +3,10 @@
 #include "TaskRunner.h"
 #include "shell/TestParts.h"
 #include "support/TestServices.h"
+#include "words/WordFixtures.h"
+
+#include "addword/AddWordService.h"
+#include "addword/ServiceHUD.h"
 
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
@@ -16,7 +20,9 @@
 #include "shell/TrayMenu.h"
 #include "shell/VESKApp.h"
 #include "addword/sheet/AddWordFlow.h"
+#include "home/BooksHomeView.h"
 #include "addword/sheet/AddWordSearchView.h"
+#include "push/PushManager.h"
 #include "shell/WindowContent.h"
 #include "ui/PlaceholderScreen.h"
 #include "ui/AnimationClock.h"
@@ -29,6 +35,7 @@
 #include <QPushButton>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -132,25 +139,6 @@ private Q_SLOTS:
         defaults.reset();
     }
 
-    void debugBearerNested()
-    {
-        fake->on("GET", "/h", Response::data({}));
-        makeApp();
-        storeToken();
-        auto task = [](APIClient *c) -> QCoro::Task<> {
-            const std::optional<QString> t = co_await c->vault().accessToken();
-            ApiRequest req; req.path = "/h";
-            co_await c->send(std::move(req));
-        };
-        QVERIFY(run(task(client)).ok());
-        qDebug() << "nested" << fake->requests().last().headers.value("authorization");
-        auto task2 = [](APIClient *c) -> QCoro::Task<> {
-            ApiRequest req; req.path = "/h";
-            co_await c->send(std::move(req));
-        };
-        QVERIFY(run(task2(client)).ok());
-        qDebug() << "nested2" << fake->requests().last().headers.value("authorization");
-    }
     void withoutTokenTheSignInFlowShowsAndNothingIsAsked()
     {
         makeApp();
@@ -160,11 +148,11 @@ private Q_SLOTS:
         QVERIFY(!root()->lastSwitchAnimated());
         QCoreApplication::processEvents();
         QVERIFY(!root()->findChild<QWidget *>("splash")); // gone, not left under the page
-        QCOMPARE(app->push().signedInReports(), QList<bool>{false});
+        QVERIFY(!app->push().signedIn());
         QTest::qWait(100);
         QCOMPARE(fake->count("GET", "/auth/me"), 0);
         QCOMPARE(fake->count("GET", "/events"), 0);
-        QVERIFY(app->addWord().attached());
+        QVERIFY(app->addWord().isAttached());
     }
 
     void withTokenTheSessionIsRestoredThenTheStreamOpens()
@@ -177,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(root()->lastSwitchAnimated());
         QCoreApplication::processEvents();
         QVERIFY(!root()->findChild<QWidget *>("splash"));
-        QCOMPARE(app->push().signedInReports(), QList<bool>{true});
+        QVERIFY(app->push().signedIn());
         QVERIFY(fake->waitForEventStreams(1));
         const auto requests = fake->requests();
         QCOMPARE(requests.size(), 2);
@@ -252,9 +240,16 @@ private Q_SLOTS:
         openAndStart();
         QVERIFY(fake->waitForEventStreams(1));
         QVERIFY(app->resetLog().isEmpty());
+        // The screens are given the books store the shell resets.
+        QCOMPARE(app->context().books, &app->books());
+        fake->on("GET", "/books", Response::data(QJsonArray{QJsonObject{{"id", "b1"}, {"title", "Emma"}}}));
+        QVERIFY(run(app->books().load(false)).ok());
+        QCOMPARE(app->books().books().size(), 1);
 
         app->auth().setUser(std::nullopt);
         QCOMPARE(app->resetLog(), (QStringList{"words.reset", "books.reset"}));
+        QVERIFY(app->books().books().isEmpty());
+        QVERIFY(!app->books().loaded());
         QCOMPARE(root()->page(), RootView::Page::AuthFlow);
         QTRY_COMPARE_WITH_TIMEOUT(fake->openEventStreams(), 0, 5000);
         QTest::qWait(100);
@@ -310,7 +305,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
         QCOMPARE(fake->count("GET", "/auth/me"), 2);
         QVERIFY(fake->waitForEventStreams(1));
-        QCOMPARE(app->push().signedInReports(), (QList<bool>{true, true}));
+        QVERIFY(app->push().signedIn());
         // The stores live on: the restored user was kept across windows.
         QVERIFY(app->auth().isSignedIn());
     }
@@ -403,7 +398,7 @@ private Q_SLOTS:
         openAndStart();
         MainTabView *tabs = root()->tabs();
         QVERIFY(tabs);
-        QCOMPARE(placeholderTitle(tabs->currentScreen()), "Home");
+        QVERIFY(qobject_cast<home::BooksHomeView *>(tabs->currentScreen()));
 
         QTest::mouseClick(tabs->tabBar()->button(MainTab::Words), Qt::LeftButton);
         QCOMPARE(tabs->tab(), MainTab::Words);
@@ -495,21 +490,40 @@ private Q_SLOTS:
 
     void commandsFromOtherLaunches()
     {
+        fake->on("POST", "/words/quick",
+                 Response::data(QJsonObject{{"status", "saved"}, {"word", wordJson("w1", {{"word", "serendipity"}})}}));
+        const auto sent = [this] {
+            QStringList words;
+            for (const RecordedRequest &r : fake->requests("POST", "/words/quick"))
+                words.append(r.json().value("word").toString());
+            return words;
+        };
         makeApp();
         // Before the window's start-up, texts wait for the word list.
         app->handle({platform::InstanceCommand::Kind::AddWord, "early"});
         QCOMPARE(app->addWord().waiting(), QStringList{"early"});
+        QTest::qWait(50);
+        QVERIFY(sent().isEmpty());
+        QVERIFY(!app->statusPanel().current());
         app->handle({platform::InstanceCommand::Kind::Activate, {}});
         QVERIFY(app->window());
         QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
-        QCOMPARE(app->addWord().added(), QStringList{"early"});
+        QTRY_COMPARE(sent(), QStringList{"early"});
         app->handle({platform::InstanceCommand::Kind::AddWord, "late"});
-        QCOMPARE(app->addWord().added(), (QStringList{"early", "late"}));
+        QTRY_COMPARE(sent(), (QStringList{"early", "late"}));
+        QTRY_COMPARE(app->statusPanel().current()->text, "Added “serendipity”");
+        // A blank text opens the add-word sheet instead.
         app->handle({platform::InstanceCommand::Kind::AddWord, "  "});
-        QCOMPARE(app->addWord().added().size(), 2);
+        // The selection: here (no X11) the clipboard; no hot key, so the tray item names none.
+        QCOMPARE(app->trayMenu()->addSelectedAction()->text(), "Add Selected Word");
+        QGuiApplication::clipboard()->setText("picked");
         app->handle({platform::InstanceCommand::Kind::AddSelection, {}});
+        QTRY_COMPARE(sent().size(), 3);
         app->trayMenu()->addSelectedAction()->trigger();
-        QCOMPARE(app->addWord().selectionRequests(), 2);
+        QTRY_COMPARE(sent(), (QStringList{"early", "late", "picked", "picked"}));
+        QGuiApplication::clipboard()->clear();
+        app->trayMenu()->addSelectedAction()->trigger();
+        QTRY_COMPARE(app->statusPanel().current()->text, "Copy the word (Ctrl+C) and try again");
     }
 };
 

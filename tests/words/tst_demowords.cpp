@@ -81,12 +81,6 @@ private Q_SLOTS:
         QVERIFY(run(WordsAPI::quickAdd("Lighthouse", std::nullopt, *client)).value->exists());
         const auto russian = run(WordsAPI::quickAdd("привет", std::nullopt, *client));
         QVERIFY(russian.value->notEnglish() && !russian.value->suggestions->isEmpty());
-        // An inflected form is saved as its base form and says what was typed.
-        const auto ran = run(WordsAPI::quickAdd("ran", std::nullopt, *client));
-        QCOMPARE(ran.value->word->word, "run");
-        QCOMPARE(ran.value->from, std::optional<QString>("ran"));
-        QVERIFY(!run(WordsAPI::quickAdd("lighthouse", std::nullopt, *client)).value->from);
-        QVERIFY(run(WordsAPI::deleteWord(ran.value->word->id, *client)).ok());
 
         const auto practised = run(WordsAPI::practice(added.value->word->id, PracticeBody{"recall", "correct", 1, 0}, *client));
         QVERIFY(practised.ok());

@@ -1,8 +1,10 @@
 #include "demo/DemoBackend.h"
 #include "demo/DemoAccounts.h"
+#include "demo/DemoBooks.h"
 #include "demo/DemoOnboarding.h"
 #include "demo/DemoWordCards.h"
 #include "demo/DemoNotes.h"
+#include "demo/DemoPush.h"
 #include "demo/DemoWords.h"
 
 #include <QJsonArray>
@@ -33,6 +35,8 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent, int generatedWor
     new DemoAccounts(*this);
     new DemoOnboarding(*this);
     new DemoNotes(*this);
+    new DemoBooks(*this);
+    new DemoPush(*this);
 }
 
 bool DemoBackend::isAuthorized(const RecordedRequest &request) const

@@ -104,16 +104,6 @@ QJsonObject source(const QString &kind)
     return {{"kind", kind}};
 }
 
-// The dictionary form the demo saves for a few inflected words ("ran" is saved as "run").
-QString demoBaseForm(const QString &term)
-{
-    static const QHash<QString, QString> forms{
-        {"ran", "run"}, {"running", "run"}, {"runs", "run"}, {"went", "go"}, {"gone", "go"},
-        {"took off", "take off"}, {"mice", "mouse"}, {"children", "child"}, {"better", "good"},
-        {"candles", "candle"}, {"journeys", "journey"}, {"yearned", "yearn"}, {"brought up", "bring up"}};
-    return forms.value(term.toLower(), term);
-}
-
 bool isEnglishText(const QString &text)
 {
     static const QRegularExpression english(QStringLiteral("^[A-Za-z][A-Za-z' -]*$"));
@@ -281,6 +271,50 @@ QString DemoWords::vocabularyTranslation(const QString &term) const
     return QStringLiteral("перевод: ") + term;
 }
 
+std::optional<QJsonObject> DemoWords::dictionaryEntry(const QString &term)
+{
+    for (const Entry &e : kVocabulary) {
+        if (term.compare(QString::fromUtf8(e.word), Qt::CaseInsensitive) != 0)
+            continue;
+        QJsonObject entry{{"word", QString::fromUtf8(e.word)}, {"translation", QString::fromUtf8(e.translation)}};
+        if (e.category)
+            entry.insert("category", QString::fromLatin1(e.category));
+        return entry;
+    }
+    return std::nullopt;
+}
+
+QJsonArray DemoWords::dictionary()
+{
+    QJsonArray out;
+    for (const Entry &e : kVocabulary)
+        out.append(*dictionaryEntry(QString::fromUtf8(e.word)));
+    return out;
+}
+
+QJsonObject DemoWords::saveFromPage(const QString &term, const QString &translation, const std::optional<QString> &type,
+                                    const QJsonObject &source, bool *existed)
+{
+    const int index = indexOfTerm(term);
+    *existed = index >= 0;
+    QJsonObject w = *existed ? m_words.at(index).toObject() : newWord(term, translation);
+    if (!*existed && type)
+        w["type"] = *type;
+    QJsonArray sources = w.value("sources").toArray();
+    const bool linked = std::any_of(sources.begin(), sources.end(), [&](const QJsonValue &s) {
+        return s.toObject().value("page_id") == source.value("page_id");
+    });
+    if (!linked)
+        sources.append(source);
+    w["sources"] = sources;
+    if (*existed)
+        m_words.replace(index, w);
+    else
+        m_words.prepend(w);
+    m_demo.announceChange();
+    return w;
+}
+
 Response DemoWords::list(const RecordedRequest &)
 {
     return Response::data(m_words);
@@ -348,19 +382,21 @@ Response DemoWords::remove(const RecordedRequest &r)
 Response DemoWords::quickAdd(const RecordedRequest &r)
 {
     const QJsonObject body = r.json();
-    const QString typed = body.value("word").toString().simplified();
-    if (typed.isEmpty())
+    const QString term = body.value("word").toString().simplified();
+    if (term.isEmpty())
         return Response::error(400, QStringLiteral("word is required"));
-    // An inflected form is saved as its base form, and the answer says what was typed.
-    const QString term = demoBaseForm(typed);
-    const QJsonValue typedForm = term == typed ? QJsonValue() : QJsonValue(typed);
-    auto answer = [&typedForm](QJsonObject o) {
-        if (!typedForm.isNull())
-            o["from"] = typedForm;
-        return Response::data(o);
-    };
+    // A few irregular forms are saved as their base form, and the answer names the form sent.
+    static const QHash<QString, QString> baseForms{{"ran", "run"}, {"went", "go"}, {"mice", "mouse"}};
+    if (const auto base = baseForms.constFind(term.toLower()); base != baseForms.constEnd()) {
+        if (const int index = indexOfTerm(*base); index >= 0)
+            return Response::data(QJsonObject{{"status", "exists"}, {"word", m_words.at(index)}, {"from", term}});
+        QJsonObject w = newWord(*base, vocabularyTranslation(*base));
+        m_words.prepend(w);
+        m_demo.announceChange();
+        return Response::data(QJsonObject{{"status", "saved"}, {"word", w}, {"from", term}});
+    }
     if (const int index = indexOfTerm(term); index >= 0)
-        return answer(QJsonObject{{"status", "exists"}, {"word", m_words.at(index)}});
+        return Response::data(QJsonObject{{"status", "exists"}, {"word", m_words.at(index)}});
     if (!isEnglishText(term)) {
         QJsonArray suggestions;
         for (int i = 0; i < 3; ++i) {
@@ -375,7 +411,7 @@ Response DemoWords::quickAdd(const RecordedRequest &r)
         w["sources"] = QJsonArray{QJsonObject{{"kind", "book"}, {"book_id", from.value("bookId")}, {"book_title", "Demo book"}}};
     m_words.prepend(w);
     m_demo.announceChange();
-    return answer(QJsonObject{{"status", "saved"}, {"word", w}});
+    return Response::data(QJsonObject{{"status", "saved"}, {"word", w}});
 }
 
 Response DemoWords::practice(const RecordedRequest &r)
