@@ -193,6 +193,10 @@ void BooksHomeView::showCreate()
 
 void BooksHomeView::showProfile()
 {
+    if (m_presenters.openProfile) {
+        m_presenters.openProfile();
+        return;
+    }
     SheetHandle handle;
     QWidget *content = m_presenters.profile ? m_presenters.profile(handle.dismiss()) : nullptr;
     if (!content)
@@ -202,6 +206,10 @@ void BooksHomeView::showProfile()
 
 void BooksHomeView::showTutorials()
 {
+    if (m_presenters.openTutorials) {
+        m_presenters.openTutorials();
+        return;
+    }
     SheetHandle handle;
     QWidget *content = m_presenters.tutorials ? m_presenters.tutorials(handle.dismiss()) : nullptr;
     if (!content)

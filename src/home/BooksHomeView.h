@@ -45,6 +45,10 @@ struct HomeStores
 struct HomePresenters
 {
     using Dismiss = std::function<void()>;
+    // The window's own account and tutorials sheets, when it keeps them (it reopens the account
+    // sheet after a language switch); else the contents below are presented here.
+    std::function<void()> openProfile;
+    std::function<void()> openTutorials;
     std::function<QWidget *(Dismiss dismiss)> training; // full-size sheet
     std::function<QWidget *(Dismiss dismiss)> profile;
     std::function<QWidget *(Dismiss dismiss)> tutorials;

@@ -78,8 +78,8 @@ QString displayName(const std::optional<AuthUser> &user)
         if (!name.isEmpty())
             return name;
     }
-    const QStringList pieces = user->email.split(QLatin1Char('@'), Qt::SkipEmptyParts);
-    return pieces.isEmpty() ? QString() : pieces.first();
+    const QStringList chunks = user->email.split(QLatin1Char('@'), Qt::SkipEmptyParts);
+    return chunks.isEmpty() ? QString() : chunks.first();
 }
 
 QString greetingKey(int hour)

@@ -33,7 +33,7 @@ public:
     // Draws a cover into `rect`: `image` (may be null) filled over the placeholder.
     static void paintCover(QPainter &painter, const QRectF &rect, const QString &title, const QImage &image,
                            qreal fontSize, qreal radius);
-    // The part of an image of `imageSize` that fills `target` when scaled to cover it, centred.
+    // The region of an image of `imageSize` that fills `target` when scaled to cover it, centred.
     static QRectF fillSource(const QSizeF &imageSize, const QSizeF &target);
 
 protected:

@@ -353,6 +353,20 @@ private Q_SLOTS:
         QCOMPARE(tutorials, 1);
         QVERIFY(v.currentSheet());
     }
+
+    void theWindowsOwnSheetsWinWhenGiven()
+    {
+        int opened = 0;
+        HomePresenters presenters;
+        presenters.openProfile = [&opened] { opened += 1; };
+        presenters.openTutorials = [&opened] { opened += 10; };
+        presenters.profile = [](HomePresenters::Dismiss) -> QWidget * { return nullptr; };
+        BooksHomeView &v = makeView(std::move(presenters));
+        QTest::mouseClick(v.bar()->accountButton(), Qt::LeftButton);
+        QTest::mouseClick(v.bar()->tutorialsButton(), Qt::LeftButton);
+        QCOMPARE(opened, 11);
+        QVERIFY(!v.currentSheet());
+    }
 };
 
 QTEST_MAIN(TestHomeView)

@@ -43,7 +43,7 @@ struct AddWordSearchState
     // Long enough (2 graphemes) to search or add.
     static bool isLongEnough(const QString &trimmed);
     bool canSubmit() const { return !busy && isLongEnough(trimmedQuery()); }
-    // The first hit whose word equals the text, ignoring case; its translation plays no part.
+    // The first hit whose word equals the text, ignoring case; its translation is not compared.
     std::optional<VocabHit> exactMatch() const;
     // The hits other than the exact match, in order.
     QList<VocabHit> otherMatches() const;
