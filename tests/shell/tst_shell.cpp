@@ -21,6 +21,8 @@
 #include "shell/VESKApp.h"
 #include "addword/sheet/AddWordFlow.h"
 #include "home/BooksHomeView.h"
+#include "home/HomeBar.h"
+#include "ui/IconCapsuleButton.h"
 #include "addword/sheet/AddWordSearchView.h"
 #include "push/PushManager.h"
 #include "shell/WindowContent.h"
@@ -353,6 +355,33 @@ private Q_SLOTS:
         QCOMPARE(fake->count("GET", "/auth/me"), 1);
         QCOMPARE(fake->count("GET", "/events"), 1);
         QCOMPARE(fake->openEventStreams(), 1);
+        app->settings().setLang(AppLang::en);
+    }
+
+    // The home bar's language menu: the choice is stored and the window's content is built
+    // anew, the Home tab back at its dashboard.
+    void homeLanguageMenuRebuildsTheWindow()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        makeApp();
+        storeToken();
+        openAndStart();
+        auto *home = qobject_cast<home::BooksHomeView *>(root()->tabs()->currentScreen());
+        QVERIFY(home);
+        home->open(home::BooksRoute::book(QStringLiteral("b1")));
+        QCOMPARE(home->path().size(), 1);
+        QPointer<RootView> before = root();
+        home->bar()->showLanguageMenu();
+        QPointer<home::LanguageMenu> menu = home->bar()->languageMenu();
+        QVERIFY(menu);
+        QTest::mouseClick(menu->row(AppLang::ru), Qt::LeftButton);
+        QTRY_VERIFY(!before);
+        QVERIFY(!menu);
+        QCOMPARE(app->defaults().string(QString::fromLatin1(AppSettings::kLanguageKey)), std::optional<QString>("ru"));
+        home = qobject_cast<home::BooksHomeView *>(root()->tabs()->currentScreen());
+        QVERIFY(home);
+        QVERIFY(home->path().isEmpty());
+        QCOMPARE(home->bar()->languageButton()->text(), QStringLiteral("RU"));
         app->settings().setLang(AppLang::en);
     }
 
