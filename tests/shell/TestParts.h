@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeTextRecognizer.h"
 #include "MemorySecretStore.h"
 
 #include "shell/Composition.h"
@@ -28,6 +29,7 @@ inline shell::PlatformParts testParts(const QUrl &baseUrl, const QString &defaul
     parts.notifier = std::make_unique<platform::SilentNotifier>();
     parts.badge = std::make_unique<platform::LauncherBadge>();
     parts.foxVoice = std::make_unique<MutedFoxOutput>();
+    parts.textRecognizer = std::make_unique<FakeTextRecognizer>();
     parts.startUpdater = false;
     return parts;
 }
