@@ -357,8 +357,7 @@ QCoro::Task<> CaptureFlow::run(QByteArray bytes)
     BooksStore *store = m_services.store;
     QPointer<vesk::ui::ToastCenter> toast = m_services.toast;
     APIClient &client = m_services.client ? *m_services.client : APIClient::shared();
-    const platform::TextRecognizer &recognizer =
-        m_services.recognizer ? *m_services.recognizer : platform::TextRecognizer::shared();
+    const platform::TextRecognizer *recognizer = m_services.recognizer;
     const QString bookId = m_book.id;
     QPointer<QObject> receiver = m_receiver;
     const std::function<void(const BookPage &)> onFinished = m_onFinished;
@@ -393,7 +392,8 @@ QCoro::Task<> CaptureFlow::run(QByteArray bytes)
     std::optional<QString> text;
     try {
         image::PreparedImage image = *prepared;
-        text = co_await recognizePageText(std::move(image), client, recognizer);
+        text = co_await recognizePageText(std::move(image), client,
+                                          recognizer ? *recognizer : platform::TextRecognizer::shared());
     } catch (...) {
     }
     if (!text) {
