@@ -3,6 +3,7 @@
 // up while a whole capture runs (against a local fake back end).
 // Run by hand: QT_QPA_PLATFORM=offscreen bench_books
 #include "FakeBackend.h"
+#include "ImageBytes.h"
 #include "MemorySecretStore.h"
 
 #include "books/BooksStore.h"
@@ -22,17 +23,9 @@
 #include <cstdio>
 
 using namespace vesk;
+using vesk::test::encodeImage;
 
 namespace {
-
-QByteArray jpegOf(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 90);
-    return bytes;
-}
 
 QImage renderedPage()
 {
@@ -94,8 +87,8 @@ int main(int argc, char **argv)
         std::printf("no Tesseract language data\n");
         return 1;
     }
-    const QByteArray page = jpegOf(renderedPage());
-    const QByteArray cover = jpegOf(renderedCover());
+    const QByteArray page = encodeImage(renderedPage());
+    const QByteArray cover = encodeImage(renderedCover());
     std::optional<QString> text;
     const double pageMs = bestMs(3, [&] { text = recognizeText(page, engine); });
     std::printf("page text, 1500x2000, 34 lines: %8.1f ms (%lld lines read)\n", pageMs,
@@ -126,7 +119,7 @@ int main(int argc, char **argv)
     bool done = false;
     auto *flow = books::ui::CaptureFlow::present(&host, book, services, &host, [&](const BookPage &) { done = true; });
     QImage photo = renderedPage().scaled(3000, 4000);
-    const QByteArray bytes = jpegOf(photo);
+    const QByteArray bytes = encodeImage(photo);
 
     QElapsedTimer beat;
     qint64 longest = 0;

@@ -1,6 +1,7 @@
 #include "BookFixtures.h"
 #include "FakeBackend.h"
 #include "FakeTextRecognizer.h"
+#include "ImageBytes.h"
 #include "MemorySecretStore.h"
 #include "TaskRunner.h"
 
@@ -25,15 +26,6 @@ using vesk::books::ui::CaptureFlow;
 using vesk::books::ui::CaptureServices;
 
 namespace {
-
-QByteArray encode(const QImage &image, const char *format = "JPEG")
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, 90);
-    return bytes;
-}
 
 QImage photo(int w, int h)
 {
@@ -105,7 +97,7 @@ class TstCaptureFlow : public QObject
         s.hasCamera = [this] { return withCamera; };
         s.openCamera = [this](QWidget *, std::function<void(QByteArray)> picked) {
             ++cameraOpened;
-            picked(encode(photo(800, 600)));
+            picked(encodeImage(photo(800, 600)));
         };
         return s;
     }
@@ -179,7 +171,7 @@ private Q_SLOTS:
     {
         scriptSuccess();
         CaptureFlow *flow = present();
-        QVERIFY(flow->process(withOrientation(encode(photo(3000, 2000)), 6)));
+        QVERIFY(flow->process(withOrientation(encodeImage(photo(3000, 2000)), 6)));
         QVERIFY(flow->isProcessing());
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
         QCOMPARE(finished.first().id, "p5");
@@ -206,7 +198,7 @@ private Q_SLOTS:
         fake->on("POST", "/ai/ocr", Response::data(QJsonObject{{"full_text", "\n\nText\n"}}));
         fake->on("POST", "/books/:id/pages", Response::data(pageJson("p5", "b1", 5)));
         CaptureFlow *flow = present();
-        flow->process(encode(photo(400, 300)));
+        flow->process(encodeImage(photo(400, 300)));
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
         QCOMPARE(fake->requests("POST", "/books/b1/pages").first().json().value("text").toString(), "\n\nText\n");
     }
@@ -233,7 +225,7 @@ private Q_SLOTS:
         if (failing == "page")
             recognizer.lines = {FakeTextRecognizer::line("Text")};
         CaptureFlow *flow = present();
-        flow->process(failing == "bytes" ? QByteArray("not an image") : encode(photo(400, 300)));
+        flow->process(failing == "bytes" ? QByteArray("not an image") : encodeImage(photo(400, 300)));
         QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), 10000);
         QCOMPARE(toastText(), toast);
         QVERIFY(toasts->current()->isError);
@@ -278,7 +270,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QFile file(dir.filePath("page.png"));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(encode(photo(600, 800), "PNG"));
+        file.write(encodeImage(photo(600, 800), "PNG"));
         file.close();
         CaptureFlow *flow = present();
         QVERIFY(flow->processFile(file.fileName()));
@@ -289,7 +281,7 @@ private Q_SLOTS:
     {
         fake->on("POST", "/books/upload", Response::data(QJsonObject{{"url", "u"}}).withDelay(Millis(60000)));
         CaptureFlow *flow = present();
-        flow->process(encode(photo(400, 300)));
+        flow->process(encodeImage(photo(400, 300)));
         QCOMPARE(flow->messageIndex(), 0);
         QCOMPARE(flow->messageText(), "Reading the page…");
         QTRY_COMPARE(clock->sleepers(), 1);
@@ -309,12 +301,12 @@ private Q_SLOTS:
     {
         fake->on("POST", "/books/upload", Response::error(500, "x"));
         CaptureFlow *flow = present();
-        flow->process(encode(photo(400, 300)));
+        flow->process(encodeImage(photo(400, 300)));
         QTRY_COMPARE(clock->sleepers(), 1);
         clock->advance(Millis(3000));
         QTRY_COMPARE(flow->messageIndex(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), 10000);
-        flow->process(encode(photo(400, 300)));
+        flow->process(encodeImage(photo(400, 300)));
         QCOMPARE(flow->messageIndex(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), 10000);
     }
@@ -335,7 +327,7 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i) {
             QFile file(dir.filePath(QStringLiteral("p%1.jpg").arg(i)));
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(encode(photo(400, 300)));
+            file.write(encodeImage(photo(400, 300)));
             paths.append(file.fileName());
         }
         QMimeData three;
@@ -384,7 +376,7 @@ private Q_SLOTS:
     {
         scriptSuccess();
         CaptureFlow *flow = present();
-        flow->process(encode(photo(400, 300)));
+        flow->process(encodeImage(photo(400, 300)));
         screen.reset();
         QTRY_COMPARE_WITH_TIMEOUT(store->detail("b1")->pages.size(), 5, 10000);
         QTest::qWait(20);

@@ -1,5 +1,6 @@
 #include "FakeBackend.h"
 #include "FakeTextRecognizer.h"
+#include "ImageBytes.h"
 #include "MemorySecretStore.h"
 #include "TaskRunner.h"
 
@@ -17,15 +18,6 @@ using namespace vesk::test;
 using Line = platform::RecognizedLine;
 
 namespace {
-
-QByteArray jpegOf(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 95);
-    return bytes;
-}
 
 // Black print on white: each line at its pixel size, one under the other.
 QImage printed(QSize size, const QList<QPair<QString, int>> &lines, bool centred = false)
@@ -181,7 +173,7 @@ private Q_SLOTS:
             QSKIP("no Tesseract language data on this machine");
         const QImage page = printed({1200, 500}, {{QStringLiteral("The quiet river runs north"), 48},
                                                   {QStringLiteral("Тихая река течёт на север"), 48}});
-        const auto lines = engine.recognize(jpegOf(page));
+        const auto lines = engine.recognize(encodeImage(page));
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines[0].text.contains(QStringLiteral("river")), qPrintable(lines[0].text));
         QVERIFY2(lines[1].text.contains(QStringLiteral("река")), qPrintable(lines[1].text));
@@ -198,7 +190,7 @@ private Q_SLOTS:
         if (!engine.isAvailable())
             QSKIP("no Tesseract language data on this machine");
         const QImage cover = printed({900, 1200}, {{QStringLiteral("DUNE"), 160}, {QStringLiteral("Frank Herbert"), 36}}, true);
-        const auto guess = run(recognizeCoverTitle(jpegOf(cover), engine), 120000);
+        const auto guess = run(recognizeCoverTitle(encodeImage(cover), engine), 120000);
         QVERIFY(guess.finished);
         QCOMPARE(guess.value->value_or(QString()), "Dune");
     }
@@ -208,7 +200,7 @@ private Q_SLOTS:
         QTemporaryDir empty;
         const platform::TesseractRecognizer engine(empty.path());
         QVERIFY(!engine.isAvailable());
-        QVERIFY(engine.recognize(jpegOf(printed({600, 200}, {{QStringLiteral("Hello"), 40}}))).isEmpty());
+        QVERIFY(engine.recognize(encodeImage(printed({600, 200}, {{QStringLiteral("Hello"), 40}}))).isEmpty());
         fake->on("POST", "/ai/ocr", Response::data(QJsonObject{{"full_text", "from the back end"}}));
         QCOMPARE(run(recognizePageText(prepared(), *client, engine)).value.value(), "from the back end");
     }
