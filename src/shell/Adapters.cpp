@@ -8,6 +8,7 @@
 #include "auth/OnboardingView.h"
 #include "books/BooksStore.h"
 #include "core/net/APIClient.h"
+#include "training/ui/TrainingPreferencesSheet.h"
 #include "ui/Sheets.h"
 #include "words/WordsStore.h"
 #include "words/ui/SearchView.h"
@@ -94,6 +95,10 @@ ProgramScreens::ProgramScreens(const AppContext &context, ScreenFactory &fallbac
     m_wordServices.speaker = context.speaker;
     // The word list's edit action opens the word card's edit sheet.
     m_wordServices.presenters.editWord = wordcard::editWordPresenter(context.toast);
+    // The word list's preferences button opens the training preferences.
+    m_wordServices.presenters.trainingPreferences = [store = context.training](QWidget *parent) -> QWidget * {
+        return new training::ui::TrainingPreferencesSheet(*store, parent);
+    };
 }
 
 template<typename View>
