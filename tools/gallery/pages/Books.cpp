@@ -4,7 +4,6 @@
 #include "../Gallery.h"
 
 #include "books/ui/CaptureFlow.h"
-#include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 
 #include <QApplication>
@@ -36,17 +35,6 @@ APIClient &silentBackEnd()
     return client;
 }
 
-// The interface texts, installed once for these pages.
-void installTexts()
-{
-    static Localization *texts = [] {
-        auto *l = new Localization;
-        l->setCurrentLang(AppLang::en);
-        Localization::setShared(l);
-        return l;
-    }();
-    Q_UNUSED(texts);
-}
 
 BookWithPages littlePrince()
 {
@@ -58,7 +46,6 @@ BookWithPages littlePrince()
 
 books::ui::CaptureFlow *captureFlow()
 {
-    installTexts();
     books::ui::CaptureServices services;
     services.client = &silentBackEnd();
     services.hasCamera = [] { return true; };
