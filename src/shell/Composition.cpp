@@ -16,6 +16,7 @@ PlatformParts programParts()
     parts.notifier = platform::Notifier::create();
     parts.badge = std::make_unique<platform::LauncherBadge>();
     parts.foxVoice = std::make_unique<ui::QtFoxVoiceOutput>();
+    parts.feedback = std::make_unique<platform::SilentFeedback>();
     return parts;
 }
 

@@ -28,6 +28,7 @@ inline shell::PlatformParts testParts(const QUrl &baseUrl, const QString &defaul
     parts.notifier = std::make_unique<platform::SilentNotifier>();
     parts.badge = std::make_unique<platform::LauncherBadge>();
     parts.foxVoice = std::make_unique<MutedFoxOutput>();
+    parts.feedback = std::make_unique<platform::RecordingFeedback>();
     parts.startUpdater = false;
     return parts;
 }
