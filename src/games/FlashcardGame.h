@@ -27,8 +27,8 @@ public:
     QLabel *positionText() const { return m_position; }
     QLabel *knownText() const { return m_known; }
 
-protected:
     void render() override;
+
 
 private:
     void build();

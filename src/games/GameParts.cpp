@@ -4,6 +4,7 @@
 #include "ui/Components.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -75,6 +76,28 @@ QLabel *captionLabel(const QString &text, QWidget *parent)
     label->setFont(f);
     label->setAlignment(Qt::AlignHCenter);
     return label;
+}
+
+QLineEdit *answerField(QWidget *parent)
+{
+    auto *field = new QLineEdit(parent);
+    field->setObjectName(QStringLiteral("answerField"));
+    field->setPlaceholderText(QStringLiteral("Type the word..."));
+    field->setAttribute(Qt::WA_MacShowFocusRect, false);
+    field->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
+    field->setMinimumHeight(52);
+    field->setFont(ui::systemFont(17));
+    field->setProperty("tint", int(ui::ColorToken::Border));
+    ui::followTheme(field, [field] { setFieldTint(field, ui::ColorToken(field->property("tint").toInt())); });
+    return field;
+}
+
+void setFieldTint(QLineEdit *field, ui::ColorToken tint)
+{
+    field->setProperty("tint", int(tint));
+    field->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid %1; border-radius: 16px; padding: 0 16px;"
+                                        " background: transparent; color: %2; }")
+                             .arg(ui::Theme::color(tint).name(), ui::Theme::textPrimary().name()));
 }
 
 } // namespace vesk::games

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QBoxLayout;
+class QLineEdit;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -43,6 +44,11 @@ void setPosition(QLabel *label, int position, int count, const QString &prefix =
 
 // The spaced capital caption above a question ("WHAT'S THE TRANSLATION?").
 QLabel *captionLabel(const QString &text, QWidget *parent);
+
+// The answer field of the typing games: one line, 52 px high, outlined 2 px in a colour token
+// on a radius of 16, without autocorrection or a focus ring of its own.
+QLineEdit *answerField(QWidget *parent);
+void setFieldTint(QLineEdit *field, ui::ColorToken tint);
 
 // The look of an answer option in a state of the rules.
 inline ui::AnswerOption::State optionLook(OptionState state)

@@ -52,6 +52,8 @@ public:
     bool started() const { return m_started; }
     virtual void appeared() {}
     virtual void disappeared() {}
+    // Shows what the game's state calls for.
+    virtual void render() = 0;
 
     GameWordsModel &model() const { return *m_model; }
     GameReporter &reporter() { return m_reporter; }
@@ -61,8 +63,6 @@ public:
 protected:
     // Runs once the words are there (and again after a retried load).
     virtual void wordsLoaded() {}
-    // Shows what the game's state calls for.
-    virtual void render() = 0;
     // Shows the gate instead of the game while loading, after a failed load, or with fewer than
     // `minimum` words; true when it did.
     bool gateIfNeeded(int minimum);

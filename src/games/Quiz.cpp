@@ -4,13 +4,18 @@
 
 namespace vesk::games {
 
+QuizRules::QuizRules(RulesServices services, int distractors, ShownText shown, QObject *parent)
+    : GameRules(services, parent), m_distractors(distractors), m_shown(shown)
+{
+}
+
 void QuizRules::buildQuestions()
 {
     QList<GameWord> order = model().words();
     shuffle(order, random());
     m_questions.clear();
     for (const GameWord &w : order) {
-        QList<GameWord> options = pickOptions(model().words(), w, distractors, ShownText::Translation, random());
+        QList<GameWord> options = pickOptions(model().words(), w, m_distractors, m_shown, random());
         shuffle(options, random());
         m_questions.append(Question{w, options});
     }

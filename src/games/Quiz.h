@@ -19,10 +19,11 @@ class QuizRules : public GameRules
 {
     Q_OBJECT
 public:
-    using GameRules::GameRules;
+    // Each question offers the word and up to `distractors` others, showing `shown` of each.
+    explicit QuizRules(RulesServices services, int distractors = 3, ShownText shown = ShownText::Translation,
+                       QObject *parent = nullptr);
 
     static constexpr int wordCount = 10;
-    static constexpr int distractors = 3;
     static constexpr Millis advanceDelay{900};
 
     void buildQuestions();
@@ -40,6 +41,8 @@ public:
     void restart(const QList<Word> &storeWords);
 
 private:
+    int m_distractors;
+    ShownText m_shown;
     QList<Question> m_questions;
     std::optional<QString> m_selected;
 };

@@ -17,7 +17,7 @@ namespace vesk::games {
 
 QuizGame::QuizGame(GameContext context, QWidget *parent)
     : GameView(context, QuizRules::wordCount, QStringLiteral("recognition"), parent)
-    , m_rules(new QuizRules(rulesServices(), this))
+    , m_rules(new QuizRules(rulesServices(), 3, ShownText::Translation, this))
 {
     setObjectName(QStringLiteral("QuizGame"));
 }

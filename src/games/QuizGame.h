@@ -28,9 +28,10 @@ public:
     QLabel *promptText() const { return m_prompt; }
     ui::ProgressStrip *progress() const { return m_progress; }
 
+    void render() override;
+
 protected:
     void wordsLoaded() override;
-    void render() override;
 
 private:
     void buildQuestion();

@@ -37,6 +37,17 @@ void AnswerOption::setState(State state)
     update();
 }
 
+void AnswerOption::setOptionText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setText(text);
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
 std::optional<ColorToken> AnswerOption::tint(State state)
 {
     switch (state) {

@@ -19,6 +19,7 @@ public:
     void setState(State state);
     State state() const { return m_state; }
     QString optionText() const { return m_text; }
+    void setOptionText(const QString &text);
 
     // The state's tint: none while idle, Theme.success when correct, Theme.danger when wrong.
     static std::optional<ColorToken> tint(State state);

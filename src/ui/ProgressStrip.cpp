@@ -14,7 +14,7 @@ ProgressStrip::ProgressStrip(double fraction, ThemeColor color, QWidget *parent)
     : QWidget(parent), m_fraction(clamped(fraction)), m_shown(m_fraction), m_color(std::move(color))
 {
     setObjectName(QStringLiteral("ProgressStrip"));
-    setFixedHeight(height);
+    setFixedHeight(barHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     repaintOnThemeChange(this);
@@ -68,7 +68,7 @@ void ProgressStrip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track(0, (QWidget::height() - height) / 2.0, width(), height);
+    const QRectF track(0, (height() - barHeight) / 2.0, width(), barHeight);
     fillCapsule(p, track, Theme::fill());
     const double shown = std::clamp(m_shown, 0.0, 1.0);
     if (shown > 0) {

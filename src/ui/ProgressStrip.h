@@ -27,10 +27,10 @@ public:
     bool isAnimating() const;
 
     static double clamped(double fraction);
-    static constexpr int height = 6;
+    static constexpr int barHeight = 6;
 
-    QSize sizeHint() const override { return {120, height}; }
-    QSize minimumSizeHint() const override { return {12, height}; }
+    QSize sizeHint() const override { return {120, barHeight}; }
+    QSize minimumSizeHint() const override { return {12, barHeight}; }
 
 protected:
     void paintEvent(QPaintEvent *) override;

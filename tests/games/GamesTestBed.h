@@ -84,6 +84,9 @@ struct GamesTestBed
 
     bool setUp(const QJsonArray &words = gameWords(6))
     {
+        feedback.clear();
+        speaker.spoken.clear();
+        chirps.clear();
         clock = std::make_unique<VirtualClock>();
         scoped = std::make_unique<ScopedClock>(*clock);
         fake = std::make_unique<FakeBackend>();
