@@ -6,6 +6,9 @@
 #include "ui/Widgets.h"
 
 #include <QKeyEvent>
+#include <QtMath>
+
+#include <cmath>
 #include <QMatrix4x4>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,7 +34,7 @@ struct FaceStyle
     static constexpr int backSpacing = 12;
     static constexpr qreal minimumScale = 0.5;
     // How far the eye stands from the card, in card widths: the perspective of the turn.
-    static constexpr qreal eyeDistance = 2.2;
+    static constexpr qreal eyeDistance = 3.0;
 };
 
 // A font shrunk (down to half) until `text` fits `width` within `lines` lines.
@@ -229,8 +232,6 @@ QPixmap FlipCard::paintFace(bool back) const
 void FlipCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setRenderHint(QPainter::Antialiasing);
     const bool back = m_angle > 90;
     // The back is turned by a further half turn, so its text reads the right way round.
     const qreal shown = back ? m_angle - 180 : m_angle;
@@ -241,15 +242,22 @@ void FlipCard::paintEvent(QPaintEvent *)
         QMatrix4x4 turn;
         turn.rotate(float(shown), 0, 1, 0);
         const QPointF centre(width() / 2.0, height() / 2.0);
-        // Around the card's centre: to the origin, turned in perspective, and back.
+        // Around the card's centre: to the origin, turned in perspective, shrunk so the nearer
+        // edge keeps the card's own height (nothing is cut off at the top and bottom), and back.
+        const qreal eye = width() * FaceStyle::eyeDistance;
+        const qreal nearer = std::abs(std::sin(qDegreesToRadians(shown))) * width() / 2.0;
+        const qreal fit = (eye - nearer) / eye;
         const QTransform t = QTransform::fromTranslate(-centre.x(), -centre.y())
-            * turn.toTransform(float(width() * FaceStyle::eyeDistance))
+            * turn.toTransform(float(eye)) * QTransform::fromScale(fit, fit)
             * QTransform::fromTranslate(centre.x(), centre.y());
         p.setTransform(t);
+        // While it turns the card moves too fast for filtering to show; unfiltered it stays
+        // well inside a frame's time.
         p.drawPixmap(0, 0, pixmap);
         p.resetTransform();
     }
     if (hasFocus() && qFuzzyIsNull(shown)) {
+        p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(ui::Theme::accent(), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), FaceStyle::radius, FaceStyle::radius);

@@ -22,7 +22,7 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-    static constexpr int height = 270;
+    static constexpr int height = 300;
 
 protected:
     void paintEvent(QPaintEvent *) override;
