@@ -34,12 +34,7 @@ bool FillBlankRules::check(const QString &typed)
         return false;
     reporter().reportAnswer(w->id, *verdict);
     m_result = *verdict ? Result::Correct : Result::Wrong;
-    if (*verdict) {
-        setStreak(streak() + 1);
-        setScore(score() + 1);
-    } else {
-        setStreak(0);
-    }
+    tally(*verdict);
     Q_EMIT changed();
     return true;
 }

@@ -40,10 +40,7 @@ void FillBlankGame::render()
     if (gateIfNeeded(0))
         return;
     if (m_rules->sentences().isEmpty()) {
-        m_empty = ui::label(emptyMessage(), 15, QFont::Normal, ui::ColorToken::TextSecondary);
-        m_empty->setObjectName(QStringLiteral("emptyText"));
-        m_empty->setAlignment(Qt::AlignCenter);
-        m_empty->setContentsMargins(32, 32, 32, 32);
+        m_empty = emptyNotice(emptyMessage());
         setContent(m_empty);
         return;
     }

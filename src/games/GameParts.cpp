@@ -78,6 +78,15 @@ QLabel *captionLabel(const QString &text, QWidget *parent)
     return label;
 }
 
+QLabel *emptyNotice(const QString &text)
+{
+    QLabel *notice = ui::label(text, 15, QFont::Normal, ui::ColorToken::TextSecondary);
+    notice->setObjectName(QStringLiteral("emptyText"));
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setContentsMargins(32, 32, 32, 32);
+    return notice;
+}
+
 QLineEdit *answerField(QWidget *parent)
 {
     auto *field = new QLineEdit(parent);

@@ -45,6 +45,9 @@ void setPosition(QLabel *label, int position, int count, const QString &prefix =
 // The spaced capital caption above a question ("WHAT'S THE TRANSLATION?").
 QLabel *captionLabel(const QString &text, QWidget *parent);
 
+// A game's own notice in place of the play area (32 px of padding, centred, secondary text).
+QLabel *emptyNotice(const QString &text);
+
 // The answer field of the typing games: one line, 52 px high, outlined 2 px in a colour token
 // on a radius of 16, without autocorrection or a focus ring of its own.
 QLineEdit *answerField(QWidget *parent);

@@ -16,6 +16,16 @@ void GameRules::setScore(int score)
         m_services.feedback->success();
 }
 
+void GameRules::tally(bool correct)
+{
+    if (correct) {
+        setStreak(m_streak + 1);
+        setScore(m_score + 1);
+    } else {
+        setStreak(0);
+    }
+}
+
 void GameRules::setIndex(int index)
 {
     if (index == m_index)

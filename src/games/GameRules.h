@@ -53,6 +53,8 @@ protected:
     // The success cue plays on every change of the score, a reset to 0 included.
     void setScore(int score);
     void setStreak(int streak) { m_streak = streak; }
+    // A right answer raises the score and the streak; a wrong one ends the streak.
+    void tally(bool correct);
     // The fox waves whenever the position changes.
     void setIndex(int index);
     void nudgeFox();

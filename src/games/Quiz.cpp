@@ -40,12 +40,7 @@ bool QuizRules::answer(const GameWord &option, const GameWord &word)
     m_selected = option.id;
     const bool correct = option.id == word.id;
     reporter().reportAnswer(word.id, correct);
-    if (correct) {
-        setStreak(streak() + 1);
-        setScore(score() + 1);
-    } else {
-        setStreak(0);
-    }
+    tally(correct);
     Q_EMIT changed();
     return true;
 }

@@ -45,12 +45,7 @@ bool TimerChallengeRules::answer(const GameWord &option, const GameWord &target)
         return false;
     const bool correct = option.id == target.id;
     reporter().reportAnswer(target.id, correct);
-    if (correct) {
-        setStreak(streak() + 1);
-        setScore(score() + 1);
-    } else {
-        setStreak(0);
-    }
+    tally(correct);
     m_flash = correct;
     m_round = nextRound();
     Q_EMIT changed();
