@@ -11,6 +11,7 @@
 #include "games/GamesView.h"
 #include "platform/Feedback.h"
 #include "ui/fox/FoxReaction.h"
+#include "training/ui/TrainingPreferencesSheet.h"
 #include "ui/Sheets.h"
 #include "words/WordsStore.h"
 #include "words/ui/SearchView.h"
@@ -97,6 +98,10 @@ ProgramScreens::ProgramScreens(const AppContext &context, ScreenFactory &fallbac
     m_wordServices.speaker = context.speaker;
     // The word list's edit action opens the word card's edit sheet.
     m_wordServices.presenters.editWord = wordcard::editWordPresenter(context.toast);
+    // The word list's preferences button opens the training preferences.
+    m_wordServices.presenters.trainingPreferences = [store = context.training](QWidget *parent) -> QWidget * {
+        return new training::ui::TrainingPreferencesSheet(*store, parent);
+    };
 }
 
 template<typename View>

@@ -119,6 +119,7 @@ AppContext VESKApp::context() const
     c.words = m_words.get();
     c.books = m_books.get();
     c.toast = m_toast.get();
+    c.training = m_trainingPrefs.get();
     c.speaker = m_speaker.get();
     return c;
 }
@@ -182,7 +183,7 @@ VESKApp::VESKApp(Options options)
     m_words = std::make_unique<WordsStore>();
     m_wordsPort = std::make_unique<WordsReset>(*m_words, &m_resetLog);
     m_toast = std::make_unique<ui::ToastCenter>();
-    // TRAINING-AREA HOOK: the training preferences store is made here once it exists.
+    m_trainingPrefs = std::make_unique<TrainingPrefsStore>(*m_defaults);
     m_books = std::make_unique<BooksStore>();
     m_booksPort = std::make_unique<BooksReset>(*m_books, &m_resetLog);
     m_appUpdater = std::make_unique<update::AppUpdater>(*m_defaults, *m_notifier, *m_badge, update::AppUpdater::Options{});

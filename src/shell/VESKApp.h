@@ -10,6 +10,7 @@
 #include "ui/Toasts.h"
 #include "books/BooksStore.h"
 #include "words/WordsStore.h"
+#include "training/TrainingPrefsStore.h"
 #include "shell/Composition.h"
 #include "shell/standins/StandinServices.h"
 
@@ -117,6 +118,7 @@ public:
     WordsStore &words() { return *m_words; }
     BooksStore &books() { return *m_books; }
     ui::ToastCenter &toast() { return *m_toast; }
+    TrainingPrefsStore &trainingPrefs() { return *m_trainingPrefs; }
     AppContext context() const;
     standin::PushManager &push() { return *m_push; }
     standin::AddWordService &addWord() { return *m_addWord; }
@@ -150,6 +152,7 @@ private:
     std::unique_ptr<WordsStore> m_words;
     std::unique_ptr<ResettablePort> m_wordsPort;
     std::unique_ptr<ui::ToastCenter> m_toast;
+    std::unique_ptr<TrainingPrefsStore> m_trainingPrefs;
     std::unique_ptr<BooksStore> m_books;
     std::unique_ptr<ResettablePort> m_booksPort;
     std::unique_ptr<update::AppUpdater> m_appUpdater;

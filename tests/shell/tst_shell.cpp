@@ -131,25 +131,6 @@ private Q_SLOTS:
         defaults.reset();
     }
 
-    void debugBearerNested()
-    {
-        fake->on("GET", "/h", Response::data({}));
-        makeApp();
-        storeToken();
-        auto task = [](APIClient *c) -> QCoro::Task<> {
-            const std::optional<QString> t = co_await c->vault().accessToken();
-            ApiRequest req; req.path = "/h";
-            co_await c->send(std::move(req));
-        };
-        QVERIFY(run(task(client)).ok());
-        qDebug() << "nested" << fake->requests().last().headers.value("authorization");
-        auto task2 = [](APIClient *c) -> QCoro::Task<> {
-            ApiRequest req; req.path = "/h";
-            co_await c->send(std::move(req));
-        };
-        QVERIFY(run(task2(client)).ok());
-        qDebug() << "nested2" << fake->requests().last().headers.value("authorization");
-    }
     void withoutTokenTheSignInFlowShowsAndNothingIsAsked()
     {
         makeApp();
