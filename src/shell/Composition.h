@@ -3,6 +3,7 @@
 #include "core/net/SecretStore.h"
 #include "platform/Feedback.h"
 #include "platform/Notifier.h"
+#include "platform/PushChannel.h"
 #include "platform/Speech.h"
 #include "ui/fox/FoxVoice.h"
 
@@ -23,14 +24,15 @@ struct PlatformParts
     std::unique_ptr<platform::Speaker> speaker;
     std::unique_ptr<platform::Notifier> notifier;   // the one notifier of the process
     std::unique_ptr<platform::LauncherBadge> badge;
+    std::unique_ptr<platform::PushChannel> pushChannel; // quiz messages from the push distributor
     std::unique_ptr<ui::FoxVoiceOutput> foxVoice;
     std::unique_ptr<platform::Feedback> feedback;   // the answer cue of practice screens
     bool startUpdater = true;                       // the update checker's daily schedule
 };
 
 // The program's parts: the base URL of VESK_API_BASE_URL (else production), the user's
-// defaults file, the desktop's secret service, QtSpeech, the freedesktop notifier and launcher
-// badge on the session bus, the default audio output and the silent answer cue.
+// defaults file, the desktop's secret service, QtSpeech, the freedesktop notifier, launcher
+// badge and push channel on the session bus, the default audio output and the silent answer cue.
 PlatformParts programParts();
 
 } // namespace vesk::shell

@@ -1,6 +1,9 @@
 #include "shell/VESKApp.h"
 
+#include "platform/PushChannel.h"
 #include "platform/Speech.h"
+#include "push/NotificationRouter.h"
+#include "push/PushManager.h"
 
 #include "shell/MainTabView.h"
 #include "shell/RootView.h"
@@ -172,8 +175,10 @@ VESKApp::VESKApp(Options options)
     m_cardCache = std::make_unique<wordcard::WordCardCache>(m_client.get());
     wordcard::WordCardCache::setShared(m_cardCache.get());
 
-    // The push manager is the application delegate's; it exists before the stores.
-    m_push = std::make_unique<standin::PushManager>();
+    // The push manager exists before the stores: the session reports to it.
+    m_pushChannel = required(std::move(parts.pushChannel), "push channel");
+    m_push = std::make_unique<push::PushManager>(*m_pushChannel, *m_defaults, *m_client);
+    m_pushWord = std::make_unique<PushWord>(*m_push);
     m_auth = std::make_unique<AuthStore>();
     m_auth->setPushLink(m_push.get());
     m_session = std::make_unique<AuthSession>(*m_auth);
@@ -198,8 +203,6 @@ VESKApp::VESKApp(Options options)
         m_updaterPort = m_ownUpdater.get();
         m_updateDialogs = std::make_unique<update::UpdateDialogPresenter>(
             updater, QCoreApplication::applicationVersion());
-        // Pressing the update notice brings the window forward.
-        connect(&updater, &update::AppUpdater::activationRequested, this, &VESKApp::openWindow);
         // The launcher badge shows as a dot on the tray icon.
         connect(&updater.badge(), &platform::LauncherBadge::labelChanged, this, [this](const QString &label) {
             m_badgeLabel = label;
@@ -208,6 +211,12 @@ VESKApp::VESKApp(Options options)
         m_badgeLabel = updater.badge().label();
     }
     m_addWord = std::make_unique<standin::AddWordService>();
+    // The one handler of pressed notices and push messages.
+    push::NotificationRouter::Actions routes;
+    routes.showWindow = [this] { openWindow(); };
+    routes.checkForUpdates = [this] { m_updaterPort->checkForUpdates(); };
+    routes.registerGlobalHotKey = [this] { m_addWord->registerGlobalHotKey(); };
+    m_router = std::make_unique<push::NotificationRouter>(*m_notifier, *m_pushChannel, *m_push, std::move(routes));
     m_liveRefresh = std::make_unique<EventsListener>(*m_session, *m_words, *m_books);
     m_standinScreens = std::make_unique<standin::Screens>();
     m_screens = std::make_unique<ProgramScreens>(context(), *m_standinScreens);
@@ -241,6 +250,8 @@ VESKApp::VESKApp(Options options)
 
 VESKApp::~VESKApp()
 {
+    // The distributor forgets this process's registration.
+    m_pushChannel->unregisterFromPush();
     delete m_window;
     m_menu.reset();
     // Later members go first; the shared slots are emptied before what they point at goes.
@@ -296,7 +307,7 @@ ShellServices VESKApp::services() const
     s.session = m_session.get();
     s.words = m_wordsPort.get();
     s.books = m_booksPort.get();
-    s.push = m_push.get();
+    s.push = m_pushWord.get();
     s.addWord = m_addWord.get();
     s.liveRefresh = m_liveRefresh.get();
     s.updater = m_updaterPort;

@@ -15,6 +15,7 @@
 #include "shell/RootView.h"
 #include "shell/TrayMenu.h"
 #include "shell/VESKApp.h"
+#include "push/PushManager.h"
 #include "shell/WindowContent.h"
 #include "ui/PlaceholderScreen.h"
 #include "games/GameScreen.h"
@@ -140,7 +141,7 @@ private Q_SLOTS:
         QVERIFY(!root()->lastSwitchAnimated());
         QCoreApplication::processEvents();
         QVERIFY(!root()->findChild<QWidget *>("splash")); // gone, not left under the page
-        QCOMPARE(app->push().signedInReports(), QList<bool>{false});
+        QVERIFY(!app->push().signedIn());
         QTest::qWait(100);
         QCOMPARE(fake->count("GET", "/auth/me"), 0);
         QCOMPARE(fake->count("GET", "/events"), 0);
@@ -157,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(root()->lastSwitchAnimated());
         QCoreApplication::processEvents();
         QVERIFY(!root()->findChild<QWidget *>("splash"));
-        QCOMPARE(app->push().signedInReports(), QList<bool>{true});
+        QVERIFY(app->push().signedIn());
         QVERIFY(fake->waitForEventStreams(1));
         const auto requests = fake->requests();
         QCOMPARE(requests.size(), 2);
@@ -297,7 +298,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
         QCOMPARE(fake->count("GET", "/auth/me"), 2);
         QVERIFY(fake->waitForEventStreams(1));
-        QCOMPARE(app->push().signedInReports(), (QList<bool>{true, true}));
+        QVERIFY(app->push().signedIn());
         // The stores live on: the restored user was kept across windows.
         QVERIFY(app->auth().isSignedIn());
     }
