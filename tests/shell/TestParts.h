@@ -7,7 +7,7 @@
 #include <vector>
 
 // Platform parts for an application under test: the given back end and secret store, no
-// sound, no desktop notices, no update schedule.
+// sound, no desktop notices, no update schedule, the clipboard as the selection and no hot key.
 namespace vesk::test {
 
 class MutedFoxOutput : public ui::FoxVoiceOutput
@@ -30,6 +30,8 @@ inline shell::PlatformParts testParts(const QUrl &baseUrl, const QString &defaul
     parts.pushChannel = std::make_unique<platform::NoPushChannel>();
     parts.foxVoice = std::make_unique<MutedFoxOutput>();
     parts.feedback = std::make_unique<platform::RecordingFeedback>();
+    parts.selection = std::make_unique<platform::ClipboardSelection>();
+    parts.hotkey = std::make_unique<platform::NoHotkey>();
     parts.startUpdater = false;
     return parts;
 }
