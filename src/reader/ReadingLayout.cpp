@@ -7,12 +7,47 @@
 #include <QtConcurrent>
 
 namespace vesk::reader {
+namespace {
+
+// A run of plain text that reaches across the start of a sentence (". “" before a quoted
+// sentence, ".\n\n(" before a new paragraph) is cut there, so the opening mark goes with the
+// sentence it opens: it is highlighted with it, starts its paragraph and never carries the
+// previous sentence's icon. Ids are numbered again in order.
+QList<ReadingSegment> splitAtSentenceStarts(QList<ReadingSegment> segments, const QList<sentences::SentenceRange> &sentences)
+{
+    if (sentences.isEmpty())
+        return segments;
+    QList<ReadingSegment> out;
+    out.reserve(segments.size() + sentences.size());
+    qsizetype next = 0; // the first sentence starting after the current segment's start
+    for (ReadingSegment &segment : segments) {
+        while (next < sentences.size() && sentences.at(next).start <= segment.start)
+            ++next;
+        if (segment.kind != ReadingKind::Text || next >= sentences.size() || sentences.at(next).start >= segment.end()) {
+            out.append(std::move(segment));
+            continue;
+        }
+        qint64 from = segment.start;
+        while (next < sentences.size() && sentences.at(next).start < segment.end()) {
+            const qint64 cut = sentences.at(next).start;
+            out.append({0, segment.text.mid(from - segment.start, cut - from), ReadingKind::Text, std::nullopt, from});
+            from = cut;
+            ++next;
+        }
+        out.append({0, segment.text.mid(from - segment.start), ReadingKind::Text, std::nullopt, from});
+    }
+    for (qsizetype i = 0; i < out.size(); ++i)
+        out[i].id = i;
+    return out;
+}
+
+} // namespace
 
 ReadingLayout buildReadingLayout(const QString &text, const QList<BookVocabItem> &vocab)
 {
     ReadingLayout layout;
-    layout.segments = makeReadingSegments(text, vocab);
     layout.sentences = sentences::splitSentences(text);
+    layout.segments = splitAtSentenceStarts(makeReadingSegments(text, vocab), layout.sentences);
     const int n = int(layout.sentences.size());
     layout.sentenceOfSegment.reserve(layout.segments.size());
     layout.indexById.reserve(layout.segments.size());

@@ -45,7 +45,8 @@ struct ReadingLayout
 
 // Segments and sentences of the page, and the sentence of each segment: the one whose range
 // holds the segment's start, both ends included, the earlier of two touching sentences winning.
-// Pure; runs off the GUI thread.
+// A plain-text segment that reaches across a sentence's start is cut there. Pure; runs off the
+// GUI thread.
 ReadingLayout buildReadingLayout(const QString &text, const QList<BookVocabItem> &vocab);
 
 // Builds layouts on a worker thread. A result is delivered only when no newer request was made

@@ -58,6 +58,16 @@ private Q_SLOTS:
         QVERIFY(empty.segments.isEmpty() && empty.sentences.isEmpty() && empty.indexById.isEmpty());
     }
 
+    void openingMarksGoWithTheirSentence()
+    {
+        QCOMPARE(sentenceMap(buildReadingLayout(QString::fromUtf8("Yes. “No,” he said.\n\n(Later.)"), {})),
+                 (QStringList{"Yes=0", ". =0", QString::fromUtf8("“=1"), "No=1", QString::fromUtf8(",” =1"), "he=1",
+                              " =1", "said=1", ".\n\n=1", "(=2", "Later=2", ".)=2"}));
+        const ReadingLayout layout = buildReadingLayout(QString::fromUtf8("Yes. “No.”"), {});
+        for (qsizetype i = 0; i < layout.segments.size(); ++i)
+            QCOMPARE(layout.segments.at(i).id, i);
+    }
+
     void touchingSentencesGiveTheEarlier()
     {
         const QString text = QStringLiteral("Hi!Go on.");
