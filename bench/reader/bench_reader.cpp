@@ -1,6 +1,7 @@
 // Run by hand: build-release/bench/reader/bench_reader [word count]
 //
-// On a generated page (5,000 words by default, 12 vocabulary expressions), prints the median of
+// On a generated page (5,000 words by default, 12 vocabulary expressions), prints the median
+// CPU time of the GUI thread for
 //   layout:     segments, sentences and the segment-to-sentence map;
 //   first show: the text view's document built and laid out at 700 px;
 //   relayout:   the same document laid out at a new width;
@@ -10,7 +11,6 @@
 #include "reader/ui/ReadingTextView.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 
@@ -18,20 +18,29 @@
 #include <cstdio>
 #include <random>
 
+#include <time.h>
+
 using namespace vesk;
 using namespace vesk::reader;
 
 namespace {
+
+// CPU time of the calling thread, in milliseconds: steadier than wall time on a busy machine.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
 
 template<typename F>
 double medianMs(int runs, F &&f)
 {
     QList<double> times;
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
+        const double start = threadCpuMs();
         f(i);
-        times.append(t.nsecsElapsed() / 1e6);
+        times.append(threadCpuMs() - start);
     }
     std::sort(times.begin(), times.end());
     return times.at(times.size() / 2);

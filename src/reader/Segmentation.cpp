@@ -33,16 +33,6 @@ char32_t lastScalar(const QString &s)
     return s.at(n - 1).unicode();
 }
 
-const QRegularExpression &wordRunPattern()
-{
-    static const QRegularExpression pattern = [] {
-        QRegularExpression re = text::regex(QStringLiteral("[\\p{L}'-]+"));
-        re.optimize();
-        return re;
-    }();
-    return pattern;
-}
-
 void appendSegment(QList<ReadingSegment> &out, qint64 &nextId, QString text, ReadingKind kind,
                    std::optional<BookVocabItem> vocab = std::nullopt)
 {
@@ -66,25 +56,46 @@ QString vocabTermPattern(const QString &term)
 
 QList<ReadingSegment> splitWordRuns(const QString &text, qint64 &nextId)
 {
+    // Runs of letters (Unicode category L), "'" and "-": what "[\\p{L}'-]+" matches, scanned by
+    // hand because a page has thousands of them.
     QList<ReadingSegment> out;
-    const QRegularExpression &pattern = wordRunPattern();
-    if (!pattern.isValid())
-        return out;
-    qsizetype cursor = 0;
-    auto it = pattern.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        if (m.capturedStart() > cursor)
-            appendSegment(out, nextId, text.mid(cursor, m.capturedStart() - cursor), ReadingKind::Text);
-        const QString run = m.captured();
-        // The run holds letters (possibly as surrogate pairs), apostrophes and hyphens only.
-        const bool letters = std::any_of(run.cbegin(), run.cend(), [](QChar c) {
-            return c != QLatin1Char('\'') && c != QLatin1Char('-');
-        });
-        appendSegment(out, nextId, run, letters ? ReadingKind::Word : ReadingKind::Text);
-        cursor = m.capturedEnd();
+    const qsizetype n = text.size();
+    qsizetype cursor = 0; // start of the pending plain text
+    qsizetype i = 0;
+    auto unitsAt = [&](qsizetype at, bool &letter) -> int {
+        const QChar c = text.at(at);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('-')) {
+            letter = false;
+            return 1;
+        }
+        if (c.isHighSurrogate() && at + 1 < n && text.at(at + 1).isLowSurrogate()) {
+            letter = QChar::isLetter(QChar::surrogateToUcs4(c, text.at(at + 1)));
+            return letter ? 2 : 0;
+        }
+        letter = c.isLetter();
+        return letter ? 1 : 0;
+    };
+    while (i < n) {
+        bool letter = false;
+        int units = unitsAt(i, letter);
+        if (units == 0) {
+            ++i;
+            if (i < n && text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate())
+                ++i;
+            continue;
+        }
+        const qsizetype runStart = i;
+        bool hasLetter = false;
+        while (i < n && (units = unitsAt(i, letter)) > 0) {
+            hasLetter = hasLetter || letter;
+            i += units;
+        }
+        if (runStart > cursor)
+            appendSegment(out, nextId, text.mid(cursor, runStart - cursor), ReadingKind::Text);
+        appendSegment(out, nextId, text.mid(runStart, i - runStart), hasLetter ? ReadingKind::Word : ReadingKind::Text);
+        cursor = i;
     }
-    if (cursor < text.size())
+    if (cursor < n)
         appendSegment(out, nextId, text.mid(cursor), ReadingKind::Text);
     return out;
 }

@@ -42,6 +42,10 @@ private Q_SLOTS:
         QTest::addRow("ascii apostrophe joins") << "don't" << Items{} << QStringList{"word 'don't' @0"};
         QTest::addRow("emoji counts two") << QString::fromUtf8("😀 hi") << Items{}
                                           << QStringList{QString::fromUtf8("text '😀 ' @0"), "word 'hi' @3"};
+        QTest::addRow("letter outside the basic plane") << QString::fromUtf8("x𝐀y 😀")
+                                                        << Items{}
+                                                        << QStringList{QString::fromUtf8("word 'x𝐀y' @0"),
+                                                                       QString::fromUtf8("text ' 😀' @4")};
         QTest::addRow("blank term dropped") << "a b" << Items{item("  ")}
                                             << QStringList{"word 'a' @0", "text ' ' @1", "word 'b' @2"};
         QTest::addRow("empty term dropped") << "a b" << Items{item("")}

@@ -67,6 +67,14 @@ QColor markColor(ReadingMark mark)
     return Qt::transparent;
 }
 
+std::unique_ptr<QTextDocument> newDocument()
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    document->setDocumentMargin(0);
+    return document;
+}
+
 } // namespace
 
 // The words of a range of the built string; the icons' objects are no words.
@@ -112,10 +120,9 @@ ReadingTextView::ReadingTextView(QWidget *parent) : QWidget(parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 
-    m_document.setUndoRedoEnabled(false);
-    m_document.setDocumentMargin(0);
     m_iconHandler = new SentenceIconObject(this);
-    m_document.documentLayout()->registerHandler(kIconObjectType, m_iconHandler);
+    m_document = newDocument();
+    m_document->documentLayout()->registerHandler(kIconObjectType, m_iconHandler);
     ui::repaintOnThemeChange(this);
 }
 
@@ -145,8 +152,9 @@ void ReadingTextView::rebuildDocument()
     const double fontSize = m_inputs.fontSize;
     const QFont font = readingFont(fontSize);
 
-    m_document.clear();
-    m_document.setDefaultFont(font);
+    // A new document is filled before it has a layout, which then lays it out once.
+    m_document = newDocument();
+    m_document->setDefaultFont(font);
     QTextBlockFormat block;
     block.setLineHeight(fontSize * Style::lineSpacing, QTextBlockFormat::LineDistanceHeight);
     block.setBottomMargin(m_built.paragraphSpacing ? fontSize * Style::paragraphSpacing : 0);
@@ -158,33 +166,37 @@ void ReadingTextView::rebuildDocument()
     icon.setProperty(kIconSizeProperty, qreal(std::lround(fontSize * Style::iconScale)));
     icon.setToolTip(QStringLiteral("Translate"));
 
-    QTextCursor cursor(&m_document);
+    QTextCursor cursor(m_document.get());
     cursor.beginEditBlock();
     cursor.setBlockFormat(block);
     cursor.setBlockCharFormat(chars);
     // Every character of the built string becomes exactly one position of the document, so
-    // string positions and document positions agree.
+    // string positions and document positions agree. Line breaks start blocks of the same format.
     const QString &s = m_built.string;
     QString run;
+    run.reserve(s.size());
     auto flush = [&] {
         if (!run.isEmpty())
             cursor.insertText(run, chars);
         run.clear();
     };
+    qsizetype nextIcon = 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s.at(i);
-        if (c == QLatin1Char('\n') || c == QChar::ParagraphSeparator
-            || (c == QLatin1Char('\r') && !(i + 1 < s.size() && s.at(i + 1) == QLatin1Char('\n')))) {
-            flush();
-            cursor.insertBlock(block, chars);
-        } else if (c == QLatin1Char('\r')) {
-            run.append(QChar(0x200B)); // the CR of a CRLF: the LF makes the break
+        if (c == QLatin1Char('\r')) {
+            // A CR alone breaks the line; the CR of a CRLF leaves the break to the LF.
+            run.append(i + 1 < s.size() && s.at(i + 1) == QLatin1Char('\n') ? QChar(0x200B) : QChar(QLatin1Char('\n')));
         } else if (c == kIconObject) {
-            flush();
-            const bool isIcon = std::any_of(m_built.icons.cbegin(), m_built.icons.cend(),
-                                            [i](const SentenceIconEntry &e) { return e.location + 1 == i; });
-            cursor.insertText(QString(QChar::ObjectReplacementCharacter), isIcon ? icon : chars);
-        } else if (c == QChar::LineSeparator || c == QLatin1Char('\f') || c == QLatin1Char('\v')) {
+            while (nextIcon < m_built.icons.size() && m_built.icons.at(nextIcon).location + 1 < i)
+                ++nextIcon;
+            const bool isIcon = nextIcon < m_built.icons.size() && m_built.icons.at(nextIcon).location + 1 == i;
+            if (isIcon) {
+                flush();
+                cursor.insertText(QString(QChar::ObjectReplacementCharacter), icon);
+            } else {
+                run.append(QChar::ReplacementCharacter); // an object character of the page itself
+            }
+        } else if (c == QLatin1Char('\f') || c == QLatin1Char('\v')) {
             run.append(QChar::LineSeparator);
         } else {
             run.append(c);
@@ -192,7 +204,9 @@ void ReadingTextView::rebuildDocument()
     }
     flush();
     cursor.endEditBlock();
-    m_document.setTextWidth(width() > 0 ? width() : 320);
+    m_document->documentLayout()->registerHandler(kIconObjectType, m_iconHandler);
+    m_document->setTextWidth(width() > 0 ? width() : 320);
+
     m_measured.clear();
     updateGeometry();
 }
@@ -214,7 +228,7 @@ int ReadingTextView::heightForWidth(int width) const
     const auto it = m_measured.constFind(width);
     if (it != m_measured.cend())
         return *it;
-    const int height = documentHeight(const_cast<QTextDocument &>(m_document), width);
+    const int height = documentHeight(*m_document, width);
     if (m_measured.size() >= Style::measuredWidths)
         m_measured.clear();
     m_measured.insert(width, height);
@@ -230,23 +244,23 @@ QSize ReadingTextView::sizeHint() const
 void ReadingTextView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_document.textWidth() != width()) {
-        m_document.setTextWidth(width());
+    if (m_document->textWidth() != width()) {
+        m_document->setTextWidth(width());
         m_runRects.reset();
     }
 }
 
 std::optional<int> ReadingTextView::characterIndex(QPointF point) const
 {
-    if (m_document.isEmpty() || point.y() < 0)
+    if (m_document->isEmpty() || point.y() < 0)
         return std::nullopt;
-    const QAbstractTextDocumentLayout *layout = m_document.documentLayout();
+    const QAbstractTextDocumentLayout *layout = m_document->documentLayout();
     if (point.y() >= layout->documentSize().height())
         return std::nullopt;
     const int near = layout->hitTest(point, Qt::FuzzyHit);
     if (near < 0)
         return std::nullopt;
-    const QTextBlock block = m_document.findBlock(near);
+    const QTextBlock block = m_document->findBlock(near);
     if (!block.isValid() || !block.layout())
         return std::nullopt;
     const QTextLayout *text = block.layout();
@@ -270,10 +284,10 @@ std::optional<int> ReadingTextView::characterIndex(QPointF point) const
 QList<QRectF> ReadingTextView::rangeRects(int from, int to) const
 {
     QList<QRectF> rects;
-    if (from >= to || m_document.isEmpty())
+    if (from >= to || m_document->isEmpty())
         return rects;
-    const QAbstractTextDocumentLayout *layout = m_document.documentLayout();
-    for (QTextBlock block = m_document.findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+    const QAbstractTextDocumentLayout *layout = m_document->documentLayout();
+    for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
         const QTextLayout *text = block.layout();
         if (!text)
             continue;
@@ -330,7 +344,7 @@ void ReadingTextView::paintEvent(QPaintEvent *event)
     QAbstractTextDocumentLayout::PaintContext context;
     context.clip = exposed;
     context.palette.setColor(QPalette::Text, Style::ink());
-    m_document.documentLayout()->draw(&painter, context);
+    m_document->documentLayout()->draw(&painter, context);
     // Visited sentences: a dotted underline under their glyphs.
     QPen dotted(ui::withAlpha(ui::Theme::accent(), Style::visitedAlpha), std::max(1.0, m_inputs.fontSize / 16.0));
     dotted.setStyle(Qt::DotLine);

@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 // The page's text as the reader shows it: a document built from the segments, with the marks
@@ -31,7 +32,7 @@ public:
     const ReadingTextInputs &inputs() const { return m_inputs; }
     const BuiltReadingText &built() const { return m_built; }
     const OffsetMap &offsets() const { return m_offsets; }
-    const QTextDocument &document() const { return m_document; }
+    const QTextDocument &document() const { return *m_document; }
     int documentBuilds() const { return m_documentBuilds; }
 
     // Geometry in the view's coordinates, for the pointer and the reports.
@@ -74,7 +75,7 @@ private:
     std::optional<std::pair<int, int>> wordRange(int position) const;
     const QList<std::pair<QRectF, ReadingRun>> &runRects() const;
 
-    QTextDocument m_document;
+    std::unique_ptr<QTextDocument> m_document;
     QObject *m_iconHandler = nullptr;
     ReadingTextInputs m_inputs;
     BuiltReadingText m_built;
