@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reader/VocabItem.h"
+#include "books/BookRecords.h"
 
 #include <QList>
 #include <QSet>

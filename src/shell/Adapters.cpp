@@ -6,7 +6,9 @@
 #include "auth/AuthStore.h"
 #include "auth/AuthViews.h"
 #include "auth/OnboardingView.h"
+#include "books/BooksStore.h"
 #include "core/net/APIClient.h"
+#include "training/ui/TrainingPreferencesSheet.h"
 #include "ui/Sheets.h"
 #include "words/WordsStore.h"
 #include "words/ui/SearchView.h"
@@ -57,7 +59,14 @@ void WordsReset::reset()
     wordcard::WordCardCache::shared().clear();
 }
 
-EventsListener::EventsListener(SessionPort &session, WordsStore &words)
+void BooksReset::reset()
+{
+    if (m_log)
+        m_log->append(QStringLiteral("books.reset"));
+    m_store.reset();
+}
+
+EventsListener::EventsListener(SessionPort &session, WordsStore &words, BooksStore &books)
     : m_session(session)
 {
     m_targets.wordsLastFetch = [&words] {
@@ -67,7 +76,7 @@ EventsListener::EventsListener(SessionPort &session, WordsStore &words)
         return Clock::instance().wallNow().addMSecs(-words.fetchAge().count());
     };
     m_targets.loadWords = [&words](bool force) { return words.load(force); };
-    // BOOKS-AREA HOOK: the books store's load(force:) joins here when it lands.
+    m_targets.loadBooks = [&books](bool force) { return books.load(force); };
 }
 
 QCoro::Task<> EventsListener::run(std::stop_token stop)
@@ -86,6 +95,10 @@ ProgramScreens::ProgramScreens(const AppContext &context, ScreenFactory &fallbac
     m_wordServices.speaker = context.speaker;
     // The word list's edit action opens the word card's edit sheet.
     m_wordServices.presenters.editWord = wordcard::editWordPresenter(context.toast);
+    // The word list's preferences button opens the training preferences.
+    m_wordServices.presenters.trainingPreferences = [store = context.training](QWidget *parent) -> QWidget * {
+        return new training::ui::TrainingPreferencesSheet(*store, parent);
+    };
 }
 
 template<typename View>

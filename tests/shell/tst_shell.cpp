@@ -129,25 +129,6 @@ private Q_SLOTS:
         defaults.reset();
     }
 
-    void debugBearerNested()
-    {
-        fake->on("GET", "/h", Response::data({}));
-        makeApp();
-        storeToken();
-        auto task = [](APIClient *c) -> QCoro::Task<> {
-            const std::optional<QString> t = co_await c->vault().accessToken();
-            ApiRequest req; req.path = "/h";
-            co_await c->send(std::move(req));
-        };
-        QVERIFY(run(task(client)).ok());
-        qDebug() << "nested" << fake->requests().last().headers.value("authorization");
-        auto task2 = [](APIClient *c) -> QCoro::Task<> {
-            ApiRequest req; req.path = "/h";
-            co_await c->send(std::move(req));
-        };
-        QVERIFY(run(task2(client)).ok());
-        qDebug() << "nested2" << fake->requests().last().headers.value("authorization");
-    }
     void withoutTokenTheSignInFlowShowsAndNothingIsAsked()
     {
         makeApp();
@@ -249,9 +230,16 @@ private Q_SLOTS:
         openAndStart();
         QVERIFY(fake->waitForEventStreams(1));
         QVERIFY(app->resetLog().isEmpty());
+        // The screens are given the books store the shell resets.
+        QCOMPARE(app->context().books, &app->books());
+        fake->on("GET", "/books", Response::data(QJsonArray{QJsonObject{{"id", "b1"}, {"title", "Emma"}}}));
+        QVERIFY(run(app->books().load(false)).ok());
+        QCOMPARE(app->books().books().size(), 1);
 
         app->auth().setUser(std::nullopt);
         QCOMPARE(app->resetLog(), (QStringList{"words.reset", "books.reset"}));
+        QVERIFY(app->books().books().isEmpty());
+        QVERIFY(!app->books().loaded());
         QCOMPARE(root()->page(), RootView::Page::AuthFlow);
         QTRY_COMPARE_WITH_TIMEOUT(fake->openEventStreams(), 0, 5000);
         QTest::qWait(100);
