@@ -60,12 +60,12 @@ BuiltReadingText buildReadingText(const ReadingTextInputs &in)
             mark = ReadingMark::ActiveWord;
         const bool underline = in.visited.contains(segment.id) && !isActiveWord;
 
-        auto appendRun = [&](const QString &piece) {
-            if (piece.isEmpty())
+        auto appendRun = [&](const QString &chunk) {
+            if (chunk.isEmpty())
                 return;
             if (mark != ReadingMark::None || underline)
-                out.runs.append({int(out.string.size()), int(piece.size()), mark, underline});
-            out.string.append(piece);
+                out.runs.append({int(out.string.size()), int(chunk.size()), mark, underline});
+            out.string.append(chunk);
         };
 
         const auto icon = in.sentenceIcons.constFind(segment.id);

@@ -45,7 +45,7 @@ QString wordCharactersOnly(const QString &text);
 // A word as it is looked up: its letters, apostrophes and hyphens, without apostrophes and
 // hyphens at either end, lower-cased ("--Well'" → "well"). May be empty.
 QString normalizedReadingWord(const QString &word);
-// Words never looked up: articles and the pieces of contractions.
+// Words never looked up: articles and the chunks of contractions.
 const QSet<QString> &readingStopWords();
 // Whether a click on the segment is worth a look-up: an expression always, a word when its
 // normalised form is neither empty nor a stop word, plain text never.

@@ -36,16 +36,16 @@ bool isSpaceOrNewline(QChar c)
     return c.isSpace();
 }
 
-struct Piece
+struct Chunk
 {
     qsizetype start = 0; // within the paragraph
     qsizetype length = 0;
 };
 
-// The paragraph cut by the Unicode sentence rules, each piece without its surrounding white space.
-QList<Piece> piecesOf(const QString &paragraph)
+// The paragraph cut by the Unicode sentence rules, each chunk without its surrounding white space.
+QList<Chunk> chunksOf(const QString &paragraph)
 {
-    QList<Piece> pieces;
+    QList<Chunk> chunks;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Sentence, paragraph);
     qsizetype from = 0;
     for (qsizetype to = finder.toNextBoundary(); to != -1; to = finder.toNextBoundary()) {
@@ -58,10 +58,10 @@ QList<Piece> piecesOf(const QString &paragraph)
         while (e > b && isSpaceOrNewline(paragraph.at(e - 1)))
             --e;
         if (e > b)
-            pieces.append({b, e - b});
+            chunks.append({b, e - b});
         from = to;
     }
-    return pieces;
+    return chunks;
 }
 
 } // namespace
@@ -77,26 +77,26 @@ QList<SentenceRange> splitSentences(const QString &text)
         const QRegularExpressionMatch m = it.next();
         const qsizetype base = m.capturedStart();
         const QString paragraph = m.captured();
-        const QList<Piece> pieces = piecesOf(paragraph);
-        if (pieces.isEmpty())
+        const QList<Chunk> chunks = chunksOf(paragraph);
+        if (chunks.isEmpty())
             continue;
         auto add = [&](qsizetype from, qsizetype to) {
             result.append({base + from, base + to, text.mid(base + from, to - from)});
         };
-        qsizetype pending = pieces.first().start;
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            const Piece &piece = pieces.at(i);
-            const qsizetype pieceEnd = piece.start + piece.length;
-            if (i == pieces.size() - 1) {
-                add(pending, pieceEnd);
+        qsizetype pending = chunks.first().start;
+        for (qsizetype i = 0; i < chunks.size(); ++i) {
+            const Chunk &chunk = chunks.at(i);
+            const qsizetype chunkEnd = chunk.start + chunk.length;
+            if (i == chunks.size() - 1) {
+                add(pending, chunkEnd);
                 break;
             }
-            const QString t = paragraph.mid(piece.start, piece.length);
+            const QString t = paragraph.mid(chunk.start, chunk.length);
             if (p.abbreviation.isValid() && p.abbreviation.match(t).hasMatch())
                 continue;
             if (p.sentenceEnd.isValid() && p.sentenceEnd.match(t).hasMatch()) {
-                add(pending, pieceEnd);
-                pending = pieces.at(i + 1).start;
+                add(pending, chunkEnd);
+                pending = chunks.at(i + 1).start;
             }
         }
     }

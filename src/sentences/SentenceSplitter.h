@@ -17,7 +17,7 @@ struct SentenceRange
 
 // The sentences of a page in text order, never overlapping and never crossing a blank line.
 // The text is cut into paragraphs at blank lines (a line of only spaces counts as blank), each
-// paragraph into the pieces of the Unicode sentence rules, and pieces are joined again where one
+// paragraph into the chunks of the Unicode sentence rules, and chunks are joined again where one
 // ends in a known abbreviation ("Dr.", "e.g.", a lone "B.") or lacks sentence-final punctuation
 // (a heading line joins the sentence below it). Blank text gives none. Safe on any thread.
 QList<SentenceRange> splitSentences(const QString &text);

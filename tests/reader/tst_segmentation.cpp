@@ -87,7 +87,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("kind");
         QTest::addColumn<bool>("candidate");
         QTest::addRow("stop word") << "The" << int(ReadingKind::Word) << false;
-        QTest::addRow("contraction piece") << "t" << int(ReadingKind::Word) << false;
+        QTest::addRow("contraction chunk") << "t" << int(ReadingKind::Word) << false;
         QTest::addRow("nothing left") << "'--'" << int(ReadingKind::Word) << false;
         QTest::addRow("hyphens and apostrophes inside") << "Rock-'n'-roll" << int(ReadingKind::Word) << true;
         QTest::addRow("plain word") << "cat" << int(ReadingKind::Word) << true;

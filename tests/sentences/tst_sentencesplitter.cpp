@@ -28,8 +28,8 @@ private Q_SLOTS:
         QTest::addRow("line runs on") << "It was a dark\nand stormy night. Then" << QStringList{"It was a dark\nand stormy night.", "Then"};
         QTest::addRow("colon joins") << "He said: Go. Fine." << QStringList{"He said: Go.", "Fine."};
         QTest::addRow("blank line ends a paragraph") << "No stop here\n\nNext one." << QStringList{"No stop here", "Next one."};
-        QTest::addRow("line of spaces") << "First part\n   \nSecond part" << QStringList{"First part", "Second part"};
-        QTest::addRow("crlf like lf") << "First part\r\n\r\nSecond. Third." << QStringList{"First part", "Second.", "Third."};
+        QTest::addRow("line of spaces") << "First bit\n   \nSecond bit" << QStringList{"First bit", "Second bit"};
+        QTest::addRow("crlf like lf") << "First bit\r\n\r\nSecond. Third." << QStringList{"First bit", "Second.", "Third."};
     }
     void splits()
     {

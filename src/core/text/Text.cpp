@@ -110,8 +110,8 @@ QString comparisonKey(const QString &s)
 
 QStringList splitAtWhitespace(const QString &s)
 {
-    QStringList pieces;
-    qsizetype pieceStart = -1;
+    QStringList chunks;
+    qsizetype chunkStart = -1;
     qsizetype i = 0;
     while (i < s.size()) {
         const qsizetype at = i;
@@ -122,16 +122,16 @@ QStringList splitAtWhitespace(const QString &s)
         }
         ++i;
         if (QChar::isSpace(c)) {
-            if (pieceStart >= 0)
-                pieces.append(s.mid(pieceStart, at - pieceStart));
-            pieceStart = -1;
-        } else if (pieceStart < 0) {
-            pieceStart = at;
+            if (chunkStart >= 0)
+                chunks.append(s.mid(chunkStart, at - chunkStart));
+            chunkStart = -1;
+        } else if (chunkStart < 0) {
+            chunkStart = at;
         }
     }
-    if (pieceStart >= 0)
-        pieces.append(s.mid(pieceStart));
-    return pieces;
+    if (chunkStart >= 0)
+        chunks.append(s.mid(chunkStart));
+    return chunks;
 }
 
 QString normalizedTerm(const QString &s)

@@ -29,7 +29,7 @@ QString boundedMessage(const QString &s, int maxGraphemes = kMaxMessageGraphemes
 // Trimmed (white space and new lines), lower-cased, NFC-normalised: the key two words are
 // compared by.
 QString comparisonKey(const QString &s);
-// The pieces of a text between white space (Unicode, new lines included), empty pieces dropped.
+// The chunks of a text between white space (Unicode, new lines included), empty chunks dropped.
 QStringList splitAtWhitespace(const QString &s);
 // Trimmed, every run of white space and new lines made one space, lower-cased, NFC-normalised:
 // the key two terms or phrases are compared by ("Take  Off" and "take off" are one).

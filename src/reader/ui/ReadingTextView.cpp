@@ -80,9 +80,9 @@ std::unique_ptr<QTextDocument> newDocument()
 // The words of a range of the built string; the icons' objects are no words.
 static QStringList wordsOf(const QString &built, int from, int to)
 {
-    QString piece = built.mid(from, to - from);
-    piece.remove(kIconObject);
-    return text::splitAtWhitespace(piece);
+    QString chunk = built.mid(from, to - from);
+    chunk.remove(kIconObject);
+    return text::splitAtWhitespace(chunk);
 }
 
 // Draws the translate icon in the accent colour of the moment.
