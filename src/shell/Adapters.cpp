@@ -12,6 +12,9 @@
 #include "books/BooksStore.h"
 #include "core/net/APIClient.h"
 #include "addword/sheet/AddWordFlow.h"
+#include "games/GamesView.h"
+#include "platform/Feedback.h"
+#include "ui/fox/FoxReaction.h"
 #include "training/ui/TrainingPreferencesSheet.h"
 #include "ui/Sheets.h"
 #include "words/WordsStore.h"
@@ -205,6 +208,14 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         if (m_context.books)
             return new home::BooksHomeView(homeStores(), homePresenters(), parent);
         return m_fallback.create(screen, args, parent);
+    case Screen::Games: {
+        games::GameContext games;
+        games.store = m_context.words;
+        games.fox = &ui::FoxReaction::shared();
+        games.feedback = &platform::Feedback::shared();
+        games.speaker = m_context.speaker;
+        return games::makeGamesTab(games, parent);
+    }
     default:
         return m_fallback.create(screen, args, parent);
     }

@@ -173,6 +173,8 @@ VESKApp::VESKApp(Options options)
     m_foxReaction = std::make_unique<ui::FoxReaction>(
         [voice = m_foxVoice.get()](ui::FoxMood mood) { voice->playChirp(mood); });
     ui::FoxReaction::setShared(m_foxReaction.get());
+    m_feedback = required(std::move(parts.feedback), "answer feedback");
+    platform::Feedback::setShared(m_feedback.get());
     m_notifier = required(std::move(parts.notifier), "notifier");
     m_badge = required(std::move(parts.badge), "launcher badge");
     m_cardCache = std::make_unique<wordcard::WordCardCache>(m_client.get());
@@ -273,6 +275,7 @@ VESKApp::~VESKApp()
     update::AppUpdater::setShared(nullptr);
     wordcard::WordCardCache::setShared(nullptr);
     ui::RemoteImages::setShared(nullptr);
+    platform::Feedback::setShared(nullptr);
     ui::FoxReaction::setShared(nullptr);
     ui::FoxVoice::setShared(nullptr);
     platform::TextRecognizer::setShared(nullptr);
