@@ -171,12 +171,16 @@ private Q_SLOTS:
         QVERIFY(!root()->findChild<QWidget *>("splash"));
         QVERIFY(app->push().signedIn());
         QVERIFY(fake->waitForEventStreams(1));
-        const auto requests = fake->requests();
+        // The session's own requests (the Home tab's loads go out beside them).
+        QList<RecordedRequest> requests;
+        for (const RecordedRequest &r : fake->requests())
+            if (r.path == QLatin1String("/auth/me") || r.path == QLatin1String("/events"))
+                requests.append(r);
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests.at(0).path, "/auth/me");
         QCOMPARE(requests.at(1).path, "/events");
-        QCOMPARE(requests.at(0).bearer(), "a1");
-        QCOMPARE(requests.at(1).bearer(), "a1");
+        for (const RecordedRequest &r : fake->requests())
+            QCOMPARE(r.bearer(), "a1");
     }
 
     void restorePages_data()
