@@ -9,6 +9,8 @@
 #include "books/BooksStore.h"
 #include "core/net/APIClient.h"
 #include "training/ui/TrainingPreferencesSheet.h"
+#include "training/ui/TrainingView.h"
+#include "ui/fox/FoxReaction.h"
 #include "ui/Sheets.h"
 #include "words/WordsStore.h"
 #include "words/ui/SearchView.h"
@@ -128,6 +130,18 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         auto *stack = new ui::NavStack(view, parent);
         openWordScreens(view, stack);
         return stack;
+    }
+    case Screen::Training: {
+        // The session screen in the full-size sheet; it closes the sheet through `dismiss`.
+        training::ui::TrainingView::Services services;
+        services.session.words = m_context.words;
+        services.session.prefs = m_context.training;
+        services.session.cards = &wordcard::WordCardCache::shared();
+        services.session.client = &APIClient::shared();
+        services.session.fox = &ui::FoxReaction::shared();
+        services.session.speaker = m_context.speaker;
+        services.dismiss = args.dismiss;
+        return new training::ui::TrainingView(std::move(services), parent);
     }
     default:
         return m_fallback.create(screen, args, parent);
