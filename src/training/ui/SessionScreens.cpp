@@ -140,7 +140,7 @@ PauseOverlay::PauseOverlay(QWidget *parent)
 {
     setObjectName(QStringLiteral("pauseOverlay"));
     auto *card = new vesk::ui::Panel(ColorToken::Background, 24);
-    card->setMaximumWidth(340 + 48);
+    card->setFixedWidth(340);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
