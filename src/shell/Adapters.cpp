@@ -1,4 +1,7 @@
 #include "shell/Adapters.h"
+#include "push/PushManager.h"
+
+#include "addword/AddWordService.h"
 
 #include "wordcard/Install.h"
 #include "wordcard/WordCardCache.h"
@@ -52,6 +55,21 @@ QCoro::Task<> AuthSession::installSessionExpiredHandler()
     co_return;
 }
 
+void AddWordEntry::attachWords()
+{
+    m_service.attach(&m_words);
+}
+
+void AddWordEntry::addWord(const QString &text)
+{
+    m_service.addWord(text);
+}
+
+QCoro::Task<> AddWordEntry::addSelectedWord()
+{
+    return m_service.addSelectedWord();
+}
+
 void WordsReset::reset()
 {
     if (m_log)
@@ -87,6 +105,28 @@ QCoro::Task<> EventsListener::run(std::stop_token stop)
     auto listener = std::make_shared<LiveRefresh>(APIClient::shared(), m_targets);
     const bool signedIn = m_session.isSignedIn();
     co_await listener->eventsListener(signedIn, std::move(stop));
+}
+
+PushWord::PushWord(push::PushManager &push, QObject *parent)
+    : PushPort(parent)
+    , m_push(push)
+{
+    connect(&push, &push::PushManager::pendingWordChanged, this, &PushPort::pendingWordChanged);
+}
+
+std::optional<QString> PushWord::pendingWord() const
+{
+    return m_push.pendingWord();
+}
+
+void PushWord::setPendingWord(std::optional<QString> word)
+{
+    m_push.setPendingWord(std::move(word));
+}
+
+QCoro::Task<> PushWord::setSignedIn(bool signedIn)
+{
+    return m_push.setSignedIn(signedIn);
 }
 
 ProgramScreens::ProgramScreens(const AppContext &context, ScreenFactory &fallback)

@@ -10,7 +10,13 @@
 #include <memory>
 
 namespace vesk {
+namespace addword {
+class AddWordService;
+}
 class AuthStore;
+namespace push {
+class PushManager;
+}
 class WordsStore;
 class BooksStore;
 namespace ui {
@@ -39,6 +45,20 @@ public:
 
 private:
     AuthStore &m_store;
+};
+
+// The push manager's pending quiz word and signed-in report, as the window content uses them.
+class PushWord : public PushPort
+{
+    Q_OBJECT
+public:
+    explicit PushWord(push::PushManager &push, QObject *parent = nullptr);
+    std::optional<QString> pendingWord() const override;
+    void setPendingWord(std::optional<QString> word) override;
+    QCoro::Task<> setSignedIn(bool signedIn) override;
+
+private:
+    push::PushManager &m_push;
 };
 
 // The words store as it is emptied at sign-out; each reset is noted in `log`.
@@ -76,6 +96,20 @@ public:
 private:
     SessionPort &m_session;
     RefreshTargets m_targets;
+};
+
+// The add-word service as the shell reaches it; attachWords() hands it the words store.
+class AddWordEntry : public AddWordPort
+{
+public:
+    AddWordEntry(addword::AddWordService &service, WordsStore &words) : m_service(service), m_words(words) {}
+    void attachWords() override;
+    void addWord(const QString &text) override;
+    QCoro::Task<> addSelectedWord() override;
+
+private:
+    addword::AddWordService &m_service;
+    WordsStore &m_words;
 };
 
 // The screens that exist, with stand-ins for the rest.

@@ -1,6 +1,9 @@
 #include "shell/VESKApp.h"
 
+#include "platform/PushChannel.h"
 #include "platform/Speech.h"
+#include "push/NotificationRouter.h"
+#include "push/PushManager.h"
 
 #include "shell/MainTabView.h"
 #include "shell/RootView.h"
@@ -10,6 +13,8 @@
 #include "shell/ShellLog.h"
 #include "shell/Texts.h"
 
+#include "addword/AddWordService.h"
+#include "addword/ServiceHUD.h"
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
@@ -170,8 +175,10 @@ VESKApp::VESKApp(Options options)
     m_cardCache = std::make_unique<wordcard::WordCardCache>(m_client.get());
     wordcard::WordCardCache::setShared(m_cardCache.get());
 
-    // The push manager is the application delegate's; it exists before the stores.
-    m_push = std::make_unique<standin::PushManager>();
+    // The push manager exists before the stores: the session reports to it.
+    m_pushChannel = required(std::move(parts.pushChannel), "push channel");
+    m_push = std::make_unique<push::PushManager>(*m_pushChannel, *m_defaults, *m_client);
+    m_pushWord = std::make_unique<PushWord>(*m_push);
     m_auth = std::make_unique<AuthStore>();
     m_auth->setPushLink(m_push.get());
     m_session = std::make_unique<AuthSession>(*m_auth);
@@ -196,8 +203,6 @@ VESKApp::VESKApp(Options options)
         m_updaterPort = m_ownUpdater.get();
         m_updateDialogs = std::make_unique<update::UpdateDialogPresenter>(
             updater, QCoreApplication::applicationVersion());
-        // Pressing the update notice brings the window forward.
-        connect(&updater, &update::AppUpdater::activationRequested, this, &VESKApp::openWindow);
         // The launcher badge shows as a dot on the tray icon.
         connect(&updater.badge(), &platform::LauncherBadge::labelChanged, this, [this](const QString &label) {
             m_badgeLabel = label;
@@ -205,7 +210,17 @@ VESKApp::VESKApp(Options options)
         });
         m_badgeLabel = updater.badge().label();
     }
-    m_addWord = std::make_unique<standin::AddWordService>();
+    m_selection = required(std::move(parts.selection), "selection reader");
+    m_hotkey = required(std::move(parts.hotkey), "hot key");
+    m_statusPanel = std::make_unique<addword::ServiceHUD>(addword::ServiceHUD::presentationForDesktop(), *m_notifier);
+    m_addWord = std::make_unique<addword::AddWordService>(*m_client, *m_statusPanel, *m_selection);
+    m_addWordEntry = std::make_unique<AddWordEntry>(*m_addWord, *m_words);
+    // The one handler of pressed notices and push messages.
+    push::NotificationRouter::Actions routes;
+    routes.showWindow = [this] { openWindow(); };
+    routes.checkForUpdates = [this] { m_updaterPort->checkForUpdates(); };
+    routes.registerGlobalHotKey = [this] { m_hotkey->registerHotkey(); };
+    m_router = std::make_unique<push::NotificationRouter>(*m_notifier, *m_pushChannel, *m_push, std::move(routes));
     m_liveRefresh = std::make_unique<EventsListener>(*m_session, *m_words, *m_books);
     m_standinScreens = std::make_unique<standin::Screens>();
     m_screens = std::make_unique<ProgramScreens>(context(), *m_standinScreens);
@@ -215,6 +230,11 @@ VESKApp::VESKApp(Options options)
     actions.openWindow = [this] { openWindow(); };
     actions.quit = [] { QCoreApplication::quit(); };
     m_menu = std::make_unique<TrayMenu>(std::move(actions), &m_autostart, m_updaterPort);
+    // Ctrl+Alt+Z (registered by the router above) runs the tray item's action, one turn of the
+    // event loop after the key press.
+    m_menu->setHotkeyShown(m_hotkey->isRegistered());
+    connect(m_hotkey.get(), &platform::HotkeyBackend::pressed, m_menu->addSelectedAction(), &QAction::trigger,
+            Qt::QueuedConnection);
 
     if (m_options.useTray && QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray = new QSystemTrayIcon(this);
@@ -239,6 +259,8 @@ VESKApp::VESKApp(Options options)
 
 VESKApp::~VESKApp()
 {
+    // The distributor forgets this process's registration.
+    m_pushChannel->unregisterFromPush();
     delete m_window;
     m_menu.reset();
     // Later members go first; the shared slots are emptied before what they point at goes.
@@ -293,8 +315,8 @@ ShellServices VESKApp::services() const
     s.session = m_session.get();
     s.words = m_wordsPort.get();
     s.books = m_booksPort.get();
-    s.push = m_push.get();
-    s.addWord = m_addWord.get();
+    s.push = m_pushWord.get();
+    s.addWord = m_addWordEntry.get();
     s.liveRefresh = m_liveRefresh.get();
     s.updater = m_updaterPort;
     s.screens = m_screens.get();
@@ -329,7 +351,7 @@ void VESKApp::openWindow()
 
 void VESKApp::addSelectedWord()
 {
-    m_addWord->addSelectedWord();
+    m_addWordEntry->addSelectedWord();
 }
 
 void VESKApp::handle(const platform::InstanceCommand &command)
@@ -346,7 +368,7 @@ void VESKApp::handle(const platform::InstanceCommand &command)
                 tabs->showAdd();
             break;
         }
-        m_addWord->addWord(command.text);
+        m_addWordEntry->addWord(command.text);
         break;
     case platform::InstanceCommand::Kind::AddSelection:
         addSelectedWord();

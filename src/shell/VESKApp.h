@@ -36,6 +36,17 @@ class FoxVoice;
 namespace update {
 class AppUpdater;
 }
+namespace addword {
+class AddWordService;
+class ServiceHUD;
+}
+namespace platform {
+class PushChannel;
+}
+namespace push {
+class NotificationRouter;
+class PushManager;
+}
 namespace wordcard {
 class WordCardCache;
 }
@@ -119,8 +130,11 @@ public:
     ui::ToastCenter &toast() { return *m_toast; }
     TrainingPrefsStore &trainingPrefs() { return *m_trainingPrefs; }
     AppContext context() const;
-    standin::PushManager &push() { return *m_push; }
-    standin::AddWordService &addWord() { return *m_addWord; }
+    push::PushManager &push() { return *m_push; }
+    platform::PushChannel &pushChannel() { return *m_pushChannel; }
+    addword::AddWordService &addWord() { return *m_addWord; }
+    addword::ServiceHUD &statusPanel() { return *m_statusPanel; }
+    platform::HotkeyBackend &hotkey() { return *m_hotkey; }
     UpdaterPort &updater() { return *m_updaterPort; }
     // The order in which stores were reset ("words.reset", "books.reset").
     const QStringList &resetLog() const { return m_resetLog; }
@@ -143,7 +157,9 @@ private:
     std::unique_ptr<platform::Notifier> m_notifier;
     std::unique_ptr<platform::LauncherBadge> m_badge;
     std::unique_ptr<wordcard::WordCardCache> m_cardCache;
-    std::unique_ptr<standin::PushManager> m_push;
+    std::unique_ptr<platform::PushChannel> m_pushChannel;
+    std::unique_ptr<push::PushManager> m_push;
+    std::unique_ptr<PushPort> m_pushWord;
     std::unique_ptr<AuthStore> m_auth;
     std::unique_ptr<AuthSession> m_session;
     std::unique_ptr<AppSettings> m_settings;
@@ -157,7 +173,12 @@ private:
     std::unique_ptr<UpdaterPort> m_ownUpdater;
     UpdaterPort *m_updaterPort = nullptr;
     std::unique_ptr<QObject> m_updateDialogs;
-    std::unique_ptr<standin::AddWordService> m_addWord;
+    std::unique_ptr<platform::SelectionSource> m_selection;
+    std::unique_ptr<platform::HotkeyBackend> m_hotkey;
+    std::unique_ptr<addword::ServiceHUD> m_statusPanel;
+    std::unique_ptr<addword::AddWordService> m_addWord;
+    std::unique_ptr<AddWordEntry> m_addWordEntry;
+    std::unique_ptr<push::NotificationRouter> m_router;
     std::unique_ptr<EventsListener> m_liveRefresh;
     std::unique_ptr<standin::Screens> m_standinScreens;
     std::unique_ptr<ProgramScreens> m_screens;

@@ -4,6 +4,7 @@
 #include "demo/DemoOnboarding.h"
 #include "demo/DemoWordCards.h"
 #include "demo/DemoNotes.h"
+#include "demo/DemoPush.h"
 #include "demo/DemoWords.h"
 
 #include <QJsonArray>
@@ -35,6 +36,7 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent, int generatedWor
     new DemoOnboarding(*this);
     new DemoNotes(*this);
     new DemoBooks(*this);
+    new DemoPush(*this);
 }
 
 bool DemoBackend::isAuthorized(const RecordedRequest &request) const
