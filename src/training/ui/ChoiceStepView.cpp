@@ -26,9 +26,7 @@ struct RowStyle
     static constexpr int padX = 16;
     static constexpr int padY = 12;
     static constexpr int minHeight = 54;
-    static constexpr int radius = 16;
     static constexpr qreal fontSize = 16;
-    static constexpr int icon = 20;
 };
 
 } // namespace
@@ -113,61 +111,8 @@ void ChoiceStepView::refresh()
 // ---- option row ----
 
 OptionRow::OptionRow(const QString &option, QWidget *parent)
-    : HoverButton(parent)
+    : TintedCell(option, {RowStyle::padX, RowStyle::padY, RowStyle::minHeight, RowStyle::fontSize, Qt::AlignLeft, true}, parent)
 {
-    setText(option);
-    setFont(vesk::ui::systemFont(RowStyle::fontSize, QFont::DemiBold));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-}
-
-void OptionRow::setTint(Tint tint)
-{
-    if (tint == m_tint)
-        return;
-    m_tint = tint;
-    update();
-}
-
-QSize OptionRow::sizeHint() const
-{
-    return {240, heightForWidth(240)};
-}
-
-QSize OptionRow::minimumSizeHint() const
-{
-    return {120, RowStyle::minHeight};
-}
-
-int OptionRow::heightForWidth(int width) const
-{
-    const int textWidth = std::max(40, width - 2 * RowStyle::padX - RowStyle::icon - 8);
-    const QRect r = QFontMetrics(font()).boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap, text());
-    return std::max(RowStyle::minHeight, r.height() + 2 * RowStyle::padY);
-}
-
-void OptionRow::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const bool tinted = m_tint != Tint::None;
-    const QColor tone = Theme::color(tintColor(m_tint, ColorToken::Border));
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), RowStyle::radius, RowStyle::radius);
-    p.fillPath(shape, tinted ? vesk::ui::withAlpha(tone, 0.10) : Theme::background());
-    if (isHovered() && isEnabled() && !tinted)
-        p.fillPath(shape, vesk::ui::withAlpha(Theme::accent(), 0.05));
-    p.setPen(QPen(tone, 1.5));
-    p.drawPath(shape);
-
-    QRect textRect = rect().adjusted(RowStyle::padX, RowStyle::padY, -RowStyle::padX, -RowStyle::padY);
-    if (m_tint == Tint::Success || m_tint == Tint::Danger) {
-        const QRectF iconRect(textRect.right() - RowStyle::icon, rect().center().y() - RowStyle::icon / 2.0, RowStyle::icon, RowStyle::icon);
-        vesk::ui::icons::paint(p, iconRect, m_tint == Tint::Success ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"), tone);
-        textRect.setRight(textRect.right() - RowStyle::icon - 8);
-    }
-    p.setFont(font());
-    p.setPen(tinted ? tone : Theme::textPrimary());
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
 }
 
 } // namespace vesk::training::ui

@@ -46,23 +46,12 @@ private:
 };
 
 // One option: its text, tinted and marked once the step is answered.
-class OptionRow : public vesk::ui::HoverButton
+class OptionRow : public TintedCell
 {
     Q_OBJECT
 public:
     explicit OptionRow(const QString &option, QWidget *parent = nullptr);
-    void setTint(Tint tint);
-    Tint tint() const { return m_tint; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    Tint m_tint = Tint::None;
+    void setTint(Tint tint) { setState(tint); }
 };
 
 } // namespace vesk::training::ui

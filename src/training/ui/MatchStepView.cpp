@@ -24,7 +24,6 @@ struct CellStyle
     static constexpr int padX = 12;
     static constexpr int padY = 10;
     static constexpr int minHeight = 56;
-    static constexpr int radius = 16;
     static constexpr qreal fontSize = 15;
 };
 
@@ -112,57 +111,8 @@ void MatchStepView::refresh()
 // ---- cell ----
 
 MatchCell::MatchCell(const QString &text, QWidget *parent)
-    : HoverButton(parent)
+    : TintedCell(text, {CellStyle::padX, CellStyle::padY, CellStyle::minHeight, CellStyle::fontSize, Qt::AlignHCenter, false}, parent)
 {
-    setText(text);
-    setFont(vesk::ui::systemFont(CellStyle::fontSize, QFont::DemiBold));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-}
-
-void MatchCell::setState(Tint tint, bool matched)
-{
-    if (tint == m_tint && matched == m_matched)
-        return;
-    m_tint = tint;
-    m_matched = matched;
-    update();
-}
-
-QSize MatchCell::sizeHint() const
-{
-    return {160, heightForWidth(160)};
-}
-
-QSize MatchCell::minimumSizeHint() const
-{
-    return {60, CellStyle::minHeight};
-}
-
-int MatchCell::heightForWidth(int width) const
-{
-    const int textWidth = std::max(20, width - 2 * CellStyle::padX);
-    const QRect r = QFontMetrics(font()).boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap | Qt::AlignHCenter, text());
-    return std::max(CellStyle::minHeight, r.height() + 2 * CellStyle::padY);
-}
-
-void MatchCell::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(cellOpacity());
-    const bool tinted = m_tint != Tint::None;
-    const QColor tone = Theme::color(tintColor(m_tint, ColorToken::Border));
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), CellStyle::radius, CellStyle::radius);
-    p.fillPath(shape, tinted ? vesk::ui::withAlpha(tone, 0.10) : Theme::background());
-    if (isHovered() && isEnabled() && !tinted)
-        p.fillPath(shape, vesk::ui::withAlpha(Theme::accent(), 0.05));
-    p.setPen(QPen(tone, 1.5));
-    p.drawPath(shape);
-    p.setFont(font());
-    p.setPen(tinted ? tone : Theme::textPrimary());
-    p.drawText(rect().adjusted(CellStyle::padX, CellStyle::padY, -CellStyle::padX, -CellStyle::padY),
-               Qt::AlignCenter | Qt::TextWordWrap, text());
 }
 
 } // namespace vesk::training::ui

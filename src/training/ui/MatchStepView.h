@@ -39,25 +39,11 @@ private:
 };
 
 // One cell of a column: its text centred, tinted, faded once matched.
-class MatchCell : public vesk::ui::HoverButton
+class MatchCell : public TintedCell
 {
     Q_OBJECT
 public:
     explicit MatchCell(const QString &text, QWidget *parent = nullptr);
-    void setState(Tint tint, bool matched);
-    Tint tint() const { return m_tint; }
-    qreal cellOpacity() const { return m_matched ? 0.6 : 1.0; }
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    Tint m_tint = Tint::None;
-    bool m_matched = false;
 };
 
 } // namespace vesk::training::ui

@@ -247,6 +247,80 @@ void FeedbackBanner::paintEvent(QPaintEvent *)
     p.drawPath(shape);
 }
 
+// ---- tinted cell ----
+
+namespace {
+constexpr int kMark = 20;      // the check or cross
+constexpr int kMarkGap = 8;
+constexpr qreal kCellRadius = 16;
+} // namespace
+
+TintedCell::TintedCell(const QString &text, Style style, QWidget *parent)
+    : HoverButton(parent)
+    , m_style(style)
+{
+    setText(text);
+    setFont(vesk::ui::systemFont(style.fontSize, QFont::DemiBold));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void TintedCell::setState(Tint tint, bool faded)
+{
+    if (tint == m_tint && faded == m_faded)
+        return;
+    m_tint = tint;
+    m_faded = faded;
+    update();
+}
+
+int TintedCell::markWidth() const
+{
+    return m_style.marks ? kMark + kMarkGap : 0;
+}
+
+QSize TintedCell::sizeHint() const
+{
+    return {200, heightForWidth(200)};
+}
+
+QSize TintedCell::minimumSizeHint() const
+{
+    return {60, m_style.minHeight};
+}
+
+int TintedCell::heightForWidth(int width) const
+{
+    const int textWidth = std::max(20, width - 2 * m_style.padX - markWidth());
+    const QRect r = QFontMetrics(font()).boundingRect(QRect(0, 0, textWidth, 10000), Qt::TextWordWrap | m_style.alignment, text());
+    return std::max(m_style.minHeight, r.height() + 2 * m_style.padY);
+}
+
+void TintedCell::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(cellOpacity());
+    const bool tinted = m_tint != Tint::None;
+    const QColor tone = Theme::color(tintColor(m_tint, ColorToken::Border));
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), kCellRadius, kCellRadius);
+    p.fillPath(shape, tinted ? vesk::ui::withAlpha(tone, 0.10) : Theme::background());
+    if (isHovered() && isEnabled() && !tinted)
+        p.fillPath(shape, vesk::ui::withAlpha(Theme::accent(), 0.05));
+    p.setPen(QPen(tone, 1.5));
+    p.drawPath(shape);
+
+    QRect textRect = rect().adjusted(m_style.padX, m_style.padY, -m_style.padX, -m_style.padY);
+    if (m_style.marks && (m_tint == Tint::Success || m_tint == Tint::Danger)) {
+        const QRectF mark(textRect.right() - kMark, rect().center().y() - kMark / 2.0, kMark, kMark);
+        vesk::ui::icons::paint(p, mark, m_tint == Tint::Success ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"), tone);
+        textRect.setRight(textRect.right() - kMark - kMarkGap);
+    }
+    p.setFont(font());
+    p.setPen(tinted ? tone : Theme::textPrimary());
+    p.drawText(textRect, int(m_style.alignment | Qt::AlignVCenter) | Qt::TextWordWrap, text());
+}
+
 // ---- next ----
 
 NextButton::NextButton(QWidget *parent)

@@ -123,6 +123,43 @@ private:
     QVBoxLayout *m_content;
 };
 
+// A rounded cell of a step (a choice's option, a match cell): its text in the tint, over the tint
+// at 10 % inside a tinted border; Theme.background and Theme.border without a tint.
+class TintedCell : public vesk::ui::HoverButton
+{
+    Q_OBJECT
+public:
+    struct Style
+    {
+        int padX;
+        int padY;
+        int minHeight;
+        qreal fontSize;
+        Qt::Alignment alignment;
+        bool marks; // a check or a cross at the trailing edge for a right or wrong tint
+    };
+
+    TintedCell(const QString &text, Style style, QWidget *parent = nullptr);
+    // `faded`: drawn at 60 % (a matched cell).
+    void setState(Tint tint, bool faded = false);
+    Tint tint() const { return m_tint; }
+    qreal cellOpacity() const { return m_faded ? 0.6 : 1.0; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    int markWidth() const;
+
+    Style m_style;
+    Tint m_tint = Tint::None;
+    bool m_faded = false;
+};
+
 // The step's "Next", as wide as the step.
 class NextButton : public vesk::ui::PrimaryButton
 {
