@@ -388,7 +388,7 @@ void CompareResultCard::buildDetailed(QVBoxLayout *column)
         if (!side.example.isEmpty()) {
             const QString example = side.example, translation = side.exampleTranslation;
             auto *line = mixedLabel(
-                [example, translation] {
+                [example, translation]() -> QString {
                     QString html = QStringLiteral("<i>") + escaped(example) + QStringLiteral("</i>");
                     if (!translation.isEmpty())
                         html += escaped(QStringLiteral(" — ") + translation);
@@ -421,7 +421,7 @@ void CompareResultCard::buildDetailed(QVBoxLayout *column)
         } else {
             const QString memoryTip = d.memoryTip;
             tip = mixedLabel(
-                [memoryTip] {
+                [memoryTip]() -> QString {
                     return QStringLiteral("<b>") + escaped(localized(QStringLiteral("compare.remember")) + QStringLiteral(": "))
                            + QStringLiteral("</b>") + escaped(memoryTip);
                 },
@@ -488,7 +488,7 @@ void CompareResultCard::buildPlain(QVBoxLayout *column)
         bulletColumn->addStretch(1);
         row->addLayout(bulletColumn);
         auto *line = mixedLabel(
-            [term, text] {
+            [term, text]() -> QString {
                 return QStringLiteral("<b>") + escaped(term) + QStringLiteral("</b>")
                        + colored(escaped(QStringLiteral(" = ")), ColorToken::TextSecondary) + escaped(text);
             },

@@ -169,7 +169,10 @@ private Q_SLOTS:
 
     void theLibraryEmptyText()
     {
-        store->reset();
+        fake->on("GET", "/words", Response::data(QJsonArray{
+            wordJson("w0", {{"word", "run"}, {"translation", "бежать"}, {"language", "en"}}),
+            wordJson("w5", {{"word", "runway"}, {"translation", "полоса"}, {"language", "EN"}})}));
+        QVERIFY(run(store->load(true)).ok());
         open();
         QVERIFY(sheet->showsLibraryEmpty());
         type("x");
