@@ -155,6 +155,36 @@ private:
     ColorToken m_tint;
 };
 
+// The plain destructive button under the result: the trash can and the label in the danger
+// colour, no chrome.
+class DeleteButton : public ui::HoverButton
+{
+public:
+    explicit DeleteButton(const QString &text, QWidget *parent = nullptr) : HoverButton(parent)
+    {
+        setText(text);
+        setFont(ui::systemFont(14, QFont::DemiBold));
+        setAccessibleName(text);
+    }
+    QSize sizeHint() const override
+    {
+        return {Style::iconSize + 6 + QFontMetrics(font()).horizontalAdvance(text()) + 2, 30};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(!isEnabled() ? 0.4 : isDown() ? 0.7 : isHovered() ? 0.85 : 1.0);
+        const QColor color = Theme::danger();
+        ui::icons::paint(p, QRectF(0, (height() - 16) / 2.0, 16, 16), QStringLiteral("trash"), color);
+        p.setFont(font());
+        p.setPen(color);
+        p.drawText(rect().adjusted(Style::iconSize + 6 - 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+};
+
 // The accent dot before a meaning line.
 class Dot : public ui::ThemedWidget
 {
@@ -333,21 +363,10 @@ CompareResultCard::CompareResultCard(const CompareResult &result, QWidget *paren
     else
         buildPlain(column);
 
-    auto *button = new ui::LinkButton(t("compare.delete"), ui::systemFont(14, QFont::DemiBold));
+    auto *button = new DeleteButton(t("compare.delete"));
     button->setObjectName(QStringLiteral("deleteComparison"));
-    ui::followTheme(button, [button] {
-        QPalette p = button->palette();
-        p.setColor(QPalette::ButtonText, Theme::danger());
-        p.setColor(QPalette::Link, Theme::danger());
-        button->setPalette(p);
-    });
-    auto *deleteRow = new QHBoxLayout;
-    deleteRow->setSpacing(6);
-    deleteRow->addWidget(iconWidget(QStringLiteral("trash"), ColorToken::Danger, 16));
-    deleteRow->addWidget(button);
-    deleteRow->addStretch(1);
     column->addSpacing(8);
-    column->addLayout(deleteRow);
+    column->addWidget(button, 0, Qt::AlignLeft);
     m_delete = button;
     m_deleteError = selectable(plainLabel({}, 13.5, QFont::Normal, ColorToken::Danger));
     m_deleteError->setObjectName(QStringLiteral("deleteError"));
