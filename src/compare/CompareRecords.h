@@ -33,7 +33,7 @@ struct CompareSide
     static CompareSide fromJson(const json::Reader &r);
 };
 
-// The detailed part: `a` is the learner's word, `b` the other term.
+// The details: `a` is the learner's word, `b` the other term.
 struct CompareDetails
 {
     CompareSide a;

@@ -77,8 +77,8 @@ QString colored(const QString &escapedText, ColorToken token)
     return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(Theme::color(token).name(), escapedText);
 }
 
-// A label of rich text made only of escaped pieces, so nothing the back end sent is read as
-// markup; rebuilt when the appearance changes (the pieces may carry theme colours).
+// A label of rich text made only of escaped fragments, so nothing the back end sent is read as
+// markup; rebuilt when the appearance changes (the fragments may carry theme colours).
 QLabel *mixedLabel(std::function<QString()> html, qreal px, QWidget *parent = nullptr)
 {
     auto *l = new QLabel(parent);

@@ -81,7 +81,7 @@ private Q_SLOTS:
         QTest::addRow("the own word in another case") << "  RUN " << false;
         QTest::addRow("a listed word's exact text") << "running" << false;
         QTest::addRow("a listed word in another case") << "OVERRUN" << false;
-        QTest::addRow("a part of listed words") << "runn" << true;
+        QTest::addRow("text inside listed words") << "runn" << true;
         QTest::addRow("a new term") << "sprint" << true;
     }
     void typedTextRule()

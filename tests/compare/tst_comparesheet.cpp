@@ -46,6 +46,19 @@ class TstCompareSheet : public QObject
         QCoreApplication::processEvents();
     }
 
+    // A client whose back end is gone: its port refuses connections.
+    static std::unique_ptr<APIClient> offlineClient()
+    {
+        QUrl url;
+        {
+            FakeBackend closed;
+            if (!closed.listen())
+                return nullptr;
+            url = closed.baseUrl();
+        }
+        return std::make_unique<APIClient>(url, std::make_unique<MemorySecretStore>());
+    }
+
     void type(const QString &text)
     {
         sheet->searchField()->setText(text);
@@ -127,14 +140,9 @@ private Q_SLOTS:
 
     void openedOfflineShowsNoErrorAndNoSavedSection()
     {
-        QUrl url;
-        {
-            FakeBackend closed; // gone again: its port refuses connections
-            QVERIFY(closed.listen());
-            url = closed.baseUrl();
-        }
-        APIClient offline(url, std::make_unique<MemorySecretStore>());
-        open(Response::data(QJsonArray{}), &offline);
+        std::unique_ptr<APIClient> offline = offlineClient();
+        QVERIFY(offline);
+        open(Response::data(QJsonArray{}), offline.get());
         QTest::qWait(200);
         QVERIFY(sheet->sessions().isEmpty());
         QVERIFY(sheet->savedRows().isEmpty());
@@ -243,14 +251,9 @@ private Q_SLOTS:
 
     void aRefusedConnectionShowsItsText()
     {
-        QUrl url;
-        {
-            FakeBackend closed; // gone again: its port refuses connections
-            QVERIFY(closed.listen());
-            url = closed.baseUrl();
-        }
-        APIClient offline(url, std::make_unique<MemorySecretStore>());
-        open(Response::data(QJsonArray{}), &offline);
+        std::unique_ptr<APIClient> offline = offlineClient();
+        QVERIFY(offline);
+        open(Response::data(QJsonArray{}), offline.get());
         sheet->compare("sprint");
         QTRY_VERIFY(sheet->errorText());
         QVERIFY(!sheet->errorText()->isEmpty());
