@@ -21,6 +21,7 @@ PlatformParts programParts()
     parts.foxVoice = std::make_unique<ui::QtFoxVoiceOutput>();
     parts.selection = platform::SelectionSource::create();
     parts.hotkey = platform::HotkeyBackend::create();
+    parts.textRecognizer = std::make_unique<platform::TesseractRecognizer>();
     return parts;
 }
 

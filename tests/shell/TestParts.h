@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeTextRecognizer.h"
 #include "MemorySecretStore.h"
 
 #include "shell/Composition.h"
@@ -31,6 +32,7 @@ inline shell::PlatformParts testParts(const QUrl &baseUrl, const QString &defaul
     parts.foxVoice = std::make_unique<MutedFoxOutput>();
     parts.selection = std::make_unique<platform::ClipboardSelection>();
     parts.hotkey = std::make_unique<platform::NoHotkey>();
+    parts.textRecognizer = std::make_unique<FakeTextRecognizer>();
     parts.startUpdater = false;
     return parts;
 }
