@@ -11,9 +11,11 @@
 #include "auth/OnboardingView.h"
 #include "books/BooksStore.h"
 #include "core/net/APIClient.h"
+#include "games/GamesView.h"
+#include "platform/Feedback.h"
+#include "ui/fox/FoxReaction.h"
 #include "training/ui/TrainingPreferencesSheet.h"
 #include "training/ui/TrainingView.h"
-#include "ui/fox/FoxReaction.h"
 #include "ui/Sheets.h"
 #include "words/WordsStore.h"
 #include "words/ui/SearchView.h"
@@ -180,8 +182,22 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         services.session.client = &APIClient::shared();
         services.session.fox = &ui::FoxReaction::shared();
         services.session.speaker = m_context.speaker;
+        services.feedback = [cue = &platform::Feedback::shared()](bool success) {
+            if (success)
+                cue->success();
+            else
+                cue->error();
+        };
         services.dismiss = args.dismiss;
         return new training::ui::TrainingView(std::move(services), parent);
+    }
+    case Screen::Games: {
+        games::GameContext games;
+        games.store = m_context.words;
+        games.fox = &ui::FoxReaction::shared();
+        games.feedback = &platform::Feedback::shared();
+        games.speaker = m_context.speaker;
+        return games::makeGamesTab(games, parent);
     }
     default:
         return m_fallback.create(screen, args, parent);

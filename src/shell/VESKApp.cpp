@@ -165,11 +165,15 @@ VESKApp::VESKApp(Options options)
     connect(&m_client->vault(), &TokenVault::sessionNotPersisted, this, &VESKApp::showSessionNotice);
     m_speaker = required(std::move(parts.speaker), "speaker");
     platform::Speaker::setShared(m_speaker.get());
+    m_textRecognizer = required(std::move(parts.textRecognizer), "text recognizer");
+    platform::TextRecognizer::setShared(m_textRecognizer.get());
     m_foxVoice = std::make_unique<ui::FoxVoice>(required(std::move(parts.foxVoice), "audio output"));
     ui::FoxVoice::setShared(m_foxVoice.get());
     m_foxReaction = std::make_unique<ui::FoxReaction>(
         [voice = m_foxVoice.get()](ui::FoxMood mood) { voice->playChirp(mood); });
     ui::FoxReaction::setShared(m_foxReaction.get());
+    m_feedback = required(std::move(parts.feedback), "answer feedback");
+    platform::Feedback::setShared(m_feedback.get());
     m_notifier = required(std::move(parts.notifier), "notifier");
     m_badge = required(std::move(parts.badge), "launcher badge");
     m_cardCache = std::make_unique<wordcard::WordCardCache>(m_client.get());
@@ -266,8 +270,10 @@ VESKApp::~VESKApp()
     // Later members go first; the shared slots are emptied before what they point at goes.
     update::AppUpdater::setShared(nullptr);
     wordcard::WordCardCache::setShared(nullptr);
+    platform::Feedback::setShared(nullptr);
     ui::FoxReaction::setShared(nullptr);
     ui::FoxVoice::setShared(nullptr);
+    platform::TextRecognizer::setShared(nullptr);
     platform::Speaker::setShared(nullptr);
     APIClient::setShared(nullptr);
     Localization::setShared(nullptr);
