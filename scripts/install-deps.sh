@@ -23,7 +23,7 @@ packages=(
   xvfb xauth dbus dbus-x11 gnome-keyring
   # checks the desktop entries in tests
   desktop-file-utils
-  # types into the running program in the restart test (test only)
+  # types into the running program in the restart and hot-key tests (test only)
   xdotool
 )
 

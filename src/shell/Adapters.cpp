@@ -4,6 +4,8 @@
 #include "platform/Feedback.h"
 #include "ui/fox/FoxReaction.h"
 
+#include "addword/AddWordService.h"
+
 #include "wordcard/Install.h"
 #include "wordcard/WordCardCache.h"
 
@@ -52,6 +54,21 @@ QCoro::Task<> AuthSession::installSessionExpiredHandler()
 {
     m_store.installSessionExpiredHandler();
     co_return;
+}
+
+void AddWordEntry::attachWords()
+{
+    m_service.attach(&m_words);
+}
+
+void AddWordEntry::addWord(const QString &text)
+{
+    m_service.addWord(text);
+}
+
+QCoro::Task<> AddWordEntry::addSelectedWord()
+{
+    return m_service.addSelectedWord();
 }
 
 void WordsReset::reset()

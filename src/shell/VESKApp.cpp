@@ -13,6 +13,8 @@
 #include "shell/ShellLog.h"
 #include "shell/Texts.h"
 
+#include "addword/AddWordService.h"
+#include "addword/ServiceHUD.h"
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
@@ -208,12 +210,16 @@ VESKApp::VESKApp(Options options)
         });
         m_badgeLabel = updater.badge().label();
     }
-    m_addWord = std::make_unique<standin::AddWordService>();
+    m_selection = required(std::move(parts.selection), "selection reader");
+    m_hotkey = required(std::move(parts.hotkey), "hot key");
+    m_statusPanel = std::make_unique<addword::ServiceHUD>(addword::ServiceHUD::presentationForDesktop(), *m_notifier);
+    m_addWord = std::make_unique<addword::AddWordService>(*m_client, *m_statusPanel, *m_selection);
+    m_addWordEntry = std::make_unique<AddWordEntry>(*m_addWord, *m_words);
     // The one handler of pressed notices and push messages.
     push::NotificationRouter::Actions routes;
     routes.showWindow = [this] { openWindow(); };
     routes.checkForUpdates = [this] { m_updaterPort->checkForUpdates(); };
-    routes.registerGlobalHotKey = [this] { m_addWord->registerGlobalHotKey(); };
+    routes.registerGlobalHotKey = [this] { m_hotkey->registerHotkey(); };
     m_router = std::make_unique<push::NotificationRouter>(*m_notifier, *m_pushChannel, *m_push, std::move(routes));
     m_liveRefresh = std::make_unique<EventsListener>(*m_session, *m_words, *m_books);
     m_standinScreens = std::make_unique<standin::Screens>();
@@ -224,6 +230,11 @@ VESKApp::VESKApp(Options options)
     actions.openWindow = [this] { openWindow(); };
     actions.quit = [] { QCoreApplication::quit(); };
     m_menu = std::make_unique<TrayMenu>(std::move(actions), &m_autostart, m_updaterPort);
+    // Ctrl+Alt+Z (registered by the router above) runs the tray item's action, one turn of the
+    // event loop after the key press.
+    m_menu->setHotkeyShown(m_hotkey->isRegistered());
+    connect(m_hotkey.get(), &platform::HotkeyBackend::pressed, m_menu->addSelectedAction(), &QAction::trigger,
+            Qt::QueuedConnection);
 
     if (m_options.useTray && QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray = new QSystemTrayIcon(this);
@@ -305,7 +316,7 @@ ShellServices VESKApp::services() const
     s.words = m_wordsPort.get();
     s.books = m_booksPort.get();
     s.push = m_pushWord.get();
-    s.addWord = m_addWord.get();
+    s.addWord = m_addWordEntry.get();
     s.liveRefresh = m_liveRefresh.get();
     s.updater = m_updaterPort;
     s.screens = m_screens.get();
@@ -340,7 +351,7 @@ void VESKApp::openWindow()
 
 void VESKApp::addSelectedWord()
 {
-    m_addWord->addSelectedWord();
+    m_addWordEntry->addSelectedWord();
 }
 
 void VESKApp::handle(const platform::InstanceCommand &command)
@@ -357,7 +368,7 @@ void VESKApp::handle(const platform::InstanceCommand &command)
                 tabs->showAdd();
             break;
         }
-        m_addWord->addWord(command.text);
+        m_addWordEntry->addWord(command.text);
         break;
     case platform::InstanceCommand::Kind::AddSelection:
         addSelectedWord();

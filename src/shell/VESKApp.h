@@ -36,6 +36,10 @@ class FoxVoice;
 namespace update {
 class AppUpdater;
 }
+namespace addword {
+class AddWordService;
+class ServiceHUD;
+}
 namespace platform {
 class PushChannel;
 }
@@ -128,7 +132,9 @@ public:
     AppContext context() const;
     push::PushManager &push() { return *m_push; }
     platform::PushChannel &pushChannel() { return *m_pushChannel; }
-    standin::AddWordService &addWord() { return *m_addWord; }
+    addword::AddWordService &addWord() { return *m_addWord; }
+    addword::ServiceHUD &statusPanel() { return *m_statusPanel; }
+    platform::HotkeyBackend &hotkey() { return *m_hotkey; }
     UpdaterPort &updater() { return *m_updaterPort; }
     // The order in which stores were reset ("words.reset", "books.reset").
     const QStringList &resetLog() const { return m_resetLog; }
@@ -167,7 +173,11 @@ private:
     std::unique_ptr<UpdaterPort> m_ownUpdater;
     UpdaterPort *m_updaterPort = nullptr;
     std::unique_ptr<QObject> m_updateDialogs;
-    std::unique_ptr<standin::AddWordService> m_addWord;
+    std::unique_ptr<platform::SelectionSource> m_selection;
+    std::unique_ptr<platform::HotkeyBackend> m_hotkey;
+    std::unique_ptr<addword::ServiceHUD> m_statusPanel;
+    std::unique_ptr<addword::AddWordService> m_addWord;
+    std::unique_ptr<AddWordEntry> m_addWordEntry;
     std::unique_ptr<push::NotificationRouter> m_router;
     std::unique_ptr<EventsListener> m_liveRefresh;
     std::unique_ptr<standin::Screens> m_standinScreens;
