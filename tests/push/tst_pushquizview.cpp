@@ -66,13 +66,13 @@ class TestPushQuizView : public QObject
 
     std::unique_ptr<VirtualClock> clock;
     std::unique_ptr<ScopedClock> scoped;
-    std::unique_ptr<ui::FoxReaction> fox;
+    std::unique_ptr<vesk::ui::FoxReaction> fox;
     std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<APIClient> client;
     std::unique_ptr<WordsStore> store;
     platform::RecordingFeedback feedback;
     int dismissed = 0;
-    std::unique_ptr<ui::NavStack> sheet;
+    std::unique_ptr<vesk::ui::NavStack> sheet;
 
     PushQuizView *open(const QString &term, quint32 coin = 0)
     {
@@ -163,7 +163,7 @@ private Q_SLOTS:
     {
         clock = std::make_unique<VirtualClock>();
         scoped = std::make_unique<ScopedClock>(*clock);
-        fox = std::make_unique<ui::FoxReaction>([](ui::FoxMood) {});
+        fox = std::make_unique<vesk::ui::FoxReaction>([](vesk::ui::FoxMood) {});
         fake = std::make_unique<FakeBackend>();
         QVERIFY(fake->listen());
         client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
@@ -195,7 +195,7 @@ private Q_SLOTS:
         QCOMPARE(view->header()->text().contains("1</b>"), true);
         QCOMPARE(view->progress()->fraction(), 0.0);
         QVERIFY(round<ArrangeRoundView>(view));
-        QCOMPARE(fox->mood(), ui::FoxMood::Wave);
+        QCOMPARE(fox->mood(), vesk::ui::FoxMood::Wave);
     }
 
     void anUnknownTermShowsItsWordScreen()
@@ -216,17 +216,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<bool>>("rounds");
         QTest::addColumn<int>("score");
-        QTest::addColumn<ui::FoxMood>("mood");
+        QTest::addColumn<vesk::ui::FoxMood>("mood");
         QTest::addColumn<QString>("subtitleKey");
-        QTest::addRow("3") << QList<bool>{true, true, true} << 3 << ui::FoxMood::Happy << "pushQuiz.doneGood";
-        QTest::addRow("2") << QList<bool>{true, false, true} << 2 << ui::FoxMood::Idle << "pushQuiz.doneGood";
-        QTest::addRow("1") << QList<bool>{true, false, false} << 1 << ui::FoxMood::Sad << "pushQuiz.doneBad";
+        QTest::addRow("3") << QList<bool>{true, true, true} << 3 << vesk::ui::FoxMood::Happy << "pushQuiz.doneGood";
+        QTest::addRow("2") << QList<bool>{true, false, true} << 2 << vesk::ui::FoxMood::Idle << "pushQuiz.doneGood";
+        QTest::addRow("1") << QList<bool>{true, false, false} << 1 << vesk::ui::FoxMood::Sad << "pushQuiz.doneBad";
     }
     void theResultFollowsTheScore()
     {
         QFETCH(QList<bool>, rounds);
         QFETCH(int, score);
-        QFETCH(ui::FoxMood, mood);
+        QFETCH(vesk::ui::FoxMood, mood);
         QFETCH(QString, subtitleKey);
         QVERIFY(run(store->load()).ok());
         PushQuizView *view = open("apple");
@@ -241,7 +241,7 @@ private Q_SLOTS:
         }
         QCOMPARE(view->model()->score(), score);
         QCOMPARE(view->screen(), PushQuizView::Screen::Done);
-        auto *result = view->doneView()->findChild<ui::GameResultView *>();
+        auto *result = view->doneView()->findChild<vesk::ui::GameResultView *>();
         QVERIFY(result);
         QCOMPARE(result->result().mood, mood);
         const LocalizedArgs args{{"score", score}, {"total", 3}, {"word", "apple"}};
@@ -249,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(feedback.successes, score);
         QCOMPARE(feedback.errors, view->model()->mistakes());
         QTest::mouseClick(result->actionButton(), Qt::LeftButton);
-        QCOMPARE(dismissed, 1);
+        QTRY_COMPARE(dismissed, 1);
         QTRY_COMPARE(fake->count("POST", "/practice/1"), 1);
     }
 
