@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/net/SecretStore.h"
+#include "platform/Feedback.h"
 #include "platform/GlobalHotkey.h"
 #include "platform/Notifier.h"
 #include "platform/SelectionReader.h"
@@ -27,6 +28,7 @@ struct PlatformParts
     std::unique_ptr<platform::LauncherBadge> badge;
     std::unique_ptr<platform::PushChannel> pushChannel; // quiz messages from the push distributor
     std::unique_ptr<ui::FoxVoiceOutput> foxVoice;
+    std::unique_ptr<platform::Feedback> feedback;   // the answer cue of practice screens
     std::unique_ptr<platform::SelectionSource> selection; // what the add-selected-word action reads
     std::unique_ptr<platform::HotkeyBackend> hotkey;      // Ctrl+Alt+Z
     bool startUpdater = true;                       // the update checker's daily schedule

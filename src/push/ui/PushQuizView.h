@@ -60,6 +60,7 @@ public:
     // The sheet's whole content: a navigation stack with this view at its root.
     static vesk::ui::NavStack *makeSheet(QString term, PushQuizSheetServices services, QWidget *parent = nullptr);
 
+    const QString &term() const { return m_term; }
     Screen screen() const { return m_screen; }
     PushQuizModel *model() const { return m_model.get(); }
     QWidget *roundView() const { return m_round; }
