@@ -22,6 +22,7 @@ PlatformParts programParts()
     parts.feedback = std::make_unique<platform::SilentFeedback>();
     parts.selection = platform::SelectionSource::create();
     parts.hotkey = platform::HotkeyBackend::create();
+    parts.textRecognizer = std::make_unique<platform::TesseractRecognizer>();
     return parts;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/SelectionReader.h"
 #include "platform/PushChannel.h"
 #include "platform/Speech.h"
+#include "platform/TextRecognizer.h"
 #include "ui/fox/FoxVoice.h"
 
 #include <QString>
@@ -31,14 +32,15 @@ struct PlatformParts
     std::unique_ptr<platform::Feedback> feedback;   // the answer cue of practice screens
     std::unique_ptr<platform::SelectionSource> selection; // what the add-selected-word action reads
     std::unique_ptr<platform::HotkeyBackend> hotkey;      // Ctrl+Alt+Z
+    std::unique_ptr<platform::TextRecognizer> textRecognizer; // reads photographed pages
     bool startUpdater = true;                       // the update checker's daily schedule
 };
 
 // The program's parts: the base URL of VESK_API_BASE_URL (else production), the user's
 // defaults file, the desktop's secret service, QtSpeech, the freedesktop notifier, launcher
-// badge and push channel on the session bus, the default audio output, and the selection
-// reader and hot key the desktop allows (X11: PRIMARY and a key grab; elsewhere the clipboard
-// and none).
+// badge and push channel on the session bus, the default audio output, the selection reader
+// and hot key the desktop allows (X11: PRIMARY and a key grab; elsewhere the clipboard and
+// none), and Tesseract.
 PlatformParts programParts();
 
 } // namespace vesk::shell

@@ -165,6 +165,8 @@ VESKApp::VESKApp(Options options)
     connect(&m_client->vault(), &TokenVault::sessionNotPersisted, this, &VESKApp::showSessionNotice);
     m_speaker = required(std::move(parts.speaker), "speaker");
     platform::Speaker::setShared(m_speaker.get());
+    m_textRecognizer = required(std::move(parts.textRecognizer), "text recognizer");
+    platform::TextRecognizer::setShared(m_textRecognizer.get());
     m_foxVoice = std::make_unique<ui::FoxVoice>(required(std::move(parts.foxVoice), "audio output"));
     ui::FoxVoice::setShared(m_foxVoice.get());
     m_foxReaction = std::make_unique<ui::FoxReaction>(
@@ -271,6 +273,7 @@ VESKApp::~VESKApp()
     platform::Feedback::setShared(nullptr);
     ui::FoxReaction::setShared(nullptr);
     ui::FoxVoice::setShared(nullptr);
+    platform::TextRecognizer::setShared(nullptr);
     platform::Speaker::setShared(nullptr);
     APIClient::setShared(nullptr);
     Localization::setShared(nullptr);

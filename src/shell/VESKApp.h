@@ -109,6 +109,7 @@ public:
     APIClient &client() { return *m_client; }
     TokenVault &vault();
     platform::Speaker &speaker() { return *m_speaker; }
+    platform::TextRecognizer &textRecognizer() { return *m_textRecognizer; }
     platform::Notifier &notifier() { return *m_notifier; }
     platform::Feedback &feedback() { return *m_feedback; }
     platform::LauncherBadge &badge() { return *m_badge; }
@@ -153,6 +154,7 @@ private:
     std::unique_ptr<Localization> m_localization;
     std::unique_ptr<APIClient> m_client;
     std::unique_ptr<platform::Speaker> m_speaker;
+    std::unique_ptr<platform::TextRecognizer> m_textRecognizer;
     std::unique_ptr<ui::FoxVoice> m_foxVoice;
     std::unique_ptr<ui::FoxReaction> m_foxReaction;
     std::unique_ptr<platform::Notifier> m_notifier;

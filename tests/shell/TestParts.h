@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeTextRecognizer.h"
 #include "MemorySecretStore.h"
 
 #include "shell/Composition.h"
@@ -32,6 +33,7 @@ inline shell::PlatformParts testParts(const QUrl &baseUrl, const QString &defaul
     parts.feedback = std::make_unique<platform::RecordingFeedback>();
     parts.selection = std::make_unique<platform::ClipboardSelection>();
     parts.hotkey = std::make_unique<platform::NoHotkey>();
+    parts.textRecognizer = std::make_unique<FakeTextRecognizer>();
     parts.startUpdater = false;
     return parts;
 }
