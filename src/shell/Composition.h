@@ -40,7 +40,7 @@ struct PlatformParts
 // defaults file, the desktop's secret service, QtSpeech, the freedesktop notifier, launcher
 // badge and push channel on the session bus, the default audio output, the selection reader
 // and hot key the desktop allows (X11: PRIMARY and a key grab; elsewhere the clipboard and
-// none), and Tesseract.
+// none), Tesseract and the silent answer cue.
 PlatformParts programParts();
 
 } // namespace vesk::shell

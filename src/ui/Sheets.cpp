@@ -655,7 +655,7 @@ bool NavStack::pushValue(const QVariant &value)
     return true;
 }
 
-QWidget *withWindowBack(QWidget *page)
+QWidget *withWindowBack(QWidget *page, const QString &title)
 {
     auto *container = new QWidget();
     container->setObjectName(QStringLiteral("windowBackPage"));
@@ -670,6 +670,12 @@ QWidget *withWindowBack(QWidget *page)
     back->setObjectName(QStringLiteral("windowBack"));
     QObject::connect(back, &QAbstractButton::clicked, back, [back] { dismiss(back); });
     row->addWidget(back);
+    if (!title.isEmpty()) {
+        QLabel *label = themedLabel(title, 17, QFont::Bold, ColorToken::TextPrimary, toolbar);
+        label->setObjectName(QStringLiteral("windowTitle"));
+        row->addSpacing(8);
+        row->addWidget(label);
+    }
     row->addStretch(1);
     column->addWidget(toolbar);
     page->setParent(container);

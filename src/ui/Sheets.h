@@ -213,8 +213,8 @@ private:
 };
 
 // A page pushed in the window: a toolbar row above it holding the round "chevron.left" bar
-// button (label "Back"), which pops the page.
-QWidget *withWindowBack(QWidget *page);
+// button (label "Back"), which pops the page, and the page's title beside it when one is given.
+QWidget *withWindowBack(QWidget *page, const QString &title = {});
 // A page pushed inside a sheet: a header bar with a back circle and the title, which pops only
 // that page.
 QWidget *withSheetHeader(QWidget *page, const QString &title);
