@@ -1,5 +1,8 @@
 #include "shell/Adapters.h"
 #include "push/PushManager.h"
+#include "push/ui/PushQuizView.h"
+#include "platform/Feedback.h"
+#include "ui/fox/FoxReaction.h"
 
 #include "addword/AddWordService.h"
 
@@ -171,6 +174,16 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         auto *stack = new ui::NavStack(view, parent);
         openWordScreens(view, stack);
         return stack;
+    }
+    case Screen::PushQuiz: {
+        push::ui::PushQuizSheetServices services;
+        services.words = m_context.words;
+        services.toast = m_context.toast;
+        services.speaker = m_context.speaker;
+        services.fox = &ui::FoxReaction::shared();
+        services.feedback = &platform::Feedback::shared();
+        services.dismiss = args.dismiss;
+        return push::ui::PushQuizView::makeSheet(args.term, std::move(services), parent);
     }
     case Screen::Games: {
         games::GameContext games;
