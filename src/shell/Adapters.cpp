@@ -1,5 +1,8 @@
 #include "shell/Adapters.h"
 #include "push/PushManager.h"
+#include "push/ui/PushQuizView.h"
+#include "platform/Feedback.h"
+#include "ui/fox/FoxReaction.h"
 
 #include "addword/AddWordService.h"
 
@@ -190,6 +193,16 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         };
         services.dismiss = args.dismiss;
         return new training::ui::TrainingView(std::move(services), parent);
+    }
+    case Screen::PushQuiz: {
+        push::ui::PushQuizSheetServices services;
+        services.words = m_context.words;
+        services.toast = m_context.toast;
+        services.speaker = m_context.speaker;
+        services.fox = &ui::FoxReaction::shared();
+        services.feedback = &platform::Feedback::shared();
+        services.dismiss = args.dismiss;
+        return push::ui::PushQuizView::makeSheet(args.term, std::move(services), parent);
     }
     case Screen::Games: {
         games::GameContext games;

@@ -21,6 +21,7 @@
 #include "shell/VESKApp.h"
 #include "training/ui/TrainingView.h"
 #include "push/PushManager.h"
+#include "push/ui/PushQuizView.h"
 #include "shell/WindowContent.h"
 #include "ui/PlaceholderScreen.h"
 #include "games/GameScreen.h"
@@ -488,7 +489,11 @@ private Q_SLOTS:
         MainTabView *tabs = root()->tabs();
         QVERIFY(tabs);
         QVERIFY(tabs->quizSheet());
-        QCOMPARE(placeholderTitle(tabs->quizSheet()->content()), "serendipity");
+        auto *quizStack = qobject_cast<ui::NavStack *>(tabs->quizSheet()->content());
+        QVERIFY(quizStack);
+        auto *quiz = qobject_cast<push::ui::PushQuizView *>(quizStack->page(0));
+        QVERIFY(quiz);
+        QCOMPARE(quiz->term(), QStringLiteral("serendipity"));
 
         // Another word replaces the open quiz; the same word again changes nothing.
         QPointer<ui::Sheet> first = tabs->quizSheet();
