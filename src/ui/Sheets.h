@@ -34,7 +34,8 @@ struct SheetMetrics
 };
 
 enum class SheetKind {
-    Standard, // ideal 600 × 680, never under 560 × 560, with the round close button; Escape closes
+    Standard, // ideal 600 × 680, never under 560 × 560, with the round close button; Escape closes.
+              // A content of fixed size (setFixedSize) gets a card of its own size instead.
     Full, // fills the window content; closes only through its content
 };
 
