@@ -7,6 +7,7 @@
 #include "auth/AuthViews.h"
 #include "auth/OnboardingView.h"
 #include "core/net/APIClient.h"
+#include "profile/ProfileView.h"
 #include "ui/Sheets.h"
 #include "words/WordsStore.h"
 #include "words/ui/SearchView.h"
@@ -115,6 +116,16 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         auto *stack = new ui::NavStack(view, parent);
         openWordScreens(view, stack);
         return stack;
+    }
+    case Screen::Profile: {
+        profile::ProfileServices services;
+        services.auth = m_context.auth;
+        services.settings = m_context.settings;
+        services.toast = m_context.toast;
+        auto *view = new profile::ProfileView(std::move(services), parent);
+        if (const auto route = profile::profileRouteFromRaw(args.route))
+            view->push(*route);
+        return view;
     }
     default:
         return m_fallback.create(screen, args, parent);

@@ -3,6 +3,7 @@
 #include "demo/DemoOnboarding.h"
 #include "demo/DemoWordCards.h"
 #include "demo/DemoNotes.h"
+#include "demo/DemoProfile.h"
 #include "demo/DemoWords.h"
 
 #include <QJsonArray>
@@ -28,11 +29,12 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent, int generatedWor
     };
     installAuth();
     installEvents();
-    new DemoWords(*this, generatedWords);
+    auto *words = new DemoWords(*this, generatedWords);
     new DemoWordCards(*this);
-    new DemoAccounts(*this);
+    auto *accounts = new DemoAccounts(*this);
     new DemoOnboarding(*this);
     new DemoNotes(*this);
+    new DemoProfile(*this, *words, *accounts);
 }
 
 bool DemoBackend::isAuthorized(const RecordedRequest &request) const

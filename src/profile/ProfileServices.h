@@ -1,0 +1,36 @@
+#pragma once
+
+#include "wordcard/Services.h"
+
+#include <QString>
+#include <QUrl>
+
+namespace vesk {
+class AuthStore;
+class AppSettings;
+namespace ui {
+class ToastCenter;
+}
+}
+
+// What the profile screens are handed: the session, the settings, the toast centre and the
+// opener of outside addresses (a recorder in tests).
+namespace vesk::profile {
+
+struct ProfileServices
+{
+    AuthStore *auth = nullptr;
+    AppSettings *settings = nullptr;
+    ui::ToastCenter *toast = nullptr;
+    wordcard::UrlOpener openUrl = wordcard::systemUrlOpener();
+};
+
+// The service's pages and the support address.
+inline const QString kPrivacyPolicyAddress = QStringLiteral("https://vesk.app/privacy");
+inline const QString kTermsOfUseAddress = QStringLiteral("https://vesk.app/terms");
+inline const QString kSupportEmail = QStringLiteral("support@vesk.app");
+
+// Hands `address` to `open` when it reads as an absolute address; anything else opens nothing.
+void openAddress(const wordcard::UrlOpener &open, const QString &address);
+
+} // namespace vesk::profile
