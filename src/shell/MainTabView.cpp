@@ -44,6 +44,18 @@ MainTabView::MainTabView(ShellServices services, QWidget *parent)
     }
 }
 
+MainTabView::~MainTabView()
+{
+    // The sheets lie on the window's layer, which may outlive this view (the content is rebuilt
+    // after a language switch): close them without their closing reaching back into this view.
+    for (Sheet *sheet : {m_training.data(), m_add.data(), m_quiz.data(), m_profile.data(), m_tutorials.data()}) {
+        if (!sheet)
+            continue;
+        sheet->disconnect(this);
+        sheet->close();
+    }
+}
+
 QWidget *MainTabView::currentScreen() const
 {
     return m_screen;

@@ -29,6 +29,7 @@ class MainTabView : public QWidget
     Q_OBJECT
 public:
     MainTabView(ShellServices services, QWidget *parent = nullptr);
+    ~MainTabView() override;
 
     MainTab tab() const { return m_tab; }
     void setTab(MainTab tab);
