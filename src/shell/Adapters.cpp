@@ -6,6 +6,7 @@
 #include "auth/AuthStore.h"
 #include "auth/AuthViews.h"
 #include "auth/OnboardingView.h"
+#include "books/BooksStore.h"
 #include "core/net/APIClient.h"
 #include "profile/ProfileView.h"
 #include "ui/Sheets.h"
@@ -58,7 +59,14 @@ void WordsReset::reset()
     wordcard::WordCardCache::shared().clear();
 }
 
-EventsListener::EventsListener(SessionPort &session, WordsStore &words)
+void BooksReset::reset()
+{
+    if (m_log)
+        m_log->append(QStringLiteral("books.reset"));
+    m_store.reset();
+}
+
+EventsListener::EventsListener(SessionPort &session, WordsStore &words, BooksStore &books)
     : m_session(session)
 {
     m_targets.wordsLastFetch = [&words] {
@@ -68,7 +76,7 @@ EventsListener::EventsListener(SessionPort &session, WordsStore &words)
         return Clock::instance().wallNow().addMSecs(-words.fetchAge().count());
     };
     m_targets.loadWords = [&words](bool force) { return words.load(force); };
-    // BOOKS-AREA HOOK: the books store's load(force:) joins here when it lands.
+    m_targets.loadBooks = [&books](bool force) { return books.load(force); };
 }
 
 QCoro::Task<> EventsListener::run(std::stop_token stop)

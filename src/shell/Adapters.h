@@ -12,6 +12,7 @@
 namespace vesk {
 class AuthStore;
 class WordsStore;
+class BooksStore;
 namespace ui {
 class NavStack;
 }
@@ -52,12 +53,24 @@ private:
     QStringList *m_log;
 };
 
-// The live-refresh listener over the shared client: reloads the words (and the books, once
-// their store exists) when the back end reports a change.
+// The books store as it is emptied at sign-out; each reset is noted in `log`.
+class BooksReset : public ResettablePort
+{
+public:
+    BooksReset(BooksStore &store, QStringList *log) : m_store(store), m_log(log) {}
+    void reset() override;
+
+private:
+    BooksStore &m_store;
+    QStringList *m_log;
+};
+
+// The live-refresh listener over the shared client: reloads the words, then the books, when
+// the back end reports a change.
 class EventsListener : public LiveRefreshPort
 {
 public:
-    EventsListener(SessionPort &session, WordsStore &words);
+    EventsListener(SessionPort &session, WordsStore &words, BooksStore &books);
     QCoro::Task<> run(std::stop_token stop) override;
 
 private:

@@ -117,6 +117,7 @@ AppContext VESKApp::context() const
     c.auth = m_auth.get();
     c.settings = m_settings.get();
     c.words = m_words.get();
+    c.books = m_books.get();
     c.toast = m_toast.get();
     c.speaker = m_speaker.get();
     return c;
@@ -180,7 +181,8 @@ VESKApp::VESKApp(Options options)
     m_wordsPort = std::make_unique<WordsReset>(*m_words, &m_resetLog);
     m_toast = std::make_unique<ui::ToastCenter>();
     // TRAINING-AREA HOOK: the training preferences store is made here once it exists.
-    m_books = std::make_unique<standin::RecordingStore>(QStringLiteral("books"), &m_resetLog);
+    m_books = std::make_unique<BooksStore>();
+    m_booksPort = std::make_unique<BooksReset>(*m_books, &m_resetLog);
     m_appUpdater = std::make_unique<update::AppUpdater>(*m_defaults, *m_notifier, *m_badge, update::AppUpdater::Options{});
     update::AppUpdater::setShared(m_appUpdater.get());
     if (parts.startUpdater)
@@ -203,7 +205,7 @@ VESKApp::VESKApp(Options options)
         m_badgeLabel = updater.badge().label();
     }
     m_addWord = std::make_unique<standin::AddWordService>();
-    m_liveRefresh = std::make_unique<EventsListener>(*m_session, *m_words);
+    m_liveRefresh = std::make_unique<EventsListener>(*m_session, *m_words, *m_books);
     m_standinScreens = std::make_unique<standin::Screens>();
     m_screens = std::make_unique<ProgramScreens>(context(), *m_standinScreens);
 
@@ -289,7 +291,7 @@ ShellServices VESKApp::services() const
     ShellServices s;
     s.session = m_session.get();
     s.words = m_wordsPort.get();
-    s.books = m_books.get();
+    s.books = m_booksPort.get();
     s.push = m_push.get();
     s.addWord = m_addWord.get();
     s.liveRefresh = m_liveRefresh.get();

@@ -8,6 +8,7 @@
 #include "shell/Adapters.h"
 #include "shell/Ports.h"
 #include "ui/Toasts.h"
+#include "books/BooksStore.h"
 #include "words/WordsStore.h"
 #include "shell/Composition.h"
 #include "shell/standins/StandinServices.h"
@@ -113,6 +114,7 @@ public:
     AuthStore &auth() { return *m_auth; }
     AppSettings &settings() { return *m_settings; }
     WordsStore &words() { return *m_words; }
+    BooksStore &books() { return *m_books; }
     ui::ToastCenter &toast() { return *m_toast; }
     AppContext context() const;
     standin::PushManager &push() { return *m_push; }
@@ -146,7 +148,8 @@ private:
     std::unique_ptr<WordsStore> m_words;
     std::unique_ptr<ResettablePort> m_wordsPort;
     std::unique_ptr<ui::ToastCenter> m_toast;
-    std::unique_ptr<standin::RecordingStore> m_books;
+    std::unique_ptr<BooksStore> m_books;
+    std::unique_ptr<ResettablePort> m_booksPort;
     std::unique_ptr<update::AppUpdater> m_appUpdater;
     std::unique_ptr<UpdaterPort> m_ownUpdater;
     UpdaterPort *m_updaterPort = nullptr;

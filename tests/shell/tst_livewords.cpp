@@ -5,6 +5,7 @@
 
 #include "core/net/APIClient.h"
 #include "shell/Adapters.h"
+#include "books/BooksStore.h"
 #include "words/WordsStore.h"
 
 #include <QTest>
@@ -54,7 +55,8 @@ private Q_SLOTS:
         fake->on("GET", "/events", Response::events());
         WordsStore &words = *store;
         SignedIn session;
-        shell::EventsListener listener(session, words);
+        BooksStore books(client.get());
+        shell::EventsListener listener(session, words, books);
         std::stop_source signOut;
         auto out = start(listener.run(signOut.get_token()));
         QVERIFY(fake->waitForEventStreams(1));
@@ -73,6 +75,37 @@ private Q_SLOTS:
         clock->advanceToNext();
         QTRY_COMPARE_WITH_TIMEOUT(words.words().value(0).progress, 40, 5000);
         QCOMPARE(fake->count("GET", "/words"), 2);
+
+        signOut.request_stop();
+        QTRY_VERIFY_WITH_TIMEOUT(out->finished, 5000);
+    }
+
+    // A change reloads the word list, then the books, forced: a book added elsewhere shows.
+    void aChangeReloadsTheWordsThenTheBooks()
+    {
+        fake->on("GET", "/words", Response::data(QJsonArray{wordJson("w1")}));
+        fake->enqueue("GET", "/books", Response::data(QJsonArray{QJsonObject{{"id", "b1"}, {"title", "Emma"}}}));
+        fake->on("GET", "/books", Response::data(QJsonArray{QJsonObject{{"id", "b2"}, {"title", "Dune"}},
+                                                            QJsonObject{{"id", "b1"}, {"title", "Emma"}}}));
+        fake->on("GET", "/events", Response::events());
+        BooksStore books(client.get());
+        QVERIFY(run(books.load(false)).ok());
+        QVERIFY(books.loaded());
+        clock->advance(2s); // the word list is not fresh
+        fake->clearRequests();
+
+        SignedIn session;
+        shell::EventsListener listener(session, *store, books);
+        std::stop_source signOut;
+        auto out = start(listener.run(signOut.get_token()));
+        QVERIFY(fake->waitForEventStreams(1));
+        fake->pushEvent("event: changed");
+        QTRY_COMPARE_WITH_TIMEOUT(books.books().size(), 2, 5000);
+        QStringList order;
+        for (const RecordedRequest &r : fake->requests())
+            if (r.method == "GET" && r.path != "/events")
+                order.append(r.path);
+        QCOMPARE(order, (QStringList{"/words", "/books"}));
 
         signOut.request_stop();
         QTRY_VERIFY_WITH_TIMEOUT(out->finished, 5000);

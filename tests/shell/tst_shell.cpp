@@ -251,9 +251,16 @@ private Q_SLOTS:
         openAndStart();
         QVERIFY(fake->waitForEventStreams(1));
         QVERIFY(app->resetLog().isEmpty());
+        // The screens are given the books store the shell resets.
+        QCOMPARE(app->context().books, &app->books());
+        fake->on("GET", "/books", Response::data(QJsonArray{QJsonObject{{"id", "b1"}, {"title", "Emma"}}}));
+        QVERIFY(run(app->books().load(false)).ok());
+        QCOMPARE(app->books().books().size(), 1);
 
         app->auth().setUser(std::nullopt);
         QCOMPARE(app->resetLog(), (QStringList{"words.reset", "books.reset"}));
+        QVERIFY(app->books().books().isEmpty());
+        QVERIFY(!app->books().loaded());
         QCOMPARE(root()->page(), RootView::Page::AuthFlow);
         QTRY_COMPARE_WITH_TIMEOUT(fake->openEventStreams(), 0, 5000);
         QTest::qWait(100);

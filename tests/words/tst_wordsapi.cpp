@@ -1,5 +1,6 @@
 #include "MemorySecretStore.h"
 #include "FakeBackend.h"
+#include "RequestCases.h"
 #include "TaskRunner.h"
 #include "WordFixtures.h"
 
@@ -13,17 +14,6 @@ using namespace vesk;
 using namespace vesk::test;
 
 namespace {
-
-using Call = std::function<QCoro::Task<>(APIClient &)>;
-
-struct RequestCase
-{
-    const char *name;
-    Call call;
-    QByteArray method;
-    QString target;
-    std::optional<QJsonObject> body;
-};
 
 // Arguments are named locals: the calls are coroutines awaited right here.
 const QList<RequestCase> &requestCases()
@@ -142,11 +132,6 @@ const QList<RequestCase> &requestCases()
     return cases;
 }
 
-QCoro::Task<> runCall(Call call, APIClient *client)
-{
-    co_await call(*client);
-}
-
 } // namespace
 
 class TstWordsApi : public QObject
@@ -171,25 +156,12 @@ private Q_SLOTS:
 
     void requestsGoOutExactly_data()
     {
-        QTest::addColumn<int>("index");
-        for (int i = 0; i < requestCases().size(); ++i)
-            QTest::addRow("%s", requestCases()[i].name) << i;
+        addRequestRows(requestCases());
     }
     void requestsGoOutExactly()
     {
         QFETCH(int, index);
-        const RequestCase &c = requestCases()[index];
-        run(runCall(c.call, client.get())); // the fake answers 404: only the request matters here
-        QCOMPARE(fake->requests().size(), 1);
-        const RecordedRequest r = fake->requests().first();
-        QCOMPARE(r.method, c.method);
-        QCOMPARE(r.target, c.target);
-        if (c.body) {
-            QCOMPARE(r.header("content-type"), "application/json");
-            QCOMPARE(QJsonDocument::fromJson(r.body).object(), *c.body);
-        } else {
-            QVERIFY(r.body.isEmpty());
-        }
+        checkRequest(*fake, *client, requestCases()[index]);
     }
 
     void answersAreDecoded()

@@ -1,5 +1,6 @@
 #include "demo/DemoBackend.h"
 #include "demo/DemoAccounts.h"
+#include "demo/DemoBooks.h"
 #include "demo/DemoOnboarding.h"
 #include "demo/DemoWordCards.h"
 #include "demo/DemoNotes.h"
@@ -35,6 +36,7 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent, int generatedWor
     new DemoOnboarding(*this);
     new DemoNotes(*this);
     new DemoProfile(*this, *words, *accounts);
+    new DemoBooks(*this);
 }
 
 bool DemoBackend::isAuthorized(const RecordedRequest &request) const

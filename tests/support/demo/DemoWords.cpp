@@ -270,6 +270,50 @@ QString DemoWords::vocabularyTranslation(const QString &term) const
     return QStringLiteral("перевод: ") + term;
 }
 
+std::optional<QJsonObject> DemoWords::dictionaryEntry(const QString &term)
+{
+    for (const Entry &e : kVocabulary) {
+        if (term.compare(QString::fromUtf8(e.word), Qt::CaseInsensitive) != 0)
+            continue;
+        QJsonObject entry{{"word", QString::fromUtf8(e.word)}, {"translation", QString::fromUtf8(e.translation)}};
+        if (e.category)
+            entry.insert("category", QString::fromLatin1(e.category));
+        return entry;
+    }
+    return std::nullopt;
+}
+
+QJsonArray DemoWords::dictionary()
+{
+    QJsonArray out;
+    for (const Entry &e : kVocabulary)
+        out.append(*dictionaryEntry(QString::fromUtf8(e.word)));
+    return out;
+}
+
+QJsonObject DemoWords::saveFromPage(const QString &term, const QString &translation, const std::optional<QString> &type,
+                                    const QJsonObject &source, bool *existed)
+{
+    const int index = indexOfTerm(term);
+    *existed = index >= 0;
+    QJsonObject w = *existed ? m_words.at(index).toObject() : newWord(term, translation);
+    if (!*existed && type)
+        w["type"] = *type;
+    QJsonArray sources = w.value("sources").toArray();
+    const bool linked = std::any_of(sources.begin(), sources.end(), [&](const QJsonValue &s) {
+        return s.toObject().value("page_id") == source.value("page_id");
+    });
+    if (!linked)
+        sources.append(source);
+    w["sources"] = sources;
+    if (*existed)
+        m_words.replace(index, w);
+    else
+        m_words.prepend(w);
+    m_demo.announceChange();
+    return w;
+}
+
 Response DemoWords::list(const RecordedRequest &)
 {
     return Response::data(m_words);

@@ -22,6 +22,14 @@ public:
 
     const QJsonArray &words() const { return m_words; }
 
+    // One entry of the demo dictionary: {"word", "translation", "category"?}; none when unknown.
+    static std::optional<QJsonObject> dictionaryEntry(const QString &term);
+    static QJsonArray dictionary();
+    // Saves a term met on a book page (the reader's saves): a new word with that page as its
+    // source, or the existing word with the page added to its sources. `existed` says which.
+    QJsonObject saveFromPage(const QString &term, const QString &translation, const std::optional<QString> &type,
+                             const QJsonObject &source, bool *existed);
+
 private:
     void seed();
     void install();

@@ -1,0 +1,241 @@
+#include "books/BooksStore.h"
+
+#include <QPointer>
+
+namespace vesk {
+
+namespace {
+
+// BookWithPages has no equality of its own: the store compares what it shows.
+bool sameDetail(const BookWithPages &a, const BookWithPages &b)
+{
+    return a.id == b.id && a.title == b.title && a.coverUrl == b.coverUrl && a.pages == b.pages;
+}
+
+} // namespace
+
+BooksStore::BooksStore(APIClient *client, QObject *parent)
+    : QObject(parent)
+    , m_client(client)
+{
+}
+
+BooksStore::~BooksStore() = default;
+
+APIClient &BooksStore::client() const
+{
+    return m_client ? *m_client : APIClient::shared();
+}
+
+const Book *BooksStore::book(const QString &id) const
+{
+    for (const Book &b : m_books)
+        if (b.id == id)
+            return &b;
+    return nullptr;
+}
+
+Book *BooksStore::findBook(const QString &id)
+{
+    for (Book &b : m_books)
+        if (b.id == id)
+            return &b;
+    return nullptr;
+}
+
+const BookWithPages *BooksStore::detail(const QString &bookId) const
+{
+    const auto it = m_details.constFind(bookId);
+    return it == m_details.constEnd() ? nullptr : &*it;
+}
+
+const BookPage *BooksStore::page(const QString &bookId, const QString &pageId) const
+{
+    const BookWithPages *d = detail(bookId);
+    return d ? d->page(pageId) : nullptr;
+}
+
+template<typename F>
+void BooksStore::editBook(const QString &id, F edit)
+{
+    Book *b = findBook(id);
+    if (!b)
+        return;
+    const Book before = *b;
+    edit(*b);
+    if (!(before == *b))
+        Q_EMIT booksChanged();
+}
+
+template<typename F>
+void BooksStore::editDetail(const QString &id, F edit)
+{
+    const auto it = m_details.find(id);
+    if (it == m_details.end())
+        return;
+    const BookWithPages before = *it;
+    edit(*it);
+    if (!sameDetail(before, *it))
+        Q_EMIT detailChanged(id);
+}
+
+QCoro::Task<> BooksStore::load(bool force)
+{
+    if (m_loaded && !force)
+        co_return;
+    QPointer<BooksStore> self(this);
+    const quint64 generation = m_generation;
+    const quint64 number = ++m_loadsStarted;
+    setIsLoading(m_books.isEmpty());
+
+    std::optional<QList<Book>> answer;
+    try {
+        answer = co_await BooksAPI::fetchBooks(client());
+    } catch (...) {
+        // A failed load keeps what was there and reports nothing.
+    }
+    if (!self)
+        co_return;
+    if (answer && generation == m_generation && number > m_loadApplied) {
+        m_loadApplied = number;
+        setBooks(std::move(*answer));
+        setLoaded(true);
+    }
+    if (number == m_loadsStarted)
+        setIsLoading(false);
+}
+
+QCoro::Task<> BooksStore::loadDetail(QString bookId, bool touch)
+{
+    QPointer<BooksStore> self(this);
+    const quint64 generation = m_generation;
+    APIClient &api = client();
+    if (touch)
+        BooksAPI::touchBook(bookId, api); // runs beside the fetch; never throws
+
+    std::optional<BookWithPages> answer;
+    try {
+        answer = co_await BooksAPI::fetchBook(bookId, api);
+    } catch (...) {
+        // An earlier cached copy stays.
+    }
+    if (!self || !answer || generation != m_generation)
+        co_return;
+    const auto it = m_details.constFind(bookId);
+    if (it != m_details.constEnd() && sameDetail(*it, *answer))
+        co_return;
+    m_details.insert(bookId, std::move(*answer));
+    Q_EMIT detailChanged(bookId);
+}
+
+QCoro::Task<> BooksStore::rename(QString bookId, QString title)
+{
+    QPointer<BooksStore> self(this);
+    const quint64 generation = m_generation;
+    co_await BooksAPI::renameBook(bookId, title, client());
+    if (!self || generation != m_generation)
+        co_return;
+    editDetail(bookId, [&](BookWithPages &d) { d.title = title; });
+    editBook(bookId, [&](Book &b) { b.title = title; });
+}
+
+QCoro::Task<> BooksStore::setCover(QString bookId, QString url)
+{
+    QPointer<BooksStore> self(this);
+    const quint64 generation = m_generation;
+    co_await BooksAPI::setBookCover(bookId, url, client());
+    if (!self || generation != m_generation)
+        co_return;
+    editDetail(bookId, [&](BookWithPages &d) { d.coverUrl = url; });
+    editBook(bookId, [&](Book &b) { b.coverUrl = url; });
+}
+
+QCoro::Task<Book> BooksStore::create(QString title, std::optional<QString> coverUrl)
+{
+    QPointer<BooksStore> self(this);
+    const quint64 generation = m_generation;
+    Book created = co_await BooksAPI::createBook(title, coverUrl, client());
+    if (!self || generation != m_generation)
+        co_return created;
+    // A live reload may have listed the new book before this answer came: one tile, first.
+    QList<Book> books = m_books;
+    const auto listed = std::find_if(books.begin(), books.end(), [&](const Book &b) { return b.id == created.id; });
+    if (listed != books.end())
+        books.erase(listed);
+    books.prepend(created);
+    setBooks(std::move(books));
+    co_return created;
+}
+
+QCoro::Task<BookPage> BooksStore::addPage(QString bookId, QString text, std::optional<QString> photoUrl)
+{
+    QPointer<BooksStore> self(this);
+    const quint64 generation = m_generation;
+    BookPage added = co_await BooksAPI::addBookPage(bookId, text, photoUrl, client());
+    if (!self || generation != m_generation)
+        co_return added;
+    editDetail(bookId, [&](BookWithPages &d) { d.pages.append(added); });
+    editBook(bookId, [](Book &b) { b.pageCount = b.pageCount.value_or(0) + 1; });
+    co_return added;
+}
+
+QCoro::Task<> BooksStore::updatePageText(QString bookId, QString pageId, QString text)
+{
+    QPointer<BooksStore> self(this);
+    const quint64 generation = m_generation;
+    const BookPage updated = co_await BooksAPI::updateBookPageText(bookId, pageId, text, client());
+    if (!self || generation != m_generation)
+        co_return;
+    editDetail(bookId, [&](BookWithPages &d) {
+        for (BookPage &p : d.pages) {
+            if (p.id == pageId) {
+                p = updated;
+                return;
+            }
+        }
+    });
+}
+
+QCoro::Task<> BooksStore::deletePage(QString bookId, QString pageId)
+{
+    QPointer<BooksStore> self(this);
+    const quint64 generation = m_generation;
+    co_await BooksAPI::deleteBookPage(bookId, pageId, client());
+    if (!self || generation != m_generation)
+        co_return;
+    editDetail(bookId, [&](BookWithPages &d) { d.pages.removeIf([&](const BookPage &p) { return p.id == pageId; }); });
+    editBook(bookId, [](Book &b) { b.pageCount = std::max<qint64>(0, b.pageCount.value_or(1) - 1); });
+}
+
+void BooksStore::reset()
+{
+    ++m_generation;
+    setBooks({});
+    const QStringList dropped = m_details.keys();
+    m_details.clear();
+    for (const QString &id : dropped)
+        Q_EMIT detailChanged(id);
+    setLoaded(false);
+}
+
+void BooksStore::setBooks(QList<Book> books)
+{
+    if (books == m_books)
+        return;
+    m_books = std::move(books);
+    Q_EMIT booksChanged();
+}
+
+void BooksStore::setIsLoading(bool value)
+{
+    if (std::exchange(m_isLoading, value) != value)
+        Q_EMIT isLoadingChanged(value);
+}
+
+void BooksStore::setLoaded(bool value)
+{
+    if (std::exchange(m_loaded, value) != value)
+        Q_EMIT loadedChanged(value);
+}
+
+} // namespace vesk
