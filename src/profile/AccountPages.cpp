@@ -35,37 +35,6 @@ QLabel *caption(const QString &text, QWidget *parent)
     return l;
 }
 
-class IconSquare : public QWidget
-{
-public:
-    IconSquare(QString icon, int side, int iconSize, qreal radius, qreal fillOpacity, QWidget *parent)
-        : QWidget(parent), m_icon(std::move(icon)), m_iconSize(iconSize), m_radius(radius), m_opacity(fillOpacity)
-    {
-        setFixedSize(side, side);
-        ui::repaintOnThemeChange(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (m_opacity > 0) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(ui::withAlpha(ui::Theme::accent(), m_opacity));
-            p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-        }
-        const qreal o = (width() - m_iconSize) / 2.0;
-        ui::icons::paint(p, QRectF(o, o, m_iconSize, m_iconSize), m_icon, ui::Theme::accent());
-    }
-
-private:
-    QString m_icon;
-    int m_iconSize;
-    qreal m_radius;
-    qreal m_opacity;
-};
-
 // The contact row: a rounded card on Theme.fill that opens the mail application.
 class MailRow : public ui::HoverButton
 {
@@ -75,7 +44,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 14, 14, 14);
         row->setSpacing(12);
-        row->addWidget(new IconSquare(QStringLiteral("envelope"), 40, 18, 12, 0.1, this));
+        row->addWidget(new IconTile(QStringLiteral("envelope"), ui::ColorToken::Accent, 40, 18, 12, IconTile::Backdrop::SoftTint, ui::ColorToken::Fill, this));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
         texts->addWidget(ui::label(QStringLiteral("Email Support"), 15, QFont::DemiBold, ui::ColorToken::TextPrimary, this));

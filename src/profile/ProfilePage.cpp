@@ -4,6 +4,7 @@
 #include "ui/Components.h"
 #include "ui/Widgets.h"
 
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -21,6 +22,33 @@ QScrollArea *scrollPage(QWidget *content)
     ui::fillBackground(content, ui::ColorToken::Background);
     area->setWidget(content);
     return area;
+}
+
+IconTile::IconTile(QString icon, ui::ColorToken tint, int side, int iconSize, qreal radius, Backdrop backdrop,
+                   ui::ColorToken fill, QWidget *parent)
+    : QWidget(parent)
+    , m_icon(std::move(icon))
+    , m_tint(tint)
+    , m_iconSize(iconSize)
+    , m_radius(radius)
+    , m_backdrop(backdrop)
+    , m_fill(fill)
+{
+    setFixedSize(side, side);
+    ui::repaintOnThemeChange(this);
+}
+
+void IconTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_backdrop != Backdrop::None) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_backdrop == Backdrop::Token ? ui::Theme::color(m_fill) : ui::withAlpha(ui::Theme::color(m_tint), 0.1));
+        p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    }
+    const qreal o = (width() - m_iconSize) / 2.0;
+    ui::icons::paint(p, QRectF(o, o, m_iconSize, m_iconSize), m_icon, ui::Theme::color(m_tint));
 }
 
 void openAddress(const wordcard::UrlOpener &open, const QString &address)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "ui/Theme.h"
+
 #include <QWidget>
+
+#include <optional>
 
 class QScrollArea;
 
@@ -9,5 +13,26 @@ class QScrollArea;
 namespace vesk::profile {
 
 QScrollArea *scrollPage(QWidget *content);
+
+// A symbol centred on a rounded tile: the tile in `fill`, else in the tint at 10 %; a bare
+// tile draws the symbol alone.
+class IconTile : public QWidget
+{
+public:
+    enum class Backdrop { SoftTint, Token, None };
+    IconTile(QString icon, ui::ColorToken tint, int side, int iconSize, qreal radius,
+             Backdrop backdrop = Backdrop::SoftTint, ui::ColorToken fill = ui::ColorToken::Fill, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_icon;
+    ui::ColorToken m_tint;
+    int m_iconSize;
+    qreal m_radius;
+    Backdrop m_backdrop;
+    ui::ColorToken m_fill;
+};
 
 } // namespace vesk::profile

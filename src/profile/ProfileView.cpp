@@ -222,37 +222,6 @@ private:
     QString m_value;
 };
 
-class IconTile : public QWidget
-{
-public:
-    IconTile(QString icon, ui::ColorToken tint, int side, int iconSize, qreal radius, std::optional<ui::ColorToken> fill,
-             QWidget *parent)
-        : QWidget(parent), m_icon(std::move(icon)), m_tint(tint), m_iconSize(iconSize), m_radius(radius), m_fill(fill)
-    {
-        setFixedSize(side, side);
-        ui::repaintOnThemeChange(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_fill ? ui::Theme::color(*m_fill) : ui::withAlpha(ui::Theme::color(m_tint), 0.1));
-        p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-        const qreal o = (width() - m_iconSize) / 2.0;
-        ui::icons::paint(p, QRectF(o, o, m_iconSize, m_iconSize), m_icon, ui::Theme::color(m_tint));
-    }
-
-private:
-    QString m_icon;
-    ui::ColorToken m_tint;
-    int m_iconSize;
-    qreal m_radius;
-    std::optional<ui::ColorToken> m_fill;
-};
-
 class StatCardButton : public ui::HoverButton
 {
 public:
@@ -263,7 +232,7 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(12, 12, 12, 12);
         column->setSpacing(0);
-        column->addWidget(new IconTile(card.icon, tint, 30, 14, 9, std::nullopt, this));
+        column->addWidget(new IconTile(card.icon, tint, 30, 14, 9, IconTile::Backdrop::SoftTint, ui::ColorToken::Fill, this));
         column->addSpacing(12);
         column->addStretch(1);
         m_value = new StatValue(this);
@@ -319,7 +288,7 @@ public:
         m_layout = new QHBoxLayout(this);
         m_layout->setContentsMargins(14, 11, 14, 11);
         m_layout->setSpacing(12);
-        m_layout->addWidget(new IconTile(icon, ui::ColorToken::Accent, 32, 15, 10, ui::ColorToken::Fill, this));
+        m_layout->addWidget(new IconTile(icon, ui::ColorToken::Accent, 32, 15, 10, IconTile::Backdrop::Token, ui::ColorToken::Fill, this));
         m_layout->addWidget(ui::label(title, 15, QFont::Medium, ui::ColorToken::TextPrimary, this), 1);
     }
     QHBoxLayout *layout() const { return m_layout; }
@@ -327,7 +296,7 @@ public:
     {
         if (chevron)
             m_layout->addWidget(new IconTile(QStringLiteral("chevron.right"), ui::ColorToken::TextSecondary, 12, 12, 0,
-                                             std::nullopt, this));
+                                             IconTile::Backdrop::None, ui::ColorToken::Fill, this));
         for (QWidget *child : findChildren<QWidget *>())
             if (!qobject_cast<QAbstractButton *>(child))
                 child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -600,7 +569,7 @@ void ProfileRootPage::build()
     foxRow->setContentsMargins(14, 8, 14, 8);
     foxRow->setSpacing(12);
     foxRow->addWidget(new IconTile(QStringLiteral("speaker.wave.2"), ui::ColorToken::Accent, 32, 15, 10,
-                                   ui::ColorToken::Fill, foxLine));
+                                   IconTile::Backdrop::Token, ui::ColorToken::Fill, foxLine));
     const QString foxTitle = localized(QStringLiteral("profile.foxSounds"));
     foxRow->addWidget(ui::label(foxTitle, 15, QFont::Medium, ui::ColorToken::TextPrimary, foxLine), 1);
     m_foxSwitch = new ui::ToggleSwitch(m_services.settings ? m_services.settings->foxSounds() : true, foxLine);
