@@ -1,6 +1,9 @@
 #pragma once
 
+#include "profile/ProfileAPI.h"
 #include "wordcard/Services.h"
+
+#include <QCoroTask>
 
 #include <QString>
 #include <QUrl>
@@ -23,6 +26,8 @@ struct ProfileServices
     AppSettings *settings = nullptr;
     ui::ToastCenter *toast = nullptr;
     wordcard::UrlOpener openUrl = wordcard::systemUrlOpener();
+    // Where the root page's statistics come from (the back end; fixed ones for screenshots).
+    std::function<QCoro::Task<ReviewStats>()> loadStats = [] { return fetchReviewStats(); };
 };
 
 // The service's pages and the support address.

@@ -700,10 +700,11 @@ void ProfileRootPage::appeared()
     const quint64 generation = ++m_generation;
     m_loading = true;
     QPointer<ProfileRootPage> self(this);
-    [](QPointer<ProfileRootPage> self, std::stop_token stop, quint64 generation) -> QCoro::Task<> {
+    [](QPointer<ProfileRootPage> self, std::stop_token stop, quint64 generation,
+       std::function<QCoro::Task<ReviewStats>()> load) -> QCoro::Task<> {
         std::optional<ReviewStats> loaded;
         try {
-            loaded = co_await fetchReviewStats();
+            loaded = co_await load();
         } catch (...) {
             loaded.reset();
         }
@@ -712,7 +713,7 @@ void ProfileRootPage::appeared()
         self->m_loading = false;
         // A load stopped by leaving the page clears the statistics like a failure.
         self->setStats(stop.stop_requested() ? std::nullopt : loaded);
-    }(self, m_load.get_token(), generation);
+    }(self, m_load.get_token(), generation, m_services.loadStats);
 }
 
 void ProfileRootPage::disappeared()

@@ -9,6 +9,7 @@
 #include "books/BooksStore.h"
 #include "core/net/APIClient.h"
 #include "profile/ProfileView.h"
+#include "profile/TutorialsSheet.h"
 #include "ui/Sheets.h"
 #include "words/WordsStore.h"
 #include "words/ui/SearchView.h"
@@ -135,6 +136,8 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
             view->push(*route);
         return view;
     }
+    case Screen::Tutorials:
+        return new profile::TutorialsSheet({}, profile::Tutorial::allTutorials(), parent);
     default:
         return m_fallback.create(screen, args, parent);
     }

@@ -7,6 +7,7 @@
 #include "core/settings/Defaults.h"
 #include "profile/AccountPages.h"
 #include "profile/ProfileView.h"
+#include "profile/TutorialsSheet.h"
 #include "shell/MainTabView.h"
 #include "shell/RootView.h"
 #include "shell/VESKApp.h"
@@ -123,6 +124,16 @@ private Q_SLOTS:
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(tabs()->tutorialsSheet());
+        auto *sheet = qobject_cast<profile::TutorialsSheet *>(tabs()->tutorialsSheet()->content());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->rows().size(), 4);
+        // Presented again, it starts on its list.
+        sheet->open(profile::Tutorial::allTutorials().at(1));
+        tabs()->tutorialsSheet()->close();
+        QTRY_VERIFY(!tabs()->tutorialsSheet());
+        tabs()->showTutorials();
+        auto *again = qobject_cast<profile::TutorialsSheet *>(tabs()->tutorialsSheet()->content());
+        QCOMPARE(again->stack()->depth(), 1);
     }
 };
 

@@ -2,6 +2,7 @@
 // dark into PNG files, for review by eye. Animation time is pinned so frames are repeatable.
 #include "Gallery.h"
 
+#include "profile/DemoWebView.h"
 #include "ui/AnimationClock.h"
 #include "ui/AppStyle.h"
 #include "ui/Theme.h"
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    vesk::profile::prepareDemoWebEngine(); // the tutorials' demonstration pages
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vesk-gallery"));
 
