@@ -2,6 +2,7 @@
 
 #include "profile/AccountPages.h"
 #include "profile/EditProfileView.h"
+#include "profile/NotesView.h"
 #include "profile/ProfilePage.h"
 #include "profile/StatInfoSheet.h"
 #include "profile/StreakHeatmap.h"
@@ -442,10 +443,8 @@ QWidget *ProfileView::destination(ProfileRoute route)
     case ProfileRoute::Password: page = new UpdatePasswordView(m_services); break;
     case ProfileRoute::Language: page = new LanguageView(m_services.settings); break;
     case ProfileRoute::Help: page = new HelpView(defaultFaq(), m_services.openUrl); break;
-    case ProfileRoute::Notifications:
-    case ProfileRoute::Notes:
-        page = new ui::PlaceholderScreen(routeTitle(route));
-        break;
+    case ProfileRoute::Notes: page = new NotesView(m_services.toast); break;
+    case ProfileRoute::Notifications: page = new ui::PlaceholderScreen(routeTitle(route)); break;
     }
     QWidget *wrapped = ui::withSheetHeader(page, routeTitle(route));
     wrapped->setProperty("profileRoute", rawValue(route));

@@ -4,7 +4,9 @@
 #include "demo/DemoOnboarding.h"
 #include "demo/DemoWordCards.h"
 #include "demo/DemoNotes.h"
+#include "demo/DemoPersonalNotes.h"
 #include "demo/DemoProfile.h"
+#include "demo/DemoQuizSettings.h"
 #include "demo/DemoWords.h"
 
 #include <QJsonArray>
@@ -36,6 +38,8 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent, int generatedWor
     new DemoOnboarding(*this);
     new DemoNotes(*this);
     new DemoProfile(*this, *words, *accounts);
+    new DemoPersonalNotes(*this);
+    new DemoQuizSettings(*this, *words);
     new DemoBooks(*this);
 }
 

@@ -111,13 +111,13 @@ void registerProfilePages(Registry &registry)
     }
     registry.add({QStringLiteral("tutorials-list"), sheet, [] {
                       world();
-                      return new profile::TutorialsSheet({});
+                      return new profile::TutorialsSheet(profile::TutorialServices{});
                   }});
     for (const profile::Tutorial &t : profile::Tutorial::allTutorials()) {
         registry.add({QStringLiteral("tutorials-") + t.id, QSize(600, t.demo ? 1100 : 860),
                       [t] {
                           world();
-                          auto *sheet = new profile::TutorialsSheet({});
+                          auto *sheet = new profile::TutorialsSheet(profile::TutorialServices{});
                           sheet->open(t);
                           return sheet;
                       },
