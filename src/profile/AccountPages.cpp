@@ -115,13 +115,8 @@ UpdatePasswordView::UpdatePasswordView(ProfileServices services, QWidget *parent
     , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("updatePasswordView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 4, 20, 20);
-    column->setSpacing(16);
-    outer->addWidget(scrollPage(content));
+    QVBoxLayout *column = scrollColumn(this, 16, 4);
+    QWidget *content = column->parentWidget();
 
     column->addWidget(ui::label(localized(QStringLiteral("password.changePasswordDesc")), 14, QFont::Normal,
                                 ui::ColorToken::TextSecondary, content));
@@ -193,13 +188,8 @@ LanguageView::LanguageView(AppSettings *settings, QWidget *parent)
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("languageView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 4, 20, 20);
-    column->setSpacing(8);
-    outer->addWidget(scrollPage(content));
+    QVBoxLayout *column = scrollColumn(this, 8, 4);
+    QWidget *content = column->parentWidget();
 
     auto *section = new ui::CardSection(localized(QStringLiteral("languages.appLanguageDesc")), std::nullopt, {}, content);
     const QList<QPair<AppLang, QString>> languages{{AppLang::en, QStringLiteral("English")},
@@ -269,13 +259,8 @@ HelpView::HelpView(QList<FaqEntry> faq, wordcard::UrlOpener openUrl, QWidget *pa
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("helpView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 4, 20, 20);
-    column->setSpacing(24);
-    outer->addWidget(scrollPage(content));
+    QVBoxLayout *column = scrollColumn(this, 24, 4);
+    QWidget *content = column->parentWidget();
 
     auto *contact = new QVBoxLayout;
     contact->setSpacing(12);

@@ -95,13 +95,8 @@ EditProfileView::EditProfileView(ProfileServices services, QWidget *parent)
     , m_services(std::move(services))
 {
     setObjectName(QStringLiteral("editProfileView"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 4, 20, 20);
-    column->setSpacing(20);
-    outer->addWidget(scrollPage(content));
+    QVBoxLayout *column = scrollColumn(this, 20, 4);
+    QWidget *content = column->parentWidget();
 
     // Header.
     auto *header = new QVBoxLayout;

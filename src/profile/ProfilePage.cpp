@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 namespace vesk::profile {
 
@@ -49,6 +50,18 @@ void IconTile::paintEvent(QPaintEvent *)
     }
     const qreal o = (width() - m_iconSize) / 2.0;
     ui::icons::paint(p, QRectF(o, o, m_iconSize, m_iconSize), m_icon, ui::Theme::color(m_tint));
+}
+
+QVBoxLayout *scrollColumn(QWidget *page, int spacing, int top)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, top, 20, 20);
+    column->setSpacing(spacing);
+    outer->addWidget(scrollPage(content));
+    return column;
 }
 
 void openAddress(const wordcard::UrlOpener &open, const QString &address)

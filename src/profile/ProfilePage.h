@@ -7,12 +7,16 @@
 #include <optional>
 
 class QScrollArea;
+class QVBoxLayout;
 
 // The frame of the profile's pages: a vertical scroll area on Theme.background with the
 // scroll bar always shown, holding `content` at the area's width.
 namespace vesk::profile {
 
 QScrollArea *scrollPage(QWidget *content);
+// Fills `page` with a scroll page and returns the column of its content: inset 20 left and
+// right, `top` above and 20 below, `spacing` apart. The content widget is the layout's parent.
+QVBoxLayout *scrollColumn(QWidget *page, int spacing, int top = 4);
 
 // A symbol centred on a rounded tile: the tile in `fill`, else in the tint at 10 %; a bare
 // tile draws the symbol alone.

@@ -310,14 +310,9 @@ TutorialDetailView::TutorialDetailView(const Tutorial &tutorial, TutorialService
     , m_tutorial(tutorial)
 {
     setObjectName(QStringLiteral("tutorialDetail"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *content = new QWidget;
+    QVBoxLayout *column = scrollColumn(this, 18);
+    QWidget *content = column->parentWidget();
     m_column = content;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 4, 20, 20);
-    column->setSpacing(18);
-    outer->addWidget(scrollPage(content));
 
     QLabel *title = ui::label(localized(tutorial.key(QStringLiteral("title"))), 26, QFont::Black, ui::ColorToken::TextPrimary, content);
     title->setObjectName(QStringLiteral("heading"));

@@ -1,10 +1,10 @@
 // Keeps the loop in step: every part restarts together at the start of each cycle, and the
 // animation holds still where the desktop asks for reduced motion.
 (function () {
-  var parts = document.querySelectorAll('.highlight, .cursor, .card, .card-add');
+  var moving = document.querySelectorAll('.highlight, .cursor, .card, .card-add');
   var reduce = window.matchMedia('(prefers-reduced-motion: reduce)');
   function restart() {
-    parts.forEach(function (el) {
+    moving.forEach(function (el) {
       el.style.animation = 'none';
       void el.offsetWidth;
       el.style.animation = '';
