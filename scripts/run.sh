@@ -37,6 +37,9 @@ if [[ "${1:-}" == "--demo" ]]; then
   backend=$!
   trap 'kill $backend 2>/dev/null || true' EXIT
   export VESK_API_BASE_URL="http://127.0.0.1:$port/api"
+  # The fake back end also answers for the push-token service and, on the session bus, is the
+  # push distributor: POST /notifications/test then shows a quiz notice.
+  export VESK_PUSH_SERVICE_URL="$VESK_API_BASE_URL"
   # Google sign-in goes to the fake back end's own fake Google.
   export VESK_GOOGLE_CLIENT_ID=demo-google-client
   export VESK_GOOGLE_AUTH_URL="$VESK_API_BASE_URL/google/authorize"

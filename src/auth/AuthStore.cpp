@@ -120,8 +120,10 @@ std::function<void()> AuthStore::sessionExpiredHandler()
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [weak] {
-                if (weak)
-                    weak->setUser(std::nullopt);
+                if (!weak)
+                    return;
+                weak->m_push->sessionExpired();
+                weak->setUser(std::nullopt);
             },
             Qt::QueuedConnection);
     };

@@ -15,6 +15,9 @@ public:
     virtual QCoro::Task<> setSignedIn(bool signedIn) = 0;
     // Sends DELETE /notifications/token when a token is known and forgets it. Never fails.
     virtual QCoro::Task<> unregister() = 0;
+    // The session ended without a sign-out (a refused refresh): forget the registration here
+    // without a request, since no bearer token is left to send it with.
+    virtual void sessionExpired() {}
 };
 
 // The stand-in used while no push manager is installed: it only remembers what it was told.
@@ -31,6 +34,7 @@ public:
         m_signedIn = false;
         co_return;
     }
+    void sessionExpired() override { m_signedIn = false; }
     bool signedIn() const { return m_signedIn; }
 
 private:

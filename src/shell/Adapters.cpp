@@ -1,4 +1,5 @@
 #include "shell/Adapters.h"
+#include "push/PushManager.h"
 
 #include "wordcard/Install.h"
 #include "wordcard/WordCardCache.h"
@@ -10,6 +11,7 @@
 #include "core/net/APIClient.h"
 #include "profile/ProfileView.h"
 #include "profile/TutorialsSheet.h"
+#include "training/ui/TrainingPreferencesSheet.h"
 #include "ui/Sheets.h"
 #include "words/WordsStore.h"
 #include "words/ui/SearchView.h"
@@ -88,6 +90,28 @@ QCoro::Task<> EventsListener::run(std::stop_token stop)
     co_await listener->eventsListener(signedIn, std::move(stop));
 }
 
+PushWord::PushWord(push::PushManager &push, QObject *parent)
+    : PushPort(parent)
+    , m_push(push)
+{
+    connect(&push, &push::PushManager::pendingWordChanged, this, &PushPort::pendingWordChanged);
+}
+
+std::optional<QString> PushWord::pendingWord() const
+{
+    return m_push.pendingWord();
+}
+
+void PushWord::setPendingWord(std::optional<QString> word)
+{
+    m_push.setPendingWord(std::move(word));
+}
+
+QCoro::Task<> PushWord::setSignedIn(bool signedIn)
+{
+    return m_push.setSignedIn(signedIn);
+}
+
 ProgramScreens::ProgramScreens(const AppContext &context, ScreenFactory &fallback)
     : m_context(context)
     , m_fallback(fallback)
@@ -96,6 +120,10 @@ ProgramScreens::ProgramScreens(const AppContext &context, ScreenFactory &fallbac
     m_wordServices.speaker = context.speaker;
     // The word list's edit action opens the word card's edit sheet.
     m_wordServices.presenters.editWord = wordcard::editWordPresenter(context.toast);
+    // The word list's preferences button opens the training preferences.
+    m_wordServices.presenters.trainingPreferences = [store = context.training](QWidget *parent) -> QWidget * {
+        return new training::ui::TrainingPreferencesSheet(*store, parent);
+    };
 }
 
 template<typename View>

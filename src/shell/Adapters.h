@@ -11,6 +11,9 @@
 
 namespace vesk {
 class AuthStore;
+namespace push {
+class PushManager;
+}
 class WordsStore;
 class BooksStore;
 namespace ui {
@@ -39,6 +42,20 @@ public:
 
 private:
     AuthStore &m_store;
+};
+
+// The push manager's pending quiz word and signed-in report, as the window content uses them.
+class PushWord : public PushPort
+{
+    Q_OBJECT
+public:
+    explicit PushWord(push::PushManager &push, QObject *parent = nullptr);
+    std::optional<QString> pendingWord() const override;
+    void setPendingWord(std::optional<QString> word) override;
+    QCoro::Task<> setSignedIn(bool signedIn) override;
+
+private:
+    push::PushManager &m_push;
 };
 
 // The words store as it is emptied at sign-out; each reset is noted in `log`.

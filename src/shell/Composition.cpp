@@ -15,6 +15,9 @@ PlatformParts programParts()
     parts.speaker = std::make_unique<platform::QtSpeaker>();
     parts.notifier = platform::Notifier::create();
     parts.badge = std::make_unique<platform::LauncherBadge>();
+    // The distributor named in the settings, read when a registration starts.
+    parts.pushChannel = platform::PushChannel::create(
+        [] { return Defaults::shared().string(QStringLiteral("push_distributor")).value_or(QString()); });
     parts.foxVoice = std::make_unique<ui::QtFoxVoiceOutput>();
     return parts;
 }

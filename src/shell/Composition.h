@@ -2,6 +2,7 @@
 
 #include "core/net/SecretStore.h"
 #include "platform/Notifier.h"
+#include "platform/PushChannel.h"
 #include "platform/Speech.h"
 #include "ui/fox/FoxVoice.h"
 
@@ -22,13 +23,14 @@ struct PlatformParts
     std::unique_ptr<platform::Speaker> speaker;
     std::unique_ptr<platform::Notifier> notifier;   // the one notifier of the process
     std::unique_ptr<platform::LauncherBadge> badge;
+    std::unique_ptr<platform::PushChannel> pushChannel; // quiz messages from the push distributor
     std::unique_ptr<ui::FoxVoiceOutput> foxVoice;
     bool startUpdater = true;                       // the update checker's daily schedule
 };
 
 // The program's parts: the base URL of VESK_API_BASE_URL (else production), the user's
-// defaults file, the desktop's secret service, QtSpeech, the freedesktop notifier and launcher
-// badge on the session bus, and the default audio output.
+// defaults file, the desktop's secret service, QtSpeech, the freedesktop notifier, launcher
+// badge and push channel on the session bus, and the default audio output.
 PlatformParts programParts();
 
 } // namespace vesk::shell

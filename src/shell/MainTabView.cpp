@@ -113,6 +113,15 @@ Sheet *MainTabView::openSheet(Screen screen, const QString &term, SheetKind kind
     return sheet;
 }
 
+MainTabView::~MainTabView()
+{
+    // Sheets that go with the view are not closed by the learner: the pending word stays, and
+    // nothing calls back into this half-destroyed view.
+    for (ui::Sheet *sheet : {m_training.data(), m_add.data(), m_quiz.data()})
+        if (sheet)
+            sheet->disconnect(this);
+}
+
 void MainTabView::showTraining()
 {
     if (m_training)

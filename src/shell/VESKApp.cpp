@@ -1,6 +1,9 @@
 #include "shell/VESKApp.h"
 
+#include "platform/PushChannel.h"
 #include "platform/Speech.h"
+#include "push/NotificationRouter.h"
+#include "push/PushManager.h"
 
 #include "shell/MainTabView.h"
 #include "shell/RootView.h"
@@ -119,6 +122,7 @@ AppContext VESKApp::context() const
     c.words = m_words.get();
     c.books = m_books.get();
     c.toast = m_toast.get();
+    c.training = m_trainingPrefs.get();
     c.speaker = m_speaker.get();
     return c;
 }
@@ -169,8 +173,10 @@ VESKApp::VESKApp(Options options)
     m_cardCache = std::make_unique<wordcard::WordCardCache>(m_client.get());
     wordcard::WordCardCache::setShared(m_cardCache.get());
 
-    // The push manager is the application delegate's; it exists before the stores.
-    m_push = std::make_unique<standin::PushManager>();
+    // The push manager exists before the stores: the session reports to it.
+    m_pushChannel = required(std::move(parts.pushChannel), "push channel");
+    m_push = std::make_unique<push::PushManager>(*m_pushChannel, *m_defaults, *m_client);
+    m_pushWord = std::make_unique<PushWord>(*m_push);
     m_auth = std::make_unique<AuthStore>();
     m_auth->setPushLink(m_push.get());
     m_session = std::make_unique<AuthSession>(*m_auth);
@@ -180,7 +186,7 @@ VESKApp::VESKApp(Options options)
     m_words = std::make_unique<WordsStore>();
     m_wordsPort = std::make_unique<WordsReset>(*m_words, &m_resetLog);
     m_toast = std::make_unique<ui::ToastCenter>();
-    // TRAINING-AREA HOOK: the training preferences store is made here once it exists.
+    m_trainingPrefs = std::make_unique<TrainingPrefsStore>(*m_defaults);
     m_books = std::make_unique<BooksStore>();
     m_booksPort = std::make_unique<BooksReset>(*m_books, &m_resetLog);
     m_appUpdater = std::make_unique<update::AppUpdater>(*m_defaults, *m_notifier, *m_badge, update::AppUpdater::Options{});
@@ -195,8 +201,6 @@ VESKApp::VESKApp(Options options)
         m_updaterPort = m_ownUpdater.get();
         m_updateDialogs = std::make_unique<update::UpdateDialogPresenter>(
             updater, QCoreApplication::applicationVersion());
-        // Pressing the update notice brings the window forward.
-        connect(&updater, &update::AppUpdater::activationRequested, this, &VESKApp::openWindow);
         // The launcher badge shows as a dot on the tray icon.
         connect(&updater.badge(), &platform::LauncherBadge::labelChanged, this, [this](const QString &label) {
             m_badgeLabel = label;
@@ -205,6 +209,12 @@ VESKApp::VESKApp(Options options)
         m_badgeLabel = updater.badge().label();
     }
     m_addWord = std::make_unique<standin::AddWordService>();
+    // The one handler of pressed notices and push messages.
+    push::NotificationRouter::Actions routes;
+    routes.showWindow = [this] { openWindow(); };
+    routes.checkForUpdates = [this] { m_updaterPort->checkForUpdates(); };
+    routes.registerGlobalHotKey = [this] { m_addWord->registerGlobalHotKey(); };
+    m_router = std::make_unique<push::NotificationRouter>(*m_notifier, *m_pushChannel, *m_push, std::move(routes));
     m_liveRefresh = std::make_unique<EventsListener>(*m_session, *m_words, *m_books);
     m_standinScreens = std::make_unique<standin::Screens>();
     m_screens = std::make_unique<ProgramScreens>(context(), *m_standinScreens);
@@ -238,6 +248,8 @@ VESKApp::VESKApp(Options options)
 
 VESKApp::~VESKApp()
 {
+    // The distributor forgets this process's registration.
+    m_pushChannel->unregisterFromPush();
     delete m_window;
     m_menu.reset();
     // Later members go first; the shared slots are emptied before what they point at goes.
@@ -292,7 +304,7 @@ ShellServices VESKApp::services() const
     s.session = m_session.get();
     s.words = m_wordsPort.get();
     s.books = m_booksPort.get();
-    s.push = m_push.get();
+    s.push = m_pushWord.get();
     s.addWord = m_addWord.get();
     s.liveRefresh = m_liveRefresh.get();
     s.updater = m_updaterPort;

@@ -10,6 +10,7 @@
 #include "ui/Toasts.h"
 #include "books/BooksStore.h"
 #include "words/WordsStore.h"
+#include "training/TrainingPrefsStore.h"
 #include "shell/Composition.h"
 #include "shell/standins/StandinServices.h"
 
@@ -34,6 +35,13 @@ class FoxVoice;
 }
 namespace update {
 class AppUpdater;
+}
+namespace platform {
+class PushChannel;
+}
+namespace push {
+class NotificationRouter;
+class PushManager;
 }
 namespace wordcard {
 class WordCardCache;
@@ -116,8 +124,10 @@ public:
     WordsStore &words() { return *m_words; }
     BooksStore &books() { return *m_books; }
     ui::ToastCenter &toast() { return *m_toast; }
+    TrainingPrefsStore &trainingPrefs() { return *m_trainingPrefs; }
     AppContext context() const;
-    standin::PushManager &push() { return *m_push; }
+    push::PushManager &push() { return *m_push; }
+    platform::PushChannel &pushChannel() { return *m_pushChannel; }
     standin::AddWordService &addWord() { return *m_addWord; }
     UpdaterPort &updater() { return *m_updaterPort; }
     // The order in which stores were reset ("words.reset", "books.reset").
@@ -141,13 +151,16 @@ private:
     std::unique_ptr<platform::Notifier> m_notifier;
     std::unique_ptr<platform::LauncherBadge> m_badge;
     std::unique_ptr<wordcard::WordCardCache> m_cardCache;
-    std::unique_ptr<standin::PushManager> m_push;
+    std::unique_ptr<platform::PushChannel> m_pushChannel;
+    std::unique_ptr<push::PushManager> m_push;
+    std::unique_ptr<PushPort> m_pushWord;
     std::unique_ptr<AuthStore> m_auth;
     std::unique_ptr<AuthSession> m_session;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<WordsStore> m_words;
     std::unique_ptr<ResettablePort> m_wordsPort;
     std::unique_ptr<ui::ToastCenter> m_toast;
+    std::unique_ptr<TrainingPrefsStore> m_trainingPrefs;
     std::unique_ptr<BooksStore> m_books;
     std::unique_ptr<ResettablePort> m_booksPort;
     std::unique_ptr<update::AppUpdater> m_appUpdater;
@@ -155,6 +168,7 @@ private:
     UpdaterPort *m_updaterPort = nullptr;
     std::unique_ptr<QObject> m_updateDialogs;
     std::unique_ptr<standin::AddWordService> m_addWord;
+    std::unique_ptr<push::NotificationRouter> m_router;
     std::unique_ptr<EventsListener> m_liveRefresh;
     std::unique_ptr<standin::Screens> m_standinScreens;
     std::unique_ptr<ProgramScreens> m_screens;

@@ -234,6 +234,19 @@ QWidget *layerFor(QWidget *host)
 }
 } // namespace
 
+bool isCoveredBySheet(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
+        const QObjectList &siblings = w->parentWidget()->children();
+        for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(w)) + 1; i < siblings.size(); ++i) {
+            const auto *sheet = qobject_cast<const Sheet *>(siblings.at(i));
+            if (sheet && sheet->isVisible())
+                return true;
+        }
+    }
+    return false;
+}
+
 void markSheetHost(QWidget *layer)
 {
     layer->setProperty(kSheetHostProperty, true);

@@ -44,6 +44,10 @@ class SheetCloseButton;
 // from its window): the window's root content, which also holds the toasts above them.
 void markSheetHost(QWidget *layer);
 
+// Whether a presented sheet lies over `widget` (a visible sheet above it or above one of its
+// ancestors).
+bool isCoveredBySheet(const QWidget *widget);
+
 // A standard sheet whose card takes the size of its content (its width, and its height for that
 // width) instead of the sheet size: small questions and explanations.
 void setSheetFitsContent(QWidget *content);

@@ -34,7 +34,6 @@ AppUpdater::AppUpdater(Defaults &defaults, platform::Notifier &notifier, platfor
 {
     qRegisterMetaType<CheckResult>();
     m_network.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    connect(&m_notifier, &platform::Notifier::actionInvoked, this, &AppUpdater::onNoticeAction);
 }
 
 AppUpdater::~AppUpdater()
@@ -207,12 +206,5 @@ void AppUpdater::userAttended()
     m_notifier.remove(str(kNoticeIdentifier));
 }
 
-void AppUpdater::onNoticeAction(const QString &identifier, const QString &)
-{
-    if (identifier != str(kNoticeIdentifier))
-        return;
-    Q_EMIT activationRequested();
-    checkForUpdates();
-}
 
 } // namespace vesk::update

@@ -20,8 +20,9 @@
 //   to its download page, or a failure) through showResult, which the update dialog follows;
 // - a scheduled check that finds a newer version while the program has the focus shows it the
 //   same way; otherwise it raises the launcher badge "1" and posts one desktop notice per
-//   version ("veskUpdateNotifiedVersion" remembers the last one, across runs). Pressing the
-//   notice starts a check as if the learner had asked.
+//   version ("veskUpdateNotifiedVersion" remembers the last one, across runs). The notice carries
+//   "veskUpdate" in its payload; the program's notification router answers a press on it
+//   with a check, as if the learner had asked.
 // It never downloads or runs anything. Main thread only.
 namespace vesk::update {
 
@@ -94,15 +95,12 @@ Q_SIGNALS:
     // A result for the update dialog: every check the learner started, and scheduled finds
     // while the program has the focus.
     void showResult(const vesk::update::CheckResult &result);
-    // The notice was pressed: the window should come forward.
-    void activationRequested();
 
 private:
     QCoro::Task<> runSchedule(std::stop_token stop);
     QCoro::Task<> userCheck();
     QCoro::Task<std::optional<QByteArray>> fetchFeed(QUrl url);
     void setChecking(bool checking);
-    void onNoticeAction(const QString &identifier, const QString &actionKey);
 
     Defaults &m_defaults;
     platform::Notifier &m_notifier;

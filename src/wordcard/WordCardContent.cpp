@@ -23,15 +23,6 @@ std::optional<QString> cardPronunciation(const WordChat &chat)
     return chat.pronunciationUs ? chat.pronunciationUs : chat.pronunciationUk;
 }
 
-QString primaryTranslation(const QString &translation)
-{
-    const QString trimmed = text::trimmedWhitespaceAndNewlines(translation);
-    const qsizetype colon = trimmed.indexOf(QLatin1Char(':'), 1);
-    if (colon > 0 && trimmed.mid(colon).contains(QLatin1Char('=')))
-        return text::trimmedWhitespace(trimmed.left(colon));
-    return trimmed;
-}
-
 std::optional<QString> headlineTranslation(const WordChat &chat, const std::optional<QString> &savedTranslation)
 {
     if (savedTranslation) {

@@ -19,8 +19,6 @@ QStringList detailChips(const WordChat &chat);
 // The US pronunciation, else the UK one; an empty text counts as present.
 std::optional<QString> cardPronunciation(const WordChat &chat);
 
-// A translation trimmed; "word: gloss = …" gives only the part before the colon.
-QString primaryTranslation(const QString &translation);
 // The learner's primary translation when not empty, else the first two AI translations joined by "; ".
 std::optional<QString> headlineTranslation(const WordChat &chat, const std::optional<QString> &savedTranslation);
 // The gloss of a saved translation, shown only when it holds "=".

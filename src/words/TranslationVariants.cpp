@@ -1,6 +1,7 @@
 #include "words/TranslationVariants.h"
 
 #include "core/text/Text.h"
+#include "words/Word.h"
 
 namespace vesk {
 namespace {
@@ -72,6 +73,75 @@ TranslationVariants translationVariants(const QString &translation)
         out.variants = {s};
     out.note = note;
     return out;
+}
+
+} // namespace vesk
+
+namespace vesk {
+
+QString primaryTranslation(const QString &translation)
+{
+    const QString s = text::trimmedWhitespaceAndNewlines(translation);
+    if (const qsizetype colon = colonNoteAt(s); colon > 0)
+        return text::trimmedWhitespace(s.left(colon));
+    return s;
+}
+
+QString normalizeAnswer(const QString &input)
+{
+    QString s = text::trimmedWhitespaceAndNewlines(input).toLower();
+    for (QChar &c : s) {
+        switch (c.unicode()) {
+        case u'ё': c = u'е'; break;
+        case u'.': case u',': case u'!': case u'?': case u';': case u':': case u'\'': case u'"':
+        case u'(': case u')': case u'«': case u'»': case u'-':
+            c = u' ';
+            break;
+        default: break;
+        }
+    }
+    s = s.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    for (const QLatin1String prefix : {QLatin1String("a "), QLatin1String("an "), QLatin1String("the ")}) {
+        if (s.startsWith(prefix)) {
+            s.remove(0, prefix.size());
+            break;
+        }
+    }
+    return text::trimmedWhitespace(s);
+}
+
+QStringList acceptedAnswers(const Word &word, const QStringList &moreTranslations, RecallDirection direction)
+{
+    if (direction == RecallDirection::ToEnglish) {
+        const QString answer = normalizeAnswer(word.word);
+        return answer.isEmpty() ? QStringList{} : QStringList{answer};
+    }
+    QStringList answers;
+    auto add = [&answers](const QString &text) {
+        const QString answer = normalizeAnswer(text);
+        if (!answer.isEmpty() && !answers.contains(answer))
+            answers.append(answer);
+    };
+    for (const QString &variant : translationVariants(word.translation).variants)
+        add(variant);
+    for (const QString &more : moreTranslations)
+        add(more);
+    return answers;
+}
+
+bool isAnswerAccepted(const QString &input, const QStringList &answers, RecallDirection direction)
+{
+    const QString n = normalizeAnswer(input);
+    if (n.isEmpty())
+        return false;
+    if (answers.contains(n))
+        return true;
+    if (direction != RecallDirection::ToNative || text::graphemeCount(n) < 3)
+        return false;
+    for (const QString &answer : answers)
+        if (answer.startsWith(n) && text::graphemeCount(answer) >= 3)
+            return true;
+    return false;
 }
 
 } // namespace vesk

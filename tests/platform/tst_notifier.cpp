@@ -3,6 +3,8 @@
 #include "FakeNotifications.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -51,6 +53,9 @@ private Q_SLOTS:
 
     void withoutAServiceNothingIsAvailable()
     {
+        const QDBusReply<QStringList> activatable = QDBusConnection::sessionBus().interface()->activatableServiceNames();
+        if (activatable.isValid() && activatable.value().contains(QStringLiteral("org.freedesktop.Notifications")))
+            QSKIP("a notification server is installed on this machine and starts on demand");
         QVERIFY(!FreedesktopNotifier::serviceAvailable(QDBusConnection::sessionBus()));
         auto notifier = Notifier::create();
         QVERIFY(!notifier->isAvailable());

@@ -27,6 +27,7 @@ inline shell::PlatformParts testParts(const QUrl &baseUrl, const QString &defaul
     parts.speaker = std::make_unique<platform::SilentSpeaker>();
     parts.notifier = std::make_unique<platform::SilentNotifier>();
     parts.badge = std::make_unique<platform::LauncherBadge>();
+    parts.pushChannel = std::make_unique<platform::NoPushChannel>();
     parts.foxVoice = std::make_unique<MutedFoxOutput>();
     parts.startUpdater = false;
     return parts;

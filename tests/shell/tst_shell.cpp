@@ -15,6 +15,7 @@
 #include "shell/RootView.h"
 #include "shell/TrayMenu.h"
 #include "shell/VESKApp.h"
+#include "push/PushManager.h"
 #include "shell/WindowContent.h"
 #include "ui/PlaceholderScreen.h"
 #include "ui/AnimationClock.h"
@@ -131,25 +132,6 @@ private Q_SLOTS:
         defaults.reset();
     }
 
-    void debugBearerNested()
-    {
-        fake->on("GET", "/h", Response::data({}));
-        makeApp();
-        storeToken();
-        auto task = [](APIClient *c) -> QCoro::Task<> {
-            const std::optional<QString> t = co_await c->vault().accessToken();
-            ApiRequest req; req.path = "/h";
-            co_await c->send(std::move(req));
-        };
-        QVERIFY(run(task(client)).ok());
-        qDebug() << "nested" << fake->requests().last().headers.value("authorization");
-        auto task2 = [](APIClient *c) -> QCoro::Task<> {
-            ApiRequest req; req.path = "/h";
-            co_await c->send(std::move(req));
-        };
-        QVERIFY(run(task2(client)).ok());
-        qDebug() << "nested2" << fake->requests().last().headers.value("authorization");
-    }
     void withoutTokenTheSignInFlowShowsAndNothingIsAsked()
     {
         makeApp();
@@ -159,7 +141,7 @@ private Q_SLOTS:
         QVERIFY(!root()->lastSwitchAnimated());
         QCoreApplication::processEvents();
         QVERIFY(!root()->findChild<QWidget *>("splash")); // gone, not left under the page
-        QCOMPARE(app->push().signedInReports(), QList<bool>{false});
+        QVERIFY(!app->push().signedIn());
         QTest::qWait(100);
         QCOMPARE(fake->count("GET", "/auth/me"), 0);
         QCOMPARE(fake->count("GET", "/events"), 0);
@@ -176,7 +158,7 @@ private Q_SLOTS:
         QVERIFY(root()->lastSwitchAnimated());
         QCoreApplication::processEvents();
         QVERIFY(!root()->findChild<QWidget *>("splash"));
-        QCOMPARE(app->push().signedInReports(), QList<bool>{true});
+        QVERIFY(app->push().signedIn());
         QVERIFY(fake->waitForEventStreams(1));
         const auto requests = fake->requests();
         QCOMPARE(requests.size(), 2);
@@ -316,7 +298,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
         QCOMPARE(fake->count("GET", "/auth/me"), 2);
         QVERIFY(fake->waitForEventStreams(1));
-        QCOMPARE(app->push().signedInReports(), (QList<bool>{true, true}));
+        QVERIFY(app->push().signedIn());
         // The stores live on: the restored user was kept across windows.
         QVERIFY(app->auth().isSignedIn());
     }

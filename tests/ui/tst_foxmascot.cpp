@@ -1,5 +1,6 @@
 #include "core/time/Clock.h"
 #include "ui/AnimationClock.h"
+#include "ui/Sheets.h"
 #include "ui/fox/FoxCoach.h"
 #include "ui/fox/FoxEmptyState.h"
 #include "ui/fox/FoxLayers.h"
@@ -60,6 +61,18 @@ struct MovingClock
     }
 };
 
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject
+{
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 } // namespace
 
 class TstFoxMascot : public QObject
@@ -82,6 +95,63 @@ private Q_SLOTS:
         window.show();
         fox->hide();
         QVERIFY(!fox->isAnimating());
+    }
+
+    void paintsOpaqueAndOnlyFramesSomeoneSees()
+    {
+        MovingClock moving;
+        QWidget window;
+        window.resize(300, 300);
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor(10, 200, 30));
+        window.setPalette(palette);
+        auto *fox = new FoxMascot(FoxMood::Idle, 80, false, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(fox->testAttribute(Qt::WA_OpaquePaintEvent));
+        QVERIFY(!fox->testAttribute(Qt::WA_TranslucentBackground));
+
+        // The corners, where no fox is drawn, show the colour the fox stands on.
+        QCOMPARE(fox->backdrop(), QColor(10, 200, 30));
+        const QImage shot = fox->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(0, 0)), QColor(10, 200, 30));
+        fox->setBackdrop(QColor(250, 250, 250));
+        QCOMPARE(QColor(fox->grab().toImage().pixel(0, 0)), QColor(250, 250, 250));
+
+        PaintCounter counter;
+        fox->installEventFilter(&counter);
+        auto frames = [&](int ticks) {
+            counter.paints = 0;
+            for (int i = 0; i < ticks; ++i) {
+                Q_EMIT AnimationClock::instance().tick(10.0 + i / 60.0);
+                QCoreApplication::processEvents();
+            }
+            return counter.paints;
+        };
+        // Idle at half the clock's rate; other moods at every tick. (The clock's own timer may
+        // add a tick or two while the events are processed.)
+        const int idle = frames(60);
+        QVERIFY2(idle >= 29 && idle <= 34, qPrintable(QString::number(idle)));
+        fox->setMood(FoxMood::Happy);
+        const int happy = frames(60);
+        QVERIFY2(happy >= 60 && happy <= 66, qPrintable(QString::number(happy)));
+
+        // Under a sheet nobody sees it: no frames, until the sheet goes.
+        auto *sheet = Sheet::present(&window, new QLabel(QStringLiteral("On top")));
+        QCoreApplication::processEvents();
+        QVERIFY(isCoveredBySheet(fox));
+        QCOMPARE(frames(30), 0);
+        sheet->hide();
+        QVERIFY(!isCoveredBySheet(fox));
+        QVERIFY(frames(30) >= 30);
+        sheet->show();
+
+        // Nor in a minimised window.
+        window.showMinimized();
+        QCoreApplication::processEvents();
+        if (window.isMinimized())
+            QVERIFY(!fox->isOnScreen());
     }
 
     void reduceMotionShowsTheFirstPoseOfTheMood()

@@ -331,7 +331,8 @@ private Q_SLOTS:
         QVERIFY(!rig.defaults.contains(AppUpdater::kNotifiedVersionKey));
     }
 
-    void pressingTheNoticeOpensTheCheckAndClearsTheBadge()
+    // The program's notification router answers the press with checkForUpdates().
+    void aCheckFromTheNoticeOpensTheDialogAndClearsTheBadge()
     {
         if (!requireBus())
             QSKIP("no session bus (run under dbus-run-session)");
@@ -343,7 +344,14 @@ private Q_SLOTS:
         QList<QUrl> opened;
         UpdateDialogPresenter presenter(rig.updater, QStringLiteral("1.2.0"), nullptr,
                                         [&opened](const QUrl &url) { opened << url; });
-        QSignalSpy activation(&rig.updater, &AppUpdater::activationRequested);
+        int presses = 0;
+        connect(rig.notifier.get(), &platform::Notifier::actionInvoked, this,
+                [&](const QString &identifier, const QString &, const QVariantMap &payload) {
+                    QCOMPARE(identifier, QStringLiteral("veskUpdate"));
+                    QVERIFY(payload.contains(QStringLiteral("veskUpdate")));
+                    ++presses;
+                    rig.updater.checkForUpdates();
+                });
 
         QVERIFY(test::run(rig.updater.scheduledCheck()).ok());
         QVERIFY(server.waitForNotifyCalls(1));
@@ -352,7 +360,7 @@ private Q_SLOTS:
         QVERIFY(presenter.current() == nullptr);
 
         server.invokeAction(server.notices().constFirst().id, "default");
-        QTRY_COMPARE_WITH_TIMEOUT(activation.size(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(presses, 1, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(presenter.current() != nullptr, 5000);
         QCOMPARE(rig.badge.label(), "");
         QTRY_VERIFY_WITH_TIMEOUT(server.open().isEmpty(), 5000);

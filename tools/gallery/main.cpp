@@ -3,13 +3,17 @@
 #include "Gallery.h"
 
 #include "profile/DemoWebView.h"
+#include "core/i18n/Localization.h"
+#include "core/settings/Defaults.h"
 #include "ui/AnimationClock.h"
 #include "ui/AppStyle.h"
 #include "ui/Theme.h"
+#include "ui/fox/FoxReaction.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -39,6 +43,17 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "vesk-gallery: cannot create %s\n", qPrintable(dir.path()));
         return 1;
     }
+
+    // The services the screens read, as the program installs them: English texts, user defaults
+    // in a throw-away folder, and a fox reaction that makes no sound.
+    Localization texts;
+    texts.setCurrentLang(AppLang::en);
+    Localization::setShared(&texts);
+    QTemporaryDir scratch;
+    Defaults defaults(scratch.filePath(QStringLiteral("defaults.json")));
+    Defaults::setShared(&defaults);
+    ui::FoxReaction reaction([](ui::FoxMood) {});
+    ui::FoxReaction::setShared(&reaction);
 
     ui::AnimationClock::instance().setReduceMotion(true);
     ui::AnimationClock::instance().pin(0.35);
@@ -71,5 +86,8 @@ int main(int argc, char **argv)
             delete widget;
         }
     }
+    ui::FoxReaction::setShared(nullptr);
+    Defaults::setShared(nullptr);
+    Localization::setShared(nullptr);
     return written > 0 ? 0 : 1;
 }

@@ -53,6 +53,9 @@ public:
     void attachWords() override;
     void addWord(const QString &text) override;
     QCoro::Task<> addSelectedWord() override;
+    // The global hot key; counted until the adding-words area installs the real one.
+    void registerGlobalHotKey() { ++m_hotKeyRegistrations; }
+    int hotKeyRegistrations() const { return m_hotKeyRegistrations; }
 
     bool attached() const { return m_attached; }
     QStringList waiting() const { return m_waiting; }
@@ -64,6 +67,7 @@ private:
     QStringList m_waiting;
     QStringList m_added;
     int m_selectionRequests = 0;
+    int m_hotKeyRegistrations = 0;
 };
 
 class Updater : public UpdaterPort

@@ -2,11 +2,14 @@
 
 #include "core/time/Clock.h"
 #include "ui/AnimationClock.h"
+#include "ui/Sheets.h"
+#include "ui/Theme.h"
 #include "ui/fox/FoxLayers.h"
 
 #include <QCoroTask>
 #include <QPainter>
 #include <QPointer>
+#include <QWindow>
 
 namespace vesk::ui {
 
@@ -29,15 +32,13 @@ FoxMascot::FoxMascot(FoxMood mood, int size, bool greets, QWidget *parent)
       m_driver(AnimationClock::instance().time())
 {
     setFixedSize(m_side, m_side);
-    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QString()); // decoration: nothing to announce
     auto &clock = AnimationClock::instance();
-    connect(&clock, &AnimationClock::tick, this, [this] {
-        if (m_animating)
-            update();
-    });
+    connect(&clock, &AnimationClock::tick, this, &FoxMascot::onTick);
     connect(&clock, &AnimationClock::reduceMotionChanged, this, [this] { update(); });
+    connect(&Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
 }
 
 FoxMascot::~FoxMascot()
@@ -61,6 +62,47 @@ void FoxMascot::setArt(FoxArt *art)
     update();
 }
 
+void FoxMascot::setBackdrop(const QColor &color)
+{
+    m_backdrop = color;
+    update();
+}
+
+QColor FoxMascot::backdrop() const
+{
+    if (m_backdrop.isValid())
+        return m_backdrop;
+    for (const QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (w->autoFillBackground())
+            return w->palette().color(w->backgroundRole());
+    }
+    return Theme::background();
+}
+
+bool FoxMascot::isOnScreen() const
+{
+    if (!isVisible())
+        return false;
+    const QWidget *top = window();
+    if (top->isMinimized())
+        return false;
+    if (const QWindow *handle = top->windowHandle(); handle && !handle->isExposed())
+        return false;
+    return !isCoveredBySheet(this);
+}
+
+void FoxMascot::onTick()
+{
+    if (!m_animating)
+        return;
+    ++m_ticks;
+    // The idle pose moves slowly: every other frame is enough.
+    if (shownMood() == FoxMood::Idle && (m_ticks % 2) != 0)
+        return;
+    if (isOnScreen())
+        update();
+}
+
 FoxPose FoxMascot::currentPose()
 {
     auto &clock = AnimationClock::instance();
@@ -75,6 +117,7 @@ FoxPose FoxMascot::currentPose()
 void FoxMascot::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    painter.fillRect(rect(), backdrop());
     const FoxPose pose = currentPose();
     paintFox(painter, QRectF(rect()), pose, m_art ? *m_art : FoxArt::shared());
 }

@@ -15,6 +15,10 @@ class FoxArt;
 // The fox: a size x size square showing one mood, animated from the shared animation clock
 // while it is visible. A greeting fox waves for its first 2.4 s on screen. With Reduce Motion
 // it stands still in the first pose of its mood. Decoration only: hidden from accessibility.
+//
+// The fox paints its whole square, over its backdrop colour, so that nothing beneath it repaints
+// at each frame. It draws frames only while someone can see them (the window shown, not
+// minimised, not under a sheet); the idle pose runs at half the clock's rate.
 class FoxMascot : public QWidget
 {
     Q_OBJECT
@@ -37,6 +41,14 @@ public:
     // Another set of images (tests); the program's own when null.
     void setArt(FoxArt *art);
 
+    // The colour the fox stands on. By default the background of the nearest ancestor that fills
+    // its background, else the window background; a fox on a card sets the card's colour.
+    void setBackdrop(const QColor &color);
+    QColor backdrop() const;
+
+    // Whether a frame drawn now would be seen.
+    bool isOnScreen() const;
+
     QSize sizeHint() const override { return {m_side, m_side}; }
 
 protected:
@@ -45,6 +57,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void onTick();
     void startGreeting();
     void stopGreeting();
     void greetingEnded(quint64 generation);
@@ -56,6 +69,8 @@ private:
     bool m_animating = false;
     FoxDriver m_driver;
     FoxArt *m_art = nullptr;
+    QColor m_backdrop;
+    quint64 m_ticks = 0;
     std::shared_ptr<std::stop_source> m_greetingStop;
     quint64 m_greetingGeneration = 0;
 };

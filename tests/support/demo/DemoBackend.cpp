@@ -7,6 +7,7 @@
 #include "demo/DemoPersonalNotes.h"
 #include "demo/DemoProfile.h"
 #include "demo/DemoQuizSettings.h"
+#include "demo/DemoPush.h"
 #include "demo/DemoWords.h"
 
 #include <QJsonArray>
@@ -39,8 +40,9 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent, int generatedWor
     new DemoNotes(*this);
     new DemoProfile(*this, *words, *accounts);
     new DemoPersonalNotes(*this);
-    new DemoQuizSettings(*this, *words);
+    new DemoQuizSettings(*this);
     new DemoBooks(*this);
+    new DemoPush(*this);
 }
 
 bool DemoBackend::isAuthorized(const RecordedRequest &request) const

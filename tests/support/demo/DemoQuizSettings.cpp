@@ -1,15 +1,12 @@
 #include "demo/DemoQuizSettings.h"
 
-#include "demo/DemoWords.h"
-
 #include <QJsonArray>
 
 namespace vesk::test {
 
-DemoQuizSettings::DemoQuizSettings(DemoBackend &demo, const DemoWords &words)
+DemoQuizSettings::DemoQuizSettings(DemoBackend &demo)
     : QObject(&demo)
     , m_demo(demo)
-    , m_words(words)
     , m_settings{{"enabled", true}, {"interval_hours", 2}, {"word_source", "recent"}, {"recent_count", 10},
                  {"custom_word_ids", QJsonArray{}}}
 {
@@ -26,12 +23,6 @@ DemoQuizSettings::DemoQuizSettings(DemoBackend &demo, const DemoWords &words)
             m_settings["custom_word_ids"] = body.value("wordIds").toArray();
         return Response::data(m_settings);
     });
-    route("POST", "/notifications/test", [this](const RecordedRequest &) {
-        const QString word = testWord();
-        if (word.isEmpty())
-            return Response::error(400, QStringLiteral("No words to send"));
-        return Response::data(QJsonObject{{"word", word}});
-    });
 }
 
 void DemoQuizSettings::route(const QByteArray &method, const QString &path, Handler handler)
@@ -43,18 +34,5 @@ void DemoQuizSettings::route(const QByteArray &method, const QString &path, Hand
     });
 }
 
-QString DemoQuizSettings::testWord() const
-{
-    const QJsonArray &words = m_words.words();
-    if (m_settings.value("word_source").toString() == QLatin1String("custom")) {
-        const QJsonArray ids = m_settings.value("custom_word_ids").toArray();
-        for (const QJsonValue &w : words)
-            if (ids.contains(w.toObject().value("id")))
-                return w.toObject().value("word").toString();
-        return {};
-    }
-    const int count = std::min<int>(m_settings.value("recent_count").toInt(), int(words.size()));
-    return count > 0 ? words.at(0).toObject().value("word").toString() : QString();
-}
 
 } // namespace vesk::test

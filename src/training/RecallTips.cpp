@@ -1,0 +1,97 @@
+#include "training/RecallTips.h"
+
+#include "core/text/Text.h"
+
+#include <QTextBoundaryFinder>
+
+namespace vesk::training {
+
+namespace {
+
+const WordExtras *extras(const std::optional<WordCardData> &card)
+{
+    return card && card->extras ? &*card->extras : nullptr;
+}
+
+// The first letter and the number of non-white-space characters of a text (trimmed first).
+void setLetters(TipContent &tips, const QString &expected)
+{
+    const QString s = text::trimmedWhitespace(expected);
+    if (!s.isEmpty())
+        tips.firstLetter = text::graphemePrefix(s, 1);
+    int length = 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end != -1 && end > start; end = finder.toNextBoundary()) {
+        const QString cluster = s.mid(start, end - start);
+        const char32_t first = cluster.toUcs4().value(0);
+        if (!QChar::isSpace(first))
+            ++length;
+        start = end;
+    }
+    tips.length = length;
+}
+
+} // namespace
+
+QStringList acceptedAnswers(const Word &word, const std::optional<WordCardData> &card, RecallDirection direction)
+{
+    QStringList more;
+    if (const WordExtras *x = extras(card)) {
+        if (x->translations)
+            more << *x->translations;
+        if (x->senses)
+            for (const WordSense &sense : *x->senses)
+                if (sense.translation)
+                    more << *sense.translation;
+    }
+    return vesk::acceptedAnswers(word, more, direction);
+}
+
+TipContent tipContent(const Word &word, const std::optional<WordCardData> &card, int opened, RecallDirection direction)
+{
+    opened = std::clamp(opened, 0, 2);
+    TipContent tips;
+    const WordExtras *x = extras(card);
+    if (x)
+        tips.pos = x->partOfSpeech;
+    if (direction == RecallDirection::ToNative) {
+        if (card)
+            tips.ipa = card->pronunciationUk ? card->pronunciationUk : card->pronunciationUs;
+        if (opened >= 1 && x && x->synonyms && !x->synonyms->isEmpty())
+            tips.synonym = x->synonyms->first().word;
+    } else if (opened >= 1) {
+        tips.context = contextTip(word, card);
+    }
+    if (opened >= 2) {
+        const QString expected = direction == RecallDirection::ToNative
+                                     ? translationVariants(word.translation).variants.value(0)
+                                     : word.word;
+        setLetters(tips, expected);
+    }
+    return tips;
+}
+
+std::optional<QString> contextTip(const Word &word, const std::optional<WordCardData> &card)
+{
+    QStringList sentences;
+    if (word.example)
+        sentences << *word.example;
+    if (card && card->examples)
+        for (const ExampleSentence &example : *card->examples)
+            sentences << example.text;
+    const QRegularExpression pattern = text::regex(
+        QStringLiteral("\\b") + QRegularExpression::escape(word.word) + QStringLiteral("\\w*"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!pattern.isValid())
+        return std::nullopt;
+    for (QString sentence : std::as_const(sentences)) {
+        if (!pattern.match(sentence).hasMatch())
+            continue;
+        sentence.replace(pattern, QStringLiteral("_____"));
+        return sentence;
+    }
+    return std::nullopt;
+}
+
+} // namespace vesk::training

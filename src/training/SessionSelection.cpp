@@ -1,0 +1,163 @@
+#include "training/SessionSelection.h"
+
+#include "core/text/Text.h"
+#include "core/time/Clock.h"
+#include "training/Shuffle.h"
+#include "words/WordFilters.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace vesk::training {
+namespace {
+
+// A date text as milliseconds since the epoch; none when missing or unreadable.
+std::optional<qint64> dateMillis(const std::optional<QString> &text)
+{
+    static const qint64 unreadable = json::distantPast().toMSecsSinceEpoch();
+    if (!text)
+        return std::nullopt;
+    const qint64 ms = createdAtMillis(text);
+    if (ms == unreadable)
+        return std::nullopt;
+    return ms;
+}
+
+bool underReview(const Word &word)
+{
+    return word.reviewStage && *word.reviewStage >= 1;
+}
+
+bool dueAt(const Word &word, qint64 nowMs)
+{
+    if (!underReview(word))
+        return false;
+    const auto date = dateMillis(word.nextReviewAt);
+    return date && *date <= nowMs;
+}
+
+} // namespace
+
+bool isDue(const Word &word, const QDateTime &now)
+{
+    return dueAt(word, now.toMSecsSinceEpoch());
+}
+
+std::optional<QDateTime> nextReviewDate(const QList<Word> &words, const QDateTime &now)
+{
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    std::optional<qint64> earliest;
+    for (const Word &word : words) {
+        if (word.status != WordStatus::Learning || !underReview(word))
+            continue;
+        const auto date = dateMillis(word.nextReviewAt);
+        if (date && *date > nowMs && (!earliest || *date < *earliest))
+            earliest = date;
+    }
+    if (!earliest)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*earliest, QTimeZone::utc());
+}
+
+EligibleWords eligibleTrainingWords(const QList<Word> &words, const QSet<WordType> &types)
+{
+    const QDateTime now = Clock::instance().wallNow();
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    QList<Word> candidates;
+    if (types.isEmpty()) {
+        candidates = words;
+    } else {
+        for (const Word &word : words)
+            if (word.type.value && types.contains(*word.type.value))
+                candidates.append(word);
+    }
+    EligibleWords out;
+    for (const Word &word : std::as_const(candidates)) {
+        // A translation of spaces only can never be answered, so it counts as missing.
+        if (text::isBlank(word.translation))
+            continue;
+        if (word.status != WordStatus::New && word.status != WordStatus::Learning)
+            continue;
+        const bool learning = !word.reviewStage || *word.reviewStage == 0;
+        if (learning || dueAt(word, nowMs))
+            out.words.append(word);
+    }
+    out.nextReview = nextReviewDate(candidates, now);
+    return out;
+}
+
+namespace {
+
+// Stable order of `order` by the creation date of the words it points at, oldest first.
+void sortByCreatedAt(QList<qsizetype> &order, const QList<Word> &words)
+{
+    std::vector<std::pair<qint64, qsizetype>> keyed;
+    keyed.reserve(size_t(order.size()));
+    for (const qsizetype i : std::as_const(order))
+        keyed.emplace_back(createdAtMillis(words[i].createdAt), i);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (size_t k = 0; k < keyed.size(); ++k)
+        order[qsizetype(k)] = keyed[k].second;
+}
+
+} // namespace
+
+void sortWordsByCreatedAt(QList<Word> &words)
+{
+    QList<qsizetype> order(words.size());
+    std::iota(order.begin(), order.end(), 0);
+    sortByCreatedAt(order, words);
+    QList<Word> sorted;
+    sorted.reserve(words.size());
+    for (const qsizetype i : std::as_const(order))
+        sorted.append(std::move(words[i]));
+    words = std::move(sorted);
+}
+
+QList<Word> selectSessionWords(const QList<Word> &words, SessionSize size, const QDateTime &now,
+                               QRandomGenerator &rng)
+{
+    // Positions only: the words are copied once, into the result.
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    QList<qsizetype> due;
+    QList<qsizetype> rest;
+    for (qsizetype i = 0; i < words.size(); ++i)
+        (dueAt(words[i], nowMs) ? due : rest).append(i);
+    shuffle(due, rng);
+
+    QList<qsizetype> order = due;
+    switch (size) {
+    case SessionSize::First10:
+        sortByCreatedAt(rest, words);
+        order.append(rest);
+        order = order.mid(0, 10);
+        break;
+    case SessionSize::FirstNew: {
+        QList<qsizetype> fresh;
+        for (const qsizetype i : std::as_const(rest))
+            if (words[i].status == WordStatus::New)
+                fresh.append(i);
+        sortByCreatedAt(fresh, words);
+        order.append(fresh.mid(0, 10));
+        break;
+    }
+    case SessionSize::N10:
+    case SessionSize::N20:
+    case SessionSize::N30:
+        shuffle(rest, rng);
+        order.append(rest);
+        order = order.mid(0, *sessionLimit(size));
+        break;
+    case SessionSize::All:
+        shuffle(rest, rng);
+        order.append(rest);
+        break;
+    }
+    QList<Word> out;
+    out.reserve(order.size());
+    for (const qsizetype i : std::as_const(order))
+        out.append(words[i]);
+    return out;
+}
+
+} // namespace vesk::training

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "training/TrainingModel.h"
+
+#include <QDateTime>
+#include <QRandomGenerator>
+
+// Which of the learner's words a session may train and which of them it takes, in which order.
+// Review scheduling is the back end's: a word under spaced review (stage 1 or more) trains only
+// when its review is due; a word still being learnt (no stage, or 0) always may.
+namespace vesk::training {
+
+struct EligibleWords
+{
+    QList<Word> words;                  // in the order given
+    std::optional<QDateTime> nextReview; // the earliest future review among the preferred types
+};
+
+// The words that may train now (the clock's wall time, read once): of the preferred types (any
+// type, or none, when `types` is empty), with a translation that is not blank, new or learning,
+// and either not under review or due.
+EligibleWords eligibleTrainingWords(const QList<Word> &words, const QSet<WordType> &types);
+
+// A word under review whose review date has come (stage 1 or more, a readable date, not after now).
+bool isDue(const Word &word, const QDateTime &now);
+
+// The earliest review date later than now among learning words under review; none without one.
+std::optional<QDateTime> nextReviewDate(const QList<Word> &words, const QDateTime &now);
+
+// The session's words: the due ones first, in random order, then by size: the oldest others
+// (First10, ten in all), the ten oldest new ones (FirstNew, besides every due word), others at
+// random (N10 … N30 in all, or every one for All).
+QList<Word> selectSessionWords(const QList<Word> &words, SessionSize size, const QDateTime &now,
+                               QRandomGenerator &rng = *QRandomGenerator::global());
+
+// Oldest first by creation date; a missing or unreadable date counts as the distant past. Stable.
+void sortWordsByCreatedAt(QList<Word> &words);
+
+} // namespace vesk::training

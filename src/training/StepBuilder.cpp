@@ -1,0 +1,185 @@
+#include "training/StepBuilder.h"
+
+#include "core/text/Text.h"
+#include "training/Shuffle.h"
+
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace vesk::training {
+namespace {
+
+bool isNew(const Word &word)
+{
+    return word.status == WordStatus::New || word.progress == 0;
+}
+
+QString wordKey(const Word &word)
+{
+    return text::trimmedWhitespaceAndNewlines(word.word).toLower();
+}
+
+// The keys of the learner's words, worked out the first time a word is drawn: a session draws
+// only a few fillers and distractors per word, so most of a long list is never looked at.
+class WordKeys
+{
+public:
+    explicit WordKeys(const QList<Word> &words) : m_words(words), m_keys(size_t(words.size())) {}
+
+    const QList<Word> &words() const { return m_words; }
+    const QString &primary(qsizetype i) { return keys(i).primary; }
+    const QString &translationKey(qsizetype i) { return keys(i).translationKey; }
+    const QString &wordKey(qsizetype i) { return keys(i).wordKey; }
+
+private:
+    struct Keys
+    {
+        bool ready = false;
+        QString primary;
+        QString translationKey;
+        QString wordKey;
+    };
+    Keys &keys(qsizetype i)
+    {
+        Keys &k = m_keys[size_t(i)];
+        if (!k.ready) {
+            k.primary = stepTranslation(m_words[i]);
+            k.translationKey = normalizeAnswer(k.primary);
+            k.wordKey = training::wordKey(m_words[i]);
+            k.ready = true;
+        }
+        return k;
+    }
+
+    const QList<Word> &m_words;
+    std::vector<Keys> m_keys;
+};
+
+QList<Word> matchPairs(const QList<Word> &chunk, WordKeys &all, QRandomGenerator &rng)
+{
+    QSet<QString> usedWords;
+    QSet<QString> usedTranslations;
+    for (const Word &word : chunk) {
+        usedWords.insert(wordKey(word));
+        usedTranslations.insert(normalizeAnswer(stepTranslation(word)));
+    }
+    QList<Word> out = chunk;
+    LazyShuffle order(all.words().size(), rng);
+    while (out.size() < matchLimit && !order.atEnd()) {
+        const qsizetype i = order.next();
+        const QString &w = all.wordKey(i);
+        const QString &t = all.translationKey(i);
+        if (w.isEmpty() || t.isEmpty() || usedWords.contains(w) || usedTranslations.contains(t))
+            continue;
+        usedWords.insert(w);
+        usedTranslations.insert(t);
+        out.append(all.words()[i]);
+    }
+    shuffle(out, rng);
+    return out;
+}
+
+std::optional<QStringList> choiceOptions(const Word &word, WordKeys &all, QRandomGenerator &rng)
+{
+    const QString answer = stepTranslation(word);
+    QSet<QString> seen{normalizeAnswer(answer)};
+    QStringList options{answer};
+    LazyShuffle order(all.words().size(), rng);
+    while (options.size() < 4 && !order.atEnd()) {
+        const qsizetype i = order.next();
+        const QString &key = all.translationKey(i);
+        if (key.isEmpty() || seen.contains(key))
+            continue;
+        seen.insert(key);
+        options.append(all.primary(i));
+    }
+    if (options.size() < 2)
+        return std::nullopt;
+    shuffle(options, rng);
+    return options;
+}
+
+} // namespace
+
+QString stepTranslation(const Word &word)
+{
+    return translationVariants(word.translation).primary;
+}
+
+QList<QList<Word>> balancedChunks(const QList<Word> &words, int limit)
+{
+    QList<QList<Word>> chunks;
+    const qsizetype n = words.size();
+    if (n == 0 || limit <= 0)
+        return chunks;
+    const auto count = qsizetype(std::ceil(double(n) / double(limit)));
+    const auto length = qsizetype(std::ceil(double(n) / double(count)));
+    for (qsizetype start = 0; start < n; start += length)
+        chunks.append(words.mid(start, length));
+    return chunks;
+}
+
+QList<Word> matchPairsForChunk(const QList<Word> &chunk, const QList<Word> &allWords, QRandomGenerator &rng)
+{
+    WordKeys keys(allWords);
+    return matchPairs(chunk, keys, rng);
+}
+
+std::optional<QStringList> choiceOptionsForWord(const Word &word, const QList<Word> &allWords, QRandomGenerator &rng)
+{
+    WordKeys keys(allWords);
+    return choiceOptions(word, keys, rng);
+}
+
+QList<TrainingStep> buildTrainingSteps(const QList<Word> &sessionWords, const QList<Word> &allWords,
+                                       QRandomGenerator &rng)
+{
+    WordKeys keys(allWords);
+    QList<Word> pool;
+    QList<TrainingStep> choices;
+    QList<TrainingStep> nativeRecalls;
+    QList<TrainingStep> englishRecalls;
+    choices.reserve(sessionWords.size());
+    nativeRecalls.reserve(sessionWords.size());
+    englishRecalls.reserve(sessionWords.size());
+    for (const Word &word : sessionWords) {
+        if (word.reviewStage && *word.reviewStage >= 1) {
+            englishRecalls.append(TrainingStep::recall(word, RecallDirection::ToEnglish));
+            continue;
+        }
+        // A negative stage is never matched but otherwise trains as a word being learnt.
+        if ((!word.reviewStage || *word.reviewStage == 0) && isNew(word))
+            pool.append(word);
+        if (word.progress < progressForRecall) {
+            if (auto options = choiceOptions(word, keys, rng))
+                choices.append(TrainingStep::choice(word, *options, stepTranslation(word)));
+        }
+        nativeRecalls.append(TrainingStep::recall(word, RecallDirection::ToNative));
+        if (word.progress >= progressForRecall)
+            englishRecalls.append(TrainingStep::recall(word, RecallDirection::ToEnglish));
+    }
+
+    QList<TrainingStep> steps;
+    for (const QList<Word> &chunk : balancedChunks(pool, matchLimit)) {
+        QList<Word> pairs = matchPairs(chunk, keys, rng);
+        if (pairs.size() < 2)
+            continue;
+        QSet<QString> practiceIds;
+        for (const Word &word : chunk)
+            practiceIds.insert(word.id);
+        steps.append(TrainingStep::match(std::move(pairs), std::move(practiceIds)));
+    }
+    steps.reserve(steps.size() + choices.size() + nativeRecalls.size() + englishRecalls.size());
+    for (QList<TrainingStep> *block : {&choices, &nativeRecalls, &englishRecalls}) {
+        // Shuffled by position, so each step moves once.
+        QList<qsizetype> order(block->size());
+        std::iota(order.begin(), order.end(), 0);
+        shuffle(order, rng);
+        for (const qsizetype i : std::as_const(order))
+            steps.append(std::move((*block)[i]));
+    }
+    return steps;
+}
+
+} // namespace vesk::training

@@ -1,0 +1,60 @@
+// The training preferences as the program composes them: one store over the user defaults,
+// reached from the Words tab's preferences button.
+#include "shell/TestParts.h"
+
+#include "core/settings/Defaults.h"
+#include "shell/VESKApp.h"
+#include "training/TrainingPrefsStore.h"
+#include "training/ui/TrainingPreferencesSheet.h"
+#include "ui/SmallViews.h"
+#include "words/ui/WordsView.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::shell;
+using namespace vesk::test;
+
+class TstTrainingScreens : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theWordsTabOpensThePreferencesOfTheOneStore()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        {
+            Defaults stored(path);
+            stored.set(TrainingPrefsStore::sizeKey, QStringLiteral("20"));
+            stored.set(TrainingPrefsStore::typesKey, QJsonArray{"IDIOM"});
+        }
+        VESKApp::Options options;
+        options.parts = testParts(QUrl("http://127.0.0.1:9/api"), path);
+        options.useTray = false;
+        VESKApp app(std::move(options));
+        QVERIFY(app.context().training);
+        QCOMPARE(app.context().training, &app.trainingPrefs());
+        QCOMPARE(app.trainingPrefs().prefs().size, training::SessionSize::N20);
+
+        QWidget host;
+        host.resize(1000, 760);
+        std::unique_ptr<QWidget> tab(app.services().screens->create(Screen::Words, {}, &host));
+        host.show();
+        auto *words = tab->findChild<words::ui::WordsView *>();
+        QVERIFY(words);
+        QTest::mouseClick(reinterpret_cast<QWidget *>(words->prefsButton()), Qt::LeftButton);
+        auto *sheet = qobject_cast<training::ui::TrainingPreferencesSheet *>(words->presentedSheet());
+        QVERIFY(sheet);
+        QVERIFY(sheet->sizeChip(training::SessionSize::N20)->isSelected());
+        QVERIFY(sheet->typeChip(WordType::Idiom)->isSelected());
+        QTest::mouseClick(sheet->sizeChip(training::SessionSize::All), Qt::LeftButton);
+        QCOMPARE(app.defaults().string(TrainingPrefsStore::sizeKey), std::optional<QString>("all"));
+        words->closeSheet();
+    }
+};
+
+QTEST_MAIN(TstTrainingScreens)
+#include "tst_trainingscreens.moc"

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/PushChannel.h"
+
+#include <QMetaObject>
+
+// A push channel a test drives by hand: its authorisation is a field, registrations are counted
+// (and fail when `failing` is set), tokens and messages arrive when the test hands them in.
+namespace vesk::test {
+
+class ScriptedPushChannel : public platform::PushChannel
+{
+public:
+    platform::PushAuthorization status = platform::PushAuthorization::Authorized;
+    bool failing = false;
+    int requests = 0;
+
+    platform::PushAuthorization authorizationStatus() const override { return status; }
+    void registerForPush() override
+    {
+        ++requests;
+        if (failing)
+            QMetaObject::invokeMethod(
+                this, [this] { Q_EMIT registrationFailed(QStringLiteral("no UnifiedPush distributor is running")); },
+                Qt::QueuedConnection);
+    }
+    void deliver(const QString &endpoint) { Q_EMIT tokenReceived(endpoint.toUtf8()); }
+    void push(const QByteArray &message) { Q_EMIT messageReceived(message); }
+};
+
+} // namespace vesk::test

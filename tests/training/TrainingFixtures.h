@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/json/Json.h"
+#include "words/Word.h"
+
+#include <QDateTime>
+
+// Words for training tests, built field by field.
+namespace vesk::test {
+
+struct W
+{
+    Word w;
+
+    explicit W(const QString &id)
+    {
+        w.id = id;
+        w.word = QStringLiteral("word ") + id;
+        w.translation = QStringLiteral("перевод ") + id;
+        w.language = QStringLiteral("en");
+        w.translatedTo = QStringLiteral("ru");
+    }
+    W &word(const QString &v) { w.word = v; return *this; }
+    W &translation(const QString &v) { w.translation = v; return *this; }
+    W &status(WordStatus v) { w.status = v; return *this; }
+    W &progress(qint64 v) { w.progress = v; return *this; }
+    W &stage(qint64 v) { w.reviewStage = v; return *this; }
+    W &next(const QDateTime &v) { w.nextReviewAt = json::formatIsoDate(v); return *this; }
+    W &nextText(const QString &v) { w.nextReviewAt = v; return *this; }
+    W &created(const QDateTime &v) { w.createdAt = json::formatIsoDate(v); return *this; }
+    W &type(WordType v) { w.type.value = v; return *this; }
+    W &example(const QString &v) { w.example = v; return *this; }
+    operator Word() const { return w; }
+};
+
+inline QStringList ids(const QList<Word> &words)
+{
+    QStringList out;
+    for (const Word &w : words)
+        out << w.id;
+    return out;
+}
+
+} // namespace vesk::test

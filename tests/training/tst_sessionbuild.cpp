@@ -1,0 +1,281 @@
+// Which words a session takes and the steps made of them, with a fixed clock and seeded randomness.
+#include "core/time/Clock.h"
+#include "training/SessionSelection.h"
+#include "training/StepBuilder.h"
+#include "training/TrainingFixtures.h"
+
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::training;
+using vesk::test::ids;
+using vesk::test::W;
+
+namespace {
+
+const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1'767'225'600, QTimeZone::utc());
+
+QList<Word> numbered(const QString &prefix, int count, std::function<void(W &, int)> edit = {})
+{
+    QList<Word> out;
+    for (int i = 0; i < count; ++i) {
+        W w(prefix + QString::number(i));
+        w.translation(QStringLiteral("перевод%1%2").arg(prefix).arg(i));
+        if (edit)
+            edit(w, i);
+        out << Word(w);
+    }
+    return out;
+}
+
+QList<Word> due(int count)
+{
+    return numbered("d", count, [](W &w, int i) { w.status(WordStatus::Learning).stage(2).next(kNow.addSecs(-60 * (i + 1))); });
+}
+
+QSet<QString> idSet(const QList<Word> &words)
+{
+    const QStringList list = ids(words);
+    return QSet<QString>(list.begin(), list.end());
+}
+
+QList<int> sizes(const QList<QList<Word>> &chunks)
+{
+    QList<int> out;
+    for (const auto &c : chunks)
+        out << int(c.size());
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(vesk::Word)
+
+class TstSessionBuild : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { m_clock = std::make_unique<VirtualClock>(kNow); Clock::setInstance(m_clock.get()); }
+    void cleanup() { Clock::setInstance(nullptr); }
+
+    void eligibility_data()
+    {
+        QTest::addColumn<Word>("word");
+        QTest::addColumn<bool>("eligible");
+        QTest::addColumn<QString>("nextReview"); // "" for none
+        QTest::addRow("due now") << Word(W("a").status(WordStatus::Learning).stage(2).next(kNow)) << true << "";
+        QTest::addRow("a second later")
+            << Word(W("a").status(WordStatus::Learning).stage(2).next(kNow.addSecs(1))) << false
+            << json::formatIsoDate(kNow.addSecs(1));
+        QTest::addRow("later but new is no next review")
+            << Word(W("a").status(WordStatus::New).stage(2).next(kNow.addSecs(1))) << false << "";
+        QTest::addRow("stage 1 without a date") << Word(W("a").status(WordStatus::Learning).stage(1)) << false << "";
+        QTest::addRow("stage 1 unreadable date") << Word(W("a").status(WordStatus::Learning).stage(1).nextText("soon")) << false << "";
+        QTest::addRow("negative stage") << Word(W("a").status(WordStatus::Learning).stage(-1).next(kNow.addSecs(-5))) << false << "";
+        QTest::addRow("stage 0 learning") << Word(W("a").status(WordStatus::Learning).stage(0)) << true << "";
+        QTest::addRow("new without a stage") << Word(W("a")) << true << "";
+        QTest::addRow("learned") << Word(W("a").status(WordStatus::Learned)) << false << "";
+        QTest::addRow("postponed") << Word(W("a").status(WordStatus::Postponed)) << false << "";
+        QTest::addRow("empty translation") << Word(W("a").translation("")) << false << "";
+        QTest::addRow("blank translation") << Word(W("a").translation(" \t ")) << false << "";
+    }
+    void eligibility()
+    {
+        QFETCH(Word, word);
+        QFETCH(bool, eligible);
+        QFETCH(QString, nextReview);
+        const EligibleWords got = eligibleTrainingWords({word}, {});
+        QCOMPARE(got.words.size(), eligible ? 1 : 0);
+        QCOMPARE(got.nextReview ? json::formatIsoDate(*got.nextReview) : QString(), nextReview);
+    }
+
+    void typeFilter()
+    {
+        const QList<Word> words{W("idiom").type(WordType::Idiom), W("plain"), W("phrasal").type(WordType::PhrasalVerb),
+                                W("later").type(WordType::Idiom).status(WordStatus::Learning).stage(1).next(kNow.addDays(2)),
+                                W("untypedLater").status(WordStatus::Learning).stage(1).next(kNow.addDays(1))};
+        const EligibleWords idioms = eligibleTrainingWords(words, {WordType::Idiom});
+        QCOMPARE(ids(idioms.words), QStringList{"idiom"});
+        QCOMPARE(idioms.nextReview, std::optional<QDateTime>(kNow.addDays(2)));
+        const EligibleWords all = eligibleTrainingWords(words, {});
+        QCOMPARE(ids(all.words), (QStringList{"idiom", "plain", "phrasal"}));
+        QCOMPARE(all.nextReview, std::optional<QDateTime>(kNow.addDays(1)));
+        QCOMPARE(eligibleTrainingWords({}, {}).nextReview, std::nullopt);
+    }
+
+    void selection()
+    {
+        QRandomGenerator rng(7);
+        // first10 with 12 due: ten of the due words, nothing else.
+        QList<Word> words = due(12) + numbered("n", 5);
+        QList<Word> got = selectSessionWords(words, SessionSize::First10, kNow, rng);
+        QCOMPARE(got.size(), 10);
+        for (const Word &w : got)
+            QVERIFY(w.id.startsWith('d'));
+
+        // first10 with 3 due and 20 others: the due ones, then the 7 oldest (undated first).
+        QList<Word> others = numbered("o", 20, [](W &w, int i) { w.created(kNow.addDays(-i)); });
+        others[5].createdAt.reset();
+        others[9].createdAt = QStringLiteral("not a date");
+        got = selectSessionWords(due(3) + others, SessionSize::First10, kNow, rng);
+        QCOMPARE(idSet(got.mid(0, 3)), (QSet<QString>{"d0", "d1", "d2"}));
+        QCOMPARE(ids(got.mid(3)), (QStringList{"o5", "o9", "o19", "o18", "o17", "o16", "o15"}));
+
+        // firstNew: every due word, then the ten oldest new words; learning words without a review never.
+        const QList<Word> fresh = numbered("n", 20, [](W &w, int i) { w.created(kNow.addDays(-i)); });
+        const QList<Word> learning = numbered("l", 3, [](W &w, int) { w.status(WordStatus::Learning); });
+        got = selectSessionWords(due(15) + learning + fresh, SessionSize::FirstNew, kNow, rng);
+        QCOMPARE(got.size(), 25);
+        QCOMPARE(ids(got.mid(15)), (QStringList{"n19", "n18", "n17", "n16", "n15", "n14", "n13", "n12", "n11", "n10"}));
+
+        // The sized cases count due words against the limit.
+        got = selectSessionWords(due(4) + fresh, SessionSize::N10, kNow, rng);
+        QCOMPARE(got.size(), 10);
+        QCOMPARE(idSet(got.mid(0, 4)), (QSet<QString>{"d0", "d1", "d2", "d3"}));
+
+        // all: every word once, due first.
+        got = selectSessionWords(fresh + due(6), SessionSize::All, kNow, rng);
+        QCOMPARE(got.size(), 26);
+        const QStringList gotIds = ids(got);
+        QCOMPARE(idSet(got).size(), 26);
+        for (int i = 0; i < 6; ++i)
+            QVERIFY(gotIds[i].startsWith('d'));
+        QVERIFY(selectSessionWords({}, SessionSize::All, kNow, rng).isEmpty());
+    }
+
+    void balancedChunks_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::addRow("0") << 0 << QList<int>{};
+        QTest::addRow("1") << 1 << QList<int>{1};
+        QTest::addRow("5") << 5 << QList<int>{5};
+        QTest::addRow("6") << 6 << QList<int>{3, 3};
+        QTest::addRow("7") << 7 << QList<int>{4, 3};
+        QTest::addRow("11") << 11 << QList<int>{4, 4, 3};
+        QTest::addRow("16") << 16 << QList<int>{4, 4, 4, 4};
+        QTest::addRow("21") << 21 << QList<int>{5, 5, 5, 5, 1};
+    }
+    void balancedChunks()
+    {
+        QFETCH(int, count);
+        QFETCH(QList<int>, expected);
+        QCOMPARE(sizes(training::balancedChunks(numbered("w", count), 5)), expected);
+    }
+
+    void stepsPerWord()
+    {
+        QRandomGenerator rng(3);
+        const QList<Word> list = numbered("x", 10, [](W &w, int) { w.status(WordStatus::Learned).progress(80); });
+        auto kinds = [&](const Word &word) {
+            QStringList out;
+            for (const TrainingStep &s : buildTrainingSteps({word}, list + QList<Word>{word}, rng)) {
+                if (s.kind == TrainingStep::Kind::Match) out << "match";
+                else if (s.kind == TrainingStep::Kind::Choice) out << "choice";
+                else out << (s.direction == RecallDirection::ToNative ? "native" : "english");
+            }
+            return out;
+        };
+        QCOMPARE(kinds(W("r").status(WordStatus::New).stage(1).progress(0)), QStringList{"english"});
+        QCOMPARE(kinds(W("p").status(WordStatus::Learning).progress(33)), (QStringList{"choice", "native"}));
+        QCOMPARE(kinds(W("p").status(WordStatus::Learning).progress(34)), (QStringList{"native", "english"}));
+        QCOMPARE(kinds(W("n").status(WordStatus::New).progress(34)), (QStringList{"match", "native", "english"}));
+        QCOMPARE(kinds(W("z").status(WordStatus::Learning).stage(-1).progress(0)), (QStringList{"choice", "native"}));
+
+        // A one-word list only recalls.
+        const Word only = W("only");
+        const QList<TrainingStep> steps = buildTrainingSteps({only}, {only}, rng);
+        QCOMPARE(steps.size(), 1);
+        QCOMPARE(steps[0].kind, TrainingStep::Kind::Recall);
+        QVERIFY(buildTrainingSteps({}, list, rng).isEmpty());
+    }
+
+    void sixNewWordsMakeTwoMatches()
+    {
+        QRandomGenerator rng(11);
+        const QList<Word> fresh = numbered("n", 6);
+        const QList<TrainingStep> steps = buildTrainingSteps(fresh, fresh, rng);
+        QCOMPARE(steps[0].kind, TrainingStep::Kind::Match);
+        QCOMPARE(steps[1].kind, TrainingStep::Kind::Match);
+        QCOMPARE(steps[0].practiceIds, (QSet<QString>{"n0", "n1", "n2"}));
+        QCOMPARE(steps[1].practiceIds, (QSet<QString>{"n3", "n4", "n5"}));
+        QCOMPARE(steps[2].kind, TrainingStep::Kind::Choice);
+    }
+
+    void fillersNeverClash()
+    {
+        QRandomGenerator rng(5);
+        const QList<Word> chunk{W("a").word("House").translation("Дом"), W("b").word("house ").translation("дом.")};
+        const QList<Word> all = chunk + QList<Word>{W("c").word("HOUSE").translation("хата"), W("d").word("cat").translation("дом!"),
+                                                    W("e").word("").translation("пусто"), W("f").word("dog").translation(""),
+                                                    W("g").word("tree").translation("дерево")};
+        for (int i = 0; i < 50; ++i) {
+            const QList<Word> pairs = matchPairsForChunk(chunk, all, rng);
+            QCOMPARE(idSet(pairs), (QSet<QString>{"a", "b", "g"}));
+        }
+        QCOMPARE(choiceOptionsForWord(chunk[0], chunk, rng), std::nullopt);
+    }
+
+    // Many random lists: the invariants of every step hold whatever the draw.
+    void randomListsKeepTheRules()
+    {
+        QRandomGenerator rng(2026);
+        const QStringList pool{"дом", "Дом.", "кот", "собака, пёс", "бежать: run = go", "(разг.) тачка", "", "  ", "дом (здание)", "лес",
+                               "река", "гора", "небо", "Ёж", "еж", "1) вода; 2) влага"};
+        for (int round = 0; round < 1000; ++round) {
+            QList<Word> all;
+            const int n = 1 + int(rng.bounded(25));
+            for (int i = 0; i < n; ++i) {
+                W w(QString::number(i));
+                w.word(QStringLiteral("w%1").arg(rng.bounded(12)));
+                w.translation(pool[int(rng.bounded(pool.size()))]);
+                w.status(WordStatus(rng.bounded(2))).progress(rng.bounded(60));
+                if (rng.bounded(4) == 0)
+                    w.stage(qint64(rng.bounded(3)) - 1);
+                all << Word(w);
+            }
+            const QList<Word> session = all.mid(0, 1 + int(rng.bounded(n)));
+            const QList<TrainingStep> steps = buildTrainingSteps(session, all, rng);
+            int block = 0; // match, choice, native, English
+            QSet<QUuid> stepIds;
+            for (const TrainingStep &s : steps) {
+                QVERIFY(!stepIds.contains(s.id));
+                stepIds.insert(s.id);
+                const int kind = s.kind == TrainingStep::Kind::Match    ? 0
+                                 : s.kind == TrainingStep::Kind::Choice ? 1
+                                 : s.direction == RecallDirection::ToNative ? 2 : 3;
+                QVERIFY2(kind >= block, "blocks out of order");
+                block = kind;
+                if (s.kind == TrainingStep::Kind::Choice) {
+                    QVERIFY(s.options.size() >= 2 && s.options.size() <= 4);
+                    QVERIFY(s.options.contains(s.answer));
+                    QSet<QString> keys;
+                    for (const QString &o : s.options)
+                        keys.insert(normalizeAnswer(o));
+                    QCOMPARE(keys.size(), s.options.size());
+                } else if (s.kind == TrainingStep::Kind::Match) {
+                    QVERIFY(s.words.size() >= 2 && s.words.size() <= 5);
+                    QSet<QString> practiced = s.practiceIds;
+                    QVERIFY(practiced.subtract(idSet(s.words)).isEmpty());
+                    // Fillers (words not practised) never share a key with another word of the step.
+                    for (const Word &filler : s.words) {
+                        if (s.practiceIds.contains(filler.id))
+                            continue;
+                        for (const Word &other : s.words) {
+                            if (other.id == filler.id)
+                                continue;
+                            QVERIFY(other.word.trimmed().toLower() != filler.word.trimmed().toLower());
+                            QVERIFY(normalizeAnswer(stepTranslation(other)) != normalizeAnswer(stepTranslation(filler)));
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+private:
+    std::unique_ptr<VirtualClock> m_clock;
+};
+
+QTEST_GUILESS_MAIN(TstSessionBuild)
+#include "tst_sessionbuild.moc"
