@@ -44,18 +44,6 @@ MainTabView::MainTabView(ShellServices services, QWidget *parent)
     }
 }
 
-MainTabView::~MainTabView()
-{
-    // The sheets lie on the window's layer, which may outlive this view (the content is rebuilt
-    // after a language switch): close them without their closing reaching back into this view.
-    for (Sheet *sheet : {m_training.data(), m_add.data(), m_quiz.data(), m_profile.data(), m_tutorials.data()}) {
-        if (!sheet)
-            continue;
-        sheet->disconnect(this);
-        sheet->close();
-    }
-}
-
 QWidget *MainTabView::currentScreen() const
 {
     return m_screen;
@@ -117,7 +105,7 @@ MainTabView::~MainTabView()
 {
     // Sheets that go with the view are not closed by the learner: the pending word stays, and
     // nothing calls back into this half-destroyed view.
-    for (ui::Sheet *sheet : {m_training.data(), m_add.data(), m_quiz.data()})
+    for (ui::Sheet *sheet : {m_training.data(), m_add.data(), m_quiz.data(), m_profile.data(), m_tutorials.data()})
         if (sheet)
             sheet->disconnect(this);
 }
