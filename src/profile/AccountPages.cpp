@@ -41,6 +41,7 @@ class MailRow : public ui::HoverButton
 public:
     explicit MailRow(QWidget *parent) : ui::HoverButton(parent)
     {
+        wrapToWidth(this);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 14, 14, 14);
         row->setSpacing(12);

@@ -99,6 +99,7 @@ public:
         setObjectName(QStringLiteral("note_") + note.id);
         setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(note.text.left(200));
+        wrapToWidth(this);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(16, 12, 16, 12);
         column->setSpacing(6);

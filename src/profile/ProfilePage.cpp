@@ -64,6 +64,13 @@ QVBoxLayout *scrollColumn(QWidget *page, int spacing, int top)
     return column;
 }
 
+void wrapToWidth(QWidget *button)
+{
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    button->setSizePolicy(policy);
+}
+
 void openAddress(const wordcard::UrlOpener &open, const QString &address)
 {
     const QUrl url(address, QUrl::StrictMode);

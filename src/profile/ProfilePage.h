@@ -17,6 +17,9 @@ QScrollArea *scrollPage(QWidget *content);
 // Fills `page` with a scroll page and returns the column of its content: inset 20 left and
 // right, `top` above and 20 below, `spacing` apart. The content widget is the layout's parent.
 QVBoxLayout *scrollColumn(QWidget *page, int spacing, int top = 4);
+// Lets a button that holds wrapping text take the width it is given and the height its text
+// needs for that width (a button's own policy keeps it at least as wide as its text's one line).
+void wrapToWidth(QWidget *button);
 
 // A symbol centred on a rounded tile: the tile in `fill`, else in the tint at 10 %; a bare
 // tile draws the symbol alone.

@@ -285,6 +285,7 @@ class SettingsRow : public ui::HoverButton
 public:
     SettingsRow(const QString &icon, const QString &title, QWidget *parent) : ui::HoverButton(parent)
     {
+        wrapToWidth(this);
         setAccessibleName(title);
         m_layout = new QHBoxLayout(this);
         m_layout->setContentsMargins(14, 11, 14, 11);

@@ -41,6 +41,7 @@ public:
     {
         setObjectName(QStringLiteral("tutorial_") + t.id);
         setAccessibleName(localized(t.key(QStringLiteral("title"))));
+        wrapToWidth(this);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 14, 14, 14);
         row->setSpacing(14);
