@@ -11,6 +11,7 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <cstdlib>
 
 using vesk::platform::InstanceCommand;
 using vesk::platform::SingleInstance;
@@ -31,7 +32,19 @@ InstanceCommand commandFromArguments(const QStringList &arguments)
                                           QStringLiteral("Add the selected text to your words."));
     parser.addOption(addWord);
     parser.addOption(addSelection);
-    parser.process(arguments);
+    if (!parser.parse(arguments)) {
+        // "--add-word" with nothing after it: the caller had no text to hand over.
+        if (arguments.size() > 1 && arguments.last() == QLatin1String("--add-word")) {
+            std::fprintf(stderr, "vesk: No text selected\n");
+            std::exit(1);
+        }
+        std::fprintf(stderr, "vesk: %s\n", qPrintable(parser.errorText()));
+        std::exit(1);
+    }
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp();
+    if (parser.isSet(QStringLiteral("version")))
+        parser.showVersion();
     if (parser.isSet(addWord))
         return {InstanceCommand::Kind::AddWord, parser.value(addWord)};
     if (parser.isSet(addSelection))

@@ -9,6 +9,8 @@ packages=(
   # Qt 6 and the libraries on top of it
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
   qt6-svg-dev qt6-multimedia-dev qt6-speech-dev qt6-speech-flite-plugin
+  # the camera (V4L2) under Qt Multimedia's GStreamer back end
+  gstreamer1.0-plugins-good
   qt6-webengine-dev qt6-networkauth-dev qt6-l10n-tools
   qcoro-qt6-dev qtkeychain-qt6-dev
   # the JSON parser under the strict reader
@@ -23,7 +25,7 @@ packages=(
   xvfb xauth dbus dbus-x11 gnome-keyring
   # checks the desktop entries in tests
   desktop-file-utils
-  # types into the running program in the restart test (test only)
+  # types into the running program in the restart and hot-key tests (test only)
   xdotool
 )
 

@@ -6,5 +6,8 @@ namespace vesk::platform {
 bool isX11();
 bool isWayland();
 bool hasSessionBus();
+// Whether translucent windows show as such (an X11 compositing manager runs; always true
+// elsewhere).
+bool hasCompositor();
 
 } // namespace vesk::platform

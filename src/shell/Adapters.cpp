@@ -1,6 +1,8 @@
 #include "shell/Adapters.h"
 #include "push/PushManager.h"
 
+#include "addword/AddWordService.h"
+
 #include "wordcard/Install.h"
 #include "wordcard/WordCardCache.h"
 
@@ -51,6 +53,21 @@ QCoro::Task<> AuthSession::installSessionExpiredHandler()
 {
     m_store.installSessionExpiredHandler();
     co_return;
+}
+
+void AddWordEntry::attachWords()
+{
+    m_service.attach(&m_words);
+}
+
+void AddWordEntry::addWord(const QString &text)
+{
+    m_service.addWord(text);
+}
+
+QCoro::Task<> AddWordEntry::addSelectedWord()
+{
+    return m_service.addSelectedWord();
 }
 
 void WordsReset::reset()

@@ -10,6 +10,9 @@
 #include <memory>
 
 namespace vesk {
+namespace addword {
+class AddWordService;
+}
 class AuthStore;
 namespace push {
 class PushManager;
@@ -93,6 +96,20 @@ public:
 private:
     SessionPort &m_session;
     RefreshTargets m_targets;
+};
+
+// The add-word service as the shell reaches it; attachWords() hands it the words store.
+class AddWordEntry : public AddWordPort
+{
+public:
+    AddWordEntry(addword::AddWordService &service, WordsStore &words) : m_service(service), m_words(words) {}
+    void attachWords() override;
+    void addWord(const QString &text) override;
+    QCoro::Task<> addSelectedWord() override;
+
+private:
+    addword::AddWordService &m_service;
+    WordsStore &m_words;
 };
 
 // The screens that exist, with stand-ins for the rest.

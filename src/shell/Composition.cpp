@@ -19,6 +19,9 @@ PlatformParts programParts()
     parts.pushChannel = platform::PushChannel::create(
         [] { return Defaults::shared().string(QStringLiteral("push_distributor")).value_or(QString()); });
     parts.foxVoice = std::make_unique<ui::QtFoxVoiceOutput>();
+    parts.selection = platform::SelectionSource::create();
+    parts.hotkey = platform::HotkeyBackend::create();
+    parts.textRecognizer = std::make_unique<platform::TesseractRecognizer>();
     return parts;
 }
 

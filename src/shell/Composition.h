@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/net/SecretStore.h"
+#include "platform/GlobalHotkey.h"
 #include "platform/Notifier.h"
+#include "platform/SelectionReader.h"
 #include "platform/PushChannel.h"
 #include "platform/Speech.h"
+#include "platform/TextRecognizer.h"
 #include "ui/fox/FoxVoice.h"
 
 #include <QString>
@@ -25,12 +28,17 @@ struct PlatformParts
     std::unique_ptr<platform::LauncherBadge> badge;
     std::unique_ptr<platform::PushChannel> pushChannel; // quiz messages from the push distributor
     std::unique_ptr<ui::FoxVoiceOutput> foxVoice;
+    std::unique_ptr<platform::SelectionSource> selection; // what the add-selected-word action reads
+    std::unique_ptr<platform::HotkeyBackend> hotkey;      // Ctrl+Alt+Z
+    std::unique_ptr<platform::TextRecognizer> textRecognizer; // reads photographed pages
     bool startUpdater = true;                       // the update checker's daily schedule
 };
 
 // The program's parts: the base URL of VESK_API_BASE_URL (else production), the user's
 // defaults file, the desktop's secret service, QtSpeech, the freedesktop notifier, launcher
-// badge and push channel on the session bus, and the default audio output.
+// badge and push channel on the session bus, the default audio output, the selection reader
+// and hot key the desktop allows (X11: PRIMARY and a key grab; elsewhere the clipboard and
+// none), and Tesseract.
 PlatformParts programParts();
 
 } // namespace vesk::shell

@@ -14,7 +14,8 @@ TrayMenu::TrayMenu(Actions actions, platform::Autostart *autostart, UpdaterPort 
 {
     setObjectName(QStringLiteral("trayMenu"));
     // The hot key is shown in the title only: the item itself has no shortcut.
-    m_addSelected = addAction(QStringLiteral("Add Selected Word  Ctrl+Alt+Z"));
+    m_addSelected = addAction(QString());
+    setHotkeyShown(true);
     m_open = addAction(QStringLiteral("Open VESK"));
     addSeparator();
     m_launchAtLogin = addAction(QStringLiteral("Launch at Login"));
@@ -52,6 +53,11 @@ TrayMenu::TrayMenu(Actions actions, platform::Autostart *autostart, UpdaterPort 
     } else {
         m_checkUpdates->setEnabled(false);
     }
+}
+
+void TrayMenu::setHotkeyShown(bool shown)
+{
+    m_addSelected->setText(shown ? QStringLiteral("Add Selected Word  Ctrl+Alt+Z") : QStringLiteral("Add Selected Word"));
 }
 
 void TrayMenu::toggleLaunchAtLogin(bool on)

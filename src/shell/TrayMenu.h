@@ -14,7 +14,8 @@ class UpdaterPort;
 
 // The tray icon's menu. Its texts are fixed English, as the desktop shows them:
 // "Add Selected Word  Ctrl+Alt+Z", "Open VESK", —, "Launch at Login", —,
-// "Check for Updates…", "Quit VESK".
+// "Check for Updates…", "Quit VESK". While the hot key is not registered (Wayland, or another
+// program holds it) the first item drops "  Ctrl+Alt+Z".
 class TrayMenu : public QMenu
 {
     Q_OBJECT
@@ -29,6 +30,7 @@ public:
     TrayMenu(Actions actions, platform::Autostart *autostart, UpdaterPort *updater, QWidget *parent = nullptr);
 
     QAction *addSelectedAction() const { return m_addSelected; }
+    void setHotkeyShown(bool shown);
     QAction *openAction() const { return m_open; }
     QAction *launchAtLoginAction() const { return m_launchAtLogin; }
     QAction *checkUpdatesAction() const { return m_checkUpdates; }

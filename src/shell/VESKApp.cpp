@@ -13,6 +13,8 @@
 #include "shell/ShellLog.h"
 #include "shell/Texts.h"
 
+#include "addword/AddWordService.h"
+#include "addword/ServiceHUD.h"
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
@@ -163,6 +165,8 @@ VESKApp::VESKApp(Options options)
     connect(&m_client->vault(), &TokenVault::sessionNotPersisted, this, &VESKApp::showSessionNotice);
     m_speaker = required(std::move(parts.speaker), "speaker");
     platform::Speaker::setShared(m_speaker.get());
+    m_textRecognizer = required(std::move(parts.textRecognizer), "text recognizer");
+    platform::TextRecognizer::setShared(m_textRecognizer.get());
     m_foxVoice = std::make_unique<ui::FoxVoice>(required(std::move(parts.foxVoice), "audio output"));
     ui::FoxVoice::setShared(m_foxVoice.get());
     m_foxReaction = std::make_unique<ui::FoxReaction>(
@@ -208,12 +212,16 @@ VESKApp::VESKApp(Options options)
         });
         m_badgeLabel = updater.badge().label();
     }
-    m_addWord = std::make_unique<standin::AddWordService>();
+    m_selection = required(std::move(parts.selection), "selection reader");
+    m_hotkey = required(std::move(parts.hotkey), "hot key");
+    m_statusPanel = std::make_unique<addword::ServiceHUD>(addword::ServiceHUD::presentationForDesktop(), *m_notifier);
+    m_addWord = std::make_unique<addword::AddWordService>(*m_client, *m_statusPanel, *m_selection);
+    m_addWordEntry = std::make_unique<AddWordEntry>(*m_addWord, *m_words);
     // The one handler of pressed notices and push messages.
     push::NotificationRouter::Actions routes;
     routes.showWindow = [this] { openWindow(); };
     routes.checkForUpdates = [this] { m_updaterPort->checkForUpdates(); };
-    routes.registerGlobalHotKey = [this] { m_addWord->registerGlobalHotKey(); };
+    routes.registerGlobalHotKey = [this] { m_hotkey->registerHotkey(); };
     m_router = std::make_unique<push::NotificationRouter>(*m_notifier, *m_pushChannel, *m_push, std::move(routes));
     m_liveRefresh = std::make_unique<EventsListener>(*m_session, *m_words, *m_books);
     m_standinScreens = std::make_unique<standin::Screens>();
@@ -224,6 +232,11 @@ VESKApp::VESKApp(Options options)
     actions.openWindow = [this] { openWindow(); };
     actions.quit = [] { QCoreApplication::quit(); };
     m_menu = std::make_unique<TrayMenu>(std::move(actions), &m_autostart, m_updaterPort);
+    // Ctrl+Alt+Z (registered by the router above) runs the tray item's action, one turn of the
+    // event loop after the key press.
+    m_menu->setHotkeyShown(m_hotkey->isRegistered());
+    connect(m_hotkey.get(), &platform::HotkeyBackend::pressed, m_menu->addSelectedAction(), &QAction::trigger,
+            Qt::QueuedConnection);
 
     if (m_options.useTray && QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray = new QSystemTrayIcon(this);
@@ -257,6 +270,7 @@ VESKApp::~VESKApp()
     wordcard::WordCardCache::setShared(nullptr);
     ui::FoxReaction::setShared(nullptr);
     ui::FoxVoice::setShared(nullptr);
+    platform::TextRecognizer::setShared(nullptr);
     platform::Speaker::setShared(nullptr);
     APIClient::setShared(nullptr);
     Localization::setShared(nullptr);
@@ -305,7 +319,7 @@ ShellServices VESKApp::services() const
     s.words = m_wordsPort.get();
     s.books = m_booksPort.get();
     s.push = m_pushWord.get();
-    s.addWord = m_addWord.get();
+    s.addWord = m_addWordEntry.get();
     s.liveRefresh = m_liveRefresh.get();
     s.updater = m_updaterPort;
     s.screens = m_screens.get();
@@ -340,7 +354,7 @@ void VESKApp::openWindow()
 
 void VESKApp::addSelectedWord()
 {
-    m_addWord->addSelectedWord();
+    m_addWordEntry->addSelectedWord();
 }
 
 void VESKApp::handle(const platform::InstanceCommand &command)
@@ -357,7 +371,7 @@ void VESKApp::handle(const platform::InstanceCommand &command)
                 tabs->showAdd();
             break;
         }
-        m_addWord->addWord(command.text);
+        m_addWordEntry->addWord(command.text);
         break;
     case platform::InstanceCommand::Kind::AddSelection:
         addSelectedWord();

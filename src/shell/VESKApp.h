@@ -36,6 +36,10 @@ class FoxVoice;
 namespace update {
 class AppUpdater;
 }
+namespace addword {
+class AddWordService;
+class ServiceHUD;
+}
 namespace platform {
 class PushChannel;
 }
@@ -105,6 +109,7 @@ public:
     APIClient &client() { return *m_client; }
     TokenVault &vault();
     platform::Speaker &speaker() { return *m_speaker; }
+    platform::TextRecognizer &textRecognizer() { return *m_textRecognizer; }
     platform::Notifier &notifier() { return *m_notifier; }
     platform::LauncherBadge &badge() { return *m_badge; }
     ui::FoxVoice &foxVoice() { return *m_foxVoice; }
@@ -128,7 +133,9 @@ public:
     AppContext context() const;
     push::PushManager &push() { return *m_push; }
     platform::PushChannel &pushChannel() { return *m_pushChannel; }
-    standin::AddWordService &addWord() { return *m_addWord; }
+    addword::AddWordService &addWord() { return *m_addWord; }
+    addword::ServiceHUD &statusPanel() { return *m_statusPanel; }
+    platform::HotkeyBackend &hotkey() { return *m_hotkey; }
     UpdaterPort &updater() { return *m_updaterPort; }
     // The order in which stores were reset ("words.reset", "books.reset").
     const QStringList &resetLog() const { return m_resetLog; }
@@ -146,6 +153,7 @@ private:
     std::unique_ptr<Localization> m_localization;
     std::unique_ptr<APIClient> m_client;
     std::unique_ptr<platform::Speaker> m_speaker;
+    std::unique_ptr<platform::TextRecognizer> m_textRecognizer;
     std::unique_ptr<ui::FoxVoice> m_foxVoice;
     std::unique_ptr<ui::FoxReaction> m_foxReaction;
     std::unique_ptr<platform::Notifier> m_notifier;
@@ -167,7 +175,11 @@ private:
     std::unique_ptr<UpdaterPort> m_ownUpdater;
     UpdaterPort *m_updaterPort = nullptr;
     std::unique_ptr<QObject> m_updateDialogs;
-    std::unique_ptr<standin::AddWordService> m_addWord;
+    std::unique_ptr<platform::SelectionSource> m_selection;
+    std::unique_ptr<platform::HotkeyBackend> m_hotkey;
+    std::unique_ptr<addword::ServiceHUD> m_statusPanel;
+    std::unique_ptr<addword::AddWordService> m_addWord;
+    std::unique_ptr<AddWordEntry> m_addWordEntry;
     std::unique_ptr<push::NotificationRouter> m_router;
     std::unique_ptr<EventsListener> m_liveRefresh;
     std::unique_ptr<standin::Screens> m_standinScreens;

@@ -98,6 +98,9 @@ public:
     // Empties the store at sign-out: not loaded, no failure, nothing loading. Late answers of
     // earlier requests are dropped.
     void reset();
+    // Bumped by reset(): a caller that sent a request for the store drops its answer when the
+    // generation moved on meanwhile (a sign-out came between).
+    quint64 generation() const { return m_generation; }
 
     // The body setStatus() sends.
     static WordWriteBody statusBody(const Word &word, WordStatus status);

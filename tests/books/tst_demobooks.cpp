@@ -1,4 +1,5 @@
 #include "FakeBackend.h"
+#include "ImageBytes.h"
 #include "TaskRunner.h"
 #include "demo/DemoBackend.h"
 #include "demo/DemoBooks.h"
@@ -18,15 +19,6 @@ using namespace vesk;
 using namespace vesk::test;
 
 namespace {
-
-QByteArray jpegOf(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
-}
 
 // A plain GET without any token, as an image view fetches a cover.
 QCoro::Task<QPair<int, QByteArray>> fetchWithoutToken(QUrl url)
@@ -139,7 +131,7 @@ private Q_SLOTS:
     {
         QImage blank(300, 200, QImage::Format_RGB32);
         blank.fill(Qt::white);
-        const QByteArray white = jpegOf(blank);
+        const QByteArray white = encodeImage(blank);
         const auto empty = run(BooksAPI::requestOcr(QString::fromLatin1(white.toBase64()), 300, 200, *client));
         QVERIFY(empty.ok());
         QCOMPARE(empty.value->fullText, "");
@@ -149,7 +141,7 @@ private Q_SLOTS:
         QImage page = blank.scaled(300, 200);
         for (int x = 0; x < 300; ++x)
             page.setPixel(x, 100, qRgb(0, 0, 0));
-        const auto text = run(BooksAPI::requestOcr(QString::fromLatin1(jpegOf(page).toBase64()), 300, 200, *client));
+        const auto text = run(BooksAPI::requestOcr(QString::fromLatin1(encodeImage(page).toBase64()), 300, 200, *client));
         QCOMPARE(text.value->fullText, QString::fromUtf8(DemoBooks::kRecognizedText));
     }
 
@@ -157,7 +149,7 @@ private Q_SLOTS:
     {
         QImage image(40, 30, QImage::Format_RGB32);
         image.fill(Qt::red);
-        const QByteArray bytes = jpegOf(image);
+        const QByteArray bytes = encodeImage(image);
         const auto uploaded = run(BooksAPI::uploadJpeg(bytes, *client));
         QVERIFY(uploaded.ok());
         const auto fetched = run(fetchWithoutToken(QUrl(uploaded.value->url)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeTextRecognizer.h"
 #include "MemorySecretStore.h"
 
 #include "shell/Composition.h"
@@ -7,7 +8,7 @@
 #include <vector>
 
 // Platform parts for an application under test: the given back end and secret store, no
-// sound, no desktop notices, no update schedule.
+// sound, no desktop notices, no update schedule, the clipboard as the selection and no hot key.
 namespace vesk::test {
 
 class MutedFoxOutput : public ui::FoxVoiceOutput
@@ -29,6 +30,9 @@ inline shell::PlatformParts testParts(const QUrl &baseUrl, const QString &defaul
     parts.badge = std::make_unique<platform::LauncherBadge>();
     parts.pushChannel = std::make_unique<platform::NoPushChannel>();
     parts.foxVoice = std::make_unique<MutedFoxOutput>();
+    parts.selection = std::make_unique<platform::ClipboardSelection>();
+    parts.hotkey = std::make_unique<platform::NoHotkey>();
+    parts.textRecognizer = std::make_unique<FakeTextRecognizer>();
     parts.startUpdater = false;
     return parts;
 }

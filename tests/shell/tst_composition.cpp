@@ -61,6 +61,9 @@ private Q_SLOTS:
         QVERIFY(dynamic_cast<ui::QtFoxVoiceOutput *>(ui::FoxVoice::shared().output()));
         QCOMPARE(&ui::FoxVoice::shared(), &app.foxVoice());
         QCOMPARE(&ui::FoxReaction::shared(), &app.foxReaction());
+        // Photographed pages are read by Tesseract.
+        QVERIFY(dynamic_cast<platform::TesseractRecognizer *>(&platform::TextRecognizer::shared()));
+        QCOMPARE(&platform::TextRecognizer::shared(), &app.textRecognizer());
 
         // One notifier: the update checker posts through the application's.
         QCOMPARE(&app.appUpdater().notifier(), &app.notifier());

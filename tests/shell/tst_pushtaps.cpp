@@ -24,12 +24,35 @@ using namespace vesk;
 using namespace vesk::shell;
 using namespace vesk::test;
 
+namespace {
+
+// A hot key that only counts its registrations.
+class CountingHotkey : public platform::HotkeyBackend
+{
+public:
+    explicit CountingHotkey(int *registrations) : m_registrations(registrations) {}
+    Kind kind() const override { return Kind::None; }
+    bool registerHotkey() override
+    {
+        ++*m_registrations;
+        return false;
+    }
+    bool isRegistered() const override { return false; }
+
+private:
+    int *m_registrations;
+};
+
+} // namespace
+
 
 // The program as shipped, with a desktop notification server: a pushed word becomes a notice,
 // and pressing notices reaches the quiz or the update check.
 class TstPushTaps : public QObject
 {
     Q_OBJECT
+
+    int hotKeyRegistrations = 0;
 
     QTemporaryDir dir;
     std::unique_ptr<FakeBackend> fake;
@@ -54,6 +77,8 @@ private Q_SLOTS:
         VESKApp::Options options;
         options.parts = testParts(fake->baseUrl(), dir.filePath("defaults.json"));
         options.parts.notifier = std::make_unique<platform::FreedesktopNotifier>();
+        hotKeyRegistrations = 0;
+        options.parts.hotkey = std::make_unique<CountingHotkey>(&hotKeyRegistrations);
         auto scripted = std::make_unique<ScriptedPushChannel>();
         channel = scripted.get();
         options.parts.pushChannel = std::move(scripted);
@@ -109,7 +134,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(updater.checks(), 1, 5000);
         QVERIFY(app->window());
         QCOMPARE(app->push().pendingWord(), std::optional<QString>("kept"));
-        QCOMPARE(app->addWord().hotKeyRegistrations(), 1);
+        QCOMPARE(hotKeyRegistrations, 1);
     }
 };
 

@@ -3,6 +3,10 @@
 #include "TaskRunner.h"
 #include "shell/TestParts.h"
 #include "support/TestServices.h"
+#include "words/WordFixtures.h"
+
+#include "addword/AddWordService.h"
+#include "addword/ServiceHUD.h"
 
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
@@ -27,6 +31,7 @@
 #include <QPushButton>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -145,7 +150,7 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(fake->count("GET", "/auth/me"), 0);
         QCOMPARE(fake->count("GET", "/events"), 0);
-        QVERIFY(app->addWord().attached());
+        QVERIFY(app->addWord().isAttached());
     }
 
     void withTokenTheSessionIsRestoredThenTheStreamOpens()
@@ -479,21 +484,40 @@ private Q_SLOTS:
 
     void commandsFromOtherLaunches()
     {
+        fake->on("POST", "/words/quick",
+                 Response::data(QJsonObject{{"status", "saved"}, {"word", wordJson("w1", {{"word", "serendipity"}})}}));
+        const auto sent = [this] {
+            QStringList words;
+            for (const RecordedRequest &r : fake->requests("POST", "/words/quick"))
+                words.append(r.json().value("word").toString());
+            return words;
+        };
         makeApp();
         // Before the window's start-up, texts wait for the word list.
         app->handle({platform::InstanceCommand::Kind::AddWord, "early"});
         QCOMPARE(app->addWord().waiting(), QStringList{"early"});
+        QTest::qWait(50);
+        QVERIFY(sent().isEmpty());
+        QVERIFY(!app->statusPanel().current());
         app->handle({platform::InstanceCommand::Kind::Activate, {}});
         QVERIFY(app->window());
         QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
-        QCOMPARE(app->addWord().added(), QStringList{"early"});
+        QTRY_COMPARE(sent(), QStringList{"early"});
         app->handle({platform::InstanceCommand::Kind::AddWord, "late"});
-        QCOMPARE(app->addWord().added(), (QStringList{"early", "late"}));
+        QTRY_COMPARE(sent(), (QStringList{"early", "late"}));
+        QTRY_COMPARE(app->statusPanel().current()->text, "Added “serendipity”");
+        // A blank text opens the add-word sheet instead.
         app->handle({platform::InstanceCommand::Kind::AddWord, "  "});
-        QCOMPARE(app->addWord().added().size(), 2);
+        // The selection: here (no X11) the clipboard; no hot key, so the tray item names none.
+        QCOMPARE(app->trayMenu()->addSelectedAction()->text(), "Add Selected Word");
+        QGuiApplication::clipboard()->setText("picked");
         app->handle({platform::InstanceCommand::Kind::AddSelection, {}});
+        QTRY_COMPARE(sent().size(), 3);
         app->trayMenu()->addSelectedAction()->trigger();
-        QCOMPARE(app->addWord().selectionRequests(), 2);
+        QTRY_COMPARE(sent(), (QStringList{"early", "late", "picked", "picked"}));
+        QGuiApplication::clipboard()->clear();
+        app->trayMenu()->addSelectedAction()->trigger();
+        QTRY_COMPARE(app->statusPanel().current()->text, "Copy the word (Ctrl+C) and try again");
     }
 };
 

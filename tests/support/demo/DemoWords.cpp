@@ -1,6 +1,7 @@
 #include "demo/DemoWords.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -384,6 +385,16 @@ Response DemoWords::quickAdd(const RecordedRequest &r)
     const QString term = body.value("word").toString().simplified();
     if (term.isEmpty())
         return Response::error(400, QStringLiteral("word is required"));
+    // A few irregular forms are saved as their base form, and the answer names the form sent.
+    static const QHash<QString, QString> baseForms{{"ran", "run"}, {"went", "go"}, {"mice", "mouse"}};
+    if (const auto base = baseForms.constFind(term.toLower()); base != baseForms.constEnd()) {
+        if (const int index = indexOfTerm(*base); index >= 0)
+            return Response::data(QJsonObject{{"status", "exists"}, {"word", m_words.at(index)}, {"from", term}});
+        QJsonObject w = newWord(*base, vocabularyTranslation(*base));
+        m_words.prepend(w);
+        m_demo.announceChange();
+        return Response::data(QJsonObject{{"status", "saved"}, {"word", w}, {"from", term}});
+    }
     if (const int index = indexOfTerm(term); index >= 0)
         return Response::data(QJsonObject{{"status", "exists"}, {"word", m_words.at(index)}});
     if (!isEnglishText(term)) {

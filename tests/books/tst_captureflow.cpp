@@ -1,0 +1,388 @@
+#include "BookFixtures.h"
+#include "FakeBackend.h"
+#include "FakeTextRecognizer.h"
+#include "ImageBytes.h"
+#include "MemorySecretStore.h"
+#include "TaskRunner.h"
+
+#include "books/BooksStore.h"
+#include "books/ui/CaptureFlow.h"
+#include "core/time/Clock.h"
+#include "ui/Sheets.h"
+#include "ui/Toasts.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QMimeData>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using namespace vesk;
+using namespace vesk::test;
+using vesk::books::ui::CaptureFlow;
+using vesk::books::ui::CaptureServices;
+
+namespace {
+
+QImage photo(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.fillRect(0, 0, w / 4, h, Qt::black); // a dark band at the left as stored
+    return image;
+}
+
+// An EXIF segment with one Orientation entry, right after SOI.
+QByteArray withOrientation(QByteArray jpeg, quint16 orientation)
+{
+    QByteArray tiff("MM\x00\x2A\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01", 18);
+    tiff += char(orientation >> 8);
+    tiff += char(orientation & 0xFF);
+    tiff += QByteArray(6, '\0');
+    const QByteArray payload = QByteArray("Exif\x00\x00", 6) + tiff;
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char((payload.size() + 2) >> 8);
+    segment += char((payload.size() + 2) & 0xFF);
+    jpeg.insert(2, segment + payload);
+    return jpeg;
+}
+
+// The image bytes of an upload's multipart body.
+QImage uploadedImage(const RecordedRequest &r)
+{
+    const qsizetype start = r.body.indexOf("\r\n\r\n") + 4;
+    const qsizetype end = r.body.lastIndexOf("\r\n--");
+    return QImage::fromData(r.body.mid(start, end - start));
+}
+
+QJsonArray fourPages()
+{
+    QJsonArray pages;
+    for (int i = 1; i <= 4; ++i)
+        pages.append(pageJson(QStringLiteral("p%1").arg(i), "b1", i));
+    return pages;
+}
+
+} // namespace
+
+class TstCaptureFlow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<VirtualClock> clock;
+    std::unique_ptr<ScopedClock> scoped;
+    std::unique_ptr<FakeBackend> fake;
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<BooksStore> store;
+    std::unique_ptr<vesk::ui::ToastCenter> toasts;
+    std::unique_ptr<QWidget> host;
+    std::unique_ptr<QObject> screen; // the screen that asked for the page
+    FakeTextRecognizer recognizer;
+    QList<BookPage> finished;
+    bool sheetOpenAtFinish = true;
+    int cameraOpened = 0;
+    bool withCamera = false;
+
+    CaptureServices services()
+    {
+        CaptureServices s;
+        s.store = store.get();
+        s.toast = toasts.get();
+        s.client = client.get();
+        s.recognizer = &recognizer;
+        s.hasCamera = [this] { return withCamera; };
+        s.openCamera = [this](QWidget *, std::function<void(QByteArray)> picked) {
+            ++cameraOpened;
+            picked(encodeImage(photo(800, 600)));
+        };
+        return s;
+    }
+
+    CaptureFlow *present()
+    {
+        const BookWithPages *book = store->detail("b1");
+        return CaptureFlow::present(host.get(), *book, services(), screen.get(), [this](const BookPage &page) {
+            const CaptureFlow *flow = host->findChild<CaptureFlow *>();
+            sheetOpenAtFinish = flow && flow->isVisible();
+            finished.append(page);
+        });
+    }
+
+    QString toastText() const { return toasts->current() ? toasts->current()->text : QString(); }
+
+    void scriptSuccess()
+    {
+        fake->on("POST", "/books/upload", Response::data(QJsonObject{{"url", "https://files/p.jpg"}}));
+        fake->on("POST", "/books/:id/pages", Response::data(pageJson("p5", "b1", 5, {{"text", "\nA page\n"}})));
+        recognizer.lines = {FakeTextRecognizer::line(""), FakeTextRecognizer::line("A page"), FakeTextRecognizer::line("")};
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        clock = std::make_unique<VirtualClock>();
+        scoped = std::make_unique<ScopedClock>(*clock);
+        fake = std::make_unique<FakeBackend>();
+        QVERIFY(fake->listen());
+        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
+        store = std::make_unique<BooksStore>(client.get());
+        toasts = std::make_unique<vesk::ui::ToastCenter>();
+        host = std::make_unique<QWidget>();
+        host->resize(1000, 700);
+        vesk::ui::markSheetHost(host.get());
+        host->show();
+        screen = std::make_unique<QObject>();
+        fake->enqueue("GET", "/books", Response::data(QJsonArray{bookJson("b1", {{"page_count", 4}})}));
+        fake->enqueue("GET", "/books/:id", Response::data(detailJson("b1", fourPages())));
+        QVERIFY(run(store->load(false)).ok());
+        QVERIFY(run(store->loadDetail("b1", false)).ok());
+        fake->clearRequests();
+        recognizer.lines.clear();
+        finished.clear();
+        cameraOpened = 0;
+        withCamera = false;
+    }
+    void cleanup()
+    {
+        host.reset();
+        screen.reset();
+        toasts.reset();
+        store.reset();
+        client.reset();
+        fake.reset();
+        scoped.reset();
+        clock.reset();
+    }
+
+    void idleViewNamesTheNextPage()
+    {
+        CaptureFlow *flow = present();
+        QCOMPARE(flow->titleLine(), "Book b1 · Page 5");
+        QVERIFY(!flow->hasCameraButton());
+        QVERIFY(!flow->findChild<QWidget *>("captureCamera"));
+        QVERIFY(flow->findChild<QWidget *>("captureLibrary")->isVisible());
+    }
+
+    void aPageIsStoredAndHandedOn()
+    {
+        scriptSuccess();
+        CaptureFlow *flow = present();
+        QVERIFY(flow->process(withOrientation(encodeImage(photo(3000, 2000)), 6)));
+        QVERIFY(flow->isProcessing());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QCOMPARE(finished.first().id, "p5");
+        QVERIFY(!sheetOpenAtFinish); // dismissed before the page is handed on
+
+        const RecordedRequest upload = fake->requests("POST", "/books/upload").first();
+        const QImage sent = uploadedImage(upload);
+        QVERIFY(sent.width() <= 1500);
+        QVERIFY(sent.height() > sent.width()); // turned upright
+        QVERIFY(qGray(sent.pixel(sent.width() / 2, 5)) < 80); // the band now runs along the top
+        const auto pages = fake->requests("POST", "/books/b1/pages");
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages.first().json(), (QJsonObject{{"text", "A page"}, {"photoUrl", "https://files/p.jpg"}}));
+        QCOMPARE(store->detail("b1")->pages.size(), 5);
+        QCOMPARE(store->books().first().pageCount.value(), 5);
+        QVERIFY(!recognizer.calledOnGuiThread());
+        QTRY_VERIFY(!host->findChild<CaptureFlow *>());
+    }
+
+    void blankLinesOfTheTextAreKept()
+    {
+        // The device found nothing; the back end's text is stored exactly as it came.
+        fake->on("POST", "/books/upload", Response::data(QJsonObject{{"url", "u"}}));
+        fake->on("POST", "/ai/ocr", Response::data(QJsonObject{{"full_text", "\n\nText\n"}}));
+        fake->on("POST", "/books/:id/pages", Response::data(pageJson("p5", "b1", 5)));
+        CaptureFlow *flow = present();
+        flow->process(encodeImage(photo(400, 300)));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QCOMPARE(fake->requests("POST", "/books/b1/pages").first().json().value("text").toString(), "\n\nText\n");
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<int>("uploads");
+        QTest::addRow("upload 500") << "upload" << CaptureFlow::kFailed << 1;
+        QTest::addRow("recognition 500") << "ocr" << CaptureFlow::kFailed << 1;
+        QTest::addRow("page 500") << "page" << CaptureFlow::kFailed << 1;
+        QTest::addRow("blank text") << "blank" << CaptureFlow::kNoText << 1;
+        QTest::addRow("undecodable") << "bytes" << CaptureFlow::kUnusablePhoto << 0;
+    }
+    void failures()
+    {
+        QFETCH(QString, failing);
+        QFETCH(QString, toast);
+        QFETCH(int, uploads);
+        fake->on("POST", "/books/upload", failing == "upload" ? Response::error(500, "x") : Response::data(QJsonObject{{"url", "u"}}));
+        fake->on("POST", "/ai/ocr", failing == "ocr" ? Response::error(500, "x") : Response::data(QJsonObject{{"full_text", " \n "}}));
+        fake->on("POST", "/books/:id/pages", failing == "page" ? Response::error(500, "x") : Response::data(pageJson("p5", "b1", 5)));
+        if (failing == "page")
+            recognizer.lines = {FakeTextRecognizer::line("Text")};
+        CaptureFlow *flow = present();
+        flow->process(failing == "bytes" ? QByteArray("not an image") : encodeImage(photo(400, 300)));
+        QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), 10000);
+        QCOMPARE(toastText(), toast);
+        QVERIFY(toasts->current()->isError);
+        QCOMPARE(fake->count("POST", "/books/upload"), uploads);
+        QVERIFY(finished.isEmpty());
+        QCOMPARE(store->detail("b1")->pages.size(), 4);
+        QCOMPARE(host->findChild<CaptureFlow *>(), flow); // still open for another try
+    }
+
+    void unusableFilesSendNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addRow("a FIFO") << "fifo";
+        QTest::addRow("200 MB") << "large";
+        QTest::addRow("missing") << "missing";
+        QTest::addRow("a folder") << "folder";
+    }
+    void unusableFilesSendNothing()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QString path = dir.filePath("photo.jpg");
+        if (kind == "fifo") {
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "large") {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(200LL * 1024 * 1024)); // sparse: no real writing
+        } else if (kind == "folder") {
+            path = dir.path();
+        }
+        CaptureFlow *flow = present();
+        QVERIFY(flow->processFile(path));
+        QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), 10000);
+        QCOMPARE(toastText(), CaptureFlow::kUnusablePhoto);
+        QCOMPARE(fake->requests().size(), 0);
+    }
+
+    void aChosenFileRuns()
+    {
+        scriptSuccess();
+        QTemporaryDir dir;
+        QFile file(dir.filePath("page.png"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(encodeImage(photo(600, 800), "PNG"));
+        file.close();
+        CaptureFlow *flow = present();
+        QVERIFY(flow->processFile(file.fileName()));
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+    }
+
+    void messagesFollowVirtualTime()
+    {
+        fake->on("POST", "/books/upload", Response::data(QJsonObject{{"url", "u"}}).withDelay(Millis(60000)));
+        CaptureFlow *flow = present();
+        flow->process(encodeImage(photo(400, 300)));
+        QCOMPARE(flow->messageIndex(), 0);
+        QCOMPARE(flow->messageText(), "Reading the page…");
+        QTRY_COMPARE(clock->sleepers(), 1);
+        clock->advance(Millis(1399));
+        QCOMPARE(flow->messageIndex(), 0);
+        clock->advance(Millis(1));
+        QTRY_COMPARE(flow->messageIndex(), 1);
+        clock->advance(Millis(1400));
+        QTRY_COMPARE(flow->messageIndex(), 2);
+        QCOMPARE(flow->messageText(), "Checking for false friends…");
+        clock->advance(Millis(7200));
+        QTest::qWait(20);
+        QCOMPARE(flow->messageIndex(), 2);
+    }
+
+    void aSecondRunStartsAtTheFirstMessage()
+    {
+        fake->on("POST", "/books/upload", Response::error(500, "x"));
+        CaptureFlow *flow = present();
+        flow->process(encodeImage(photo(400, 300)));
+        QTRY_COMPARE(clock->sleepers(), 1);
+        clock->advance(Millis(3000));
+        QTRY_COMPARE(flow->messageIndex(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), 10000);
+        flow->process(encodeImage(photo(400, 300)));
+        QCOMPARE(flow->messageIndex(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), 10000);
+    }
+
+    void dropsAndPastes()
+    {
+        scriptSuccess();
+        fake->on("POST", "/books/upload", Response::data(QJsonObject{{"url", "u"}}).withDelay(Millis(300)));
+        CaptureFlow *flow = present();
+
+        QMimeData remote;
+        remote.setUrls({QUrl("https://example.com/page.jpg")});
+        QVERIFY(!flow->processMimeData(&remote));
+        QVERIFY(!flow->isProcessing());
+
+        QTemporaryDir dir;
+        QStringList paths;
+        for (int i = 0; i < 3; ++i) {
+            QFile file(dir.filePath(QStringLiteral("p%1.jpg").arg(i)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(encodeImage(photo(400, 300)));
+            paths.append(file.fileName());
+        }
+        QMimeData three;
+        three.setUrls({QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(paths[1]), QUrl::fromLocalFile(paths[2])});
+        QVERIFY(flow->processMimeData(&three));
+        QMimeData image;
+        image.setImageData(photo(300, 300));
+        QVERIFY(!flow->processMimeData(&image)); // refused while the first runs
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QCOMPARE(fake->count("POST", "/books/upload"), 1);
+    }
+
+    void aDragHoverOutlinesTheSheet()
+    {
+        CaptureFlow *flow = present();
+        QMimeData data;
+        data.setImageData(photo(100, 100));
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(flow, &enter);
+        QVERIFY(enter.isAccepted());
+        QVERIFY(flow->isTargeted());
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(flow, &leave);
+        QVERIFY(!flow->isTargeted());
+
+        QMimeData text;
+        text.setText("words");
+        QDragEnterEvent refused(QPoint(50, 50), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(flow, &refused);
+        QVERIFY(!refused.isAccepted());
+        QVERIFY(!flow->isTargeted());
+    }
+
+    void aCameraPhotoRunsThePipeline()
+    {
+        withCamera = true;
+        scriptSuccess();
+        CaptureFlow *flow = present();
+        QVERIFY(flow->hasCameraButton());
+        QTest::mouseClick(flow->findChild<QAbstractButton *>("captureCamera"), Qt::LeftButton);
+        QCOMPARE(cameraOpened, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+    }
+
+    void aScreenThatIsGoneGetsNothing()
+    {
+        scriptSuccess();
+        CaptureFlow *flow = present();
+        flow->process(encodeImage(photo(400, 300)));
+        screen.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(store->detail("b1")->pages.size(), 5, 10000);
+        QTest::qWait(20);
+        QVERIFY(finished.isEmpty());
+    }
+};
+
+QTEST_MAIN(TstCaptureFlow)
+#include "tst_captureflow.moc"
