@@ -13,6 +13,9 @@
 #include "core/net/APIClient.h"
 #include "profile/ProfileView.h"
 #include "profile/TutorialsSheet.h"
+#include "games/GamesView.h"
+#include "platform/Feedback.h"
+#include "ui/fox/FoxReaction.h"
 #include "training/ui/TrainingPreferencesSheet.h"
 #include "ui/Sheets.h"
 #include "words/WordsStore.h"
@@ -183,6 +186,14 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
     }
     case Screen::Tutorials:
         return new profile::TutorialsSheet({}, profile::Tutorial::allTutorials(), parent);
+    case Screen::Games: {
+        games::GameContext games;
+        games.store = m_context.words;
+        games.fox = &ui::FoxReaction::shared();
+        games.feedback = &platform::Feedback::shared();
+        games.speaker = m_context.speaker;
+        return games::makeGamesTab(games, parent);
+    }
     default:
         return m_fallback.create(screen, args, parent);
     }

@@ -1,6 +1,7 @@
 #include "demo/DemoBackend.h"
 #include "demo/DemoAccounts.h"
 #include "demo/DemoBooks.h"
+#include "demo/DemoCompare.h"
 #include "demo/DemoOnboarding.h"
 #include "demo/DemoWordCards.h"
 #include "demo/DemoNotes.h"
@@ -43,6 +44,7 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent, int generatedWor
     new DemoQuizSettings(*this);
     new DemoBooks(*this);
     new DemoPush(*this);
+    new DemoCompare(*this, *words);
 }
 
 bool DemoBackend::isAuthorized(const RecordedRequest &request) const
