@@ -45,11 +45,17 @@ void IconTile::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     if (m_backdrop != Backdrop::None) {
         p.setPen(Qt::NoPen);
-        p.setBrush(m_backdrop == Backdrop::Token ? ui::Theme::color(m_fill) : ui::withAlpha(ui::Theme::color(m_tint), 0.1));
+        QColor fill = ui::withAlpha(ui::Theme::color(m_tint), 0.1);
+        if (m_backdrop == Backdrop::Token)
+            fill = ui::Theme::color(m_fill);
+        else if (m_backdrop == Backdrop::Solid)
+            fill = ui::Theme::color(m_tint);
+        p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
     }
     const qreal o = (width() - m_iconSize) / 2.0;
-    ui::icons::paint(p, QRectF(o, o, m_iconSize, m_iconSize), m_icon, ui::Theme::color(m_tint));
+    const QColor symbol = m_backdrop == Backdrop::Solid ? QColor(Qt::white) : ui::Theme::color(m_tint);
+    ui::icons::paint(p, QRectF(o, o, m_iconSize, m_iconSize), m_icon, symbol);
 }
 
 QVBoxLayout *scrollColumn(QWidget *page, int spacing, int top)

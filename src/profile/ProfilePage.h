@@ -26,7 +26,7 @@ void wrapToWidth(QWidget *button);
 class IconTile : public QWidget
 {
 public:
-    enum class Backdrop { SoftTint, Token, None };
+    enum class Backdrop { SoftTint, Token, None, Solid }; // Solid: the tint, the symbol in white
     IconTile(QString icon, ui::ColorToken tint, int side, int iconSize, qreal radius,
              Backdrop backdrop = Backdrop::SoftTint, ui::ColorToken fill = ui::ColorToken::Fill, QWidget *parent = nullptr);
 

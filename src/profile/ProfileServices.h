@@ -11,6 +11,7 @@
 namespace vesk {
 class AuthStore;
 class AppSettings;
+class WordsStore;
 namespace ui {
 class ToastCenter;
 }
@@ -20,11 +21,22 @@ class ToastCenter;
 // opener of outside addresses (a recorder in tests).
 namespace vesk::profile {
 
+// The desktop's notification permission and the push registration, for the quiz settings.
+struct NotificationAccess
+{
+    // The desktop's answer: 0 not determined, 1 denied, 2 authorised, 3 provisional, 4 ephemeral.
+    std::function<int()> permission;
+    // Registers for push messages again (after every granted answer).
+    std::function<QCoro::Task<>()> registerIfAuthorized;
+};
+
 struct ProfileServices
 {
     AuthStore *auth = nullptr;
     AppSettings *settings = nullptr;
     ui::ToastCenter *toast = nullptr;
+    WordsStore *words = nullptr;
+    NotificationAccess notifications;
     wordcard::UrlOpener openUrl = wordcard::systemUrlOpener();
     // Where the root page's statistics come from (the back end; fixed ones for screenshots).
     std::function<QCoro::Task<ReviewStats>()> loadStats = [] { return fetchReviewStats(); };

@@ -3,6 +3,7 @@
 #include "profile/AccountPages.h"
 #include "profile/EditProfileView.h"
 #include "profile/NotesView.h"
+#include "profile/NotificationSettingsView.h"
 #include "profile/ProfilePage.h"
 #include "profile/StatInfoSheet.h"
 #include "profile/StreakHeatmap.h"
@@ -445,7 +446,7 @@ QWidget *ProfileView::destination(ProfileRoute route)
     case ProfileRoute::Language: page = new LanguageView(m_services.settings); break;
     case ProfileRoute::Help: page = new HelpView(defaultFaq(), m_services.openUrl); break;
     case ProfileRoute::Notes: page = new NotesView(m_services.toast); break;
-    case ProfileRoute::Notifications: page = new ui::PlaceholderScreen(routeTitle(route)); break;
+    case ProfileRoute::Notifications: page = new NotificationSettingsView(m_services.words, m_services.notifications); break;
     }
     QWidget *wrapped = ui::withSheetHeader(page, routeTitle(route));
     wrapped->setProperty("profileRoute", rawValue(route));

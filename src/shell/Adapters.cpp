@@ -183,6 +183,8 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         services.auth = m_context.auth;
         services.settings = m_context.settings;
         services.toast = m_context.toast;
+        services.words = m_context.words;
+        services.notifications = m_notifications;
         auto *view = new profile::ProfileView(std::move(services), parent);
         if (const auto route = profile::profileRouteFromRaw(args.route))
             view->push(*route);
