@@ -244,7 +244,7 @@ private Q_SLOTS:
     void closingKeepsThePartialAnswerAndClearingForgetsIt()
     {
         fake->on("POST", "/reader/ask",
-                 Response{200, {{"Content-Type", "text/plain"}}, {}, Millis(0), {"Part one. ", "never"}, Millis(3000)});
+                 Response{200, {{"Content-Type", "text/plain"}}, {}, Millis(0), {"First bit. ", "never"}, Millis(3000)});
         {
             SentenceChat chat(target(QStringLiteral("S.")), *client);
             QSignalSpy errors(&chat, &SentenceChat::errorTextChanged);
@@ -257,7 +257,7 @@ private Q_SLOTS:
         }
         SentenceChat reopened(target(QStringLiteral("S.")), *client);
         QCOMPARE(reopened.lines().size(), 2);
-        QCOMPARE(reopened.lines().last().text, QStringLiteral("Part one. "));
+        QCOMPARE(reopened.lines().last().text, QStringLiteral("First bit. "));
 
         reopened.send(QStringLiteral("More?"));
         QTRY_COMPARE(reopened.lines().size(), 4);
