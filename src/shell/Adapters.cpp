@@ -1,5 +1,8 @@
 #include "shell/Adapters.h"
 #include "push/PushManager.h"
+#include "push/ui/PushQuizView.h"
+#include "platform/Feedback.h"
+#include "ui/fox/FoxReaction.h"
 
 #include "addword/AddWordService.h"
 
@@ -12,6 +15,9 @@
 #include "auth/OnboardingView.h"
 #include "books/BooksStore.h"
 #include "core/net/APIClient.h"
+#include "games/GamesView.h"
+#include "platform/Feedback.h"
+#include "ui/fox/FoxReaction.h"
 #include "training/ui/TrainingPreferencesSheet.h"
 #include "ui/Sheets.h"
 #include "words/WordsStore.h"
@@ -171,6 +177,24 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         auto *stack = new ui::NavStack(view, parent);
         openWordScreens(view, stack);
         return stack;
+    }
+    case Screen::PushQuiz: {
+        push::ui::PushQuizSheetServices services;
+        services.words = m_context.words;
+        services.toast = m_context.toast;
+        services.speaker = m_context.speaker;
+        services.fox = &ui::FoxReaction::shared();
+        services.feedback = &platform::Feedback::shared();
+        services.dismiss = args.dismiss;
+        return push::ui::PushQuizView::makeSheet(args.term, std::move(services), parent);
+    }
+    case Screen::Games: {
+        games::GameContext games;
+        games.store = m_context.words;
+        games.fox = &ui::FoxReaction::shared();
+        games.feedback = &platform::Feedback::shared();
+        games.speaker = m_context.speaker;
+        return games::makeGamesTab(games, parent);
     }
     default:
         return m_fallback.create(screen, args, parent);

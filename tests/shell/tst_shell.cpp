@@ -21,8 +21,11 @@
 #include "shell/VESKApp.h"
 #include "push/PushManager.h"
 #include "sentences/SentenceCaches.h"
+#include "push/ui/PushQuizView.h"
 #include "shell/WindowContent.h"
 #include "ui/PlaceholderScreen.h"
+#include "games/GameScreen.h"
+#include "games/GamesView.h"
 #include "ui/AnimationClock.h"
 #include "ui/Sheets.h"
 #include "words/ui/SearchView.h"
@@ -432,6 +435,31 @@ private Q_SLOTS:
         QCOMPARE(tabs->currentScreen()->height(), tabs->height() - TabShellStyle::bottomInset);
     }
 
+    void gamesTabShowsTheHubAndOpensAGame()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        makeApp();
+        storeToken();
+        openAndStart();
+        MainTabView *tabs = root()->tabs();
+        QVERIFY(tabs);
+        QTest::mouseClick(tabs->tabBar()->button(MainTab::Games), Qt::LeftButton);
+        auto *stack = qobject_cast<ui::NavStack *>(tabs->currentScreen());
+        QVERIFY(stack);
+        auto *hub = qobject_cast<games::GamesView *>(stack->page(0));
+        QVERIFY(hub);
+        QCOMPARE(hub->cards().size(), 8);
+        QTest::mouseClick(hub->cards().at(1), Qt::LeftButton);
+        QTRY_COMPARE(stack->depth(), 2);
+        auto *screen = stack->currentPage()->findChild<games::GameScreen *>();
+        QVERIFY(screen);
+        QCOMPARE(screen->kind(), games::GameKind::Quiz);
+        // The quiz asks the store for the learner's words.
+        QTRY_VERIFY(fake->count("GET", "/words") >= 1);
+        QVERIFY(stack->goBack());
+        QCOMPARE(stack->depth(), 1);
+    }
+
     void trainAndAddOpenTheirSheets()
     {
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
@@ -467,7 +495,11 @@ private Q_SLOTS:
         MainTabView *tabs = root()->tabs();
         QVERIFY(tabs);
         QVERIFY(tabs->quizSheet());
-        QCOMPARE(placeholderTitle(tabs->quizSheet()->content()), "serendipity");
+        auto *quizStack = qobject_cast<ui::NavStack *>(tabs->quizSheet()->content());
+        QVERIFY(quizStack);
+        auto *quiz = qobject_cast<push::ui::PushQuizView *>(quizStack->page(0));
+        QVERIFY(quiz);
+        QCOMPARE(quiz->term(), QStringLiteral("serendipity"));
 
         // Another word replaces the open quiz; the same word again changes nothing.
         QPointer<ui::Sheet> first = tabs->quizSheet();

@@ -2,6 +2,7 @@
 #include "demo/DemoAccounts.h"
 #include "demo/DemoBooks.h"
 #include "demo/DemoSentences.h"
+#include "demo/DemoCompare.h"
 #include "demo/DemoOnboarding.h"
 #include "demo/DemoWordCards.h"
 #include "demo/DemoNotes.h"
@@ -31,7 +32,7 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent, int generatedWor
     };
     installAuth();
     installEvents();
-    new DemoWords(*this, generatedWords);
+    auto *words = new DemoWords(*this, generatedWords);
     new DemoWordCards(*this);
     new DemoAccounts(*this);
     new DemoOnboarding(*this);
@@ -39,6 +40,7 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent, int generatedWor
     new DemoBooks(*this);
     new DemoSentences(*this);
     new DemoPush(*this);
+    new DemoCompare(*this, *words);
 }
 
 bool DemoBackend::isAuthorized(const RecordedRequest &request) const
