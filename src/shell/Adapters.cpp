@@ -19,6 +19,7 @@
 #include "platform/Feedback.h"
 #include "ui/fox/FoxReaction.h"
 #include "training/ui/TrainingPreferencesSheet.h"
+#include "training/ui/TrainingView.h"
 #include "ui/Sheets.h"
 #include "words/WordsStore.h"
 #include "words/ui/SearchView.h"
@@ -177,6 +178,24 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         auto *stack = new ui::NavStack(view, parent);
         openWordScreens(view, stack);
         return stack;
+    }
+    case Screen::Training: {
+        // The session screen in the full-size sheet; it closes the sheet through `dismiss`.
+        training::ui::TrainingView::Services services;
+        services.session.words = m_context.words;
+        services.session.prefs = m_context.training;
+        services.session.cards = &wordcard::WordCardCache::shared();
+        services.session.client = &APIClient::shared();
+        services.session.fox = &ui::FoxReaction::shared();
+        services.session.speaker = m_context.speaker;
+        services.feedback = [cue = &platform::Feedback::shared()](bool success) {
+            if (success)
+                cue->success();
+            else
+                cue->error();
+        };
+        services.dismiss = args.dismiss;
+        return new training::ui::TrainingView(std::move(services), parent);
     }
     case Screen::PushQuiz: {
         push::ui::PushQuizSheetServices services;

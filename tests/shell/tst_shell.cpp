@@ -19,6 +19,7 @@
 #include "shell/RootView.h"
 #include "shell/TrayMenu.h"
 #include "shell/VESKApp.h"
+#include "training/ui/TrainingView.h"
 #include "push/PushManager.h"
 #include "sentences/SentenceCaches.h"
 #include "push/ui/PushQuizView.h"
@@ -471,9 +472,10 @@ private Q_SLOTS:
         QVERIFY(tabs->trainingSheet());
         QCOMPARE(tabs->trainingSheet()->kind(), ui::SheetKind::Full);
         QCOMPARE(tabs->tab(), MainTab::Home);
-        // The full-size sheet closes through its content.
-        QTest::mouseClick(tabs->trainingSheet()->content()->findChild<QAbstractButton *>("placeholderClose"),
-                          Qt::LeftButton);
+        // The full-size sheet holds the session screen and closes through it (Escape).
+        auto *session = qobject_cast<training::ui::TrainingView *>(tabs->trainingSheet()->content());
+        QVERIFY(session);
+        QTest::keyClick(session, Qt::Key_Escape);
         QVERIFY(!tabs->trainingSheet());
 
         QTest::mouseClick(tabs->tabBar()->addButton(), Qt::LeftButton);
