@@ -108,6 +108,37 @@ QString comparisonKey(const QString &s)
     return trimmedWhitespaceAndNewlines(s).toLower().normalized(QString::NormalizationForm_C);
 }
 
+QStringList splitAtWhitespace(const QString &s)
+{
+    QStringList chunks;
+    qsizetype chunkStart = -1;
+    qsizetype i = 0;
+    while (i < s.size()) {
+        const qsizetype at = i;
+        char32_t c = s.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(s.at(i), s.at(i + 1));
+            ++i;
+        }
+        ++i;
+        if (QChar::isSpace(c)) {
+            if (chunkStart >= 0)
+                chunks.append(s.mid(chunkStart, at - chunkStart));
+            chunkStart = -1;
+        } else if (chunkStart < 0) {
+            chunkStart = at;
+        }
+    }
+    if (chunkStart >= 0)
+        chunks.append(s.mid(chunkStart));
+    return chunks;
+}
+
+QString normalizedTerm(const QString &s)
+{
+    return splitAtWhitespace(s).join(QLatin1Char(' ')).toLower().normalized(QString::NormalizationForm_C);
+}
+
 bool sameWord(const QString &a, const QString &b)
 {
     return comparisonKey(a) == comparisonKey(b);

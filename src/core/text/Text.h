@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 // Text helpers shared by every area: the two kinds of trimming, counting and cutting by
 // grapheme (characters as the learner sees them), and comparison of words.
@@ -28,6 +29,11 @@ QString boundedMessage(const QString &s, int maxGraphemes = kMaxMessageGraphemes
 // Trimmed (white space and new lines), lower-cased, NFC-normalised: the key two words are
 // compared by.
 QString comparisonKey(const QString &s);
+// The chunks of a text between white space (Unicode, new lines included), empty chunks dropped.
+QStringList splitAtWhitespace(const QString &s);
+// Trimmed, every run of white space and new lines made one space, lower-cased, NFC-normalised:
+// the key two terms or phrases are compared by ("Take  Off" and "take off" are one).
+QString normalizedTerm(const QString &s);
 bool sameWord(const QString &a, const QString &b);
 
 // Every regular expression of the program goes through here, so \w, \b and friends follow

@@ -1,0 +1,578 @@
+#include "reader/ui/ReadingTextView.h"
+
+#include "core/text/Text.h"
+#include "ui/Paint.h"
+#include "ui/Theme.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <QTextObjectInterface>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace vesk::reader {
+namespace {
+
+// How the paper and its marks look.
+struct Style
+{
+    static QColor ink() { return QColor::fromRgbF(0.11f, 0.11f, 0.118f); }
+    static QColor expression() { return QColor::fromRgbF(1.0f, 0.88f, 0.4f, 0.55f); }
+    static QColor falseFriend() { return QColor::fromRgbF(1.0f, 0.62f, 0.04f, 0.45f); }
+    static constexpr qreal activeSentenceAlpha = 0.14;
+    static constexpr qreal activeWordAlpha = 0.3;
+    static constexpr qreal visitedAlpha = 0.45;
+    static constexpr qreal lineSpacing = 0.35;      // × font size
+    static constexpr qreal paragraphSpacing = 0.7;  // × font size
+    static constexpr qreal iconScale = 0.9;         // icon box × font size
+    static constexpr qreal iconGlyph = 0.8;         // symbol × icon box
+    static constexpr qreal iconDrop = 0.18;         // below the baseline × icon box
+    static constexpr qreal iconSlopX = 6;
+    static constexpr qreal iconSlopY = 5;
+    static constexpr int measuredWidths = 13;
+};
+
+constexpr int kIconObjectType = QTextFormat::UserObject + 1;
+constexpr int kIconSizeProperty = QTextFormat::UserProperty + 1;
+
+QFont readingFont(double fontSize)
+{
+    QFont font(QStringLiteral("Noto Serif"));
+    font.setStyleHint(QFont::Serif);
+    font.setPixelSize(std::max(1, int(std::lround(fontSize))));
+    return font;
+}
+
+QColor markColor(ReadingMark mark)
+{
+    switch (mark) {
+    case ReadingMark::Expression:
+        return Style::expression();
+    case ReadingMark::FalseFriend:
+        return Style::falseFriend();
+    case ReadingMark::ActiveSentence:
+        return ui::withAlpha(ui::Theme::accent(), Style::activeSentenceAlpha);
+    case ReadingMark::ActiveWord:
+        return ui::withAlpha(ui::Theme::accent(), Style::activeWordAlpha);
+    case ReadingMark::None:
+        break;
+    }
+    return Qt::transparent;
+}
+
+std::unique_ptr<QTextDocument> newDocument()
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    document->setDocumentMargin(0);
+    return document;
+}
+
+} // namespace
+
+// The words of a range of the built string; the icons' objects are no words.
+static QStringList wordsOf(const QString &built, int from, int to)
+{
+    QString chunk = built.mid(from, to - from);
+    chunk.remove(kIconObject);
+    return text::splitAtWhitespace(chunk);
+}
+
+// Draws the translate icon in the accent colour of the moment.
+class SentenceIconObject : public QObject, public QTextObjectInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+public:
+    using QObject::QObject;
+
+    QSizeF intrinsicSize(QTextDocument *, int, const QTextFormat &format) override
+    {
+        const qreal s = format.doubleProperty(kIconSizeProperty);
+        return {s, s};
+    }
+
+    void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *, int, const QTextFormat &format) override
+    {
+        const qreal s = format.doubleProperty(kIconSizeProperty);
+        const qreal glyph = s * Style::iconGlyph;
+        const QRectF box(rect.center().x() - glyph / 2, rect.center().y() - glyph / 2 + s * Style::iconDrop, glyph, glyph);
+        static const QString name = ui::icons::exists(QStringLiteral("translate")) ? QStringLiteral("translate")
+                                                                                    : QStringLiteral("character.bubble");
+        ui::icons::paint(*painter, box, name, ui::Theme::accent());
+    }
+};
+
+ReadingTextView::ReadingTextView(QWidget *parent) : QWidget(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    setMouseTracking(false);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+
+    m_iconHandler = new SentenceIconObject(this);
+    m_document = newDocument();
+    m_document->documentLayout()->registerHandler(kIconObjectType, m_iconHandler);
+    ui::repaintOnThemeChange(this);
+}
+
+ReadingTextView::~ReadingTextView() = default;
+
+void ReadingTextView::setInputs(ReadingTextInputs inputs)
+{
+    BuiltReadingText built = buildReadingText(inputs);
+    const bool textChanged = built.string != m_built.string || built.paragraphSpacing != m_built.paragraphSpacing
+        || inputs.fontSize != m_builtFontSize || m_documentBuilds == 0;
+    m_inputs = std::move(inputs);
+    m_built = std::move(built);
+    m_offsets = OffsetMap(m_inputs.segments, m_built.starts);
+    m_runRects.reset();
+    if (textChanged) {
+        resetDrag();
+        rebuildDocument();
+    }
+    update();
+    reportActiveRect();
+}
+
+void ReadingTextView::rebuildDocument()
+{
+    ++m_documentBuilds;
+    m_builtFontSize = m_inputs.fontSize;
+    const double fontSize = m_inputs.fontSize;
+    const QFont font = readingFont(fontSize);
+
+    // A new document is filled before it has a layout, which then lays it out once.
+    m_document = newDocument();
+    m_document->setDefaultFont(font);
+    QTextBlockFormat block;
+    block.setLineHeight(fontSize * Style::lineSpacing, QTextBlockFormat::LineDistanceHeight);
+    block.setBottomMargin(m_built.paragraphSpacing ? fontSize * Style::paragraphSpacing : 0);
+    QTextCharFormat chars;
+    chars.setFont(font);
+    chars.setForeground(Style::ink());
+    QTextCharFormat icon;
+    icon.setObjectType(kIconObjectType);
+    icon.setProperty(kIconSizeProperty, qreal(std::lround(fontSize * Style::iconScale)));
+    icon.setToolTip(QStringLiteral("Translate"));
+
+    QTextCursor cursor(m_document.get());
+    cursor.beginEditBlock();
+    cursor.setBlockFormat(block);
+    cursor.setBlockCharFormat(chars);
+    // Every character of the built string becomes exactly one position of the document, so
+    // string positions and document positions agree. Line breaks start blocks of the same format.
+    const QString &s = m_built.string;
+    QString run;
+    run.reserve(s.size());
+    auto flush = [&] {
+        if (!run.isEmpty())
+            cursor.insertText(run, chars);
+        run.clear();
+    };
+    qsizetype nextIcon = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c == QLatin1Char('\r')) {
+            // A CR alone breaks the line; the CR of a CRLF leaves the break to the LF.
+            run.append(i + 1 < s.size() && s.at(i + 1) == QLatin1Char('\n') ? QChar(0x200B) : QChar(QLatin1Char('\n')));
+        } else if (c == kIconObject) {
+            while (nextIcon < m_built.icons.size() && m_built.icons.at(nextIcon).location + 1 < i)
+                ++nextIcon;
+            const bool isIcon = nextIcon < m_built.icons.size() && m_built.icons.at(nextIcon).location + 1 == i;
+            if (isIcon) {
+                flush();
+                cursor.insertText(QString(QChar::ObjectReplacementCharacter), icon);
+            } else {
+                run.append(QChar::ReplacementCharacter); // an object character of the page itself
+            }
+        } else if (c == QLatin1Char('\f') || c == QLatin1Char('\v')) {
+            run.append(QChar::LineSeparator);
+        } else {
+            run.append(c);
+        }
+    }
+    flush();
+    cursor.endEditBlock();
+    m_document->documentLayout()->registerHandler(kIconObjectType, m_iconHandler);
+    m_document->setTextWidth(width() > 0 ? width() : 320);
+
+    m_measured.clear();
+    updateGeometry();
+}
+
+int documentHeight(QTextDocument &document, qreal width)
+{
+    if (document.isEmpty() || width <= 0)
+        return 0;
+    const qreal previous = document.textWidth();
+    document.setTextWidth(width);
+    const int height = int(std::ceil(document.size().height())) + 2;
+    if (previous != width)
+        document.setTextWidth(previous);
+    return height;
+}
+
+int ReadingTextView::heightForWidth(int width) const
+{
+    const auto it = m_measured.constFind(width);
+    if (it != m_measured.cend())
+        return *it;
+    const int height = documentHeight(*m_document, width);
+    if (m_measured.size() >= Style::measuredWidths)
+        m_measured.clear();
+    m_measured.insert(width, height);
+    return height;
+}
+
+QSize ReadingTextView::sizeHint() const
+{
+    const int w = width() > 0 ? width() : 320;
+    return {w, heightForWidth(w)};
+}
+
+void ReadingTextView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_document->textWidth() != width()) {
+        m_document->setTextWidth(width());
+        m_runRects.reset();
+    }
+}
+
+std::optional<int> ReadingTextView::characterIndex(QPointF point) const
+{
+    if (m_document->isEmpty() || point.y() < 0)
+        return std::nullopt;
+    const QAbstractTextDocumentLayout *layout = m_document->documentLayout();
+    if (point.y() >= layout->documentSize().height())
+        return std::nullopt;
+    const int near = layout->hitTest(point, Qt::FuzzyHit);
+    if (near < 0)
+        return std::nullopt;
+    const QTextBlock block = m_document->findBlock(near);
+    if (!block.isValid() || !block.layout())
+        return std::nullopt;
+    const QTextLayout *text = block.layout();
+    if (text->lineCount() == 0)
+        return std::nullopt;
+    const QPointF origin = layout->blockBoundingRect(block).topLeft();
+    const qreal y = point.y() - origin.y();
+    int lineIndex = 0;
+    for (int i = 0; i < text->lineCount(); ++i) {
+        if (text->lineAt(i).y() <= y)
+            lineIndex = i;
+    }
+    const QTextLine line = text->lineAt(lineIndex);
+    if (line.textLength() == 0)
+        return block.position() + line.textStart(); // an empty line: its break
+    int cursor = line.xToCursor(point.x() - origin.x(), QTextLine::CursorOnCharacter);
+    cursor = std::clamp(cursor, line.textStart(), line.textStart() + line.textLength() - 1);
+    return block.position() + cursor;
+}
+
+QList<QRectF> ReadingTextView::rangeRects(int from, int to) const
+{
+    QList<QRectF> rects;
+    if (from >= to || m_document->isEmpty())
+        return rects;
+    const QAbstractTextDocumentLayout *layout = m_document->documentLayout();
+    for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+        const QTextLayout *text = block.layout();
+        if (!text)
+            continue;
+        const QPointF origin = layout->blockBoundingRect(block).topLeft();
+        const int bp = block.position();
+        for (int i = 0; i < text->lineCount(); ++i) {
+            const QTextLine line = text->lineAt(i);
+            const int ls = bp + line.textStart();
+            const int le = ls + line.textLength();
+            const int a = std::max(from, ls);
+            const int b = std::min(to, le);
+            if (a >= b)
+                continue;
+            const qreal x1 = line.cursorToX(a - bp);
+            const qreal x2 = line.cursorToX(b - bp);
+            rects.append(QRectF(origin.x() + std::min(x1, x2), origin.y() + line.y(), std::abs(x2 - x1), line.height()));
+        }
+    }
+    return rects;
+}
+
+QRectF ReadingTextView::rangeBounds(int from, int to) const
+{
+    QRectF bounds;
+    for (const QRectF &r : rangeRects(from, to))
+        bounds = bounds.isNull() ? r : bounds.united(r);
+    return bounds;
+}
+
+const QList<std::pair<QRectF, ReadingRun>> &ReadingTextView::runRects() const
+{
+    if (!m_runRects) {
+        QList<std::pair<QRectF, ReadingRun>> rects;
+        for (const ReadingRun &run : m_built.runs) {
+            for (const QRectF &r : rangeRects(run.start, run.start + run.length))
+                rects.append({r, run});
+        }
+        m_runRects = std::move(rects);
+    }
+    return *m_runRects;
+}
+
+void ReadingTextView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF exposed = event->rect();
+    const auto &marks = runRects();
+    // Marks under the text: backgrounds of the segments' kinds and states.
+    for (const auto &[rect, run] : marks) {
+        if (run.background != ReadingMark::None && rect.intersects(exposed))
+            painter.fillRect(rect, markColor(run.background));
+    }
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = exposed;
+    context.palette.setColor(QPalette::Text, Style::ink());
+    m_document->documentLayout()->draw(&painter, context);
+    // Visited sentences: a dotted underline under their glyphs.
+    QPen dotted(ui::withAlpha(ui::Theme::accent(), Style::visitedAlpha), std::max(1.0, m_inputs.fontSize / 16.0));
+    dotted.setStyle(Qt::DotLine);
+    dotted.setCapStyle(Qt::FlatCap);
+    painter.setPen(dotted);
+    for (const auto &[rect, run] : marks) {
+        if (run.visitedUnderline && rect.intersects(exposed.adjusted(0, -4, 0, 4))) {
+            const qreal y = rect.bottom() - 1;
+            painter.drawLine(QPointF(rect.left(), y), QPointF(rect.right(), y));
+        }
+    }
+    // A drag's phrase, painted over the built text.
+    if (m_picked && m_slid) {
+        const QColor pick = ui::withAlpha(ui::Theme::accent(), Style::activeWordAlpha);
+        for (const QRectF &r : rangeRects(m_picked->first, m_picked->second))
+            painter.fillRect(r, pick);
+    }
+}
+
+bool ReadingTextView::isWordCharacter(int position) const
+{
+    if (position < 0 || position >= m_built.string.size())
+        return false;
+    const QChar c = m_built.string.at(position);
+    if (c.isSurrogate())
+        return false; // a unit that is no scalar on its own
+    const auto category = c.category();
+    const bool letterOrMark = (category >= QChar::Letter_Uppercase && category <= QChar::Letter_Other)
+        || (category >= QChar::Mark_NonSpacing && category <= QChar::Mark_Enclosing);
+    return letterOrMark || c == QLatin1Char('\'') || c == QLatin1Char('-') || c == QChar(0x2019);
+}
+
+std::optional<std::pair<int, int>> ReadingTextView::wordRange(int position) const
+{
+    if (!isWordCharacter(position))
+        return std::nullopt;
+    int from = position;
+    int to = position + 1;
+    while (from > 0 && isWordCharacter(from - 1))
+        --from;
+    while (to < m_built.string.size() && isWordCharacter(to))
+        ++to;
+    return std::pair{from, to};
+}
+
+std::optional<int> ReadingTextView::sentenceIconHit(QPointF point) const
+{
+    if (m_built.icons.isEmpty())
+        return std::nullopt;
+    const auto c = characterIndex(point);
+    if (!c)
+        return std::nullopt;
+    // The icon under the pointer, or one right beside it.
+    for (const SentenceIconEntry &icon : m_built.icons) {
+        if (icon.length == 0 || *c < icon.location - 1 || *c > icon.location + icon.length)
+            continue;
+        const QRectF grown = rangeBounds(icon.location, icon.location + icon.length)
+                                 .adjusted(-Style::iconSlopX, -Style::iconSlopY, Style::iconSlopX, Style::iconSlopY);
+        if (grown.contains(point))
+            return icon.sentence;
+    }
+    return std::nullopt;
+}
+
+void ReadingTextView::resetDrag()
+{
+    const bool highlighted = m_picked && m_slid;
+    m_anchor.reset();
+    m_picked.reset();
+    m_anchorOffset.reset();
+    m_slid = false;
+    if (highlighted)
+        update();
+}
+
+void ReadingTextView::mousePressEvent(QMouseEvent *event)
+{
+    const QPointF p = event->position();
+    if (event->button() == Qt::RightButton) {
+        if (const auto c = characterIndex(p)) {
+            if (const ReadingSegment *segment = m_offsets.segment(*c); segment && isLookupCandidate(*segment))
+                Q_EMIT segmentLongPressed(*segment);
+        }
+        event->accept();
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    if (const auto sentence = sentenceIconHit(p)) {
+        m_iconHit = sentence;
+        event->accept();
+        return;
+    }
+    const auto c = characterIndex(p);
+    const auto w = c ? wordRange(*c) : std::nullopt;
+    if (!c || !w) {
+        resetDrag();
+    } else {
+        m_anchor = w;
+        m_picked = w;
+        m_anchorOffset = c;
+        m_slid = false;
+    }
+    event->accept();
+}
+
+void ReadingTextView::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (!m_anchor || !(event->buttons() & Qt::LeftButton))
+        return;
+    const auto c = characterIndex(event->position());
+    const auto w = c ? wordRange(*c) : std::nullopt;
+    if (!w)
+        return;
+    const std::pair<int, int> u{std::min(m_anchor->first, w->first), std::max(m_anchor->second, w->second)};
+    if (m_picked == u)
+        return;
+    if (wordsOf(m_built.string, u.first, u.second).size() > kMaxPhraseWords)
+        return;
+    m_picked = u;
+    m_slid = u != *m_anchor;
+    update(); // the highlight is painted over the text; the document stays as built
+}
+
+void ReadingTextView::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_iconHit) {
+        const int sentence = *m_iconHit;
+        m_iconHit.reset();
+        if (sentenceIconHit(event->position()) == sentence)
+            Q_EMIT sentenceIconClicked(sentence);
+        return;
+    }
+    if (!m_picked) {
+        resetDrag();
+        return;
+    }
+    if (!m_slid) {
+        const std::optional<ReadingSegment> segment = m_anchorOffset && m_offsets.segment(*m_anchorOffset)
+            ? std::optional<ReadingSegment>(*m_offsets.segment(*m_anchorOffset))
+            : std::nullopt;
+        resetDrag();
+        if (segment)
+            Q_EMIT segmentTapped(*segment);
+        return;
+    }
+    const auto [from, to] = *m_picked;
+    const QString text = wordsOf(m_built.string, from, to).join(QLatin1Char(' '));
+    const qint64 a = m_offsets.pageOffset(from);
+    const qint64 b = m_offsets.pageOffset(to);
+    resetDrag();
+    Q_EMIT phrasePicked(text, TextRange{a, std::max<qint64>(b - a, 0)});
+}
+
+void ReadingTextView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A second click is a click like the first.
+    mousePressEvent(event);
+}
+
+void ReadingTextView::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+}
+
+bool ReadingTextView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        if (sentenceIconHit(help->pos()))
+            QToolTip::showText(help->globalPos(), QStringLiteral("Translate"), this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void ReadingTextView::reportActiveRect()
+{
+    const std::optional<TextRange> active = m_inputs.activeRange;
+    if (active == m_lastReportedRange)
+        return;
+    m_lastReportedRange = active;
+    const quint64 generation = ++m_reportGeneration;
+    QPointer<ReadingTextView> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, active, generation] {
+            if (!self || generation != self->m_reportGeneration)
+                return;
+            if (!active) {
+                Q_EMIT self->activeRectChanged(std::nullopt);
+                return;
+            }
+            const auto &segments = self->m_offsets.segments();
+            const auto &starts = self->m_offsets.starts();
+            if (segments.isEmpty() || segments.size() != starts.size()) {
+                Q_EMIT self->activeRectChanged(std::nullopt);
+                return;
+            }
+            const auto first = std::find_if(segments.cbegin(), segments.cend(),
+                                            [&](const ReadingSegment &s) { return s.start >= active->location; });
+            if (first == segments.cend()) {
+                Q_EMIT self->activeRectChanged(std::nullopt);
+                return;
+            }
+            const qsizetype firstIndex = first - segments.cbegin();
+            qsizetype lastIndex = firstIndex;
+            for (qsizetype i = segments.size() - 1; i >= 0; --i) {
+                if (segments.at(i).start < active->end()) {
+                    lastIndex = i;
+                    break;
+                }
+            }
+            const int from = starts.at(firstIndex);
+            const int to = lastIndex + 1 < starts.size() ? starts.at(lastIndex + 1) : int(self->m_built.string.size());
+            Q_EMIT self->activeRectChanged(self->rangeBounds(from, std::max(to, from)));
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace vesk::reader
+
+#include "ReadingTextView.moc"

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "reader/ReadingText.h"
+
+#include <QHash>
+#include <QTextDocument>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+// The page's text as the reader shows it: a document built from the segments, with the marks
+// (expressions, the active sentence and word, visited sentences, a looked-up phrase) painted
+// under the text and a translate icon after chosen sentences. It never selects, shows a caret,
+// takes the focus or opens a context menu. A click reports the segment under the pointer, a drag
+// over up to eight words reports them as a phrase, a click on an icon reports its sentence and a
+// right-click reports a segment worth looking up. The paper is light in both appearances.
+namespace vesk::reader {
+
+class ReadingTextView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaxPhraseWords = 8;
+
+    explicit ReadingTextView(QWidget *parent = nullptr);
+    ~ReadingTextView() override;
+
+    // Rebuilds the document when the text to show changed (segments, breaks, icons or size);
+    // a change of marks only repaints.
+    void setInputs(ReadingTextInputs inputs);
+    const ReadingTextInputs &inputs() const { return m_inputs; }
+    const BuiltReadingText &built() const { return m_built; }
+    const OffsetMap &offsets() const { return m_offsets; }
+    const QTextDocument &document() const { return *m_document; }
+    int documentBuilds() const { return m_documentBuilds; }
+
+    // Geometry in the view's coordinates, for the pointer and the reports.
+    std::optional<int> characterIndex(QPointF point) const;
+    QList<QRectF> rangeRects(int from, int to) const;
+    QRectF rangeBounds(int from, int to) const;
+    std::optional<int> sentenceIconHit(QPointF point) const;
+    // The string range under a drag, none while idle.
+    std::optional<std::pair<int, int>> pickedRange() const { return m_picked; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {100, 0}; }
+
+Q_SIGNALS:
+    void segmentTapped(const vesk::reader::ReadingSegment &segment);
+    void segmentLongPressed(const vesk::reader::ReadingSegment &segment);
+    void phrasePicked(const QString &text, vesk::reader::TextRange range);
+    void sentenceIconClicked(int sentence);
+    // The active sentence's rectangle in the view's coordinates after it changed, or none when
+    // it was cleared or cannot be placed. Reported on a later turn of the event loop.
+    void activeRectChanged(std::optional<QRectF> rect);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void rebuildDocument();
+    void reportActiveRect();
+    void resetDrag();
+    bool isWordCharacter(int position) const;
+    std::optional<std::pair<int, int>> wordRange(int position) const;
+    const QList<std::pair<QRectF, ReadingRun>> &runRects() const;
+
+    std::unique_ptr<QTextDocument> m_document;
+    QObject *m_iconHandler = nullptr;
+    ReadingTextInputs m_inputs;
+    BuiltReadingText m_built;
+    OffsetMap m_offsets;
+    int m_documentBuilds = 0;
+    double m_builtFontSize = -1;
+
+    mutable QHash<int, int> m_measured; // height per width, at most 13 widths
+    mutable std::optional<QList<std::pair<QRectF, ReadingRun>>> m_runRects;
+
+    std::optional<TextRange> m_lastReportedRange;
+    quint64 m_reportGeneration = 0;
+
+    // Pointer state.
+    std::optional<int> m_iconHit;
+    std::optional<std::pair<int, int>> m_anchor;
+    std::optional<std::pair<int, int>> m_picked;
+    std::optional<int> m_anchorOffset;
+    bool m_slid = false;
+};
+
+// The height of a document laid out at a width: 0 when it is empty or the width is not
+// positive, else its height rounded up plus 2.
+int documentHeight(QTextDocument &document, qreal width);
+
+} // namespace vesk::reader
