@@ -176,7 +176,7 @@ public:
         m_badge->setContentsMargins(10, 4, 10, 4);
         m_badge->setAutoFillBackground(false);
         m_badge->installEventFilter(this);
-        row->addWidget(m_badge);
+        row->addWidget(m_badge, 0, Qt::AlignVCenter);
         for (QWidget *w : {static_cast<QWidget *>(thumb), static_cast<QWidget *>(m_number), static_cast<QWidget *>(m_preview),
                            static_cast<QWidget *>(m_badge)})
             w->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -286,12 +286,14 @@ BookDetailView::BookDetailView(QString bookId, CaptureServices services, std::fu
     header->setSpacing(Style::headerSpacing);
     m_cover = new CoverChanger(m_services, column);
     header->addWidget(m_cover, 0, Qt::AlignVCenter);
-    auto *titleBlock = new QVBoxLayout;
+    auto *titleBox = new QWidget(column);
+    auto *titleBlock = new QVBoxLayout(titleBox);
+    titleBlock->setContentsMargins(0, 0, 0, 0);
     titleBlock->setSpacing(4);
     m_titleLabel = vesk::ui::label(QString(), Style::titleSize, QFont::Black, ColorToken::TextPrimary);
-    m_titleButton = new TitleButton(m_titleLabel, column);
+    m_titleButton = new TitleButton(m_titleLabel, titleBox);
     titleBlock->addWidget(m_titleButton, 0, Qt::AlignLeft);
-    m_titleEditor = new QWidget(column);
+    m_titleEditor = new QWidget(titleBox);
     auto *editorRow = new QHBoxLayout(m_titleEditor);
     editorRow->setContentsMargins(0, 0, 0, 0);
     m_titleEdit = new QLineEdit(m_titleEditor);
@@ -307,10 +309,10 @@ BookDetailView::BookDetailView(QString bookId, CaptureServices services, std::fu
     editorRow->addWidget(save);
     m_titleEditor->hide();
     titleBlock->addWidget(m_titleEditor);
-    m_counts = vesk::ui::label(QString(), Style::countsSize, QFont::Normal, ColorToken::TextSecondary, column);
+    m_counts = vesk::ui::label(QString(), Style::countsSize, QFont::Normal, ColorToken::TextSecondary, titleBox);
     m_counts->setObjectName(QStringLiteral("bookCounts"));
     titleBlock->addWidget(m_counts);
-    header->addLayout(titleBlock, 1);
+    header->addWidget(titleBox, 1, Qt::AlignVCenter);
     auto *add = new AddPageButton(column);
     header->addWidget(add, 0, Qt::AlignVCenter);
     columnLayout->addLayout(header);
