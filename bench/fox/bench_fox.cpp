@@ -1,10 +1,20 @@
 // How long one fox frame costs: evaluating a pose, and painting a 200-point fox (at device
-// pixel ratio 1 and 2) from the cached layers. Run by hand: QT_QPA_PLATFORM=offscreen bench_fox
+// pixel ratio 1 and 2) from the cached layers; then what an idle fox visible in a window costs
+// the process, in percent of one core. Run by hand on an X display (xvfb-run -a bench_fox) for
+// the window figure as the program pays it; QT_QPA_PLATFORM=offscreen for the frames alone.
 #include "ui/fox/FoxDriver.h"
 #include "ui/fox/FoxLayers.h"
 
+#include "ui/AnimationClock.h"
+#include "ui/Theme.h"
+#include "ui/fox/FoxEmptyState.h"
+
+#include <QApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
 #include <QImage>
 #include <QPainter>
 
@@ -41,7 +51,7 @@ double microsPer(int iterations, const std::function<void(int)> &body)
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     double sink = 0;
 
     for (FoxMood mood : allFoxMoods) {
@@ -90,6 +100,40 @@ int main(int argc, char **argv)
             std::printf("frame dpr %.0f %-10s %7.1f us wall, %7.1f us cpu (pose + clear + paint)\n", dpr,
                         qPrintable(foxMoodName(mood)), us, lastCpuMicros);
         }
+    }
+
+    {
+        // An empty word list's fox in a window of the program's size, once its greeting is over.
+        AnimationClock::instance().setReduceMotion(false);
+        QWidget window;
+        window.resize(1100, 760);
+        window.setAutoFillBackground(true);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, Theme::background());
+        window.setPalette(palette);
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(new FoxEmptyState(FoxMood::Idle, QStringLiteral("No words yet"), std::nullopt, &window));
+        window.show();
+        auto wait = [](int ms) {
+            QEventLoop loop;
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            loop.exec();
+        };
+        wait(3500);
+        QElapsedTimer wall;
+        const double cpuStart = cpuNanos();
+        wall.start();
+        wait(5000);
+        const double share = (cpuNanos() - cpuStart) / double(wall.nsecsElapsed()) * 100.0;
+        std::printf("idle fox visible in a window (%s): %.2f %% of a core (goal <= 1 %%)\n",
+                    qPrintable(QGuiApplication::platformName()), share);
+        window.showMinimized();
+        wait(500);
+        const double hiddenStart = cpuNanos();
+        wall.restart();
+        wait(2000);
+        std::printf("the same window minimised: %.2f %% of a core\n",
+                    (cpuNanos() - hiddenStart) / double(wall.nsecsElapsed()) * 100.0);
     }
     return sink == 12345.678 ? 1 : 0;
 }

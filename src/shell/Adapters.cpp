@@ -11,6 +11,9 @@
 #include "auth/OnboardingView.h"
 #include "books/BooksStore.h"
 #include "core/net/APIClient.h"
+#include "games/GamesView.h"
+#include "platform/Feedback.h"
+#include "ui/fox/FoxReaction.h"
 #include "training/ui/TrainingPreferencesSheet.h"
 #include "ui/Sheets.h"
 #include "words/WordsStore.h"
@@ -168,6 +171,14 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         auto *stack = new ui::NavStack(view, parent);
         openWordScreens(view, stack);
         return stack;
+    }
+    case Screen::Games: {
+        games::GameContext games;
+        games.store = m_context.words;
+        games.fox = &ui::FoxReaction::shared();
+        games.feedback = &platform::Feedback::shared();
+        games.speaker = m_context.speaker;
+        return games::makeGamesTab(games, parent);
     }
     default:
         return m_fallback.create(screen, args, parent);

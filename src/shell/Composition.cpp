@@ -19,6 +19,7 @@ PlatformParts programParts()
     parts.pushChannel = platform::PushChannel::create(
         [] { return Defaults::shared().string(QStringLiteral("push_distributor")).value_or(QString()); });
     parts.foxVoice = std::make_unique<ui::QtFoxVoiceOutput>();
+    parts.feedback = std::make_unique<platform::SilentFeedback>();
     parts.selection = platform::SelectionSource::create();
     parts.hotkey = platform::HotkeyBackend::create();
     parts.textRecognizer = std::make_unique<platform::TesseractRecognizer>();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/net/SecretStore.h"
+#include "platform/Feedback.h"
 #include "platform/GlobalHotkey.h"
 #include "platform/Notifier.h"
 #include "platform/SelectionReader.h"
@@ -28,6 +29,7 @@ struct PlatformParts
     std::unique_ptr<platform::LauncherBadge> badge;
     std::unique_ptr<platform::PushChannel> pushChannel; // quiz messages from the push distributor
     std::unique_ptr<ui::FoxVoiceOutput> foxVoice;
+    std::unique_ptr<platform::Feedback> feedback;   // the answer cue of practice screens
     std::unique_ptr<platform::SelectionSource> selection; // what the add-selected-word action reads
     std::unique_ptr<platform::HotkeyBackend> hotkey;      // Ctrl+Alt+Z
     std::unique_ptr<platform::TextRecognizer> textRecognizer; // reads photographed pages
@@ -38,7 +40,7 @@ struct PlatformParts
 // defaults file, the desktop's secret service, QtSpeech, the freedesktop notifier, launcher
 // badge and push channel on the session bus, the default audio output, the selection reader
 // and hot key the desktop allows (X11: PRIMARY and a key grab; elsewhere the clipboard and
-// none), and Tesseract.
+// none), Tesseract and the silent answer cue.
 PlatformParts programParts();
 
 } // namespace vesk::shell

@@ -172,6 +172,8 @@ VESKApp::VESKApp(Options options)
     m_foxReaction = std::make_unique<ui::FoxReaction>(
         [voice = m_foxVoice.get()](ui::FoxMood mood) { voice->playChirp(mood); });
     ui::FoxReaction::setShared(m_foxReaction.get());
+    m_feedback = required(std::move(parts.feedback), "answer feedback");
+    platform::Feedback::setShared(m_feedback.get());
     m_notifier = required(std::move(parts.notifier), "notifier");
     m_badge = required(std::move(parts.badge), "launcher badge");
     m_cardCache = std::make_unique<wordcard::WordCardCache>(m_client.get());
@@ -268,6 +270,7 @@ VESKApp::~VESKApp()
     // Later members go first; the shared slots are emptied before what they point at goes.
     update::AppUpdater::setShared(nullptr);
     wordcard::WordCardCache::setShared(nullptr);
+    platform::Feedback::setShared(nullptr);
     ui::FoxReaction::setShared(nullptr);
     ui::FoxVoice::setShared(nullptr);
     platform::TextRecognizer::setShared(nullptr);

@@ -111,6 +111,7 @@ public:
     platform::Speaker &speaker() { return *m_speaker; }
     platform::TextRecognizer &textRecognizer() { return *m_textRecognizer; }
     platform::Notifier &notifier() { return *m_notifier; }
+    platform::Feedback &feedback() { return *m_feedback; }
     platform::LauncherBadge &badge() { return *m_badge; }
     ui::FoxVoice &foxVoice() { return *m_foxVoice; }
     ui::FoxReaction &foxReaction() { return *m_foxReaction; }
@@ -157,6 +158,7 @@ private:
     std::unique_ptr<ui::FoxVoice> m_foxVoice;
     std::unique_ptr<ui::FoxReaction> m_foxReaction;
     std::unique_ptr<platform::Notifier> m_notifier;
+    std::unique_ptr<platform::Feedback> m_feedback;
     std::unique_ptr<platform::LauncherBadge> m_badge;
     std::unique_ptr<wordcard::WordCardCache> m_cardCache;
     std::unique_ptr<platform::PushChannel> m_pushChannel;

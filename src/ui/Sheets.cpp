@@ -324,7 +324,11 @@ void Sheet::keyPressEvent(QKeyEvent *event)
 void Sheet::relayout()
 {
     QSize size = cardSize(m_kind, this->size());
-    if (m_fits) {
+    if (m_kind == SheetKind::Standard && !m_fits && m_content->minimumSize() == m_content->maximumSize()) {
+        // A content of fixed size keeps its size, as far as the window leaves room for it.
+        const int room = 2 * SheetMetrics::margin;
+        size = m_content->minimumSize().boundedTo(QSize(std::max(width() - room, 0), std::max(height() - room, 0)));
+    } else if (m_fits) {
         const int room = 2 * SheetMetrics::margin;
         const QSize hint = m_content->sizeHint();
         const int w = std::min(std::clamp(hint.width(), m_content->minimumWidth(), m_content->maximumWidth()), width() - room);
@@ -661,7 +665,7 @@ bool NavStack::pushValue(const QVariant &value)
     return true;
 }
 
-QWidget *withWindowBack(QWidget *page)
+QWidget *withWindowBack(QWidget *page, const QString &title)
 {
     auto *container = new QWidget();
     container->setObjectName(QStringLiteral("windowBackPage"));
@@ -676,6 +680,12 @@ QWidget *withWindowBack(QWidget *page)
     back->setObjectName(QStringLiteral("windowBack"));
     QObject::connect(back, &QAbstractButton::clicked, back, [back] { dismiss(back); });
     row->addWidget(back);
+    if (!title.isEmpty()) {
+        QLabel *label = themedLabel(title, 17, QFont::Bold, ColorToken::TextPrimary, toolbar);
+        label->setObjectName(QStringLiteral("windowTitle"));
+        row->addSpacing(8);
+        row->addWidget(label);
+    }
     row->addStretch(1);
     column->addWidget(toolbar);
     page->setParent(container);

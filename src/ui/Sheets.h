@@ -34,7 +34,8 @@ struct SheetMetrics
 };
 
 enum class SheetKind {
-    Standard, // ideal 600 × 680, never under 560 × 560, with the round close button; Escape closes
+    Standard, // ideal 600 × 680, never under 560 × 560, with the round close button; Escape closes.
+              // A content of fixed size (setFixedSize) gets a card of its own size instead.
     Full, // fills the window content; closes only through its content
 };
 
@@ -213,8 +214,8 @@ private:
 };
 
 // A page pushed in the window: a toolbar row above it holding the round "chevron.left" bar
-// button (label "Back"), which pops the page.
-QWidget *withWindowBack(QWidget *page);
+// button (label "Back"), which pops the page, and the page's title beside it when one is given.
+QWidget *withWindowBack(QWidget *page, const QString &title = {});
 // A page pushed inside a sheet: a header bar with a back circle and the title, which pops only
 // that page.
 QWidget *withSheetHeader(QWidget *page, const QString &title);

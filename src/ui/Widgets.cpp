@@ -201,13 +201,62 @@ FittedLabel::FittedLabel(const QString &text, const QFont &font, qreal minimumSc
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+namespace {
+// Whether `text` in `font` wraps into at most `lines` lines of `width`.
+bool fitsLines(const QString &text, const QFont &font, int width, int lines)
+{
+    const QFontMetrics fm(font);
+    const QRect r = fm.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text);
+    return r.width() <= width && r.height() <= lines * fm.lineSpacing() + 1;
+}
+} // namespace
+
+void FittedLabel::setMaxLines(int lines)
+{
+    m_maxLines = qMax(1, lines);
+    setWordWrap(m_maxLines > 1);
+    QSizePolicy policy = sizePolicy();
+    policy.setVerticalPolicy(m_maxLines > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(m_maxLines > 1);
+    setSizePolicy(policy);
+    updateGeometry();
+    fit();
+}
+
+void FittedLabel::setFittedText(const QString &text)
+{
+    m_full = text;
+    setAccessibleName(text);
+    updateGeometry();
+    fit();
+}
+
+void FittedLabel::setBaseFont(const QFont &font)
+{
+    m_base = font;
+    updateGeometry();
+    fit();
+}
+
 QSize FittedLabel::sizeHint() const
 {
     const QFontMetrics fm(m_base);
+    if (m_maxLines > 1)
+        return {qMin(fm.horizontalAdvance(m_full) + 4, 600), heightForWidth(qMin(fm.horizontalAdvance(m_full) + 4, 600))};
     return {fm.horizontalAdvance(m_full) + 4, fm.height()};
 }
 
 QSize FittedLabel::minimumSizeHint() const { return {20, QFontMetrics(m_base).height()}; }
+
+int FittedLabel::heightForWidth(int width) const
+{
+    const QFontMetrics fm(m_base);
+    if (m_maxLines <= 1)
+        return fm.height();
+    const QRect r = fm.boundingRect(QRect(0, 0, qMax(1, width - 2), 100000), Qt::TextWordWrap, m_full);
+    const int lines = qBound(1, (r.height() + fm.lineSpacing() - 1) / qMax(1, fm.lineSpacing()), m_maxLines);
+    return lines * fm.lineSpacing();
+}
 
 void FittedLabel::resizeEvent(QResizeEvent *event)
 {
@@ -218,9 +267,29 @@ void FittedLabel::resizeEvent(QResizeEvent *event)
 void FittedLabel::fit()
 {
     const int room = qMax(1, width() - 2);
+    QFont f = m_base;
+    if (m_maxLines > 1) {
+        // The largest scale (in 5 % steps) at which the text wraps into the allowed lines.
+        m_scale = 1.0;
+        while (m_scale > m_minimumScale && !fitsLines(m_full, f, room, m_maxLines)) {
+            m_scale = qMax(m_minimumScale, m_scale - 0.05);
+            f.setPixelSize(qMax(1, int(m_base.pixelSize() * m_scale)));
+        }
+        setFont(f);
+        QString shown = m_full;
+        if (!fitsLines(shown, f, room, m_maxLines)) {
+            // Still too long at the smallest size: cut the last line.
+            const QFontMetrics fm(f);
+            while (shown.size() > 1 && !fitsLines(shown + QStringLiteral("…"), f, room, m_maxLines))
+                shown.chop(1);
+            shown = shown.trimmed() + QStringLiteral("…");
+        }
+        if (text() != shown)
+            setText(shown);
+        return;
+    }
     const qreal natural = QFontMetrics(m_base).horizontalAdvance(m_full);
     m_scale = natural <= room ? 1.0 : qMax(m_minimumScale, room / natural);
-    QFont f = m_base;
     f.setPixelSize(qMax(1, int(m_base.pixelSize() * m_scale)));
     setFont(f);
     const QString shown = QFontMetrics(f).elidedText(m_full, Qt::ElideRight, room);

@@ -1,5 +1,7 @@
 #include "wordcard/WordHelpSheet.h"
 
+#include "compare/CompareSheet.h"
+
 #include "core/i18n/Localization.h"
 #include "ui/Buttons.h"
 #include "ui/Sheets.h"
@@ -79,6 +81,9 @@ WordScreenParts wordCardParts(SectionServices services)
     parts.notes = [services](const Word &word) -> QWidget * { return new WordNotesView(word, services); };
     parts.origin = [services](const Word &word) -> QWidget * { return new WordOriginView(word, services); };
     parts.helpSheet = [](const std::optional<QString> &code) -> QWidget * { return new WordHelpSheet(code); };
+    parts.compareSheet = [services](const Word &word) -> QWidget * {
+        return new compare::CompareSheet(word, services.store, services.api());
+    };
     return parts;
 }
 

@@ -143,16 +143,6 @@ QWidget *simpleHelp(const std::optional<QString> &code)
     return sheet;
 }
 
-QWidget *simpleCompare(const Word &word)
-{
-    QVBoxLayout *column = nullptr;
-    QWidget *sheet = sheetColumn(localized(QStringLiteral("compare.title")), &column);
-    column->addWidget(label(word.word, 22, QFont::Bold, ColorToken::TextPrimary));
-    column->addWidget(label(word.translation, 15, QFont::Normal, ColorToken::TextSecondary));
-    column->addStretch(1);
-    return sheet;
-}
-
 } // namespace
 
 WordScreenParts defaultWordScreenParts()
@@ -163,7 +153,6 @@ WordScreenParts defaultWordScreenParts()
     parts.notes = [](const Word &) -> QWidget * { return nullptr; };
     parts.origin = [](const Word &) -> QWidget * { return nullptr; };
     parts.helpSheet = simpleHelp;
-    parts.compareSheet = simpleCompare;
     return parts;
 }
 

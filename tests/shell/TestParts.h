@@ -30,6 +30,7 @@ inline shell::PlatformParts testParts(const QUrl &baseUrl, const QString &defaul
     parts.badge = std::make_unique<platform::LauncherBadge>();
     parts.pushChannel = std::make_unique<platform::NoPushChannel>();
     parts.foxVoice = std::make_unique<MutedFoxOutput>();
+    parts.feedback = std::make_unique<platform::RecordingFeedback>();
     parts.selection = std::make_unique<platform::ClipboardSelection>();
     parts.hotkey = std::make_unique<platform::NoHotkey>();
     parts.textRecognizer = std::make_unique<FakeTextRecognizer>();

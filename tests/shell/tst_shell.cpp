@@ -22,6 +22,8 @@
 #include "push/PushManager.h"
 #include "shell/WindowContent.h"
 #include "ui/PlaceholderScreen.h"
+#include "games/GameScreen.h"
+#include "games/GamesView.h"
 #include "ui/AnimationClock.h"
 #include "ui/Sheets.h"
 #include "words/ui/SearchView.h"
@@ -422,6 +424,31 @@ private Q_SLOTS:
         QCOMPARE(frame->maxWidth(), TabShellStyle::wordsWidth);
         QVERIFY(tabs->currentScreen()->width() <= 820);
         QCOMPARE(tabs->currentScreen()->height(), tabs->height() - TabShellStyle::bottomInset);
+    }
+
+    void gamesTabShowsTheHubAndOpensAGame()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        makeApp();
+        storeToken();
+        openAndStart();
+        MainTabView *tabs = root()->tabs();
+        QVERIFY(tabs);
+        QTest::mouseClick(tabs->tabBar()->button(MainTab::Games), Qt::LeftButton);
+        auto *stack = qobject_cast<ui::NavStack *>(tabs->currentScreen());
+        QVERIFY(stack);
+        auto *hub = qobject_cast<games::GamesView *>(stack->page(0));
+        QVERIFY(hub);
+        QCOMPARE(hub->cards().size(), 8);
+        QTest::mouseClick(hub->cards().at(1), Qt::LeftButton);
+        QTRY_COMPARE(stack->depth(), 2);
+        auto *screen = stack->currentPage()->findChild<games::GameScreen *>();
+        QVERIFY(screen);
+        QCOMPARE(screen->kind(), games::GameKind::Quiz);
+        // The quiz asks the store for the learner's words.
+        QTRY_VERIFY(fake->count("GET", "/words") >= 1);
+        QVERIFY(stack->goBack());
+        QCOMPARE(stack->depth(), 1);
     }
 
     void trainAndAddOpenTheirSheets()

@@ -59,6 +59,27 @@ private Q_SLOTS:
         QCOMPARE(sheet->cardGeometry().center(), QRect(QPoint(0, 0), window).center());
     }
 
+    void aContentOfFixedSizeKeepsItsSize_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QSize>("card");
+        QTest::addRow("room for it") << QSize(1100, 760) << QSize(560, 640);
+        QTest::addRow("a short window cuts it") << QSize(1100, 600) << QSize(560, 552);
+    }
+    void aContentOfFixedSizeKeepsItsSize()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QSize, card);
+        QWidget host;
+        host.resize(window);
+        host.show();
+        auto *content = new QWidget();
+        content->setFixedSize(560, 640);
+        Sheet *sheet = Sheet::present(&host, content);
+        QCOMPARE(sheet->cardGeometry().size(), card);
+        QCOMPARE(sheet->cardGeometry().center(), QRect(QPoint(0, 0), window).center());
+    }
+
     void sheetClosesOnItsButtonAndOnEscape()
     {
         QWidget host;

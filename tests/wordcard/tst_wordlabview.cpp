@@ -1,6 +1,7 @@
 #include "WordCardFixture.h"
 #include "words/WordFixtures.h"
 
+#include "compare/CompareSheet.h"
 #include "core/i18n/Localization.h"
 #include "ui/Theme.h"
 #include "ui/fox/FoxEmptyState.h"
@@ -233,6 +234,10 @@ private Q_SLOTS:
         QTRY_COMPARE(view->findChild<QAbstractButton *>("deeper-ruMeaning")->text(), "Почему «мчаться»?");
         QTest::mouseClick(view->compareButton(), Qt::LeftButton);
         QVERIFY(view->isShowingCompare());
+        // The comparison sheet of the saved word of the term (the first match).
+        auto *compare = view->window()->findChild<compare::CompareSheet *>();
+        QVERIFY(compare);
+        QCOMPARE(compare->findChild<QLabel *>("lockedWord")->text(), "RUN");
         QTest::mouseClick(view->helpButton(), Qt::LeftButton);
         QVERIFY(view->isShowingHelp());
         env.loadWords(QJsonArray{});

@@ -1,6 +1,7 @@
 #include "demo/DemoBackend.h"
 #include "demo/DemoAccounts.h"
 #include "demo/DemoBooks.h"
+#include "demo/DemoCompare.h"
 #include "demo/DemoOnboarding.h"
 #include "demo/DemoWordCards.h"
 #include "demo/DemoNotes.h"
@@ -30,13 +31,14 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent, int generatedWor
     };
     installAuth();
     installEvents();
-    new DemoWords(*this, generatedWords);
+    auto *words = new DemoWords(*this, generatedWords);
     new DemoWordCards(*this);
     new DemoAccounts(*this);
     new DemoOnboarding(*this);
     new DemoNotes(*this);
     new DemoBooks(*this);
     new DemoPush(*this);
+    new DemoCompare(*this, *words);
 }
 
 bool DemoBackend::isAuthorized(const RecordedRequest &request) const

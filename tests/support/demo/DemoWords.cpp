@@ -63,6 +63,9 @@ constexpr Seed kSeeds[] = {
     {"wander", "бродить", "learning", 90, nullptr, "ˈwɒndə", "We wandered around the old town.", 18, 0, nullptr},
     {"gloomy", "мрачный, хмурый", "learned", 100, nullptr, nullptr, nullptr, 150, 0, nullptr},
     {"figure out", "разобраться, понять", "learning", 50, "PHRASAL_VERB", nullptr, "I can't figure out this puzzle.", 10, 0, "mcp"},
+    // Two words with one translation: the games must never offer both as look-alike options.
+    {"big", "большой", "new", 0, nullptr, "bɪɡ", "They live in a big old house.", 1, 0, nullptr},
+    {"large", "большой", "learning", 30, nullptr, "lɑːdʒ", "A large cup of coffee, please.", 2, 0, nullptr},
 };
 
 struct Entry

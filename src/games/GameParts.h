@@ -1,0 +1,67 @@
+#pragma once
+
+#include "games/GameRules.h"
+#include "ui/AnswerOption.h"
+#include "ui/Paint.h"
+
+#include <QString>
+
+class QBoxLayout;
+class QLineEdit;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+// Pieces the game screens are built from: their column, the "3 / 10" counter of the top row,
+// the spaced-out caption above a question, and the screen-wide style values.
+namespace vesk::games {
+
+struct GameStyle
+{
+    static constexpr int padX = 20;
+    static constexpr int padTop = 4;
+    static constexpr int padBottom = 20;
+    static constexpr int spacing = 16;
+    static constexpr qreal captionSize = 12;
+    static constexpr qreal captionSpacing = 1.5;
+    static constexpr qreal promptSize = 46;
+    static constexpr int promptGap = 28;
+    static constexpr int maxWidth = 760;
+};
+
+// A page with the games' column layout (optionally inside a scroll area whose bar always shows).
+struct GamePage
+{
+    QWidget *page = nullptr;   // what the game shows
+    QVBoxLayout *column = nullptr;
+};
+GamePage makeGamePage(bool scrolls);
+
+// "3 / 10": the position in bold primary text, the count in secondary text.
+QLabel *positionLabel(QWidget *parent, qreal pixelSize = 14, const QString &prefix = {});
+void setPosition(QLabel *label, int position, int count, const QString &prefix = {});
+
+// The spaced capital caption above a question ("WHAT'S THE TRANSLATION?").
+QLabel *captionLabel(const QString &text, QWidget *parent);
+
+// A game's own notice in place of the play area (32 px of padding, centred, secondary text).
+QLabel *emptyNotice(const QString &text);
+
+// The answer field of the typing games: one line, 52 px high, outlined 2 px in a colour token
+// on a radius of 16, without autocorrection or a focus ring of its own.
+QLineEdit *answerField(QWidget *parent);
+void setFieldTint(QLineEdit *field, ui::ColorToken tint);
+
+// The look of an answer option in a state of the rules.
+inline ui::AnswerOption::State optionLook(OptionState state)
+{
+    switch (state) {
+    case OptionState::Correct: return ui::AnswerOption::State::Correct;
+    case OptionState::Wrong: return ui::AnswerOption::State::Wrong;
+    case OptionState::Idle: break;
+    }
+    return ui::AnswerOption::State::Idle;
+}
+
+} // namespace vesk::games

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+// Reports the learner's first answer on each word of a game: the fox reacts, and the answer is
+// posted as a practice answer whose reply replaces the stored word.
+namespace vesk {
+class APIClient;
+class WordsStore;
+namespace ui {
+class FoxReaction;
+}
+}
+
+namespace vesk::games {
+
+class GameReporter
+{
+public:
+    // `client` null: the shared client. The store is held weakly; a post outlives the game that
+    // made it and still updates the store when it answers.
+    GameReporter(QString exercise, WordsStore *store, ui::FoxReaction &fox, APIClient *client = nullptr);
+
+    const QString &exercise() const { return m_exercise; }
+    const QSet<QString> &reported() const { return m_reported; }
+    // A new go of a game reports its first answers again.
+    void clearReported() { m_reported.clear(); }
+
+    // Only the first answer per word since the reporter was made or last cleared has an effect:
+    // the fox turns happy or sad (idle after 1.8 s) and POST /practice/<id> goes out with just
+    // {"exercise", "outcome"}. Failures are dropped without a word, and so is a reply that
+    // names another word.
+    void reportAnswer(const QString &wordId, bool correct);
+
+    static constexpr double settleSeconds = 1.8;
+
+private:
+    QString m_exercise;
+    QPointer<WordsStore> m_store;
+    ui::FoxReaction &m_fox;
+    APIClient *m_client;
+    QSet<QString> m_reported;
+};
+
+} // namespace vesk::games

@@ -1,0 +1,63 @@
+#include "games/GameScreen.h"
+
+#include "games/FlashcardGame.h"
+#include "games/GameRules.h"
+#include "games/QuizGame.h"
+#include "ui/PlaceholderScreen.h"
+#include "ui/Widgets.h"
+#include "ui/fox/FoxCoach.h"
+#include "ui/fox/FoxReaction.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace vesk::games {
+
+QWidget *makeGameView(GameKind kind, const GameContext &context)
+{
+    switch (kind) {
+    case GameKind::Flashcards: return new FlashcardGame(context);
+    case GameKind::Quiz: return new QuizGame(context);
+    default: break;
+    }
+    return new ui::PlaceholderScreen(info(kind).title);
+}
+
+GameScreen::GameScreen(GameKind kind, GameContext context, QWidget *parent)
+    : QWidget(parent)
+    , m_kind(kind)
+    , m_context(context)
+    , m_coach(new ui::FoxCoach(80, *context.fox, this))
+    , m_game(makeGameView(kind, context))
+{
+    setObjectName(QStringLiteral("GameScreen"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_coach);
+    m_game->setParent(this);
+    column->addWidget(m_game, 1);
+    ui::repaintOnThemeChange(this);
+}
+
+void GameScreen::appeared()
+{
+    m_context.fox->react(ui::FoxMood::Wave, ui::FoxMood::Thinking, GameRules::nudgeSeconds);
+    if (auto *game = qobject_cast<GameView *>(m_game)) {
+        game->start();
+        game->appeared();
+    }
+}
+
+void GameScreen::disappeared()
+{
+    if (auto *game = qobject_cast<GameView *>(m_game))
+        game->disappeared();
+}
+
+void GameScreen::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), ui::Theme::background());
+}
+
+} // namespace vesk::games

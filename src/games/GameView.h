@@ -1,0 +1,85 @@
+#pragma once
+
+#include "games/GameReporter.h"
+#include "games/GameWords.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QRandomGenerator;
+
+namespace vesk {
+class APIClient;
+class WordsStore;
+namespace platform {
+class Feedback;
+class Speaker;
+}
+namespace ui {
+class FoxReaction;
+class GameGate;
+}
+}
+
+namespace vesk::games {
+
+struct RulesServices;
+
+// What a game screen is given: the learner's words and the shared services it reports through.
+struct GameContext
+{
+    WordsStore *store = nullptr;
+    ui::FoxReaction *fox = nullptr;
+    platform::Feedback *feedback = nullptr;
+    platform::Speaker *speaker = nullptr;
+    APIClient *client = nullptr;       // null: the shared client
+    QRandomGenerator *random = nullptr; // null: the global generator
+};
+
+// The frame of every game: the words model and the reporter, the gate while words load (or are
+// too few), and one content widget that the game replaces as it goes.
+class GameView : public QWidget
+{
+    Q_OBJECT
+public:
+    GameView(GameContext context, int wordCount, const QString &exercise, QWidget *parent = nullptr);
+
+    // The game screen calls start() on its first appearance only (later appearances leave a
+    // running game as it is), and passes on each appearance and disappearance.
+    void start();
+    bool started() const { return m_started; }
+    virtual void appeared() {}
+    virtual void disappeared() {}
+    // Shows what the game's state calls for.
+    virtual void render() = 0;
+
+    GameWordsModel &model() const { return *m_model; }
+    GameReporter &reporter() { return m_reporter; }
+    QWidget *content() const { return m_content; }
+    ui::GameGate *gate() const;
+
+protected:
+    // Runs once the words are there (and again after a retried load).
+    virtual void wordsLoaded() {}
+    // Shows the gate instead of the game while loading, after a failed load, or with fewer than
+    // `minimum` words; true when it did.
+    bool gateIfNeeded(int minimum);
+    // Puts `widget` in place of the current content (the old one is deleted later).
+    void setContent(QWidget *widget);
+    RulesServices rulesServices();
+    const GameContext &context() const { return m_context; }
+    QList<Word> storeWords() const;
+
+private:
+    void retry();
+
+    GameContext m_context;
+    GameWordsModel *m_model;
+    GameReporter m_reporter;
+    QPointer<QWidget> m_content;
+    bool m_started = false;
+};
+
+} // namespace vesk::games

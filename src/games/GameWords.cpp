@@ -1,0 +1,149 @@
+#include "games/GameWords.h"
+
+#include "core/text/Text.h"
+#include "words/TranslationVariants.h"
+#include "words/WordsStore.h"
+
+#include <QSet>
+
+namespace vesk::games {
+
+size_t qHash(const GameWord &w, size_t seed)
+{
+    return qHashMulti(seed, w.id, w.word, w.translation, w.note.value_or(QString()), w.note.has_value(), w.example);
+}
+
+GameWordsModel::GameWordsModel(int count, QRandomGenerator *random, QObject *parent)
+    : QObject(parent), m_count(count), m_random(random ? random : QRandomGenerator::global())
+{
+}
+
+void GameWordsModel::setLoaded(bool loaded, bool failed)
+{
+    m_loadFailed = failed;
+    if (loaded == m_loaded)
+        return;
+    m_loaded = loaded;
+    Q_EMIT loadedChanged(loaded);
+}
+
+QCoro::Task<> GameWordsModel::loadGameWords(QPointer<GameWordsModel> model, QPointer<WordsStore> store)
+{
+    if (!model || model->m_loaded || !store)
+        co_return;
+    co_await store->load(false);
+    if (!model || model->m_loaded)
+        co_return;
+    const QList<Word> words = store ? store->words() : QList<Word>{};
+    model->buildGameWords(words);
+    model->setLoaded(true, store && store->loadFailed() && words.isEmpty());
+}
+
+QCoro::Task<> GameWordsModel::retryLoad(QPointer<GameWordsModel> model, QPointer<WordsStore> store)
+{
+    if (!model || !store)
+        co_return;
+    model->setLoaded(false, false);
+    co_await loadGameWords(model, store);
+}
+
+void GameWordsModel::buildGameWords(const QList<Word> &words)
+{
+    QList<const Word *> fresh;
+    QList<const Word *> learned;
+    for (const Word &w : words) {
+        // An empty translation leaves the word out; one of spaces only is still a translation.
+        if (w.translation.isEmpty())
+            continue;
+        if (w.status == WordStatus::New || w.status == WordStatus::Learning)
+            fresh.append(&w);
+        else if (w.status == WordStatus::Learned)
+            learned.append(&w);
+    }
+    shuffle(fresh, *m_random);
+    shuffle(learned, *m_random);
+    fresh.append(learned);
+
+    QList<GameWord> built;
+    for (const Word *w : fresh) {
+        if (built.size() >= m_count)
+            break;
+        const TranslationVariants variants = translationVariants(w->translation);
+        built.append(GameWord{w->id, w->word, variants.primary, variants.note, clozeExample(*w)});
+    }
+    if (built == m_words)
+        return;
+    m_words = std::move(built);
+    Q_EMIT wordsChanged();
+}
+
+QList<GameWord> pickDistractors(const QList<GameWord> &words, const GameWord &target, int n, QRandomGenerator &random)
+{
+    QList<GameWord> others;
+    for (const GameWord &w : words)
+        if (w.id != target.id)
+            others.append(w);
+    shuffle(others, random);
+    if (others.size() > n)
+        others.resize(qMax(0, n));
+    return others;
+}
+
+QList<GameWord> pickOptions(const QList<GameWord> &words, const GameWord &target, int distractors, ShownText shown,
+                            QRandomGenerator &random)
+{
+    const auto key = [shown](const GameWord &w) {
+        return text::trimmedWhitespaceAndNewlines(shown == ShownText::Word ? w.word : w.translation).toLower();
+    };
+    QList<GameWord> options{target};
+    QSet<QString> seen{key(target)};
+    const QList<GameWord> others = pickDistractors(words, target, int(words.size()), random);
+    for (const GameWord &w : others) {
+        if (options.size() > distractors)
+            break;
+        const QString k = key(w);
+        if (seen.contains(k))
+            continue;
+        seen.insert(k);
+        options.append(w);
+    }
+    return options;
+}
+
+QString clozeExample(const Word &word)
+{
+    if (!word.example || word.example->isEmpty() || word.word.isEmpty())
+        return {};
+    // The word, then the word characters that follow it (combining marks included, so an
+    // accented letter written in two code points stays inside the blank).
+    const QRegularExpression pattern = text::regex(
+        QStringLiteral("\\b") + QRegularExpression::escape(word.word) + QStringLiteral("[\\w\\p{M}]*"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!pattern.isValid())
+        return {};
+    const QRegularExpressionMatch match = pattern.match(*word.example);
+    if (!match.hasMatch())
+        return {};
+    QString out = *word.example;
+    out.replace(match.capturedStart(), match.capturedLength(), kBlank);
+    return out;
+}
+
+ui::FoxMood endMood(int score, int n)
+{
+    if (10 * score >= 7 * n)
+        return ui::FoxMood::Happy;
+    if (10 * score >= 4 * n)
+        return ui::FoxMood::Idle;
+    return ui::FoxMood::Sad;
+}
+
+std::optional<bool> checkTypedAnswer(const QString &typed, const QString &expected)
+{
+    const QString guess = text::trimmedWhitespace(typed);
+    if (guess.isEmpty())
+        return std::nullopt;
+    return guess.toLower() == text::trimmedWhitespace(expected).toLower();
+}
+
+} // namespace vesk::games

@@ -1,0 +1,81 @@
+#include "ui/ProgressStrip.h"
+
+#include "ui/AnimationClock.h"
+#include "ui/Spring.h"
+
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace vesk::ui {
+
+ProgressStrip::ProgressStrip(double fraction, ThemeColor color, QWidget *parent)
+    : QWidget(parent), m_fraction(clamped(fraction)), m_shown(m_fraction), m_color(std::move(color))
+{
+    setObjectName(QStringLiteral("ProgressStrip"));
+    setFixedHeight(barHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    repaintOnThemeChange(this);
+}
+
+double ProgressStrip::clamped(double fraction)
+{
+    if (std::isnan(fraction) || fraction <= 0)
+        return 0;
+    return fraction > 1 ? 1 : fraction;
+}
+
+bool ProgressStrip::isAnimating() const
+{
+    return m_animation && m_animation->state() == QAbstractAnimation::Running;
+}
+
+void ProgressStrip::setFraction(double fraction)
+{
+    const double target = clamped(fraction);
+    if (target == m_fraction)
+        return;
+    m_fraction = target;
+    if (m_animation)
+        m_animation->stop();
+    if (AnimationClock::instance().reduceMotion()) {
+        m_shown = target;
+        update();
+        return;
+    }
+    auto *animation = new QVariantAnimation(this);
+    animation->setStartValue(m_shown);
+    animation->setEndValue(target);
+    animation->setDuration(int(Spring::standard().duration() * 1000));
+    animation->setEasingCurve(Spring::standardEasing());
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        m_shown = v.toDouble();
+        update();
+    });
+    m_animation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ProgressStrip::setColor(ThemeColor color)
+{
+    m_color = std::move(color);
+    update();
+}
+
+void ProgressStrip::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF track(0, (height() - barHeight) / 2.0, width(), barHeight);
+    fillCapsule(p, track, Theme::fill());
+    const double shown = std::clamp(m_shown, 0.0, 1.0);
+    if (shown > 0) {
+        QRectF bar = track;
+        bar.setWidth(std::max(track.width() * shown, 0.0));
+        fillCapsule(p, bar, m_color.resolve());
+    }
+}
+
+} // namespace vesk::ui

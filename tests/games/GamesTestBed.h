@@ -1,0 +1,153 @@
+#pragma once
+
+#include "FakeBackend.h"
+#include "MemorySecretStore.h"
+
+#include "core/net/APIClient.h"
+#include "core/time/Clock.h"
+#include "games/GameView.h"
+#include "platform/Feedback.h"
+#include "platform/Speech.h"
+#include "ui/fox/FoxReaction.h"
+#include "words/WordsStore.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+// What the games tests start from: virtual time, the fake back end with a word list, a client
+// and a store for it, a fox that records its moods, a recording answer cue and speaker, and a
+// seeded random generator. Torn down in order, so nothing outlives its clock.
+namespace vesk::test {
+
+struct SpokenText
+{
+    QString text;
+    std::optional<QString> language;
+    float rate;
+    bool operator==(const SpokenText &) const = default;
+};
+
+class RecordingSpeaker final : public platform::Speaker
+{
+public:
+    void speak(const QString &text, const std::optional<QString> &language, float rate) override
+    {
+        if (!text.isEmpty())
+            spoken.append({text, language, rate});
+    }
+    QList<SpokenText> spoken;
+};
+
+// A word of the back end's list (snake_case keys).
+inline QJsonObject gameWord(const QString &id, const QString &word, const QString &translation,
+                            const QString &status = QStringLiteral("new"), const QString &example = {})
+{
+    QJsonObject w{{"id", id},           {"word", word},       {"translation", translation}, {"status", status},
+                  {"progress", 0},      {"language", "en"},   {"translated_to", "ru"}};
+    if (!example.isEmpty())
+        w["example"] = example;
+    return w;
+}
+
+// n plain words "w0"… with distinct words and translations.
+inline QJsonArray gameWords(int n)
+{
+    static const char *const words[] = {"house", "apple", "river", "cloud", "green", "paper",
+                                        "stone", "light", "bread", "chair", "smile", "train"};
+    static const char *const translations[] = {"дом",    "яблоко", "река", "облако", "зелёный", "бумага",
+                                               "камень", "свет",   "хлеб", "стул",   "улыбка",  "поезд"};
+    QJsonArray a;
+    for (int i = 0; i < n; ++i)
+        a.append(gameWord(QStringLiteral("w%1").arg(i), QString::fromUtf8(words[i % 12]),
+                          QString::fromUtf8(translations[i % 12])));
+    return a;
+}
+
+struct GamesTestBed
+{
+    std::unique_ptr<VirtualClock> clock;
+    std::unique_ptr<ScopedClock> scoped;
+    std::unique_ptr<FakeBackend> fake;
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<WordsStore> store;
+    QList<ui::FoxMood> chirps;
+    std::unique_ptr<ui::FoxReaction> fox;
+    platform::RecordingFeedback feedback;
+    RecordingSpeaker speaker;
+    QRandomGenerator random{42};
+
+    bool setUp(const QJsonArray &words = gameWords(6))
+    {
+        feedback.clear();
+        speaker.spoken.clear();
+        chirps.clear();
+        clock = std::make_unique<VirtualClock>();
+        scoped = std::make_unique<ScopedClock>(*clock);
+        fake = std::make_unique<FakeBackend>();
+        if (!fake->listen())
+            return false;
+        fake->on("GET", "/words", Response::data(words));
+        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
+        store = std::make_unique<WordsStore>(client.get());
+        fox = std::make_unique<ui::FoxReaction>([this](ui::FoxMood mood) { chirps << mood; });
+        ui::FoxReaction::setShared(fox.get());
+        platform::Feedback::setShared(&feedback);
+        platform::Speaker::setShared(&speaker);
+        return true;
+    }
+
+    games::GameContext context()
+    {
+        games::GameContext c;
+        c.store = store.get();
+        c.fox = fox.get();
+        c.feedback = &feedback;
+        c.speaker = &speaker;
+        c.client = client.get();
+        c.random = &random;
+        return c;
+    }
+
+    // Lets time pass on the virtual clock, with the event loop turning between steps.
+    void advance(Millis by)
+    {
+        const Millis step = 50ms;
+        for (Millis done{0}; done < by; done += step) {
+            clock->advance(std::min(step, by - done));
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // Waits (in real time) until the back end has seen `n` requests to a method and path.
+    bool waitFor(const QByteArray &method, const QString &path, int n = 1)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (fake->count(method, path) < n && t.elapsed() < 5000)
+            QTest::qWait(5);
+        return fake->count(method, path) >= n;
+    }
+
+    void tearDown()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::Speaker::setShared(nullptr);
+        platform::Feedback::setShared(nullptr);
+        ui::FoxReaction::setShared(nullptr);
+        fox.reset();
+        store.reset();
+        client.reset();
+        fake.reset();
+        scoped.reset();
+        clock.reset();
+    }
+};
+
+} // namespace vesk::test

@@ -1,0 +1,134 @@
+#include "GamesTestBed.h"
+
+#include "games/GameReporter.h"
+
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::games;
+using namespace vesk::test;
+
+namespace {
+
+QJsonObject practiceReply(const QString &id, const QString &status = QStringLiteral("learning"))
+{
+    QJsonObject w = gameWord(id, QStringLiteral("house"), QStringLiteral("дом"), status);
+    w["progress"] = 40;
+    return QJsonObject{{"word", w}, {"gain", 10}, {"event", "promoted"}};
+}
+
+// Loads the store and waits for it.
+bool loadStore(GamesTestBed &bed)
+{
+    bool done = false;
+    [](WordsStore *s, bool *done) -> QCoro::Task<> {
+        co_await s->load();
+        *done = true;
+    }(bed.store.get(), &done);
+    return QTest::qWaitFor([&] { return done; }, 5000);
+}
+
+} // namespace
+
+class TstGameReporter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void firstAnswerOnlyReactsAndPosts()
+    {
+        GamesTestBed bed;
+        QVERIFY(bed.setUp(gameWords(4)));
+        QVERIFY(loadStore(bed));
+        bed.fake->on("POST", "/practice/:id", Response::data(practiceReply("w0")));
+        GameReporter reporter(QStringLiteral("recognition"), bed.store.get(), *bed.fox, bed.client.get());
+        reporter.reportAnswer("w0", false);
+        reporter.reportAnswer("w0", true);
+        QCOMPARE(bed.chirps, QList<ui::FoxMood>{ui::FoxMood::Sad});
+        QVERIFY(bed.waitFor("POST", "/practice/w0"));
+        QTest::qWait(50);
+        const QList<RecordedRequest> posts = bed.fake->requests("POST", "/practice/w0");
+        QCOMPARE(posts.size(), 1);
+        QCOMPARE(posts.first().json(), QJsonObject({{"exercise", "recognition"}, {"outcome", "wrong"}}));
+        QTRY_COMPARE(bed.store->find("w0")->progress, 40);
+
+        // A new go reports again.
+        reporter.clearReported();
+        reporter.reportAnswer("w0", true);
+        QVERIFY(bed.waitFor("POST", "/practice/w0", 2));
+        QCOMPARE(bed.fake->requests("POST", "/practice/w0").at(1).json().value("outcome").toString(),
+                 QStringLiteral("correct"));
+        bed.advance(2s);
+        QCOMPARE(bed.fox->mood(), ui::FoxMood::Idle);
+        bed.tearDown();
+    }
+
+    void failuresChangeNothing_data()
+    {
+        QTest::addColumn<Response>("reply");
+        QTest::addRow("500") << Response::error(500, "boom");
+        QTest::addRow("not JSON") << Response::text(200, "<html>");
+        QTest::addRow("another word") << Response::data(practiceReply("w1", "learned"));
+    }
+    void failuresChangeNothing()
+    {
+        QFETCH(Response, reply);
+        GamesTestBed bed;
+        QVERIFY(bed.setUp(gameWords(4)));
+        QVERIFY(loadStore(bed));
+        const QList<Word> before = bed.store->words();
+        bed.fake->on("POST", "/practice/:id", reply);
+        GameReporter reporter(QStringLiteral("recall"), bed.store.get(), *bed.fox, bed.client.get());
+        reporter.reportAnswer("w0", true);
+        QVERIFY(bed.waitFor("POST", "/practice/w0"));
+        QTest::qWait(100);
+        QCOMPARE(bed.store->words(), before);
+        QVERIFY(reporter.reported().contains("w0"));
+        bed.tearDown();
+    }
+
+    void refusedConnectionIsDropped()
+    {
+        GamesTestBed bed;
+        QVERIFY(bed.setUp(gameWords(4)));
+        QVERIFY(loadStore(bed));
+        const QList<Word> before = bed.store->words();
+        // A client for a port nobody listens on.
+        APIClient refused(QUrl(QStringLiteral("http://127.0.0.1:1/api")), std::make_unique<MemorySecretStore>());
+        GameReporter reporter(QStringLiteral("recall"), bed.store.get(), *bed.fox, &refused);
+        reporter.reportAnswer("w0", true);
+        QTest::qWait(200);
+        QCOMPARE(bed.store->words(), before);
+        bed.tearDown();
+    }
+
+    void replyAfterTheGameWentStillUpdatesTheStore()
+    {
+        GamesTestBed bed;
+        QVERIFY(bed.setUp(gameWords(4)));
+        QVERIFY(loadStore(bed));
+        bed.fake->on("POST", "/practice/:id", Response::data(practiceReply("w0")).withDelay(100ms));
+        {
+            GameReporter reporter(QStringLiteral("recognition"), bed.store.get(), *bed.fox, bed.client.get());
+            reporter.reportAnswer("w0", true);
+        }
+        QTRY_COMPARE(bed.store->find("w0")->progress, 40);
+        bed.tearDown();
+    }
+
+    void replyAfterTheStoreWentIsDropped()
+    {
+        GamesTestBed bed;
+        QVERIFY(bed.setUp(gameWords(4)));
+        QVERIFY(loadStore(bed));
+        bed.fake->on("POST", "/practice/:id", Response::data(practiceReply("w0")).withDelay(100ms));
+        GameReporter reporter(QStringLiteral("recognition"), bed.store.get(), *bed.fox, bed.client.get());
+        reporter.reportAnswer("w0", true);
+        bed.store.reset();
+        QTest::qWait(300); // no crash
+        bed.tearDown();
+    }
+};
+
+QTEST_GUILESS_MAIN(TstGameReporter)
+#include "tst_gamereporter.moc"

@@ -1,0 +1,195 @@
+// Gallery pages of the word games: the hub, a flashcard, a quiz question after a wrong pick and
+// the quiz's end screen. The games load their words from a scripted back end on 127.0.0.1.
+#include "../Gallery.h"
+
+#include "FakeBackend.h"
+#include "MemorySecretStore.h"
+
+#include "core/i18n/Localization.h"
+#include "core/settings/Defaults.h"
+#include "core/net/APIClient.h"
+#include "games/FlashcardGame.h"
+#include "games/FlipCard.h"
+#include "games/GameScreen.h"
+#include "games/GamesView.h"
+#include "games/QuizGame.h"
+#include "platform/Feedback.h"
+#include "platform/Speech.h"
+#include "ui/AnswerOption.h"
+#include "ui/fox/FoxReaction.h"
+#include "words/WordsStore.h"
+#include "core/Shared.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace vesk::games;
+
+namespace vesk::gallery {
+
+namespace {
+
+QJsonObject sampleWord(const char *id, const char *word, const char *translation, const char *status,
+                       const char *example)
+{
+    QJsonObject w{{"id", id},          {"word", QString::fromUtf8(word)}, {"translation", QString::fromUtf8(translation)},
+                  {"status", status},  {"progress", 20},                 {"language", "en"},
+                  {"translated_to", "ru"}};
+    if (example)
+        w["example"] = QString::fromUtf8(example);
+    return w;
+}
+
+// The back end, the store and the services the game pages share.
+struct GameBench
+{
+    test::FakeBackend fake;
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<WordsStore> store;
+    ui::FoxReaction fox{[](ui::FoxMood) {}};
+    platform::SilentFeedback feedback;
+    platform::SilentSpeaker speaker;
+    QRandomGenerator random{11};
+    QTemporaryDir folder;
+    Defaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
+    Localization texts;
+
+    GameBench()
+    {
+        if (!SharedSlot<Defaults>::installed())
+            Defaults::setShared(&defaults);
+        if (!SharedSlot<Localization>::installed())
+            Localization::setShared(&texts);
+        fake.listen();
+        fake.on("GET", "/words",
+                test::Response::data(QJsonArray{
+                    sampleWord("1", "serendipity", "счастливая случайность", "learning",
+                               "Finding this café was pure serendipity."),
+                    sampleWord("2", "whisper", "шёпот; шептать", "learning", "She whispered his name."),
+                    sampleWord("3", "meadow", "луг", "new", "Cows graze in the meadow."),
+                    sampleWord("4", "resilient", "стойкий, жизнестойкий", "new", "Children are remarkably resilient."),
+                    sampleWord("5", "wander", "бродить", "learning", "We wandered around the old town."),
+                    sampleWord("6", "gloomy", "мрачный, хмурый", "learned", "A gloomy winter morning."),
+                    sampleWord("7", "magazine", "журнал (не магазин!)", "learning", "I bought a magazine."),
+                    sampleWord("8", "puzzle", "загадка; озадачивать", "new", "His reaction puzzled me."),
+                }));
+        client = std::make_unique<APIClient>(fake.baseUrl(), std::make_unique<test::MemorySecretStore>());
+        store = std::make_unique<WordsStore>(client.get());
+        ui::FoxReaction::setShared(&fox);
+        platform::Feedback::setShared(&feedback);
+    }
+
+    GameContext context()
+    {
+        GameContext c;
+        c.store = store.get();
+        c.fox = &fox;
+        c.feedback = &feedback;
+        c.speaker = &speaker;
+        c.client = client.get();
+        c.random = &random;
+        return c;
+    }
+};
+
+GameBench &bench()
+{
+    static GameBench *shared = new GameBench; // lives as long as the gallery
+    return *shared;
+}
+
+// Spins the event loop until `done` or two seconds have passed.
+template<typename F>
+void waitUntil(F done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+QWidget *gameScreen(GameKind kind)
+{
+    return ui::withWindowBack(new GameScreen(kind, bench().context()), info(kind).title);
+}
+
+GameScreen *screenOf(QWidget *page)
+{
+    return page->findChild<GameScreen *>();
+}
+
+void registerGamePages(Registry &registry)
+{
+    registry.add({QStringLiteral("games-hub"), QSize(1100, 940), [] {
+                      bench();
+                      return new GamesView();
+                  }});
+    registry.add({QStringLiteral("games-flashcard"), QSize(760, 760), [] { return gameScreen(GameKind::Flashcards); },
+                  [](QWidget *page) {
+                      GameScreen *screen = screenOf(page);
+                      screen->appeared();
+                      auto *game = qobject_cast<FlashcardGame *>(screen->game());
+                      waitUntil([game] { return game->card() != nullptr; });
+                  }});
+    registry.add({QStringLiteral("games-flashcard-back"), QSize(760, 760),
+                  [] { return gameScreen(GameKind::Flashcards); },
+                  [](QWidget *page) {
+                      GameScreen *screen = screenOf(page);
+                      screen->appeared();
+                      auto *game = qobject_cast<FlashcardGame *>(screen->game());
+                      waitUntil([game] { return game->card() != nullptr; });
+                      if (game->card())
+                          game->rules().flip();
+                  }});
+    registry.add({QStringLiteral("games-flashcard-turning"), QSize(760, 760),
+                  [] { return gameScreen(GameKind::Flashcards); },
+                  [](QWidget *page) {
+                      GameScreen *screen = screenOf(page);
+                      screen->appeared();
+                      auto *game = qobject_cast<FlashcardGame *>(screen->game());
+                      waitUntil([game] { return game->card() != nullptr; });
+                      if (game->card())
+                          game->card()->setAngle(55);
+                  }});
+    registry.add({QStringLiteral("games-quiz"), QSize(760, 900), [] { return gameScreen(GameKind::Quiz); },
+                  [](QWidget *page) {
+                      GameScreen *screen = screenOf(page);
+                      screen->appeared();
+                      auto *game = qobject_cast<QuizGame *>(screen->game());
+                      waitUntil([game] { return !game->options().isEmpty(); });
+                      if (game->options().isEmpty())
+                          return;
+                      // A wrong pick: the right option lights up green, the pick red.
+                      const Question q = game->rules().questions().at(0);
+                      for (int i = 0; i < q.options.size(); ++i)
+                          if (q.options[i].id != q.word.id) {
+                              game->options()[i]->click();
+                              break;
+                          }
+                  }});
+    registry.add({QStringLiteral("games-quiz-end"), QSize(760, 760), [] { return gameScreen(GameKind::Quiz); },
+                  [](QWidget *page) {
+                      GameScreen *screen = screenOf(page);
+                      screen->appeared();
+                      auto *game = qobject_cast<QuizGame *>(screen->game());
+                      waitUntil([game] { return !game->options().isEmpty(); });
+                      int n = 0;
+                      while (!game->rules().finished() && n++ < 20) {
+                          const Question q = game->rules().questions().at(game->rules().index());
+                          game->rules().answer(n % 4 ? q.word : q.options.last(), q.word);
+                          game->rules().advance();
+                      }
+                      game->render();
+                  }});
+}
+
+} // namespace
+
+VESK_GALLERY_PAGES(registerGamePages)
+
+} // namespace vesk::gallery
