@@ -40,6 +40,8 @@ function(vesk_add_pch_target)
   foreach(dep Qt6::Core Qt6::Gui Qt6::Widgets QCoro6::Core)
     target_include_directories(vesk_pch SYSTEM PRIVATE $<TARGET_PROPERTY:${dep},INTERFACE_INCLUDE_DIRECTORIES>)
   endforeach()
+  # Qt's own definition for optimised builds, which every user of Qt Core has.
+  target_compile_definitions(vesk_pch PRIVATE $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>)
   target_precompile_headers(vesk_pch PRIVATE ${VESK_PCH_HEADERS})
 endfunction()
 

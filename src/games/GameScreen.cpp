@@ -1,9 +1,14 @@
 #include "games/GameScreen.h"
 
+#include "games/DictationGame.h"
+#include "games/FillBlankGame.h"
 #include "games/FlashcardGame.h"
 #include "games/GameRules.h"
 #include "games/QuizGame.h"
-#include "ui/PlaceholderScreen.h"
+#include "games/TapWordGame.h"
+#include "games/TimerChallengeGame.h"
+#include "games/WordGuessGame.h"
+#include "games/WordMatchGame.h"
 #include "ui/Widgets.h"
 #include "ui/fox/FoxCoach.h"
 #include "ui/fox/FoxReaction.h"
@@ -18,9 +23,14 @@ QWidget *makeGameView(GameKind kind, const GameContext &context)
     switch (kind) {
     case GameKind::Flashcards: return new FlashcardGame(context);
     case GameKind::Quiz: return new QuizGame(context);
-    default: break;
+    case GameKind::WordMatch: return new WordMatchGame(context);
+    case GameKind::FillBlank: return new FillBlankGame(context);
+    case GameKind::TapWord: return new TapWordGame(context);
+    case GameKind::TimerChallenge: return new TimerChallengeGame(context);
+    case GameKind::WordGuess: return new WordGuessGame(context);
+    case GameKind::Dictation: return new DictationGame(context);
     }
-    return new ui::PlaceholderScreen(info(kind).title);
+    return new FlashcardGame(context);
 }
 
 GameScreen::GameScreen(GameKind kind, GameContext context, QWidget *parent)

@@ -14,7 +14,7 @@ class FoxCoach;
 
 namespace vesk::games {
 
-// The view of a game kind (a placeholder for a game that is not built).
+// The view of a game kind.
 QWidget *makeGameView(GameKind kind, const GameContext &context);
 
 class GameScreen : public QWidget, public ui::NavPage

@@ -165,6 +165,7 @@ void TimerChallengeGame::buildPlay()
     m_time = new QLabel;
     m_time->setObjectName(QStringLiteral("time"));
     m_time->setFont(ui::systemFont(18, QFont::Black));
+    m_time->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     header->addWidget(m_time);
     header->addStretch(1);
     m_streak = new ui::StreakCounter(0);

@@ -112,4 +112,11 @@ void QtSpeaker::speak(const QString &text, const std::optional<QString> &languag
     m_engine->say(text);
 }
 
+void QtSpeaker::stop()
+{
+    // Nothing was ever spoken without an engine, so there is nothing to stop.
+    if (m_engine)
+        m_engine->stop();
+}
+
 } // namespace vesk::platform

@@ -24,6 +24,8 @@ public:
     // An empty text does nothing (speech in progress goes on). Never fails.
     virtual void speak(const QString &text, const std::optional<QString> &language = std::nullopt,
                        float rate = defaultRate) = 0;
+    // Cuts off whatever is being spoken, at once (leaving a step, closing a screen).
+    virtual void stop() {}
 
     // The installed speaker; using it before one was installed stops the program.
     static Speaker &shared();
@@ -58,6 +60,7 @@ public:
     explicit QtSpeaker(std::unique_ptr<SpeechEngine> engine = nullptr);
     ~QtSpeaker() override;
     void speak(const QString &text, const std::optional<QString> &language, float rate) override;
+    void stop() override;
 
     static bool isAvailable();
     // The engine's locale for a voice code (exact match, else the same language), if any.

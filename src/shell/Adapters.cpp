@@ -1,5 +1,8 @@
 #include "shell/Adapters.h"
 #include "push/PushManager.h"
+#include "push/ui/PushQuizView.h"
+#include "platform/Feedback.h"
+#include "ui/fox/FoxReaction.h"
 
 #include "addword/AddWordService.h"
 
@@ -15,6 +18,7 @@
 #include "platform/Feedback.h"
 #include "ui/fox/FoxReaction.h"
 #include "training/ui/TrainingPreferencesSheet.h"
+#include "training/ui/TrainingView.h"
 #include "ui/Sheets.h"
 #include "words/WordsStore.h"
 #include "words/ui/SearchView.h"
@@ -171,6 +175,34 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         auto *stack = new ui::NavStack(view, parent);
         openWordScreens(view, stack);
         return stack;
+    }
+    case Screen::Training: {
+        // The session screen in the full-size sheet; it closes the sheet through `dismiss`.
+        training::ui::TrainingView::Services services;
+        services.session.words = m_context.words;
+        services.session.prefs = m_context.training;
+        services.session.cards = &wordcard::WordCardCache::shared();
+        services.session.client = &APIClient::shared();
+        services.session.fox = &ui::FoxReaction::shared();
+        services.session.speaker = m_context.speaker;
+        services.feedback = [cue = &platform::Feedback::shared()](bool success) {
+            if (success)
+                cue->success();
+            else
+                cue->error();
+        };
+        services.dismiss = args.dismiss;
+        return new training::ui::TrainingView(std::move(services), parent);
+    }
+    case Screen::PushQuiz: {
+        push::ui::PushQuizSheetServices services;
+        services.words = m_context.words;
+        services.toast = m_context.toast;
+        services.speaker = m_context.speaker;
+        services.fox = &ui::FoxReaction::shared();
+        services.feedback = &platform::Feedback::shared();
+        services.dismiss = args.dismiss;
+        return push::ui::PushQuizView::makeSheet(args.term, std::move(services), parent);
     }
     case Screen::Games: {
         games::GameContext games;

@@ -146,7 +146,9 @@ QWidget *RootView::build(Page page)
     }
     widget->setGeometry(rect());
     widget->show();
-    qCInfo(lcShell, "root page: %s", QMetaEnum::fromType<Page>().valueToKey(int(page)));
+    const char *name = QMetaEnum::fromType<Page>().valueToKey(int(page));
+    qCInfo(lcShell, "root page: %s", name);
+    connect(widget, &QObject::destroyed, [name] { qCInfo(lcShell, "root page gone: %s", name); });
     return widget;
 }
 

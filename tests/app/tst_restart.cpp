@@ -171,6 +171,8 @@ private Q_SLOTS:
         Program second(display, fake->baseUrl());
         QVERIFY(second.started());
         QVERIFY2(second.waitFor("vesk.shell: root page: Tabs"), qPrintable(second.lines().join('\n')));
+        // The splash is gone for good, not left under the tab page for the life of the process.
+        QVERIFY(second.waitFor("vesk.shell: root page gone: Splash"));
         QCOMPARE(second.count("vesk.shell: tab: Words"), 1);
         QCOMPARE(second.count("vesk.shell: root page: AuthFlow"), 0);
         // The stored bearer restored the session; nobody signed in again.
@@ -190,8 +192,11 @@ private Q_SLOTS:
             Program first(display, fake->baseUrl());
             QVERIFY(first.started());
             QVERIFY(first.waitFor("vesk.shell: root page: AuthFlow"));
+            // A signed-out start: the splash goes as soon as the sign-in shows.
+            QVERIFY(first.waitFor("vesk.shell: root page gone: Splash"));
             QVERIFY(typeSignIn());
             QVERIFY2(first.waitFor("vesk.shell: root page: Tabs"), qPrintable(first.lines().join('\n')));
+            QVERIFY(first.waitFor("vesk.shell: root page gone: AuthFlow"));
             QVERIFY(first.waitFor(notice));
             // The session works for this run: the word list comes with the new bearer.
             QVERIFY(!bearerOf("GET", "/words").isEmpty());

@@ -280,7 +280,7 @@ private Q_SLOTS:
         stack->pop();
         QTRY_VERIFY(!bed.fox->isHidden());
 
-        // Another card still opens a placeholder until its game is built.
+        // The flashcards card opens the flashcards.
         QTest::mouseClick(hub->cards().at(0), Qt::LeftButton);
         QTRY_COMPARE(stack->depth(), 2);
         QVERIFY(qobject_cast<FlashcardGame *>(stack->currentPage()->findChild<GameScreen *>()->game()));

@@ -19,7 +19,9 @@
 #include "shell/RootView.h"
 #include "shell/TrayMenu.h"
 #include "shell/VESKApp.h"
+#include "training/ui/TrainingView.h"
 #include "push/PushManager.h"
+#include "push/ui/PushQuizView.h"
 #include "shell/WindowContent.h"
 #include "ui/PlaceholderScreen.h"
 #include "games/GameScreen.h"
@@ -462,9 +464,10 @@ private Q_SLOTS:
         QVERIFY(tabs->trainingSheet());
         QCOMPARE(tabs->trainingSheet()->kind(), ui::SheetKind::Full);
         QCOMPARE(tabs->tab(), MainTab::Home);
-        // The full-size sheet closes through its content.
-        QTest::mouseClick(tabs->trainingSheet()->content()->findChild<QAbstractButton *>("placeholderClose"),
-                          Qt::LeftButton);
+        // The full-size sheet holds the session screen and closes through it (Escape).
+        auto *session = qobject_cast<training::ui::TrainingView *>(tabs->trainingSheet()->content());
+        QVERIFY(session);
+        QTest::keyClick(session, Qt::Key_Escape);
         QVERIFY(!tabs->trainingSheet());
 
         QTest::mouseClick(tabs->tabBar()->addButton(), Qt::LeftButton);
@@ -486,7 +489,11 @@ private Q_SLOTS:
         MainTabView *tabs = root()->tabs();
         QVERIFY(tabs);
         QVERIFY(tabs->quizSheet());
-        QCOMPARE(placeholderTitle(tabs->quizSheet()->content()), "serendipity");
+        auto *quizStack = qobject_cast<ui::NavStack *>(tabs->quizSheet()->content());
+        QVERIFY(quizStack);
+        auto *quiz = qobject_cast<push::ui::PushQuizView *>(quizStack->page(0));
+        QVERIFY(quiz);
+        QCOMPARE(quiz->term(), QStringLiteral("serendipity"));
 
         // Another word replaces the open quiz; the same word again changes nothing.
         QPointer<ui::Sheet> first = tabs->quizSheet();

@@ -6,6 +6,7 @@
 #include "shell/VESKApp.h"
 #include "training/TrainingPrefsStore.h"
 #include "training/ui/TrainingPreferencesSheet.h"
+#include "training/ui/TrainingView.h"
 #include "ui/SmallViews.h"
 #include "words/ui/WordsView.h"
 
@@ -53,6 +54,26 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->sizeChip(training::SessionSize::All), Qt::LeftButton);
         QCOMPARE(app.defaults().string(TrainingPrefsStore::sizeKey), std::optional<QString>("all"));
         words->closeSheet();
+    }
+
+    // The Train button's sheet holds the session screen, which closes it through its dismiss action.
+    void theTrainingSheetHoldsTheSession()
+    {
+        QTemporaryDir dir;
+        VESKApp::Options options;
+        options.parts = testParts(QUrl("http://127.0.0.1:9/api"), dir.filePath("defaults.json"));
+        options.useTray = false;
+        VESKApp app(std::move(options));
+        int dismissed = 0;
+        ScreenArgs args;
+        args.dismiss = [&dismissed] { ++dismissed; };
+        std::unique_ptr<QWidget> screen(app.services().screens->create(Screen::Training, args, nullptr));
+        auto *view = qobject_cast<training::ui::TrainingView *>(screen.get());
+        QVERIFY(view);
+        screen->resize(820, 760);
+        screen->show();
+        QTest::keyClick(view, Qt::Key_Escape);
+        QCOMPARE(dismissed, 1);
     }
 };
 

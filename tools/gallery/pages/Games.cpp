@@ -13,6 +13,13 @@
 #include "games/GameScreen.h"
 #include "games/GamesView.h"
 #include "games/QuizGame.h"
+#include "games/DictationGame.h"
+#include "games/FillBlankGame.h"
+#include "games/TapWordGame.h"
+#include "games/TimerChallengeGame.h"
+#include "games/WordGuessGame.h"
+#include "games/WordMatchGame.h"
+#include <QLineEdit>
 #include "platform/Feedback.h"
 #include "platform/Speech.h"
 #include "ui/AnswerOption.h"
@@ -185,6 +192,87 @@ void registerGamePages(Registry &registry)
                           game->rules().advance();
                       }
                       game->render();
+                  }});
+    // The six other games, each mid-play.
+    registry.add({QStringLiteral("games-tapword"), QSize(760, 760), [] { return gameScreen(GameKind::TapWord); },
+                  [](QWidget *page) {
+                      GameScreen *screen = screenOf(page);
+                      screen->appeared();
+                      auto *game = qobject_cast<TapWordGame *>(screen->game());
+                      waitUntil([game] { return !game->chips().isEmpty(); });
+                      const Question q = game->rules().questions().at(0);
+                      for (int i = 0; i < q.options.size(); ++i)
+                          if (q.options[i].id != q.word.id) {
+                              game->chips()[i]->click();
+                              break;
+                          }
+                  }});
+    registry.add({QStringLiteral("games-fillblank"), QSize(760, 760), [] { return gameScreen(GameKind::FillBlank); },
+                  [](QWidget *page) {
+                      GameScreen *screen = screenOf(page);
+                      screen->appeared();
+                      auto *game = qobject_cast<FillBlankGame *>(screen->game());
+                      waitUntil([game] { return game->field() != nullptr; });
+                      if (game->field())
+                          game->field()->setText(QStringLiteral("wrong guess"));
+                      if (game->checkButton())
+                          game->checkButton()->click();
+                  }});
+    registry.add({QStringLiteral("games-timer"), QSize(760, 760), [] { return gameScreen(GameKind::TimerChallenge); },
+                  [](QWidget *page) {
+                      GameScreen *screen = screenOf(page);
+                      screen->appeared();
+                      auto *game = qobject_cast<TimerChallengeGame *>(screen->game());
+                      waitUntil([game] { return game->startButton() != nullptr; });
+                      if (!game->startButton())
+                          return;
+                      game->startButton()->click();
+                      game->disappeared(); // a still frame
+                      for (int i = 0; i < 22; ++i)
+                          game->rules().tick();
+                      const Question q = *game->rules().round();
+                      game->rules().answer(q.word, q.word);
+                  }});
+    registry.add({QStringLiteral("games-wordmatch"), QSize(760, 760), [] { return gameScreen(GameKind::WordMatch); },
+                  [](QWidget *page) {
+                      GameScreen *screen = screenOf(page);
+                      screen->appeared();
+                      auto *game = qobject_cast<WordMatchGame *>(screen->game());
+                      waitUntil([game] { return game->board() != nullptr; });
+                      const QList<GameWord> words = game->rules().model().words();
+                      if (words.size() > 2) {
+                          game->rules().drop(words[0].id, words[0].id);
+                          game->rules().drop(words[2].id, words[2].id);
+                      }
+                  }});
+    registry.add({QStringLiteral("games-dictation"), QSize(760, 760), [] { return gameScreen(GameKind::Dictation); },
+                  [](QWidget *page) {
+                      GameScreen *screen = screenOf(page);
+                      screen->appeared();
+                      auto *game = qobject_cast<DictationGame *>(screen->game());
+                      waitUntil([game] { return game->field() != nullptr; });
+                      if (!game->field())
+                          return;
+                      game->field()->setText(QStringLiteral("wisper"));
+                      game->checkButton()->click();
+                  }});
+    registry.add({QStringLiteral("games-wordguess"), QSize(760, 900), [] { return gameScreen(GameKind::WordGuess); },
+                  [](QWidget *page) {
+                      GameScreen *screen = screenOf(page);
+                      screen->appeared();
+                      auto *game = qobject_cast<WordGuessGame *>(screen->game());
+                      waitUntil([game] { return game->grid() != nullptr; });
+                      if (!game->grid())
+                          return;
+                      const QString answer = game->rules().hiddenWord();
+                      for (const QString &guess : {QStringLiteral("stone"), QStringLiteral("ridge")}) {
+                          for (QChar c : guess.left(answer.size()))
+                              game->rules().typeLetter(c);
+                          while (game->rules().current().size() < answer.size())
+                              game->rules().typeLetter('e');
+                          game->rules().submit();
+                      }
+                      game->rules().typeLetter(answer.at(0));
                   }});
 }
 

@@ -1,0 +1,313 @@
+#include "training/TrainingSession.h"
+
+#include "core/i18n/Localization.h"
+#include "platform/Speech.h"
+#include "training/SessionSelection.h"
+#include "training/StepBuilder.h"
+#include "training/TrainingPrefsStore.h"
+#include "ui/fox/FoxReaction.h"
+#include "wordcard/WordCardCache.h"
+#include "words/WordsAPI.h"
+#include "words/WordsStore.h"
+
+#include <QLocale>
+
+namespace vesk::training {
+
+using ui::FoxMood;
+
+TrainingSession::TrainingSession(Services services, QObject *parent)
+    : QObject(parent)
+    , m_services(services)
+{
+    Q_ASSERT(m_services.words && m_services.prefs && m_services.fox);
+    connect(m_services.words, &WordsStore::wordsChanged, this, [this] { wordsArrived(); });
+    connect(m_services.words, &WordsStore::isLoadingChanged, this, &TrainingSession::changed);
+    connect(m_services.words, &WordsStore::loadFailedChanged, this, &TrainingSession::changed);
+}
+
+TrainingSession::~TrainingSession() = default;
+
+QCoro::Task<> TrainingSession::start()
+{
+    if (m_started)
+        co_return;
+    m_started = true;
+    Q_EMIT changed();
+    QPointer<TrainingSession> self(this);
+    QPointer<WordsStore> store(m_services.words);
+    co_await store->load(false);
+    if (!self)
+        co_return;
+    m_loaded = true;
+    if (eligibleWords().isEmpty() || !m_steps.isEmpty() || m_starting) {
+        Q_EMIT changed();
+        co_return;
+    }
+    co_await startSession();
+}
+
+QList<Word> TrainingSession::eligibleWords() const
+{
+    return eligibleTrainingWords(m_services.words->words(), m_services.prefs->prefs().types).words;
+}
+
+void TrainingSession::wordsArrived()
+{
+    // Words to train that reach the store while the nothing-to-train message shows (a reload,
+    // the live refresh) start the session; a session that runs keeps running.
+    if (m_started && m_loaded && !m_starting && m_steps.isEmpty() && !m_preparing && !m_emptySession
+        && !eligibleWords().isEmpty()) {
+        startSession();
+        return;
+    }
+    Q_EMIT changed();
+}
+
+QCoro::Task<> TrainingSession::startSession()
+{
+    QPointer<TrainingSession> self(this);
+    m_starting = true;
+    ++m_session;
+    QRandomGenerator &rng = m_services.random ? *m_services.random : *QRandomGenerator::global();
+    const QList<Word> all = m_services.words->words();
+    const QList<Word> selected = selectSessionWords(eligibleWords(), m_services.prefs->prefs().size,
+                                                    Clock::instance().wallNow(), rng);
+    m_emptySession = selected.isEmpty();
+    m_steps = buildTrainingSteps(selected, all, rng);
+    m_stepIndex = 0;
+    m_stats = {};
+    m_lastGain.reset();
+    m_done = false;
+    m_paused = false;
+    if (selected.isEmpty()) {
+        m_starting = false;
+        Q_EMIT stepChanged();
+        Q_EMIT changed();
+        co_return;
+    }
+    m_preparingTotal = int(selected.size());
+    m_prepared = 0;
+    m_preparing = true;
+    Q_EMIT changed();
+    if (m_services.cards) {
+        const quint64 session = m_session;
+        // Named, not a temporary of the co_await expression (which this compiler destroys twice).
+        wordcard::WordCardCache::Progress progress = [self, session](int done) {
+            if (self && self->m_session == session && self->m_preparing) {
+                self->m_prepared = done;
+                Q_EMIT self->changed();
+            }
+        };
+        co_await m_services.cards->prefetchCards(selected, cardsTimeout, std::move(progress));
+        if (!self)
+            co_return;
+    }
+    m_preparing = false;
+    m_starting = false;
+    react(int(FoxMood::Wave), int(FoxMood::Thinking), waveSettle);
+    Q_EMIT stepChanged();
+    Q_EMIT changed();
+}
+
+void TrainingSession::retry()
+{
+    startSession();
+}
+
+TrainingSession::Phase TrainingSession::phase() const
+{
+    if (!m_started)
+        return Phase::Loading;
+    if (m_steps.isEmpty() && !m_preparing && !m_starting) {
+        if (m_emptySession)
+            return Phase::Message;
+        if (!m_loaded || m_services.words->isLoading())
+            return m_services.words->words().isEmpty() ? Phase::Loading : Phase::Message;
+        return Phase::Message;
+    }
+    if (m_preparing)
+        return Phase::Preparing;
+    if (m_done)
+        return Phase::Summary;
+    if (m_stepIndex < 0 || m_stepIndex >= m_steps.size())
+        return Phase::Loading;
+    return Phase::Step;
+}
+
+QString TrainingSession::message() const
+{
+    if (m_emptySession)
+        return localized(QStringLiteral("training.noWordsForSession"));
+    const WordsStore &store = *m_services.words;
+    if (store.loadFailed() && store.words().isEmpty())
+        return localized(QStringLiteral("training.loadFailed"));
+    const EligibleWords eligible = eligibleTrainingWords(store.words(), m_services.prefs->prefs().types);
+    if (eligible.nextReview)
+        return allCaughtUpMessage(*eligible.nextReview);
+    if (m_services.prefs->prefs().types.isEmpty())
+        return localized(QStringLiteral("training.errorNeedWords"));
+    return localized(QStringLiteral("training.preferences.errorNoMatchingType"));
+}
+
+QString TrainingSession::allCaughtUpMessage(const QDateTime &date)
+{
+    // The date in the interface language, whatever the system's locale.
+    const bool russian = Localization::shared().currentLang() == AppLang::ru;
+    const QLocale locale(russian ? QLocale::Russian : QLocale::English, russian ? QLocale::Russia : QLocale::UnitedStates);
+    const QString text = locale.toString(date.toLocalTime().date(), russian ? QStringLiteral("d MMMM") : QStringLiteral("MMMM d"));
+    return localized(QStringLiteral("training.allCaughtUp"), {{QStringLiteral("date"), text}});
+}
+
+const TrainingStep *TrainingSession::currentStep() const
+{
+    if (m_stepIndex < 0 || m_stepIndex >= m_steps.size())
+        return nullptr;
+    return &m_steps[m_stepIndex];
+}
+
+void TrainingSession::setPaused(bool paused)
+{
+    if (paused == m_paused)
+        return;
+    m_paused = paused;
+    Q_EMIT changed();
+}
+
+QString TrainingSession::sectionLabel(const TrainingStep &step)
+{
+    switch (step.kind) {
+    case TrainingStep::Kind::Match: return localized(QStringLiteral("training.sectionMatch"));
+    case TrainingStep::Kind::Choice: return localized(QStringLiteral("training.sectionChoice"));
+    case TrainingStep::Kind::Recall: break;
+    }
+    if (step.direction == RecallDirection::ToEnglish)
+        return localized(QStringLiteral("training.sectionWriteEnglish"));
+    const QString lang = step.word.translatedTo.isEmpty() ? QStringLiteral("ru") : step.word.translatedTo;
+    return localized(QStringLiteral("training.sectionLabel"), {{QStringLiteral("lang"), lang.toUpper()}});
+}
+
+void TrainingSession::react(int mood, int settle, double seconds)
+{
+    m_services.fox->react(FoxMood(mood), FoxMood(settle), seconds);
+}
+
+void TrainingSession::matchSolved(const QList<MatchResult> &results, const QSet<QString> &practiceIds)
+{
+    const qsizetype n = results.size();
+    const qsizetype firstTries = std::count_if(results.begin(), results.end(), [](const MatchResult &r) { return r.firstTry; });
+    FoxMood mood = FoxMood::Idle;
+    if (n > 0)
+        mood = firstTries * 10 >= n * 7 ? FoxMood::Happy : firstTries * 10 >= n * 4 ? FoxMood::Idle : FoxMood::Sad;
+    react(int(mood), int(FoxMood::Idle), answerSettle);
+    for (const MatchResult &r : results) {
+        if (!practiceIds.contains(r.word.id))
+            continue;
+        recordAnswer(r.word, PracticeBody{QStringLiteral("recognition"),
+                                          r.firstTry ? QStringLiteral("correct") : QStringLiteral("wrong"), {}, {}});
+    }
+}
+
+void TrainingSession::choiceAnswered(const Word &word, bool right)
+{
+    react(int(right ? FoxMood::Happy : FoxMood::Sad), int(FoxMood::Idle), answerSettle);
+    recordAnswer(word, PracticeBody{QStringLiteral("recognition"), right ? QStringLiteral("correct") : QStringLiteral("wrong"), {}, {}});
+}
+
+void TrainingSession::recallAnswered(const Word &word, const RecallAnswer &answer)
+{
+    const bool correct = answer.outcome == QLatin1String("correct");
+    const FoxMood mood = correct ? (answer.mistakes == 0 ? FoxMood::Happy : FoxMood::Idle) : FoxMood::Sad;
+    react(int(mood), int(FoxMood::Idle), answerSettle);
+    recordAnswer(word, PracticeBody{QStringLiteral("recall"), answer.outcome, answer.tipsUsed, answer.mistakes});
+}
+
+void TrainingSession::recordAnswer(const Word &word, const PracticeBody &body)
+{
+    const int captured = m_stepIndex;
+    if (body.outcome == QLatin1String("correct"))
+        ++m_stats.correct;
+    else if (body.outcome == QLatin1String("wrong"))
+        ++m_stats.wrong;
+    else if (body.outcome == QLatin1String("skipped") || body.outcome == QLatin1String("revealed"))
+        ++m_stats.skipped;
+    if (body.outcome == QLatin1String("correct") && body.mistakes.value_or(0) == 0)
+        ++m_stats.streak;
+    else
+        m_stats.streak = 0;
+    m_stats.bestStreak = std::max(m_stats.bestStreak, m_stats.streak);
+    Q_EMIT changed();
+    // Nobody waits for the report, and nothing cancels it.
+    postPractice(word, body, captured, m_session);
+}
+
+QCoro::Task<> TrainingSession::postPractice(Word word, PracticeBody body, int stepIndex, quint64 session)
+{
+    if (!m_services.client)
+        co_return;
+    QPointer<TrainingSession> self(this);
+    QPointer<WordsStore> store(m_services.words);
+    PracticeResult result;
+    try {
+        result = co_await WordsAPI::practice(word.id, body, *m_services.client);
+    } catch (...) {
+        // Reports are fire and forget: a failure changes nothing on screen.
+        co_return;
+    }
+    // The store outlives the screen: a reply that comes after closing still lands there.
+    if (store)
+        store->replace(result.word);
+    if (self)
+        self->applyPracticeResult(result, stepIndex, session);
+}
+
+void TrainingSession::applyPracticeResult(const PracticeResult &result, int stepIndex, quint64 session)
+{
+    // A reply of an earlier run (before "Try again") only replaced the word.
+    if (session != m_session)
+        return;
+    if (result.gain > 0)
+        m_stats.totalGain += result.gain;
+    if (result.event == QLatin1String("promoted"))
+        ++m_stats.promoted;
+    else if (result.event == QLatin1String("scheduled"))
+        ++m_stats.scheduled;
+    else if (result.event == QLatin1String("reviewed"))
+        ++m_stats.reviewed;
+    else if (result.event == QLatin1String("mastered"))
+        ++m_stats.mastered;
+    if (stepIndex == m_stepIndex && !m_done) {
+        m_lastGain = result.gain;
+        Q_EMIT gainArrived(result.gain);
+    }
+    Q_EMIT changed();
+}
+
+void TrainingSession::stopSpeech()
+{
+    if (m_services.speaker)
+        m_services.speaker->stop();
+}
+
+void TrainingSession::advance()
+{
+    stopSpeech();
+    m_lastGain.reset();
+    if (m_stepIndex + 1 < m_steps.size()) {
+        ++m_stepIndex;
+        react(int(FoxMood::Wave), int(FoxMood::Thinking), waveSettle);
+        Q_EMIT stepChanged();
+    } else {
+        m_done = true;
+    }
+    Q_EMIT changed();
+}
+
+void TrainingSession::close()
+{
+    m_paused = false;
+    stopSpeech();
+    Q_EMIT closeRequested();
+}
+
+} // namespace vesk::training

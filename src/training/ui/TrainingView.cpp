@@ -1,0 +1,265 @@
+#include "training/ui/TrainingView.h"
+
+#include "core/i18n/Localization.h"
+#include "platform/Speech.h"
+#include "training/ui/ChoiceStepView.h"
+#include "training/ui/MatchStepView.h"
+#include "training/ui/RecallStepView.h"
+#include "training/ui/SessionScreens.h"
+#include "ui/Buttons.h"
+#include "ui/Spinner.h"
+#include "ui/Theme.h"
+#include "ui/Widgets.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace vesk::training::ui {
+
+using vesk::ui::ColorToken;
+using vesk::ui::Theme;
+
+TrainingView::TrainingView(Services services, QWidget *parent)
+    : ThemedWidget(parent)
+    , m_services(std::move(services))
+    , m_session(new TrainingSession(m_services.session, this))
+    , m_pause(new PauseOverlay(this))
+{
+    setObjectName(QStringLiteral("trainingView"));
+    setFocusPolicy(Qt::StrongFocus);
+    m_stepServices.fox = m_services.session.fox;
+    m_stepServices.speaker = m_services.session.speaker;
+    m_stepServices.cards = m_services.session.cards;
+    m_stepServices.random = m_services.session.random;
+    m_stepServices.feedback = m_services.feedback;
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_pause->hide();
+    connect(m_pause, &PauseOverlay::resumeClicked, this, [this] { m_session->setPaused(false); });
+    connect(m_pause, &PauseOverlay::exitClicked, m_session, &TrainingSession::close);
+    connect(m_session, &TrainingSession::changed, this, &TrainingView::refresh);
+    connect(m_session, &TrainingSession::stepChanged, this, &TrainingView::buildStepView);
+    connect(m_session, &TrainingSession::gainArrived, this, [this](qint64 gain) {
+        if (auto *recall = qobject_cast<RecallStepView *>(m_stepView))
+            recall->setGain(gain);
+    });
+    connect(m_session, &TrainingSession::closeRequested, this, [this] {
+        if (m_closed)
+            return;
+        m_closed = true;
+        if (m_services.dismiss)
+            m_services.dismiss();
+    });
+    refresh();
+}
+
+TrainingView::~TrainingView()
+{
+    // Speech stops the moment the screen goes away.
+    if (m_services.session.speaker)
+        m_services.session.speaker->stop();
+}
+
+void TrainingView::showEvent(QShowEvent *event)
+{
+    ThemedWidget::showEvent(event);
+    // The session starts once, however often the screen is shown.
+    if (!m_session->hasStarted())
+        m_session->start();
+}
+
+void TrainingView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        m_session->close();
+        return;
+    }
+    ThemedWidget::keyPressEvent(event);
+}
+
+void TrainingView::resizeEvent(QResizeEvent *event)
+{
+    ThemedWidget::resizeEvent(event);
+    m_pause->setGeometry(rect());
+}
+
+void TrainingView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Theme::background());
+    p.fillRect(rect(), vesk::ui::withAlpha(Theme::accent(), 0.04));
+}
+
+void TrainingView::showContent(QWidget *content)
+{
+    if (content == m_current)
+        return;
+    auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    if (m_current) {
+        layout->removeWidget(m_current);
+        m_current->hide();
+        m_current->deleteLater();
+        if (m_current == m_stepPage) {
+            m_stepPage = nullptr;
+            m_stepView = nullptr;
+            m_topBar = nullptr;
+        }
+        if (m_current == m_preparing)
+            m_preparing = nullptr;
+        if (m_current == m_summary)
+            m_summary = nullptr;
+        if (m_messageClose && m_current->isAncestorOf(m_messageClose)) {
+            m_messageLabel = nullptr;
+            m_messageClose = nullptr;
+        }
+    }
+    m_current = content;
+    layout->addWidget(content);
+    content->show();
+    m_pause->raise();
+}
+
+QWidget *TrainingView::messageBlock(const QString &text)
+{
+    auto *block = new QWidget;
+    auto *column = new QVBoxLayout(block);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(16);
+    column->addStretch(1);
+    m_messageLabel = vesk::ui::label(text, 15, QFont::Normal, ColorToken::TextSecondary);
+    m_messageLabel->setAlignment(Qt::AlignCenter);
+    m_messageLabel->setObjectName(QStringLiteral("trainingMessage"));
+    column->addWidget(m_messageLabel);
+    auto *close = new vesk::ui::SecondaryButton(localized(QStringLiteral("common.close")));
+    close->setMaximumWidth(200);
+    close->setMinimumWidth(200);
+    connect(close, &QAbstractButton::clicked, m_session, &TrainingSession::close);
+    m_messageClose = close;
+    column->addWidget(close, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return block;
+}
+
+QWidget *TrainingView::loadingBlock()
+{
+    // A spinner, and a way out while the words load.
+    QWidget *block = messageBlock(QString());
+    m_messageLabel->hide();
+    static_cast<QVBoxLayout *>(block->layout())->insertWidget(1, new vesk::ui::Spinner(nullptr, 28), 0, Qt::AlignHCenter);
+    return block;
+}
+
+void TrainingView::refresh()
+{
+    const TrainingSession::Phase phase = m_session->phase();
+    setPausedEverywhere(m_session->isPaused());
+    switch (phase) {
+    case TrainingSession::Phase::Loading:
+        if (m_shown != phase || !m_current)
+            showContent(loadingBlock());
+        break;
+    case TrainingSession::Phase::Message: {
+        const QString text = m_session->message();
+        if (m_shown != phase || text != m_shownMessage || !m_current)
+            showContent(messageBlock(text));
+        m_shownMessage = text;
+        break;
+    }
+    case TrainingSession::Phase::Preparing:
+        if (!m_preparing || m_current != m_preparing) {
+            m_preparing = new PreparingView;
+            showContent(m_preparing);
+        }
+        m_preparing->setProgress(m_session->prepared(), m_session->preparingTotal());
+        break;
+    case TrainingSession::Phase::Summary:
+        if (!m_summary || m_current != m_summary) {
+            m_summary = new SessionCompleteView;
+            connect(m_summary, &SessionCompleteView::retryClicked, m_session, &TrainingSession::retry);
+            connect(m_summary, &SessionCompleteView::backClicked, m_session, &TrainingSession::close);
+            showContent(m_summary);
+        }
+        m_summary->setStats(m_session->stats());
+        break;
+    case TrainingSession::Phase::Step:
+        if (!m_stepPage || m_current != m_stepPage)
+            buildStepView();
+        break;
+    }
+    m_shown = phase;
+    m_pause->setVisible(m_session->isPaused());
+    if (m_session->isPaused())
+        m_pause->raise();
+}
+
+void TrainingView::buildStepView()
+{
+    const TrainingStep *step = m_session->currentStep();
+    if (!step || m_session->phase() != TrainingSession::Phase::Step)
+        return;
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *bar = new TrainingTopBar;
+    bar->setStep(m_session->stepIndex(), int(m_session->steps().size()), TrainingSession::sectionLabel(*step));
+    connect(bar, &TrainingTopBar::closeClicked, m_session, &TrainingSession::close);
+    connect(bar, &TrainingTopBar::pauseClicked, this, [this] { m_session->setPaused(true); });
+    column->addWidget(bar);
+
+    QWidget *view = nullptr;
+    switch (step->kind) {
+    case TrainingStep::Kind::Match: {
+        auto *match = new MatchStepView(*step, m_stepServices);
+        const QSet<QString> practiceIds = step->practiceIds;
+        connect(match, &MatchStepView::solved, m_session, [this, practiceIds](const QList<MatchResult> &results) {
+            m_session->matchSolved(results, practiceIds);
+        });
+        connect(match, &MatchStepView::next, m_session, &TrainingSession::advance);
+        view = match;
+        break;
+    }
+    case TrainingStep::Kind::Choice: {
+        auto *choice = new ChoiceStepView(*step, m_stepServices);
+        const Word word = step->word;
+        connect(choice, &ChoiceStepView::answered, m_session, [this, word](bool right) { m_session->choiceAnswered(word, right); });
+        connect(choice, &ChoiceStepView::next, m_session, &TrainingSession::advance);
+        view = choice;
+        break;
+    }
+    case TrainingStep::Kind::Recall: {
+        auto *recall = new RecallStepView(*step, m_stepServices);
+        const Word word = step->word;
+        connect(recall, &RecallStepView::answered, m_session, [this, word](const RecallAnswer &answer) {
+            m_session->recallAnswered(word, answer);
+        });
+        connect(recall, &RecallStepView::next, m_session, &TrainingSession::advance);
+        recall->setGain(m_session->lastGain());
+        view = recall;
+        break;
+    }
+    }
+    column->addWidget(view, 1);
+    showContent(page);
+    m_stepPage = page;
+    m_stepView = view;
+    m_topBar = bar;
+    setPausedEverywhere(m_session->isPaused());
+}
+
+void TrainingView::setPausedEverywhere(bool paused)
+{
+    if (auto *choice = qobject_cast<ChoiceStepView *>(m_stepView))
+        choice->setPaused(paused);
+    else if (auto *match = qobject_cast<MatchStepView *>(m_stepView))
+        match->setPaused(paused);
+    else if (auto *recall = qobject_cast<RecallStepView *>(m_stepView))
+        recall->setPaused(paused);
+}
+
+} // namespace vesk::training::ui

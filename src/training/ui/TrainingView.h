@@ -1,0 +1,81 @@
+#pragma once
+
+#include "training/TrainingSession.h"
+#include "training/ui/StepBlocks.h"
+#include "ui/Paint.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class QLabel;
+class QStackedLayout;
+
+// The training session screen, shown in the full-size sheet: the session's states (loading,
+// messages, preparing, the steps under the top bar, the summary) and the pause overlay. It owns
+// the session's rules and the view of the current step, made anew for every step.
+namespace vesk::training::ui {
+
+class ChoiceStepView;
+class MatchStepView;
+class PauseOverlay;
+class PreparingView;
+class RecallStepView;
+class SessionCompleteView;
+class TrainingTopBar;
+
+class TrainingView : public vesk::ui::ThemedWidget
+{
+    Q_OBJECT
+public:
+    struct Services
+    {
+        TrainingSession::Services session;
+        std::function<void(bool success)> feedback; // the answer cue; empty: none
+        std::function<void()> dismiss;              // closes the sheet
+    };
+
+    explicit TrainingView(Services services, QWidget *parent = nullptr);
+    ~TrainingView() override;
+
+    TrainingSession &session() const { return *m_session; }
+    QWidget *currentContent() const { return m_current; }
+    QWidget *stepView() const { return m_stepView; }
+    TrainingTopBar *topBar() const { return m_topBar; }
+    PauseOverlay *pauseOverlay() const { return m_pause; }
+    // The message of a message state, and its close button.
+    QLabel *messageLabel() const { return m_messageLabel; }
+    QAbstractButton *messageCloseButton() const { return m_messageClose; }
+
+protected:
+    void showEvent(QShowEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void refresh();
+    void buildStepView();
+    void showContent(QWidget *content);
+    QWidget *messageBlock(const QString &text);
+    QWidget *loadingBlock();
+    void setPausedEverywhere(bool paused);
+
+    Services m_services;
+    TrainingSession *m_session;
+    StepServices m_stepServices;
+    TrainingSession::Phase m_shown = TrainingSession::Phase::Loading;
+    QString m_shownMessage;
+    QWidget *m_current = nullptr;
+    QWidget *m_stepPage = nullptr;
+    QWidget *m_stepView = nullptr;
+    TrainingTopBar *m_topBar = nullptr;
+    PreparingView *m_preparing = nullptr;
+    SessionCompleteView *m_summary = nullptr;
+    QLabel *m_messageLabel = nullptr;
+    QAbstractButton *m_messageClose = nullptr;
+    PauseOverlay *m_pause;
+    bool m_closed = false;
+};
+
+} // namespace vesk::training::ui

@@ -1,0 +1,390 @@
+#include "FakeBackend.h"
+#include "MemorySecretStore.h"
+#include "TaskRunner.h"
+#include "words/WordFixtures.h"
+
+#include "core/i18n/Localization.h"
+#include "core/net/APIClient.h"
+#include "core/time/Clock.h"
+#include "platform/Feedback.h"
+#include "push/ui/PushQuizView.h"
+#include "push/ui/QuizRounds.h"
+#include "push/ui/QuizTile.h"
+#include "ui/Buttons.h"
+#include "ui/GameResultView.h"
+#include "ui/ProgressStrip.h"
+#include "ui/Sheets.h"
+#include "ui/fox/FoxMascot.h"
+#include "ui/fox/FoxReaction.h"
+#include "words/WordsStore.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::test;
+using namespace vesk::push;
+using namespace vesk::push::ui;
+using Kind = PushQuizRound::Kind;
+using namespace std::chrono_literals;
+
+namespace {
+
+QJsonObject entry(const QString &id, const QString &word, const QString &translation, QJsonObject extra = {})
+{
+    extra.insert("word", word);
+    extra.insert("translation", translation);
+    return wordJson(id, extra);
+}
+
+QJsonArray garden()
+{
+    return {entry("1", "apple", "яблоко", {{"origin", "  The Hobbit\t"}}), entry("2", "pear", "груша"),
+            entry("3", "plum", "слива"), entry("4", "cherry", "вишня")};
+}
+
+void drag(QWidget *w, QPointF from, QPointF to)
+{
+    auto send = [w](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+} // namespace
+
+class TestPushQuizView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<VirtualClock> clock;
+    std::unique_ptr<ScopedClock> scoped;
+    std::unique_ptr<vesk::ui::FoxReaction> fox;
+    std::unique_ptr<FakeBackend> fake;
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<WordsStore> store;
+    platform::RecordingFeedback feedback;
+    int dismissed = 0;
+    std::unique_ptr<vesk::ui::NavStack> sheet;
+
+    PushQuizView *open(const QString &term, quint32 coin = 0)
+    {
+        PushQuizSheetServices s;
+        s.words = store.get();
+        s.fox = fox.get();
+        s.feedback = &feedback;
+        s.dismiss = [this] { ++dismissed; };
+        s.quiz.client = client.get();
+        s.quiz.fox = fox.get();
+        // Shuffles move the last item first; the judge's coin is `coin`.
+        s.quiz.random = [coin](quint32 bound) { return bound == 2 ? coin : 0u; };
+        sheet.reset(PushQuizView::makeSheet(term, s));
+        sheet->resize(600, 680);
+        sheet->show();
+        auto *view = qobject_cast<PushQuizView *>(sheet->page(0));
+        return view;
+    }
+    template<typename T>
+    T *round(PushQuizView *view)
+    {
+        return qobject_cast<T *>(view->roundView());
+    }
+    // Plays the current round through its view, right or wrong.
+    void play(PushQuizView *view, bool right)
+    {
+        PushQuizModel &m = *view->model();
+        const PushQuizRound r = *m.currentRound();
+        switch (r.kind) {
+        case Kind::Arrange: {
+            auto *v = round<ArrangeRoundView>(view);
+            QList<int> order;
+            for (const QString &letter : r.answer)
+                for (int p = 0; p < r.tokens.size(); ++p)
+                    if (r.tokens.at(p) == letter && !order.contains(p)) {
+                        order << p;
+                        break;
+                    }
+            if (!right) {
+                std::reverse(order.begin(), order.end());
+                for (int p : order)
+                    QTest::mouseClick(v->poolTiles().at(p), Qt::LeftButton);
+                QTest::mouseClick(v->placedTiles().first(), Qt::LeftButton);
+                QVERIFY(!m.hasMistakeThisRound());
+                // The point is kept: a wrong arrangement is undone by taking letters back.
+                while (!v->placedTiles().isEmpty())
+                    QTest::mouseClick(v->placedTiles().first(), Qt::LeftButton);
+                std::reverse(order.begin(), order.end());
+            }
+            for (int p : order)
+                QTest::mouseClick(v->poolTiles().at(p), Qt::LeftButton);
+            break;
+        }
+        case Kind::Judge: {
+            auto *v = round<JudgeRoundView>(view);
+            if (!right)
+                QTest::mouseClick(r.isMatch ? v->noButton() : v->yesButton(), Qt::LeftButton);
+            QTest::mouseClick(r.isMatch ? v->yesButton() : v->noButton(), Qt::LeftButton);
+            break;
+        }
+        case Kind::Pairs: {
+            auto *v = round<PairsRoundView>(view);
+            if (!right) {
+                QTest::mouseClick(v->leftTiles().at(0), Qt::LeftButton);
+                QTest::mouseClick(v->rightTiles().at((r.match.at(0) + 1) % r.right.size()), Qt::LeftButton);
+            }
+            for (int i = 0; i < r.left.size(); ++i) {
+                QTest::mouseClick(v->leftTiles().at(i), Qt::LeftButton);
+                QTest::mouseClick(v->rightTiles().at(r.match.at(i)), Qt::LeftButton);
+            }
+            break;
+        }
+        case Kind::Type: {
+            auto *v = round<TypeRoundView>(view);
+            if (!right)
+                QTest::keyClick(v->field(), Qt::Key_Return);
+            QTest::keyClicks(v->field(), m.word()->word);
+            QTest::keyClick(v->field(), Qt::Key_Return);
+            break;
+        }
+        }
+        QVERIFY(m.answered());
+        clock->advance(900ms);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        clock = std::make_unique<VirtualClock>();
+        scoped = std::make_unique<ScopedClock>(*clock);
+        fox = std::make_unique<vesk::ui::FoxReaction>([](vesk::ui::FoxMood) {});
+        fake = std::make_unique<FakeBackend>();
+        QVERIFY(fake->listen());
+        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
+        APIClient::setShared(client.get());
+        store = std::make_unique<WordsStore>(client.get());
+        fake->on("GET", "/words", Response::data(garden()));
+        fake->on("POST", "/practice/:id", Response::data(QJsonObject{{"word", entry("1", "apple", "яблоко")}, {"gain", 1}}));
+        feedback.clear();
+        dismissed = 0;
+    }
+    void cleanup()
+    {
+        sheet.reset();
+        store.reset();
+        APIClient::setShared(nullptr);
+        client.reset();
+        fake.reset();
+        fox.reset();
+        scoped.reset();
+        clock.reset();
+    }
+
+    void itWaitsForTheListThenStarts()
+    {
+        PushQuizView *view = open("Apple");
+        QCOMPARE(view->screen(), PushQuizView::Screen::Waiting);
+        QTRY_COMPARE(view->screen(), PushQuizView::Screen::Running);
+        QCOMPARE(fake->count("GET", "/words"), 1);
+        QCOMPARE(view->header()->text().contains("1</b>"), true);
+        QCOMPARE(view->progress()->fraction(), 0.0);
+        QVERIFY(round<ArrangeRoundView>(view));
+        QCOMPARE(fox->mood(), vesk::ui::FoxMood::Wave);
+    }
+
+    void anUnknownTermShowsItsWordScreen()
+    {
+        QVERIFY(run(store->load()).ok());
+        PushQuizView *view = open("Serendipity ");
+        QCOMPARE(view->screen(), PushQuizView::Screen::WordScreen);
+        QVERIFY(view->wordScreen());
+        QVERIFY(view->wordScreen()->isVisible());
+        clock->advance(5s);
+        QCOMPARE(fake->count("POST", "/practice/:id"), 0);
+        QCOMPARE(fake->requests().size() >= 1, true);
+        for (const auto &r : fake->requests())
+            QVERIFY(!r.path.startsWith("/practice"));
+    }
+
+    void theResultFollowsTheScore_data()
+    {
+        QTest::addColumn<QList<bool>>("rounds");
+        QTest::addColumn<int>("score");
+        QTest::addColumn<vesk::ui::FoxMood>("mood");
+        QTest::addColumn<QString>("subtitleKey");
+        QTest::addRow("3") << QList<bool>{true, true, true} << 3 << vesk::ui::FoxMood::Happy << "pushQuiz.doneGood";
+        QTest::addRow("2") << QList<bool>{true, false, true} << 2 << vesk::ui::FoxMood::Idle << "pushQuiz.doneGood";
+        QTest::addRow("1") << QList<bool>{true, false, false} << 1 << vesk::ui::FoxMood::Sad << "pushQuiz.doneBad";
+    }
+    void theResultFollowsTheScore()
+    {
+        QFETCH(QList<bool>, rounds);
+        QFETCH(int, score);
+        QFETCH(vesk::ui::FoxMood, mood);
+        QFETCH(QString, subtitleKey);
+        QVERIFY(run(store->load()).ok());
+        PushQuizView *view = open("apple");
+        QCOMPARE(view->screen(), PushQuizView::Screen::Running);
+        for (int r = 0; r < 3; ++r) {
+            if (r == 2) {
+                QVERIFY(view->header()->text().contains("3</b>"));
+                QVERIFY(view->header()->text().contains(" / 3"));
+                QCOMPARE(view->progress()->fraction(), 2.0 / 3.0);
+            }
+            play(view, rounds.at(r));
+        }
+        QCOMPARE(view->model()->score(), score);
+        QCOMPARE(view->screen(), PushQuizView::Screen::Done);
+        auto *result = view->doneView()->findChild<vesk::ui::GameResultView *>();
+        QVERIFY(result);
+        QCOMPARE(result->result().mood, mood);
+        const LocalizedArgs args{{"score", score}, {"total", 3}, {"word", "apple"}};
+        QCOMPARE(result->result().subtitle, localized(subtitleKey, args));
+        QCOMPARE(feedback.successes, score);
+        QCOMPARE(feedback.errors, view->model()->mistakes());
+        QTest::mouseClick(result->actionButton(), Qt::LeftButton);
+        QTRY_COMPARE(dismissed, 1);
+        QTRY_COMPARE(fake->count("POST", "/practice/1"), 1);
+    }
+
+    void theWordLinkOpensTheStoredWordAndBackStartsAgain()
+    {
+        QVERIFY(run(store->load()).ok());
+        PushQuizView *view = open("  Apple");
+        for (int r = 0; r < 3; ++r)
+            play(view, true);
+        QCOMPARE(view->screen(), PushQuizView::Screen::Done);
+        QTest::mouseClick(view->openWordButton(), Qt::LeftButton);
+        QCOMPARE(sheet->depth(), 2);
+        QVERIFY(sheet->currentPage()->findChild<QLabel *>("sheetTitle"));
+        QCOMPARE(sheet->currentPage()->findChild<QLabel *>("sheetTitle")->text(), QStringLiteral("apple"));
+        QVERIFY(sheet->pop());
+        QCOMPARE(view->screen(), PushQuizView::Screen::Running);
+        QCOMPARE(view->model()->index(), 0);
+        QCOMPARE(view->model()->score(), 0);
+    }
+
+    void buildTheWordTiles()
+    {
+        QVERIFY(run(store->load()).ok());
+        PushQuizView *view = open("apple");
+        auto *v = round<ArrangeRoundView>(view);
+        QCOMPARE(v->poolTiles().size(), 5);
+        QVERIFY(v->placedTiles().isEmpty());
+        QVERIFY(v->answerArea()->height() >= 64 + 24);
+        QTest::mouseClick(v->poolTiles().at(2), Qt::LeftButton);
+        QCOMPARE(v->placedTiles().size(), 1);
+        QVERIFY(!v->poolTiles().at(2)->isEnabled());
+        QCOMPARE(v->poolTiles().at(2)->dimmed(), 0.25);
+        QTest::mouseClick(v->placedTiles().first(), Qt::LeftButton);
+        QVERIFY(v->placedTiles().isEmpty());
+        QVERIFY(v->poolTiles().at(2)->isEnabled());
+        QCOMPARE(v->poolTiles().at(2)->dimmed(), 1.0);
+    }
+
+    void judgeBySwipe_data()
+    {
+        QTest::addColumn<QPointF>("move");
+        QTest::addColumn<int>("answer"); // -1 none, 0 no, 1 yes
+        QTest::addRow("80 right") << QPointF(80, 0) << -1;
+        QTest::addRow("80 left") << QPointF(-80, 0) << -1;
+        QTest::addRow("80.5 right") << QPointF(80.5, 0) << 1;
+        QTest::addRow("80.5 left") << QPointF(-80.5, 0) << 0;
+        QTest::addRow("39 px") << QPointF(39, 0) << -1;
+        QTest::addRow("click") << QPointF(0, 0) << -1;
+        QTest::addRow("mostly down, 90 right") << QPointF(90, 200) << 1;
+        QTest::addRow("mostly up, 90 left") << QPointF(-90, -200) << 0;
+    }
+    void judgeBySwipe()
+    {
+        QFETCH(QPointF, move);
+        QFETCH(int, answer);
+        QVERIFY(run(store->load()).ok());
+        PushQuizView *view = open("apple", 0); // the judge shows the own meaning: yes is right
+        play(view, true);
+        auto *v = round<JudgeRoundView>(view);
+        QVERIFY(v);
+        QCOMPARE(v->originLabel()->text(), QStringLiteral("The Hobbit"));
+        const QPointF start(v->card()->width() / 2.0, 60);
+        drag(v->card(), start, start + move);
+        PushQuizModel &m = *view->model();
+        if (answer == -1) {
+            QVERIFY(!m.answered());
+            QCOMPARE(m.mistakes(), 0);
+        } else if (answer == 1) {
+            QVERIFY(m.answered());
+        } else {
+            QCOMPARE(m.mistakes(), 1);
+            QVERIFY(v->tryAgain()->isVisibleTo(v));
+        }
+    }
+
+    void typeTheWord()
+    {
+        // Only "apple" in the list: the third round is typed.
+        fake->on("GET", "/words", Response::data(QJsonArray{entry("1", "apple", "яблоко")}));
+        QVERIFY(run(store->load()).ok());
+        PushQuizView *view = open("apple");
+        play(view, true);
+        play(view, true);
+        auto *v = round<TypeRoundView>(view);
+        QVERIFY(v);
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.get()));
+        QVERIFY(v->field()->text().isEmpty());
+        QTRY_VERIFY(v->field()->hasFocus());
+        QVERIFY(!v->checkButton()->isEnabled());
+
+        QTest::keyClick(v->field(), Qt::Key_Return);
+        PushQuizModel &m = *view->model();
+        QCOMPARE(m.mistakes(), 1);
+        QVERIFY(v->field()->text().isEmpty());
+        QVERIFY(v->field()->hasFocus());
+        QVERIFY(v->tryAgain()->isVisibleTo(v));
+        QTest::keyClicks(v->field(), "  ");
+        QVERIFY(!m.hasMistakeThisRound());
+        QVERIFY(!v->checkButton()->isEnabled());
+        QTest::keyClicks(v->field(), "Apple ");
+        QVERIFY(v->checkButton()->isEnabled());
+        QTest::mouseClick(v->checkButton(), Qt::LeftButton);
+        QVERIFY(m.answered());
+        QCOMPARE(m.score(), 3);
+        QVERIFY(!v->checkButton()->isEnabled());
+        QCOMPARE(v->checkButton()->text(), localized("pushQuiz.correct"));
+        QVERIFY(!v->field()->isEnabled());
+    }
+
+    void pairTilesShowTheirState()
+    {
+        QVERIFY(run(store->load()).ok());
+        PushQuizView *view = open("apple");
+        play(view, true);
+        play(view, true);
+        auto *v = round<PairsRoundView>(view);
+        QVERIFY(v);
+        const PushQuizRound r = *view->model()->currentRound();
+        using S = PairsRoundView::TileState;
+        QTest::mouseClick(v->leftTiles().at(0), Qt::LeftButton);
+        QCOMPARE(v->leftState(0), S::Selected);
+        QTest::mouseClick(v->rightTiles().at((r.match.at(0) + 1) % r.right.size()), Qt::LeftButton);
+        QCOMPARE(v->leftState(0), S::Wrong);
+        QVERIFY(v->leftTiles().at(0)->isEnabled());
+        clock->advance(600ms);
+        QCOMPARE(v->leftState(0), S::Idle);
+        QTest::mouseClick(v->leftTiles().at(0), Qt::LeftButton);
+        QTest::mouseClick(v->rightTiles().at(r.match.at(0)), Qt::LeftButton);
+        QCOMPARE(v->leftState(0), S::Matched);
+        QCOMPARE(v->rightState(r.match.at(0)), S::Matched);
+        QVERIFY(!v->leftTiles().at(0)->isEnabled());
+        QVERIFY(!v->rightTiles().at(r.match.at(0))->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestPushQuizView)
+#include "tst_pushquizview.moc"

@@ -1,0 +1,211 @@
+// The step views and the session screen with real widgets: what they show and hand on.
+#include "FakeBackend.h"
+#include "MemorySecretStore.h"
+#include "core/net/APIClient.h"
+#include "core/settings/Defaults.h"
+#include "platform/Speech.h"
+#include "training/TrainingFixtures.h"
+#include "training/TrainingPrefsStore.h"
+#include "training/ui/ChoiceStepView.h"
+#include "training/ui/RecallStepView.h"
+#include "training/ui/SessionScreens.h"
+#include "training/ui/TrainingView.h"
+#include "ui/SmallViews.h"
+#include "ui/fox/FoxReaction.h"
+#include "words/WordFixtures.h"
+#include "words/WordsStore.h"
+
+#include <QJsonArray>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::training;
+using namespace vesk::training::ui;
+using vesk::test::W;
+
+namespace {
+
+struct RecordingSpeaker : platform::Speaker
+{
+    QStringList spoken;
+    QList<float> rates;
+    int stops = 0;
+    void speak(const QString &text, const std::optional<QString> &language, float rate) override
+    {
+        spoken << text + "/" + language.value_or("-");
+        rates << rate;
+    }
+    void stop() override { ++stops; }
+};
+
+} // namespace
+
+class TstTrainingViews : public QObject
+{
+    Q_OBJECT
+
+    vesk::ui::FoxReaction fox{[](vesk::ui::FoxMood) {}};
+    RecordingSpeaker speaker;
+    int successes = 0;
+    int errors = 0;
+
+    StepServices services()
+    {
+        StepServices s;
+        s.fox = &fox;
+        s.speaker = &speaker;
+        s.feedback = [this](bool ok) { ++(ok ? successes : errors); };
+        return s;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        successes = errors = 0;
+        speaker = {};
+    }
+
+    void choiceView()
+    {
+        ChoiceStepView view(TrainingStep::choice(W("1").word("cat"), {"пёс", "кот"}, "кот"), services());
+        view.resize(700, 700);
+        view.show();
+        QSignalSpy answered(&view, &ChoiceStepView::answered);
+        QVERIFY(!view.nextButton()->isEnabled());
+        QCOMPARE(view.prompt()->labelText(), "PICK THE TRANSLATION");
+        QTest::mouseClick(view.prompt()->speakButton(), Qt::LeftButton);
+        QCOMPARE(speaker.spoken, QStringList{"cat/en"});
+        QCOMPARE(speaker.rates, QList<float>{0.45f});
+
+        QTest::mouseClick(view.rows()[0], Qt::LeftButton);
+        QCOMPARE(answered.count(), 1);
+        QCOMPARE(answered.at(0).at(0).toBool(), false);
+        QCOMPARE(view.rows()[0]->tint(), Tint::Danger);
+        QCOMPARE(view.rows()[1]->tint(), Tint::Success);
+        QCOMPARE(errors, 1);
+        QVERIFY(view.nextButton()->isEnabled());
+        QTest::mouseClick(view.rows()[1], Qt::LeftButton);
+        QCOMPARE(answered.count(), 1);
+
+        // A card after the pick fills in the details; an empty UK pronunciation hides the US one.
+        WordCardData card;
+        card.pronunciationUk = QString();
+        card.pronunciationUs = QStringLiteral("/kæt/");
+        card.extras = WordExtras{};
+        card.extras->partOfSpeech = QStringLiteral("noun");
+        view.setCard(card);
+        QVERIFY(view.prompt()->posPill()->isVisibleTo(&view));
+        QVERIFY(!view.prompt()->ipaLabel()->isVisibleTo(&view));
+        QSignalSpy next(&view, &ChoiceStepView::next);
+        QTest::mouseClick(view.nextButton(), Qt::LeftButton);
+        QCOMPARE(next.count(), 1);
+    }
+
+    void promptSizes()
+    {
+        QCOMPARE(PromptCard(QStringLiteral("abcdefghijklmn")).wordPixelSize(), 52);
+        QCOMPARE(PromptCard(QStringLiteral("abcdefghijklmno")).wordPixelSize(), 30);
+        QCOMPARE(PromptCard(QStringLiteral("abcdefghijklm\u0065\u0301")).wordPixelSize(), 52);
+    }
+
+    void recallView()
+    {
+        RecallStepView view(TrainingStep::recall(W("1").word("House").translation("дом"), RecallDirection::ToEnglish), services());
+        view.resize(700, 800);
+        view.show();
+        QVERIFY(view.prompt()->speakButton()->isHidden());
+        QVERIFY(!view.mainButton()->isEnabled());
+        QTest::keyClicks(view.field(), "   ");
+        QVERIFY(!view.mainButton()->isEnabled());
+        QTest::keyClick(view.field(), Qt::Key_Return);
+        QCOMPARE(view.rules().mistakes(), 0);
+        view.field()->clear();
+        QTest::keyClicks(view.field(), "the house");
+        QSignalSpy answered(&view, &RecallStepView::answered);
+        QTest::keyClick(view.field(), Qt::Key_Return);
+        QCOMPARE(answered.count(), 1);
+        QCOMPARE(successes, 1);
+        QVERIFY(!view.prompt()->speakButton()->isHidden());
+        QCOMPARE(view.banner()->title(), "CORRECT!");
+        view.setGain(3);
+        QCOMPARE(view.banner()->title(), "CORRECT! +3%");
+        QCOMPARE(view.mainButton()->text(), "Next");
+        QSignalSpy next(&view, &RecallStepView::next);
+        QTest::mouseClick(view.mainButton(), Qt::LeftButton);
+        QCOMPARE(next.count(), 1);
+    }
+
+    void recallTipsShowInOrder()
+    {
+        RecallStepView view(TrainingStep::recall(W("1").word("house").translation("дом").example("A house on the hill"),
+                                                 RecallDirection::ToEnglish),
+                            services());
+        view.resize(700, 900);
+        view.show();
+        QVERIFY(!view.contextBanner()->isVisibleTo(&view));
+        QTest::mouseClick(view.tipButton(), Qt::LeftButton);
+        QVERIFY(view.contextBanner()->isVisibleTo(&view));
+        QTest::mouseClick(view.tipButton(), Qt::LeftButton);
+        QVERIFY(view.lettersBanner()->isVisibleTo(&view));
+        QCOMPARE(view.lettersPattern()->text(), "h _ _ _ _ ");
+        QVERIFY(!view.tipButton()->isEnabled());
+        QTest::mouseClick(view.revealButton(), Qt::LeftButton);
+        QCOMPARE(view.rules().result(), std::optional<QString>("revealed"));
+    }
+
+    void topBarAndPreparing()
+    {
+        TrainingTopBar bar;
+        bar.setStep(0, 5, QStringLiteral("Match"));
+        QCOMPARE(bar.counterText(), "1 / 5");
+        QCOMPARE(bar.labelText(), "MATCH");
+        QCOMPARE(bar.progress()->fraction(), 0.0);
+        bar.setStep(4, 5, QStringLiteral("x"));
+        QCOMPARE(bar.counterText(), "5 / 5");
+        QCOMPARE(bar.progress()->fraction(), 0.8);
+        PreparingView preparing;
+        preparing.setProgress(0, 0);
+        QCOMPARE(preparing.counterText(), "0 / 0");
+        QCOMPARE(preparing.progress()->fraction(), 0.0);
+    }
+
+    // The screen closes through its dismiss action, by Escape or from the message, and stops speech.
+    void escapeClosesTheScreen()
+    {
+        test::FakeBackend fake;
+        QVERIFY(fake.listen());
+        fake.on("GET", "/words", test::Response::data(QJsonArray{}));
+        APIClient client(fake.baseUrl(), std::make_unique<test::MemorySecretStore>());
+        WordsStore words(&client);
+        QTemporaryDir dir;
+        Defaults defaults(dir.filePath("d.json"));
+        TrainingPrefsStore prefs(defaults);
+        int dismissed = 0;
+        TrainingView::Services s;
+        s.session.words = &words;
+        s.session.prefs = &prefs;
+        s.session.client = &client;
+        s.session.fox = &fox;
+        s.session.speaker = &speaker;
+        s.dismiss = [&dismissed] { ++dismissed; };
+        {
+            TrainingView view(s);
+            view.resize(820, 760);
+            view.show();
+            QVERIFY(view.messageCloseButton()); // a way out while loading
+            QTRY_COMPARE(view.session().phase(), TrainingSession::Phase::Message);
+            QTRY_VERIFY(view.messageLabel() && view.messageLabel()->text().startsWith("Add a few words"));
+            view.setFocus();
+            QTest::keyClick(&view, Qt::Key_Escape);
+            QCOMPARE(dismissed, 1);
+            QCOMPARE(speaker.stops, 1);
+        }
+        QCOMPARE(speaker.stops, 2);
+    }
+};
+
+QTEST_MAIN(TstTrainingViews)
+#include "tst_trainingviews.moc"
