@@ -7,6 +7,7 @@
 #include "addword/AddWordService.h"
 
 #include "wordcard/Install.h"
+#include "sentences/SentenceCaches.h"
 #include "wordcard/WordCardCache.h"
 
 #include "auth/AuthStore.h"
@@ -80,8 +81,10 @@ void WordsReset::reset()
     if (m_log)
         m_log->append(QStringLiteral("words.reset"));
     m_store.reset();
-    // The word cards kept for training belong to the learner who signed out.
+    // The word cards kept for training, and the sentence chats and translations, belong to the
+    // learner who signed out; the marks of visited sentences stay.
     wordcard::WordCardCache::shared().clear();
+    sentences::forgetSentenceChatsAndTranslations();
 }
 
 void BooksReset::reset()

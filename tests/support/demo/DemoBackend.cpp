@@ -1,6 +1,7 @@
 #include "demo/DemoBackend.h"
 #include "demo/DemoAccounts.h"
 #include "demo/DemoBooks.h"
+#include "demo/DemoSentences.h"
 #include "demo/DemoCompare.h"
 #include "demo/DemoOnboarding.h"
 #include "demo/DemoWordCards.h"
@@ -37,6 +38,7 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent, int generatedWor
     new DemoOnboarding(*this);
     new DemoNotes(*this);
     new DemoBooks(*this);
+    new DemoSentences(*this);
     new DemoPush(*this);
     new DemoCompare(*this, *words);
 }
