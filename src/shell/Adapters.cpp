@@ -7,6 +7,7 @@
 #include "addword/AddWordService.h"
 
 #include "wordcard/Install.h"
+#include "sentences/SentenceCaches.h"
 #include "wordcard/WordCardCache.h"
 
 #include "auth/AuthStore.h"
@@ -15,6 +16,8 @@
 #include "books/BooksStore.h"
 #include "core/net/APIClient.h"
 #include "addword/sheet/AddWordFlow.h"
+#include "profile/ProfileView.h"
+#include "profile/TutorialsSheet.h"
 #include "games/GamesView.h"
 #include "platform/Feedback.h"
 #include "ui/fox/FoxReaction.h"
@@ -81,8 +84,10 @@ void WordsReset::reset()
     if (m_log)
         m_log->append(QStringLiteral("words.reset"));
     m_store.reset();
-    // The word cards kept for training belong to the learner who signed out.
+    // The word cards kept for training, and the sentence chats and translations, belong to the
+    // learner who signed out; the marks of visited sentences stay.
     wordcard::WordCardCache::shared().clear();
+    sentences::forgetSentenceChatsAndTranslations();
 }
 
 void BooksReset::reset()
@@ -172,9 +177,13 @@ home::HomeStores ProgramScreens::homeStores() const
     return {m_context.auth, m_context.settings, m_context.words, m_context.books};
 }
 
-home::HomePresenters ProgramScreens::homePresenters()
+home::HomePresenters ProgramScreens::homePresenters(const ScreenArgs &args)
 {
     home::HomePresenters presenters;
+    // The tab view keeps the account and tutorials sheets (it reopens the account sheet after a
+    // language switch).
+    presenters.openProfile = args.showProfile;
+    presenters.openTutorials = args.showTutorials;
     // The sheets of other areas come from this same factory.
     auto sheet = [this](Screen screen) {
         return [this, screen](std::function<void()> dismiss) {
@@ -210,8 +219,22 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         return new addword::AddWordFlow(addWordServices(), args.term, parent);
     case Screen::Home:
         if (m_context.books)
-            return new home::BooksHomeView(homeStores(), homePresenters(), parent);
+            return new home::BooksHomeView(homeStores(), homePresenters(args), parent);
         return m_fallback.create(screen, args, parent);
+    case Screen::Profile: {
+        profile::ProfileServices services;
+        services.auth = m_context.auth;
+        services.settings = m_context.settings;
+        services.toast = m_context.toast;
+        services.words = m_context.words;
+        services.notifications = m_notifications;
+        auto *view = new profile::ProfileView(std::move(services), parent);
+        if (const auto route = profile::profileRouteFromRaw(args.route))
+            view->push(*route);
+        return view;
+    }
+    case Screen::Tutorials:
+        return new profile::TutorialsSheet({}, profile::Tutorial::allTutorials(), parent);
     case Screen::Training: {
         // The session screen in the full-size sheet; it closes the sheet through `dismiss`.
         training::ui::TrainingView::Services services;

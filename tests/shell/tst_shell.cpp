@@ -26,6 +26,7 @@
 #include "addword/sheet/AddWordSearchView.h"
 #include "training/ui/TrainingView.h"
 #include "push/PushManager.h"
+#include "sentences/SentenceCaches.h"
 #include "push/ui/PushQuizView.h"
 #include "shell/WindowContent.h"
 #include "ui/PlaceholderScreen.h"
@@ -75,6 +76,8 @@ AuthUser authUser()
 QString placeholderTitle(QWidget *screen)
 {
     auto *p = qobject_cast<ui::PlaceholderScreen *>(screen);
+    if (!p && screen)
+        p = screen->findChild<ui::PlaceholderScreen *>();
     return p ? p->title() : QString();
 }
 
@@ -255,9 +258,16 @@ private Q_SLOTS:
         fake->on("GET", "/books", Response::data(QJsonArray{QJsonObject{{"id", "b1"}, {"title", "Emma"}}}));
         QVERIFY(run(app->books().load(false)).ok());
         QCOMPARE(app->books().books().size(), 1);
+        sentences::saveSentenceChat({{QUuid::createUuid(), "user", "Why?"}}, "It rained.");
+        sentences::storeSentenceTranslation("Шёл дождь.", "It rained.");
+        sentences::markSentenceVisited("It rained.");
 
         app->auth().setUser(std::nullopt);
         QCOMPARE(app->resetLog(), (QStringList{"words.reset", "books.reset"}));
+        // The learner's sentence chats and translations go; the visited marks stay.
+        QVERIFY(sentences::loadSentenceChats().order.isEmpty());
+        QCOMPARE(sentences::cachedSentenceTranslation("It rained."), std::nullopt);
+        QCOMPARE(sentences::visitedSentenceKeys(), QStringList{"10|It rained."});
         QVERIFY(app->books().books().isEmpty());
         QVERIFY(!app->books().loaded());
         QCOMPARE(root()->page(), RootView::Page::AuthFlow);

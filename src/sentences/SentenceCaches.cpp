@@ -1,0 +1,156 @@
+#include "sentences/SentenceCaches.h"
+
+#include "core/settings/Defaults.h"
+#include "sentences/SentenceTargets.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace vesk::sentences {
+namespace {
+
+const QString kChatsKey = QStringLiteral("vesk.sentence-chats-v1");
+const QString kTranslationsKey = QStringLiteral("vesk.sentence-translations-v2");
+const QString kVisitedKey = QStringLiteral("vesk.visited-sentences-v1");
+
+std::optional<QList<ChatLine>> linesFromJson(const QJsonValue &value)
+{
+    if (!value.isArray())
+        return std::nullopt;
+    QList<ChatLine> lines;
+    for (const QJsonValue &v : value.toArray()) {
+        const QJsonObject o = v.toObject();
+        const QJsonValue id = o.value(QStringLiteral("id"));
+        const QJsonValue role = o.value(QStringLiteral("role"));
+        const QJsonValue text = o.value(QStringLiteral("text"));
+        if (!v.isObject() || !id.isString() || !role.isString() || !text.isString())
+            return std::nullopt;
+        const QString idText = id.toString();
+        const QUuid uuid = QUuid::fromString(idText);
+        if (idText.size() != 36 || uuid.isNull())
+            return std::nullopt;
+        lines.append({uuid, role.toString(), text.toString()});
+    }
+    return lines;
+}
+
+QJsonArray linesToJson(const QList<ChatLine> &lines)
+{
+    QJsonArray out;
+    for (const ChatLine &l : lines) {
+        out.append(QJsonObject{{QStringLiteral("id"), l.id.toString(QUuid::WithoutBraces).toUpper()},
+                               {QStringLiteral("role"), l.role},
+                               {QStringLiteral("text"), l.text}});
+    }
+    return out;
+}
+
+// The translations, or none when the record is no object of strings.
+std::optional<QJsonObject> translations()
+{
+    const QJsonValue value = Defaults::shared().value(kTranslationsKey);
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject o = value.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (!it.value().isString())
+            return std::nullopt;
+    }
+    return o;
+}
+
+} // namespace
+
+StoredChats loadSentenceChats()
+{
+    const QJsonValue value = Defaults::shared().value(kChatsKey);
+    const QJsonObject o = value.toObject();
+    const QJsonValue order = o.value(QStringLiteral("order"));
+    const QJsonValue chats = o.value(QStringLiteral("chats"));
+    if (!value.isObject() || !order.isArray() || !chats.isObject())
+        return {};
+    StoredChats stored;
+    for (const QJsonValue &v : order.toArray()) {
+        if (!v.isString())
+            return {};
+        stored.order.append(v.toString());
+    }
+    const QJsonObject map = chats.toObject();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const auto lines = linesFromJson(it.value());
+        if (!lines)
+            return {};
+        stored.chats.insert(it.key(), *lines);
+    }
+    return stored;
+}
+
+void saveSentenceChat(const QList<ChatLine> &lines, const QString &sentence)
+{
+    StoredChats stored = loadSentenceChats();
+    stored.order.removeAll(sentence);
+    if (!lines.isEmpty()) {
+        stored.order.append(sentence);
+        stored.chats.insert(sentence, lines.mid(std::max<qsizetype>(0, lines.size() - kMaxStoredLines)));
+    } else {
+        stored.chats.remove(sentence);
+    }
+    while (stored.order.size() > kMaxStoredChats)
+        stored.chats.remove(stored.order.takeFirst());
+    QJsonObject chats;
+    for (auto it = stored.chats.cbegin(); it != stored.chats.cend(); ++it)
+        chats.insert(it.key(), linesToJson(it.value()));
+    Defaults::shared().set(kChatsKey, QJsonObject{{QStringLiteral("order"), QJsonArray::fromStringList(stored.order)},
+                                                  {QStringLiteral("chats"), chats}});
+}
+
+std::optional<QString> cachedSentenceTranslation(const QString &sentence)
+{
+    const auto all = translations();
+    if (!all || !all->contains(sentence))
+        return std::nullopt;
+    return all->value(sentence).toString();
+}
+
+void storeSentenceTranslation(const QString &translation, const QString &sentence)
+{
+    QJsonObject all = translations().value_or(QJsonObject());
+    if (all.size() >= kMaxTranslations)
+        all.erase(all.begin());
+    all.insert(sentence, translation);
+    Defaults::shared().set(kTranslationsKey, all);
+}
+
+QStringList visitedSentenceKeys()
+{
+    const QJsonValue value = Defaults::shared().value(kVisitedKey);
+    if (!value.isArray())
+        return {};
+    QStringList keys;
+    for (const QJsonValue &v : value.toArray()) {
+        if (!v.isString())
+            return {};
+        keys.append(v.toString());
+    }
+    return keys;
+}
+
+void markSentenceVisited(const QString &sentence)
+{
+    QStringList keys = visitedSentenceKeys();
+    const QString key = visitedSentenceKey(sentence);
+    if (keys.contains(key))
+        return;
+    keys.append(key);
+    if (keys.size() > kMaxVisited)
+        keys = keys.mid(keys.size() - kMaxVisited);
+    Defaults::shared().set(kVisitedKey, QJsonArray::fromStringList(keys));
+}
+
+void forgetSentenceChatsAndTranslations()
+{
+    Defaults::shared().remove(kChatsKey);
+    Defaults::shared().remove(kTranslationsKey);
+}
+
+} // namespace vesk::sentences

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+// What the sentence tools remember in the user defaults, each record capped: the chat about a
+// sentence (40 sentences, 14 lines each), translations (200) and the keys of the sentences
+// whose translation was shown (800). Every record is keyed by the sentence text exactly as the
+// reader hands it over. A record that is absent or unreadable counts as empty. GUI thread only.
+namespace vesk::sentences {
+
+// One message of a sentence chat.
+struct ChatLine
+{
+    QUuid id = QUuid::createUuid();
+    QString role; // "user" or "assistant"
+    QString text;
+
+    bool operator==(const ChatLine &) const = default;
+};
+
+struct StoredChats
+{
+    QStringList order;                   // least recently saved first
+    QHash<QString, QList<ChatLine>> chats;
+};
+
+inline constexpr int kMaxStoredChats = 40;
+inline constexpr int kMaxStoredLines = 14;
+inline constexpr int kMaxTranslations = 200;
+inline constexpr int kMaxVisited = 800;
+
+StoredChats loadSentenceChats();
+// Stores the last 14 lines as the sentence's chat and makes it the most recent; an empty list
+// removes the chat. The oldest chats beyond 40 go.
+void saveSentenceChat(const QList<ChatLine> &lines, const QString &sentence);
+
+std::optional<QString> cachedSentenceTranslation(const QString &sentence);
+// When the record is full, one other entry makes room first.
+void storeSentenceTranslation(const QString &translation, const QString &sentence);
+
+// Adds the sentence's visited key (visitedSentenceKey) unless it is there; the oldest beyond 800 go.
+void markSentenceVisited(const QString &sentence);
+QStringList visitedSentenceKeys();
+
+// At sign-out: the chats and translations belong to the learner; the visited marks stay.
+void forgetSentenceChatsAndTranslations();
+
+} // namespace vesk::sentences

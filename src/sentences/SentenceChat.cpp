@@ -1,0 +1,171 @@
+#include "sentences/SentenceChat.h"
+
+#include "core/i18n/Localization.h"
+#include "core/net/APIError.h"
+#include "core/text/Text.h"
+#include "sentences/ReaderAsk.h"
+
+#include <QPointer>
+
+namespace vesk::sentences {
+
+QList<AskTurn> historyOf(const QList<ChatLine> &lines, int count)
+{
+    QList<AskTurn> turns;
+    for (qsizetype i = std::max<qsizetype>(0, lines.size() - count); i < lines.size(); ++i)
+        turns.append({lines.at(i).role, lines.at(i).text});
+    return turns;
+}
+
+SentenceChat::SentenceChat(SentenceTarget target, APIClient &client, QObject *parent)
+    : QObject(parent), m_target(std::move(target)), m_client(client)
+{
+    m_lines = loadSentenceChats().chats.value(m_target.text);
+}
+
+SentenceChat::~SentenceChat()
+{
+    if (m_answerStop)
+        m_answerStop->request_stop();
+}
+
+void SentenceChat::loadTranslation()
+{
+    if (const auto cached = cachedSentenceTranslation(m_target.text)) {
+        m_translation = *cached;
+        m_translationState = Translation::Ready;
+        Q_EMIT translationChanged();
+        return;
+    }
+    [](QPointer<SentenceChat> self, QString sentence, std::optional<QString> paragraph, APIClient *client) -> QCoro::Task<> {
+        std::optional<QString> result;
+        try {
+            result = co_await translateSentence(sentence, paragraph, *client);
+        } catch (...) {
+        }
+        // A blank translation is no translation: it is shown as failed and never cached.
+        const bool usable = result && !text::isBlank(*result);
+        if (usable)
+            storeSentenceTranslation(*result, sentence);
+        if (!self)
+            co_return;
+        self->m_translationState = usable ? Translation::Ready : Translation::Failed;
+        self->m_translation = usable ? *result : QString();
+        Q_EMIT self->translationChanged();
+    }(this, m_target.text, m_target.paragraph, &m_client);
+}
+
+bool SentenceChat::send(const QString &typed)
+{
+    const QString question = text::trimmedWhitespaceAndNewlines(typed);
+    if (question.isEmpty() || m_sending)
+        return false;
+    AskBody body;
+    body.sentence = m_target.text;
+    body.paragraph = m_target.paragraph;
+    body.question = question;
+    body.history = historyOf(m_lines);
+    body.stream = true;
+    body.mode = QStringLiteral("ask");
+
+    m_lines.append({QUuid::createUuid(), QStringLiteral("user"), question});
+    Q_EMIT linesChanged();
+    setSending(true);
+    setErrorText(std::nullopt);
+    saveSentenceChat(m_lines, m_target.text);
+
+    if (m_answerStop)
+        m_answerStop->request_stop();
+    m_answerStop = std::make_unique<std::stop_source>();
+    ApiRequest request;
+    request.method = HTTPMethod::POST;
+    request.path = QStringLiteral("/reader/ask");
+    request.body = body.toJson();
+    request.timeout = 60s;
+    request.stop = m_answerStop->get_token();
+
+    [](QPointer<SentenceChat> self, quint64 generation, ApiRequest request, APIClient *client) -> QCoro::Task<> {
+        std::optional<QString> error;
+        bool cancelled = false;
+        try {
+            // A named receiver: g++ 12 destroys temporaries of a co_await expression twice.
+            APIClient::TextReceiver receiver = [self, generation](const QString &text) {
+                if (self && self->m_generation == generation)
+                    self->showPartialAnswer(text);
+            };
+            co_await client->streamText(std::move(request), std::move(receiver));
+        } catch (const ApiError &e) {
+            error = e.kind() == ApiError::Kind::Http && e.status() == 429 ? QStringLiteral("books.askLimit")
+                                                                         : QStringLiteral("books.askFailed");
+        } catch (const TransportError &e) {
+            cancelled = e.kind() == TransportError::Kind::Cancelled;
+            if (!cancelled)
+                error = QStringLiteral("books.askFailed");
+        } catch (...) {
+            error = QStringLiteral("books.askFailed");
+        }
+        if (!self || self->m_generation != generation)
+            co_return; // cleared or closed meanwhile: nothing of this answer comes back
+        if (error)
+            self->setErrorText(localized(*error));
+        self->finishSending();
+    }(this, m_generation, std::move(request), &m_client);
+    return true;
+}
+
+void SentenceChat::showPartialAnswer(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (!m_lines.isEmpty() && m_lines.last().role == QStringLiteral("assistant"))
+        m_lines.last().text = text;
+    else
+        m_lines.append({QUuid::createUuid(), QStringLiteral("assistant"), text});
+    Q_EMIT linesChanged();
+}
+
+void SentenceChat::finishSending()
+{
+    setSending(false);
+    saveSentenceChat(m_lines, m_target.text);
+}
+
+void SentenceChat::clear()
+{
+    ++m_generation;
+    if (m_answerStop)
+        m_answerStop->request_stop();
+    m_lines.clear();
+    Q_EMIT linesChanged();
+    setSending(false);
+    saveSentenceChat({}, m_target.text);
+}
+
+void SentenceChat::close()
+{
+    if (!m_sending)
+        return;
+    ++m_generation;
+    if (m_answerStop)
+        m_answerStop->request_stop();
+    setSending(false);
+    saveSentenceChat(m_lines, m_target.text);
+}
+
+void SentenceChat::setSending(bool sending)
+{
+    if (sending == m_sending)
+        return;
+    m_sending = sending;
+    Q_EMIT sendingChanged(sending);
+}
+
+void SentenceChat::setErrorText(std::optional<QString> text)
+{
+    if (text == m_errorText)
+        return;
+    m_errorText = std::move(text);
+    Q_EMIT errorTextChanged();
+}
+
+} // namespace vesk::sentences

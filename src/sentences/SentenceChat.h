@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/net/APIClient.h"
+#include "sentences/ReaderAsk.h"
+#include "sentences/SentenceCaches.h"
+#include "sentences/SentenceTargets.h"
+
+#include <QObject>
+
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+// The model behind one open sentence sheet: the sentence's translation (from the cache or the
+// back end), and a short AI chat about it that is restored from and saved to the chat cache.
+// One question at a time; the answer streams into one line that is rewritten in place. GUI
+// thread only.
+namespace vesk::sentences {
+
+class SentenceChat : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Translation { Loading, Ready, Failed };
+    static constexpr int kHistoryLines = 6;
+
+    SentenceChat(SentenceTarget target, APIClient &client, QObject *parent = nullptr);
+    ~SentenceChat() override;
+
+    const SentenceTarget &target() const { return m_target; }
+    Translation translationState() const { return m_translationState; }
+    const QString &translation() const { return m_translation; } // when Ready
+    const QList<ChatLine> &lines() const { return m_lines; }
+    bool isSending() const { return m_sending; }
+    const std::optional<QString> &errorText() const { return m_errorText; }
+
+    // The cached translation, else the back end's. A translation that is blank after trimming
+    // counts as failed and is not cached.
+    void loadTranslation();
+    // Sends the typed question (trimmed). False, and nothing happens, when it is blank or an
+    // answer is still arriving: the caller keeps its draft then.
+    bool send(const QString &typed);
+    // Stops a running answer and empties the chat and its stored copy.
+    void clear();
+    // The sheet closes: stops the answer and keeps what had arrived. No delivery comes after.
+    void close();
+
+Q_SIGNALS:
+    void translationChanged();
+    void linesChanged();
+    void sendingChanged(bool sending);
+    void errorTextChanged();
+
+private:
+    void showPartialAnswer(const QString &text);
+    void finishSending();
+    void setSending(bool sending);
+    void setErrorText(std::optional<QString> text);
+
+    SentenceTarget m_target;
+    APIClient &m_client;
+    Translation m_translationState = Translation::Loading;
+    QString m_translation;
+    QList<ChatLine> m_lines;
+    bool m_sending = false;
+    std::optional<QString> m_errorText;
+    std::unique_ptr<std::stop_source> m_answerStop;
+    quint64 m_generation = 0; // bumped by clear and close: an older answer's deliveries are dropped
+};
+
+// The last `count` lines as turns of the history, oldest first.
+QList<AskTurn> historyOf(const QList<ChatLine> &lines, int count = SentenceChat::kHistoryLines);
+
+} // namespace vesk::sentences

@@ -1,0 +1,294 @@
+#include "FakeBackend.h"
+#include "MemorySecretStore.h"
+#include "TaskRunner.h"
+
+#include "core/i18n/Localization.h"
+#include "core/net/APIError.h"
+#include "core/settings/Defaults.h"
+#include "sentences/ReaderAsk.h"
+#include "sentences/SentenceCaches.h"
+#include "sentences/SentenceChat.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::sentences;
+using namespace vesk::test;
+
+namespace {
+
+QList<ChatLine> linesOf(int n)
+{
+    QList<ChatLine> lines;
+    for (int i = 1; i <= n; ++i)
+        lines.append({QUuid::createUuid(), i % 2 ? QStringLiteral("user") : QStringLiteral("assistant"), QString::number(i)});
+    return lines;
+}
+
+SentenceTarget target(const QString &text, std::optional<QString> paragraph = std::nullopt)
+{
+    SentenceTarget t;
+    t.text = text;
+    t.paragraph = paragraph;
+    t.pageId = QStringLiteral("p1");
+    return t;
+}
+
+} // namespace
+
+class TstSentenceTools : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> fake;
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<Defaults> defaults;
+
+    Defaults &reopenDefaults()
+    {
+        defaults = std::make_unique<Defaults>(folder->filePath(QStringLiteral("defaults.json")));
+        Defaults::setShared(defaults.get());
+        return *defaults;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        fake = std::make_unique<FakeBackend>();
+        QVERIFY(fake->listen());
+        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
+        folder = std::make_unique<QTemporaryDir>();
+        reopenDefaults();
+        Localization::shared().setCurrentLang(AppLang::en);
+    }
+    void cleanup()
+    {
+        Defaults::setShared(nullptr);
+        defaults.reset();
+        client.reset();
+        fake.reset();
+    }
+
+    void translateSentenceFallsBack_data()
+    {
+        QTest::addColumn<int>("askStatus");
+        QTest::addColumn<QByteArray>("askBody");
+        QTest::addColumn<int>("fallbackStatus");
+        QTest::addColumn<QString>("result"); // "!503": that error
+        QTest::addColumn<int>("fallbacks");
+        QTest::addRow("answer") << 200 << QByteArray(R"({"data":{"answer":"x"}})") << 200 << "x" << 0;
+        QTest::addRow("empty answer, no fallback") << 200 << QByteArray(R"({"data":{"answer":""}})") << 200 << "" << 0;
+        QTest::addRow("429") << 429 << QByteArray(R"({"error":"limit"})") << 200 << "fallback" << 1;
+        QTest::addRow("500") << 500 << QByteArray(R"({"error":"x"})") << 200 << "fallback" << 1;
+        QTest::addRow("no envelope") << 200 << QByteArray(R"({"answer":"x"})") << 200 << "fallback" << 1;
+        QTest::addRow("both fail") << 500 << QByteArray(R"({"error":"x"})") << 503 << "!503" << 1;
+    }
+    void translateSentenceFallsBack()
+    {
+        QFETCH(int, askStatus);
+        QFETCH(QByteArray, askBody);
+        QFETCH(int, fallbackStatus);
+        QFETCH(QString, result);
+        QFETCH(int, fallbacks);
+        fake->on("POST", "/reader/ask", Response::text(askStatus, askBody, "application/json"));
+        fake->on("POST", "/reader/translate-sentence",
+                 fallbackStatus == 200 ? Response::data(QJsonObject{{"translation", "fallback"}})
+                                       : Response::error(fallbackStatus, "down"));
+        auto outcome = run(translateSentence(QStringLiteral("Hello there."), std::nullopt, *client));
+        QVERIFY(outcome.finished);
+        if (result.startsWith(QLatin1Char('!'))) {
+            const auto *error = outcome.errorAs<ApiError>();
+            QVERIFY(error);
+            QCOMPARE(error->status(), result.mid(1).toInt());
+        } else {
+            QVERIFY(outcome.ok());
+            QCOMPARE(*outcome.value, result);
+        }
+        const auto asks = fake->requests("POST", "/reader/ask");
+        QCOMPARE(asks.size(), 1);
+        QCOMPARE(asks.first().json(), (QJsonObject{{"sentence", "Hello there."}, {"mode", "translate"}}));
+        const auto fallbackRequests = fake->requests("POST", "/reader/translate-sentence");
+        QCOMPARE(fallbackRequests.size(), fallbacks);
+        if (fallbacks)
+            QCOMPARE(fallbackRequests.first().json(), (QJsonObject{{"sentence", "Hello there."}, {"sourceLang", "en"}}));
+    }
+
+    void chatCache()
+    {
+        saveSentenceChat(linesOf(15), QStringLiteral("s"));
+        QCOMPARE(loadSentenceChats().chats.value(QStringLiteral("s")).size(), 14);
+        QCOMPARE(loadSentenceChats().chats.value(QStringLiteral("s")).first().text, QStringLiteral("2"));
+        for (int i = 0; i < 40; ++i)
+            saveSentenceChat(linesOf(1), QStringLiteral("other %1").arg(i));
+        StoredChats stored = loadSentenceChats();
+        QCOMPARE(stored.order.size(), 40);
+        QVERIFY(!stored.chats.contains(QStringLiteral("s"))); // the 41st evicts the first
+        // Sentences that look like settings syntax survive a restart.
+        const QStringList odd{QStringLiteral("a/b"), QStringLiteral("x = y"), QStringLiteral("[General]")};
+        for (const QString &s : odd)
+            saveSentenceChat(linesOf(2), s);
+        reopenDefaults();
+        stored = loadSentenceChats();
+        for (const QString &s : odd)
+            QCOMPARE(stored.chats.value(s).size(), 2);
+        // Ids are written upper-case.
+        const QJsonValue raw = Defaults::shared().value(QStringLiteral("vesk.sentence-chats-v1"));
+        const QString id = raw[QStringLiteral("chats")][QStringLiteral("a/b")][0][QStringLiteral("id")].toString();
+        QCOMPARE(id, id.toUpper());
+        // A malformed UUID: everything reads empty; the next save keeps only its chat.
+        QJsonObject broken = raw.toObject();
+        QJsonObject chats = broken.value(QStringLiteral("chats")).toObject();
+        chats.insert(QStringLiteral("bad"), QJsonArray{QJsonObject{{"id", "not-a-uuid"}, {"role", "user"}, {"text", "x"}}});
+        broken.insert(QStringLiteral("chats"), chats);
+        Defaults::shared().set(QStringLiteral("vesk.sentence-chats-v1"), broken);
+        QVERIFY(loadSentenceChats().chats.isEmpty());
+        saveSentenceChat(linesOf(1), QStringLiteral("new"));
+        QCOMPARE(loadSentenceChats().order, QStringList{QStringLiteral("new")});
+        Defaults::shared().set(QStringLiteral("vesk.sentence-chats-v1"), QJsonArray{});
+        QVERIFY(loadSentenceChats().order.isEmpty());
+    }
+
+    void translationAndVisitedCaches()
+    {
+        for (int i = 0; i < 201; ++i)
+            storeSentenceTranslation(QStringLiteral("t%1").arg(i), QStringLiteral("s%1").arg(i));
+        QCOMPARE(Defaults::shared().value(QStringLiteral("vesk.sentence-translations-v2")).toObject().size(), 200);
+        QCOMPARE(cachedSentenceTranslation(QStringLiteral("s200")), QStringLiteral("t200"));
+        QJsonObject withNumber = Defaults::shared().value(QStringLiteral("vesk.sentence-translations-v2")).toObject();
+        withNumber.insert(QStringLiteral("n"), 3);
+        Defaults::shared().set(QStringLiteral("vesk.sentence-translations-v2"), withNumber);
+        QCOMPARE(cachedSentenceTranslation(QStringLiteral("s200")), std::nullopt);
+
+        for (int i = 0; i < 801; ++i)
+            markSentenceVisited(QStringLiteral("sentence %1").arg(i));
+        const QStringList keys = visitedSentenceKeys();
+        QCOMPARE(keys.size(), 800);
+        QCOMPARE(keys.first(), QStringLiteral("10|sentence 1"));
+        markSentenceVisited(QStringLiteral("sentence 5"));
+        QCOMPARE(visitedSentenceKeys(), keys);
+
+        saveSentenceChat(linesOf(1), QStringLiteral("s"));
+        forgetSentenceChatsAndTranslations(); // sign-out
+        QVERIFY(loadSentenceChats().order.isEmpty());
+        QCOMPARE(cachedSentenceTranslation(QStringLiteral("s200")), std::nullopt);
+        QCOMPARE(visitedSentenceKeys().size(), 800);
+    }
+
+    void chatSendsHistoryAndStreamsIntoOneLine()
+    {
+        const QList<ChatLine> stored = linesOf(7);
+        saveSentenceChat(stored, QStringLiteral("The dog ran."));
+        fake->on("POST", "/reader/ask",
+                 Response{200, {{"Content-Type", "text/plain"}}, {}, Millis(0),
+                          {"The", " verb", " is past."}, Millis(20)});
+        SentenceChat chat(target(QStringLiteral("The dog ran."), QStringLiteral("The dog ran. Fast.")), *client);
+        QCOMPARE(chat.lines(), stored);
+        QVERIFY(!chat.send(QStringLiteral(" \n ")));
+        QVERIFY(chat.send(QStringLiteral("  Why?\n")));
+        QVERIFY(chat.isSending());
+        QVERIFY(!chat.send(QStringLiteral("Again?"))); // one question at a time
+        QTRY_VERIFY(!chat.isSending());
+        QCOMPARE(chat.lines().size(), 9);
+        QCOMPARE(chat.lines().at(7).text, QStringLiteral("Why?"));
+        QCOMPARE(chat.lines().at(8).role, QStringLiteral("assistant"));
+        QCOMPARE(chat.lines().at(8).text, QStringLiteral("The verb is past."));
+        QVERIFY(!chat.errorText());
+
+        const QJsonObject body = fake->requests("POST", "/reader/ask").first().json();
+        QJsonArray history;
+        for (int i = 1; i < 7; ++i)
+            history.append(QJsonObject{{"role", stored.at(i).role}, {"content", stored.at(i).text}});
+        QCOMPARE(body, (QJsonObject{{"sentence", "The dog ran."}, {"paragraph", "The dog ran. Fast."}, {"question", "Why?"},
+                                    {"history", history}, {"stream", true}, {"mode", "ask"}}));
+        QCOMPARE(loadSentenceChats().chats.value(QStringLiteral("The dog ran.")), chat.lines());
+    }
+
+    void chatStreamUpdatesOneLineInPlace()
+    {
+        fake->on("POST", "/reader/ask",
+                 Response{200, {{"Content-Type", "text/plain"}}, {}, Millis(0), {"The ", "verb ", "is past."}, Millis(30)});
+        SentenceChat chat(target(QStringLiteral("S.")), *client);
+        QList<QUuid> ids;
+        connect(&chat, &SentenceChat::linesChanged, this, [&] {
+            if (chat.lines().size() == 2)
+                ids.append(chat.lines().last().id);
+        });
+        chat.send(QStringLiteral("Q"));
+        QTRY_VERIFY(!chat.isSending());
+        QVERIFY(ids.size() >= 2);
+        for (const QUuid &id : ids)
+            QCOMPARE(id, ids.first());
+    }
+
+    void chatErrors()
+    {
+        // 429: the limit message; the question stays, is stored and goes into the next history.
+        fake->enqueue("POST", "/reader/ask", Response{429, {{"Content-Type", "text/plain"}}, "limit"});
+        SentenceChat chat(target(QStringLiteral("S.")), *client);
+        chat.send(QStringLiteral("First?"));
+        QTRY_VERIFY(!chat.isSending());
+        QCOMPARE(chat.errorText(), localized(QStringLiteral("books.askLimit")));
+        QCOMPARE(loadSentenceChats().chats.value(QStringLiteral("S.")).size(), 1);
+        fake->enqueue("POST", "/reader/ask", Response::error(500, "boom"));
+        chat.send(QStringLiteral("Second?"));
+        QTRY_VERIFY(!chat.isSending());
+        QCOMPARE(chat.errorText(), localized(QStringLiteral("books.askFailed")));
+        QCOMPARE(fake->requests("POST", "/reader/ask").last().json().value("history").toArray().size(), 1);
+    }
+
+    void closingKeepsThePartialAnswerAndClearingForgetsIt()
+    {
+        fake->on("POST", "/reader/ask",
+                 Response{200, {{"Content-Type", "text/plain"}}, {}, Millis(0), {"First bit. ", "never"}, Millis(3000)});
+        {
+            SentenceChat chat(target(QStringLiteral("S.")), *client);
+            QSignalSpy errors(&chat, &SentenceChat::errorTextChanged);
+            chat.send(QStringLiteral("Q"));
+            QTRY_COMPARE(chat.lines().size(), 2);
+            chat.close();
+            QVERIFY(!chat.isSending());
+            QTest::qWait(50);
+            QCOMPARE(errors.size(), 0);
+        }
+        SentenceChat reopened(target(QStringLiteral("S.")), *client);
+        QCOMPARE(reopened.lines().size(), 2);
+        QCOMPARE(reopened.lines().last().text, QStringLiteral("First bit. "));
+
+        reopened.send(QStringLiteral("More?"));
+        QTRY_COMPARE(reopened.lines().size(), 4);
+        reopened.clear();
+        QTest::qWait(100);
+        QVERIFY(reopened.lines().isEmpty()); // no late line comes back
+        QVERIFY(!loadSentenceChats().chats.contains(QStringLiteral("S.")));
+    }
+
+    void translationFromCacheOrBackEnd()
+    {
+        storeSentenceTranslation(QStringLiteral("Привет."), QStringLiteral("Hi."));
+        SentenceChat cached(target(QStringLiteral("Hi.")), *client);
+        cached.loadTranslation();
+        QCOMPARE(cached.translationState(), SentenceChat::Translation::Ready);
+        QCOMPARE(cached.translation(), QStringLiteral("Привет."));
+        QCOMPARE(fake->requests().size(), 0);
+
+        fake->enqueue("POST", "/reader/ask", Response::data(QJsonObject{{"answer", "  "}}));
+        SentenceChat blank(target(QStringLiteral("Blank.")), *client);
+        blank.loadTranslation();
+        QTRY_COMPARE(blank.translationState(), SentenceChat::Translation::Failed);
+        QCOMPARE(cachedSentenceTranslation(QStringLiteral("Blank.")), std::nullopt);
+
+        fake->enqueue("POST", "/reader/ask", Response::data(QJsonObject{{"answer", "Да."}}));
+        SentenceChat fetched(target(QStringLiteral("Yes.")), *client);
+        fetched.loadTranslation();
+        QTRY_COMPARE(fetched.translationState(), SentenceChat::Translation::Ready);
+        QCOMPARE(cachedSentenceTranslation(QStringLiteral("Yes.")), QStringLiteral("Да."));
+    }
+};
+
+QTEST_MAIN(TstSentenceTools)
+#include "tst_sentencetools.moc"
