@@ -145,7 +145,7 @@ HomeBar::HomeBar(AuthStore &auth, AppSettings &settings, QWidget *parent)
 
     m_tutorials = new ui::IconCapsuleButton(QStringLiteral("play.circle"), localized(QStringLiteral("tutorials.title")),
                                             {}, this);
-    m_tutorials->setObjectName(QStringLiteral("homeTutorials"));
+    m_tutorials->setObjectName(QStringLiteral("homeTutorialsButton"));
     connect(m_tutorials, &QAbstractButton::clicked, this, &HomeBar::tutorialsRequested);
     row->addWidget(m_tutorials);
 
@@ -161,7 +161,7 @@ HomeBar::HomeBar(AuthStore &auth, AppSettings &settings, QWidget *parent)
     accountStyle.padX = 14;
     accountStyle.spacing = 10;
     m_account = new ui::IconCapsuleButton(QString(), QString(), accountStyle, this);
-    m_account->setObjectName(QStringLiteral("homeAccount"));
+    m_account->setObjectName(QStringLiteral("homeProfileButton"));
     m_avatar = new ui::AvatarView(std::nullopt, HomeBarStyle::avatarSize);
     m_account->setLeadingWidget(m_avatar, 4);
     connect(m_account, &QAbstractButton::clicked, this, &HomeBar::profileRequested);

@@ -345,8 +345,8 @@ private Q_SLOTS:
         presenters.profile = [&profile](HomePresenters::Dismiss) { ++profile; return new QWidget; };
         presenters.tutorials = [&tutorials](HomePresenters::Dismiss) { ++tutorials; return new QWidget; };
         BooksHomeView &v = makeView(std::move(presenters));
-        QCOMPARE(v.bar()->accountButton()->accessibleName(), QStringLiteral("Account"));
-        QCOMPARE(v.bar()->languageButton()->accessibleName(), QStringLiteral("App language"));
+        QCOMPARE(v.bar()->accountButton()->accessibleName(), localized(QStringLiteral("nav.account")));
+        QCOMPARE(v.bar()->languageButton()->accessibleName(), localized(QStringLiteral("languages.appLanguage")));
         QTest::mouseClick(v.bar()->accountButton(), Qt::LeftButton);
         QCOMPARE(profile, 1);
         QTest::mouseClick(v.bar()->tutorialsButton(), Qt::LeftButton);

@@ -285,12 +285,14 @@ private Q_SLOTS:
     void aRejectedRefreshSignsOutLikeASignOut()
     {
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
-        fake->on("GET", "/words", Response::error(401, "expired"));
+        fake->on("GET", "/words", Response::data(QJsonArray()));
         fake->on("POST", "/auth/refresh-token", Response::error(401, "no"));
         makeApp();
         storeToken();
         openAndStart();
         QVERIFY(fake->waitForEventStreams(1));
+        // The token expires once the session runs (the Home tab has loaded the list by then).
+        fake->enqueue("GET", "/words", Response::error(401, "expired"));
         ApiRequest request;
         request.path = "/words";
         QVERIFY(!run(client->send(request)).ok());
