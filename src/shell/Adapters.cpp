@@ -15,6 +15,8 @@
 #include "auth/OnboardingView.h"
 #include "books/BooksStore.h"
 #include "core/net/APIClient.h"
+#include "profile/ProfileView.h"
+#include "profile/TutorialsSheet.h"
 #include "games/GamesView.h"
 #include "platform/Feedback.h"
 #include "ui/fox/FoxReaction.h"
@@ -179,6 +181,20 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         openWordScreens(view, stack);
         return stack;
     }
+    case Screen::Profile: {
+        profile::ProfileServices services;
+        services.auth = m_context.auth;
+        services.settings = m_context.settings;
+        services.toast = m_context.toast;
+        services.words = m_context.words;
+        services.notifications = m_notifications;
+        auto *view = new profile::ProfileView(std::move(services), parent);
+        if (const auto route = profile::profileRouteFromRaw(args.route))
+            view->push(*route);
+        return view;
+    }
+    case Screen::Tutorials:
+        return new profile::TutorialsSheet({}, profile::Tutorial::allTutorials(), parent);
     case Screen::Training: {
         // The session screen in the full-size sheet; it closes the sheet through `dismiss`.
         training::ui::TrainingView::Services services;

@@ -2,6 +2,7 @@
 
 #include "core/net/LiveRefresh.h"
 #include "shell/AppContext.h"
+#include "profile/ProfileServices.h"
 #include "shell/Ports.h"
 #include "words/ui/Presenters.h"
 
@@ -119,6 +120,8 @@ public:
     // `context` holds the stores, the toast centre and the speaker the screens are given.
     ProgramScreens(const AppContext &context, ScreenFactory &fallback);
     QWidget *create(Screen screen, const ScreenArgs &args, QWidget *parent) override;
+    // The desktop's notification permission and the push registration the quiz settings use.
+    void setNotificationAccess(profile::NotificationAccess access) { m_notifications = std::move(access); }
 
 private:
     // The word list and search open the screen of a term in their own stack.
@@ -128,6 +131,7 @@ private:
     AppContext m_context;
     words::ui::WordScreenServices m_wordServices;
     ScreenFactory &m_fallback;
+    profile::NotificationAccess m_notifications;
 };
 
 } // namespace vesk::shell

@@ -228,6 +228,8 @@ VESKApp::VESKApp(Options options)
     m_liveRefresh = std::make_unique<EventsListener>(*m_session, *m_words, *m_books);
     m_standinScreens = std::make_unique<standin::Screens>();
     m_screens = std::make_unique<ProgramScreens>(context(), *m_standinScreens);
+    m_screens->setNotificationAccess({[channel = m_pushChannel.get()] { return int(channel->authorizationStatus()); },
+                                      [push = m_push.get()] { return push->registerIfAuthorized(); }});
 
     TrayMenu::Actions actions;
     actions.addSelectedWord = [this] { addSelectedWord(); };

@@ -538,13 +538,19 @@ NavStack::~NavStack()
 }
 
 namespace {
-// The hooks of a page, looking through the back-toolbar and header wrappers.
+// The hooks of a page, looking through the back-toolbar and header wrappers and the screen frame.
 NavPage *hooksOf(QWidget *page)
 {
-    if (auto *hooks = dynamic_cast<NavPage *>(page))
-        return hooks;
-    if (auto *wrapped = qobject_cast<QWidget *>(page->property("veskWrappedPage").value<QObject *>()))
-        return dynamic_cast<NavPage *>(wrapped);
+    for (QWidget *w = page; w;) {
+        if (auto *hooks = dynamic_cast<NavPage *>(w))
+            return hooks;
+        if (auto *wrapped = qobject_cast<QWidget *>(w->property("veskWrappedPage").value<QObject *>()))
+            w = wrapped;
+        else if (auto *frame = qobject_cast<ScreenFrame *>(w))
+            w = frame->screen();
+        else
+            w = nullptr;
+    }
     return nullptr;
 }
 } // namespace

@@ -70,6 +70,8 @@ AuthUser authUser()
 QString placeholderTitle(QWidget *screen)
 {
     auto *p = qobject_cast<ui::PlaceholderScreen *>(screen);
+    if (!p && screen)
+        p = screen->findChild<ui::PlaceholderScreen *>();
     return p ? p->title() : QString();
 }
 

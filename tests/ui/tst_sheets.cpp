@@ -125,6 +125,20 @@ private Q_SLOTS:
         QCOMPARE(presented.size(), 2);
     }
 
+    // A screen centred in a frame, behind the window's back button, still hears it appear.
+    void hooksReachAFramedScreen()
+    {
+        auto *nav = new NavStack(new QWidget());
+        QWidget host;
+        nav->setParent(&host);
+        host.show();
+        auto *page = new HookedPage();
+        nav->push(withWindowBack(new ScreenFrame(page, 820)));
+        QCOMPARE(page->appearedCount, 1);
+        nav->pop();
+        QCOMPARE(page->disappearedCount, 1);
+    }
+
     void aPagePushedInsideASheetPopsOnlyItself()
     {
         QWidget host;

@@ -4,6 +4,7 @@
 #include "books/BooksStore.h"
 #include "books/TextRecognition.h"
 #include "books/ui/CameraPicker.h"
+#include "books/ui/PictureFiles.h"
 #include "core/i18n/Localization.h"
 #include "core/image/ImagePreparation.h"
 #include "core/text/Text.h"
@@ -63,21 +64,6 @@ struct Style
 
 const char *const kMessages[] = {"books.readingPage", "books.spottingWords", "books.checkingFalseFriends"};
 constexpr int kMessageCount = int(std::size(kMessages));
-
-// The bytes of a regular local file of at most `limit` bytes; none for anything else.
-std::optional<QByteArray> readRegularFile(const QString &path, qint64 limit)
-{
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile() || info.size() > limit)
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.read(limit + 1);
-    if (bytes.size() > limit)
-        return std::nullopt;
-    return bytes;
-}
 
 // The raw bytes of the first image format a drop or paste offers, else its image encoded as PNG.
 std::optional<QByteArray> imageBytes(const QMimeData *data)
@@ -334,7 +320,7 @@ QCoro::Task<> CaptureFlow::readAndRun(QString path)
 {
     setProcessing(true); // a second pick waits for this one
     QPointer<CaptureFlow> self(this);
-    QFuture<std::optional<QByteArray>> reading = QtConcurrent::run(readRegularFile, path, kMaxFileBytes);
+    QFuture<std::optional<QByteArray>> reading = QtConcurrent::run([path] { return readPictureFile(path); });
     const std::optional<QByteArray> bytes = co_await reading;
     if (!self)
         co_return;

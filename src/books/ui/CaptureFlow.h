@@ -58,7 +58,6 @@ class CaptureFlow : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr qint64 kMaxFileBytes = 40 * 1024 * 1024;
     static constexpr int kMessageMs = 1400;
     static const char *const kUnusablePhoto;
     static const char *const kFailed;

@@ -1,14 +1,22 @@
 // Gallery pages of the books screens: the page-capture sheet idle, with a picture dragged over
-// it, and reading a page. Nothing here reaches a back end: the one request a run makes goes to
-// a local port that takes it and never answers.
+// it, and reading a page; one book's screen, also while its cover changes; the create-book
+// sheet. Nothing here reaches a real back end: books come from a local fake one, and the one
+// request a capture makes goes to a local port that takes it and never answers.
 #include "../Gallery.h"
 
+#include "FakeBackend.h"
+#include "MemorySecretStore.h"
+
+#include "books/BooksStore.h"
 #include "books/ui/CaptureFlow.h"
+#include "books/ui/CreateBookSheet.h"
 #include "core/net/APIClient.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDragEnterEvent>
+#include <QJsonArray>
 #include <QImage>
 #include <QMimeData>
 #include <QTcpServer>
@@ -61,6 +69,47 @@ QMimeData *draggedPicture()
     return data;
 }
 
+// A store holding the demo's first book, its pages loaded from a fake back end.
+BooksStore &bookStore()
+{
+    static test::FakeBackend backend;
+    static const bool listening = [] {
+        auto page = [](int n, const QString &text, int words) {
+            QJsonArray vocab;
+            for (int i = 0; i < words; ++i)
+                vocab.append(QJsonObject{{"id", QStringLiteral("v%1").arg(i)}, {"term", QStringLiteral("term %1").arg(i)}});
+            return QJsonObject{{"id", QStringLiteral("p%1").arg(n)}, {"book_id", "b-demo-1"}, {"page_num", n}, {"text", text}, {"vocab", vocab}};
+        };
+        backend.on("GET", "/books/:id", test::Response::data(QJsonObject{
+            {"id", "b-demo-1"}, {"title", "The Little Prince"},
+            {"pages", QJsonArray{page(1, "When I was six years old I drew a picture of a snake that had swallowed an elephant.", 3),
+                                 page(2, "Years later my engine broke down in the middle of the desert.", 0),
+                                 page(3, "At sunrise a small, strange voice woke me. “Please, draw me a sheep,” it said.", 4)}}}));
+        return backend.listen();
+    }();
+    static APIClient client(backend.baseUrl(), std::make_unique<test::MemorySecretStore>());
+    static BooksStore store(&client);
+    static const bool loaded = [] {
+        store.loadDetail(QStringLiteral("b-demo-1"), false);
+        QDeadlineTimer deadline(5000);
+        while (!store.detail(QStringLiteral("b-demo-1")) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return store.detail(QStringLiteral("b-demo-1")) != nullptr;
+    }();
+    Q_UNUSED(listening);
+    Q_UNUSED(loaded);
+    return store;
+}
+
+books::ui::CaptureServices bookServices()
+{
+    books::ui::CaptureServices services;
+    services.store = &bookStore();
+    services.client = &silentBackEnd();
+    services.hasCamera = [] { return false; };
+    return services;
+}
+
 void registerBooksPages(Registry &registry)
 {
     const QSize sheet(1100, 760);
@@ -78,6 +127,9 @@ void registerBooksPages(Registry &registry)
                       buffer.open(QIODevice::WriteOnly);
                       image.save(&buffer, "PNG");
                       static_cast<books::ui::CaptureFlow *>(w)->process(bytes);
+                  }});
+    registry.add({QStringLiteral("create-book"), QSize(600, 420), [] {
+                      return new books::ui::CreateBookSheet(bookServices(), {});
                   }});
 }
 
