@@ -4,6 +4,7 @@
 
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
+#include "ui/Toasts.h"
 #include "ui/Buttons.h"
 #include "ui/Components.h"
 #include "ui/Spinner.h"
@@ -190,10 +191,12 @@ QWidget *messageSheet(const QString &text)
 
 } // namespace
 
-NotificationSettingsView::NotificationSettingsView(WordsStore *words, NotificationAccess access, QWidget *parent)
+NotificationSettingsView::NotificationSettingsView(WordsStore *words, NotificationAccess access,
+                                                   ui::ToastCenter *toast, QWidget *parent)
     : QWidget(parent)
     , m_store(words)
     , m_access(std::move(access))
+    , m_toast(toast)
 {
     setObjectName(QStringLiteral("notificationSettingsView"));
     QVBoxLayout *column = scrollColumn(this, 12);
@@ -372,8 +375,11 @@ QCoro::Task<> NotificationSettingsView::applyUpdate(NotificationSettingsUpdate u
         co_return;
     if (saved)
         m_settings = saved;
-    // The rows and the picker show what the back end holds, after a failure too.
+    // The rows and the picker show what the back end holds, after a failure too; the failure
+    // itself is said, since the chooser has already closed as if the change were kept.
     refresh();
+    if (!failure.isEmpty() && m_toast)
+        m_toast->show(failure, true);
 }
 
 QCoro::Task<> NotificationSettingsView::sendTest()

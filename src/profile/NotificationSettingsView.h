@@ -32,7 +32,9 @@ class NotificationSettingsView : public QWidget, public ui::NavPage
 public:
     static inline const QList<int> kCounts{5, 10, 15, 20, 25, 30, 40, 50};
 
-    NotificationSettingsView(WordsStore *words, NotificationAccess access, QWidget *parent = nullptr);
+    // A failed change is reported on `toast` (when given).
+    NotificationSettingsView(WordsStore *words, NotificationAccess access, ui::ToastCenter *toast = nullptr,
+                             QWidget *parent = nullptr);
     ~NotificationSettingsView() override;
 
     void appeared() override;
@@ -72,6 +74,7 @@ private:
 
     WordsStore *m_store;
     NotificationAccess m_access;
+    QPointer<ui::ToastCenter> m_toast;
     std::optional<NotificationSettings> m_settings;
     std::optional<int> m_permission;
     std::optional<QString> m_message;

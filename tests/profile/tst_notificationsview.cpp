@@ -58,7 +58,7 @@ class TstNotificationsView : public QObject
             ++registrations;
             co_return;
         };
-        auto *view = f.host(new NotificationSettingsView(words.get(), access));
+        auto *view = f.host(new NotificationSettingsView(words.get(), access, f.toast.get()));
         view->appeared();
         return view;
     }
@@ -183,6 +183,10 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(view->sourcePicker()->currentIndex(), 0);
         QCOMPARE(view->settings()->wordSource, "recent");
+        // The failure is said, with the back end's description.
+        QTRY_VERIFY(!f.toasts.isEmpty() && f.toasts.last());
+        QVERIFY(f.toasts.last()->isError);
+        QCOMPARE(f.toasts.last()->text, QStringLiteral("no"));
     }
 
     void refusedPermissionSendsNothing_data()
