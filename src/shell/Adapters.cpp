@@ -15,6 +15,9 @@
 #include "auth/OnboardingView.h"
 #include "books/BooksStore.h"
 #include "core/net/APIClient.h"
+#include "addword/sheet/AddWordFlow.h"
+#include "profile/ProfileView.h"
+#include "profile/TutorialsSheet.h"
 #include "games/GamesView.h"
 #include "platform/Feedback.h"
 #include "ui/fox/FoxReaction.h"
@@ -145,6 +148,10 @@ ProgramScreens::ProgramScreens(const AppContext &context, ScreenFactory &fallbac
     m_wordServices.speaker = context.speaker;
     // The word list's edit action opens the word card's edit sheet.
     m_wordServices.presenters.editWord = wordcard::editWordPresenter(context.toast);
+    // Its not-in-the-list card opens the add-word sheet with the searched text.
+    m_wordServices.presenters.addWord = [this](QWidget *parent, const QString &initialQuery) -> QWidget * {
+        return new addword::AddWordFlow(addWordServices(), initialQuery, parent);
+    };
     // The word list's preferences button opens the training preferences.
     m_wordServices.presenters.trainingPreferences = [store = context.training](QWidget *parent) -> QWidget * {
         return new training::ui::TrainingPreferencesSheet(*store, parent);
@@ -158,6 +165,35 @@ void ProgramScreens::openWordScreens(View *view, ui::NavStack *stack)
         stack->push(ui::withWindowBack(
             wordcard::makeWordScreen(term, m_context.words, m_context.toast, m_context.speaker)));
     });
+}
+
+addword::AddWordServices ProgramScreens::addWordServices() const
+{
+    return {m_context.words, m_context.books, m_context.toast, m_context.speaker};
+}
+
+home::HomeStores ProgramScreens::homeStores() const
+{
+    return {m_context.auth, m_context.settings, m_context.words, m_context.books};
+}
+
+home::HomePresenters ProgramScreens::homePresenters(const ScreenArgs &args)
+{
+    home::HomePresenters presenters;
+    // The tab view keeps the account and tutorials sheets (it reopens the account sheet after a
+    // language switch).
+    presenters.openProfile = args.showProfile;
+    presenters.openTutorials = args.showTutorials;
+    // The sheets of other areas come from this same factory.
+    auto sheet = [this](Screen screen) {
+        return [this, screen](std::function<void()> dismiss) {
+            ScreenArgs args;
+            args.dismiss = std::move(dismiss);
+            return create(screen, args, nullptr);
+        };
+    };
+    presenters.training = sheet(Screen::Training);
+    return presenters;
 }
 
 QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *parent)
@@ -179,6 +215,26 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         openWordScreens(view, stack);
         return stack;
     }
+    case Screen::AddWord:
+        return new addword::AddWordFlow(addWordServices(), args.term, parent);
+    case Screen::Home:
+        if (m_context.books)
+            return new home::BooksHomeView(homeStores(), homePresenters(args), parent);
+        return m_fallback.create(screen, args, parent);
+    case Screen::Profile: {
+        profile::ProfileServices services;
+        services.auth = m_context.auth;
+        services.settings = m_context.settings;
+        services.toast = m_context.toast;
+        services.words = m_context.words;
+        services.notifications = m_notifications;
+        auto *view = new profile::ProfileView(std::move(services), parent);
+        if (const auto route = profile::profileRouteFromRaw(args.route))
+            view->push(*route);
+        return view;
+    }
+    case Screen::Tutorials:
+        return new profile::TutorialsSheet({}, profile::Tutorial::allTutorials(), parent);
     case Screen::Training: {
         // The session screen in the full-size sheet; it closes the sheet through `dismiss`.
         training::ui::TrainingView::Services services;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "core/net/LiveRefresh.h"
+#include "addword/sheet/AddWordFlow.h"
+#include "home/BooksHomeView.h"
 #include "shell/AppContext.h"
+#include "profile/ProfileServices.h"
 #include "shell/Ports.h"
 #include "words/ui/Presenters.h"
 
@@ -119,15 +122,21 @@ public:
     // `context` holds the stores, the toast centre and the speaker the screens are given.
     ProgramScreens(const AppContext &context, ScreenFactory &fallback);
     QWidget *create(Screen screen, const ScreenArgs &args, QWidget *parent) override;
+    // The desktop's notification permission and the push registration the quiz settings use.
+    void setNotificationAccess(profile::NotificationAccess access) { m_notifications = std::move(access); }
 
 private:
     // The word list and search open the screen of a term in their own stack.
     template<typename View>
     void openWordScreens(View *view, ui::NavStack *stack);
+    home::HomeStores homeStores() const;
+    addword::AddWordServices addWordServices() const;
+    home::HomePresenters homePresenters(const ScreenArgs &args);
 
     AppContext m_context;
     words::ui::WordScreenServices m_wordServices;
     ScreenFactory &m_fallback;
+    profile::NotificationAccess m_notifications;
 };
 
 } // namespace vesk::shell

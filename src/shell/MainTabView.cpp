@@ -72,19 +72,23 @@ void MainTabView::buildTab()
         m_frame->deleteLater();
     static const char *const names[] = {"Home", "Words", "Games", "Search"};
     qCInfo(lcShell, "tab: %s", names[int(m_tab)]);
-    m_screen = m_services.screens->create(screen, {}, nullptr);
+    ScreenArgs args;
+    args.showProfile = [this] { showProfile(); };
+    args.showTutorials = [this] { showTutorials(); };
+    m_screen = m_services.screens->create(screen, args, nullptr);
     m_frame = new ui::ScreenFrame(withBottomInset(m_screen), maxWidth, this);
     m_frame->show();
     layoutChildren();
 }
 
-Sheet *MainTabView::openSheet(Screen screen, const QString &term, SheetKind kind)
+Sheet *MainTabView::openSheet(Screen screen, const QString &term, SheetKind kind, const QString &route)
 {
     // The dismiss action reaches the sheet through a guarded pointer: the screen may call it
     // after the sheet is gone.
     auto holder = std::make_shared<QPointer<Sheet>>();
     ScreenArgs args;
     args.term = term;
+    args.route = route;
     args.dismiss = [holder] {
         if (*holder)
             (*holder)->close();
@@ -101,7 +105,7 @@ MainTabView::~MainTabView()
 {
     // Sheets that go with the view are not closed by the learner: the pending word stays, and
     // nothing calls back into this half-destroyed view.
-    for (ui::Sheet *sheet : {m_training.data(), m_add.data(), m_quiz.data()})
+    for (ui::Sheet *sheet : {m_training.data(), m_add.data(), m_quiz.data(), m_profile.data(), m_tutorials.data()})
         if (sheet)
             sheet->disconnect(this);
 }
@@ -120,6 +124,27 @@ void MainTabView::showAdd()
         return;
     m_add = openSheet(Screen::AddWord, {}, SheetKind::Standard);
     connect(m_add, &Sheet::closed, this, [this] { m_add = nullptr; });
+}
+
+void MainTabView::showProfile(const QString &route)
+{
+    if (m_profile)
+        return;
+    m_profile = openSheet(Screen::Profile, {}, SheetKind::Standard, route);
+    connect(m_profile, &Sheet::closed, this, [this] { m_profile = nullptr; });
+}
+
+void MainTabView::showTutorials()
+{
+    if (m_tutorials)
+        return;
+    m_tutorials = openSheet(Screen::Tutorials, {}, SheetKind::Standard);
+    connect(m_tutorials, &Sheet::closed, this, [this] { m_tutorials = nullptr; });
+}
+
+QString MainTabView::profileRoute() const
+{
+    return m_profile ? m_profile->content()->property("route").toString() : QString();
 }
 
 void MainTabView::followPendingWord()
@@ -157,7 +182,7 @@ void MainTabView::layoutChildren()
         m_frame->setGeometry(rect());
     m_bar->move((width() - m_bar->width()) / 2, height() - m_bar->height());
     m_bar->raise();
-    for (Sheet *sheet : {m_training.data(), m_add.data(), m_quiz.data()})
+    for (Sheet *sheet : {m_training.data(), m_add.data(), m_quiz.data(), m_profile.data(), m_tutorials.data()})
         if (sheet)
             sheet->raise();
 }

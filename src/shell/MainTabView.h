@@ -39,10 +39,17 @@ public:
     ui::Sheet *trainingSheet() const { return m_training; }
     ui::Sheet *addSheet() const { return m_add; }
     ui::Sheet *quizSheet() const { return m_quiz; }
+    ui::Sheet *profileSheet() const { return m_profile; }
+    ui::Sheet *tutorialsSheet() const { return m_tutorials; }
+    // The page the open profile shows ("" at its root or when it is closed).
+    QString profileRoute() const;
     QString quizTerm() const { return m_quizTerm; }
 
     void showTraining();
     void showAdd();
+    // Opens the account sheet, on the page of `route` when one is given.
+    void showProfile(const QString &route = {});
+    void showTutorials();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -50,7 +57,7 @@ protected:
 private:
     void buildTab();
     void followPendingWord();
-    ui::Sheet *openSheet(Screen screen, const QString &term, ui::SheetKind kind);
+    ui::Sheet *openSheet(Screen screen, const QString &term, ui::SheetKind kind, const QString &route = {});
     void layoutChildren();
 
     ShellServices m_services;
@@ -61,6 +68,8 @@ private:
     QPointer<ui::Sheet> m_training;
     QPointer<ui::Sheet> m_add;
     QPointer<ui::Sheet> m_quiz;
+    QPointer<ui::Sheet> m_profile;
+    QPointer<ui::Sheet> m_tutorials;
     QString m_quizTerm;
 };
 

@@ -109,12 +109,17 @@ enum class Screen {
     Training,
     AddWord,
     PushQuiz,
+    Profile,
+    Tutorials,
 };
 
 struct ScreenArgs
 {
     QString term;                  // the push quiz's word
     std::function<void()> dismiss; // closes the sheet that shows the screen
+    QString route;                 // the page a sheet opens on ("language" for the profile); "" the first
+    std::function<void()> showProfile;   // the home screen's account button
+    std::function<void()> showTutorials; // the home screen's tutorials button
 };
 
 class ScreenFactory

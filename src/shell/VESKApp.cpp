@@ -18,6 +18,7 @@
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
+#include "ui/RemoteImage.h"
 #include "ui/Theme.h"
 #include "ui/fox/FoxReaction.h"
 #include "ui/fox/FoxVoice.h"
@@ -178,6 +179,9 @@ VESKApp::VESKApp(Options options)
     m_badge = required(std::move(parts.badge), "launcher badge");
     m_cardCache = std::make_unique<wordcard::WordCardCache>(m_client.get());
     wordcard::WordCardCache::setShared(m_cardCache.get());
+    // Book covers and page photos: a network of their own, never the back end's token.
+    m_remoteImages = std::make_unique<ui::RemoteImages>();
+    ui::RemoteImages::setShared(m_remoteImages.get());
 
     // The push manager exists before the stores: the session reports to it.
     m_pushChannel = required(std::move(parts.pushChannel), "push channel");
@@ -228,6 +232,8 @@ VESKApp::VESKApp(Options options)
     m_liveRefresh = std::make_unique<EventsListener>(*m_session, *m_words, *m_books);
     m_standinScreens = std::make_unique<standin::Screens>();
     m_screens = std::make_unique<ProgramScreens>(context(), *m_standinScreens);
+    m_screens->setNotificationAccess({[channel = m_pushChannel.get()] { return int(channel->authorizationStatus()); },
+                                      [push = m_push.get()] { return push->registerIfAuthorized(); }});
 
     TrayMenu::Actions actions;
     actions.addSelectedWord = [this] { addSelectedWord(); };
@@ -270,6 +276,7 @@ VESKApp::~VESKApp()
     // Later members go first; the shared slots are emptied before what they point at goes.
     update::AppUpdater::setShared(nullptr);
     wordcard::WordCardCache::setShared(nullptr);
+    ui::RemoteImages::setShared(nullptr);
     platform::Feedback::setShared(nullptr);
     ui::FoxReaction::setShared(nullptr);
     ui::FoxVoice::setShared(nullptr);

@@ -32,6 +32,7 @@ class TokenVault;
 namespace ui {
 class FoxReaction;
 class FoxVoice;
+class RemoteImages;
 }
 namespace update {
 class AppUpdater;
@@ -161,6 +162,7 @@ private:
     std::unique_ptr<platform::Feedback> m_feedback;
     std::unique_ptr<platform::LauncherBadge> m_badge;
     std::unique_ptr<wordcard::WordCardCache> m_cardCache;
+    std::unique_ptr<ui::RemoteImages> m_remoteImages;
     std::unique_ptr<platform::PushChannel> m_pushChannel;
     std::unique_ptr<push::PushManager> m_push;
     std::unique_ptr<PushPort> m_pushWord;

@@ -1,5 +1,6 @@
 #include "shell/WindowContent.h"
 
+#include "shell/MainTabView.h"
 #include "shell/RootView.h"
 
 namespace vesk::shell {
@@ -84,10 +85,14 @@ void WindowContent::restartListener()
 
 void WindowContent::rebuild()
 {
+    // A language chosen on the profile's language page reopens the profile on that page.
+    const bool onLanguagePage = m_root && m_root->tabs() && m_root->tabs()->profileRoute() == QLatin1String("language");
     delete m_root;
     m_root = new RootView(m_services, this);
     m_root->setGeometry(rect());
     m_root->show();
+    if (onLanguagePage && m_root->tabs())
+        m_root->tabs()->showProfile(QStringLiteral("language"));
 }
 
 void WindowContent::resizeEvent(QResizeEvent *)

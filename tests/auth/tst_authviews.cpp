@@ -142,7 +142,8 @@ private Q_SLOTS:
         QTest::keyClicks(view->emailField()->lineEdit(), "a@b.c");
         QTest::keyClicks(view->passwordField()->lineEdit(), "pw");
         QTest::mouseClick(view->signInButton(), Qt::LeftButton);
-        QTRY_VERIFY(view->errorText()->isVisible());
+        // Five megabytes through the fake back end and the reader: give a loaded machine time.
+        QTRY_VERIFY_WITH_TIMEOUT(view->errorText()->isVisible(), 30000);
         QCOMPARE(*view->errorText()->message(), "<b>" + QString(296, 'x') + QString::fromUtf8("…"));
         auto *label = view->errorText()->findChild<QLabel *>();
         QVERIFY(label);

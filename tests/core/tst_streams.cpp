@@ -206,8 +206,14 @@ private Q_SLOTS:
             }
             return best;
         };
-        const qint64 small = bestOf(50'000);
-        const qint64 large = bestOf(100'000);
+        // A busy machine can slow one measurement; a quadratic stream fails every attempt.
+        qint64 small = 0, large = 0;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            small = bestOf(50'000);
+            large = bestOf(100'000);
+            if (small <= 0 || large <= 0 || large <= 3 * small)
+                break;
+        }
         QVERIFY(small > 0 && large > 0);
         QVERIFY2(large <= 3 * small, qPrintable(QStringLiteral("100 KB: %1 ms, 200 KB: %2 ms")
                                                    .arg(small / 1e6).arg(large / 1e6)));

@@ -19,6 +19,11 @@
 #include "shell/RootView.h"
 #include "shell/TrayMenu.h"
 #include "shell/VESKApp.h"
+#include "addword/sheet/AddWordFlow.h"
+#include "home/BooksHomeView.h"
+#include "home/HomeBar.h"
+#include "ui/IconCapsuleButton.h"
+#include "addword/sheet/AddWordSearchView.h"
 #include "training/ui/TrainingView.h"
 #include "push/PushManager.h"
 #include "sentences/SentenceCaches.h"
@@ -33,6 +38,7 @@
 #include "words/ui/WordsView.h"
 #include "ui/Toasts.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <QApplication>
@@ -70,6 +76,8 @@ AuthUser authUser()
 QString placeholderTitle(QWidget *screen)
 {
     auto *p = qobject_cast<ui::PlaceholderScreen *>(screen);
+    if (!p && screen)
+        p = screen->findChild<ui::PlaceholderScreen *>();
     return p ? p->title() : QString();
 }
 
@@ -168,12 +176,16 @@ private Q_SLOTS:
         QVERIFY(!root()->findChild<QWidget *>("splash"));
         QVERIFY(app->push().signedIn());
         QVERIFY(fake->waitForEventStreams(1));
-        const auto requests = fake->requests();
+        // The session's own requests (the Home tab's loads go out beside them).
+        QList<RecordedRequest> requests;
+        for (const RecordedRequest &r : fake->requests())
+            if (r.path == QLatin1String("/auth/me") || r.path == QLatin1String("/events"))
+                requests.append(r);
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests.at(0).path, "/auth/me");
         QCOMPARE(requests.at(1).path, "/events");
-        QCOMPARE(requests.at(0).bearer(), "a1");
-        QCOMPARE(requests.at(1).bearer(), "a1");
+        for (const RecordedRequest &r : fake->requests())
+            QCOMPARE(r.bearer(), "a1");
     }
 
     void restorePages_data()
@@ -273,12 +285,14 @@ private Q_SLOTS:
     void aRejectedRefreshSignsOutLikeASignOut()
     {
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
-        fake->on("GET", "/words", Response::error(401, "expired"));
+        fake->on("GET", "/words", Response::data(QJsonArray()));
         fake->on("POST", "/auth/refresh-token", Response::error(401, "no"));
         makeApp();
         storeToken();
         openAndStart();
         QVERIFY(fake->waitForEventStreams(1));
+        // The token expires once the session runs (the Home tab has loaded the list by then).
+        fake->enqueue("GET", "/words", Response::error(401, "expired"));
         ApiRequest request;
         request.path = "/words";
         QVERIFY(!run(client->send(request)).ok());
@@ -364,6 +378,33 @@ private Q_SLOTS:
         app->settings().setLang(AppLang::en);
     }
 
+    // The home bar's language menu: the choice is stored and the window's content is built
+    // anew, the Home tab back at its dashboard.
+    void homeLanguageMenuRebuildsTheWindow()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        makeApp();
+        storeToken();
+        openAndStart();
+        auto *home = qobject_cast<home::BooksHomeView *>(root()->tabs()->currentScreen());
+        QVERIFY(home);
+        home->open(home::BooksRoute::book(QStringLiteral("b1")));
+        QCOMPARE(home->path().size(), 1);
+        QPointer<RootView> before = root();
+        home->bar()->showLanguageMenu();
+        QPointer<home::LanguageMenu> menu = home->bar()->languageMenu();
+        QVERIFY(menu);
+        QTest::mouseClick(menu->row(AppLang::ru), Qt::LeftButton);
+        QTRY_VERIFY(!before);
+        QVERIFY(!menu);
+        QCOMPARE(app->defaults().string(QString::fromLatin1(AppSettings::kLanguageKey)), std::optional<QString>("ru"));
+        home = qobject_cast<home::BooksHomeView *>(root()->tabs()->currentScreen());
+        QVERIFY(home);
+        QVERIFY(home->path().isEmpty());
+        QCOMPARE(home->bar()->languageButton()->text(), QStringLiteral("RU"));
+        app->settings().setLang(AppLang::en);
+    }
+
     void startTabFromTheDefaults_data()
     {
         QTest::addColumn<QByteArray>("stored");
@@ -406,7 +447,7 @@ private Q_SLOTS:
         openAndStart();
         MainTabView *tabs = root()->tabs();
         QVERIFY(tabs);
-        QCOMPARE(placeholderTitle(tabs->currentScreen()), "Home");
+        QVERIFY(qobject_cast<home::BooksHomeView *>(tabs->currentScreen()));
 
         QTest::mouseClick(tabs->tabBar()->button(MainTab::Words), Qt::LeftButton);
         QCOMPARE(tabs->tab(), MainTab::Words);
@@ -480,7 +521,11 @@ private Q_SLOTS:
 
         QTest::mouseClick(tabs->tabBar()->addButton(), Qt::LeftButton);
         QVERIFY(tabs->addSheet());
-        QCOMPARE(placeholderTitle(tabs->addSheet()->content()), "Add word");
+        // The add-word sheet starts empty at its search screen.
+        auto *flow = qobject_cast<addword::AddWordFlow *>(tabs->addSheet()->content());
+        QVERIFY(flow);
+        QCOMPARE(flow->depth(), 1);
+        QVERIFY(flow->searchView()->field()->text().isEmpty());
         QTest::mouseClick(tabs->addSheet()->closeButton(), Qt::LeftButton);
         QVERIFY(!tabs->addSheet());
     }

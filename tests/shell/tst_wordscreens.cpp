@@ -1,6 +1,8 @@
 #include "MemorySecretStore.h"
 #include "FakeBackend.h"
 
+#include "addword/sheet/AddWordFlow.h"
+#include "addword/sheet/AddWordSearchView.h"
 #include "auth/AuthStore.h"
 #include "core/net/APIClient.h"
 #include "shell/Adapters.h"
@@ -11,6 +13,7 @@
 #include "words/ui/SearchView.h"
 #include "words/ui/WordsView.h"
 
+#include <QLineEdit>
 #include <QTest>
 
 using namespace vesk;
@@ -78,6 +81,34 @@ private Q_SLOTS:
         QCOMPARE(stack->depth(), 1);
         QTest::keyClick(stack->currentPage(), Qt::Key_Escape);
         QCOMPARE(stack->depth(), 1);
+    }
+
+    // The word list's not-in-the-list card and the tab bar open the program's add-word sheet.
+    void theAddWordSheetOpensFromTheWordListWithItsText()
+    {
+        fake->on("GET", "/vocabulary/random", Response::data(QJsonArray{}));
+        AuthStore auth;
+        WordsStore words;
+        shell::standin::Screens fallback;
+        AppContext context;
+        context.auth = &auth;
+        context.words = &words;
+        shell::ProgramScreens screens(context, fallback);
+        std::unique_ptr<QWidget> tab(screens.create(shell::Screen::Words, {}, nullptr));
+        tab->resize(900, 700);
+        tab->show();
+        auto *list = tab->findChild<words::ui::WordsView *>();
+        QVERIFY(list);
+        list->showAdd(QStringLiteral(" take off "));
+        auto *flow = qobject_cast<addword::AddWordFlow *>(list->presentedSheet());
+        QVERIFY(flow);
+        QCOMPARE(flow->searchView()->field()->text(), QStringLiteral("take off"));
+        list->closeSheet();
+
+        std::unique_ptr<QWidget> sheet(screens.create(shell::Screen::AddWord, {}, nullptr));
+        flow = qobject_cast<addword::AddWordFlow *>(sheet.get());
+        QVERIFY(flow);
+        QVERIFY(flow->searchView()->field()->text().isEmpty());
     }
 };
 

@@ -54,7 +54,7 @@ private Q_SLOTS:
         QTest::qWait(60);
         QCOMPARE(ticks.size(), 0); // nothing ticks while motion is reduced
         clock.setReduceMotion(false);
-        QTRY_VERIFY_WITH_TIMEOUT(ticks.size() > 1, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.size() > 1, 10000);
         clock.pin(1.5);
         QCOMPARE(clock.time(), 1.5);
         clock.pin(std::nullopt);

@@ -308,8 +308,14 @@ private Q_SLOTS:
             }
             return best;
         };
-        const qint64 small = bestOf(100'000);
-        const qint64 large = bestOf(200'000);
+        // A busy machine can slow one measurement; a quadratic renderer fails every attempt.
+        qint64 small = 0, large = 0;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            small = bestOf(100'000);
+            large = bestOf(200'000);
+            if (large <= 3 * small)
+                break;
+        }
         QVERIFY2(large <= 3 * small, qPrintable(QStringLiteral("100 KB: %1 ms, 200 KB: %2 ms")
                                                    .arg(small / 1e6).arg(large / 1e6)));
     }

@@ -156,6 +156,12 @@ QuizTileStyle pairStyle()
     return s;
 }
 
+// A space between words shows as an open box, so its tile is not empty.
+QString tileText(const QString &token)
+{
+    return token == QLatin1String(" ") ? QStringLiteral("\u2423") : token;
+}
+
 QString meaningOf(const Word &word)
 {
     return shortMeaning(word.translation);
@@ -221,7 +227,7 @@ ArrangeRoundView::ArrangeRoundView(PushQuizModel &model, const PushQuizRound &ro
     auto *pool = new QWidget(this);
     auto *poolLayout = new vesk::ui::FlowLayout(RoundStyle::tileSpacing, pool);
     for (int p = 0; p < m_round.tokens.size(); ++p) {
-        auto *tile = new QuizTile(m_round.tokens.at(p), letterStyle(), pool);
+        auto *tile = new QuizTile(tileText(m_round.tokens.at(p)), letterStyle(), pool);
         tile->setColors(ColorToken::Border, ColorToken::TextPrimary, ThemeColor(ColorToken::Surface));
         connect(tile, &QAbstractButton::clicked, this, [this, p] { m_model.tapToken(p); });
         poolLayout->addWidget(tile);
@@ -243,7 +249,7 @@ void ArrangeRoundView::refresh()
     m_placed.clear();
     auto *layout = static_cast<vesk::ui::FlowLayout *>(m_placedBox->layout());
     for (const int p : built) {
-        auto *tile = new QuizTile(m_round.tokens.value(p), letterStyle(), m_placedBox);
+        auto *tile = new QuizTile(tileText(m_round.tokens.value(p)), letterStyle(), m_placedBox);
         tile->setColors(color, ColorToken::TextPrimary, ThemeColor(ColorToken::Surface));
         tile->setProperty("position", p);
         connect(tile, &QAbstractButton::clicked, this, [this, p] { m_model.removeToken(p); });

@@ -1,7 +1,11 @@
 #include "shell/standins/StandinServices.h"
 
 #include "shell/Texts.h"
+#include "ui/Buttons.h"
 #include "ui/PlaceholderScreen.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 
 namespace vesk::shell::standin {
 
@@ -41,6 +45,37 @@ QCoro::Task<> AddWordService::addSelectedWord()
     co_return;
 }
 
+namespace {
+
+// The home screen's stand-in: the placeholder with the account and tutorials buttons the
+// home bar will hold.
+QWidget *homeStandin(const QString &title, const ScreenArgs &args, QWidget *parent)
+{
+    auto *home = new QWidget(parent);
+    auto *column = new QVBoxLayout(home);
+    column->setContentsMargins(0, 12, 0, 0);
+    auto *bar = new QHBoxLayout;
+    bar->addStretch(1);
+    auto *tutorials = new ui::SecondaryButton(localizedText("tutorials.title"), home);
+    tutorials->setObjectName(QStringLiteral("homeTutorialsButton"));
+    auto *profile = new ui::SecondaryButton(localizedText("nav.account"), home);
+    profile->setObjectName(QStringLiteral("homeProfileButton"));
+    for (ui::SecondaryButton *b : {tutorials, profile}) {
+        b->setFixedWidth(160);
+        bar->addWidget(b);
+    }
+    bar->addSpacing(12);
+    column->addLayout(bar);
+    column->addWidget(new ui::PlaceholderScreen(title, args.dismiss, home), 1);
+    if (args.showProfile)
+        QObject::connect(profile, &QAbstractButton::clicked, home, args.showProfile);
+    if (args.showTutorials)
+        QObject::connect(tutorials, &QAbstractButton::clicked, home, args.showTutorials);
+    return home;
+}
+
+} // namespace
+
 QWidget *Screens::create(Screen screen, const ScreenArgs &args, QWidget *parent)
 {
     QString title;
@@ -54,7 +89,11 @@ QWidget *Screens::create(Screen screen, const ScreenArgs &args, QWidget *parent)
     case Screen::Training: title = localizedText("macHome.train"); break;
     case Screen::AddWord: title = localizedText("words.addWord"); break;
     case Screen::PushQuiz: title = args.term; break;
+    case Screen::Profile: title = localizedText("nav.account"); break;
+    case Screen::Tutorials: title = localizedText("tutorials.title"); break;
     }
+    if (screen == Screen::Home)
+        return homeStandin(title, args, parent);
     return new ui::PlaceholderScreen(title, args.dismiss, parent);
 }
 

@@ -30,6 +30,12 @@ public:
         QString resetToken;
     };
     const QHash<QString, Account> &accounts() const { return m_accounts; }
+    // The account of `email` for the other demo endpoints to change, or nullptr.
+    Account *account(const QString &email)
+    {
+        auto it = m_accounts.find(email);
+        return it == m_accounts.end() ? nullptr : &*it;
+    }
 
 private:
     void install();

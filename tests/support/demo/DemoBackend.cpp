@@ -6,6 +6,9 @@
 #include "demo/DemoOnboarding.h"
 #include "demo/DemoWordCards.h"
 #include "demo/DemoNotes.h"
+#include "demo/DemoPersonalNotes.h"
+#include "demo/DemoProfile.h"
+#include "demo/DemoQuizSettings.h"
 #include "demo/DemoPush.h"
 #include "demo/DemoWords.h"
 
@@ -34,9 +37,12 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent, int generatedWor
     installEvents();
     auto *words = new DemoWords(*this, generatedWords);
     new DemoWordCards(*this);
-    new DemoAccounts(*this);
+    auto *accounts = new DemoAccounts(*this);
     new DemoOnboarding(*this);
     new DemoNotes(*this);
+    new DemoProfile(*this, *words, *accounts);
+    new DemoPersonalNotes(*this);
+    new DemoQuizSettings(*this);
     new DemoBooks(*this);
     new DemoSentences(*this);
     new DemoPush(*this);

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "books/BookRecords.h"
+#include "home/BooksRoute.h"
+#include "ui/Sheets.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QScrollArea;
+
+namespace vesk {
+class AuthStore;
+class AppSettings;
+class BooksStore;
+class WordsStore;
+}
+namespace vesk::ui {
+class PullToRefresh;
+class Sheet;
+}
+
+// The Home tab: a navigation stack whose root is the dashboard scrolling under the home bar, and
+// whose pushed screens are one book (at most 820 wide) and one page in the reader (at most 2200),
+// each with the window's back button. It presents the create-book, profile, tutorials and
+// training sheets, and loads the books list each time the dashboard comes on screen (once it has
+// loaded, only a pull or F5 loads it again).
+namespace vesk::home {
+
+class HomeBar;
+class HomeDashboard;
+
+struct HomeStores
+{
+    AuthStore *auth = nullptr;
+    AppSettings *settings = nullptr;
+    WordsStore *words = nullptr;
+    BooksStore *books = nullptr;
+};
+
+// The screens of other areas the Home tab opens. Each returns the content of a sheet or a pushed
+// screen; an entry the program doesn't give shows the kit's placeholder.
+struct HomePresenters
+{
+    using Dismiss = std::function<void()>;
+    // The window's own account and tutorials sheets, when it keeps them (it reopens the account
+    // sheet after a language switch); else the contents below are presented here.
+    std::function<void()> openProfile;
+    std::function<void()> openTutorials;
+    std::function<QWidget *(Dismiss dismiss)> training; // full-size sheet
+    std::function<QWidget *(Dismiss dismiss)> profile;
+    std::function<QWidget *(Dismiss dismiss)> tutorials;
+    // The create-book sheet; `created` is called with the new book (the sheet closes itself).
+    std::function<QWidget *(Dismiss dismiss, std::function<void(const Book &)> created)> createBook;
+    // One book's screen; `open` pushes a further screen (a page of the book) on the same stack.
+    std::function<QWidget *(const QString &bookId, std::function<void(const BooksRoute &)> open)> book;
+    std::function<QWidget *(const QString &bookId, const QString &pageId)> page;
+};
+
+struct BooksHomeStyle
+{
+    static constexpr int bookWidth = 820;
+    static constexpr int pageWidth = 2200;
+    static constexpr qreal pullThreshold = 60;
+};
+
+class BooksHomeView : public QWidget
+{
+    Q_OBJECT
+public:
+    BooksHomeView(HomeStores stores, HomePresenters presenters, QWidget *parent = nullptr);
+    ~BooksHomeView() override;
+
+    ui::NavStack *stack() const { return m_stack; }
+    HomeDashboard *dashboard() const { return m_dashboard; }
+    HomeBar *bar() const { return m_bar; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    // The routes pushed above the dashboard, oldest first.
+    QList<BooksRoute> path() const { return m_path; }
+    void open(const BooksRoute &route);
+
+    void showCreate();
+    void showProfile();
+    void showTutorials();
+    void showTraining();
+    // The sheet presented last, while it is open.
+    ui::Sheet *currentSheet() const { return m_sheet; }
+
+    // A forced reload of the books list, as pull to refresh and F5 run it; a reload that is
+    // still running is not started twice.
+    void refresh();
+    bool isRefreshing() const { return m_refreshing; }
+
+private:
+    friend class HomeRoot;
+    void rootAppeared();
+    void rootDisappeared();
+    QWidget *routeScreen(const BooksRoute &route);
+    ui::Sheet *present(QWidget *content, ui::SheetKind kind);
+    QWidget *placeholder(const QString &title, HomePresenters::Dismiss dismiss);
+
+    HomeStores m_stores;
+    HomePresenters m_presenters;
+    ui::NavStack *m_stack;
+    HomeBar *m_bar;
+    HomeDashboard *m_dashboard;
+    QScrollArea *m_scroll;
+    ui::PullToRefresh *m_pull;
+    QList<BooksRoute> m_path;
+    QPointer<ui::Sheet> m_sheet;
+    bool m_refreshing = false;
+};
+
+} // namespace vesk::home

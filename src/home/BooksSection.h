@@ -1,0 +1,130 @@
+#pragma once
+
+#include "books/BookRecords.h"
+#include "ui/Paint.h"
+
+#include <QWidget>
+
+class QLabel;
+
+namespace vesk {
+class BooksStore;
+}
+namespace vesk::ui {
+class BookCover;
+class IconCapsuleButton;
+class Spinner;
+}
+
+// The library block of the Home tab: a header with the number of books and a create button,
+// then the grid of book tiles closed by a dashed tile that creates a book (a spinner instead
+// while the very first load of an empty list runs).
+namespace vesk::home {
+
+struct BooksSectionStyle
+{
+    static constexpr int spacing = 18;
+    static constexpr int minColumn = 250;
+    static constexpr int gap = 14;
+    static constexpr int tilePad = 14;
+    static constexpr int tileRadius = 20;
+    static constexpr QSize cover{64, 85};
+    static constexpr int coverRadius = 10;
+    static constexpr qreal coverLetter = 22;
+    static constexpr int tileHeight = 85 + 2 * 14;
+    static constexpr int spinnerTop = 30;
+
+    // The number of columns of at least minColumn, gap apart, that fit a width.
+    static int columns(int width) { return std::max(1, (width + gap) / (minColumn + gap)); }
+};
+
+// One book: its cover, its title on one line, the page line and a chevron. The whole tile is the
+// button.
+class BookTile : public ui::HoverButton
+{
+    Q_OBJECT
+public:
+    explicit BookTile(const Book &book, QWidget *parent = nullptr);
+    const QString &bookId() const { return m_id; }
+    QString pageLine() const { return m_pageLine; }
+    ui::BookCover *cover() const { return m_cover; }
+    QSize sizeHint() const override;
+    // "No pages yet" for an unknown count or one below 1, else the page count.
+    static QString pageLineFor(const std::optional<qint64> &pageCount);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    QString m_id;
+    QString m_title;
+    QString m_pageLine;
+    ui::BookCover *m_cover;
+};
+
+// The dashed tile after the books that creates one.
+class CreateBookTile : public ui::HoverButton
+{
+    Q_OBJECT
+public:
+    explicit CreateBookTile(QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+// The tiles in columns at least 250 wide, 14 apart (rows too), as tall as its rows.
+class BooksGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BooksGrid(QWidget *parent = nullptr);
+    void setTiles(const QList<QWidget *> &tiles);
+    QList<QWidget *> tiles() const { return m_tiles; }
+    int columnCount() const { return BooksSectionStyle::columns(width()); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    void place();
+    QList<QWidget *> m_tiles;
+};
+
+class BooksSection : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit BooksSection(BooksStore &store, QWidget *parent = nullptr);
+
+    QLabel *countLabel() const { return m_count; }
+    ui::IconCapsuleButton *createButton() const { return m_create; }
+    BooksGrid *grid() const { return m_grid; }
+    ui::Spinner *spinner() const { return m_spinner; }
+    bool showsSpinner() const;
+    QList<BookTile *> bookTiles() const;
+    CreateBookTile *createTile() const;
+
+Q_SIGNALS:
+    void bookRequested(const QString &bookId);
+    void createRequested();
+
+private:
+    void rebuildTiles();
+    void refreshContent();
+
+    BooksStore &m_store;
+    QLabel *m_count;
+    ui::IconCapsuleButton *m_create;
+    QWidget *m_spinnerRow;
+    ui::Spinner *m_spinner;
+    BooksGrid *m_grid;
+};
+
+} // namespace vesk::home

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/i18n/Localization.h"
+#include "ui/Paint.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+
+namespace vesk {
+class AuthStore;
+class AppSettings;
+}
+namespace vesk::ui {
+class AvatarView;
+class IconCapsuleButton;
+}
+
+// The strip across the top of the Home tab: the logo and name, the tutorials button, the
+// interface-language button with its menu, and the account button (avatar and name).
+namespace vesk::home {
+
+struct HomeBarStyle
+{
+    static constexpr int padX = 24;
+    static constexpr int padY = 10;
+    static constexpr int spacing = 12;
+    static constexpr int logoSize = 32;
+    static constexpr qreal nameSize = 19;
+    static constexpr int avatarSize = 32;
+    static constexpr int menuWidth = 190;
+    static constexpr int menuRowHeight = 34;
+    static constexpr int menuPad = 6;
+    static constexpr int menuSpacing = 2;
+};
+
+// The popup of the language button: one row per language, a check mark on the current one.
+// A choice sets the language and closes the menu; so does a click outside (choosing nothing).
+class LanguageMenu : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LanguageMenu(AppSettings &settings, QWidget *parent = nullptr);
+    QAbstractButton *row(AppLang lang) const;
+    // Whether the row shows the check mark.
+    bool isChecked(AppLang lang) const;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    AppSettings &m_settings;
+    QList<QAbstractButton *> m_rows;
+};
+
+class HomeBar : public QWidget
+{
+    Q_OBJECT
+public:
+    HomeBar(AuthStore &auth, AppSettings &settings, QWidget *parent = nullptr);
+
+    ui::IconCapsuleButton *tutorialsButton() const { return m_tutorials; }
+    ui::IconCapsuleButton *languageButton() const { return m_language; }
+    ui::IconCapsuleButton *accountButton() const { return m_account; }
+    ui::AvatarView *avatar() const { return m_avatar; }
+    // The language menu while it is open.
+    LanguageMenu *languageMenu() const { return m_menu; }
+    void showLanguageMenu();
+
+Q_SIGNALS:
+    void tutorialsRequested();
+    void profileRequested();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void refreshUser();
+
+    AuthStore &m_auth;
+    AppSettings &m_settings;
+    ui::IconCapsuleButton *m_tutorials;
+    ui::IconCapsuleButton *m_language;
+    ui::IconCapsuleButton *m_account;
+    ui::AvatarView *m_avatar;
+    QPointer<LanguageMenu> m_menu;
+};
+
+} // namespace vesk::home

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "home/HomeModel.h"
+#include "ui/Paint.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QTimer;
+
+namespace vesk {
+class AuthStore;
+class BooksStore;
+class WordsStore;
+}
+namespace vesk::ui {
+class BookCover;
+class IconCapsuleButton;
+}
+
+// The content of the Home tab: the date and greeting, the continue-reading card, the today card
+// (words due for review, the list by learning status, the training button, the streak) and the
+// books section. Each time it comes on screen it loads the word list (once), the statistics
+// (every time) and the pages of the book to continue (when not cached).
+namespace vesk::home {
+
+class BooksSection;
+
+struct DashboardStyle
+{
+    static constexpr int spacing = 36;
+    static constexpr int cardSpacing = 16;
+    static constexpr int cardRadius = 24;
+    static constexpr int cardPad = 24;
+    static constexpr QSize bigCover{132, 176};
+    static constexpr int todayMinWidth = 380;
+    static constexpr int todayMinHeight = 224;
+    static constexpr int buttonHeight = 44;
+    // The status colours of the bar and legend: to learn, learning, learnt.
+    static constexpr QRgb learningColor = 0xFFFFD60A;
+    static constexpr QRgb learnedColor = 0xFF34C759;
+    static constexpr QRgb startTextColor = 0xFF111114;
+    static constexpr QRgb flameColor = 0xFFFF9500;
+};
+
+// The two-line label of titles and page text: wraps, and cuts the last line with an ellipsis.
+class ClampedLabel : public QWidget
+{
+    Q_OBJECT
+public:
+    ClampedLabel(const QFont &font, ui::ColorToken color, int maxLines, qreal lineSpacing = 0, QWidget *parent = nullptr);
+    void setText(const QString &text);
+    QString text() const { return m_text; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QStringList lines(int width) const;
+    QString m_text;
+    QFont m_font;
+    ui::ColorToken m_color;
+    int m_maxLines;
+    qreal m_lineSpacing;
+};
+
+class ContinueReadingCard : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ContinueReadingCard(QWidget *parent = nullptr);
+    void setBook(const Book &book, const std::optional<BookPage> &page);
+    const QString &bookId() const { return m_bookId; }
+    std::optional<BookPage> page() const { return m_page; }
+    QAbstractButton *coverButton() const { return m_coverButton; }
+    ui::IconCapsuleButton *continueButton() const { return m_continue; }
+    ui::IconCapsuleButton *addPageButton() const { return m_addPage; }
+    QLabel *pageLabel() const { return m_pageLabel; }
+    ClampedLabel *pageText() const { return m_pageText; }
+
+Q_SIGNALS:
+    void bookRequested(const QString &bookId);
+    void pageRequested(const QString &bookId, const QString &pageId);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString m_bookId;
+    std::optional<BookPage> m_page;
+    QAbstractButton *m_coverButton;
+    ui::BookCover *m_cover;
+    ClampedLabel *m_title;
+    QLabel *m_pageLabel;
+    ClampedLabel *m_pageText;
+    ui::IconCapsuleButton *m_continue;
+    ui::IconCapsuleButton *m_addPage;
+};
+
+class TodayCard : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TodayCard(QWidget *parent = nullptr);
+    void setValues(int reviewCount, const StatusCounts &counts, bool hasWords, std::optional<qint64> streak);
+    int reviewCount() const { return m_review; }
+    StatusCounts counts() const { return m_counts; }
+    std::optional<qint64> streak() const { return m_streak; }
+    ui::IconCapsuleButton *startButton() const { return m_start; }
+    // The legend's entries as shown ("To learn 3").
+    QStringList legend() const;
+    // The widths of the three segments for a bar `width` wide.
+    QList<qreal> segmentWidths(qreal width) const;
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return false; }
+
+Q_SIGNALS:
+    void startRequested();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
+
+private:
+    int m_review = 0;
+    StatusCounts m_counts;
+    std::optional<qint64> m_streak;
+    ui::IconCapsuleButton *m_start;
+};
+
+class HomeDashboard : public QWidget
+{
+    Q_OBJECT
+public:
+    HomeDashboard(AuthStore &auth, WordsStore &words, BooksStore &books, QWidget *parent = nullptr);
+    ~HomeDashboard() override;
+
+    // Starts (and stops) the work bound to being on screen.
+    void appeared();
+    void disappeared();
+
+    QLabel *dateLabel() const { return m_date; }
+    ClampedLabel *greetingLabel() const { return m_greeting; }
+    ContinueReadingCard *continueCard() const { return m_continue; }
+    TodayCard *todayCard() const { return m_today; }
+    BooksSection *booksSection() const { return m_books; }
+    bool hasStats() const { return m_streak.has_value(); }
+
+Q_SIGNALS:
+    void bookRequested(const QString &bookId);
+    void pageRequested(const QString &bookId, const QString &pageId);
+    void createRequested();
+    void trainingRequested();
+
+private:
+    void refreshHeader();
+    void refreshContinue();
+    void refreshToday();
+    void loadStats();
+    void loadContinueDetail();
+    void scheduleHourTick();
+
+    AuthStore &m_auth;
+    WordsStore &m_words;
+    BooksStore &m_store;
+    QLabel *m_date;
+    ClampedLabel *m_greeting;
+    ContinueReadingCard *m_continue;
+    TodayCard *m_today;
+    BooksSection *m_books;
+    QTimer *m_hourTimer;
+
+    std::optional<qint64> m_streak;
+    bool m_onScreen = false;
+    quint64 m_appearance = 0;            // bumped at each appearance and disappearance
+    std::optional<QString> m_detailKey; // the continue-reading id the detail task last ran for
+    bool m_detailRan = false;           // whether it ran in this appearance
+};
+
+} // namespace vesk::home

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "profile/ProfileServices.h"
+
+#include <QPair>
+#include <QWidget>
+
+class QAbstractButton;
+class QLabel;
+
+namespace vesk {
+class AppSettings;
+}
+namespace vesk::auth {
+class ErrorText;
+}
+namespace vesk::ui {
+class PrimaryButton;
+class VQField;
+}
+
+// The small pages of the profile: the password change, the interface language and help.
+namespace vesk::profile {
+
+// Three secure fields and the update button; a refused update shows its message inline and
+// keeps the fields; success shows a toast and goes back.
+class UpdatePasswordView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit UpdatePasswordView(ProfileServices services, QWidget *parent = nullptr);
+
+    ui::VQField *currentField() const { return m_current; }
+    ui::VQField *newField() const { return m_new; }
+    ui::VQField *confirmField() const { return m_confirm; }
+    ui::PrimaryButton *updateButton() const { return m_update; }
+    auth::ErrorText *errorLine() const { return m_error; }
+    bool isSaving() const { return m_saving; }
+    bool canSubmit() const;
+
+    void submit();
+
+private:
+    void refreshButton();
+
+    ProfileServices m_services;
+    ui::VQField *m_current;
+    ui::VQField *m_new;
+    ui::VQField *m_confirm;
+    auth::ErrorText *m_error;
+    ui::PrimaryButton *m_update;
+    bool m_saving = false;
+};
+
+// English and Русский, the checkmark on the current one. A choice becomes the interface
+// language; the page stays (the window's content is rebuilt around it).
+class LanguageView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LanguageView(AppSettings *settings, QWidget *parent = nullptr);
+    QAbstractButton *row(int index) const; // 0 English, 1 Русский
+    bool isChecked(int index) const;
+
+private:
+    void refresh();
+    AppSettings *m_settings;
+    QList<QAbstractButton *> m_rows;
+};
+
+using FaqEntry = QPair<QString, QString>; // question, answer
+
+// The five questions of the help page.
+QList<FaqEntry> defaultFaq();
+
+// The support e-mail row and the questions with their answers.
+class HelpView : public QWidget
+{
+    Q_OBJECT
+public:
+    HelpView(QList<FaqEntry> faq, wordcard::UrlOpener openUrl, QWidget *parent = nullptr);
+    QAbstractButton *mailButton() const { return m_mail; }
+    QStringList questions() const;
+
+private:
+    QAbstractButton *m_mail;
+    QList<QLabel *> m_questions;
+};
+
+} // namespace vesk::profile

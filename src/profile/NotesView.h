@@ -1,0 +1,85 @@
+#pragma once
+
+#include "profile/NotesAPI.h"
+#include "ui/Sheets.h"
+#include "wordcard/LimitedEditorSheet.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractButton;
+class QVBoxLayout;
+
+namespace vesk::ui {
+class ToastCenter;
+class FoxEmptyState;
+class Spinner;
+}
+
+// The learner's personal notes: the list in the back end's order (each row opens the editor;
+// its context menu copies or deletes it, and so does the Delete key), the add button, and
+// the state over the list (a spinner on the first load, the sad fox when the load failed with
+// nothing listed, the idle fox when there is nothing yet). Each appearance loads again.
+namespace vesk::profile {
+
+class NotesView : public QWidget, public ui::NavPage
+{
+    Q_OBJECT
+public:
+    enum class State { Loading, Failed, Empty, List };
+
+    explicit NotesView(ui::ToastCenter *toast, QWidget *parent = nullptr);
+    ~NotesView() override;
+
+    void appeared() override;
+
+    const QList<UserNote> &notes() const { return m_notes; }
+    bool isLoaded() const { return m_loaded; }
+    bool hasFailed() const { return m_failed; }
+    State state() const;
+    QAbstractButton *addButton() const { return m_add; }
+    QList<QAbstractButton *> rows() const;
+    QWidget *stateView() const { return m_stateView; }
+    QWidget *editor() const { return m_editor; }
+
+    // What the row actions do.
+    QCoro::Task<> load();
+    void openEditor(std::optional<UserNote> note);
+    void copy(const UserNote &note);
+    void remove(const UserNote &note);
+
+Q_SIGNALS:
+    void loadFinished();
+
+private:
+    void showNotes();
+    void showState();
+
+    ui::ToastCenter *m_toast;
+    QList<UserNote> m_notes;
+    bool m_loaded = false;
+    bool m_failed = false;
+    quint64 m_loads = 0;
+    QAbstractButton *m_add;
+    QVBoxLayout *m_list;
+    QWidget *m_listHolder;
+    QWidget *m_overlay;
+    QPointer<QWidget> m_stateView;
+    QPointer<QWidget> m_editor;
+};
+
+// Writes a new note or changes one: 5000 characters at most, counted as the learner sees them.
+// Save sends the trimmed text; after a success the screen's reload runs to its end before the
+// sheet closes; a failure keeps the text and shows an error toast.
+class UserNoteEditor : public wordcard::LimitedEditorSheet
+{
+    Q_OBJECT
+public:
+    static constexpr int kLimit = 5000;
+    UserNoteEditor(std::optional<UserNote> note, std::function<QCoro::Task<>()> onSaved, ui::ToastCenter *toast,
+                   QWidget *parent = nullptr);
+};
+
+} // namespace vesk::profile

@@ -1,0 +1,657 @@
+#include "profile/NotificationSettingsView.h"
+
+#include "profile/ProfilePage.h"
+
+#include "core/i18n/Localization.h"
+#include "core/net/APIError.h"
+#include "ui/Buttons.h"
+#include "ui/Components.h"
+#include "ui/Spinner.h"
+#include "ui/Theme.h"
+#include "ui/Widgets.h"
+#include "ui/fox/FoxEmptyState.h"
+#include "words/WordsStore.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace vesk::profile {
+
+namespace {
+
+constexpr int kAuthorized = 2;
+
+QString source(const NotificationSettings &s)
+{
+    return s.wordSource;
+}
+
+// An action of the page: a white symbol on a tile of the tint, the title over the subtitle.
+class ActionRow : public ui::HoverButton
+{
+public:
+    ActionRow(QWidget *parent) : ui::HoverButton(parent)
+    {
+        wrapToWidth(this);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 10, 14, 10);
+        row->setSpacing(12);
+        m_tileHolder = new QHBoxLayout;
+        m_tileHolder->setContentsMargins(0, 0, 0, 0);
+        row->addLayout(m_tileHolder);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        m_title = ui::label(QString(), 15, QFont::DemiBold, ui::ColorToken::TextPrimary, this);
+        m_subtitle = ui::label(QString(), 12, QFont::Normal, ui::ColorToken::TextSecondary, this);
+        texts->addWidget(m_title);
+        texts->addWidget(m_subtitle);
+        row->addLayout(texts, 1);
+    }
+    void show(const QString &icon, ui::ColorToken tint, const QString &title, const QString &subtitle)
+    {
+        if (icon != m_icon || tint != m_tint) {
+            delete m_tile;
+            m_tile = new IconTile(icon, tint, 40, 18, 14, IconTile::Backdrop::Solid, ui::ColorToken::Fill, this);
+            m_tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+            m_tileHolder->addWidget(m_tile);
+            m_icon = icon;
+            m_tint = tint;
+        }
+        m_title->setText(title);
+        m_subtitle->setText(subtitle);
+        setAccessibleName(title);
+        for (QWidget *child : {static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_subtitle)})
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QString title() const { return m_title->text(); }
+    QString icon() const { return m_icon; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 14, 14);
+        p.setOpacity(isEnabled() ? 1.0 : 0.5);
+        p.fillPath(path, isDown() ? ui::Theme::fill() : ui::Theme::surface());
+        if (isHovered() && !isDown() && isEnabled())
+            p.fillPath(path, ui::withAlpha(ui::Theme::fill(), 0.6));
+    }
+
+private:
+    QHBoxLayout *m_tileHolder;
+    QWidget *m_tile = nullptr;
+    QString m_icon;
+    ui::ColorToken m_tint = ui::ColorToken::Accent;
+    QLabel *m_title;
+    QLabel *m_subtitle;
+};
+
+// A row with a title at the leading edge and a value at the trailing one.
+class ValueRow : public ui::HoverButton
+{
+public:
+    explicit ValueRow(QWidget *parent) : ui::HoverButton(parent)
+    {
+        wrapToWidth(this);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 12, 14, 12);
+        row->setSpacing(12);
+        m_title = ui::label(QString(), 15, QFont::Normal, ui::ColorToken::TextPrimary, this);
+        m_value = ui::label(QString(), 13, QFont::Normal, ui::ColorToken::TextSecondary, this);
+        m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(m_title, 1);
+        row->addWidget(m_value, 1);
+        for (QWidget *child : findChildren<QWidget *>())
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void show(const QString &title, const QString &value)
+    {
+        m_title->setText(title);
+        m_value->setText(value);
+        setAccessibleName(title + QStringLiteral(": ") + value);
+    }
+    QString value() const { return m_value->text(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 14, 14);
+        p.fillPath(path, isDown() ? ui::Theme::fill() : ui::Theme::surface());
+        if (isHovered() && !isDown())
+            p.fillPath(path, ui::withAlpha(ui::Theme::fill(), 0.6));
+    }
+
+private:
+    QLabel *m_title;
+    QLabel *m_value;
+};
+
+class Dot : public QWidget
+{
+public:
+    explicit Dot(QWidget *parent) : QWidget(parent)
+    {
+        setFixedSize(10, 10);
+        ui::repaintOnThemeChange(this);
+    }
+    void setSuccess(bool success)
+    {
+        m_success = success;
+        update();
+    }
+    bool isSuccess() const { return m_success; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(m_success ? ui::Theme::success() : ui::Theme::danger());
+        p.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    bool m_success = false;
+};
+
+// The page's one message: its title, the text and "OK".
+QWidget *messageSheet(const QString &text)
+{
+    auto *box = new QWidget;
+    ui::fillBackground(box, ui::ColorToken::Background);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(24, 28, 24, 20);
+    column->setSpacing(12);
+    column->addWidget(ui::label(localized(QStringLiteral("notifications.testSentTitle")), 18, QFont::Bold,
+                                ui::ColorToken::TextPrimary, box));
+    QLabel *body = ui::label(text, 14, QFont::Normal, ui::ColorToken::TextSecondary, box);
+    body->setObjectName(QStringLiteral("messageText"));
+    column->addWidget(body);
+    auto *ok = new ui::PrimaryButton(QStringLiteral("OK"), box);
+    ok->setObjectName(QStringLiteral("messageOk"));
+    QObject::connect(ok, &QAbstractButton::clicked, box, [box] { ui::dismiss(box); });
+    column->addWidget(ok);
+    box->setMinimumWidth(380);
+    ui::setSheetFitsContent(box);
+    return box;
+}
+
+} // namespace
+
+NotificationSettingsView::NotificationSettingsView(WordsStore *words, NotificationAccess access, QWidget *parent)
+    : QWidget(parent)
+    , m_store(words)
+    , m_access(std::move(access))
+{
+    setObjectName(QStringLiteral("notificationSettingsView"));
+    QVBoxLayout *column = scrollColumn(this, 12);
+    QWidget *content = column->parentWidget();
+
+    auto *permissionRow = new QHBoxLayout;
+    permissionRow->setSpacing(8);
+    auto *dot = new Dot(content);
+    m_dot = dot;
+    permissionRow->addWidget(dot);
+    m_permissionText = ui::label(QString(), 13, QFont::DemiBold, ui::ColorToken::TextPrimary, content);
+    m_permissionText->setObjectName(QStringLiteral("permissionText"));
+    permissionRow->addWidget(m_permissionText, 1);
+    column->addLayout(permissionRow);
+    m_status = ui::label(QString(), 13, QFont::Normal, ui::ColorToken::TextSecondary, content);
+    m_status->setObjectName(QStringLiteral("statusText"));
+    column->addWidget(m_status);
+
+    column->addSpacing(8);
+    QLabel *actions = ui::label(localized(QStringLiteral("notifications.actions")), 12, QFont::DemiBold,
+                                ui::ColorToken::TextSecondary, content);
+    column->addWidget(actions);
+
+    auto *request = new ActionRow(content);
+    request->setObjectName(QStringLiteral("requestRow"));
+    request->show(QStringLiteral("bell.badge"), ui::ColorToken::Accent, localized(QStringLiteral("notifications.requestPermission")),
+                  localized(QStringLiteral("notifications.requestPermissionDesc")));
+    m_request = request;
+    connect(request, &QAbstractButton::clicked, this, [this] {
+        runAction([this]() -> QCoro::Task<> { co_await requestPermission(); });
+    });
+    column->addWidget(request);
+
+    m_spinner = new ui::Spinner(content, 24);
+    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
+
+    auto *toggle = new ActionRow(content);
+    toggle->setObjectName(QStringLiteral("toggleRow"));
+    m_toggle = toggle;
+    connect(toggle, &QAbstractButton::clicked, this, [this] { runAction([this] { return toggleEnabled(); }); });
+    column->addWidget(toggle);
+
+    m_sourceRow = new QWidget(content);
+    auto *sourceLine = new QHBoxLayout(m_sourceRow);
+    sourceLine->setContentsMargins(14, 4, 4, 4);
+    sourceLine->addWidget(ui::label(localized(QStringLiteral("notifications.wordSource")), 15, QFont::Normal,
+                                    ui::ColorToken::TextPrimary, m_sourceRow), 1);
+    m_source = new QComboBox(m_sourceRow);
+    m_source->setObjectName(QStringLiteral("sourcePicker"));
+    m_source->addItem(localized(QStringLiteral("notifications.sourceRecent")), QStringLiteral("recent"));
+    m_source->addItem(localized(QStringLiteral("notifications.sourceCustom")), QStringLiteral("custom"));
+    connect(m_source, &QComboBox::activated, this, [this](int index) {
+        NotificationSettingsUpdate update;
+        update.wordSource = m_source->itemData(index).toString();
+        // The picker shows what the back end holds: it moves when the reply arrives.
+        refresh();
+        applyUpdate(std::move(update));
+    });
+    sourceLine->addWidget(m_source);
+    column->addWidget(m_sourceRow);
+
+    auto *count = new ValueRow(content);
+    count->setObjectName(QStringLiteral("countRow"));
+    m_count = count;
+    connect(count, &QAbstractButton::clicked, this, [this] {
+        QMenu menu(this);
+        for (int n : kCounts) {
+            QAction *a = menu.addAction(localized(QStringLiteral("notifications.recentCountOption"), {{QStringLiteral("count"), n}}));
+            connect(a, &QAction::triggered, this, [this, n] { chooseCount(n); });
+        }
+        menu.exec(m_count->mapToGlobal(QPoint(m_count->width() - 160, m_count->height())));
+    });
+    column->addWidget(count);
+
+    auto *wordsRow = new ValueRow(content);
+    wordsRow->setObjectName(QStringLiteral("wordsRow"));
+    m_words = wordsRow;
+    connect(wordsRow, &QAbstractButton::clicked, this, &NotificationSettingsView::openChooser);
+    column->addWidget(wordsRow);
+
+    auto *test = new ActionRow(content);
+    test->setObjectName(QStringLiteral("testRow"));
+    test->show(QStringLiteral("paperplane"), ui::ColorToken::Warning, localized(QStringLiteral("notifications.sendTest")),
+               localized(QStringLiteral("notifications.sendTestDesc")));
+    m_test = test;
+    connect(test, &QAbstractButton::clicked, this, [this] { runAction([this] { return sendTest(); }); });
+    column->addWidget(test);
+    column->addStretch(1);
+    refresh();
+}
+
+NotificationSettingsView::~NotificationSettingsView()
+{
+    ++m_generation;
+}
+
+void NotificationSettingsView::appeared()
+{
+    load();
+}
+
+void NotificationSettingsView::readPermission()
+{
+    m_permission = m_access.permission ? std::optional<int>(m_access.permission()) : std::optional<int>(0);
+}
+
+QCoro::Task<> NotificationSettingsView::load()
+{
+    QPointer<NotificationSettingsView> self(this);
+    const quint64 generation = m_generation;
+    readPermission();
+    refresh();
+    if (m_store)
+        co_await m_store->load(false);
+    if (!self || m_generation != generation)
+        co_return;
+    std::optional<NotificationSettings> loaded;
+    try {
+        loaded = co_await fetchNotificationSettings();
+    } catch (...) {
+        loaded.reset();
+    }
+    if (!self || m_generation != generation)
+        co_return;
+    m_settings = loaded;
+    refresh();
+}
+
+QCoro::Task<bool> NotificationSettingsView::requestPermission()
+{
+    QPointer<NotificationSettingsView> self(this);
+    // On the desktop asking shows nothing: the answer is the one the notification server gives.
+    const int status = m_access.permission ? m_access.permission() : 0;
+    const bool granted = status == kAuthorized || status == 3 || status == 4;
+    m_permission = status;
+    refresh();
+    if (granted) {
+        if (m_access.registerIfAuthorized)
+            co_await m_access.registerIfAuthorized();
+    } else {
+        setMessage(localized(QStringLiteral("notifications.permDeniedDesc")));
+    }
+    co_return granted;
+}
+
+QCoro::Task<> NotificationSettingsView::toggleEnabled()
+{
+    if (!m_settings)
+        co_return;
+    QPointer<NotificationSettingsView> self(this);
+    if (m_settings->enabled) {
+        NotificationSettingsUpdate update;
+        update.enabled = false;
+        co_await applyUpdate(std::move(update));
+        co_return;
+    }
+    const bool granted = co_await requestPermission();
+    if (!self || !granted)
+        co_return;
+    NotificationSettingsUpdate update;
+    update.enabled = true;
+    co_await applyUpdate(std::move(update));
+}
+
+QCoro::Task<> NotificationSettingsView::applyUpdate(NotificationSettingsUpdate update)
+{
+    QPointer<NotificationSettingsView> self(this);
+    std::optional<NotificationSettings> saved;
+    QString failure;
+    try {
+        saved = co_await updateNotificationSettings(std::move(update));
+    } catch (const std::exception &e) {
+        failure = describe(e);
+    }
+    if (!self)
+        co_return;
+    if (saved)
+        m_settings = saved;
+    // The rows and the picker show what the back end holds, after a failure too.
+    refresh();
+}
+
+QCoro::Task<> NotificationSettingsView::sendTest()
+{
+    QPointer<NotificationSettingsView> self(this);
+    const bool granted = co_await requestPermission();
+    if (!self || !granted)
+        co_return;
+    std::optional<QString> text;
+    try {
+        const QString word = co_await sendTestNotification();
+        text = localized(QStringLiteral("notifications.testSentDesc"), {{QStringLiteral("word"), word}});
+    } catch (const std::exception &e) {
+        text = describe(e);
+    }
+    if (self)
+        setMessage(text);
+}
+
+void NotificationSettingsView::chooseCount(int count)
+{
+    NotificationSettingsUpdate update;
+    update.wordSource = QStringLiteral("recent");
+    update.recentCount = count;
+    applyUpdate(std::move(update));
+}
+
+void NotificationSettingsView::openChooser()
+{
+    if (m_chooser)
+        return;
+    QSet<QString> initial;
+    if (m_settings)
+        initial = QSet<QString>(m_settings->customWordIds.begin(), m_settings->customWordIds.end());
+    QPointer<NotificationSettingsView> self(this);
+    auto *sheet = new ChooseWordsSheet(m_store, initial, [self](QSet<QString> chosen) {
+        if (!self)
+            return;
+        NotificationSettingsUpdate update;
+        update.wordSource = QStringLiteral("custom");
+        update.wordIds = QList<QString>(chosen.begin(), chosen.end());
+        self->applyUpdate(std::move(update));
+    });
+    m_chooser = sheet;
+    ui::Sheet::present(this, sheet, ui::SheetKind::Standard);
+}
+
+void NotificationSettingsView::runAction(std::function<QCoro::Task<>()> work)
+{
+    if (m_busy)
+        return;
+    m_busy = true;
+    refresh();
+    [](QPointer<NotificationSettingsView> self, std::function<QCoro::Task<>()> work) -> QCoro::Task<> {
+        co_await work();
+        if (!self)
+            co_return;
+        self->m_busy = false;
+        self->refresh();
+    }(QPointer<NotificationSettingsView>(this), std::move(work));
+}
+
+void NotificationSettingsView::setMessage(std::optional<QString> message)
+{
+    m_message = std::move(message);
+    if (m_alert)
+        m_alert->close();
+    if (!m_message)
+        return;
+    QWidget *box = messageSheet(*m_message);
+    ui::Sheet *sheet = ui::Sheet::present(this, box, ui::SheetKind::Standard);
+    QPointer<NotificationSettingsView> self(this);
+    connect(sheet, &ui::Sheet::closed, this, [self] {
+        if (self)
+            self->m_message.reset();
+    });
+    m_alert = sheet;
+}
+
+QString NotificationSettingsView::permissionText() const
+{
+    return m_permissionText->text();
+}
+
+bool NotificationSettingsView::permissionDotIsSuccess() const
+{
+    return static_cast<Dot *>(m_dot)->isSuccess();
+}
+
+QString NotificationSettingsView::statusText() const
+{
+    return m_status->isHidden() ? QString() : m_status->text();
+}
+
+void NotificationSettingsView::refresh()
+{
+    QString key = QStringLiteral("notifications.permissionChecking");
+    if (m_permission)
+        key = *m_permission >= kAuthorized ? QStringLiteral("notifications.permissionGranted")
+                                           : QStringLiteral("notifications.permissionDenied");
+    m_permissionText->setText(localized(key));
+    static_cast<Dot *>(m_dot)->setSuccess(m_permission == kAuthorized);
+    m_request->setVisible(m_permission != kAuthorized);
+
+    const bool have = m_settings.has_value();
+    m_status->setVisible(have);
+    m_spinner->setVisible(!have);
+    for (QWidget *w : {static_cast<QWidget *>(m_toggle), m_sourceRow, static_cast<QWidget *>(m_count),
+                       static_cast<QWidget *>(m_words), static_cast<QWidget *>(m_test)})
+        w->setVisible(have);
+    for (QAbstractButton *b : {m_request, m_toggle, m_test})
+        b->setEnabled(!m_busy);
+    if (!have)
+        return;
+    const NotificationSettings &s = *m_settings;
+    m_status->setText(s.enabled ? localized(QStringLiteral("notifications.statusOn"),
+                                            {{QStringLiteral("hours"), s.intervalHours.value_or(2)}})
+                                : localized(QStringLiteral("notifications.statusOff")));
+    auto *toggle = static_cast<ActionRow *>(m_toggle);
+    if (s.enabled)
+        toggle->show(QStringLiteral("bell.slash"), ui::ColorToken::Success, localized(QStringLiteral("notifications.disable")),
+                     localized(QStringLiteral("notifications.disableDesc")));
+    else
+        toggle->show(QStringLiteral("bell"), ui::ColorToken::Success, localized(QStringLiteral("notifications.enable")),
+                     localized(QStringLiteral("notifications.enableDesc")));
+    const int index = source(s) == QLatin1String("recent") ? 0 : (source(s) == QLatin1String("custom") ? 1 : -1);
+    m_source->setCurrentIndex(index);
+    const bool recent = source(s) == QLatin1String("recent");
+    m_count->setVisible(recent);
+    m_words->setVisible(!recent);
+    static_cast<ValueRow *>(m_count)->show(localized(QStringLiteral("notifications.recentCount")),
+                                           localized(QStringLiteral("notifications.recentCountOption"),
+                                                     {{QStringLiteral("count"), s.recentCount}}));
+    static_cast<ValueRow *>(m_words)->show(localized(QStringLiteral("notifications.chooseWords")),
+                                           localized(QStringLiteral("notifications.chooseWordsDesc"),
+                                                     {{QStringLiteral("count"), s.customWordIds.size()}}));
+}
+
+// ---- word chooser ----
+
+namespace {
+
+class WordChoiceRow : public ui::HoverButton
+{
+public:
+    WordChoiceRow(const Word &word, bool chosen, QWidget *parent) : ui::HoverButton(parent), m_id(word.id), m_chosen(chosen)
+    {
+        wrapToWidth(this);
+        setAccessibleName(word.word);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(14, 8, 14, 8);
+        row->setSpacing(12);
+        m_mark = new QWidget(this);
+        m_mark->setFixedSize(22, 22);
+        row->addWidget(m_mark);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        QLabel *term = ui::label(word.word, 14, QFont::DemiBold, ui::ColorToken::TextPrimary, this);
+        texts->addWidget(term);
+        QLabel *translation = ui::themedLabel(word.translation, 12, QFont::Normal, ui::ColorToken::TextSecondary, this);
+        translation->setWordWrap(false);
+        translation->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        texts->addWidget(translation);
+        row->addLayout(texts, 1);
+        for (QWidget *child : findChildren<QWidget *>())
+            child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    const QString &id() const { return m_id; }
+    void setChosen(bool chosen)
+    {
+        m_chosen = chosen;
+        update();
+    }
+    bool isChosen() const { return m_chosen; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (isHovered() || isDown()) {
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()), 10, 10);
+            p.fillPath(path, isDown() ? ui::Theme::border() : ui::Theme::fill());
+        }
+        ui::icons::paint(p, QRectF(m_mark->geometry()), m_chosen ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+                         m_chosen ? ui::Theme::success() : ui::Theme::textSecondary());
+    }
+
+private:
+    QString m_id;
+    bool m_chosen;
+    QWidget *m_mark;
+};
+
+} // namespace
+
+ChooseWordsSheet::ChooseWordsSheet(WordsStore *store, QSet<QString> selected, std::function<void(QSet<QString>)> onSave,
+                                   QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_selected(std::move(selected))
+    , m_onSave(std::move(onSave))
+{
+    setObjectName(QStringLiteral("chooseWordsSheet"));
+    ui::fillBackground(this, ui::ColorToken::Background);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 16, 0, 16);
+    outer->setSpacing(8);
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(20, 0, 56, 0);
+    bar->addWidget(ui::label(localized(QStringLiteral("notifications.chooseWords")), 17, QFont::DemiBold,
+                             ui::ColorToken::TextPrimary, this), 1);
+    auto *save = new ui::LinkButton(localized(QStringLiteral("notifications.save")));
+    save->setProminent(true);
+    save->setObjectName(QStringLiteral("saveWords"));
+    m_save = save;
+    connect(save, &QAbstractButton::clicked, this, [this] {
+        if (m_onSave)
+            m_onSave(m_selected);
+        ui::dismiss(this);
+    });
+    bar->addWidget(save);
+    outer->addLayout(bar);
+    auto *content = new QWidget;
+    m_list = new QVBoxLayout(content);
+    m_list->setContentsMargins(12, 0, 12, 0);
+    m_list->setSpacing(2);
+    outer->addWidget(scrollPage(content), 1);
+    if (m_store)
+        connect(m_store, &WordsStore::wordsChanged, this, &ChooseWordsSheet::rebuild);
+    rebuild();
+}
+
+QList<QAbstractButton *> ChooseWordsSheet::rows() const
+{
+    QList<QAbstractButton *> list;
+    for (int i = 0; i < m_list->count(); ++i)
+        if (auto *b = qobject_cast<QAbstractButton *>(m_list->itemAt(i)->widget()))
+            list << b;
+    return list;
+}
+
+void ChooseWordsSheet::toggle(const QString &id)
+{
+    if (m_selected.contains(id))
+        m_selected.remove(id);
+    else
+        m_selected.insert(id);
+    for (QAbstractButton *row : rows()) {
+        auto *r = static_cast<WordChoiceRow *>(row);
+        if (r->id() == id)
+            r->setChosen(m_selected.contains(id));
+    }
+}
+
+void ChooseWordsSheet::rebuild()
+{
+    while (QLayoutItem *item = m_list->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    const QList<Word> words = m_store ? m_store->words() : QList<Word>{};
+    for (const Word &w : words) {
+        auto *row = new WordChoiceRow(w, m_selected.contains(w.id), m_list->parentWidget());
+        const QString id = w.id;
+        connect(row, &QAbstractButton::clicked, this, [this, id] { toggle(id); });
+        m_list->addWidget(row);
+    }
+    if (words.isEmpty()) {
+        auto *fox = new ui::FoxEmptyState(ui::FoxMood::Idle, localized(QStringLiteral("notifications.noWordsTitle")),
+                                          localized(QStringLiteral("notifications.noWordsDesc")), m_list->parentWidget());
+        fox->setObjectName(QStringLiteral("noWords"));
+        m_list->addWidget(fox);
+        m_empty = fox;
+    }
+    m_list->addStretch(1);
+}
+
+} // namespace vesk::profile

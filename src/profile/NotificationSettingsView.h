@@ -1,0 +1,121 @@
+#pragma once
+
+#include "profile/NotificationSettingsAPI.h"
+#include "profile/ProfileServices.h"
+#include "ui/Sheets.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QVBoxLayout;
+
+namespace vesk {
+class WordsStore;
+}
+
+// The quiz notifications' page: whether the desktop lets us show notices (and asking, which
+// on Linux only reads the answer again), the back end's settings, switching them on and off,
+// where the words come from (recent ones, how many, or hand-picked ones in the word chooser),
+// and a test notification.
+namespace vesk::profile {
+
+class NotificationSettingsView : public QWidget, public ui::NavPage
+{
+    Q_OBJECT
+public:
+    static inline const QList<int> kCounts{5, 10, 15, 20, 25, 30, 40, 50};
+
+    NotificationSettingsView(WordsStore *words, NotificationAccess access, QWidget *parent = nullptr);
+    ~NotificationSettingsView() override;
+
+    void appeared() override;
+
+    const std::optional<NotificationSettings> &settings() const { return m_settings; }
+    std::optional<int> permission() const { return m_permission; }
+    bool isBusy() const { return m_busy; }
+    std::optional<QString> message() const { return m_message; }
+
+    // What the page shows, for tests and the screen reader.
+    QString permissionText() const;
+    bool permissionDotIsSuccess() const;
+    QString statusText() const; // empty while hidden
+    QAbstractButton *requestRow() const { return m_request; }
+    QAbstractButton *toggleRow() const { return m_toggle; }
+    QAbstractButton *testRow() const { return m_test; }
+    QAbstractButton *countRow() const { return m_count; }
+    QAbstractButton *wordsRow() const { return m_words; }
+    QComboBox *sourcePicker() const { return m_source; }
+    QWidget *chooser() const { return m_chooser; }
+    QWidget *alert() const { return m_alert; }
+
+    // The page's actions.
+    QCoro::Task<> load();
+    QCoro::Task<bool> requestPermission();
+    QCoro::Task<> toggleEnabled();
+    QCoro::Task<> applyUpdate(NotificationSettingsUpdate update);
+    QCoro::Task<> sendTest();
+    void chooseCount(int count);
+    void openChooser();
+
+private:
+    void runAction(std::function<QCoro::Task<>()> work);
+    void refresh();
+    void readPermission();
+    void setMessage(std::optional<QString> message);
+
+    WordsStore *m_store;
+    NotificationAccess m_access;
+    std::optional<NotificationSettings> m_settings;
+    std::optional<int> m_permission;
+    std::optional<QString> m_message;
+    bool m_busy = false;
+    quint64 m_generation = 0;
+
+    QWidget *m_dot;
+    QLabel *m_permissionText;
+    QLabel *m_status;
+    QAbstractButton *m_request;
+    QWidget *m_spinner;
+    QAbstractButton *m_toggle;
+    QComboBox *m_source;
+    QWidget *m_sourceRow;
+    QAbstractButton *m_count;
+    QAbstractButton *m_words;
+    QAbstractButton *m_test;
+    QPointer<QWidget> m_chooser;
+    QPointer<QWidget> m_alert;
+};
+
+// The words the quiz may use when they are hand-picked: every word of the list with its mark
+// and a one-line translation; Save hands back the ticked ids (ids of words no longer listed
+// included). Closing it any other way drops the changes.
+class ChooseWordsSheet : public QWidget
+{
+    Q_OBJECT
+public:
+    ChooseWordsSheet(WordsStore *store, QSet<QString> selected, std::function<void(QSet<QString>)> onSave,
+                     QWidget *parent = nullptr);
+    const QSet<QString> &selected() const { return m_selected; }
+    QList<QAbstractButton *> rows() const;
+    QAbstractButton *saveButton() const { return m_save; }
+    QWidget *emptyState() const { return m_empty; }
+    void toggle(const QString &id);
+
+private:
+    void rebuild();
+    WordsStore *m_store;
+    QSet<QString> m_selected;
+    std::function<void(QSet<QString>)> m_onSave;
+    QVBoxLayout *m_list;
+    QAbstractButton *m_save;
+    QPointer<QWidget> m_empty;
+};
+
+} // namespace vesk::profile

@@ -1,0 +1,88 @@
+#include "profile/ProfilePage.h"
+
+#include "profile/ProfileServices.h"
+#include "ui/Components.h"
+#include "ui/Widgets.h"
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace vesk::profile {
+
+QScrollArea *scrollPage(QWidget *content)
+{
+    auto *area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ui::styleScrollBar(area->verticalScrollBar());
+    ui::fillBackground(area->viewport(), ui::ColorToken::Background);
+    ui::fillBackground(content, ui::ColorToken::Background);
+    area->setWidget(content);
+    return area;
+}
+
+IconTile::IconTile(QString icon, ui::ColorToken tint, int side, int iconSize, qreal radius, Backdrop backdrop,
+                   ui::ColorToken fill, QWidget *parent)
+    : QWidget(parent)
+    , m_icon(std::move(icon))
+    , m_tint(tint)
+    , m_iconSize(iconSize)
+    , m_radius(radius)
+    , m_backdrop(backdrop)
+    , m_fill(fill)
+{
+    setFixedSize(side, side);
+    ui::repaintOnThemeChange(this);
+}
+
+void IconTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (m_backdrop != Backdrop::None) {
+        p.setPen(Qt::NoPen);
+        QColor fill = ui::withAlpha(ui::Theme::color(m_tint), 0.1);
+        if (m_backdrop == Backdrop::Token)
+            fill = ui::Theme::color(m_fill);
+        else if (m_backdrop == Backdrop::Solid)
+            fill = ui::Theme::color(m_tint);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    }
+    const qreal o = (width() - m_iconSize) / 2.0;
+    const QColor symbol = m_backdrop == Backdrop::Solid ? QColor(Qt::white) : ui::Theme::color(m_tint);
+    ui::icons::paint(p, QRectF(o, o, m_iconSize, m_iconSize), m_icon, symbol);
+}
+
+QVBoxLayout *scrollColumn(QWidget *page, int spacing, int top)
+{
+    auto *outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(20, top, 20, 20);
+    column->setSpacing(spacing);
+    outer->addWidget(scrollPage(content));
+    return column;
+}
+
+void wrapToWidth(QWidget *button)
+{
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    button->setSizePolicy(policy);
+}
+
+void openAddress(const wordcard::UrlOpener &open, const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative() || !open)
+        return;
+    open(url);
+}
+
+} // namespace vesk::profile

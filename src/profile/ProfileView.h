@@ -1,0 +1,126 @@
+#pragma once
+
+#include "profile/ProfileRules.h"
+#include "profile/ProfileServices.h"
+#include "profile/StatInfoSheet.h"
+#include "ui/Sheets.h"
+
+#include <QMetaType>
+#include <QPointer>
+#include <QWidget>
+
+#include <stop_token>
+
+class QLabel;
+class QScrollArea;
+class QAbstractButton;
+
+namespace vesk::ui {
+class AvatarView;
+class Sheet;
+}
+
+// The learner's account sheet: a navigation stack whose root page shows the header card
+// (avatar, name, e-mail, language and join chips), the three statistic cards, the activity
+// grid, the settings sections and sign-out; its rows push the edit, password, language,
+// notes, notifications and help pages, each under a sheet header.
+namespace vesk::profile {
+
+enum class ProfileRoute { Edit, Password, Language, Notifications, Notes, Help };
+QString rawValue(ProfileRoute route); // "edit", "password", "language", "notifications", "notes", "help"
+std::optional<ProfileRoute> profileRouteFromRaw(const QString &raw);
+// The looked-up title of a route's page.
+QString routeTitle(ProfileRoute route);
+
+class StreakHeatmap;
+class ProfileRootPage;
+
+class ProfileView : public QWidget
+{
+    Q_OBJECT
+    // The route of the page on top ("" at the root): what a rebuilt window reopens.
+    Q_PROPERTY(QString route READ currentRoute)
+public:
+    explicit ProfileView(ProfileServices services, QWidget *parent = nullptr);
+
+    ui::NavStack *stack() const { return m_stack; }
+    ProfileRootPage *rootPage() const { return m_root; }
+    void push(ProfileRoute route);
+    QString currentRoute() const;
+
+private:
+    QWidget *destination(ProfileRoute route);
+
+    ProfileServices m_services;
+    ui::NavStack *m_stack;
+    ProfileRootPage *m_root;
+};
+
+// The root page. Statistics load each time it appears and the load stops when it disappears;
+// any failure clears them.
+class ProfileRootPage : public QWidget, public ui::NavPage
+{
+    Q_OBJECT
+public:
+    ProfileRootPage(ProfileServices services, std::function<void(ProfileRoute)> push, QWidget *parent = nullptr);
+    ~ProfileRootPage() override;
+
+    void appeared() override;
+    void disappeared() override;
+
+    const std::optional<ReviewStats> &stats() const { return m_stats; }
+    bool isLoading() const { return m_loading; }
+    StreakHeatmap *heatmap() const { return m_heatmap; }
+    StatInfoSheet *infoSheet() const { return m_infoSheet; }
+    // Opens the explanation of one statistic (a card's press).
+    void showInfo(StatKind kind);
+
+    // The texts shown, for tests and the screen reader.
+    QString nameText() const;
+    QString emailText() const;
+    QStringList chipTexts() const;
+    QString cardValue(StatKind kind) const;
+    QString cardCaption(StatKind kind) const;
+    QAbstractButton *card(StatKind kind) const;
+    QAbstractButton *row(const QString &titleKey) const;
+    QAbstractButton *foxSoundsSwitch() const { return m_foxSwitch; }
+    QAbstractButton *signOutButton() const { return m_signOut; }
+    QAbstractButton *editButton() const { return m_editButton; }
+    QAbstractButton *pencilButton() const { return m_pencil; }
+    ui::AvatarView *avatar() const { return m_avatar; }
+
+private:
+    void build();
+    void showUser();
+    void showStats();
+    void setStats(std::optional<ReviewStats> stats);
+    QWidget *section(const QString &caption, const QList<QWidget *> &rows);
+    QAbstractButton *routeRow(const QString &icon, const QString &titleKey, ProfileRoute route, const QString &value = {});
+    QAbstractButton *linkRow(const QString &icon, const QString &titleKey, const QString &address);
+
+    ProfileServices m_services;
+    std::function<void(ProfileRoute)> m_push;
+    std::optional<ReviewStats> m_stats;
+    std::stop_source m_load;
+    bool m_loading = false;
+    bool m_stale = false;
+    quint64 m_generation = 0;
+
+    ui::AvatarView *m_avatar = nullptr;
+    QLabel *m_name = nullptr;
+    QLabel *m_email = nullptr;
+    QWidget *m_chips = nullptr;
+    QAbstractButton *m_pencil = nullptr;
+    QAbstractButton *m_editButton = nullptr;
+    QList<QAbstractButton *> m_cards;
+    StreakHeatmap *m_heatmap = nullptr;
+    QHash<QString, QAbstractButton *> m_rows;
+    QLabel *m_languageValue = nullptr;
+    QAbstractButton *m_foxSwitch = nullptr;
+    QAbstractButton *m_signOut = nullptr;
+    QPointer<StatInfoSheet> m_infoSheet;
+};
+
+} // namespace vesk::profile
+
+Q_DECLARE_METATYPE(vesk::profile::ProfileRoute)

@@ -1,0 +1,105 @@
+#include "profile/StatInfoSheet.h"
+
+#include "ui/Buttons.h"
+#include "ui/Sheets.h"
+#include "ui/Theme.h"
+#include "ui/Widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace vesk::profile {
+
+namespace {
+
+// The statistic's symbol beside the title, tinted like its card.
+class SymbolView : public QWidget
+{
+public:
+    SymbolView(QString icon, ui::ColorToken tint, QWidget *parent) : QWidget(parent), m_icon(std::move(icon)), m_tint(tint)
+    {
+        setFixedSize(22, 22);
+        ui::repaintOnThemeChange(this);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        ui::icons::paint(p, QRectF(rect()), m_icon, ui::Theme::color(m_tint));
+    }
+
+private:
+    QString m_icon;
+    ui::ColorToken m_tint;
+};
+
+} // namespace
+
+StatInfoSheet::StatInfoSheet(StatKind kind, const std::optional<ReviewStats> &stats, QWidget *parent)
+    : ui::ThemedWidget(parent)
+    , m_kind(kind)
+    , m_stats(stats)
+{
+    setObjectName(QStringLiteral("statInfoSheet"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 28, 20, 20);
+    column->setSpacing(12);
+
+    const StatInfo info = statInfo(kind, stats);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    m_icon = new SymbolView(info.icon, kind == StatKind::Streak ? ui::ColorToken::Warning : ui::ColorToken::Accent, this);
+    titleRow->addWidget(m_icon);
+    m_title = ui::label(QString(), 20, QFont::Bold, ui::ColorToken::TextPrimary, this);
+    m_title->setWordWrap(false);
+    titleRow->addWidget(m_title);
+    titleRow->addStretch(1);
+    column->addLayout(titleRow);
+    m_headline = ui::label(QString(), 15, QFont::Bold, ui::ColorToken::TextPrimary, this);
+    m_headline->setObjectName(QStringLiteral("statHeadline"));
+    column->addWidget(m_headline);
+    m_explanation = ui::label(QString(), 14, QFont::Normal, ui::ColorToken::TextSecondary, this);
+    m_explanation->setObjectName(QStringLiteral("statExplanation"));
+    column->addWidget(m_explanation);
+    column->addStretch(1);
+    m_gotIt = new ui::PrimaryButton(tr("Got it"), this);
+    m_gotIt->setObjectName(QStringLiteral("gotIt"));
+    connect(m_gotIt, &QAbstractButton::clicked, this, [this] { ui::dismiss(this); });
+    column->addWidget(m_gotIt);
+    refresh();
+}
+
+void StatInfoSheet::setStats(const std::optional<ReviewStats> &stats)
+{
+    m_stats = stats;
+    refresh();
+}
+
+QString StatInfoSheet::headline() const
+{
+    return m_headline->text();
+}
+
+QString StatInfoSheet::explanation() const
+{
+    return m_explanation->text();
+}
+
+void StatInfoSheet::refresh()
+{
+    const StatInfo info = statInfo(m_kind, m_stats);
+    m_title->setText(info.title);
+    m_headline->setText(info.headline);
+    m_explanation->setText(info.explanation);
+}
+
+void StatInfoSheet::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), ui::Theme::background());
+}
+
+} // namespace vesk::profile

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "FakeBackend.h"
+#include "MemorySecretStore.h"
+
+#include "auth/AuthStore.h"
+#include "books/BooksStore.h"
+#include "core/i18n/Localization.h"
+#include "core/net/APIClient.h"
+#include "core/settings/AppSettings.h"
+#include "home/BooksHomeView.h"
+#include "words/WordsStore.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <memory>
+
+// The fake back end, a client for it (installed as the shared one, which the statistics use),
+// the four stores the Home tab reads and scripted answers for its calls.
+namespace vesk::test {
+
+inline QJsonObject bookJson(const QString &id, const QString &title, const QJsonObject &changes = {})
+{
+    QJsonObject b{{"id", id}, {"title", title}};
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        b.insert(it.key(), it.value());
+    return b;
+}
+
+inline QJsonObject pageJson(const QString &id, const QString &bookId, int num, const QString &text)
+{
+    return {{"id", id}, {"bookId", bookId}, {"pageNum", num}, {"text", text}, {"vocab", QJsonArray()}};
+}
+
+inline QJsonObject statsJson(int streak)
+{
+    return {{"wordsCount", 3}, {"reviewsCount", 4}, {"streak", streak}, {"weeklyDelta", 1}, {"heatmap", QJsonArray()}};
+}
+
+struct HomeTestBed
+{
+    std::unique_ptr<FakeBackend> fake;
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<AuthStore> auth;
+    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<WordsStore> words;
+    std::unique_ptr<BooksStore> books;
+
+    bool setUp()
+    {
+        fake = std::make_unique<FakeBackend>();
+        if (!fake->listen())
+            return false;
+        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
+        APIClient::setShared(client.get());
+        auth = std::make_unique<AuthStore>();
+        settings = std::make_unique<AppSettings>();
+        words = std::make_unique<WordsStore>(client.get());
+        books = std::make_unique<BooksStore>(client.get());
+        fake->on("GET", "/words", Response::data(QJsonArray()));
+        fake->on("GET", "/reviews/stats", Response::data(statsJson(5)));
+        fake->on("GET", "/books", Response::data(QJsonArray()));
+        return true;
+    }
+
+    void tearDown()
+    {
+        books.reset();
+        words.reset();
+        settings.reset();
+        auth.reset();
+        APIClient::setShared(nullptr);
+        client.reset();
+        fake.reset();
+        Localization::shared().setCurrentLang(AppLang::en);
+    }
+
+    home::HomeStores stores() const { return {auth.get(), settings.get(), words.get(), books.get()}; }
+
+    void signIn(const QString &name, const QString &email)
+    {
+        AuthUser user;
+        user.id = QStringLiteral("u1");
+        user.name = name;
+        user.email = email;
+        auth->setUser(user);
+    }
+};
+
+} // namespace vesk::test

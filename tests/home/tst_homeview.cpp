@@ -1,0 +1,373 @@
+#include "HomeTestBed.h"
+
+#include "home/BooksSection.h"
+#include "home/HomeBar.h"
+#include "home/HomeDashboard.h"
+#include "ui/BookCover.h"
+#include "ui/IconCapsuleButton.h"
+#include "ui/Spinner.h"
+#include "words/WordFixtures.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::home;
+using namespace vesk::test;
+
+namespace {
+
+QJsonArray threeBooks()
+{
+    return {bookJson("b1", "Dune", {{"lastOpenedAt", "2026-01-02T10:00:00Z"}, {"pageCount", 2}}),
+            bookJson("b2", "Emma", {{"lastOpenedAt", "2026-01-05T10:00:00Z"}, {"pageCount", 0}}),
+            bookJson("b3", "Ulysses")};
+}
+
+QStringList requestLines(const FakeBackend &fake)
+{
+    QStringList lines;
+    for (const RecordedRequest &r : fake.requests())
+        lines.append(QString::fromLatin1(r.method) + QLatin1Char(' ') + r.path);
+    return lines;
+}
+
+} // namespace
+
+class TestHomeView : public QObject
+{
+    Q_OBJECT
+
+    HomeTestBed bed;
+    std::unique_ptr<BooksHomeView> view;
+
+    BooksHomeView &makeView(HomePresenters presenters = {})
+    {
+        view = std::make_unique<BooksHomeView>(bed.stores(), std::move(presenters));
+        view->resize(1180, 900);
+        view->show();
+        return *view;
+    }
+
+private Q_SLOTS:
+    void init() { QVERIFY(bed.setUp()); }
+    void cleanup()
+    {
+        view.reset();
+        bed.tearDown();
+    }
+
+    void firstAppearanceLoadsWordsStatsBooksThenTheContinueBook()
+    {
+        bed.fake->on("GET", "/books", Response::data(threeBooks()));
+        bed.fake->on("GET", "/books/b1", Response::data(QJsonObject{
+            {"id", "b1"}, {"title", "Dune"},
+            {"pages", QJsonArray{pageJson("p7", "b1", 7, "Seven"), pageJson("p3", "b1", 3, "The last cached page.")}}}));
+        BooksHomeView &v = makeView();
+        ContinueReadingCard *card = v.dashboard()->continueCard();
+        QTRY_VERIFY(bed.fake->count("GET", "/books/b1") == 1);
+        const QStringList lines = requestLines(*bed.fake);
+        QCOMPARE(QSet<QString>(lines.begin(), lines.begin() + 3),
+                 (QSet<QString>{"GET /words", "GET /reviews/stats", "GET /books"}));
+        QCOMPARE(lines.last(), QStringLiteral("GET /books/b1"));
+        QCOMPARE(bed.fake->count("PATCH", "/books/b1"), 0);
+
+        QVERIFY(card->isVisible());
+        QCOMPARE(card->bookId(), QStringLiteral("b1"));
+        QTRY_VERIFY(card->page().has_value());
+        QCOMPARE(card->page()->id, QStringLiteral("p3"));
+        QVERIFY(card->pageLabel()->text().contains(QStringLiteral("3")));
+        QVERIFY(card->continueButton()->isEnabled());
+        QTest::mouseClick(card->continueButton(), Qt::LeftButton);
+        QCOMPARE(v.path(), (QList<BooksRoute>{BooksRoute::page("b1", "p3")}));
+        QCOMPARE(v.stack()->currentPage()->findChild<ui::ScreenFrame *>()->maxWidth(), BooksHomeStyle::pageWidth);
+    }
+
+    void continueWaitsForTheBooksPages()
+    {
+        bed.fake->on("GET", "/books", Response::data(threeBooks()));
+        bed.fake->on("GET", "/books/b1", Response::error(500, "Boom"));
+        BooksHomeView &v = makeView();
+        ContinueReadingCard *card = v.dashboard()->continueCard();
+        QTRY_COMPARE(bed.fake->count("GET", "/books/b1"), 1);
+        QTest::qWait(50);
+        QVERIFY(card->isVisible());
+        QVERIFY(!card->page());
+        QVERIFY(!card->continueButton()->isEnabled());
+        QVERIFY(card->pageLabel()->isHidden());
+        QTest::mouseClick(card->continueButton(), Qt::LeftButton);
+        QVERIFY(v.path().isEmpty());
+        QTest::mouseClick(card->addPageButton(), Qt::LeftButton);
+        QCOMPARE(v.path(), (QList<BooksRoute>{BooksRoute::book("b1")}));
+    }
+
+    void noEligibleBookNoCard()
+    {
+        bed.fake->on("GET", "/books", Response::data(QJsonArray{bookJson("b3", "Ulysses")}));
+        BooksHomeView &v = makeView();
+        QTRY_COMPARE(bed.books->books().size(), 1);
+        QVERIFY(v.dashboard()->continueCard()->isHidden());
+        QCOMPARE(bed.fake->count("GET", "/books/b3"), 0);
+    }
+
+    void laterAppearancesLoadTheListOnlyWhenAsked()
+    {
+        BooksHomeView &v = makeView();
+        QTRY_COMPARE(bed.fake->count("GET", "/books"), 1);
+        QTRY_VERIFY(bed.books->loaded());
+        // Coming back to the dashboard: statistics again, the list not.
+        v.open(BooksRoute::book("b1"));
+        QVERIFY(v.stack()->pop());
+        QTRY_COMPARE(bed.fake->count("GET", "/reviews/stats"), 2);
+        QTest::qWait(50);
+        QCOMPARE(bed.fake->count("GET", "/books"), 1);
+        QCOMPARE(bed.fake->count("GET", "/words"), 1);
+        // F5 in the dashboard: one forced load.
+        v.scrollArea()->setFocus();
+        QTest::keyClick(v.scrollArea(), Qt::Key_F5);
+        QTRY_COMPARE(bed.fake->count("GET", "/books"), 2);
+        QTRY_VERIFY(!v.isRefreshing());
+    }
+
+    void aFailedLoadIsTriedAgainOnTheNextAppearance()
+    {
+        bed.fake->enqueue("GET", "/books", Response::error(500, "Boom"));
+        BooksHomeView &v = makeView();
+        QTRY_COMPARE(bed.fake->count("GET", "/books"), 1);
+        QTRY_VERIFY(!bed.books->isLoading());
+        QVERIFY(!bed.books->loaded());
+        v.open(BooksRoute::book("b1"));
+        v.stack()->pop();
+        QTRY_COMPARE(bed.fake->count("GET", "/books"), 2);
+        QTRY_VERIFY(bed.books->loaded());
+    }
+
+    void streak_data()
+    {
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<std::optional<qint64>>("streak");
+        QTest::addRow("500") << Response::error(500, "Boom") << std::optional<qint64>();
+        QTest::addRow("streak 0") << Response::data(statsJson(0)) << std::optional<qint64>(0);
+        QTest::addRow("streak 12") << Response::data(statsJson(12)) << std::optional<qint64>(12);
+        QTest::addRow("not decodable") << Response::data(QJsonObject{{"streak", "x"}}) << std::optional<qint64>();
+    }
+    void streak()
+    {
+        QFETCH(Response, answer);
+        QFETCH(std::optional<qint64>, streak);
+        bed.fake->on("GET", "/reviews/stats", answer);
+        BooksHomeView &v = makeView();
+        QTRY_COMPARE(bed.fake->count("GET", "/reviews/stats"), 1);
+        QTest::qWait(100);
+        QCOMPARE(v.dashboard()->todayCard()->streak(), streak);
+    }
+
+    void todayCardFollowsTheWordList()
+    {
+        bed.fake->on("GET", "/words", Response::data(QJsonArray{
+            wordJson("a", {{"status", "new"}}), wordJson("b", {{"status", "learning"}, {"review_stage", 3}}),
+            wordJson("c", {{"status", "learned"}}), wordJson("d", {{"status", "postponed"}})}));
+        BooksHomeView &v = makeView();
+        TodayCard *today = v.dashboard()->todayCard();
+        QVERIFY(!today->startButton()->isEnabled());
+        QCOMPARE(today->segmentWidths(100), (QList<qreal>{0, 0, 0}));
+        QTRY_COMPARE(bed.words->words().size(), 4);
+        QCOMPARE(today->reviewCount(), 1);
+        QCOMPARE(today->legend(), (QStringList{"To learn 1", "Learning 1", "Learnt 1"}));
+        QCOMPARE(today->segmentWidths(100), (QList<qreal>{25, 25, 25}));
+        QVERIFY(today->startButton()->isEnabled());
+        QSignalSpy presented(v.dashboard(), &HomeDashboard::trainingRequested);
+        QTest::mouseClick(today->startButton(), Qt::LeftButton);
+        QCOMPARE(presented.size(), 1);
+        QVERIFY(v.currentSheet());
+        QCOMPARE(v.currentSheet()->kind(), ui::SheetKind::Full);
+    }
+
+    void greetsTheLearnerByName()
+    {
+        bed.signIn(QStringLiteral("  Ann  "), QStringLiteral("ann@x.io"));
+        BooksHomeView &v = makeView();
+        QVERIFY(v.dashboard()->greetingLabel()->text().endsWith(QStringLiteral(", Ann")));
+        QVERIFY(!v.dashboard()->dateLabel()->text().isEmpty());
+        QCOMPARE(v.bar()->accountButton()->text(), QStringLiteral("Ann"));
+        bed.auth->setUser(std::nullopt);
+        QVERIFY(v.dashboard()->greetingLabel()->text().endsWith(QStringLiteral(", ")));
+        QCOMPARE(v.bar()->accountButton()->text(), QString());
+    }
+
+    void gridColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addRow("1052") << 1052 << 4;
+        QTest::addRow("1042") << 1042 << 4;
+        QTest::addRow("1041") << 1041 << 3;
+        QTest::addRow("250") << 250 << 1;
+        QTest::addRow("100") << 100 << 1;
+        QTest::addRow("514") << 514 << 2;
+    }
+    void gridColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QCOMPARE(BooksSectionStyle::columns(width), columns);
+    }
+
+    void gridLaysOutTilesInColumns()
+    {
+        bed.fake->on("GET", "/books", Response::data(threeBooks()));
+        BooksSection section(*bed.books);
+        section.resize(1052, 600);
+        section.show();
+        bed.books->load(false);
+        QTRY_COMPARE(section.bookTiles().size(), 3);
+        QCOMPARE(section.grid()->columnCount(), 4);
+        const QList<QWidget *> tiles = section.grid()->tiles();
+        QCOMPARE(tiles.size(), 4);
+        QCOMPARE(tiles[0]->y(), tiles[3]->y());
+        QVERIFY(tiles[0]->width() >= 250);
+        QCOMPARE(tiles[1]->x() - tiles[0]->geometry().right() - 1, 14);
+        QCOMPARE(section.countLabel()->text(), QStringLiteral("3 books"));
+        QCOMPARE(section.bookTiles()[0]->pageLine(), QStringLiteral("Pages: 2"));
+        QCOMPARE(section.bookTiles()[1]->pageLine(), QStringLiteral("No pages yet"));
+        QCOMPARE(section.bookTiles()[2]->pageLine(), QStringLiteral("No pages yet"));
+        QVERIFY(section.createTile());
+    }
+
+    void emptyStoreShowsOnlyTheCreateTile()
+    {
+        BooksSection section(*bed.books);
+        section.resize(800, 400);
+        section.show();
+        QVERIFY(!section.showsSpinner());
+        QCOMPARE(section.grid()->tiles().size(), 1);
+        QVERIFY(section.createTile());
+        QCOMPARE(section.countLabel()->text(), QStringLiteral("0 books"));
+        QSignalSpy create(&section, &BooksSection::createRequested);
+        QTest::mouseClick(section.createTile(), Qt::LeftButton);
+        QTest::mouseClick(section.createButton(), Qt::LeftButton);
+        QCOMPARE(create.size(), 2);
+    }
+
+    void spinnerOnlyWhileAnEmptyListLoads()
+    {
+        bed.fake->on("GET", "/books", Response::data(QJsonArray()).withDelay(std::chrono::milliseconds(400)));
+        BooksSection section(*bed.books);
+        section.show();
+        bed.books->load(true);
+        QVERIFY(bed.books->isLoading());
+        QVERIFY(section.showsSpinner());
+        QVERIFY(section.spinner()->isVisible());
+        QVERIFY(!section.grid()->isVisible());
+        QTRY_VERIFY(!bed.books->isLoading());
+        QVERIFY(section.grid()->isVisible());
+
+        // A list with books reloads behind the grid.
+        bed.fake->on("GET", "/books", Response::data(threeBooks()));
+        bed.books->load(true);
+        QTRY_COMPARE(section.bookTiles().size(), 3);
+        bed.fake->on("GET", "/books", Response::data(threeBooks()).withDelay(std::chrono::milliseconds(400)));
+        bed.books->load(true);
+        QVERIFY(!section.showsSpinner());
+        QVERIFY(section.grid()->isVisible());
+    }
+
+    void aTileOpensItsBookCentredAndBackReturns()
+    {
+        bed.fake->on("GET", "/books", Response::data(threeBooks()));
+        BooksHomeView &v = makeView();
+        v.resize(1600, 900);
+        QTRY_COMPARE(v.dashboard()->booksSection()->bookTiles().size(), 3);
+        BookTile *tile = v.dashboard()->booksSection()->bookTiles()[2];
+        QCOMPARE(tile->bookId(), QStringLiteral("b3"));
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QCOMPARE(v.path(), (QList<BooksRoute>{BooksRoute::book("b3")}));
+        QCOMPARE(v.stack()->depth(), 2);
+        auto *frame = v.stack()->currentPage()->findChild<ui::ScreenFrame *>();
+        QVERIFY(frame);
+        QTRY_COMPARE(frame->screen()->width(), 820);
+        QCOMPARE(frame->screen()->x(), (frame->width() - 820) / 2);
+        auto *back = v.stack()->currentPage()->findChild<QAbstractButton *>(QStringLiteral("windowBack"));
+        QVERIFY(back);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(v.stack()->depth(), 1);
+        QVERIFY(v.path().isEmpty());
+    }
+
+    void aCreatedBookOpensOnTop()
+    {
+        std::function<void(const Book &)> created;
+        HomePresenters presenters;
+        presenters.createBook = [&created](HomePresenters::Dismiss, std::function<void(const Book &)> onCreated) {
+            created = std::move(onCreated);
+            return new QWidget;
+        };
+        BooksHomeView &v = makeView(std::move(presenters));
+        v.showCreate();
+        QVERIFY(v.currentSheet());
+        QVERIFY(created);
+        Book book;
+        book.id = QStringLiteral("new");
+        book.title = QStringLiteral("New");
+        created(book);
+        QCOMPARE(v.path(), (QList<BooksRoute>{BooksRoute::book("new")}));
+    }
+
+    void languageMenu()
+    {
+        bed.settings->setLang(AppLang::ru);
+        BooksHomeView &v = makeView();
+        HomeBar *bar = v.bar();
+        QCOMPARE(bar->languageButton()->text(), QStringLiteral("RU"));
+        QTest::mouseClick(bar->languageButton(), Qt::LeftButton);
+        QPointer<LanguageMenu> menu = bar->languageMenu();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->isVisible());
+        QCOMPARE(menu->width(), 190);
+        QVERIFY(menu->isChecked(AppLang::ru));
+        QVERIFY(!menu->isChecked(AppLang::en));
+        QCOMPARE(menu->row(AppLang::ru)->text(), QStringLiteral("Русский"));
+        QSignalSpy changed(bed.settings.get(), &AppSettings::langChanged);
+        QTest::mouseClick(menu->row(AppLang::en), Qt::LeftButton);
+        QTRY_VERIFY(!menu);
+        QTRY_COMPARE(changed.size(), 1);
+        QCOMPARE(bed.settings->lang(), AppLang::en);
+        QCOMPARE(Defaults::shared().string(QString::fromLatin1(AppSettings::kLanguageKey)), std::optional<QString>("en"));
+    }
+
+    void barButtonsOpenTheirSheets()
+    {
+        int profile = 0;
+        int tutorials = 0;
+        HomePresenters presenters;
+        presenters.profile = [&profile](HomePresenters::Dismiss) { ++profile; return new QWidget; };
+        presenters.tutorials = [&tutorials](HomePresenters::Dismiss) { ++tutorials; return new QWidget; };
+        BooksHomeView &v = makeView(std::move(presenters));
+        QCOMPARE(v.bar()->accountButton()->accessibleName(), localized(QStringLiteral("nav.account")));
+        QCOMPARE(v.bar()->languageButton()->accessibleName(), localized(QStringLiteral("languages.appLanguage")));
+        QTest::mouseClick(v.bar()->accountButton(), Qt::LeftButton);
+        QCOMPARE(profile, 1);
+        QTest::mouseClick(v.bar()->tutorialsButton(), Qt::LeftButton);
+        QCOMPARE(tutorials, 1);
+        QVERIFY(v.currentSheet());
+    }
+
+    void theWindowsOwnSheetsWinWhenGiven()
+    {
+        int opened = 0;
+        HomePresenters presenters;
+        presenters.openProfile = [&opened] { opened += 1; };
+        presenters.openTutorials = [&opened] { opened += 10; };
+        presenters.profile = [](HomePresenters::Dismiss) -> QWidget * { return nullptr; };
+        BooksHomeView &v = makeView(std::move(presenters));
+        QTest::mouseClick(v.bar()->accountButton(), Qt::LeftButton);
+        QTest::mouseClick(v.bar()->tutorialsButton(), Qt::LeftButton);
+        QCOMPARE(opened, 11);
+        QVERIFY(!v.currentSheet());
+    }
+};
+
+QTEST_MAIN(TestHomeView)
+#include "tst_homeview.moc"

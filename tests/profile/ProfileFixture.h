@@ -1,0 +1,106 @@
+#pragma once
+
+#include "FakeBackend.h"
+#include "MemorySecretStore.h"
+#include "TaskRunner.h"
+
+#include "auth/AuthStore.h"
+#include "core/i18n/Localization.h"
+#include "core/net/APIClient.h"
+#include "core/settings/AppSettings.h"
+#include "core/settings/Defaults.h"
+#include "profile/ProfileServices.h"
+#include "ui/Toasts.h"
+
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <memory>
+
+// The profile screens against the fake back end: a shared client, a session with a user, the
+// settings over temporary defaults, a toast centre and an opener that records.
+namespace vesk::test {
+
+struct ProfileFixture
+{
+    std::unique_ptr<FakeBackend> fake;
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<AuthStore> auth;
+    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<ui::ToastCenter> toast;
+    std::unique_ptr<QWidget> window;
+    QList<QUrl> opened;
+    QList<std::optional<ui::ToastMessage>> toasts;
+
+    void setUp()
+    {
+        fake = std::make_unique<FakeBackend>();
+        fake->listen();
+        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
+        APIClient::setShared(client.get());
+        auth = std::make_unique<AuthStore>();
+        settings = std::make_unique<AppSettings>(Defaults::shared(), Localization::shared());
+        settings->setLang(AppLang::en);
+        toast = std::make_unique<ui::ToastCenter>();
+        QObject::connect(toast.get(), &ui::ToastCenter::currentChanged, toast.get(),
+                         [this](const std::optional<ui::ToastMessage> &m) {
+                             if (m)
+                                 toasts.append(m);
+                         });
+        opened.clear();
+        toasts.clear();
+    }
+    void tearDown()
+    {
+        window.reset();
+        toast.reset();
+        settings.reset();
+        auth.reset();
+        APIClient::setShared(nullptr);
+        client.reset();
+        fake.reset();
+    }
+
+    static AuthUser user(std::optional<QString> name = QStringLiteral("Ann"),
+                         std::optional<QString> nativeLang = QStringLiteral("de"),
+                         std::optional<QString> picture = std::nullopt, std::optional<QString> level = std::nullopt)
+    {
+        AuthUser u;
+        u.id = QStringLiteral("u1");
+        u.email = QStringLiteral("ann@example.com");
+        u.name = std::move(name);
+        u.nativeLangCode = std::move(nativeLang);
+        u.profilePicture = std::move(picture);
+        u.targetLangLevel = std::move(level);
+        return u;
+    }
+
+    profile::ProfileServices services()
+    {
+        profile::ProfileServices s;
+        s.auth = auth.get();
+        s.settings = settings.get();
+        s.toast = toast.get();
+        s.openUrl = [this](const QUrl &url) { opened.append(url); };
+        return s;
+    }
+
+    // Shows `view` in a window of sheet size.
+    template<typename T>
+    T *host(T *view)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(600, 900);
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        window->show();
+        return view;
+    }
+
+    QString lastToast() const { return toasts.isEmpty() ? QString() : toasts.last()->text; }
+    bool lastToastIsError() const { return !toasts.isEmpty() && toasts.last()->isError; }
+};
+
+} // namespace vesk::test

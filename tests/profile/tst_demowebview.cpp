@@ -1,0 +1,132 @@
+#include "profile/DemoWebView.h"
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+using namespace vesk::profile;
+
+namespace {
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Runs `script` in the page and waits for its result.
+QVariant evaluate(QWebEnginePage *page, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    page->runJavaScript(script, [&](const QVariant &v) {
+        result = v;
+        done = true;
+    });
+    QDeadlineTimer deadline(10000);
+    while (!done && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return result;
+}
+
+} // namespace
+
+// The demonstration web view on a page of a fixture folder: it loads the page and the files
+// beside it, nothing outside the folder, and hands clicked web links to the opener.
+class TstDemoWebView : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir folder;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(folder.isValid());
+        write(folder.filePath("page-mac.html"),
+              "<html><body style='background:transparent'>"
+              "<img id='sibling' src='dot.svg'>"
+              "<img id='outside' src='file:///etc/hostname'>"
+              "<a id='away' href='https://example.com/elsewhere'>away</a>"
+              "</body></html>");
+        write(folder.filePath("dot.svg"),
+              "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10'/></svg>");
+        write(folder.filePath(".hidden"), "secret");
+    }
+
+    void filesOfTheFolderOnly_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("served");
+        QTest::addRow("the page") << "vesk-demo://demo/page-mac.html" << true;
+        QTest::addRow("beside it") << "vesk-demo://demo/dot.svg" << true;
+        QTest::addRow("dot dot") << "vesk-demo://demo/../x" << false;
+        QTest::addRow("encoded dot dot") << "vesk-demo://demo/%2E%2E%2Fetc%2Fhostname" << false;
+        QTest::addRow("encoded slash") << "vesk-demo://demo/sub%2Fdot.svg" << false;
+        QTest::addRow("two segments") << "vesk-demo://demo/sub/dot.svg" << false;
+        QTest::addRow("hidden file") << "vesk-demo://demo/.hidden" << false;
+        QTest::addRow("not there") << "vesk-demo://demo/nope.html" << false;
+        QTest::addRow("other host") << "vesk-demo://other/dot.svg" << false;
+        QTest::addRow("other scheme") << "file:///etc/hostname" << false;
+        QTest::addRow("with a query") << "vesk-demo://demo/dot.svg?x=1" << false;
+    }
+    void filesOfTheFolderOnly()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, served);
+        QCOMPARE(!DemoSchemeHandler::fileFor(QUrl(url), folder.path()).isEmpty(), served);
+    }
+
+    void engineStartsOnlyWhenShown()
+    {
+        DemoWebView web(folder.path(), "page-mac.html", {});
+        QVERIFY(!web.view());
+    }
+
+    void showsThePageAndKeepsItsPlace()
+    {
+        QList<QUrl> opened;
+        DemoWebView web(folder.path(), "page-mac.html", [&](const QUrl &u) { opened.append(u); });
+        QSignalSpy finished(&web, &DemoWebView::loadFinished);
+        web.resize(560, 315);
+        web.show();
+        QVERIFY(web.view());
+        QTRY_VERIFY_WITH_TIMEOUT(web.hasLoaded(), 30000);
+        QWebEnginePage *page = web.view()->page();
+        QCOMPARE(page->backgroundColor(), QColor(Qt::transparent));
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, "document.getElementById('sibling').complete").toBool(), true, 10000);
+        QCOMPARE(evaluate(page, "document.getElementById('sibling').naturalWidth").toInt(), 10);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, "document.getElementById('outside').complete").toBool(), true, 10000);
+        QCOMPARE(evaluate(page, "document.getElementById('outside').naturalWidth").toInt(), 0);
+        const QString theme = vesk::ui::Theme::instance().isDark() ? "dark" : "light";
+        QCOMPARE(evaluate(page, "document.documentElement.getAttribute('data-theme')").toString(), theme);
+        // A change of appearance reaches the page without a reload.
+        vesk::ui::Theme::instance().setAppearance(vesk::ui::Theme::instance().isDark() ? vesk::ui::Appearance::Light
+                                                                                         : vesk::ui::Appearance::Dark);
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, "document.documentElement.getAttribute('data-theme')").toString() != theme, 10000);
+        QCOMPARE(finished.size(), 1);
+
+        evaluate(page, "document.getElementById('away').click(); true");
+        QTRY_COMPARE_WITH_TIMEOUT(opened, QList<QUrl>{QUrl("https://example.com/elsewhere")}, 10000);
+        QTest::qWait(300);
+        QCOMPARE(page->url(), web.pageUrl());
+        QVERIFY(!web.grab().isNull());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    prepareDemoWebEngine();
+    QApplication app(argc, argv);
+    TstDemoWebView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_demowebview.moc"

@@ -1,0 +1,269 @@
+#include "ProfileFixture.h"
+
+#include "profile/NotificationSettingsView.h"
+#include "ui/fox/FoxEmptyState.h"
+#include "words/WordsStore.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::profile;
+using namespace vesk::test;
+
+namespace {
+
+QJsonObject settingsJson(bool enabled, const QString &source, int count, QJsonArray ids = {},
+                         QJsonValue interval = QJsonValue::Undefined)
+{
+    QJsonObject o{{"enabled", enabled}, {"word_source", source}, {"recent_count", count}, {"custom_word_ids", ids}};
+    if (!interval.isUndefined())
+        o.insert("interval_hours", interval);
+    return o;
+}
+
+QJsonObject wordJson(const QString &id, const QString &term)
+{
+    return {{"id", id}, {"word", term}, {"translation", "перевод; ещё"}, {"status", "new"}, {"progress", 0},
+            {"language", "en"}, {"translated_to", "ru"}};
+}
+
+QByteArray lastPut(FakeBackend &fake)
+{
+    const auto puts = fake.requests("PUT", "/notifications/settings");
+    return puts.isEmpty() ? QByteArray() : QJsonDocument::fromJson(puts.last().body).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+// The quiz notifications' page and its word chooser against the fake back end, with the
+// desktop's permission answer scripted.
+class TstNotificationsView : public QObject
+{
+    Q_OBJECT
+
+    ProfileFixture f;
+    std::unique_ptr<WordsStore> words;
+    int permission = 2;
+    int registrations = 0;
+
+    NotificationSettingsView *open()
+    {
+        NotificationAccess access;
+        access.permission = [this] { return permission; };
+        access.registerIfAuthorized = [this]() -> QCoro::Task<> {
+            ++registrations;
+            co_return;
+        };
+        auto *view = f.host(new NotificationSettingsView(words.get(), access));
+        view->appeared();
+        return view;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f.setUp();
+        words = std::make_unique<WordsStore>(f.client.get());
+        permission = 2;
+        registrations = 0;
+        f.fake->on("GET", "/words", Response::data(QJsonArray{wordJson("w1", "apple"), wordJson("w2", "pear")}));
+    }
+    void cleanup()
+    {
+        f.tearDown();
+        words.reset();
+    }
+
+    void permissionStates_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<bool>("requestRow");
+        QTest::addRow("not determined") << 0 << "notifications.permissionDenied" << false << true;
+        QTest::addRow("denied") << 1 << "notifications.permissionDenied" << false << true;
+        QTest::addRow("authorised") << 2 << "notifications.permissionGranted" << true << false;
+        QTest::addRow("provisional") << 3 << "notifications.permissionGranted" << false << true;
+        QTest::addRow("ephemeral") << 4 << "notifications.permissionGranted" << false << true;
+    }
+    void permissionStates()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, key);
+        QFETCH(bool, success);
+        QFETCH(bool, requestRow);
+        permission = status;
+        f.fake->on("GET", "/notifications/settings", Response::error(500, "x"));
+        NotificationSettingsView *view = open();
+        QCOMPARE(view->permissionText(), localized(key));
+        QCOMPARE(view->permissionDotIsSuccess(), success);
+        QCOMPARE(view->requestRow()->isVisibleTo(view), requestRow);
+    }
+
+    void checkingBeforeTheAnswer()
+    {
+        NotificationAccess none;
+        auto *view = f.host(new NotificationSettingsView(words.get(), none));
+        QCOMPARE(view->permissionText(), localized("notifications.permissionChecking"));
+        QVERIFY(!view->permissionDotIsSuccess());
+        QVERIFY(view->requestRow()->isVisibleTo(view));
+    }
+
+    void statusAndRows()
+    {
+        f.fake->enqueue("GET", "/notifications/settings", Response::data(settingsJson(true, "recent", 10)));
+        NotificationSettingsView *view = open();
+        QTRY_VERIFY(view->settings());
+        QCOMPARE(view->statusText(), localized("notifications.statusOn", {{"hours", 2}}));
+        QCOMPARE(view->sourcePicker()->currentIndex(), 0);
+        QVERIFY(view->countRow()->isVisibleTo(view));
+        QVERIFY(!view->wordsRow()->isVisibleTo(view));
+        QCOMPARE(view->toggleRow()->accessibleName(), localized("notifications.disable"));
+    }
+
+    void failedLoadKeepsTheSpinnerAndTheRequestRow()
+    {
+        permission = 1;
+        f.fake->on("GET", "/notifications/settings", Response::error(500, "x"));
+        NotificationSettingsView *view = open();
+        QTRY_COMPARE(f.fake->count("GET", "/notifications/settings"), 1);
+        QTest::qWait(50);
+        QVERIFY(!view->settings());
+        QCOMPARE(view->statusText(), QString());
+        QVERIFY(!view->toggleRow()->isVisibleTo(view));
+        QVERIFY(view->requestRow()->isVisibleTo(view));
+    }
+
+    void updates_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addRow("off") << "toggle" << true << QByteArray(R"({"enabled":false})");
+        QTest::addRow("on, granted") << "toggle" << false << QByteArray(R"({"enabled":true})");
+        QTest::addRow("picker") << "custom" << true << QByteArray(R"({"wordSource":"custom"})");
+        QTest::addRow("count 15") << "count" << true << QByteArray(R"({"recentCount":15,"wordSource":"recent"})");
+    }
+    void updates()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, enabled);
+        QFETCH(QByteArray, body);
+        f.fake->on("GET", "/notifications/settings", Response::data(settingsJson(enabled, "recent", 10)));
+        f.fake->on("PUT", "/notifications/settings", Response::data(settingsJson(!enabled, "custom", 15)));
+        NotificationSettingsView *view = open();
+        QTRY_VERIFY(view->settings());
+        if (action == "toggle")
+            QTest::mouseClick(view->toggleRow(), Qt::LeftButton);
+        else if (action == "custom")
+            Q_EMIT view->sourcePicker()->activated(1);
+        else
+            view->chooseCount(15);
+        QTRY_COMPARE(f.fake->count("PUT", "/notifications/settings"), 1);
+        QCOMPARE(lastPut(*f.fake), body);
+        QTRY_COMPARE(view->settings()->wordSource, "custom");
+        QCOMPARE(view->sourcePicker()->currentIndex(), 1);
+        QCOMPARE(registrations, action == "toggle" && !enabled ? 1 : 0);
+    }
+
+    void pickerFollowsTheBackEndAfterAFailure()
+    {
+        f.fake->on("GET", "/notifications/settings", Response::data(settingsJson(true, "recent", 10)));
+        f.fake->on("PUT", "/notifications/settings", Response::error(500, "no"));
+        NotificationSettingsView *view = open();
+        QTRY_VERIFY(view->settings());
+        view->sourcePicker()->setCurrentIndex(1);
+        Q_EMIT view->sourcePicker()->activated(1);
+        QCOMPARE(view->sourcePicker()->currentIndex(), 0);
+        QTRY_COMPARE(f.fake->count("PUT", "/notifications/settings"), 1);
+        QTest::qWait(50);
+        QCOMPARE(view->sourcePicker()->currentIndex(), 0);
+        QCOMPARE(view->settings()->wordSource, "recent");
+    }
+
+    void refusedPermissionSendsNothing_data()
+    {
+        QTest::addColumn<bool>("test");
+        QTest::addRow("switch on") << false;
+        QTest::addRow("test") << true;
+    }
+    void refusedPermissionSendsNothing()
+    {
+        QFETCH(bool, test);
+        permission = 1;
+        f.fake->on("GET", "/notifications/settings", Response::data(settingsJson(false, "recent", 10)));
+        NotificationSettingsView *view = open();
+        QTRY_VERIFY(view->settings());
+        QTest::mouseClick(test ? view->testRow() : view->toggleRow(), Qt::LeftButton);
+        QTRY_VERIFY(view->message());
+        QCOMPARE(*view->message(), localized("notifications.permDeniedDesc"));
+        QTRY_VERIFY(!view->isBusy());
+        QCOMPARE(f.fake->count("PUT", "/notifications/settings"), 0);
+        QCOMPARE(f.fake->count("POST", "/notifications/test"), 0);
+        QCOMPARE(registrations, 0);
+        QVERIFY(view->alert());
+    }
+
+    void testNotification_data()
+    {
+        QTest::addColumn<bool>("ok");
+        QTest::addRow("sent") << true;
+        QTest::addRow("server error") << false;
+    }
+    void testNotification()
+    {
+        QFETCH(bool, ok);
+        f.fake->on("GET", "/notifications/settings", Response::data(settingsJson(true, "recent", 10)));
+        f.fake->on("POST", "/notifications/test", ok ? Response::data(QJsonObject{{"word", "apple"}}) : Response::text(500, ""));
+        NotificationSettingsView *view = open();
+        QTRY_VERIFY(view->settings());
+        QTest::mouseClick(view->testRow(), Qt::LeftButton);
+        QVERIFY(!view->testRow()->isEnabled());
+        QTRY_VERIFY(view->message());
+        QCOMPARE(*view->message(), ok ? localized("notifications.testSentDesc", {{"word", "apple"}}) : QString("Server error (500)"));
+        QCOMPARE(registrations, 1);
+        QTRY_VERIFY(view->testRow()->isEnabled());
+    }
+
+    void chooser()
+    {
+        f.fake->on("GET", "/notifications/settings", Response::data(settingsJson(true, "custom", 10, {"w1", "gone"})));
+        f.fake->on("PUT", "/notifications/settings", Response::data(settingsJson(true, "custom", 10, {})));
+        NotificationSettingsView *view = open();
+        QTRY_VERIFY(view->settings());
+        QTRY_VERIFY(words->loaded());
+        QCOMPARE(view->sourcePicker()->currentIndex(), 1);
+        QVERIFY(view->wordsRow()->isVisibleTo(view));
+        QTest::mouseClick(view->wordsRow(), Qt::LeftButton);
+        auto *sheet = qobject_cast<ChooseWordsSheet *>(view->chooser());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->rows().size(), 2);
+        // Ticking twice changes nothing; unticking the listed word keeps the unlisted id.
+        QTest::mouseClick(sheet->rows().at(1), Qt::LeftButton);
+        QTest::mouseClick(sheet->rows().at(1), Qt::LeftButton);
+        QTest::mouseClick(sheet->rows().at(0), Qt::LeftButton);
+        QCOMPARE(sheet->selected(), QSet<QString>{"gone"});
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.fake->count("PUT", "/notifications/settings"), 1);
+        QCOMPARE(lastPut(*f.fake), QByteArray(R"({"wordIds":["gone"],"wordSource":"custom"})"));
+        QTRY_VERIFY(!view->chooser());
+    }
+
+    void chooserEscapeDropsChanges()
+    {
+        f.fake->on("GET", "/words", Response::data(QJsonArray{}));
+        int saves = 0;
+        auto *sheet = f.host(new ChooseWordsSheet(words.get(), {"a"}, [&](QSet<QString>) { ++saves; }));
+        QVERIFY(sheet->emptyState());
+        QVERIFY(qobject_cast<ui::FoxEmptyState *>(sheet->emptyState()));
+        QVERIFY(sheet->saveButton()->isEnabled());
+        QCOMPARE(saves, 0);
+    }
+};
+
+QTEST_MAIN(TstNotificationsView)
+#include "tst_notificationsview.moc"

@@ -1,0 +1,437 @@
+#include "ProfileFixture.h"
+
+#include "auth/AuthWidgets.h"
+#include "profile/AccountPages.h"
+#include "profile/EditProfileView.h"
+#include "profile/ProfileView.h"
+#include "profile/StatInfoSheet.h"
+#include "profile/StreakHeatmap.h"
+#include "ui/AvatarView.h"
+#include "ui/Buttons.h"
+#include "ui/SmallViews.h"
+#include "ui/VQField.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::profile;
+using namespace vesk::test;
+
+namespace {
+
+QJsonObject statsJson(int words, int reviews, int streak, int weekly, QJsonArray heatmap = {},
+                      QJsonValue joined = QJsonValue::Undefined)
+{
+    QJsonObject o{{"words_count", words}, {"reviews_count", reviews}, {"streak", streak}, {"weekly_delta", weekly},
+                  {"heatmap", heatmap}};
+    if (!joined.isUndefined())
+        o.insert("joined_at", joined);
+    return o;
+}
+
+QJsonObject userJson(const QString &name, const QString &picture, const QString &level = {})
+{
+    QJsonObject u{{"id", "u1"}, {"email", "ann@example.com"}, {"name", name}, {"profile_picture", picture}};
+    if (!level.isEmpty())
+        u.insert("target_lang_level", level);
+    return u;
+}
+
+QString sheetTitleOf(QWidget *page)
+{
+    auto *title = page->findChild<QLabel *>(QStringLiteral("sheetTitle"));
+    return title ? title->text() : QString();
+}
+
+template<typename T>
+T *pageOf(ProfileView *view)
+{
+    return view->stack()->currentPage()->findChild<T *>();
+}
+
+} // namespace
+
+// The profile sheet as the learner uses it: its root page against the fake back end, every row,
+// and the edit, password, language and help pages.
+class TstProfileView : public QObject
+{
+    Q_OBJECT
+
+    ProfileFixture f;
+
+    ProfileView *open()
+    {
+        return f.host(new ProfileView(f.services()));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    void init() { f.setUp(); }
+    void cleanup() { f.tearDown(); }
+
+    void backEndDownShowsZerosAndNothingElse()
+    {
+        f.fake->on("GET", "/reviews/stats", Response::error(503, "down"));
+        ProfileView *view = open();
+        ProfileRootPage *root = view->rootPage();
+        QTRY_COMPARE(f.fake->count("GET", "/reviews/stats"), 1);
+        QTRY_VERIFY(!root->isLoading());
+        QVERIFY(!root->stats());
+        QCOMPARE(root->cardValue(StatKind::Words), "0");
+        QCOMPARE(root->cardValue(StatKind::Streak), "0");
+        QCOMPARE(root->cardValue(StatKind::Reviews), "0");
+        QCOMPARE(root->cardCaption(StatKind::Words), "+0 this week");
+        QCOMPARE(root->cardCaption(StatKind::Streak), "Start your streak today");
+        QCOMPARE(root->cardCaption(StatKind::Reviews), "No reviews yet");
+        QCOMPARE(root->heatmap()->activeCaption(), "0 / 28 ACTIVE");
+        // No user: the fallbacks.
+        QCOMPARE(root->nameText(), "Learner");
+        QCOMPARE(root->emailText(), "");
+        QCOMPARE(root->chipTexts(), QStringList{"RU → EN"});
+        QCOMPARE(root->avatar()->imageName(), "rand-01");
+        QVERIFY(f.toasts.isEmpty());
+    }
+
+    void statsAndUserShown()
+    {
+        f.auth->setUser(ProfileFixture::user("Ann", "de", "rand-07"));
+        f.fake->on("GET", "/reviews/stats",
+                   Response::data(statsJson(1234567, 1, 1, 3, {0, 2, 5}, "2025-03-14T10:00:00Z")));
+        ProfileView *view = open();
+        ProfileRootPage *root = view->rootPage();
+        QTRY_VERIFY(root->stats());
+        QCOMPARE(root->nameText(), "Ann");
+        QCOMPARE(root->emailText(), "ann@example.com");
+        QCOMPARE(root->chipTexts(), (QStringList{"DE → EN", "Joined Mar 2025"}));
+        QCOMPARE(root->avatar()->imageName(), "rand-07");
+        QCOMPARE(root->cardValue(StatKind::Words), "1234567");
+        QCOMPARE(root->cardCaption(StatKind::Words), "+3 this week");
+        QCOMPARE(root->cardCaption(StatKind::Streak), "day streak");
+        QCOMPARE(root->cardCaption(StatKind::Reviews), "lifetime");
+        QCOMPARE(root->heatmap()->activeCaption(), "2 / 28 ACTIVE");
+
+        // A changed user shows at once.
+        f.auth->setUser(ProfileFixture::user("Bea", std::nullopt, "rand-02"));
+        QCOMPARE(root->nameText(), "Bea");
+        QCOMPARE(root->chipTexts(), (QStringList{"RU → EN", "Joined Mar 2025"}));
+        QCOMPARE(root->avatar()->imageName(), "rand-02");
+    }
+
+    void unreadableJoinDateHasNoChip()
+    {
+        f.fake->on("GET", "/reviews/stats", Response::data(statsJson(1, 1, 0, 0, {}, "yesterday")));
+        ProfileRootPage *root = open()->rootPage();
+        QTRY_VERIFY(root->stats());
+        QCOMPARE(root->chipTexts(), QStringList{"RU → EN"});
+    }
+
+    // Each return to the root loads again; a failed reload clears what was shown.
+    void reloadsOnEachAppearance()
+    {
+        f.fake->enqueue("GET", "/reviews/stats", Response::data(statsJson(5, 2, 2, 1)));
+        f.fake->on("GET", "/reviews/stats", Response::error(500, "boom"));
+        ProfileView *view = open();
+        ProfileRootPage *root = view->rootPage();
+        QTRY_VERIFY(root->stats());
+        QCOMPARE(root->cardValue(StatKind::Words), "5");
+        view->push(ProfileRoute::Help);
+        QVERIFY(view->stack()->pop());
+        QTRY_COMPARE(f.fake->count("GET", "/reviews/stats"), 2);
+        QTRY_VERIFY(!root->stats());
+        QCOMPARE(root->cardValue(StatKind::Words), "0");
+        QVERIFY(f.toasts.isEmpty());
+    }
+
+    void leavingStopsALoad()
+    {
+        f.fake->on("GET", "/reviews/stats", Response::data(statsJson(5, 2, 2, 1)).withDelay(Millis(300)));
+        ProfileView *view = open();
+        ProfileRootPage *root = view->rootPage();
+        QVERIFY(root->isLoading());
+        view->push(ProfileRoute::Help);
+        QVERIFY(!root->isLoading());
+        QTest::qWait(500);
+        QVERIFY(!root->stats());
+    }
+
+    void rows_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("title");
+        QTest::addRow("edit") << "profile.editProfile" << "edit" << "Edit Profile";
+        QTest::addRow("password") << "profile.changePassword" << "password" << "Change Password";
+        QTest::addRow("language") << "profile.language" << "language" << "App Language";
+        QTest::addRow("notes") << "profile.notes" << "notes" << "Notes";
+        QTest::addRow("notifications") << "profile.notifications" << "notifications" << localized("notifications.title");
+        QTest::addRow("help") << "profile.helpSupport" << "help" << "Help & Support";
+    }
+    void rows()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, route);
+        QFETCH(QString, title);
+        f.fake->on("GET", "/reviews/stats", Response::error(500, "x"));
+        ProfileView *view = open();
+        QAbstractButton *row = view->rootPage()->row(key);
+        QVERIFY(row);
+        QTest::mouseClick(row, Qt::LeftButton);
+        QCOMPARE(view->stack()->depth(), 2);
+        QCOMPARE(view->currentRoute(), route);
+        QCOMPARE(sheetTitleOf(view->stack()->currentPage()), title);
+        // The header's back control pops only that page.
+        QTest::mouseClick(view->stack()->currentPage()->findChild<QAbstractButton *>("sheetBack"), Qt::LeftButton);
+        QCOMPARE(view->stack()->depth(), 1);
+        QCOMPARE(view->currentRoute(), "");
+    }
+
+    void headerButtonsOpenTheEditor()
+    {
+        f.fake->on("GET", "/reviews/stats", Response::error(500, "x"));
+        ProfileView *view = open();
+        QTest::mouseClick(view->rootPage()->pencilButton(), Qt::LeftButton);
+        QCOMPARE(view->currentRoute(), "edit");
+        view->stack()->pop();
+        QTest::mouseClick(view->rootPage()->editButton(), Qt::LeftButton);
+        QCOMPARE(view->currentRoute(), "edit");
+    }
+
+    void linksGoToTheOpener()
+    {
+        f.fake->on("GET", "/reviews/stats", Response::error(500, "x"));
+        ProfileView *view = open();
+        QTest::mouseClick(view->rootPage()->row("profile.privacyPolicy"), Qt::LeftButton);
+        QTest::mouseClick(view->rootPage()->row("profile.termsOfUse"), Qt::LeftButton);
+        QCOMPARE(f.opened, (QList<QUrl>{QUrl(kPrivacyPolicyAddress), QUrl(kTermsOfUseAddress)}));
+        QCOMPARE(f.opened.first().scheme(), "https");
+        QVERIFY(f.opened.first().path().endsWith("/privacy"));
+        QCOMPARE(view->stack()->depth(), 1);
+
+        // An address that does not read opens nothing.
+        int calls = 0;
+        openAddress([&](const QUrl &) { ++calls; }, QStringLiteral("not an address"));
+        openAddress([&](const QUrl &) { ++calls; }, QStringLiteral("http://exa mple.com/x"));
+        QCOMPARE(calls, 0);
+    }
+
+    void foxSoundsSwitchWritesAtOnce()
+    {
+        f.fake->on("GET", "/reviews/stats", Response::error(500, "x"));
+        ProfileView *view = open();
+        QAbstractButton *fox = view->rootPage()->foxSoundsSwitch();
+        QVERIFY(fox->isChecked());
+        QTest::mouseClick(fox, Qt::LeftButton);
+        QVERIFY(!f.settings->foxSounds());
+        QCOMPARE(Defaults::shared().boolean("fox_sounds"), std::optional<bool>(false));
+        QTest::mouseClick(fox, Qt::LeftButton);
+        QCOMPARE(Defaults::shared().boolean("fox_sounds"), std::optional<bool>(true));
+        QCOMPARE(view->stack()->depth(), 1);
+    }
+
+    void signOutAsksNothing()
+    {
+        f.fake->on("GET", "/reviews/stats", Response::error(500, "x"));
+        f.fake->on("POST", "/auth/logout", Response::json(QJsonObject{{"success", true}}));
+        f.auth->setUser(ProfileFixture::user());
+        ProfileView *view = open();
+        QTest::mouseClick(view->rootPage()->signOutButton(), Qt::LeftButton);
+        QTRY_VERIFY(!f.auth->isSignedIn());
+        QCOMPARE(f.fake->count("POST", "/auth/logout"), 1);
+    }
+
+    void statCardsExplain()
+    {
+        f.fake->on("GET", "/reviews/stats", Response::data(statsJson(42, 0, 1, 3)));
+        ProfileView *view = open();
+        ProfileRootPage *root = view->rootPage();
+        QTRY_VERIFY(root->stats());
+        QTest::mouseClick(root->card(StatKind::Words), Qt::LeftButton);
+        QPointer<StatInfoSheet> sheet = root->infoSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->headline(), "42 saved · +3 this week");
+        QTest::mouseClick(sheet->gotItButton(), Qt::LeftButton);
+        QTRY_VERIFY(!sheet);
+        QTest::mouseClick(root->card(StatKind::Streak), Qt::LeftButton);
+        QVERIFY(root->infoSheet());
+        QCOMPARE(root->infoSheet()->headline(), "1 day in a row");
+        QCOMPARE(root->infoSheet()->kind(), StatKind::Streak);
+    }
+
+    // ---- edit ----
+
+    void editFillsAndSaves_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("level");
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addRow("trimmed name, defaults") << " Ann " << "" << -1 << QByteArray(R"({"name":"Ann","profile_picture":"rand-01"})");
+        QTest::addRow("B2 and the seventh cell") << "Ann" << "B2" << 6
+                                                 << QByteArray(R"({"name":"Ann","profile_picture":"rand-07","target_lang_level":"B2"})");
+    }
+    void editFillsAndSaves()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, level);
+        QFETCH(int, cell);
+        QFETCH(QByteArray, body);
+        f.auth->setUser(ProfileFixture::user("Old", "ru"));
+        f.fake->on("GET", "/reviews/stats", Response::error(500, "x"));
+        f.fake->on("PUT", "/auth/me", Response::data(QJsonObject{{"user", userJson("Ann", "rand-07", "B2")}}));
+        ProfileView *view = open();
+        view->push(ProfileRoute::Edit);
+        auto *edit = pageOf<EditProfileView>(view);
+        QVERIFY(edit);
+        QCOMPARE(edit->name(), "Old");
+        QCOMPARE(edit->avatar(), "rand-01");
+        QVERIFY(edit->avatarCell(0)->isChecked());
+        for (const QString &code : EditProfileView::kLevels)
+            QVERIFY(!edit->levelChip(code)->isSelected());
+        edit->nameField()->lineEdit()->clear();
+        QTest::keyClicks(edit->nameField()->lineEdit(), typed);
+        if (!level.isEmpty())
+            QTest::mouseClick(edit->levelChip(level), Qt::LeftButton);
+        if (cell >= 0) {
+            QTest::mouseClick(edit->avatarCell(cell), Qt::LeftButton);
+            QCOMPARE(edit->headerAvatar()->imageName(), "rand-07");
+            QVERIFY(!edit->avatarCell(0)->isChecked());
+        }
+        QVERIFY(edit->saveButton()->isEnabled());
+        QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
+        QVERIFY(edit->saveButton()->isBusy());
+        QVERIFY(!edit->saveButton()->isEnabled());
+        QTRY_COMPARE(view->stack()->depth(), 1);
+        const auto puts = f.fake->requests("PUT", "/auth/me");
+        QCOMPARE(puts.size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(puts.first().body).toJson(QJsonDocument::Compact), body);
+        QCOMPARE(f.auth->user()->name, std::optional<QString>("Ann"));
+        QCOMPARE(f.lastToast(), "Profile updated");
+        QVERIFY(!f.lastToastIsError());
+        // The header follows without a reload.
+        QCOMPARE(view->rootPage()->nameText(), "Ann");
+        QCOMPARE(view->rootPage()->avatar()->imageName(), "rand-07");
+    }
+
+    void editNameRuleAndFailure()
+    {
+        f.auth->setUser(ProfileFixture::user("Ann", "ru", "custom-picture", "C1"));
+        f.fake->on("GET", "/reviews/stats", Response::error(500, "x"));
+        f.fake->on("PUT", "/auth/me", Response::error(500, "Server exploded"));
+        ProfileView *view = open();
+        view->push(ProfileRoute::Edit);
+        auto *edit = pageOf<EditProfileView>(view);
+        QVERIFY(edit->levelChip("C1")->isSelected());
+        // A picture outside the set rings no cell and goes back unchanged.
+        for (int i = 0; i < 30; ++i)
+            QVERIFY(!edit->avatarCell(i)->isChecked());
+        QCOMPARE(edit->headerAvatar()->imageName(), "rand-01");
+        for (const QString &name : {QStringLiteral("A"), QStringLiteral("   "), QString()}) {
+            edit->nameField()->setText(name);
+            QVERIFY2(!edit->saveButton()->isEnabled(), qPrintable(name));
+        }
+        edit->nameField()->setText("Ann");
+        QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!edit->isSaving());
+        QCOMPARE(f.lastToast(), "Server exploded");
+        QVERIFY(f.lastToastIsError());
+        QCOMPARE(view->stack()->depth(), 2);
+        QVERIFY(edit->saveButton()->isEnabled());
+        QCOMPARE(QJsonDocument::fromJson(f.fake->requests("PUT", "/auth/me").first().body).object().value("profile_picture"),
+                 QJsonValue("custom-picture"));
+        QCOMPARE(f.auth->user()->name, std::optional<QString>("Ann"));
+    }
+
+    // A save still running when the page is left ends without touching the page.
+    void editSaveOutlivesThePage()
+    {
+        f.auth->setUser(ProfileFixture::user("Ann"));
+        f.fake->on("GET", "/reviews/stats", Response::error(500, "x"));
+        f.fake->on("PUT", "/auth/me", Response::data(QJsonObject{{"user", userJson("Ann", "rand-03")}}).withDelay(Millis(200)));
+        ProfileView *view = open();
+        view->push(ProfileRoute::Edit);
+        QPointer<EditProfileView> edit = pageOf<EditProfileView>(view);
+        QTest::mouseClick(edit->saveButton(), Qt::LeftButton);
+        view->stack()->pop();
+        QTRY_VERIFY(!edit);
+        QTRY_COMPARE(f.auth->user()->profilePicture, std::optional<QString>("rand-03"));
+        QCOMPARE(view->stack()->depth(), 1);
+    }
+
+    // ---- password ----
+
+    void passwordRejectedShowsInline()
+    {
+        f.fake->on("GET", "/reviews/stats", Response::error(500, "x"));
+        f.fake->on("POST", "/auth/update-password", Response::error(400, "Current password is incorrect"));
+        ProfileView *view = open();
+        view->push(ProfileRoute::Password);
+        auto *page = pageOf<UpdatePasswordView>(view);
+        QVERIFY(page->currentField()->isSecure() && page->newField()->isSecure() && page->confirmField()->isSecure());
+        QVERIFY(!page->updateButton()->isEnabled());
+        QTest::keyClicks(page->currentField()->lineEdit(), " ");
+        QTest::keyClicks(page->newField()->lineEdit(), "1234567");
+        QTest::keyClicks(page->confirmField()->lineEdit(), "1234567");
+        QVERIFY(!page->updateButton()->isEnabled());
+        QTest::keyClicks(page->newField()->lineEdit(), "8");
+        QTest::keyClicks(page->confirmField()->lineEdit(), "8");
+        QVERIFY(page->updateButton()->isEnabled());
+        QTest::mouseClick(page->updateButton(), Qt::LeftButton);
+        QTRY_VERIFY(!page->isSaving());
+        QCOMPARE(page->errorLine()->message(), std::optional<QString>("Current password is incorrect"));
+        QCOMPARE(view->stack()->depth(), 2);
+        QVERIFY(f.toasts.isEmpty());
+        const QJsonObject body = QJsonDocument::fromJson(f.fake->requests("POST", "/auth/update-password").first().body).object();
+        QCOMPARE(body, (QJsonObject{{"currentPassword", " "}, {"newPassword", "12345678"}}));
+
+        // The next attempt hides the line while it runs, and success goes back with a toast.
+        f.fake->on("POST", "/auth/update-password", Response::json(QJsonObject{{"success", true}}).withDelay(Millis(100)));
+        QTest::mouseClick(page->updateButton(), Qt::LeftButton);
+        QCOMPARE(page->errorLine()->message(), std::nullopt);
+        QTRY_COMPARE(view->stack()->depth(), 1);
+        QCOMPARE(f.lastToast(), "Password updated");
+    }
+
+    // ---- language and help ----
+
+    void languageChoiceStoresAndMovesTheMark()
+    {
+        f.fake->on("GET", "/reviews/stats", Response::error(500, "x"));
+        ProfileView *view = open();
+        QCOMPARE(view->rootPage()->row("profile.language")->findChildren<QLabel *>().last()->text(), "EN");
+        view->push(ProfileRoute::Language);
+        auto *page = pageOf<LanguageView>(view);
+        QVERIFY(page->isChecked(0) && !page->isChecked(1));
+        QCOMPARE(page->row(1)->accessibleName(), "Русский");
+        QTest::mouseClick(page->row(1), Qt::LeftButton);
+        QTRY_COMPARE(f.settings->lang(), AppLang::ru);
+        QCOMPARE(Defaults::shared().string("app_language"), std::optional<QString>("ru"));
+        QVERIFY(!page->isChecked(0) && page->isChecked(1));
+        QCOMPARE(page->row(0)->accessibleName(), "English");
+        QCOMPARE(view->currentRoute(), "language");
+        QCOMPARE(view->rootPage()->row("profile.language")->findChildren<QLabel *>().last()->text(), "RU");
+        f.settings->setLang(AppLang::en);
+    }
+
+    void helpListsTheQuestions()
+    {
+        f.fake->on("GET", "/reviews/stats", Response::error(500, "x"));
+        ProfileView *view = open();
+        view->push(ProfileRoute::Help);
+        auto *page = pageOf<HelpView>(view);
+        QCOMPARE(page->questions().size(), 5);
+        QCOMPARE(page->questions().first(), "How do I add a new word?");
+        QCOMPARE(page->questions().last(), "What does the Book Scanner do?");
+        QTest::mouseClick(page->mailButton(), Qt::LeftButton);
+        QCOMPARE(f.opened, QList<QUrl>{QUrl("mailto:" + kSupportEmail)});
+
+        HelpView empty({}, {});
+        QVERIFY(empty.questions().isEmpty());
+    }
+};
+
+QTEST_MAIN(TstProfileView)
+#include "tst_profileview.moc"

@@ -1,0 +1,141 @@
+#include "FakeBackend.h"
+#include "TaskRunner.h"
+#include "shell/TestParts.h"
+#include "support/TestServices.h"
+
+#include "core/net/APIClient.h"
+#include "core/settings/Defaults.h"
+#include "profile/AccountPages.h"
+#include "profile/ProfileView.h"
+#include "profile/TutorialsSheet.h"
+#include "shell/MainTabView.h"
+#include "shell/RootView.h"
+#include "shell/VESKApp.h"
+#include "shell/WindowContent.h"
+#include "shell/standins/StandinServices.h"
+
+#include <QJsonObject>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::shell;
+using namespace vesk::test;
+
+// The account sheet in the program as it ships: opened from the home screen, talking to the
+// back end through the program's client, and surviving a language switch made on its page.
+class TstProfileScreens : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> fake;
+    std::unique_ptr<VESKApp> app;
+    QTemporaryDir dir;
+    standin::Updater updater;
+
+    MainTabView *tabs() const { return app->windowContent()->rootView()->tabs(); }
+
+    void start()
+    {
+        VESKApp::Options options;
+        options.parts = testParts(fake->baseUrl(), dir.filePath("defaults.json"));
+        options.useTray = false;
+        options.autostartDirectory = dir.filePath("autostart");
+        options.updater = &updater;
+        app = std::make_unique<VESKApp>(std::move(options));
+        app->settings().setLang(AppLang::en);
+        Defaults::shared().set("VESKStartTab", "home");
+        TokenPair pair{"a1", "r1"};
+        QVERIFY(run(app->client().vault().save(pair)).ok());
+        app->openWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
+        QVERIFY(tabs());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(dir.isValid());
+        QFile::remove(dir.filePath("defaults.json"));
+        fake = std::make_unique<FakeBackend>();
+        QVERIFY(fake->listen());
+        fake->on("GET", "/events", Response::events());
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{
+                                        {"user", QJsonObject{{"id", "u1"}, {"email", "ana@example.com"}, {"name", "Ana"},
+                                                             {"onboarding_completed", true}}}}));
+        fake->on("GET", "/reviews/stats",
+                 Response::data(QJsonObject{{"wordsCount", 12}, {"reviewsCount", 40}, {"streak", 3},
+                                            {"weeklyDelta", 2}, {"heatmap", QJsonArray{1, 2}}}));
+    }
+    void cleanup()
+    {
+        app.reset();
+        fake.reset();
+        reinstallTestServices();
+    }
+
+    void homeOpensTheProfile()
+    {
+        start();
+        auto *button = tabs()->currentScreen()->findChild<QAbstractButton *>("homeProfileButton");
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(tabs()->profileSheet());
+        auto *profile = qobject_cast<profile::ProfileView *>(tabs()->profileSheet()->content());
+        QVERIFY(profile);
+        QTRY_COMPARE(profile->rootPage()->cardValue(profile::StatKind::Words), "12");
+        QCOMPARE(profile->rootPage()->nameText(), "Ana");
+        QCOMPARE(fake->requests("GET", "/reviews/stats").first().bearer(), "a1");
+        // A second press does not stack a second sheet.
+        tabs()->showProfile();
+        QCOMPARE(app->window()->findChildren<profile::ProfileView *>().size(), 1);
+        profile->rootPage()->foxSoundsSwitch()->click();
+        QVERIFY(!app->settings().foxSounds());
+    }
+
+    void languageSwitchReopensTheLanguagePage()
+    {
+        start();
+        tabs()->showProfile();
+        auto *profile = qobject_cast<profile::ProfileView *>(tabs()->profileSheet()->content());
+        profile->push(profile::ProfileRoute::Language);
+        auto *page = profile->stack()->currentPage()->findChild<profile::LanguageView *>();
+        QTest::mouseClick(page->row(1), Qt::LeftButton);
+        QTRY_COMPARE(app->settings().lang(), AppLang::ru);
+        QTRY_VERIFY(tabs() && tabs()->profileSheet());
+        auto *reopened = qobject_cast<profile::ProfileView *>(tabs()->profileSheet()->content());
+        QVERIFY(reopened && reopened != profile);
+        QCOMPARE(reopened->currentRoute(), "language");
+        auto *again = reopened->stack()->currentPage()->findChild<profile::LanguageView *>();
+        QVERIFY(again->isChecked(1) && !again->isChecked(0));
+        QCOMPARE(reopened->stack()->currentPage()->findChild<QLabel *>("sheetTitle")->text(), "Язык приложения");
+
+        // A switch made elsewhere does not open the profile.
+        reopened->stack()->pop();
+        app->settings().setLang(AppLang::en);
+        QTRY_VERIFY(tabs() && tabs()->profileSheet() == nullptr);
+    }
+
+    void tutorialsButtonOpensItsSheet()
+    {
+        start();
+        auto *button = tabs()->currentScreen()->findChild<QAbstractButton *>("homeTutorialsButton");
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(tabs()->tutorialsSheet());
+        auto *sheet = qobject_cast<profile::TutorialsSheet *>(tabs()->tutorialsSheet()->content());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->rows().size(), 4);
+        // Presented again, it starts on its list.
+        sheet->open(profile::Tutorial::allTutorials().at(1));
+        tabs()->tutorialsSheet()->close();
+        QTRY_VERIFY(!tabs()->tutorialsSheet());
+        tabs()->showTutorials();
+        auto *again = qobject_cast<profile::TutorialsSheet *>(tabs()->tutorialsSheet()->content());
+        QCOMPARE(again->stack()->depth(), 1);
+    }
+};
+
+QTEST_MAIN(TstProfileScreens)
+#include "tst_profilescreens.moc"
