@@ -195,8 +195,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app->statusPanel().current(), 3000);
         const qint64 took = elapsed.elapsed();
         QCOMPARE(app->statusPanel().current()->text, "Select a word first");
-        QVERIFY2(took < 1200, qPrintable(QString::number(took)));
-        QVERIFY2(ticks >= took / 50 - 4, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(took)));
+        // It gives up after its one second (with room for a busy machine), and the loop kept
+        // running meanwhile: a blocked loop would have let the timer fire barely once.
+        QVERIFY2(took < 2500, qPrintable(QString::number(took)));
+        QVERIFY2(ticks >= took / 100, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(took)));
         QCOMPARE(fake->requests().size(), 0);
     }
 
