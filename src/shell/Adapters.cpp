@@ -14,6 +14,8 @@
 #include "auth/AuthViews.h"
 #include "auth/OnboardingView.h"
 #include "books/BooksStore.h"
+#include "books/ui/BookDetailView.h"
+#include "books/ui/CreateBookSheet.h"
 #include "core/net/APIClient.h"
 #include "addword/sheet/AddWordFlow.h"
 #include "profile/ProfileView.h"
@@ -193,6 +195,18 @@ home::HomePresenters ProgramScreens::homePresenters(const ScreenArgs &args)
         };
     };
     presenters.training = sheet(Screen::Training);
+    // One book's screen and the create-book sheet, over the books store and the toasts.
+    if (m_context.books && m_context.toast) {
+        const auto services = books::ui::CaptureServices::standard(*m_context.books, *m_context.toast);
+        presenters.createBook = [services](home::HomePresenters::Dismiss, std::function<void(const Book &)> created) -> QWidget * {
+            return new books::ui::CreateBookSheet(services, std::move(created));
+        };
+        presenters.book = [services](const QString &bookId, std::function<void(const home::BooksRoute &)> open) -> QWidget * {
+            return new books::ui::BookDetailView(bookId, services, [bookId, open](const QString &pageId) {
+                open(home::BooksRoute::page(bookId, pageId));
+            });
+        };
+    }
     return presenters;
 }
 

@@ -8,7 +8,9 @@
 #include "MemorySecretStore.h"
 
 #include "books/BooksStore.h"
+#include "books/ui/BookDetailView.h"
 #include "books/ui/CaptureFlow.h"
+#include "books/ui/CoverChanger.h"
 #include "books/ui/CreateBookSheet.h"
 #include "core/net/APIClient.h"
 
@@ -110,6 +112,12 @@ books::ui::CaptureServices bookServices()
     return services;
 }
 
+books::ui::BookDetailView *bookDetail()
+{
+    auto *view = new books::ui::BookDetailView(QStringLiteral("b-demo-1"), bookServices(), {});
+    return view;
+}
+
 void registerBooksPages(Registry &registry)
 {
     const QSize sheet(1100, 760);
@@ -127,6 +135,10 @@ void registerBooksPages(Registry &registry)
                       buffer.open(QIODevice::WriteOnly);
                       image.save(&buffer, "PNG");
                       static_cast<books::ui::CaptureFlow *>(w)->process(bytes);
+                  }});
+    registry.add({QStringLiteral("book-detail"), QSize(820, 640), [] { return bookDetail(); }});
+    registry.add({QStringLiteral("book-detail-updating-cover"), QSize(820, 640), [] { return bookDetail(); }, [](QWidget *w) {
+                      static_cast<books::ui::BookDetailView *>(w)->coverChanger()->setUpdating(true);
                   }});
     registry.add({QStringLiteral("create-book"), QSize(600, 420), [] {
                       return new books::ui::CreateBookSheet(bookServices(), {});
