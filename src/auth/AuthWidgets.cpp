@@ -130,6 +130,10 @@ ErrorText::ErrorText(QWidget *parent)
     m_fox = new ui::FoxMascot(ui::FoxMood::Sad, Style::fox, false, this);
     m_label = ui::label({}, Style::errorSize, QFont::Normal, ui::ColorToken::Danger, this);
     m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_label->setWordWrap(true);
+    // A message with a very long unbroken run (a server's, say) is cut at the form's edge
+    // instead of widening the form past the window.
+    m_label->setMinimumWidth(1);
     layout->addWidget(m_fox, 0, Qt::AlignVCenter);
     layout->addWidget(m_label, 1, Qt::AlignVCenter);
     setVisible(false);

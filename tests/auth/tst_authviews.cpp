@@ -148,8 +148,12 @@ private Q_SLOTS:
         auto *label = view->errorText()->findChild<QLabel *>();
         QVERIFY(label);
         QCOMPARE(label->textFormat(), Qt::PlainText);
-        const QRect button(view->signInButton()->mapTo(flow.get(), QPoint()), view->signInButton()->size());
-        QVERIFY(flow->rect().contains(button));
+        // Once the layout has taken the message in, the button is still in view.
+        const auto buttonRect = [&] {
+            return QRect(view->signInButton()->mapTo(flow.get(), QPoint()), view->signInButton()->size());
+        };
+        QTRY_VERIFY2(flow->rect().contains(buttonRect()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+            .arg(buttonRect().x()).arg(buttonRect().y()).arg(buttonRect().width()).arg(buttonRect().height())));
     }
 
     void notConfirmedAccountLandsOnTheCodeScreen()
