@@ -86,6 +86,10 @@ BooksHomeView::~BooksHomeView()
 {
     if (m_sheet)
         m_sheet->close();
+    // The stack tells its page it is going away, and the root page answers through this view:
+    // let that happen while the view is still whole.
+    delete m_stack;
+    m_stack = nullptr;
 }
 
 void BooksHomeView::rootAppeared()

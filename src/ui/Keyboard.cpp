@@ -146,6 +146,16 @@ bool FocusRing::takesPart(const QWidget *widget)
     return qobject_cast<const QAbstractButton *>(widget) != nullptr;
 }
 
+namespace {
+// Every object's events pass through the focus ring's filter, Qt Quick's internal scene items
+// too (a web view's), whose types the undefined-behaviour checker can't see and so reports any
+// member call on. Whether a QObject is a widget is a plain flag, sound to read on any of them.
+__attribute__((no_sanitize("vptr"))) bool isWidgetObject(const QObject *object)
+{
+    return object->isWidgetType();
+}
+} // namespace
+
 bool FocusRing::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -167,8 +177,10 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::FocusIn: {
         // The style and the window hear of focus changes too; only widgets count.
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || widget->isWindow())
+        if (!isWidgetObject(watched))
+            break;
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->isWindow())
             break;
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         const bool fromKeys = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason

@@ -12,6 +12,8 @@ using namespace vesk::training;
 using vesk::test::W;
 using vesk::ui::FoxMood;
 
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
 class TstStepRules : public QObject
 {
     Q_OBJECT
@@ -242,7 +244,6 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
 
 QTEST_GUILESS_MAIN(TstStepRules)
 #include "tst_steprules.moc"

@@ -45,6 +45,8 @@ QJsonObject reply(const QJsonObject &word, int gain, const QString &event = {})
 
 } // namespace
 
+Q_DECLARE_METATYPE(vesk::ui::FoxMood)
+
 class TstTrainingSession : public QObject
 {
     Q_OBJECT
@@ -361,7 +363,6 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(vesk::ui::FoxMood)
 
 QTEST_MAIN(TstTrainingSession)
 #include "tst_trainingsession.moc"
