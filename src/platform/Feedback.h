@@ -1,8 +1,8 @@
 #pragma once
 
 // The short "that was right" / "that was not accepted" cue that practice screens give after an
-// answer. Desktops have no haptic engine, so the program's feedback is silent; tests install a
-// recording one to check when a screen gives it.
+// answer. Desktops have no haptic engine, so the program's feedback is silent; the application
+// builds it and hands it to the practice screens, tests hand in a recording one.
 namespace vesk::platform {
 
 class Feedback
@@ -11,10 +11,6 @@ public:
     virtual ~Feedback() = default;
     virtual void success() = 0;
     virtual void error() = 0;
-
-    // The installed feedback; using it before one was installed stops the program.
-    static Feedback &shared();
-    static void setShared(Feedback *feedback); // not owned; nullptr takes it out
 };
 
 class SilentFeedback final : public Feedback

@@ -258,7 +258,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         services.session.client = &APIClient::shared();
         services.session.fox = &ui::FoxReaction::shared();
         services.session.speaker = m_context.speaker;
-        services.feedback = [cue = &platform::Feedback::shared()](bool success) {
+        services.feedback = [cue = m_context.feedback](bool success) {
             if (success)
                 cue->success();
             else
@@ -273,7 +273,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         services.toast = m_context.toast;
         services.speaker = m_context.speaker;
         services.fox = &ui::FoxReaction::shared();
-        services.feedback = &platform::Feedback::shared();
+        services.feedback = m_context.feedback;
         services.dismiss = args.dismiss;
         return push::ui::PushQuizView::makeSheet(args.term, std::move(services), parent);
     }
@@ -281,7 +281,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         games::GameContext games;
         games.store = m_context.words;
         games.fox = &ui::FoxReaction::shared();
-        games.feedback = &platform::Feedback::shared();
+        games.feedback = m_context.feedback;
         games.speaker = m_context.speaker;
         return games::makeGamesTab(games, parent);
     }

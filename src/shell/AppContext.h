@@ -13,6 +13,7 @@ class ToastCenter;
 }
 namespace platform {
 class Speaker;
+class Feedback;
 }
 class BooksStore;
 
@@ -25,6 +26,7 @@ struct AppContext
     TrainingPrefsStore *training = nullptr;
     BooksStore *books = nullptr;
     platform::Speaker *speaker = nullptr;
+    platform::Feedback *feedback = nullptr; // the answer cue of the practice screens
 };
 
 } // namespace vesk

@@ -127,6 +127,7 @@ AppContext VESKApp::context() const
     c.toast = m_toast.get();
     c.training = m_trainingPrefs.get();
     c.speaker = m_speaker.get();
+    c.feedback = m_feedback.get();
     return c;
 }
 
@@ -174,7 +175,6 @@ VESKApp::VESKApp(Options options)
         [voice = m_foxVoice.get()](ui::FoxMood mood) { voice->playChirp(mood); });
     ui::FoxReaction::setShared(m_foxReaction.get());
     m_feedback = required(std::move(parts.feedback), "answer feedback");
-    platform::Feedback::setShared(m_feedback.get());
     m_notifier = required(std::move(parts.notifier), "notifier");
     m_badge = required(std::move(parts.badge), "launcher badge");
     m_cardCache = std::make_unique<wordcard::WordCardCache>(m_client.get());
@@ -277,7 +277,6 @@ VESKApp::~VESKApp()
     update::AppUpdater::setShared(nullptr);
     wordcard::WordCardCache::setShared(nullptr);
     ui::RemoteImages::setShared(nullptr);
-    platform::Feedback::setShared(nullptr);
     ui::FoxReaction::setShared(nullptr);
     ui::FoxVoice::setShared(nullptr);
     platform::TextRecognizer::setShared(nullptr);

@@ -97,7 +97,6 @@ struct GamesTestBed
         store = std::make_unique<WordsStore>(client.get());
         fox = std::make_unique<ui::FoxReaction>([this](ui::FoxMood mood) { chirps << mood; });
         ui::FoxReaction::setShared(fox.get());
-        platform::Feedback::setShared(&feedback);
         platform::Speaker::setShared(&speaker);
         return true;
     }
@@ -139,7 +138,6 @@ struct GamesTestBed
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         platform::Speaker::setShared(nullptr);
-        platform::Feedback::setShared(nullptr);
         ui::FoxReaction::setShared(nullptr);
         fox.reset();
         store.reset();

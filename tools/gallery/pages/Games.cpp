@@ -88,7 +88,6 @@ struct GameBench
         client = std::make_unique<APIClient>(fake.baseUrl(), std::make_unique<test::MemorySecretStore>());
         store = std::make_unique<WordsStore>(client.get());
         ui::FoxReaction::setShared(&fox);
-        platform::Feedback::setShared(&feedback);
     }
 
     GameContext context()

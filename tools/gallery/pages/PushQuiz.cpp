@@ -81,8 +81,6 @@ struct QuizBench
         slowStore = std::make_unique<WordsStore>(slowClient.get());
         if (!SharedSlot<vesk::ui::FoxReaction>::installed())
             vesk::ui::FoxReaction::setShared(&fox);
-        if (!SharedSlot<platform::Feedback>::installed())
-            platform::Feedback::setShared(&feedback);
         if (!SharedSlot<APIClient>::installed())
             APIClient::setShared(client.get());
     }
