@@ -7,8 +7,8 @@ namespace vesk::games {
 namespace {
 QCoro::Task<> sleepThen(QPointer<QObject> context, Millis delay, std::function<void()> then)
 {
-    co_await Clock::instance().sleep(delay);
-    if (context)
+    const bool waited = co_await Clock::instance().sleep(delay);
+    if (waited && context)
         then();
 }
 } // namespace

@@ -305,8 +305,9 @@ void PushQuizModel::registerMistake()
 
 QCoro::Task<> PushQuizModel::advanceLater(std::shared_ptr<PushQuizModel> self)
 {
-    // Carries on when the sleep is cut short too.
-    co_await Clock::instance().sleep(std::chrono::milliseconds(kAdvanceMs));
+    // Only a clock going away cuts this sleep short; the quiz goes no further then.
+    if (!co_await Clock::instance().sleep(std::chrono::milliseconds(kAdvanceMs)))
+        co_return;
     co_await self->advance();
 }
 

@@ -262,8 +262,11 @@ Sheet *Sheet::present(QWidget *host, QWidget *content, SheetKind kind)
     QWidget *layer = layerFor(host);
     auto *sheet = new Sheet(layer, content, kind);
     if (layer != host && !host->isWindow()) {
-        // Still bound to the screen that presented it.
-        QObject::connect(host, &QObject::destroyed, sheet, &Sheet::close);
+        // Still bound to the screen that presented it, and closed on the turn after that goes.
+        // Not at once: when the screen goes with its window (or with the content that holds the
+        // sheet) the sheet goes too, and a close in the middle of that would hand the focus back
+        // to a widget that is being destroyed.
+        QObject::connect(host, &QObject::destroyed, sheet, &Sheet::close, Qt::QueuedConnection);
     }
     return sheet;
 }

@@ -172,8 +172,10 @@ QCoro::Task<> WordCardCache::prefetchCards(QList<Word> words, Millis timeout, Pr
     // Cancelling the caller does not end the wait early: it lasts until all are done or time is up.
     const Millis deadline = Clock::instance().now() + timeout;
     const std::stop_token never;
-    while (counter->done < total && Clock::instance().now() < deadline)
-        co_await Clock::instance().sleep(pollInterval, never);
+    while (counter->done < total && Clock::instance().now() < deadline) {
+        if (!co_await Clock::instance().sleep(pollInterval, never))
+            break; // the clock went away
+    }
     if (progress)
         progress(total);
 }

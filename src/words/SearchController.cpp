@@ -89,8 +89,8 @@ void SearchController::restartQueryTask()
 QCoro::Task<> SearchController::runQuery(QString trimmed, std::stop_token stop)
 {
     QPointer<SearchController> self(this);
-    co_await Clock::instance().sleep(kDebounce, stop);
-    if (stop.stop_requested() || !self)
+    const bool waited = co_await Clock::instance().sleep(kDebounce, stop);
+    if (!waited || stop.stop_requested() || !self)
         co_return;
     if (text::graphemeCount(trimmed) < 2) {
         self->m_results.clear();

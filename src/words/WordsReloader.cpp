@@ -62,9 +62,9 @@ QCoro::Task<> WordsReloader::periodic(std::stop_token stop)
 {
     QPointer<WordsReloader> self(this);
     while (!stop.stop_requested()) {
-        co_await Clock::instance().sleep(kPeriod, stop);
+        const bool waited = co_await Clock::instance().sleep(kPeriod, stop);
         // Leaving the tab ends the check at once, without a last look.
-        if (stop.stop_requested() || !self || !self->m_store)
+        if (!waited || stop.stop_requested() || !self || !self->m_store)
             co_return;
         if (self->isActive() && self->m_store->fetchAge() >= kPeriodicAge) {
             QPointer<WordsStore> store = self->m_store;

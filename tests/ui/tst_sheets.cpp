@@ -1,6 +1,7 @@
 #include "ui/Components.h"
 #include "ui/Sheets.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -34,6 +35,7 @@ struct WordRoute
 } // namespace
 
 Q_DECLARE_METATYPE(WordRoute)
+Q_DECLARE_METATYPE(vesk::ui::SheetKind)
 
 class TstSheets : public QObject
 {
@@ -123,6 +125,90 @@ private Q_SLOTS:
         QVERIFY(dismiss(content)); // closes through its content
         QVERIFY(!full.isPresented());
         QCOMPARE(presented.size(), 2);
+    }
+
+    // A window (or its content, rebuilt) that goes with a sheet open takes the sheet down with it:
+    // nothing the sheet does on the way (closing, handing the focus back) reaches a widget that
+    // is already being destroyed.
+    void aWindowGoesWithItsSheetOpen_data()
+    {
+        QTest::addColumn<SheetKind>("kind");
+        QTest::addColumn<bool>("fromScreen");
+        QTest::addColumn<QString>("focusedBefore");
+        QTest::addColumn<bool>("contentOnly");
+        QTest::newRow("the window had the focus") << SheetKind::Standard << true << "window" << false;
+        QTest::newRow("the screen had the focus") << SheetKind::Standard << true << "screen" << false;
+        QTest::newRow("a field had the focus") << SheetKind::Standard << true << "field" << false;
+        QTest::newRow("full sheet") << SheetKind::Full << true << "window" << false;
+        QTest::newRow("presented from the window") << SheetKind::Standard << false << "window" << false;
+        QTest::newRow("content goes, the content had the focus") << SheetKind::Standard << true << "root" << true;
+        QTest::newRow("content goes, the screen had the focus") << SheetKind::Standard << true << "screen" << true;
+        QTest::newRow("content goes, full sheet") << SheetKind::Full << true << "root" << true;
+    }
+    void aWindowGoesWithItsSheetOpen()
+    {
+        QFETCH(SheetKind, kind);
+        QFETCH(bool, fromScreen);
+        QFETCH(QString, focusedBefore);
+        QFETCH(bool, contentOnly);
+        auto *window = new QWidget();
+        window->setFocusPolicy(Qt::StrongFocus);
+        window->resize(1100, 760);
+        auto *root = new QWidget(window);
+        root->setFocusPolicy(Qt::StrongFocus);
+        markSheetHost(root);
+        root->setGeometry(window->rect());
+        auto *screen = new QWidget(root);
+        screen->setFocusPolicy(Qt::StrongFocus);
+        screen->setGeometry(root->rect());
+        auto *field = new QLineEdit(screen);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QWidget *focused = focusedBefore == "window" ? window
+            : focusedBefore == "root"               ? root
+            : focusedBefore == "screen"             ? screen
+                                                    : field;
+        focused->setFocus();
+        QTRY_VERIFY(focused->hasFocus());
+        auto *content = new QLineEdit();
+        QPointer<Sheet> sheet = Sheet::present(fromScreen ? static_cast<QWidget *>(field) : window, content, kind);
+        QCOMPARE(sheet->parentWidget(), root);
+        QVERIFY(content->hasFocus());
+
+        delete (contentOnly ? root : window);
+        QVERIFY(!sheet);
+        // Nothing gone keeps the focus.
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(!focus || (contentOnly && focus == window));
+        if (contentOnly)
+            delete window;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A sheet bound to the screen that presented it closes when only that screen goes, and the
+    // focus goes back to where it was.
+    void aSheetClosesWhenItsScreenGoes()
+    {
+        QWidget window;
+        window.resize(1100, 760);
+        auto *root = new QWidget(&window);
+        markSheetHost(root);
+        root->setGeometry(window.rect());
+        auto *outside = new QLineEdit(root);
+        auto *screen = new QWidget(root);
+        auto *field = new QLineEdit(screen);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        outside->setFocus();
+        QTRY_VERIFY(outside->hasFocus());
+        QPointer<Sheet> sheet = Sheet::present(field, new QLineEdit());
+        QSignalSpy closed(sheet.data(), &Sheet::closed);
+        QVERIFY(!outside->hasFocus());
+
+        delete screen;
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(outside->hasFocus());
     }
 
     // A screen centred in a frame, behind the window's back button, still hears it appear.

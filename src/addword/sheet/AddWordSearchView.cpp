@@ -422,8 +422,8 @@ void AddWordSearchView::startSearch()
     m_searchedFor = m_state.trimmedQuery();
     [](QPointer<AddWordSearchView> self, quint64 generation, std::stop_token stop) -> QCoro::Task<> {
         // Waits for a pause in the typing; a newer change ends this one here.
-        co_await Clock::instance().sleep(Millis(kSearchDelayMs), stop);
-        if (!self || self->m_searchGeneration != generation)
+        const bool waited = co_await Clock::instance().sleep(Millis(kSearchDelayMs), stop);
+        if (!waited || !self || self->m_searchGeneration != generation)
             co_return;
         const QString q = self->m_state.trimmedQuery();
         if (!AddWordSearchState::isLongEnough(q)) {

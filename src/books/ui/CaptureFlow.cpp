@@ -417,8 +417,8 @@ QCoro::Task<> CaptureFlow::cycleMessages(std::stop_token stop)
     QPointer<CaptureFlow> self(this);
     setMessageIndex(0);
     while (!stop.stop_requested()) {
-        co_await Clock::instance().sleep(std::chrono::milliseconds(kMessageMs), stop);
-        if (!self || stop.stop_requested())
+        const bool waited = co_await Clock::instance().sleep(std::chrono::milliseconds(kMessageMs), stop);
+        if (!waited || !self || stop.stop_requested())
             co_return;
         setMessageIndex(std::min(m_messageIndex + 1, kMessageCount - 1));
     }

@@ -2,6 +2,7 @@
 
 #include "core/Shared.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QNetworkReply>
@@ -39,9 +40,38 @@ APIClient::APIClient(QUrl baseUrl, TokenVault *vault, QObject *parent)
     m_eventNetwork.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
+namespace {
+// Marks a reply that the client aborted because it is going away.
+constexpr const char *kEndedByClient = "veskEndedByClient";
+} // namespace
+
 APIClient::~APIClient()
 {
     SharedSlot<APIClient>::uninstall(this);
+    // The replies die with the network managers, and a reply that dies never wakes the call
+    // waiting for it: that call and every caller up its chain would stay suspended for good.
+    // End each call now, as cancelled, while the client is still whole. A call that starts
+    // another request as it unwinds (a retry) has it ended in the next round.
+    for (int round = 0; round < 16; ++round) {
+        bool aborted = false;
+        for (QNetworkAccessManager *network : {&m_network, &m_eventNetwork}) {
+            const auto replies = network->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+            for (const QPointer<QNetworkReply> reply : replies) {
+                if (reply && reply->isRunning()) {
+                    reply->setProperty(kEndedByClient, true);
+                    reply->abort();
+                    aborted = true;
+                }
+                // The waiters resume through calls queued on the reply (or on the client):
+                // deliver them here, as no later turn of the event loop would.
+                if (reply)
+                    QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
+            }
+        }
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        if (!aborted)
+            break;
+    }
 }
 
 APIClient &APIClient::shared()
@@ -128,7 +158,7 @@ Millis totalDeadline(const QNetworkRequest &request)
 
 TransportError transportErrorOf(QNetworkReply *reply, bool cancelled)
 {
-    if (cancelled)
+    if (cancelled || reply->property(kEndedByClient).toBool())
         return TransportError::cancelled();
     const auto code = reply->error();
     // Qt reports its own transfer time-out as a cancelled operation.
@@ -237,9 +267,17 @@ QCoro::Task<> APIClient::runRefresh(std::shared_ptr<RefreshFlight> flight)
         if (outcome.kind == RefreshOutcome::Kind::Rejected && m_onSessionExpired)
             m_onSessionExpired();
     }
+    // The waiters resume on a later turn, through the client while it lives (so that a client
+    // going away can still deliver them).
     const auto waiters = std::exchange(flight->waiters, {});
-    for (detail::Wakeup *w : waiters)
-        w->fireQueued(true);
+    QObject *context = self ? static_cast<QObject *>(self.data()) : QCoreApplication::instance();
+    for (detail::Wakeup *w : waiters) {
+        if (w->result)
+            continue;
+        w->result = true;
+        if (w->handle)
+            QMetaObject::invokeMethod(context, [h = w->handle] { h.resume(); }, Qt::QueuedConnection);
+    }
 }
 
 QCoro::Task<RefreshOutcome> APIClient::refreshTokens()

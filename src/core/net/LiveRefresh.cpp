@@ -71,8 +71,8 @@ QCoro::Task<> LiveRefresh::eventsListener(bool signedIn, std::stop_token stop)
         }
         if (!stream) {
             // A wait cut short by the stop is no error: the check below ends the run.
-            co_await Clock::instance().sleep(backoff, stop);
-            if (stop.stop_requested())
+            const bool waited = co_await Clock::instance().sleep(backoff, stop);
+            if (!waited || stop.stop_requested())
                 co_return;
             backoff = std::min(backoff * 2, kBackoffCap);
             continue;
@@ -96,8 +96,8 @@ QCoro::Task<> LiveRefresh::eventsListener(bool signedIn, std::stop_token stop)
         stream.reset();
         if (stop.stop_requested())
             co_return;
-        co_await Clock::instance().sleep(kFirstBackoff, stop);
-        if (stop.stop_requested())
+        const bool waited = co_await Clock::instance().sleep(kFirstBackoff, stop);
+        if (!waited || stop.stop_requested())
             co_return;
         backoff = 2 * kFirstBackoff;
     }

@@ -80,23 +80,40 @@ public:
         bool await_ready() const noexcept { return !reply || reply->isFinished(); }
         void await_suspend(std::coroutine_handle<> handle)
         {
-            auto fired = std::make_shared<bool>(false);
-            connections->clear();
-            auto wake = [handle, fired, connections = connections] {
-                if (*fired)
-                    return;
-                *fired = true;
-                for (const auto &c : std::as_const(*connections))
-                    QObject::disconnect(c);
-                // Never resume inside the reply's own signal.
-                QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); },
-                                          Qt::QueuedConnection);
+            // Never resumed inside the reply's own signal: on a later turn, through a call queued
+            // on the reply (a client going away delivers those at once), or through the
+            // application when the reply itself goes first.
+            struct State
+            {
+                bool posted = false;
+                bool resumed = false;
             };
+            auto state = std::make_shared<State>();
+            auto resume = [handle, state] {
+                if (std::exchange(state->resumed, true))
+                    return;
+                handle.resume();
+            };
+            for (const auto &c : std::as_const(*connections))
+                QObject::disconnect(c);
+            connections->clear();
             QNetworkReply *r = reply.data();
+            // The first three are the reply's events; the last, its end, stays connected after a
+            // wake, since the call the wake queued on the reply goes with the reply.
+            auto wake = [r, state, resume, connections = connections] {
+                if (std::exchange(state->posted, true))
+                    return;
+                for (qsizetype i = 0; i < 3 && i < connections->size(); ++i)
+                    QObject::disconnect(connections->at(i));
+                QMetaObject::invokeMethod(r, resume, Qt::QueuedConnection);
+            };
             connections->append(QObject::connect(r, &QNetworkReply::readyRead, r, wake));
             connections->append(QObject::connect(r, &QNetworkReply::metaDataChanged, r, wake));
             connections->append(QObject::connect(r, &QNetworkReply::finished, r, wake));
-            connections->append(QObject::connect(r, &QObject::destroyed, wake));
+            connections->append(QObject::connect(r, &QObject::destroyed, QCoreApplication::instance(), [state, resume] {
+                state->posted = true;
+                QMetaObject::invokeMethod(QCoreApplication::instance(), resume, Qt::QueuedConnection);
+            }));
         }
         void await_resume() const noexcept {}
     };

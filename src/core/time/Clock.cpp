@@ -2,12 +2,30 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 
 namespace vesk {
 namespace {
 Clock *g_installed = nullptr;
+
+// Sleeps on the system clock that have not ended, on the application's thread. Once the
+// application object goes no timer fires again: each of them is cut short then, so that the
+// tasks waiting on them run to their end instead of staying suspended for good.
+QList<detail::Wakeup *> g_systemSleeps;
+bool g_cutRoutineAdded = false;
+
+void cutSystemSleepsShort()
+{
+    g_cutRoutineAdded = false;
+    // A task that sleeps again while it ends is cut short in the next round.
+    for (int round = 0; round < 16 && !g_systemSleeps.isEmpty(); ++round) {
+        const auto sleeps = std::exchange(g_systemSleeps, {});
+        for (detail::Wakeup *w : sleeps)
+            w->fireNow(false);
+    }
 }
+} // namespace
 
 Clock &Clock::instance()
 {
@@ -75,7 +93,15 @@ QCoro::Task<bool> SystemClock::sleep(Millis duration, std::stop_token stop)
             wakeup.fireQueued(false);
         }, Qt::QueuedConnection);
     });
+    const bool onAppThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (onAppThread) {
+        g_systemSleeps.append(&wakeup);
+        if (!std::exchange(g_cutRoutineAdded, true))
+            qAddPostRoutine(cutSystemSleepsShort);
+    }
     const bool completed = co_await wakeup.wait();
+    if (onAppThread)
+        g_systemSleeps.removeOne(&wakeup);
     co_return completed;
 }
 
@@ -86,8 +112,17 @@ VirtualClock::VirtualClock(QDateTime wallStart)
 
 VirtualClock::~VirtualClock()
 {
-    // Sleepers left behind are never resumed; their frames end with the test.
-    m_sleepers.clear();
+    // Sleepers left behind are cut short, so that the tasks waiting on them run to their end
+    // rather than staying suspended for good. What sleeps again meanwhile sleeps on the system
+    // clock.
+    if (g_installed == this)
+        g_installed = nullptr;
+    while (!m_sleepers.empty()) {
+        auto it = m_sleepers.begin();
+        detail::Wakeup *w = it->second;
+        m_sleepers.erase(it);
+        w->fireNow(false);
+    }
 }
 
 QCoro::Task<bool> VirtualClock::sleep(Millis duration, std::stop_token stop)
