@@ -18,10 +18,9 @@ if $sanitize; then
   export VESK_BUILD_DIR=${VESK_SANITIZE_BUILD_DIR:-build-sanitize}
   # The gallery, the benchmarks and the tools are not needed to run the suite.
   export VESK_CMAKE_ARGS="-DVESK_SANITIZE=ON -DVESK_BUILD_BENCH=OFF -DVESK_BUILD_TOOLS=OFF"
-  # Leak checking waits until the tests that destroy a client mid-request end their
-  # coroutines (VESK_DETECT_LEAKS=1 turns it on); every other report fails its test.
+  # Every report fails its test, leaks included (VESK_DETECT_LEAKS=0 leaves leak checking out).
   supp="$PWD/tests/sanitizer/lsan.supp"
-  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=${VESK_DETECT_LEAKS:-0}:detect_stack_use_after_return=0"
+  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=${VESK_DETECT_LEAKS:-1}:detect_stack_use_after_return=0"
   export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
   # Widget tests that wait for a layout are timing-sensitive in the slower tree: one more try.

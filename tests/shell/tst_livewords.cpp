@@ -66,10 +66,11 @@ private Q_SLOTS:
                 clock->advance(40ms);
             progress = 10 + 10 * change;
             fake->pushEvent("event: changed");
+            // Every change ends with a look at the books: once it is asked for, the listener has
+            // taken this change in full.
+            QTRY_COMPARE_WITH_TIMEOUT(fake->count("GET", "/books"), change, 5000);
             if (change == 1)
-                QTRY_COMPARE_WITH_TIMEOUT(words.words().value(0).progress, 20, 5000);
-            else
-                QTest::qWait(30);
+                QCOMPARE(words.words().value(0).progress, 20);
         }
         QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
         clock->advanceToNext();

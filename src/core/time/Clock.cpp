@@ -9,21 +9,32 @@ namespace vesk {
 namespace {
 Clock *g_installed = nullptr;
 
-// Sleeps on the system clock that have not ended, on the application's thread. Once the
-// application object goes no timer fires again: each of them is cut short then, so that the
-// tasks waiting on them run to their end instead of staying suspended for good.
+// Sleeps on the system clock that have not ended, on the application's thread.
 QList<detail::Wakeup *> g_systemSleeps;
-bool g_cutRoutineAdded = false;
+bool g_endRoutineAdded = false;
 
-void cutSystemSleepsShort()
+// Once the application object goes, no later turn of its event loop comes. The resumptions
+// already queued on it run then, and the sleeps on the system clock are cut short, so that the
+// tasks waiting on them run to their end instead of staying suspended for good.
+void endPendingWaits()
 {
-    g_cutRoutineAdded = false;
-    // A task that sleeps again while it ends is cut short in the next round.
-    for (int round = 0; round < 16 && !g_systemSleeps.isEmpty(); ++round) {
+    g_endRoutineAdded = false;
+    // A task that waits again while it ends is ended in the next round.
+    for (int round = 0; round < 16; ++round) {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            QCoreApplication::sendPostedEvents(app, QEvent::MetaCall);
+        if (g_systemSleeps.isEmpty())
+            break;
         const auto sleeps = std::exchange(g_systemSleeps, {});
         for (detail::Wakeup *w : sleeps)
             w->fireNow(false);
     }
+}
+
+void endPendingWaitsWithTheApplication()
+{
+    if (QCoreApplication::instance() && !std::exchange(g_endRoutineAdded, true))
+        qAddPostRoutine(endPendingWaits);
 }
 } // namespace
 
@@ -43,8 +54,10 @@ void detail::Wakeup::fireQueued(bool value)
     if (result)
         return;
     result = value;
-    if (handle)
+    if (handle) {
+        endPendingWaitsWithTheApplication();
         QMetaObject::invokeMethod(QCoreApplication::instance(), [h = handle] { h.resume(); }, Qt::QueuedConnection);
+    }
 }
 
 void detail::Wakeup::fireNow(bool value)
@@ -93,15 +106,22 @@ QCoro::Task<bool> SystemClock::sleep(Millis duration, std::stop_token stop)
             wakeup.fireQueued(false);
         }, Qt::QueuedConnection);
     });
-    const bool onAppThread = QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-    if (onAppThread) {
+    // Listed while it waits (and taken off the list however the wait ends, even with the task).
+    struct Listed
+    {
+        detail::Wakeup *wakeup = nullptr;
+        ~Listed()
+        {
+            if (wakeup)
+                g_systemSleeps.removeOne(wakeup);
+        }
+    } listed;
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        listed.wakeup = &wakeup;
         g_systemSleeps.append(&wakeup);
-        if (!std::exchange(g_cutRoutineAdded, true))
-            qAddPostRoutine(cutSystemSleepsShort);
+        endPendingWaitsWithTheApplication();
     }
     const bool completed = co_await wakeup.wait();
-    if (onAppThread)
-        g_systemSleeps.removeOne(&wakeup);
     co_return completed;
 }
 
@@ -132,16 +152,27 @@ QCoro::Task<bool> VirtualClock::sleep(Millis duration, std::stop_token stop)
         co_return false;
     detail::Wakeup wakeup;
     auto it = m_sleepers.emplace(m_now + std::max<Millis>(duration, 0ms), &wakeup);
-    bool queued = true;
-    std::stop_callback onStop(stop, [this, &wakeup, &it, &queued] {
-        if (!queued)
+    // Off the list once woken, stopped, or ended with its task while it waited.
+    struct Queued
+    {
+        VirtualClock *clock;
+        decltype(m_sleepers)::iterator it;
+        bool queued = true;
+        void take()
+        {
+            if (std::exchange(queued, false))
+                clock->m_sleepers.erase(it);
+        }
+        ~Queued() { take(); }
+    } entry{this, it};
+    std::stop_callback onStop(stop, [&wakeup, &entry] {
+        if (!entry.queued)
             return;
-        queued = false;
-        m_sleepers.erase(it);
+        entry.take();
         wakeup.fireQueued(false);
     });
     const bool completed = co_await wakeup.wait();
-    queued = false;
+    entry.queued = false;
     co_return completed;
 }
 
