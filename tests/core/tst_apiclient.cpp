@@ -24,6 +24,13 @@ QCoro::Task<QByteArray> fetchWord(APIClient &client, QString id)
     co_return co_await client.send(std::move(request));
 }
 
+// Opens the event stream and waits for its first line.
+QCoro::Task<std::optional<QString>> firstEvent(APIClient &client)
+{
+    std::unique_ptr<EventStream> stream = co_await client.events(QStringLiteral("/events"));
+    co_return co_await stream->nextLine();
+}
+
 } // namespace
 
 class TstApiClient : public QObject
@@ -292,6 +299,54 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(out->finished, 2000);
         QVERIFY(out->errorAs<TransportError>());
         QCOMPARE(out->errorAs<TransportError>()->kind(), TransportError::Kind::Cancelled);
+    }
+
+    // A client that goes ends every call still waiting on it, at once and as cancelled, so that
+    // no caller up the chain stays suspended for good.
+    void destroyingTheClientEndsItsCalls_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("a plain call") << "send";
+        QTest::newRow("a call waiting for a refresh") << "refresh";
+        QTest::newRow("streamed text") << "text";
+        QTest::newRow("an event stream's next line") << "events";
+    }
+    void destroyingTheClientEndsItsCalls()
+    {
+        QFETCH(QString, call);
+        QVERIFY(run(client->vault().save({"a0", "r1"})).ok());
+        fake->on("GET", "/slow", Response::data({}).withDelay(5s));
+        fake->on("GET", "/expired", Response::error(401, "expired"));
+        fake->on("POST", "/auth/refresh-token", Response::json(QJsonObject{{"token", "a1"}, {"refreshToken", "r2"}}).withDelay(5s));
+        fake->on("POST", "/stream", Response::text(200, "never").withDelay(5s));
+        fake->on("GET", "/events", Response::events());
+
+        std::shared_ptr<OutcomeError> error;
+        std::function<bool()> finished;
+        auto keep = [&](auto out) {
+            error = out;
+            finished = [out] { return out->finished; };
+        };
+        if (call == "send") {
+            keep(start(client->send({.path = "/slow"})));
+            QVERIFY(fake->waitForRequests(1));
+        } else if (call == "refresh") {
+            keep(start(client->send({.path = "/expired"})));
+            QVERIFY(fake->waitForRequests(2));
+            QVERIFY(client->isRefreshing());
+        } else if (call == "text") {
+            keep(start(client->streamText({.path = "/stream"}, {})));
+            QVERIFY(fake->waitForRequests(1));
+        } else {
+            keep(start(firstEvent(*client)));
+            QVERIFY(fake->waitForEventStreams(1));
+        }
+        QVERIFY(!finished());
+
+        client.reset();
+        QVERIFY(finished());
+        QVERIFY(error->errorAs<TransportError>());
+        QCOMPARE(error->errorAs<TransportError>()->kind(), TransportError::Kind::Cancelled);
     }
 
     // Nobody signed in: no refresh token, so no refresh request either.

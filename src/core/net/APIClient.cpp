@@ -47,7 +47,6 @@ constexpr const char *kEndedByClient = "veskEndedByClient";
 
 APIClient::~APIClient()
 {
-    SharedSlot<APIClient>::uninstall(this);
     // The replies die with the network managers, and a reply that dies never wakes the call
     // waiting for it: that call and every caller up its chain would stay suspended for good.
     // End each call now, as cancelled, while the client is still whole. A call that starts
@@ -55,8 +54,10 @@ APIClient::~APIClient()
     for (int round = 0; round < 16; ++round) {
         bool aborted = false;
         for (QNetworkAccessManager *network : {&m_network, &m_eventNetwork}) {
-            const auto replies = network->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
-            for (const QPointer<QNetworkReply> reply : replies) {
+            QList<QPointer<QNetworkReply>> replies;
+            for (QNetworkReply *reply : network->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+                replies.append(reply);
+            for (const QPointer<QNetworkReply> &reply : std::as_const(replies)) {
                 if (reply && reply->isRunning()) {
                     reply->setProperty(kEndedByClient, true);
                     reply->abort();
@@ -72,6 +73,8 @@ APIClient::~APIClient()
         if (!aborted)
             break;
     }
+    // Only now: a call that unwinds may still reach for the shared client.
+    SharedSlot<APIClient>::uninstall(this);
 }
 
 APIClient &APIClient::shared()
