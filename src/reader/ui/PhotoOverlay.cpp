@@ -1,0 +1,97 @@
+#include "reader/ui/PhotoOverlay.h"
+
+#include "core/i18n/Localization.h"
+#include "ui/RemoteImage.h"
+#include "ui/Sheets.h"
+#include "ui/Spinner.h"
+#include "ui/Widgets.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace vesk::reader::ui {
+
+namespace {
+constexpr int kMargin = 20;
+constexpr int kCloseSize = 40;
+} // namespace
+
+PhotoOverlay::PhotoOverlay(std::optional<QString> url, vesk::ui::RemoteImages *images, QWidget *parent)
+    : QWidget(parent)
+    , m_images(images ? images : vesk::ui::RemoteImages::shared())
+{
+    setObjectName(QStringLiteral("photoOverlay"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(minimumSheetSize);
+    // Only an address pictures may come from gets a photo layer; anything else shows black.
+    if (url && vesk::ui::RemoteImages::isAllowed(*url))
+        m_address = *url;
+
+    m_spinner = new vesk::ui::Spinner(this, 28);
+    m_spinner->setObjectName(QStringLiteral("photoSpinner"));
+    static_cast<vesk::ui::Spinner *>(m_spinner)->setColor(QColor(Qt::white));
+    m_spinner->setVisible(m_address.has_value());
+
+    auto *close = new vesk::ui::RoundIconButton(QStringLiteral("xmark"), kCloseSize, 16, this);
+    close->setObjectName(QStringLiteral("photoClose"));
+    close->setColors(vesk::ui::ColorToken::Fill, std::nullopt);
+    close->setAccessibleName(localized(QStringLiteral("common.close")));
+    close->setToolTip(localized(QStringLiteral("common.close")));
+    connect(close, &QAbstractButton::clicked, this, [this] { vesk::ui::dismiss(this); });
+    m_close = close;
+
+    if (m_address && m_images) {
+        m_image = m_images->cached(*m_address);
+        if (m_image.isNull()) {
+            connect(m_images, &vesk::ui::RemoteImages::finished, this, &PhotoOverlay::loaded);
+            m_images->request(*m_address);
+        }
+    }
+    m_spinner->setVisible(isLoading());
+}
+
+void PhotoOverlay::loaded(const QString &address, bool ok)
+{
+    if (!m_address || address != *m_address || !ok || !m_images)
+        return;
+    m_image = m_images->cached(address);
+    m_spinner->setVisible(isLoading());
+    update();
+}
+
+QRect PhotoOverlay::photoRect() const
+{
+    if (m_image.isNull())
+        return {};
+    const QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
+    return QRect(QPoint(width() - fitted.width(), 0), fitted);
+}
+
+void PhotoOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    if (!m_image.isNull()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(photoRect(), m_image);
+    }
+}
+
+void PhotoOverlay::resizeEvent(QResizeEvent *)
+{
+    m_close->setGeometry(width() - kMargin - kCloseSize, kMargin, kCloseSize, kCloseSize);
+    const QSize s = m_spinner->sizeHint();
+    m_spinner->setGeometry(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s));
+    m_close->raise();
+}
+
+void PhotoOverlay::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        vesk::ui::dismiss(this);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace vesk::reader::ui
