@@ -40,6 +40,7 @@
 #include "words/ui/WordsView.h"
 #include "ui/Toasts.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 

@@ -89,6 +89,7 @@ vesk::ui::IconCapsuleButton *glassButton(const QString &icon, const QString &tex
 {
     vesk::ui::IconCapsuleStyle style;
     style.height = Style::askHeight;
+    style.background = ColorToken::Fill;
     auto *button = new vesk::ui::IconCapsuleButton(icon, text, style, parent);
     return button;
 }
