@@ -105,11 +105,12 @@ private:
     QString m_icon;
 };
 
-// The font-size control's capsule.
-class FontControl : public vesk::ui::ThemedWidget
+// A rounded surface card with a hairline border: the side panel (radius 18) and, as a capsule,
+// the font-size control.
+class SurfaceFrame : public vesk::ui::ThemedWidget
 {
 public:
-    using ThemedWidget::ThemedWidget;
+    explicit SurfaceFrame(std::optional<qreal> radius, QWidget *parent = nullptr) : ThemedWidget(parent), m_radius(radius) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -117,30 +118,30 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const qreal radius = m_radius.value_or(r.height() / 2);
         p.setPen(QPen(vesk::ui::Theme::border(), 1));
         p.setBrush(vesk::ui::Theme::surface());
-        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        p.drawRoundedRect(r, radius, radius);
+    }
+
+private:
+    std::optional<qreal> m_radius; // none: a capsule
+};
+
+// The font-size control's capsule, with a divider between its two buttons.
+class FontControl : public SurfaceFrame
+{
+public:
+    explicit FontControl(QWidget *parent) : SurfaceFrame(std::nullopt, parent) {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        SurfaceFrame::paintEvent(event);
+        QPainter p(this);
         p.setPen(QPen(vesk::ui::Theme::border(), 1));
         const qreal x = width() / 2.0;
         p.drawLine(QPointF(x, (height() - 20) / 2.0), QPointF(x, (height() + 20) / 2.0));
-    }
-};
-
-// The side panel's frame: a rounded surface card with a hairline border.
-class PanelFrame : public vesk::ui::ThemedWidget
-{
-public:
-    using ThemedWidget::ThemedWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(vesk::ui::Theme::border(), 1));
-        p.setBrush(vesk::ui::Theme::surface());
-        p.drawRoundedRect(r, Style::cardRadius, Style::cardRadius);
     }
 };
 
@@ -421,7 +422,7 @@ void PageReaderView::buildPageView(QWidget *host)
     auto *sideLayout = new QVBoxLayout(m_side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
     sideLayout->setSpacing(Style::headerSpacing);
-    m_panel = new PanelFrame(m_side);
+    m_panel = new SurfaceFrame(Style::cardRadius, m_side);
     m_panel->setObjectName(QStringLiteral("readerPanel"));
     auto *panelLayout = new QVBoxLayout(m_panel);
     panelLayout->setContentsMargins(1, 1, 1, 1);
