@@ -206,6 +206,27 @@ private Q_SLOTS:
         QVERIFY(view->vocabSheet());
     }
 
+    void clicksOnThePageReachThePanel()
+    {
+        env->storeBook({page1()});
+        PageReaderView *view = reader();
+        QTRY_VERIFY(!view->textView()->built().string.isEmpty());
+        ReadingTextView *text = view->textView();
+        auto centreOf = [text](const QString &needle) {
+            const int at = int(text->built().string.indexOf(needle));
+            return text->rangeBounds(at, at + 1).center().toPoint();
+        };
+        QTest::mouseClick(text, Qt::LeftButton, {}, centreOf("grey"));
+        QTRY_VERIFY(view->lookupSheet());
+        QCOMPARE(view->lookupSheet()->target().word, "grey");
+        // The translate icon after the first sentence opens its peek bar.
+        const QPoint icon = text->rangeBounds(int(text->built().string.indexOf("grey.")) + 5,
+                                              int(text->built().string.indexOf("grey.")) + 6).center().toPoint();
+        QCOMPARE(text->sentenceIconHit(icon), std::optional<int>(0));
+        QTest::mouseClick(text, Qt::LeftButton, {}, icon);
+        QTRY_VERIFY(view->peekBar());
+    }
+
     void theSentenceToolsBarIsUsedWhenGiven()
     {
         env->storeBook({page1()});

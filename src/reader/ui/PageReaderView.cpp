@@ -383,6 +383,11 @@ void PageReaderView::buildPageView(QWidget *host)
     m_scroll->setWidget(textHost);
     paneLayout->addWidget(m_scroll, 1);
     m_revealer = new SentenceRevealer(m_scroll, m_text, this);
+    // The text view's reports go to the reading state, which decides what the panel shows.
+    connect(m_text, &ReadingTextView::segmentTapped, m_state, &ReadingState::tap);
+    connect(m_text, &ReadingTextView::segmentLongPressed, m_state, &ReadingState::longPress);
+    connect(m_text, &ReadingTextView::phrasePicked, m_state, &ReadingState::pickPhrase);
+    connect(m_text, &ReadingTextView::sentenceIconClicked, m_state, &ReadingState::openSentencePeek);
 
     auto *control = new FontControl(m_readingPane);
     control->setObjectName(QStringLiteral("readerFontControl"));
