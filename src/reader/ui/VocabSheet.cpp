@@ -41,8 +41,10 @@ struct Style
     static constexpr int cardPadX = 16;
     static constexpr int cardPadY = 14;
     static constexpr qreal cardRadius = 18;
-    static inline const QColor falseFriendFill{255, 248, 236};
-    static inline const QColor falseFriendStroke{245, 216, 154};
+    // A false friend's card is warm in both appearances (the light values on a dark window
+    // would hide its white text).
+    static inline const ThemeColor falseFriendFill = ThemeColor::pair(qRgb(255, 248, 236), qRgb(58, 47, 30));
+    static inline const ThemeColor falseFriendStroke = ThemeColor::pair(qRgb(245, 216, 154), qRgb(112, 88, 42));
     static inline const QColor wrongColor{192, 57, 43};
     static inline const QColor rightColor{30, 142, 79};
 };
@@ -319,8 +321,8 @@ void VocabRow::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool ff = isFalseFriend();
-    p.setPen(QPen(ff ? Style::falseFriendStroke : vesk::ui::Theme::border(), 1));
-    p.setBrush(ff ? Style::falseFriendFill : vesk::ui::Theme::surface());
+    p.setPen(QPen(ff ? Style::falseFriendStroke.resolve() : vesk::ui::Theme::border(), 1));
+    p.setBrush(ff ? Style::falseFriendFill.resolve() : vesk::ui::Theme::surface());
     p.drawRoundedRect(r, Style::cardRadius, Style::cardRadius);
 }
 

@@ -1,8 +1,9 @@
-// Gallery pages of the page reader screen over a scripted back end: the page beside its
+// Gallery pages of the page reader screen over the demo back end: the page beside its
 // vocabulary (with a false friend), the look-up of a word, the text editor, the help sheet and
 // the page photo.
 #include "../Gallery.h"
 #include "../ScriptedBackend.h"
+#include "demo/DemoSignIn.h"
 
 #include "books/BooksStore.h"
 #include "core/settings/AppSettings.h"
@@ -15,54 +16,17 @@
 #include "ui/Toasts.h"
 #include "words/WordsStore.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QJsonArray>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace vesk::gallery {
 namespace {
 
-using test::RecordedRequest;
-using test::Response;
-
-const char *const kText =
-    "When I was six years old I drew a picture of a snake that had swallowed an elephant. The grown-ups looked at it "
-    "and told me to carry on with geography and arithmetic instead.\n\nAs far as I know, nobody ever understood that "
-    "drawing. Consequently, I gave up painting and learned to fly aeroplanes. It seemed the sensible thing to do.";
-
-QJsonObject item(const char *id, const char *term, const char *category = nullptr)
-{
-    QJsonObject o{{"id", id}, {"term", term}};
-    if (category)
-        o.insert("category", category);
-    return o;
-}
-
-QByteArray pagePhoto()
-{
-    QImage image(600, 800, QImage::Format_RGB32);
-    image.fill(QColor(60, 52, 44));
-    QPainter p(&image);
-    p.fillRect(QRect(50, 40, 500, 720), QColor(244, 238, 222));
-    p.setBrush(QColor(90, 86, 80));
-    p.setPen(Qt::NoPen);
-    for (int line = 0; line < 22; ++line)
-        p.drawRoundedRect(QRect(90, 80 + line * 30, line % 7 == 6 ? 200 : 420, 10), 4, 4);
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-// One learner's back end and stores with the book open, kept for the life of the gallery.
+// The demo back end, signed in as the demo learner, with the reader's stores over it; kept for
+// the life of the gallery.
 struct ReaderBed
 {
-    ScriptedBackend backend;
-    test::FakeBackend &fake = backend.fake;
+    bool ready = (installTextsAndDefaults(), true);
+    test::DemoEnvironment demo;
     AppSettings settings;
     ui::ToastCenter toasts;
     std::unique_ptr<WordsStore> words;
@@ -71,53 +35,30 @@ struct ReaderBed
 
     ReaderBed()
     {
-        words = std::make_unique<WordsStore>(backend.client.get());
-        books = std::make_unique<BooksStore>(backend.client.get());
-        const QString photo = fake.baseUrl().toString() + QStringLiteral("/files/page.png");
-        fake.on("GET", "/files/page.png", Response::text(200, pagePhoto(), "image/png"));
-        fake.on("GET", "/words", Response::data(QJsonArray{QJsonObject{
-                                     {"id", "w1"}, {"word", "Carry on"}, {"translation", "продолжать"}, {"status", "learning"},
-                                     {"progress", 40}, {"language", "en"}, {"translated_to", "ru"},
-                                     {"sources", QJsonArray{QJsonObject{{"kind", "book"}, {"book_id", "b1"}, {"book_title", "The Little Prince"},
-                                                                        {"page_id", "p1"}, {"page_num", 1}}}}}}));
-        fake.on("GET", "/books/b1", Response::data(QJsonObject{
-            {"id", "b1"}, {"title", "The Little Prince"},
-            {"pages", QJsonArray{QJsonObject{{"id", "p1"}, {"book_id", "b1"}, {"page_num", 1}, {"printed_page_label", "12"},
-                                             {"photo_url", photo}, {"text", kText},
-                                             {"vocab", QJsonArray{item("v1", "carry on", "PHRASAL_VERB"), item("v2", "as far as I know", "IDIOM"),
-                                                                  item("v3", "consequently", "LINKING_WORD"), item("v4", "sensible", "FALSE_FRIEND"),
-                                                                  item("v5", "swallowed")}}}}}}));
-        fake.handle("GET", "/books/word-lookup", [](const RecordedRequest &r) {
-            const QString word = r.query.value("word").toLower();
-            if (word == QLatin1String("sensible"))
-                return Response::data(QJsonObject{{"found", true}, {"translation", "благоразумный"}, {"explain", "Showing good judgement."},
-                                                  {"example", "That was a sensible decision."},
-                                                  {"false_friend_contrast", QJsonObject{{"wrong", "чувствительный"}, {"right", "разумный"}}}});
-            if (word == QLatin1String("as far as i know"))
-                return Response::data(QJsonObject{{"found", true}, {"translation", "насколько я знаю"},
-                                                  {"explain", "Used to say that you think something is true."},
-                                                  {"example", "As far as I know, the shop is still open."}});
-            if (word == QLatin1String("consequently"))
-                return Response::data(QJsonObject{{"found", true}, {"translation", "следовательно"}, {"explain", "As a result."}});
-            if (word == QLatin1String("elephant"))
-                return Response::data(QJsonObject{{"found", true}, {"translation", "слон"}});
-            return Response::data(QJsonObject{{"found", false}});
-        });
+        demo.start();
+        words = std::make_unique<WordsStore>(demo.client.get());
+        books = std::make_unique<BooksStore>(demo.client.get());
+        APIClient::setShared(demo.client.get());
+        ui::RemoteImages::setShared(&images);
+        // The reader follows the store: a page shows once its book has arrived.
+        [](APIClient *client, BooksStore *store, WordsStore *list) -> QCoro::Task<> {
+            co_await test::signInAsDemo(client);
+            co_await list->load(true);
+            co_await store->loadDetail(QStringLiteral("b-demo-1"), false);
+        }(demo.client.get(), books.get(), words.get());
     }
 
-    reader::ui::PageReaderView *build()
+    reader::ui::PageReaderView *build(const QString &pageId)
     {
-        backend.install();
+        APIClient::setShared(demo.client.get());
         ui::RemoteImages::setShared(&images);
-        // The reader follows the store: the page shows once its book has arrived.
-        books->loadDetail(QStringLiteral("b1"), false);
         reader::ui::ReaderServices services;
         services.books = books.get();
         services.words = words.get();
         services.settings = &settings;
         services.toast = &toasts;
-        services.client = backend.client.get();
-        return new reader::ui::PageReaderView(QStringLiteral("b1"), QStringLiteral("p1"), services);
+        services.client = demo.client.get();
+        return new reader::ui::PageReaderView(QStringLiteral("b-demo-1"), pageId, services);
     }
 };
 
@@ -128,7 +69,7 @@ ReaderBed &bed()
 }
 
 // The reader pushed on a stack under the window's back toolbar, as the Home tab shows it.
-QWidget *readerScreen(reader::ui::PageReaderView **out = nullptr)
+QWidget *readerScreen(const QString &pageId = QStringLiteral("p-demo-3"))
 {
     auto *root = new QWidget;
     auto *layout = new QVBoxLayout(root);
@@ -136,10 +77,7 @@ QWidget *readerScreen(reader::ui::PageReaderView **out = nullptr)
     auto *stack = new ui::NavStack(new QWidget, root);
     layout->addWidget(stack);
     ui::markSheetHost(root);
-    auto *view = bed().build();
-    stack->push(ui::withWindowBack(view));
-    if (out)
-        *out = view;
+    stack->push(ui::withWindowBack(bed().build(pageId)));
     return root;
 }
 
@@ -162,15 +100,18 @@ void registerReaderPagePages(Registry &registry)
 {
     const QSize size(1440, 900);
     registry.add({QStringLiteral("reader-page"), size, [] { return readerScreen(); }, [](QWidget *w) {
-                      settle(w, 800);
+                      settle(w, 1200);
                       // Open the false friend's example.
-                      if (auto *sheet = readerIn(w)->vocabSheet())
-                          sheet->toggleExpanded(QStringLiteral("v4"));
+                      if (auto *sheet = readerIn(w)->vocabSheet()) {
+                          for (const BookVocabItem &item : sheet->page().vocab)
+                              if (item.category.value == VocabCategory::FalseFriend)
+                                  sheet->toggleExpanded(item.id);
+                      }
                       settle(w, 400);
                   }});
     registry.add({QStringLiteral("reader-page-lookup"), size, [] { return readerScreen(); }, [](QWidget *w) {
                       settle(w, 600);
-                      tapWord(readerIn(w), QStringLiteral("elephant"));
+                      tapWord(readerIn(w), QStringLiteral("lonely"));
                       settle(w, 800);
                   }});
     registry.add({QStringLiteral("reader-page-editing"), size, [] { return readerScreen(); }, [](QWidget *w) {
@@ -183,7 +124,7 @@ void registerReaderPagePages(Registry &registry)
                       readerIn(w)->showHelp();
                       settle(w, 400);
                   }});
-    registry.add({QStringLiteral("reader-photo"), size, [] { return readerScreen(); }, [](QWidget *w) {
+    registry.add({QStringLiteral("reader-photo"), size, [] { return readerScreen(QStringLiteral("p-demo-1")); }, [](QWidget *w) {
                       settle(w, 400);
                       readerIn(w)->showPhoto();
                       settle(w, 800);
