@@ -306,7 +306,8 @@ void PushQuizModel::registerMistake()
 QCoro::Task<> PushQuizModel::advanceLater(std::shared_ptr<PushQuizModel> self)
 {
     // Only a clock going away cuts this sleep short; the quiz goes no further then.
-    if (!co_await Clock::instance().sleep(std::chrono::milliseconds(kAdvanceMs)))
+    const bool waited = co_await Clock::instance().sleep(std::chrono::milliseconds(kAdvanceMs));
+    if (!waited)
         co_return;
     co_await self->advance();
 }

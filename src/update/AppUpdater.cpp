@@ -2,6 +2,7 @@
 #include "core/Shared.h"
 
 #include "core/i18n/Localization.h"
+#include "core/net/Replies.h"
 #include "core/net/Url.h"
 
 #include <QCoroNetwork>
@@ -40,6 +41,8 @@ AppUpdater::~AppUpdater()
 {
     *m_alive = false;
     m_stop.request_stop();
+    // A feed still loading ends now (and finds the updater gone).
+    net::endReplies(m_network);
 }
 
 AppUpdater &AppUpdater::shared()

@@ -173,7 +173,8 @@ QCoro::Task<> WordCardCache::prefetchCards(QList<Word> words, Millis timeout, Pr
     const Millis deadline = Clock::instance().now() + timeout;
     const std::stop_token never;
     while (counter->done < total && Clock::instance().now() < deadline) {
-        if (!co_await Clock::instance().sleep(pollInterval, never))
+        const bool waited = co_await Clock::instance().sleep(pollInterval, never);
+        if (!waited)
             break; // the clock went away
     }
     if (progress)

@@ -301,6 +301,7 @@ private Q_SLOTS:
         auto pending = test::start(rig->updater.scheduledCheck());
         QVERIFY(m_backend.waitForRequests(1));
         rig.reset();
+        QVERIFY(pending->finished); // ended with the updater, not left waiting
         QTest::qWait(400); // the answer arrives after the updater is gone
     }
 

@@ -1,6 +1,7 @@
 #include "core/net/APIClient.h"
 
 #include "core/Shared.h"
+#include "core/net/Replies.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -40,37 +41,16 @@ APIClient::APIClient(QUrl baseUrl, TokenVault *vault, QObject *parent)
     m_eventNetwork.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
-namespace {
-// Marks a reply that the client aborted because it is going away.
-constexpr const char *kEndedByClient = "veskEndedByClient";
-} // namespace
-
 APIClient::~APIClient()
 {
-    // The replies die with the network managers, and a reply that dies never wakes the call
-    // waiting for it: that call and every caller up its chain would stay suspended for good.
-    // End each call now, as cancelled, while the client is still whole. A call that starts
-    // another request as it unwinds (a retry) has it ended in the next round.
+    // End each call still waiting, as cancelled, while the client is still whole. A call that
+    // starts another request as it unwinds (a retry) has it ended in the next round; refresh
+    // waiters resume through calls queued on the client.
     for (int round = 0; round < 16; ++round) {
-        bool aborted = false;
-        for (QNetworkAccessManager *network : {&m_network, &m_eventNetwork}) {
-            QList<QPointer<QNetworkReply>> replies;
-            for (QNetworkReply *reply : network->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
-                replies.append(reply);
-            for (const QPointer<QNetworkReply> &reply : std::as_const(replies)) {
-                if (reply && reply->isRunning()) {
-                    reply->setProperty(kEndedByClient, true);
-                    reply->abort();
-                    aborted = true;
-                }
-                // The waiters resume through calls queued on the reply (or on the client):
-                // deliver them here, as no later turn of the event loop would.
-                if (reply)
-                    QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
-            }
-        }
+        const bool calls = net::endReplies(m_network);
+        const bool streams = net::endReplies(m_eventNetwork);
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-        if (!aborted)
+        if (!calls && !streams)
             break;
     }
     // Only now: a call that unwinds may still reach for the shared client.
@@ -161,7 +141,7 @@ Millis totalDeadline(const QNetworkRequest &request)
 
 TransportError transportErrorOf(QNetworkReply *reply, bool cancelled)
 {
-    if (cancelled || reply->property(kEndedByClient).toBool())
+    if (cancelled || net::endedByOwner(reply))
         return TransportError::cancelled();
     const auto code = reply->error();
     // Qt reports its own transfer time-out as a cancelled operation.
