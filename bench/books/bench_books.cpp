@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLinearGradient>
+#include <QMimeData>
 #include <QImage>
 #include <QPainter>
 #include <QTimer>
@@ -291,13 +292,18 @@ int main(int argc, char **argv)
     services.client = &client;
     services.recognizer = &engine;
 
+    // The photo as a file's bytes (picked, or dropped from a file manager), or as an image
+    // dropped or pasted from within the program (no file format yet).
     struct Photo
     {
         const char *name;
         QByteArray bytes;
+        QImage image;
     };
     const QImage shot = photographedPage();
-    const Photo photos[] = {{"12 MP JPEG", encodeImage(shot, "JPEG", 92)}, {"12 MP PNG ", encodeImage(shot, "PNG")}};
+    const Photo photos[] = {{"12 MP JPEG ", encodeImage(shot, "JPEG", 92), {}},
+                            {"12 MP PNG  ", encodeImage(shot, "PNG"), {}},
+                            {"12 MP image", {}, shot}};
     constexpr int kRuns = 3;
     constexpr double kStallTargetMs = 50;
     bool allDone = true;
@@ -314,7 +320,13 @@ int main(int argc, char **argv)
             total.start();
             meter.start();
             app.record(true);
-            flow->process(photo.bytes);
+            if (photo.image.isNull()) {
+                flow->process(photo.bytes);
+            } else {
+                QMimeData dropped;
+                dropped.setImageData(photo.image);
+                flow->processMimeData(&dropped);
+            }
             while (!done && total.elapsed() < 60000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
             meter.stop();
@@ -333,7 +345,7 @@ int main(int argc, char **argv)
         std::printf("capture, %s (%4.1f MB), worst of %d: longest GUI-thread stall %5.1f ms, target < %.0f ms "
                     "(%4.1f ms of it on the CPU, %4.1f ms waiting for one); busiest %4.1f ms on the CPU; "
                     "%lld ms in all\n",
-                    photo.name, photo.bytes.size() / 1e6, kRuns, worst.wallMs, kStallTargetMs, worst.cpuMs,
+                    photo.name, (photo.image.isNull() ? photo.bytes.size() : photo.image.sizeInBytes()) / 1e6, kRuns, worst.wallMs, kStallTargetMs, worst.cpuMs,
                     worst.waitMs, busiest.cpuMs, slowest);
     }
     std::printf("load average at the end: %s\n", qPrintable(loadAverage()));
