@@ -12,7 +12,6 @@
 #include "core/i18n/Localization.h"
 #include "ui/Sheets.h"
 #include "ui/Toasts.h"
-#include "ui/fox/FoxLayers.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -22,6 +21,7 @@
 #include <QMimeData>
 #include <QImage>
 #include <QPainter>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -175,8 +175,9 @@ private:
     Stall m_busiest;
 };
 
-// The application, timing every event it hands out: the slowest deliveries on the GUI thread
-// name what held it up (nested deliveries count inside the outer one).
+// The application, timing the events it hands out on the GUI thread while it records: the
+// deliveries that took more than 3 ms of CPU name what held the thread up (a nested delivery is
+// indented under the one it ran in, and counts in both).
 class TimingApplication : public QApplication
 {
 public:
@@ -191,27 +192,25 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
-        if (!m_recording)
+        if (!m_recording || QThread::currentThread() != thread())
             return QApplication::notify(receiver, event);
         QElapsedTimer wall;
         wall.start();
         const double cpu = threadCpuMs();
-        const int type = event->type();
         const QString what = QString(m_depth * 2, QLatin1Char(' ')) + QString::fromLatin1(receiver->metaObject()->className())
-                             + QStringLiteral(" / event ") + QString::number(type) + QStringLiteral(" ") + receiver->objectName();
-        const int drawn = ui::FoxArt::shared().rasterisations();
+                             + QStringLiteral(" ") + receiver->objectName() + QStringLiteral(", event type ")
+                             + QString::number(event->type());
         ++m_depth;
         const bool handled = QApplication::notify(receiver, event);
         --m_depth;
-        const Slow slow{wall.nsecsElapsed() / 1e6, threadCpuMs() - cpu,
-                        what + QStringLiteral(" rasterised ") + QString::number(ui::FoxArt::shared().rasterisations() - drawn)};
+        const Slow slow{wall.nsecsElapsed() / 1e6, threadCpuMs() - cpu, what};
         if (slow.cpuMs > 3)
             m_slow.append(slow);
         return handled;
     }
 
     void record(bool on) { m_recording = on; }
-    QList<Slow> takeSlowest() { return std::exchange(m_slow, {}); }
+    QList<Slow> takeSlow() { return std::exchange(m_slow, {}); }
 
 private:
     int m_depth = 0;
@@ -304,6 +303,8 @@ int main(int argc, char **argv)
     const Photo photos[] = {{"12 MP JPEG ", encodeImage(shot, "JPEG", 92), {}},
                             {"12 MP PNG  ", encodeImage(shot, "PNG"), {}},
                             {"12 MP image", {}, shot}};
+    // VESK_BENCH_EVENTS=1 lists the deliveries that took the GUI thread more than 3 ms of CPU.
+    const bool listEvents = qEnvironmentVariableIsSet("VESK_BENCH_EVENTS");
     constexpr int kRuns = 3;
     constexpr double kStallTargetMs = 50;
     bool allDone = true;
@@ -319,7 +320,7 @@ int main(int argc, char **argv)
             QElapsedTimer total;
             total.start();
             meter.start();
-            app.record(true);
+            app.record(listEvents);
             if (photo.image.isNull()) {
                 flow->process(photo.bytes);
             } else {
@@ -331,8 +332,8 @@ int main(int argc, char **argv)
                 QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
             meter.stop();
             app.record(false);
-            if (qEnvironmentVariableIsSet("VESK_BENCH_EVENTS"))
-                for (const TimingApplication::Slow &slow : app.takeSlowest())
+            if (listEvents)
+                for (const TimingApplication::Slow &slow : app.takeSlow())
                     std::printf("    %6.1f ms (%6.1f on the CPU) %s\n", slow.wallMs, slow.cpuMs, qPrintable(slow.what));
             allDone = allDone && done;
             slowest = std::max(slowest, total.elapsed());
