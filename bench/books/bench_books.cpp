@@ -1,6 +1,7 @@
 // How long reading a page takes: the recogniser on a rendered 1500 × 2000 page of 34 lines and
 // the title guess of a 900 × 1200 cover (one thread each), and the longest the GUI thread is held
-// up while a whole capture runs (against a local fake back end).
+// up while a whole capture of a 12-megapixel photo runs (against a local fake back end), as a
+// JPEG, a PNG and an image dropped from within the program.
 // Run by hand: bench_books [capture]
 #include "FakeBackend.h"
 #include "ImageBytes.h"
@@ -17,9 +18,9 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLinearGradient>
 #include <QMimeData>
-#include <QImage>
 #include <QPainter>
 #include <QThread>
 #include <QTimer>
@@ -270,9 +271,9 @@ int main(int argc, char **argv)
     }
 
     // Whole captures against a local fake back end: the longest gap between two turns of the
-    // GUI thread's event loop, beside the GUI thread's own CPU time in that gap (on a loaded
-    // machine a long gap with little CPU time is the scheduler's, not the program's), and the
-    // busiest gap by CPU time.
+    // GUI thread's event loop, beside the GUI thread's own CPU time in that gap and the time it
+    // stood ready while other threads had the CPU (on a loaded machine a long gap of waiting is
+    // the scheduler's, not the program's), and the busiest gap by CPU time.
     test::FakeBackend fake;
     fake.listen();
     fake.on("POST", "/books/upload", test::Response::data(QJsonObject{{"url", "u"}}));
@@ -346,8 +347,8 @@ int main(int argc, char **argv)
         std::printf("capture, %s (%4.1f MB), worst of %d: longest GUI-thread stall %5.1f ms, target < %.0f ms "
                     "(%4.1f ms of it on the CPU, %4.1f ms waiting for one); busiest %4.1f ms on the CPU; "
                     "%lld ms in all\n",
-                    photo.name, (photo.image.isNull() ? photo.bytes.size() : photo.image.sizeInBytes()) / 1e6, kRuns, worst.wallMs, kStallTargetMs, worst.cpuMs,
-                    worst.waitMs, busiest.cpuMs, slowest);
+                    photo.name, (photo.image.isNull() ? photo.bytes.size() : photo.image.sizeInBytes()) / 1e6, kRuns,
+                    worst.wallMs, kStallTargetMs, worst.cpuMs, worst.waitMs, busiest.cpuMs, slowest);
     }
     std::printf("load average at the end: %s\n", qPrintable(loadAverage()));
     Localization::setShared(nullptr);
