@@ -5,6 +5,8 @@
 
 #include "books/ui/CaptureFlow.h"
 #include "core/time/Clock.h"
+#include "ui/Theme.h"
+#include "ui/fox/FoxMascot.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -173,6 +175,30 @@ private Q_SLOTS:
         QCOMPARE(store->books().first().pageCount.value(), 5);
         QVERIFY(!recognizer.calledOnGuiThread());
         QTRY_VERIFY(!host->findChild<CaptureFlow *>());
+    }
+
+    // The searching fox stands on the white of the working view, also in the dark appearance.
+    void theWorkingViewIsWhite_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addRow("light") << false;
+        QTest::addRow("dark") << true;
+    }
+    void theWorkingViewIsWhite()
+    {
+        QFETCH(bool, dark);
+        vesk::ui::Theme::instance().setAppearance(dark ? vesk::ui::Appearance::Dark : vesk::ui::Appearance::Light);
+        fake->on("POST", "/books/upload", Response::error(500, "x").withDelay(Millis(300)));
+        CaptureFlow *flow = present();
+        flow->process(encodeImage(photo(400, 300)));
+        auto *fox = flow->findChild<vesk::ui::FoxMascot *>();
+        QVERIFY(fox && fox->isVisible());
+        const QImage shown = flow->grab().toImage();
+        const QPoint corner = fox->mapTo(flow, QPoint(2, 2));
+        vesk::ui::Theme::instance().setAppearance(vesk::ui::Appearance::Light);
+        QCOMPARE(QColor(shown.pixel(corner)), QColor(Qt::white));
+        QCOMPARE(QColor(shown.pixel(fox->mapTo(flow, QPoint(-20, 2)))), QColor(Qt::white));
+        QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), 10000);
     }
 
     void blankLinesOfTheTextAreKept()

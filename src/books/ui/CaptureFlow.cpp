@@ -59,6 +59,7 @@ struct Style
     static constexpr int foxSize = 160;
     static constexpr int messageSize = 17;
     static constexpr QRgb messageColor = qRgb(11, 11, 12);
+    static constexpr QRgb processingBackground = qRgb(255, 255, 255); // in either appearance
     static constexpr int outlineInset = 10;
     static constexpr qreal outlineRadius = 16;
     static constexpr qreal outlineWidth = 2;
@@ -244,6 +245,7 @@ CaptureFlow::CaptureFlow(BookWithPages book, CaptureServices services, QObject *
     progressColumn->setSpacing(Style::spacing);
     progressColumn->addStretch(1);
     m_fox = new vesk::ui::FoxMascot(vesk::ui::FoxMood::Searching, Style::foxSize, false, progress);
+    m_fox->setBackdrop(QColor(Style::processingBackground)); // the fox paints opaque over it
     progressColumn->addWidget(m_fox, 0, Qt::AlignHCenter);
     m_message = new QLabel(progress);
     m_message->setObjectName(QStringLiteral("captureMessage"));
@@ -493,7 +495,8 @@ void CaptureFlow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), m_processing ? QColor(Qt::white) : vesk::ui::ThemeColor(ColorToken::Background).resolve());
+    p.fillRect(rect(), m_processing ? QColor(Style::processingBackground)
+                                    : vesk::ui::ThemeColor(ColorToken::Background).resolve());
     if (!m_targeted)
         return;
     QPen pen(vesk::ui::ThemeColor(ColorToken::Accent).resolve(), Style::outlineWidth);
