@@ -1,6 +1,5 @@
 #include "ui/GlassButton.h"
 
-#include "ui/AnimationClock.h"
 #include "ui/Keyboard.h"
 #include "ui/Spinner.h"
 
@@ -25,10 +24,10 @@ GlassButton::GlassButton(const QString &iconName, const QString &text, GlassKind
     setFocusShape(this, text.isEmpty() ? FocusShape::Circle : FocusShape::Capsule);
     if (kind == GlassKind::Prominent)
         setFocusRingGap(this, true);
-    connect(&AnimationClock::instance(), &AnimationClock::tick, this, [this] {
-        if (m_busy)
-            update();
-    });
+    m_spinner = new Spinner(this, 18);
+    m_spinner->hide();
+    m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_spinner->setColor(kind == GlassKind::Prominent ? ThemeColor(QColor(Qt::white)) : ThemeColor(ColorToken::TextPrimary));
 }
 
 void GlassButton::setIconName(const QString &iconName)
@@ -54,23 +53,15 @@ void GlassButton::setBusy(bool busy)
         return;
     m_busy = busy;
     setEnabled(!busy);
-    if (busy && isVisible())
-        AnimationClock::instance().subscribe(this);
-    else
-        AnimationClock::instance().unsubscribe(this);
+    m_spinner->setVisible(busy);
     setAccessibleDescription(busy ? QStringLiteral("busy") : QString());
     update();
 }
 
-void GlassButton::showEvent(QShowEvent *)
+void GlassButton::resizeEvent(QResizeEvent *)
 {
-    if (m_busy)
-        AnimationClock::instance().subscribe(this);
-}
-
-void GlassButton::hideEvent(QHideEvent *)
-{
-    AnimationClock::instance().unsubscribe(this);
+    const QSize s = m_spinner->sizeHint();
+    m_spinner->setGeometry((width() - s.width()) / 2, (height() - s.height()) / 2, s.width(), s.height());
 }
 
 QSize GlassButton::sizeHint() const
@@ -135,11 +126,8 @@ void GlassButton::paintEvent(QPaintEvent *)
     p.drawPath(shape);
 
     const QColor fg = labelColor(m_kind);
-    if (m_busy) {
-        const QPointF c = r.center();
-        Spinner::paintSpinner(p, QRectF(c.x() - 9, c.y() - 9, 18, 18), fg);
-        return;
-    }
+    if (m_busy)
+        return; // the spinner stands in for the label
     const QFontMetricsF fm(font());
     const bool hasText = !text().isEmpty();
     const qreal textWidth = hasText ? fm.horizontalAdvance(text()) : 0;

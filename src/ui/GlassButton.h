@@ -12,6 +12,8 @@
 // at 80 %. While busy it shows a spinner in place of its icon and text and does not react.
 namespace vesk::ui {
 
+class Spinner;
+
 enum class GlassKind { Regular, Prominent };
 
 struct GlassStyle
@@ -50,14 +52,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
-    void showEvent(QShowEvent *) override;
-    void hideEvent(QHideEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
 
 private:
     QString m_icon;
     GlassKind m_kind;
     GlassStyle m_style;
     bool m_busy = false;
+    Spinner *m_spinner = nullptr;
 };
 
 } // namespace vesk::ui

@@ -357,7 +357,7 @@ void SentencePeekBar::rebuildWordButton()
         m_word->setGraphicsEffect(effect);
         auto *fade = new QPropertyAnimation(effect, "opacity", effect);
         fade->setDuration(380);
-        fade->setEasingCurve(QEasingCurve::OutBack);
+        fade->setEasingCurve(QEasingCurve::OutCubic);
         fade->setStartValue(0.0);
         fade->setEndValue(1.0);
         connect(fade, &QPropertyAnimation::finished, m_word, [word = m_word.data()] { word->setGraphicsEffect(nullptr); });

@@ -441,8 +441,6 @@ void SentenceSheet::showEvent(QShowEvent *event)
         return;
     m_shownOnce = true;
     m_chat->loadTranslation();
-    // The restored chat opens at its end, without animation.
-    QTimer::singleShot(0, this, [this] { m_scroll->verticalScrollBar()->setValue(m_scroll->verticalScrollBar()->maximum()); });
 }
 
 bool SentenceSheet::eventFilter(QObject *watched, QEvent *event)
