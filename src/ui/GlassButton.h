@@ -36,7 +36,7 @@ public:
     GlassKind kind() const { return m_kind; }
     QString iconName() const { return m_icon; }
     void setIconName(const QString &iconName);
-    // Changes the text (and the accessible name, unless one was set apart from the text).
+    // Changes the text (and the accessible name, unless it was given a name of its own).
     void setButtonText(const QString &text);
     const GlassStyle &style() const { return m_style; }
     void setBusy(bool busy);

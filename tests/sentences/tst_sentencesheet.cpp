@@ -31,11 +31,11 @@ namespace {
 
 const QString kSentence = QStringLiteral("The dog ran home.");
 
-// An answer streamed in pieces `interval` apart.
-Response streamed(QList<QByteArray> pieces, Millis interval = Millis(30))
+// An answer streamed in chunks `interval` apart.
+Response streamed(QList<QByteArray> chunks, Millis interval = Millis(30))
 {
     Response r{200, {{"Content-Type", "text/plain; charset=utf-8"}}, {}};
-    r.chunks = std::move(pieces);
+    r.chunks = std::move(chunks);
     r.chunkInterval = interval;
     return r;
 }
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(sheet->askField()->toPlainText(), QStringLiteral("And then?"));
         QVERIFY(!sheet->sendButton()->isEnabled());
 
-        // The first piece: the waiting bubble goes, the answer grows without its copy button.
+        // The first chunk: the waiting bubble goes, the answer grows without its copy button.
         QTRY_COMPARE(sheet->chatRows().size(), 2);
         QVERIFY(!sheet->waitingBubble()->isVisible());
         SentenceChatRow *answer = sheet->chatRows().last();
@@ -283,7 +283,7 @@ private Q_SLOTS:
         QVERIFY(sheet->clearButton()->isVisible());
     }
 
-    void aBrokenStreamKeepsThePartialAnswer()
+    void aBrokenStreamKeepsWhatArrived()
     {
         fake->handle("POST", "/reader/ask", [](const RecordedRequest &r) {
             if (r.json().value("mode") == "translate")
@@ -306,7 +306,7 @@ private Q_SLOTS:
         fake->handle("POST", "/reader/ask", [](const RecordedRequest &r) {
             if (r.json().value("mode") == "translate")
                 return Response::data(QJsonObject{{"answer", "Перевод."}});
-            return streamed({"Part one. ", "never"}, Millis(3000));
+            return streamed({"First bit. ", "never"}, Millis(3000));
         });
         open(sentenceTarget(kSentence));
         QTest::mouseClick(sheet->listenButton(), Qt::LeftButton);
@@ -323,7 +323,7 @@ private Q_SLOTS:
         // Reopened: the lines that had arrived, and the translation from the cache.
         const int asks = fake->count("POST", "/reader/ask");
         open(sentenceTarget(kSentence));
-        QCOMPARE(texts(sheet->chatRows()), (QStringList{"Why?", "Part one. "}));
+        QCOMPARE(texts(sheet->chatRows()), (QStringList{"Why?", "First bit. "}));
         QCOMPARE(sheet->translationLabel()->text(), QStringLiteral("Перевод."));
         QCOMPARE(fake->count("POST", "/reader/ask"), asks);
         QVERIFY(sheet->promptsRow()->isVisible());

@@ -149,10 +149,10 @@ void SentenceChatRow::setText(const QString &text)
 {
     m_line.text = text;
     m_text->setText(text);
-    // As wide as the text up to four fifths of the row, then wrapping.
+    // As wide as the text up to the bubble's limit, then wrapping.
     int widest = 0;
-    for (const QString &piece : text.split(QLatin1Char('\n')))
-        widest = std::max(widest, m_text->fontMetrics().horizontalAdvance(piece));
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, m_text->fontMetrics().horizontalAdvance(line));
     m_text->setMinimumWidth(std::min(widest + 2, 420));
     m_bubble->setMaximumWidth(480);
 }

@@ -108,7 +108,7 @@ void askMidAnswer(QWidget *host)
     settle(host, 200);
     sheet->askField()->setPlainText(QStringLiteral("What does \u201ccourteously\u201d mean?"));
     sheet->submitDraft();
-    settle(host, 900); // the first pieces of the answer
+    settle(host, 900); // the first words of the answer
 }
 
 void registerSentencePages(Registry &registry)
