@@ -227,6 +227,21 @@ private Q_SLOTS:
         QTRY_VERIFY(view->peekBar());
     }
 
+    void leavingWithTheSentenceSheetOpenClosesIt()
+    {
+        env->storeBook({page1()});
+        ReaderServices services = env->services();
+        services.sentenceSheet = [](const sentences::SentenceTarget &) { return new QLabel("sheet"); };
+        QPointer<PageReaderView> view = reader(services);
+        QTRY_VERIFY(!view->state()->layout().sentences.isEmpty());
+        view->state()->openSentencePeek(0);
+        view->state()->peekAsk(*view->state()->focus().peek);
+        QPointer<vesk::ui::Sheet> sheet = env->host->findChild<vesk::ui::Sheet *>();
+        QVERIFY(sheet);
+        delete view;
+        QTRY_VERIFY(!sheet);
+    }
+
     void theSentenceToolsBarIsUsedWhenGiven()
     {
         env->storeBook({page1()});

@@ -226,10 +226,14 @@ PageReaderView::PageReaderView(QString bookId, QString pageId, ReaderServices se
 
 PageReaderView::~PageReaderView()
 {
+    // The sheets go with the screen, without telling a screen that is half gone.
+    m_state->disconnect(this);
     if (m_sheet)
         m_sheet->close();
-    if (m_sentenceSheet)
+    if (m_sentenceSheet) {
+        m_sentenceSheet->disconnect(this);
         m_sentenceSheet->close();
+    }
 }
 
 void PageReaderView::buildPageView(QWidget *host)
