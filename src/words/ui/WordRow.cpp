@@ -9,6 +9,7 @@
 #include "ui/Paint.h"
 #include "ui/SmallViews.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -76,26 +77,53 @@ int WordRow::translationLines(const QString &translation, int width) const
     return *it > width ? 2 : 1;
 }
 
+void WordRow::useWidth(int width) const
+{
+    if (width == m_heightsWidth)
+        return;
+    m_heights.clear();
+    m_byPlace.clear();
+    m_heightsWidth = width;
+}
+
 int WordRow::heightFor(const Word &word, int width) const
 {
-    if (width != m_heightsWidth) {
-        m_heights.clear();
-        m_heightsWidth = width;
-    }
+    useWidth(width);
     auto it = m_heights.constFind(word.id);
-    if (it == m_heights.constEnd())
+    if (it == m_heights.constEnd()) {
+        ++m_measured;
         it = m_heights.insert(word.id, measure(word, width));
+    }
     return *it;
+}
+
+int WordRow::heightAt(const WordListModel &model, int row, int width) const
+{
+    const Word *word = model.wordAt(row);
+    if (!word)
+        return 60;
+    useWidth(width);
+    const QList<Word> &words = model.store().words();
+    if (words.constData() != m_placesOf || size_t(words.size()) != m_byPlace.size()) {
+        m_byPlace.assign(size_t(words.size()), 0);
+        m_placesOf = words.constData();
+    }
+    int &height = m_byPlace[size_t(word - words.constData())];
+    if (height == 0)
+        height = heightFor(*word, width);
+    return height;
 }
 
 void WordRow::forget(const QStringList &ids)
 {
+    m_byPlace.clear();
     for (const QString &id : ids)
         m_heights.remove(id);
 }
 
 void WordRow::forgetAll()
 {
+    m_byPlace.clear();
     m_heights.clear();
 }
 
@@ -112,8 +140,18 @@ int WordRow::measure(const Word &word, int width) const
 
 QSize WordRow::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    // A list view asks with an empty rectangle and then paints each row across its viewport:
+    // measure at that width, or every layout and every paint would find the other width's
+    // heights and measure every row again.
+    int width = option.rect.width();
+    if (width <= 0)
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
+            width = view->viewport()->width();
+    if (width <= 0)
+        width = 600;
+    if (const auto *model = qobject_cast<const WordListModel *>(index.model()))
+        return {width, heightAt(*model, index.row(), width)};
     const auto *w = index.data(WordListModel::WordRole).value<const Word *>();
-    const int width = option.rect.width() > 0 ? option.rect.width() : 600;
     return {width, w ? heightFor(*w, width) : 60};
 }
 
