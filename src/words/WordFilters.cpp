@@ -173,6 +173,12 @@ void WordFilterIndex::rebuild(const QList<Word> &words)
     invalidate();
     m_data = words.constData();
     m_size = words.size();
+}
+
+void WordFilterIndex::fold(const QList<Word> &words)
+{
+    if (!m_folded.empty() || words.isEmpty())
+        return;
     m_folded.reserve(size_t(m_size));
     m_wordLengths.reserve(size_t(m_size));
     for (const Word &w : words) {
@@ -222,6 +228,9 @@ QList<qsizetype> WordFilterIndex::filterAndSort(const QList<Word> &words, const 
     const QString q = text::trimmedWhitespace(search).toLower();
     // A search with the separator in it could match across the term's end: test each part.
     const bool spansSeparator = q.contains(kFoldSeparator);
+    // Folded when first searched: a list shown without a search (as at start) needs none.
+    if (!q.isEmpty())
+        fold(words);
 
     auto passes = [&](qsizetype i) {
         const Word &w = words[i];

@@ -51,6 +51,7 @@ public:
 
 private:
     void rebuild(const QList<Word> &words);
+    void fold(const QList<Word> &words);
     const std::vector<qsizetype> &order(const QList<Word> &words, WordSort sort, const QLocale &locale);
 
     const Word *m_data = nullptr;

@@ -28,6 +28,8 @@ constexpr int kLineGap = 3;
 constexpr int kTranslationLine = 18;
 constexpr int kSourcesHeight = 18;
 constexpr int kPadBottom = 10;
+// Latin, Greek and Cyrillic: the characters whose advances are kept for quick measuring.
+constexpr char16_t kQuickChars = 0x0530;
 
 int textWidth(const QRect &row)
 {
@@ -68,13 +70,39 @@ int WordRow::translationLines(const QString &translation, int width) const
 {
     if (translation.isEmpty())
         return 1;
-    auto it = m_advance.constFind(translation);
-    if (it == m_advance.constEnd()) {
-        if (m_advance.size() > 50'000)
-            m_advance.clear();
-        it = m_advance.insert(translation, QFontMetrics(systemFont(14)).horizontalAdvance(translation));
+    return widerThan(translation, width) ? 2 : 1;
+}
+
+bool WordRow::widerThan(const QString &text, int width) const
+{
+    // Shaping a text to learn its width is most of a row's measuring, and a big list's first
+    // layout measures every row. The sum of each character's own advance is within a few per
+    // cent of the shaped width for the scripts it is kept for (kerning and ligatures move it a
+    // little): it decides unless it comes near the width or meets a character it does not keep
+    // (other scripts, combining marks, surrogates), where the text is shaped.
+    const QFont font = systemFont(14);
+    if (m_charAdvance.empty() || font != m_advanceFont) {
+        m_advanceFont = font;
+        m_charAdvance.assign(kQuickChars, -1);
     }
-    return *it > width ? 2 : 1;
+    qreal sum = 0;
+    bool quick = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= kQuickChars || (u >= 0x0300 && u < 0x0370) || u < 0x20) {
+            quick = false;
+            break;
+        }
+        qreal &advance = m_charAdvance[u];
+        if (advance < 0)
+            advance = QFontMetricsF(font).horizontalAdvance(c);
+        sum += advance;
+    }
+    if (quick && sum < width * 0.9)
+        return false;
+    if (quick && sum > width * 1.1)
+        return true;
+    return QFontMetrics(font).horizontalAdvance(text) > width;
 }
 
 void WordRow::useWidth(int width) const

@@ -2,6 +2,7 @@
 
 #include "words/Word.h"
 
+#include <QFont>
 #include <QHash>
 #include <QStyledItemDelegate>
 
@@ -52,7 +53,10 @@ private:
     int measure(const Word &word, int width) const;
     int translationLines(const QString &translation, int width) const;
     void useWidth(int width) const;
-    mutable QHash<QString, int> m_advance; // translation -> width in the translation font
+    // Whether a text in the translation font is wider than `width`.
+    bool widerThan(const QString &text, int width) const;
+    mutable QFont m_advanceFont;               // the font m_charAdvance is for
+    mutable std::vector<qreal> m_charAdvance;  // advance per character below kQuickChars, -1 unknown
     mutable QHash<QString, int> m_heights; // word id -> row height at m_heightsWidth
     mutable int m_heightsWidth = -1;
     mutable std::vector<int> m_byPlace;   // place in the store's list -> row height, 0 unknown
