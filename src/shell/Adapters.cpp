@@ -16,6 +16,7 @@
 #include "books/BooksStore.h"
 #include "books/ui/BookDetailView.h"
 #include "books/ui/CreateBookSheet.h"
+#include "reader/ui/PageReaderView.h"
 #include "core/net/APIClient.h"
 #include "addword/sheet/AddWordFlow.h"
 #include "profile/ProfileView.h"
@@ -174,6 +175,18 @@ addword::AddWordServices ProgramScreens::addWordServices() const
     return {m_context.words, m_context.books, m_context.toast, m_context.speaker};
 }
 
+reader::ui::ReaderServices ProgramScreens::readerServices() const
+{
+    reader::ui::ReaderServices services;
+    services.books = m_context.books;
+    services.words = m_context.words;
+    services.settings = m_context.settings;
+    services.toast = m_context.toast;
+    services.speaker = m_context.speaker;
+    services.client = &APIClient::shared();
+    return services;
+}
+
 home::HomeStores ProgramScreens::homeStores() const
 {
     return {m_context.auth, m_context.settings, m_context.words, m_context.books};
@@ -205,6 +218,10 @@ home::HomePresenters ProgramScreens::homePresenters(const ScreenArgs &args)
             return new books::ui::BookDetailView(bookId, services, [bookId, open](const QString &pageId) {
                 open(home::BooksRoute::page(bookId, pageId));
             });
+        };
+        // The reader of one page, over the same stores.
+        presenters.page = [this](const QString &bookId, const QString &pageId) -> QWidget * {
+            return new reader::ui::PageReaderView(bookId, pageId, readerServices());
         };
     }
     return presenters;
