@@ -120,14 +120,14 @@ void sortByKey(QList<qsizetype> &order, const QList<Word> &words, Key key, Less 
 // Between a word's folded term and translation.
 constexpr QChar kFoldSeparator = QChar(u'\n');
 
-// Whether `text` holds `part` (not empty): finds each place of its first character with the
+// Whether `text` holds `needle` (not empty): finds each place of its first character with the
 // vectorised character search, then compares the rest there. Much quicker than a general
 // substring search over the short texts of a word list.
-bool containsText(QStringView text, QStringView part)
+bool containsText(QStringView text, QStringView needle)
 {
-    const QChar first = part.front();
-    const QStringView rest = part.sliced(1);
-    const qsizetype last = text.size() - part.size();
+    const QChar first = needle.front();
+    const QStringView rest = needle.sliced(1);
+    const qsizetype last = text.size() - needle.size();
     for (qsizetype from = 0; from <= last;) {
         const qsizetype at = text.indexOf(first, from);
         if (at < 0 || at > last)
@@ -226,7 +226,8 @@ QList<qsizetype> WordFilterIndex::filterAndSort(const QList<Word> &words, const 
     if (words.constData() != m_data || words.size() != m_size)
         rebuild(words);
     const QString q = text::trimmedWhitespace(search).toLower();
-    // A search with the separator in it could match across the term's end: test each part.
+    // A search with the separator in it could match across the term's end: look in the term
+    // and in the translation apart.
     const bool spansSeparator = q.contains(kFoldSeparator);
     // Folded when first searched: a list shown without a search (as at start) needs none.
     if (!q.isEmpty())
