@@ -8,6 +8,8 @@
 
 #include "wordcard/Install.h"
 #include "sentences/SentenceCaches.h"
+#include "sentences/ui/SentencePeekBar.h"
+#include "sentences/ui/SentenceSheet.h"
 #include "wordcard/WordCardCache.h"
 
 #include "auth/AuthStore.h"
@@ -184,6 +186,27 @@ reader::ui::ReaderServices ProgramScreens::readerServices() const
     services.toast = m_context.toast;
     services.speaker = m_context.speaker;
     services.client = &APIClient::shared();
+    // The sentence tools: the bar in the reader's side panel and the sheet it presents.
+    if (m_context.speaker) {
+        APIClient *client = services.client;
+        platform::Speaker *speaker = m_context.speaker;
+        services.peekBar = [client, speaker](const sentences::PeekTarget &target, reader::ui::PeekActions actions) -> QWidget * {
+            auto *bar = new sentences::SentencePeekBar(target, *client, *speaker);
+            const auto forward = [bar](auto signal, std::function<void()> action) {
+                if (action)
+                    QObject::connect(bar, signal, bar, std::move(action));
+            };
+            forward(&sentences::SentencePeekBar::askRequested, std::move(actions.onAsk));
+            forward(&sentences::SentencePeekBar::wordRequested, std::move(actions.onWord));
+            forward(&sentences::SentencePeekBar::closeRequested, std::move(actions.onClose));
+            forward(&sentences::SentencePeekBar::translated, std::move(actions.onTranslated));
+            return bar;
+        };
+        const sentences::SentenceSheetServices sheet{client, m_context.words, m_context.toast, speaker};
+        services.sentenceSheet = [sheet](const sentences::SentenceTarget &target) -> QWidget * {
+            return new sentences::SentenceSheet(target, sheet);
+        };
+    }
     return services;
 }
 

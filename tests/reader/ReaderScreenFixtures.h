@@ -16,6 +16,7 @@
 #include "words/WordsStore.h"
 
 #include <QJsonArray>
+#include <QLabel>
 #include <QTest>
 #include <QWidget>
 
@@ -74,6 +75,12 @@ struct ReaderEnv
         s.settings = settings.get();
         s.toast = toasts.get();
         s.client = client.get();
+        // A bar that only names its sentence (the real one has tests of its own).
+        s.peekBar = [](const sentences::PeekTarget &target, reader::ui::PeekActions) -> QWidget * {
+            auto *bar = new QLabel(target.sentence.text);
+            bar->setObjectName(QStringLiteral("sentenceBar"));
+            return bar;
+        };
         return s;
     }
 

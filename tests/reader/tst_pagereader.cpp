@@ -198,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(view->vocabSheet());
         QVERIFY(!view->textView()->inputs().activeWord);
 
-        // A sentence icon: the peek bar (the plain one without sentence tools).
+        // A sentence icon: the peek bar.
         view->state()->openSentencePeek(1);
         QVERIFY(view->peekBar());
         QCOMPARE(view->textView()->inputs().activeRange.has_value(), true);
@@ -261,6 +261,14 @@ private Q_SLOTS:
         QVERIFY(!view->textView()->inputs().visited.isEmpty());
         given.onClose();
         QVERIFY(view->vocabSheet());
+
+        // Without the sentence tools a translate icon leaves the panel as it is.
+        services.peekBar = nullptr;
+        PageReaderView *bare = reader(services);
+        QTRY_VERIFY(!bare->state()->layout().sentences.isEmpty());
+        bare->state()->openSentencePeek(0);
+        QVERIFY(!bare->peekBar());
+        QVERIFY(bare->vocabSheet());
     }
 
     void readingBySentenceIsASwitch()

@@ -24,6 +24,8 @@
 #include "home/HomeBar.h"
 #include "reader/ui/PageReaderView.h"
 #include "reader/ui/VocabSheet.h"
+#include "sentences/ui/SentencePeekBar.h"
+#include "sentences/ui/SentenceSheet.h"
 #include "ui/IconCapsuleButton.h"
 #include "addword/sheet/AddWordSearchView.h"
 #include "training/ui/TrainingView.h"
@@ -437,6 +439,19 @@ private Q_SLOTS:
         QCOMPARE(home->stack()->currentPage()->findChild<QLabel *>("windowTitle")->text(), "Emma");
         QVERIFY(home->stack()->currentPage()->findChild<QWidget *>("windowToolbar")->isAncestorOf(reader->helpButton()));
         QTRY_COMPARE(fake->count("GET", "/books/word-lookup"), 1);
+
+        // A sentence's translate icon shows the sentence bar; its ask button opens the sentence sheet.
+        fake->on("POST", "/reader/ask", Response::data(QJsonObject{{"answer", "Весь день шёл дождь."}}));
+        QTRY_VERIFY(!reader->state()->layout().sentences.isEmpty());
+        reader->state()->openSentencePeek(0);
+        auto *bar = qobject_cast<sentences::SentencePeekBar *>(reader->peekBar());
+        QVERIFY(bar);
+        QTRY_COMPARE(bar->translation(), QStringLiteral("Весь день шёл дождь."));
+        QTest::mouseClick(bar->askButton(), Qt::LeftButton);
+        QTRY_VERIFY(app->window()->findChild<sentences::SentenceSheet *>());
+        auto *sheet = app->window()->findChild<sentences::SentenceSheet *>();
+        QCOMPARE(sheet->chat().target().text, QStringLiteral("It rained all day."));
+        QCOMPARE(sheet->translationLabel()->text(), QStringLiteral("Весь день шёл дождь."));
     }
 
     void startTabFromTheDefaults_data()

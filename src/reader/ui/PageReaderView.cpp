@@ -12,7 +12,6 @@
 #include "reader/ui/SentenceRevealer.h"
 #include "reader/ui/VocabSheet.h"
 #include "reader/ui/WordLookupSheet.h"
-#include "sentences/ReaderAsk.h"
 #include "sentences/SentenceCaches.h"
 #include "ui/Components.h"
 #include "ui/ConfirmationSheet.h"
@@ -143,75 +142,6 @@ protected:
         const qreal x = width() / 2.0;
         p.drawLine(QPointF(x, (height() - 20) / 2.0), QPointF(x, (height() + 20) / 2.0));
     }
-};
-
-// The least a sentence's peek bar needs: the sentence, its translation and a close button.
-class PlainPeekBar : public QWidget
-{
-public:
-    PlainPeekBar(const sentences::PeekTarget &target, PeekActions actions, APIClient &client, QWidget *parent)
-        : QWidget(parent), m_actions(std::move(actions))
-    {
-        setObjectName(QStringLiteral("plainPeekBar"));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(20, 20, 20, 20);
-        column->setSpacing(12);
-        auto *top = new QHBoxLayout();
-        top->addWidget(vesk::ui::themedLabel(L("feed.translation").toUpper(), 11, QFont::Bold, ColorToken::TextSecondary, this));
-        top->addStretch(1);
-        auto *close = new vesk::ui::RoundIconButton(QStringLiteral("xmark"), 28, 12, this);
-        close->setObjectName(QStringLiteral("peekClose"));
-        close->setAccessibleName(L("common.close"));
-        connect(close, &QAbstractButton::clicked, this, [this] {
-            if (m_actions.onClose)
-                m_actions.onClose();
-        });
-        top->addWidget(close);
-        column->addLayout(top);
-        QLabel *sentence = vesk::ui::themedLabel(target.sentence.text, 16, QFont::DemiBold, ColorToken::TextPrimary, this);
-        sentence->setTextFormat(Qt::PlainText);
-        sentence->setWordWrap(true);
-        column->addWidget(sentence);
-        m_spinner = new vesk::ui::Spinner(this, 18);
-        column->addWidget(m_spinner);
-        m_translation = vesk::ui::themedLabel(QString(), 15, QFont::Normal, ColorToken::TextSecondary, this);
-        m_translation->setObjectName(QStringLiteral("peekTranslation"));
-        m_translation->setTextFormat(Qt::PlainText);
-        m_translation->setWordWrap(true);
-        m_translation->hide();
-        column->addWidget(m_translation);
-        column->addStretch(1);
-        translate(this, target.sentence.text, target.sentence.paragraph, &client);
-    }
-
-private:
-    static QCoro::Task<> translate(QPointer<PlainPeekBar> self, QString sentence, std::optional<QString> paragraph,
-                                   APIClient *client)
-    {
-        QString text;
-        bool ok = true;
-        if (const auto cached = sentences::cachedSentenceTranslation(sentence)) {
-            text = *cached;
-        } else {
-            try {
-                text = co_await sentences::translateSentence(sentence, paragraph, *client);
-                sentences::storeSentenceTranslation(text, sentence);
-            } catch (...) {
-                ok = false;
-            }
-        }
-        if (!self)
-            co_return;
-        self->m_spinner->hide();
-        self->m_translation->setText(ok ? text : L("books.translateFailed"));
-        self->m_translation->show();
-        if (ok && self->m_actions.onTranslated)
-            self->m_actions.onTranslated();
-    }
-
-    PeekActions m_actions;
-    QWidget *m_spinner;
-    QLabel *m_translation;
 };
 
 } // namespace
@@ -635,9 +565,7 @@ QWidget *PageReaderView::makePeekBar(const sentences::PeekTarget &target)
         if (self)
             self->m_state->peekTranslated(target);
     };
-    if (m_services.peekBar)
-        return m_services.peekBar(target, std::move(actions));
-    return new PlainPeekBar(target, std::move(actions), m_services.apiClient(), nullptr);
+    return m_services.peekBar(target, std::move(actions));
 }
 
 void PageReaderView::refreshPanel()
@@ -648,7 +576,7 @@ void PageReaderView::refreshPanel()
     if (focus.wordPeek) {
         mode = PanelMode::Lookup;
         identity = focus.wordPeek->id;
-    } else if (focus.peek) {
+    } else if (focus.peek && m_services.peekBar) { // without the sentence tools a sentence shows no bar
         mode = PanelMode::Peek;
         identity = focus.peek->sentence.id;
     }

@@ -44,8 +44,8 @@ struct ReaderServices
     APIClient *client = nullptr;          // null: the shared client
 
     // The sentence tools. The bar sits in the reader's side panel; the sheet is the content of a
-    // standard sheet the reader presents. Without a bar the reader shows a plain one of its own
-    // (the sentence and its translation); without a sheet, asking about a sentence opens nothing.
+    // standard sheet the reader presents. Without a bar a sentence's translate icon opens nothing
+    // in the panel; without a sheet, asking about a sentence opens nothing.
     std::function<QWidget *(const sentences::PeekTarget &target, PeekActions actions)> peekBar;
     std::function<QWidget *(const sentences::SentenceTarget &target)> sentenceSheet;
 
