@@ -17,7 +17,7 @@ bash scripts/install-deps.sh
 if $sanitize; then
   export VESK_BUILD_DIR=${VESK_SANITIZE_BUILD_DIR:-build-sanitize}
   # The gallery, the benchmarks and the tools are not needed to run the suite.
-  export VESK_CMAKE_ARGS="-DVESK_SANITIZE=ON -DVESK_BUILD_BENCH=OFF -DVESK_BUILD_TOOLS=OFF"
+  export VESK_CMAKE_ARGS="${VESK_CMAKE_ARGS:-} -DVESK_SANITIZE=ON -DVESK_BUILD_BENCH=OFF -DVESK_BUILD_TOOLS=OFF"
   # Leak checking waits until the tests that destroy a client mid-request end their
   # coroutines (VESK_DETECT_LEAKS=1 turns it on); every other report fails its test.
   supp="$PWD/tests/sanitizer/lsan.supp"
