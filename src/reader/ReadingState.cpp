@@ -111,6 +111,12 @@ void ReadingState::resetReadingFocus()
     setFocus(std::move(f));
 }
 
+void ReadingState::closeSentenceSheet()
+{
+    ReadingFocus f;
+    setFocus(std::move(f));
+}
+
 void ReadingState::peekAsk(const sentences::PeekTarget &target)
 {
     if (!m_focus.peek)

@@ -50,6 +50,8 @@ public:
 
     void handleSegmentTap(const ReadingSegment &segment);
     void resetReadingFocus();
+    // The sentence sheet closed, by whatever means: the reading focus goes with it.
+    void closeSentenceSheet();
 
     // The peek bar's actions; `target` is the one the bar was made with.
     void peekAsk(const sentences::PeekTarget &target);

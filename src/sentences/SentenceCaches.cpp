@@ -1,6 +1,7 @@
 #include "sentences/SentenceCaches.h"
 
 #include "core/settings/Defaults.h"
+#include "core/text/Text.h"
 #include "sentences/SentenceTargets.h"
 
 #include <QJsonArray>
@@ -109,13 +110,17 @@ std::optional<QString> cachedSentenceTranslation(const QString &sentence)
     const auto all = translations();
     if (!all || !all->contains(sentence))
         return std::nullopt;
-    return all->value(sentence).toString();
+    const QString translation = all->value(sentence).toString();
+    // A blank entry (left by an older version) is no translation: the sentence is asked again.
+    if (text::isBlank(translation))
+        return std::nullopt;
+    return translation;
 }
 
 void storeSentenceTranslation(const QString &translation, const QString &sentence)
 {
     QJsonObject all = translations().value_or(QJsonObject());
-    if (all.size() >= kMaxTranslations)
+    if (!all.contains(sentence) && all.size() >= kMaxTranslations)
         all.erase(all.begin());
     all.insert(sentence, translation);
     Defaults::shared().set(kTranslationsKey, all);

@@ -38,6 +38,7 @@ StoredChats loadSentenceChats();
 // removes the chat. The oldest chats beyond 40 go.
 void saveSentenceChat(const QList<ChatLine> &lines, const QString &sentence);
 
+// None for a blank entry too.
 std::optional<QString> cachedSentenceTranslation(const QString &sentence);
 // When the record is full, one other entry makes room first.
 void storeSentenceTranslation(const QString &translation, const QString &sentence);

@@ -8,6 +8,8 @@
 
 #include "wordcard/Install.h"
 #include "sentences/SentenceCaches.h"
+#include "sentences/ui/SentencePeekBar.h"
+#include "sentences/ui/SentenceSheet.h"
 #include "wordcard/WordCardCache.h"
 
 #include "auth/AuthStore.h"
@@ -16,6 +18,7 @@
 #include "books/BooksStore.h"
 #include "books/ui/BookDetailView.h"
 #include "books/ui/CreateBookSheet.h"
+#include "reader/ui/PageReaderView.h"
 #include "core/net/APIClient.h"
 #include "addword/sheet/AddWordFlow.h"
 #include "profile/ProfileView.h"
@@ -174,6 +177,39 @@ addword::AddWordServices ProgramScreens::addWordServices() const
     return {m_context.words, m_context.books, m_context.toast, m_context.speaker};
 }
 
+reader::ui::ReaderServices ProgramScreens::readerServices() const
+{
+    reader::ui::ReaderServices services;
+    services.books = m_context.books;
+    services.words = m_context.words;
+    services.settings = m_context.settings;
+    services.toast = m_context.toast;
+    services.speaker = m_context.speaker;
+    services.client = &APIClient::shared();
+    // The sentence tools: the bar in the reader's side panel and the sheet it presents.
+    if (m_context.speaker) {
+        APIClient *client = services.client;
+        platform::Speaker *speaker = m_context.speaker;
+        services.peekBar = [client, speaker](const sentences::PeekTarget &target, reader::ui::PeekActions actions) -> QWidget * {
+            auto *bar = new sentences::SentencePeekBar(target, *client, *speaker);
+            const auto forward = [bar](auto signal, std::function<void()> action) {
+                if (action)
+                    QObject::connect(bar, signal, bar, std::move(action));
+            };
+            forward(&sentences::SentencePeekBar::askRequested, std::move(actions.onAsk));
+            forward(&sentences::SentencePeekBar::wordRequested, std::move(actions.onWord));
+            forward(&sentences::SentencePeekBar::closeRequested, std::move(actions.onClose));
+            forward(&sentences::SentencePeekBar::translated, std::move(actions.onTranslated));
+            return bar;
+        };
+        const sentences::SentenceSheetServices sheet{client, m_context.words, m_context.toast, speaker};
+        services.sentenceSheet = [sheet](const sentences::SentenceTarget &target) -> QWidget * {
+            return new sentences::SentenceSheet(target, sheet);
+        };
+    }
+    return services;
+}
+
 home::HomeStores ProgramScreens::homeStores() const
 {
     return {m_context.auth, m_context.settings, m_context.words, m_context.books};
@@ -205,6 +241,10 @@ home::HomePresenters ProgramScreens::homePresenters(const ScreenArgs &args)
             return new books::ui::BookDetailView(bookId, services, [bookId, open](const QString &pageId) {
                 open(home::BooksRoute::page(bookId, pageId));
             });
+        };
+        // The reader of one page, over the same stores.
+        presenters.page = [this](const QString &bookId, const QString &pageId) -> QWidget * {
+            return new reader::ui::PageReaderView(bookId, pageId, readerServices());
         };
     }
     return presenters;

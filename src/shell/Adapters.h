@@ -5,6 +5,7 @@
 #include "home/BooksHomeView.h"
 #include "shell/AppContext.h"
 #include "profile/ProfileServices.h"
+#include "reader/ui/ReaderServices.h"
 #include "shell/Ports.h"
 #include "words/ui/Presenters.h"
 
@@ -132,6 +133,7 @@ private:
     home::HomeStores homeStores() const;
     addword::AddWordServices addWordServices() const;
     home::HomePresenters homePresenters(const ScreenArgs &args);
+    reader::ui::ReaderServices readerServices() const;
 
     AppContext m_context;
     words::ui::WordScreenServices m_wordServices;

@@ -125,6 +125,15 @@ private Q_SLOTS:
         QVERIFY(lonely != words.value->cend());
         QCOMPARE(lonely->sources->first().pageId.value(), "p-demo-3");
         QCOMPARE(lonely->sources->first().bookTitle.value(), "The Little Prince");
+
+        // A stored word is linked to another page once, however often it is asked.
+        for (int i = 0; i < 2; ++i) {
+            const auto linked = run(WordsAPI::linkSource(lonely->id, QString("p-demo-1"), *client));
+            QVERIFY(linked.ok());
+            QCOMPARE(linked.value->size(), 2);
+            QCOMPARE(linked.value->last().pageId.value(), "p-demo-1");
+        }
+        QVERIFY(!run(WordsAPI::linkSource("no-such-word", QString("p-demo-1"), *client)).ok());
     }
 
     void recognitionReadsAnythingButOneColour()

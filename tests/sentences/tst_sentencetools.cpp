@@ -159,6 +159,15 @@ private Q_SLOTS:
             storeSentenceTranslation(QStringLiteral("t%1").arg(i), QStringLiteral("s%1").arg(i));
         QCOMPARE(Defaults::shared().value(QStringLiteral("vesk.sentence-translations-v2")).toObject().size(), 200);
         QCOMPARE(cachedSentenceTranslation(QStringLiteral("s200")), QStringLiteral("t200"));
+        // Storing a sentence again when the record is full replaces its entry and evicts nothing.
+        const QJsonObject full = Defaults::shared().value(QStringLiteral("vesk.sentence-translations-v2")).toObject();
+        storeSentenceTranslation(QStringLiteral("t200 again"), QStringLiteral("s200"));
+        QCOMPARE(Defaults::shared().value(QStringLiteral("vesk.sentence-translations-v2")).toObject().keys(), full.keys());
+        QCOMPARE(cachedSentenceTranslation(QStringLiteral("s200")), QStringLiteral("t200 again"));
+        // A blank entry (an older version stored those) counts as none.
+        storeSentenceTranslation(QStringLiteral(" \n"), QStringLiteral("s200"));
+        QCOMPARE(cachedSentenceTranslation(QStringLiteral("s200")), std::nullopt);
+        storeSentenceTranslation(QStringLiteral("t200"), QStringLiteral("s200"));
         QJsonObject withNumber = Defaults::shared().value(QStringLiteral("vesk.sentence-translations-v2")).toObject();
         withNumber.insert(QStringLiteral("n"), 3);
         Defaults::shared().set(QStringLiteral("vesk.sentence-translations-v2"), withNumber);

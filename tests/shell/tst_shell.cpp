@@ -22,6 +22,10 @@
 #include "addword/sheet/AddWordFlow.h"
 #include "home/BooksHomeView.h"
 #include "home/HomeBar.h"
+#include "reader/ui/PageReaderView.h"
+#include "reader/ui/VocabSheet.h"
+#include "sentences/ui/SentencePeekBar.h"
+#include "sentences/ui/SentenceSheet.h"
 #include "ui/IconCapsuleButton.h"
 #include "addword/sheet/AddWordSearchView.h"
 #include "training/ui/TrainingView.h"
@@ -38,6 +42,7 @@
 #include "words/ui/WordsView.h"
 #include "ui/Toasts.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -403,6 +408,50 @@ private Q_SLOTS:
         QVERIFY(home->path().isEmpty());
         QCOMPARE(home->bar()->languageButton()->text(), QStringLiteral("RU"));
         app->settings().setLang(AppLang::en);
+    }
+
+    // A page opened on the Home tab shows the reader over the program's books store, with the
+    // book's title and the reader's items in the window toolbar.
+    void aPageOpensInTheReader()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        fake->on("GET", "/words", Response::data(QJsonArray()));
+        fake->on("GET", "/books/word-lookup", Response::data(QJsonObject{{"found", false}}));
+        fake->on("GET", "/books/b1",
+                 Response::data(QJsonObject{{"id", "b1"},
+                                            {"title", "Emma"},
+                                            {"pages", QJsonArray{QJsonObject{{"id", "p1"},
+                                                                             {"book_id", "b1"},
+                                                                             {"page_num", 1},
+                                                                             {"text", "It rained all day."},
+                                                                             {"vocab", QJsonArray{QJsonObject{{"id", "v1"}, {"term", "all day"}}}}}}}}));
+        makeApp();
+        storeToken();
+        openAndStart();
+        auto *home = qobject_cast<home::BooksHomeView *>(root()->tabs()->currentScreen());
+        QVERIFY(home);
+        QVERIFY(run(app->books().loadDetail("b1", false)).ok());
+        home->open(home::BooksRoute::page(QStringLiteral("b1"), QStringLiteral("p1")));
+        auto *reader = home->stack()->currentPage()->findChild<reader::ui::PageReaderView *>();
+        QVERIFY(reader);
+        QVERIFY(reader->showsPage());
+        QVERIFY(reader->vocabSheet());
+        QCOMPARE(home->stack()->currentPage()->findChild<QLabel *>("windowTitle")->text(), "Emma");
+        QVERIFY(home->stack()->currentPage()->findChild<QWidget *>("windowToolbar")->isAncestorOf(reader->helpButton()));
+        QTRY_COMPARE(fake->count("GET", "/books/word-lookup"), 1);
+
+        // A sentence's translate icon shows the sentence bar; its ask button opens the sentence sheet.
+        fake->on("POST", "/reader/ask", Response::data(QJsonObject{{"answer", "Весь день шёл дождь."}}));
+        QTRY_VERIFY(!reader->state()->layout().sentences.isEmpty());
+        reader->state()->openSentencePeek(0);
+        auto *bar = qobject_cast<sentences::SentencePeekBar *>(reader->peekBar());
+        QVERIFY(bar);
+        QTRY_COMPARE(bar->translation(), QStringLiteral("Весь день шёл дождь."));
+        QTest::mouseClick(bar->askButton(), Qt::LeftButton);
+        QTRY_VERIFY(app->window()->findChild<sentences::SentenceSheet *>());
+        auto *sheet = app->window()->findChild<sentences::SentenceSheet *>();
+        QCOMPARE(sheet->chat().target().text, QStringLiteral("It rained all day."));
+        QCOMPARE(sheet->translationLabel()->text(), QStringLiteral("Весь день шёл дождь."));
     }
 
     void startTabFromTheDefaults_data()

@@ -1,6 +1,7 @@
 #include "core/time/Clock.h"
 #include "ui/Buttons.h"
 #include "ui/Components.h"
+#include "ui/GlassButton.h"
 #include "ui/PlaceholderScreen.h"
 #include "ui/Sheets.h"
 #include "ui/SmallViews.h"
@@ -55,6 +56,38 @@ private Q_SLOTS:
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(clicks.size(), 1);
         QCOMPARE(button.sizeHint().height(), 50);
+    }
+
+    void glassButtons()
+    {
+        // Icon only: a circle of the minimum height; with a text it grows with the text.
+        GlassButton listen(QStringLiteral("speaker.wave.2"), QString());
+        QCOMPARE(listen.sizeHint(), QSize(40, 40));
+        GlassButton ask(QStringLiteral("sparkles"), QStringLiteral("Ask"), GlassKind::Prominent);
+        GlassButton longer(QStringLiteral("sparkles"), QStringLiteral("Ask about this sentence"), GlassKind::Prominent);
+        QVERIFY(longer.sizeHint().width() > ask.sizeHint().width());
+        QCOMPARE(ask.accessibleName(), QStringLiteral("Ask"));
+        ask.setButtonText(QStringLiteral("Ask AI"));
+        QCOMPARE(ask.accessibleName(), QStringLiteral("Ask AI"));
+        listen.setAccessibleName(QStringLiteral("Listen"));
+        listen.setButtonText(QStringLiteral("Play"));
+        QCOMPARE(listen.accessibleName(), QStringLiteral("Listen")); // a name of its own stays
+
+        // Prominent is the accent; the regular glass stays light on a light page and is see-through.
+        ask.resize(160, 40);
+        QCOMPARE(pixelOf(&ask, {80, 30}).name(), Theme::accent().name());
+        QVERIFY(GlassButton::fillColor(GlassKind::Regular, false).alpha() < 255);
+        QCOMPARE(GlassButton::labelColor(GlassKind::Prominent), QColor(Qt::white));
+
+        // Busy: no clicks until it is done.
+        QSignalSpy clicks(&ask, &QAbstractButton::clicked);
+        ask.show();
+        ask.setBusy(true);
+        QTest::mouseClick(&ask, Qt::LeftButton);
+        QCOMPARE(clicks.size(), 0);
+        ask.setBusy(false);
+        QTest::mouseClick(&ask, Qt::LeftButton);
+        QCOMPARE(clicks.size(), 1);
     }
 
     void fieldVariants()

@@ -1,6 +1,7 @@
 #include "demo/DemoBackend.h"
 #include "demo/DemoAccounts.h"
 #include "demo/DemoBooks.h"
+#include "demo/DemoReader.h"
 #include "demo/DemoSentences.h"
 #include "demo/DemoCompare.h"
 #include "demo/DemoOnboarding.h"
@@ -43,7 +44,8 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent, int generatedWor
     new DemoProfile(*this, *words, *accounts);
     new DemoPersonalNotes(*this);
     new DemoQuizSettings(*this);
-    new DemoBooks(*this);
+    auto *books = new DemoBooks(*this);
+    new DemoReader(*this, *words, *books);
     new DemoSentences(*this);
     new DemoPush(*this);
     new DemoCompare(*this, *words);

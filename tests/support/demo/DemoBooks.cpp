@@ -48,7 +48,9 @@ constexpr SeedPage kLittlePrince[] = {
     {"p-demo-1",
      "When I was six years old I drew a picture of a snake that had swallowed an elephant. The grown-ups looked at it "
      "and told me to carry on with geography and arithmetic instead.\n\nAs far as I know, nobody ever understood that "
-     "drawing. Consequently, I gave up painting and learned to fly aeroplanes.",
+     "drawing. Consequently, I gave up painting and learned to fly aeroplanes.\n\nSo I lived my life alone, without "
+     "anyone I could really talk to. Whenever I met a grown-up who seemed clear-sighted, I showed him my first drawing, "
+     "and he always said: \"That is a hat.\"",
      "1"},
     {"p-demo-2",
      "Years later my engine broke down in the middle of the desert, a thousand miles from anywhere. Repairing it would "
@@ -88,6 +90,28 @@ QByteArray jpeg(const QImage &image)
 }
 
 // A night sky with a small planet and a few stars: a cover without any text on it.
+// A photographed book page: cream paper, slightly turned, with grey lines of print.
+QByteArray paintPagePhoto()
+{
+    QImage image(900, 1200, QImage::Format_RGB32);
+    image.fill(QColor(60, 52, 44));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(450, 600);
+    p.rotate(-2.5);
+    p.translate(-450, -600);
+    p.fillRect(QRect(90, 70, 720, 1060), QColor(244, 238, 222));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(90, 86, 80));
+    for (int line = 0; line < 30; ++line) {
+        const int y = 130 + line * 32;
+        const int width = (line % 9 == 8) ? 300 : 600 - (line * 37) % 60;
+        p.drawRoundedRect(QRect(150, y, width, 12), 5, 5);
+    }
+    p.end();
+    return jpeg(image);
+}
+
 QByteArray paintCover(QColor sky, QColor planet)
 {
     QImage image(600, 800, QImage::Format_RGB32);
@@ -184,6 +208,11 @@ void DemoBooks::seed()
     addBook("b-demo-1", "The Little Prince", "little-prince.jpg", 2 * 3600, 30 * 86400, kLittlePrince, 3);
     addBook("b-demo-2", "Short Stories for Rainy Days", nullptr, 5 * 86400, 20 * 86400, kShortStories, 2);
     addBook("b-demo-3", "Notes from the Lighthouse", "lighthouse.jpg", std::nullopt, 86400, nullptr, 0);
+    // The first page keeps the photo it was read from.
+    m_files.insert("page-photo.jpg", paintPagePhoto());
+    QJsonObject first = m_books.first().pages.first().toObject();
+    first.insert("photo_url", "page-photo.jpg");
+    m_books.first().pages.replace(0, first);
 }
 
 void DemoBooks::route(const QByteArray &method, const QString &path, Handler handler)

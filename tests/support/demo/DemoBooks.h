@@ -27,6 +27,9 @@ public:
 
     explicit DemoBooks(DemoBackend &demo);
 
+    // A word's source for a seeded or added page: book id and title, page id, number and label.
+    QJsonObject pageSource(const QString &pageId) const;
+
 private:
     struct Book
     {
@@ -48,7 +51,6 @@ private:
     // The vocabulary of a page: every known term in its text, in order of appearance.
     QJsonArray vocabularyOf(const QString &pageId, const QString &text) const;
     std::optional<QJsonObject> lookUp(const QString &term) const;
-    QJsonObject pageSource(const QString &pageId) const;
 
     Response create(const RecordedRequest &r);
     Response update(const RecordedRequest &r);

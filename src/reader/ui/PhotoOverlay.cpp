@@ -1,0 +1,116 @@
+#include "reader/ui/PhotoOverlay.h"
+
+#include "core/i18n/Localization.h"
+#include "ui/Paint.h"
+#include "ui/RemoteImage.h"
+#include "ui/Sheets.h"
+#include "ui/Spinner.h"
+#include "ui/Widgets.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace vesk::reader::ui {
+
+namespace {
+constexpr int kMargin = 20;
+constexpr int kCloseSize = 40;
+
+// The close button over the photo: a white "xmark" on a translucent light circle, the same in
+// both appearances since the ground is always black.
+class CloseCircle : public vesk::ui::HoverButton
+{
+public:
+    explicit CloseCircle(QWidget *parent) : HoverButton(parent) { setFixedSize(kCloseSize, kCloseSize); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(255, 255, 255, 70), 1));
+        p.setBrush(QColor(255, 255, 255, isDown() ? 70 : isHovered() ? 56 : 40));
+        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+        vesk::ui::icons::paint(p, QRectF(12, 12, 16, 16), QStringLiteral("xmark"), Qt::white);
+    }
+};
+} // namespace
+
+PhotoOverlay::PhotoOverlay(std::optional<QString> url, vesk::ui::RemoteImages *images, QWidget *parent)
+    : QWidget(parent)
+    , m_images(images ? images : vesk::ui::RemoteImages::shared())
+{
+    setObjectName(QStringLiteral("photoOverlay"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(minimumSheetSize);
+    // Only an address pictures may come from gets a photo layer; anything else shows black.
+    if (url && vesk::ui::RemoteImages::isAllowed(*url))
+        m_address = *url;
+
+    m_spinner = new vesk::ui::Spinner(this, 28);
+    m_spinner->setObjectName(QStringLiteral("photoSpinner"));
+    static_cast<vesk::ui::Spinner *>(m_spinner)->setColor(QColor(Qt::white));
+    m_spinner->setVisible(m_address.has_value());
+
+    auto *close = new CloseCircle(this);
+    close->setObjectName(QStringLiteral("photoClose"));
+    close->setAccessibleName(localized(QStringLiteral("common.close")));
+    close->setToolTip(localized(QStringLiteral("common.close")));
+    connect(close, &QAbstractButton::clicked, this, [this] { vesk::ui::dismiss(this); });
+    m_close = close;
+
+    if (m_address && m_images) {
+        m_image = m_images->cached(*m_address);
+        if (m_image.isNull()) {
+            connect(m_images, &vesk::ui::RemoteImages::finished, this, &PhotoOverlay::loaded);
+            m_images->request(*m_address);
+        }
+    }
+    m_spinner->setVisible(isLoading());
+}
+
+void PhotoOverlay::loaded(const QString &address, bool ok)
+{
+    if (!m_address || address != *m_address || !ok || !m_images)
+        return;
+    m_image = m_images->cached(address);
+    m_spinner->setVisible(isLoading());
+    update();
+}
+
+QRect PhotoOverlay::photoRect() const
+{
+    if (m_image.isNull())
+        return {};
+    const QSize fitted = m_image.size().scaled(size(), Qt::KeepAspectRatio);
+    return QRect(QPoint(width() - fitted.width(), 0), fitted);
+}
+
+void PhotoOverlay::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    if (!m_image.isNull()) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(photoRect(), m_image);
+    }
+}
+
+void PhotoOverlay::resizeEvent(QResizeEvent *)
+{
+    m_close->setGeometry(width() - kMargin - kCloseSize, kMargin, kCloseSize, kCloseSize);
+    const QSize s = m_spinner->sizeHint();
+    m_spinner->setGeometry(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s));
+    m_close->raise();
+}
+
+void PhotoOverlay::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        vesk::ui::dismiss(this);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace vesk::reader::ui

@@ -1,0 +1,586 @@
+#include "sentences/ui/SentenceSheet.h"
+
+#include "books/BooksAPI.h"
+#include "core/i18n/Localization.h"
+#include "core/text/Text.h"
+#include "platform/Speech.h"
+#include "ui/GlassButton.h"
+#include "ui/IconCapsuleButton.h"
+#include "ui/Sheets.h"
+#include "ui/Spinner.h"
+#include "ui/Toasts.h"
+#include "ui/Widgets.h"
+#include "words/WordsStore.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vesk::sentences {
+namespace {
+
+using ui::ColorToken;
+using ui::Theme;
+
+const QString kUser = QStringLiteral("user");
+const QString kAssistant = QStringLiteral("assistant");
+
+QFont serif(qreal pixelSize)
+{
+    QFont font = ui::systemFont(pixelSize);
+    font.setFamilies({QStringLiteral("Noto Serif"), QStringLiteral("DejaVu Serif"), QStringLiteral("serif")});
+    font.setStyleHint(QFont::Serif);
+    return font;
+}
+
+QScrollArea *plainScrollArea(QWidget *parent)
+{
+    auto *area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    return area;
+}
+
+// The ask bar's material: the surface, slightly see-through, under a hairline.
+class BarMaterial : public QWidget
+{
+public:
+    explicit BarMaterial(QWidget *parent) : QWidget(parent) { ui::repaintOnThemeChange(this); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), ui::withAlpha(Theme::surface(), 0.94));
+        p.fillRect(QRect(0, 0, width(), 1), Theme::border());
+    }
+};
+
+// An icon of the set beside a label, in one colour (the in-your-words mark).
+QWidget *iconLabel(const QString &icon, const QString &text, qreal pixelSize, ColorToken color, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto *picture = new QLabel(box);
+    picture->setFixedSize(int(pixelSize) + 2, int(pixelSize) + 2);
+    ui::followTheme(picture, [picture, icon, color, pixelSize] {
+        picture->setPixmap(ui::icons::pixmap(icon, Theme::color(color), int(pixelSize) + 2, picture->devicePixelRatioF()));
+    });
+    row->addWidget(picture);
+    auto *caption = ui::label(text, pixelSize, QFont::DemiBold, color, box);
+    caption->setWordWrap(false);
+    row->addWidget(caption);
+    row->addStretch(1);
+    return box;
+}
+
+} // namespace
+
+// ---- one chat line ----
+
+SentenceChatRow::SentenceChatRow(const ChatLine &line, QWidget *parent) : QWidget(parent), m_line(line)
+{
+    const bool question = isQuestion();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *bubbleRow = new QHBoxLayout;
+    bubbleRow->setContentsMargins(0, 0, 0, 0);
+    m_bubble = new ui::Panel(question ? ColorToken::Accent : ColorToken::Fill, 18, this);
+    auto *inside = new QHBoxLayout(m_bubble);
+    inside->setContentsMargins(14, 10, 14, 10);
+    m_text = ui::label(line.text, 15, QFont::Normal, question ? ColorToken::Background : ColorToken::TextPrimary, m_bubble);
+    if (question) {
+        QPalette p = m_text->palette();
+        p.setColor(QPalette::WindowText, Qt::white);
+        m_text->setPalette(p);
+        ui::followTheme(m_text, [label = m_text] {
+            QPalette p = label->palette();
+            p.setColor(QPalette::WindowText, Qt::white);
+            label->setPalette(p);
+        });
+    }
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_text->setContextMenuPolicy(Qt::NoContextMenu); // the bubble's own menu below
+    inside->addWidget(m_text);
+    m_bubble->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_bubble, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu(this);
+        menu.addAction(QIcon(ui::icons::pixmap(QStringLiteral("doc.on.doc"), Theme::textPrimary(), 16)),
+                       localized(QStringLiteral("books.copy")), this,
+                       [this] { Q_EMIT copyRequested(m_line.text); });
+        menu.exec(m_bubble->mapToGlobal(at));
+    });
+    setText(line.text);
+    if (question)
+        bubbleRow->addStretch(1);
+    bubbleRow->addWidget(m_bubble, 0);
+    if (!question)
+        bubbleRow->addStretch(1);
+    column->addLayout(bubbleRow);
+
+    if (!question) {
+        ui::IconCapsuleStyle style;
+        style.foreground = ColorToken::TextSecondary;
+        style.background = QColor(Qt::transparent);
+        style.font = ui::systemFont(12, QFont::DemiBold);
+        style.height = 22;
+        style.padX = 6;
+        style.iconSize = 12;
+        auto *copy = new ui::IconCapsuleButton(QStringLiteral("doc.on.doc"), localized(QStringLiteral("books.copy")), style, this);
+        connect(copy, &QAbstractButton::clicked, this, [this] { Q_EMIT copyRequested(m_line.text); });
+        m_copy = copy;
+        column->addWidget(copy, 0, Qt::AlignLeft);
+    }
+}
+
+void SentenceChatRow::setText(const QString &text)
+{
+    m_line.text = text;
+    m_text->setText(text);
+    // As wide as the text up to the bubble's limit, then wrapping.
+    int widest = 0;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, m_text->fontMetrics().horizontalAdvance(line));
+    m_text->setMinimumWidth(std::min(widest + 2, 420));
+    m_bubble->setMaximumWidth(480);
+}
+
+void SentenceChatRow::setArriving(bool arriving)
+{
+    if (m_copy)
+        m_copy->setVisible(!arriving);
+}
+
+// ---- the sheet ----
+
+const QStringList &SentenceSheet::promptKeys()
+{
+    static const QStringList keys{QStringLiteral("books.askSimpler"), QStringLiteral("books.askAnotherExample"),
+                                  QStringLiteral("books.askWhyThisWord")};
+    return keys;
+}
+
+SentenceSheet::SentenceSheet(SentenceTarget target, SentenceSheetServices services, QWidget *parent)
+    : QWidget(parent), m_services(services), m_chat(new SentenceChat(std::move(target), *services.client, this))
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    m_scroll = plainScrollArea(this);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 12);
+    column->setSpacing(16);
+    buildHeader(column);
+    buildChat(column);
+    buildSelection(column);
+    column->addStretch(1);
+    m_scroll->setWidget(content);
+    outer->addWidget(m_scroll, 1);
+    outer->addWidget(buildAskBar());
+
+    connect(m_chat, &SentenceChat::translationChanged, this, &SentenceSheet::updateTranslation);
+    connect(m_chat, &SentenceChat::linesChanged, this, [this] {
+        syncRows();
+        updateChrome();
+        scrollToEnd();
+    });
+    connect(m_chat, &SentenceChat::sendingChanged, this, [this] {
+        updateChrome();
+        scrollToEnd();
+    });
+    connect(m_chat, &SentenceChat::errorTextChanged, this, [this] {
+        if (m_chat->errorText() && m_services.toast)
+            m_services.toast->show(*m_chat->errorText(), true);
+    });
+    if (m_services.words)
+        connect(m_services.words, &WordsStore::wordsChanged, this, &SentenceSheet::updateSelection);
+
+    updateTranslation();
+    syncRows();
+    updateChrome();
+    updateSelection();
+}
+
+SentenceSheet::~SentenceSheet()
+{
+    if (m_services.speaker)
+        m_services.speaker->stop();
+    m_chat->close();
+}
+
+ui::Sheet *SentenceSheet::present(QWidget *host, SentenceTarget target, SentenceSheetServices services)
+{
+    return ui::Sheet::present(host, new SentenceSheet(std::move(target), services));
+}
+
+void SentenceSheet::buildHeader(QVBoxLayout *column)
+{
+    auto *header = new QVBoxLayout;
+    header->setSpacing(10);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    top->setContentsMargins(0, 0, 40, 0); // room for the sheet's close button
+    auto *sentence = ui::label(m_chat->target().text, 19, QFont::Normal, ColorToken::TextPrimary);
+    sentence->setFont(serif(19));
+    sentence->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    top->addWidget(sentence, 1, Qt::AlignTop);
+    ui::GlassStyle listenStyle;
+    listenStyle.minHeight = 36;
+    m_listen = new ui::GlassButton(QStringLiteral("speaker.wave.2.fill"), QString(), ui::GlassKind::Regular, nullptr,
+                                   listenStyle);
+    m_listen->setAccessibleName(localized(QStringLiteral("books.listen")));
+    m_listen->setToolTip(m_listen->accessibleName());
+    connect(m_listen, &QAbstractButton::clicked, this, [this] {
+        if (m_services.speaker)
+            m_services.speaker->speak(m_chat->target().text, QStringLiteral("en"));
+    });
+    top->addWidget(m_listen, 0, Qt::AlignTop);
+    header->addLayout(top);
+
+    auto *translation = new QWidget;
+    translation->setMinimumHeight(28);
+    auto *states = new QVBoxLayout(translation);
+    states->setContentsMargins(0, 0, 0, 0);
+    m_translationSpinner = new ui::Spinner(translation, 18);
+    states->addWidget(m_translationSpinner, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    m_translationFailed = ui::label(localized(QStringLiteral("books.translateFailed")), 16, QFont::Normal,
+                                    ColorToken::TextPrimary, translation);
+    states->addWidget(m_translationFailed);
+    m_translationReady = new QWidget(translation);
+    auto *ready = new QHBoxLayout(m_translationReady);
+    ready->setContentsMargins(0, 0, 0, 0);
+    ready->setSpacing(8);
+    m_translationText = ui::label(QString(), 16, QFont::Normal, ColorToken::TextPrimary, m_translationReady);
+    ready->addWidget(m_translationText, 1, Qt::AlignTop);
+    auto *copy = new ui::RoundIconButton(QStringLiteral("doc.on.doc"), 32, 14, m_translationReady);
+    copy->setColors(std::nullopt, ColorToken::TextSecondary);
+    copy->setAccessibleName(localized(QStringLiteral("books.copy")));
+    copy->setToolTip(copy->accessibleName());
+    connect(copy, &QAbstractButton::clicked, this, [this] { this->copy(m_chat->translation()); });
+    m_translationCopy = copy;
+    ready->addWidget(copy, 0, Qt::AlignTop);
+    states->addWidget(m_translationReady);
+    header->addWidget(translation);
+    column->addLayout(header);
+}
+
+void SentenceSheet::buildChat(QVBoxLayout *column)
+{
+    m_rowsHost = new QWidget;
+    m_rows = new QVBoxLayout(m_rowsHost);
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(16);
+    column->addWidget(m_rowsHost);
+
+    m_waiting = new QWidget;
+    auto *waitingRow = new QHBoxLayout(m_waiting);
+    waitingRow->setContentsMargins(0, 0, 0, 0);
+    auto *bubble = new ui::Panel(ColorToken::Fill, 18, m_waiting);
+    auto *inside = new QHBoxLayout(bubble);
+    inside->setContentsMargins(14, 12, 14, 12);
+    inside->addWidget(new ui::Spinner(bubble, 16));
+    waitingRow->addWidget(bubble);
+    waitingRow->addStretch(1);
+    column->addWidget(m_waiting);
+
+    m_prompts = plainScrollArea(nullptr);
+    auto *promptsArea = static_cast<QScrollArea *>(m_prompts);
+    promptsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    promptsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *promptsRow = new QWidget;
+    auto *row = new QHBoxLayout(promptsRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    ui::GlassStyle promptStyle;
+    promptStyle.font = ui::systemFont(13.5, QFont::DemiBold);
+    promptStyle.minHeight = 36;
+    promptStyle.padX = 14;
+    for (const QString &key : promptKeys()) {
+        auto *prompt = new ui::GlassButton(QString(), localized(key), ui::GlassKind::Regular, promptsRow, promptStyle);
+        connect(prompt, &QAbstractButton::clicked, this, [this, key] { m_chat->send(localized(key)); });
+        m_promptButtons.append(prompt);
+        row->addWidget(prompt, 0, Qt::AlignVCenter);
+    }
+    row->addStretch(1);
+    promptsArea->setWidget(promptsRow);
+    promptsArea->setFixedHeight(promptStyle.minHeight + 2);
+    column->addWidget(m_prompts);
+}
+
+void SentenceSheet::buildSelection(QVBoxLayout *column)
+{
+    m_selectionBlock = new QWidget;
+    auto *block = new QVBoxLayout(m_selectionBlock);
+    block->setContentsMargins(0, 0, 0, 0);
+    block->setSpacing(8);
+    const QString selection = distinctSelection().value_or(QString());
+    const LocalizedArgs args{{QStringLiteral("text"), selection}};
+    m_explain = new ui::GlassButton(QStringLiteral("sparkles"), localized(QStringLiteral("books.explainSelection"), args),
+                                    ui::GlassKind::Regular, m_selectionBlock);
+    connect(m_explain, &QAbstractButton::clicked, this, [this] {
+        if (const auto selection = distinctSelection())
+            m_chat->send(localized(QStringLiteral("books.askExplainPrompt"), {{QStringLiteral("text"), *selection}}));
+    });
+    block->addWidget(m_explain, 0, Qt::AlignLeft);
+    m_save = new ui::GlassButton(QStringLiteral("plus"), localized(QStringLiteral("books.saveToWords"), args),
+                                 ui::GlassKind::Regular, m_selectionBlock);
+    connect(m_save, &QAbstractButton::clicked, this, &SentenceSheet::saveSelection);
+    block->addWidget(m_save, 0, Qt::AlignLeft);
+    m_inWords = iconLabel(QStringLiteral("checkmark.circle.fill"), localized(QStringLiteral("books.inYourWords")), 14,
+                          ColorToken::Success, m_selectionBlock);
+    block->addWidget(m_inWords);
+    column->addWidget(m_selectionBlock);
+    m_selectionBlock->setVisible(distinctSelection().has_value());
+
+    ui::IconCapsuleStyle clearStyle;
+    clearStyle.foreground = ColorToken::TextSecondary;
+    clearStyle.background = ColorToken::Fill;
+    clearStyle.font = ui::systemFont(13, QFont::DemiBold);
+    clearStyle.height = 30;
+    clearStyle.iconSize = 13;
+    m_clear = new ui::IconCapsuleButton(QStringLiteral("trash"), localized(QStringLiteral("books.clearChat")), clearStyle);
+    connect(m_clear, &QAbstractButton::clicked, m_chat, &SentenceChat::clear);
+    column->addWidget(m_clear, 0, Qt::AlignLeft);
+}
+
+QWidget *SentenceSheet::buildAskBar()
+{
+    auto *bar = new BarMaterial(this);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(8);
+    auto *fieldBox = new ui::Panel(ColorToken::Fill, 20, bar);
+    auto *fieldLayout = new QHBoxLayout(fieldBox);
+    fieldLayout->setContentsMargins(14, 10, 14, 10);
+    m_field = new ui::GrowingTextField(4, fieldBox);
+    m_field->setPlaceholderText(localized(QStringLiteral("books.askPlaceholder")));
+    m_field->setAccessibleName(m_field->placeholderText());
+    m_field->installEventFilter(this);
+    fieldLayout->addWidget(m_field);
+    row->addWidget(fieldBox, 1, Qt::AlignBottom);
+    ui::GlassStyle sendStyle;
+    sendStyle.iconSize = 17;
+    m_send = new ui::GlassButton(QStringLiteral("arrow.up"), QString(), ui::GlassKind::Prominent, bar, sendStyle);
+    m_send->setAccessibleName(localized(QStringLiteral("books.askSend")));
+    m_send->setToolTip(m_send->accessibleName());
+    connect(m_send, &QAbstractButton::clicked, this, &SentenceSheet::submitDraft);
+    row->addWidget(m_send, 0, Qt::AlignBottom);
+    connect(m_field, &QTextEdit::textChanged, this, &SentenceSheet::updateChrome);
+    return bar;
+}
+
+QAbstractButton *SentenceSheet::sendButton() const
+{
+    return m_send;
+}
+
+QAbstractButton *SentenceSheet::listenButton() const
+{
+    return m_listen;
+}
+
+QAbstractButton *SentenceSheet::explainButton() const
+{
+    return m_explain;
+}
+
+QAbstractButton *SentenceSheet::saveButton() const
+{
+    return m_save;
+}
+
+QList<SentenceChatRow *> SentenceSheet::chatRows() const
+{
+    QList<SentenceChatRow *> rows;
+    for (int i = 0; i < m_rows->count(); ++i) {
+        if (auto *row = qobject_cast<SentenceChatRow *>(m_rows->itemAt(i)->widget()))
+            rows.append(row);
+    }
+    return rows;
+}
+
+std::optional<QString> SentenceSheet::distinctSelection() const
+{
+    const SentenceTarget &target = m_chat->target();
+    if (target.selection && *target.selection != target.text)
+        return target.selection;
+    return std::nullopt;
+}
+
+bool SentenceSheet::selectionInWords() const
+{
+    if (m_justSaved)
+        return true;
+    const auto selection = distinctSelection();
+    if (!selection || !m_services.words)
+        return false;
+    const QString key = text::normalizedTerm(*selection);
+    const QList<Word> &words = m_services.words->words();
+    return std::any_of(words.cbegin(), words.cend(), [&](const Word &w) { return text::normalizedTerm(w.word) == key; });
+}
+
+void SentenceSheet::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    m_chat->loadTranslation();
+}
+
+bool SentenceSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (key->modifiers() & Qt::ShiftModifier)
+                m_field->textCursor().insertText(QStringLiteral("\n"));
+            else
+                submitDraft();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SentenceSheet::submitDraft()
+{
+    const QString draft = m_field->toPlainText();
+    // While an answer arrives the question waits in the field instead of being lost.
+    if (!m_chat->send(draft) && m_chat->isSending())
+        return;
+    m_field->clear();
+}
+
+void SentenceSheet::updateTranslation()
+{
+    const SentenceChat::Translation state = m_chat->translationState();
+    m_translationSpinner->setVisible(state == SentenceChat::Translation::Loading);
+    m_translationFailed->setVisible(state == SentenceChat::Translation::Failed);
+    m_translationReady->setVisible(state == SentenceChat::Translation::Ready);
+    m_translationText->setText(m_chat->translation());
+}
+
+void SentenceSheet::syncRows()
+{
+    const QList<ChatLine> &lines = m_chat->lines();
+    QList<SentenceChatRow *> rows = chatRows();
+    // Rows are kept by line id: a growing answer rewrites its row's text in place.
+    int kept = 0;
+    while (kept < rows.size() && kept < lines.size() && rows.at(kept)->line().id == lines.at(kept).id) {
+        if (rows.at(kept)->line().text != lines.at(kept).text)
+            rows.at(kept)->setText(lines.at(kept).text);
+        ++kept;
+    }
+    for (int i = kept; i < rows.size(); ++i) {
+        m_rows->removeWidget(rows.at(i));
+        delete rows.at(i);
+    }
+    for (int i = kept; i < lines.size(); ++i) {
+        auto *row = new SentenceChatRow(lines.at(i), m_rowsHost);
+        connect(row, &SentenceChatRow::copyRequested, this, &SentenceSheet::copy);
+        m_rows->addWidget(row);
+    }
+    m_rowsHost->setVisible(!lines.isEmpty());
+}
+
+void SentenceSheet::updateChrome()
+{
+    const QList<ChatLine> &lines = m_chat->lines();
+    const bool sending = m_chat->isSending();
+    const bool answerLast = !lines.isEmpty() && lines.last().role != kUser;
+    const QList<SentenceChatRow *> rows = chatRows();
+    for (int i = 0; i < rows.size(); ++i)
+        rows.at(i)->setArriving(sending && i == rows.size() - 1);
+    m_waiting->setVisible(sending && !answerLast);
+    m_prompts->setVisible(!lines.isEmpty() && lines.last().role == kAssistant && !sending);
+    m_clear->setVisible(!lines.isEmpty() && !sending);
+    m_explain->setEnabled(!sending);
+    m_send->setEnabled(!sending && !text::isBlank(m_field->toPlainText()));
+}
+
+void SentenceSheet::updateSelection()
+{
+    if (!distinctSelection())
+        return;
+    const bool inWords = selectionInWords();
+    m_inWords->setVisible(inWords);
+    m_save->setVisible(!inWords);
+}
+
+void SentenceSheet::scrollToEnd()
+{
+    QPointer<QScrollArea> area(m_scroll);
+    // After the layout has taken the change in.
+    QTimer::singleShot(0, this, [area] {
+        if (area)
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    });
+}
+
+void SentenceSheet::copy(const QString &text)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+    if (m_services.toast)
+        m_services.toast->show(localized(QStringLiteral("books.copied")), false);
+}
+
+void SentenceSheet::setSaving(bool saving)
+{
+    m_saving = saving;
+    m_save->setBusy(saving);
+}
+
+void SentenceSheet::saveSelection()
+{
+    const auto selection = distinctSelection();
+    if (!selection || m_saving)
+        return;
+    setSaving(true);
+    const SentenceTarget &target = m_chat->target();
+    [](QPointer<SentenceSheet> self, QString word, QString context, std::optional<QString> pageId,
+       SentenceSheetServices services) -> QCoro::Task<> {
+        bool saved = true;
+        try {
+            co_await BooksAPI::addReaderWord(word, context, pageId, *services.client);
+        } catch (...) {
+            saved = false;
+        }
+        if (!saved) {
+            if (services.toast)
+                services.toast->show(localized(QStringLiteral("books.saveWordFailed")), true);
+            if (self)
+                self->setSaving(false);
+            co_return;
+        }
+        if (self) {
+            self->m_justSaved = true;
+            self->updateSelection();
+        }
+        if (services.toast)
+            services.toast->show(localized(QStringLiteral("books.savedToWords"), {{QStringLiteral("text"), word}}), false);
+        if (services.words)
+            co_await services.words->load(true);
+        if (self)
+            self->setSaving(false);
+    }(this, *selection, target.text, target.pageId, m_services);
+}
+
+} // namespace vesk::sentences

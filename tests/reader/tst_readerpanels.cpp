@@ -1,0 +1,357 @@
+#include "ReaderScreenFixtures.h"
+
+#include "reader/ui/VocabSheet.h"
+#include "reader/ui/WordLookupSheet.h"
+#include "ui/Buttons.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+using namespace vesk;
+using namespace vesk::test;
+using namespace vesk::reader;
+using namespace vesk::reader::ui;
+using Status = VocabLookupEntry::Status;
+
+namespace {
+
+BookPage pageWith(const QJsonArray &vocab)
+{
+    return json::decodeValue<BookPage>(pageJson("p1", "b1", 1, {{"vocab", vocab}}), "$");
+}
+
+QJsonObject lookupAnswer(const QString &translation, const QJsonObject &extra = {})
+{
+    QJsonObject o{{"found", true}, {"translation", translation}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        o.insert(it.key(), it.value());
+    return o;
+}
+
+LookupTarget target(const QString &word, std::optional<VocabCategory> category = std::nullopt)
+{
+    LookupTarget t;
+    t.word = word;
+    t.category = category;
+    t.pageId = QStringLiteral("p1");
+    return t;
+}
+
+const QJsonObject kPageSource{{"kind", "book"}, {"pageId", "p1"}};
+
+} // namespace
+
+class TstReaderPanels : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ReaderEnv> env;
+
+    VocabSheet *vocabSheet(const QJsonArray &vocab)
+    {
+        auto *sheet = new VocabSheet(pageWith(vocab), env->services(), env->host.get());
+        sheet->resize(400, 800);
+        sheet->show();
+        return sheet;
+    }
+    WordLookupSheet *lookup(const LookupTarget &t, std::function<void()> onSentence = {})
+    {
+        auto *sheet = new WordLookupSheet(t, env->services(), std::move(onSentence), [] {}, env->host.get());
+        sheet->resize(400, 700);
+        sheet->show();
+        return sheet;
+    }
+
+private Q_SLOTS:
+    void init() { env = std::make_unique<ReaderEnv>(); }
+    void cleanup() { env.reset(); }
+
+    // ---- the page's vocabulary ----
+
+    void vocabularyLooksUpEveryUnstoredItemAsStored()
+    {
+        env->storeWords({wordJson("w1", {{"word", "Carry  ON"}, {"translation", "продолжать"}})});
+        env->fake->clearRequests();
+        env->fake->on("GET", "/books/word-lookup", Response::data(QJsonObject{{"found", false}}));
+        env->fake->enqueue("GET", "/books/word-lookup",
+                           Response::data(lookupAnswer("взлетать", {{"explain", "To leave the ground."}})));
+        env->fake->enqueue("GET", "/books/word-lookup",
+                           Response::data(lookupAnswer("благоразумный", {{"false_friend_contrast", QJsonObject{{"wrong", "чувствительный"}, {"right", "разумный"}}}})));
+        VocabSheet *sheet = vocabSheet({vocabJson("v1", "Take Off", "PHRASAL_VERB"), vocabJson("v2", "carry on", "PHRASAL_VERB"),
+                                        vocabJson("v3", "sensible", "FALSE_FRIEND"), vocabJson("v4", "desert")});
+        QCOMPARE(sheet->countBadge()->text(), "4");
+        // The stored word answers at once, without a request, and is already added.
+        QCOMPARE(sheet->entry("v2"), VocabLookupEntry::available("продолжать"));
+        QVERIFY(!sheet->row("v2")->addButton()->isEnabled());
+        QTRY_COMPARE(env->fake->count("GET", "/books/word-lookup"), 3);
+        QTRY_VERIFY(sheet->entry("v4").status == Status::Unknown);
+        QTRY_VERIFY(sheet->entry("v1").status == Status::Available && sheet->entry("v3").status == Status::Available);
+
+        const auto sent = env->fake->requests("GET", "/books/word-lookup");
+        QVERIFY2(sent.at(0).target.endsWith("/books/word-lookup?category=PHRASAL_VERB&word=Take%20Off"), qPrintable(sent.at(0).target));
+        QCOMPARE(sent.at(1).query.value("category"), "FALSE_FRIEND");
+        QVERIFY(!sent.at(2).query.contains("category"));
+        QCOMPARE(sheet->row("v1")->statusText(), "взлетать\nTo leave the ground.");
+        QCOMPARE(sheet->row("v3")->statusText(), QString("благоразумный\n\u274C чувствительный\n\u2705 разумный"));
+        QCOMPARE(sheet->row("v4")->statusText(), localized("books.wordNotInDictionary"));
+        QVERIFY(sheet->row("v1")->addButton()->isEnabled());
+    }
+
+    void clickingARowOpensItsExampleAndMovesIt()
+    {
+        env->fake->on("GET", "/books/word-lookup", Response::data(lookupAnswer("x", {{"example", "An example."}})));
+        VocabSheet *sheet = vocabSheet({vocabJson("v1", "one"), vocabJson("v2", "two")});
+        QTRY_VERIFY(sheet->entry("v2").status == Status::Available);
+        QTest::mouseClick(sheet->row("v1"), Qt::LeftButton, {}, QPoint(8, 8));
+        QVERIFY(sheet->row("v1")->showsExample());
+        QVERIFY(sheet->row("v1")->statusText().endsWith("\"An example.\""));
+        QTest::mouseClick(sheet->row("v2"), Qt::LeftButton, {}, QPoint(8, 8));
+        QVERIFY(!sheet->row("v1")->showsExample());
+        QVERIFY(sheet->row("v2")->showsExample());
+    }
+
+    void addingAnItem_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<QJsonObject>("body");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("added");
+        QTest::addRow("expression") << "IDIOM" << "/books/add-expression"
+                                    << Response::data(QJsonObject{{"translation", "перевод"}})
+                                    << QJsonObject{{"phrase", "Spill The Beans"}, {"category", "IDIOM"}, {"source", kPageSource}}
+                                    << "Added \"Spill The Beans\" to Words" << true;
+        QTest::addRow("word") << "" << "/reader/add-word"
+                              << Response::json(QJsonObject{{"data", QJsonObject{{"word", "x"}, {"translation", "перевод"}}}})
+                              << QJsonObject{{"word", "Spill The Beans"}, {"sourceLang", "en"}, {"source", kPageSource}}
+                              << "Added \"Spill The Beans\" to Words" << true;
+        QTest::addRow("word already stored")
+            << "" << "/reader/add-word"
+            << Response::json(QJsonObject{{"data", QJsonObject{{"word", "x"}, {"translation", "перевод"}}}, {"already_exists", true}})
+            << QJsonObject{{"word", "Spill The Beans"}, {"sourceLang", "en"}, {"source", kPageSource}}
+            << "\"Spill The Beans\" is already in your Words" << true;
+        QTest::addRow("fails") << "" << "/reader/add-word" << Response::error(500, "boom")
+                               << QJsonObject{{"word", "Spill The Beans"}, {"sourceLang", "en"}, {"source", kPageSource}}
+                               << "Couldn't save that word. Please try again." << false;
+    }
+    void addingAnItem()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, path);
+        QFETCH(Response, answer);
+        QFETCH(QJsonObject, body);
+        QFETCH(QString, toast);
+        QFETCH(bool, added);
+        env->fake->on("GET", "/books/word-lookup", Response::data(QJsonObject{{"found", false}}));
+        env->fake->on("POST", path, answer.withDelay(Millis(150)));
+        VocabSheet *sheet = vocabSheet({vocabJson("v1", "Spill The Beans", category)});
+        QTRY_VERIFY(sheet->entry("v1").status == Status::Unknown);
+        env->fake->clearRequests();
+        QAbstractButton *add = sheet->row("v1")->addButton();
+        // A second click while the first add runs sends nothing more.
+        QTest::mouseClick(add, Qt::LeftButton);
+        QVERIFY(!add->isEnabled());
+        QTest::mouseClick(add, Qt::LeftButton);
+        QTRY_COMPARE(env->toastText(), toast);
+        QCOMPARE(env->toastIsError(), !added);
+        QCOMPARE(env->fake->count("POST", path), 1);
+        QCOMPARE(env->fake->requests("POST", path).first().json(), body);
+        if (added) {
+            QTRY_COMPARE(env->fake->count("GET", "/words"), 1);
+            QCOMPARE(sheet->entry("v1"), VocabLookupEntry::available("перевод"));
+            QTRY_VERIFY(!sheet->isAdding("v1"));
+            QVERIFY(!add->isEnabled()); // added
+        } else {
+            QCOMPARE(env->fake->count("GET", "/words"), 0);
+            QCOMPARE(sheet->entry("v1").status, Status::Unknown);
+            QVERIFY(add->isEnabled());
+        }
+    }
+
+    void anAddFinishesAfterThePanelIsGone()
+    {
+        env->fake->on("GET", "/books/word-lookup", Response::data(QJsonObject{{"found", false}}));
+        env->fake->on("POST", "/reader/add-word",
+                      Response::json(QJsonObject{{"data", QJsonObject{{"word", "x"}, {"translation", "y"}}}}).withDelay(Millis(150)));
+        QPointer<VocabSheet> sheet = vocabSheet({vocabJson("v1", "lonely")});
+        QTRY_VERIFY(sheet->entry("v1").status == Status::Unknown);
+        sheet->add("v1");
+        delete sheet;
+        QTRY_COMPARE(env->toastText(), "Added \"lonely\" to Words");
+        QTRY_COMPARE(env->fake->count("GET", "/words"), 2); // the panel's load, then the forced reload
+    }
+
+    void thirtyItemsAreAllAnswered()
+    {
+        QJsonArray vocab;
+        for (int i = 0; i < 30; ++i)
+            vocab.append(vocabJson(QString("v%1").arg(i), QString("term%1").arg(i)));
+        env->fake->on("GET", "/books/word-lookup", Response::data(lookupAnswer("t")).withDelay(Millis(50)));
+        VocabSheet *sheet = vocabSheet(vocab);
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(sheet->rows().cbegin(), sheet->rows().cend(),
+                                             [](VocabRow *r) { return !r->isChecking(); }),
+                                 10000);
+        QCOMPARE(env->fake->count("GET", "/books/word-lookup"), 30);
+        for (int i = 0; i < 30; ++i)
+            QCOMPARE(sheet->entry(QString("v%1").arg(i)).status, Status::Available);
+    }
+
+    // ---- the look-up panel ----
+
+    void aStoredWordAnswersWithoutARequest()
+    {
+        env->storeWords({wordJson("w1", {{"word", "Take  off"}, {"translation", "взлетать"}})});
+        env->fake->clearRequests();
+        WordLookupSheet *sheet = lookup(target(" take\tOFF\n", VocabCategory::PhrasalVerb));
+        QCOMPARE(sheet->status(), Status::Available);
+        QCOMPARE(sheet->statusLabel()->text(), "взлетать");
+        QVERIFY(sheet->isSaved());
+        QVERIFY(sheet->inYourWordsRow()->isEnabled()); // opens the word
+        QVERIFY(!sheet->addButton()->isVisibleTo(sheet));
+        QTest::qWait(50);
+        QCOMPARE(env->fake->count("GET", "/books/word-lookup"), 0);
+    }
+
+    void theLookUpSendsTheKey_data()
+    {
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("found") << Response::data(lookupAnswer("соль")) << int(Status::Available) << "соль";
+        QTest::addRow("found, empty translation") << Response::data(lookupAnswer("")) << int(Status::Available) << "";
+        QTest::addRow("found, no translation") << Response::data(QJsonObject{{"found", true}}) << int(Status::Unknown)
+                                                << localized("books.wordNotInDictionary");
+        QTest::addRow("not found") << Response::data(QJsonObject{{"found", false}}) << int(Status::Unknown)
+                                   << localized("books.wordNotInDictionary");
+        QTest::addRow("fails") << Response::error(500, "x") << int(Status::Unknown) << localized("books.wordNotInDictionary");
+    }
+    void theLookUpSendsTheKey()
+    {
+        QFETCH(Response, answer);
+        QFETCH(int, status);
+        QFETCH(QString, shown);
+        env->fake->on("GET", "/books/word-lookup", answer);
+        WordLookupSheet *sheet = lookup(target("  salt &  pepper\n+ C++ "));
+        QCOMPARE(sheet->status(), Status::Checking);
+        QTRY_VERIFY(sheet->status() != Status::Checking);
+        QCOMPARE(int(sheet->status()), status);
+        QCOMPARE(sheet->statusLabel()->text(), shown);
+        const auto sent = env->fake->requests("GET", "/books/word-lookup");
+        QCOMPARE(sent.size(), 1);
+        QVERIFY2(sent.first().target.endsWith("/books/word-lookup?word=salt%20%26%20pepper%20%2B%20c%2B%2B"), qPrintable(sent.first().target));
+        QVERIFY(sheet->addButton()->isVisibleTo(sheet));
+        QCOMPARE(env->toastText(), QString());
+    }
+
+    void addingFromTheLookUp_data()
+    {
+        QTest::addColumn<bool>("expression");
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<QString>("toast");
+        QTest::addRow("expression") << true << Response::data(QJsonObject{{"translation", "под погодой"}})
+                                    << "Added \"Under the Weather\" to Words";
+        QTest::addRow("word") << false << Response::json(QJsonObject{{"data", QJsonObject{{"word", "x"}, {"translation", "под погодой"}}}})
+                              << "Added \"Under the Weather\" to Words";
+        QTest::addRow("word already stored")
+            << false
+            << Response::json(QJsonObject{{"data", QJsonObject{{"word", "x"}, {"translation", "под погодой"}}}, {"already_exists", true}})
+            << "";
+    }
+    void addingFromTheLookUp()
+    {
+        QFETCH(bool, expression);
+        QFETCH(Response, answer);
+        QFETCH(QString, toast);
+        const QString path = expression ? "/books/add-expression" : "/reader/add-word";
+        env->fake->on("GET", "/books/word-lookup", Response::data(QJsonObject{{"found", false}}));
+        env->fake->on("POST", path, answer.withDelay(Millis(100)));
+        WordLookupSheet *sheet = lookup(target("Under the Weather", expression ? std::optional(VocabCategory::Idiom) : std::nullopt));
+        QTRY_COMPARE(sheet->status(), Status::Unknown);
+        QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+        QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
+        QTRY_VERIFY(sheet->isSaved());
+        QTRY_VERIFY(!sheet->isAdding());
+        QCOMPARE(env->fake->count("POST", path), 1);
+        const QJsonObject body = env->fake->requests("POST", path).first().json();
+        QCOMPARE(body.value(expression ? "phrase" : "word").toString(), "Under the Weather");
+        QCOMPARE(body.value("source").toObject(), kPageSource);
+        QCOMPARE(sheet->statusLabel()->text(), "под погодой");
+        QCOMPARE(env->toastText(), toast);
+        QCOMPARE(env->fake->count("GET", "/words"), 1); // the forced reload
+        QVERIFY(sheet->inYourWordsRow()->isVisibleTo(sheet));
+    }
+
+    void aFailedAddOffersTheButtonAgain()
+    {
+        env->fake->on("GET", "/books/word-lookup", Response::data(QJsonObject{{"found", false}}));
+        env->fake->on("POST", "/reader/add-word", Response::error(500, "x"));
+        WordLookupSheet *sheet = lookup(target("lonely"));
+        QTRY_COMPARE(sheet->status(), Status::Unknown);
+        sheet->addToWords();
+        QTRY_COMPARE(env->toastText(), "Couldn't save that word. Please try again.");
+        QVERIFY(env->toastIsError());
+        QTRY_VERIFY(sheet->addButton()->isEnabled());
+        QVERIFY(!sheet->isSaved());
+    }
+
+    void linkingAStoredWordToThePage_data()
+    {
+        QTest::addColumn<bool>("succeeds");
+        QTest::addRow("linked") << true;
+        QTest::addRow("fails") << false;
+    }
+    void linkingAStoredWordToThePage()
+    {
+        QFETCH(bool, succeeds);
+        const QJsonObject other{{"kind", "book"}, {"book_id", "b2"}, {"page_id", "p9"}};
+        env->storeWords({wordJson("w1", {{"word", "lonely"}, {"sources", QJsonArray{other}}})});
+        WordLookupSheet *sheet = lookup(target("Lonely"));
+        QVERIFY(sheet->sourcesView());
+        QVERIFY(sheet->linkButton() && sheet->linkButton()->isVisibleTo(sheet));
+        env->fake->clearRequests();
+        const QJsonObject here{{"kind", "book"}, {"book_id", "b1"}, {"page_id", "p1"}};
+        if (succeeds) {
+            env->fake->on("POST", "/words/:id/sources", Response::data(QJsonArray{other, here}).withDelay(Millis(50)));
+            env->fake->on("GET", "/words", Response::data(QJsonArray{wordJson("w1", {{"word", "lonely"}, {"sources", QJsonArray{other, here}}})}));
+        } else {
+            env->fake->on("POST", "/words/:id/sources", Response::error(500, "x"));
+        }
+        QTest::mouseClick(sheet->linkButton(), Qt::LeftButton);
+        QVERIFY(!sheet->linkButton()->isEnabled());
+        QTRY_VERIFY(!sheet->isLinking());
+        QCOMPARE(env->fake->count("POST", "/words/w1/sources"), 1);
+        QCOMPARE(env->fake->requests("POST", "/words/w1/sources").first().json(), (QJsonObject{{"source", kPageSource}}));
+        if (succeeds) {
+            QCOMPARE(env->fake->count("GET", "/words"), 1);
+            QCOMPARE(env->toastText(), QString());
+            QVERIFY(!sheet->linkButton()->isVisibleTo(sheet));
+        } else {
+            QCOMPARE(env->toastText(), "Couldn't link the word. Please try again.");
+            QVERIFY(sheet->linkButton()->isVisibleTo(sheet) && sheet->linkButton()->isEnabled());
+        }
+    }
+
+    void theAskButtonOnlyWithAnAction()
+    {
+        env->fake->on("GET", "/books/word-lookup", Response::data(QJsonObject{{"found", false}}));
+        QVERIFY(!lookup(target("a"))->askButton());
+        int asked = 0;
+        WordLookupSheet *sheet = lookup(target("b"), [&asked] { ++asked; });
+        QTest::mouseClick(sheet->askButton(), Qt::LeftButton);
+        QCOMPARE(asked, 1);
+    }
+
+    void theInYourWordsRowOpensTheWord()
+    {
+        env->storeWords({wordJson("w1", {{"word", "lonely"}})});
+        WordLookupSheet *sheet = lookup(target("lonely"));
+        QTest::mouseClick(sheet->inYourWordsRow(), Qt::LeftButton);
+        QVERIFY(sheet->wordSheet());
+        QCOMPARE(sheet->wordSheet()->content()->findChild<QLabel *>("sheetTitle")->text(), "lonely");
+        sheet->wordSheet()->close();
+    }
+};
+
+QTEST_MAIN(TstReaderPanels)
+#include "tst_readerpanels.moc"

@@ -1,0 +1,250 @@
+#include "FakeBackend.h"
+#include "MemorySecretStore.h"
+#include "SentenceFixtures.h"
+
+#include "core/net/APIClient.h"
+#include "core/settings/Defaults.h"
+#include "core/time/Clock.h"
+#include "sentences/SentenceCaches.h"
+#include "sentences/ui/SentencePeekBar.h"
+#include "ui/SmallViews.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QJsonObject>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace vesk;
+using namespace vesk::sentences;
+using namespace vesk::test;
+
+// The reader's sentence bar on screen, with time in the test's hands: when it asks the back end
+// for a translation (never for a sentence the learner only passed over), what it caches and
+// shows, and what its buttons do.
+class TstSentencePeekBar : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeBackend> fake;
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<VirtualClock> clock;
+    std::unique_ptr<ScopedClock> scoped;
+    RecordingSentenceSpeaker speaker;
+
+    static PeekTarget peek(const QString &sentence, std::optional<QString> word = std::nullopt)
+    {
+        PeekTarget target;
+        target.sentence = sentenceTarget(sentence);
+        target.word = std::move(word);
+        return target;
+    }
+
+    std::unique_ptr<SentencePeekBar> shownBar(const PeekTarget &target)
+    {
+        auto bar = std::make_unique<SentencePeekBar>(target, *client, speaker);
+        bar->resize(420, 520);
+        bar->show();
+        return bar;
+    }
+
+    // Lets the event loop run a little without moving the virtual clock.
+    static void spin(int ms = 80) { QTest::qWait(ms); }
+
+    void answerTranslations(const QString &answer)
+    {
+        fake->on("POST", "/reader/ask", Response::data(QJsonObject{{"answer", answer}}));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        Defaults::shared().remove(QStringLiteral("vesk.sentence-translations-v2"));
+        fake = std::make_unique<FakeBackend>();
+        QVERIFY(fake->listen());
+        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
+        clock = std::make_unique<VirtualClock>();
+        scoped = std::make_unique<ScopedClock>(*clock);
+        speaker = {};
+    }
+    void cleanup()
+    {
+        // Copy buttons and late fetches may still sleep: let them end before the clock goes.
+        while (clock->advanceToNext())
+            ;
+        scoped.reset();
+        clock.reset();
+        client.reset();
+        fake.reset();
+    }
+
+    void aCachedTranslationShowsAtOnce()
+    {
+        storeSentenceTranslation(QStringLiteral("Она ушла."), QStringLiteral("She left."));
+        auto bar = std::make_unique<SentencePeekBar>(peek(QStringLiteral("She left.")), *client, speaker);
+        QSignalSpy translated(bar.get(), &SentencePeekBar::translated);
+        bar->show();
+        QCOMPARE(bar->translationState(), SentencePeekBar::Translation::Ready);
+        QCOMPARE(bar->translation(), QStringLiteral("Она ушла."));
+        QCOMPARE(translated.size(), 1);
+        QCOMPARE(clock->sleepers(), 0);
+        spin();
+        QCOMPARE(fake->requests().size(), 0);
+        // Shown again, it does not fetch (or announce) again.
+        bar->hide();
+        bar->show();
+        QCOMPARE(translated.size(), 1);
+    }
+
+    void theRequestLeavesAfterTheWait()
+    {
+        answerTranslations(QStringLiteral("Он вернулся."));
+        auto bar = shownBar(peek(QStringLiteral("He came back.")));
+        QSignalSpy translated(bar.get(), &SentencePeekBar::translated);
+        QCOMPARE(bar->translationState(), SentencePeekBar::Translation::Loading);
+        QCOMPARE(clock->requestedSleeps(), QList<Millis>{Millis(250)});
+        clock->advance(Millis(249));
+        spin();
+        QCOMPARE(fake->requests().size(), 0);
+        clock->advance(Millis(1));
+        QTRY_COMPARE(bar->translationState(), SentencePeekBar::Translation::Ready);
+        QCOMPARE(bar->translation(), QStringLiteral("Он вернулся."));
+        QCOMPARE(translated.size(), 1);
+        QCOMPARE(fake->requests("POST", "/reader/ask").first().json(),
+                 (QJsonObject{{"sentence", "He came back."},
+                              {"paragraph", "He came back. The rest of the paragraph."},
+                              {"mode", "translate"}}));
+        QCOMPARE(cachedSentenceTranslation(QStringLiteral("He came back.")), QStringLiteral("Он вернулся."));
+    }
+
+    void aSentencePassedOverSendsNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addRow("closed") << "closed";
+        QTest::addRow("hidden") << "hidden";
+        QTest::addRow("moved on") << "moved";
+    }
+    void aSentencePassedOverSendsNothing()
+    {
+        QFETCH(QString, how);
+        answerTranslations(QStringLiteral("Перевод."));
+        auto bar = shownBar(peek(QStringLiteral("First one.")));
+        clock->advance(Millis(200));
+        if (how == "closed")
+            bar.reset();
+        else if (how == "hidden")
+            bar->hide();
+        else
+            bar->setTarget(peek(QStringLiteral("Second one.")));
+        clock->advance(Millis(200));
+        spin();
+        QCOMPARE(fake->requests().size(), 0);
+        if (how != "moved")
+            return;
+        // The new sentence waits its own full delay.
+        clock->advance(Millis(50));
+        QVERIFY(fake->waitForRequests(1));
+        QCOMPARE(fake->requests().first().json().value("sentence").toString(), QStringLiteral("Second one."));
+        QTRY_COMPARE(bar->translationState(), SentencePeekBar::Translation::Ready);
+    }
+
+    void aTranslationArrivingAfterTheCloseIsOnlyCached()
+    {
+        fake->on("POST", "/reader/ask", Response::data(QJsonObject{{"answer", "Поздно."}}).withDelay(Millis(150)));
+        auto bar = shownBar(peek(QStringLiteral("Late one.")));
+        QSignalSpy translated(bar.get(), &SentencePeekBar::translated);
+        clock->advance(Millis(250));
+        QVERIFY(fake->waitForRequests(1));
+        bar->hide();
+        QTRY_COMPARE(cachedSentenceTranslation(QStringLiteral("Late one.")), QStringLiteral("Поздно."));
+        spin();
+        QCOMPARE(translated.size(), 0);
+        QCOMPARE(bar->translationState(), SentencePeekBar::Translation::Loading);
+        // The next bar for the sentence shows it from the cache at once.
+        auto next = shownBar(peek(QStringLiteral("Late one.")));
+        QCOMPARE(next->translation(), QStringLiteral("Поздно."));
+        QCOMPARE(fake->requests().size(), 1);
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<Response>("ask");
+        QTest::addColumn<int>("requests");
+        QTest::addRow("both calls fail") << Response::error(500, "x") << 2;
+        QTest::addRow("blank answer") << Response::data(QJsonObject{{"answer", "  \n"}}) << 1;
+    }
+    void failures()
+    {
+        QFETCH(Response, ask);
+        QFETCH(int, requests);
+        fake->on("POST", "/reader/ask", ask);
+        fake->on("POST", "/reader/translate-sentence", Response::error(503, "down"));
+        auto bar = shownBar(peek(QStringLiteral("Broken.")));
+        QSignalSpy translated(bar.get(), &SentencePeekBar::translated);
+        clock->advance(Millis(250));
+        QTRY_COMPARE(bar->translationState(), SentencePeekBar::Translation::Failed);
+        QCOMPARE(fake->requests().size(), requests);
+        QCOMPARE(translated.size(), 0);
+        QCOMPARE(cachedSentenceTranslation(QStringLiteral("Broken.")), std::nullopt);
+        QVERIFY(!bar->translationScroll()->isVisible());
+    }
+
+    void theWordButtonAndTheCopy()
+    {
+        storeSentenceTranslation(QStringLiteral("Кот спал."), QStringLiteral("The cat slept."));
+        auto bar = shownBar(peek(QStringLiteral("The cat slept.")));
+        QSignalSpy translated(bar.get(), &SentencePeekBar::translated);
+        QVERIFY(!bar->wordButton());
+        QTest::mouseClick(bar->copyButton(), Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("The cat slept."));
+
+        // A word picked: its button, and the copy takes the word. The translation stays.
+        bar->setTarget(peek(QStringLiteral("The cat slept."), QStringLiteral("slept")));
+        QVERIFY(bar->wordButton());
+        QCOMPARE(bar->wordButton()->text(), QStringLiteral("slept"));
+        QTest::mouseClick(bar->copyButton(), Qt::LeftButton);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("slept"));
+        bar->setTarget(peek(QStringLiteral("The cat slept."), QStringLiteral("cat")));
+        QCOMPARE(bar->wordButton()->text(), QStringLiteral("cat"));
+        QCOMPARE(bar->translationState(), SentencePeekBar::Translation::Ready);
+        QCOMPARE(translated.size(), 0);
+        QCOMPARE(clock->requestedSleeps().count(Millis(250)), 0);
+
+        QSignalSpy asked(bar.get(), &SentencePeekBar::askRequested);
+        QSignalSpy word(bar.get(), &SentencePeekBar::wordRequested);
+        QSignalSpy closed(bar.get(), &SentencePeekBar::closeRequested);
+        QTest::mouseClick(bar->askButton(), Qt::LeftButton);
+        QTest::mouseClick(bar->wordButton(), Qt::LeftButton);
+        QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
+        QCOMPARE(asked.size() + word.size() + closed.size(), 3);
+        QTest::mouseClick(bar->listenButton(), Qt::LeftButton);
+        QCOMPARE(speaker.spoken, (QList<QPair<QString, QString>>{{"The cat slept.", "en"}}));
+    }
+
+    void aLongTranslationScrollsWithinItsLimit_data()
+    {
+        QTest::addColumn<int>("repeat");
+        QTest::addColumn<bool>("scrolls");
+        QTest::addRow("short") << 1 << false;
+        QTest::addRow("long") << 60 << true;
+    }
+    void aLongTranslationScrollsWithinItsLimit()
+    {
+        QFETCH(int, repeat);
+        QFETCH(bool, scrolls);
+        storeSentenceTranslation(QStringLiteral("Очень длинный перевод. ").repeated(repeat), QStringLiteral("Long."));
+        auto bar = shownBar(peek(QStringLiteral("Long.")));
+        QCoreApplication::processEvents();
+        QScrollArea *area = bar->translationScroll();
+        QVERIFY(area->isVisible());
+        QVERIFY(area->height() <= SentencePeekBar::kMaxTranslationHeight);
+        QCOMPARE(area->height() == SentencePeekBar::kMaxTranslationHeight, scrolls);
+        QCOMPARE(area->verticalScrollBar()->maximum() > 0, scrolls);
+        QVERIFY(area->height() > 0);
+    }
+};
+
+QTEST_MAIN(TstSentencePeekBar)
+#include "tst_sentencepeekbar.moc"
