@@ -25,10 +25,11 @@ set(VESK_PCH_HEADERS
   <QCoroTask>)
 
 # The headers every test program reads on top of those: Qt Test's own core (not its GUI parts,
-# which depend on the Qt modules a test links), networking and the application object.
+# which depend on the Qt modules a test links) and networking. Not the application headers:
+# each defines qApp as its own class, which must stay the one the test's source includes.
 set(VESK_TEST_PCH_HEADERS ${VESK_PCH_HEADERS}
   <QtCore/QDir> <QtCore/QFile> <QtCore/QTemporaryDir> <QtCore/QEventLoop>
-  <QtGui/QGuiApplication> <QtWidgets/QApplication> <QtWidgets/QPushButton> <QtWidgets/QTextEdit>
+  <QtWidgets/QPushButton> <QtWidgets/QTextEdit>
   <QtNetwork/QNetworkAccessManager> <QtNetwork/QNetworkReply> <QtNetwork/QTcpServer>
   <QtNetwork/QTcpSocket>
   <QtTest/qtestcase.h> <QtTest/qtestdata.h> <QtTest/qsignalspy.h>
