@@ -1,7 +1,8 @@
 // How long reading a page takes: the recogniser on a rendered 1500 × 2000 page of 34 lines and
 // the title guess of a 900 × 1200 cover (one thread each), and the longest the GUI thread is held
-// up while a whole capture runs (against a local fake back end).
-// Run by hand: QT_QPA_PLATFORM=offscreen bench_books
+// up while a whole capture of a 12-megapixel photo runs (against a local fake back end), as a
+// JPEG, a PNG and an image dropped from within the program.
+// Run by hand: bench_books [capture]
 #include "FakeBackend.h"
 #include "ImageBytes.h"
 #include "MemorySecretStore.h"
@@ -16,11 +17,17 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
+#include <QLinearGradient>
+#include <QMimeData>
 #include <QPainter>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace vesk;
 using vesk::test::encodeImage;
@@ -60,6 +67,166 @@ QImage renderedCover()
     return image;
 }
 
+// A photographed page as a camera gives it: 4000 x 3000, the page slightly turned on a grainy
+// background, so that it compresses like a real photo (a few MB as JPEG, tens as PNG).
+QImage photographedPage()
+{
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient light(0, 0, 4000, 3000);
+    light.setColorAt(0, QColor(120, 105, 90));
+    light.setColorAt(1, QColor(60, 50, 45));
+    p.fillRect(image.rect(), light);
+    p.translate(2000, 1500);
+    p.rotate(-4);
+    p.translate(-1500, -1400);
+    p.drawImage(QRect(0, 0, 3000, 2800), renderedPage());
+    p.end();
+    quint32 seed = 12345;
+    for (int y = 0; y < image.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int grain = int(seed >> 28) - 8;
+            const QRgb c = row[x];
+            row[x] = qRgb(std::clamp(qRed(c) + grain, 0, 255), std::clamp(qGreen(c) + grain, 0, 255),
+                          std::clamp(qBlue(c) + grain, 0, 255));
+        }
+    }
+    return image;
+}
+
+// One gap between two turns of the event loop: how long it lasted, how much of it the GUI
+// thread spent on the CPU, and how long it stood ready to run while other threads had the CPU.
+struct Stall
+{
+    double wallMs = 0;
+    double cpuMs = 0;
+    double waitMs = 0;
+};
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// How long the calling thread has waited on a run queue, from the scheduler's statistics.
+double threadRunQueueWaitMs()
+{
+    std::FILE *file = std::fopen("/proc/thread-self/schedstat", "r");
+    if (!file)
+        return 0;
+    unsigned long long running = 0;
+    unsigned long long waiting = 0;
+    const int read = std::fscanf(file, "%llu %llu", &running, &waiting);
+    std::fclose(file);
+    return read == 2 ? waiting / 1e6 : 0;
+}
+
+// Measures every gap between two turns of the calling thread's event loop while it runs.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_ticker.setInterval(1);
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        m_wall.start();
+        m_lastWall = 0;
+        m_lastCpu = threadCpuMs();
+        m_lastWait = threadRunQueueWaitMs();
+        m_ticker.start();
+    }
+    void stop()
+    {
+        tick();
+        m_ticker.stop();
+    }
+    Stall longest() const { return m_longest; }
+    Stall busiest() const { return m_busiest; }
+
+private:
+    void tick()
+    {
+        const double wall = m_wall.nsecsElapsed() / 1e6;
+        const double cpu = threadCpuMs();
+        const double wait = threadRunQueueWaitMs();
+        const Stall gap{wall - m_lastWall, cpu - m_lastCpu, wait - m_lastWait};
+        if (gap.wallMs > m_longest.wallMs)
+            m_longest = gap;
+        if (gap.cpuMs > m_busiest.cpuMs)
+            m_busiest = gap;
+        m_lastWall = wall;
+        m_lastCpu = cpu;
+        m_lastWait = wait;
+    }
+
+    QTimer m_ticker;
+    QElapsedTimer m_wall;
+    double m_lastWall = 0;
+    double m_lastCpu = 0;
+    double m_lastWait = 0;
+    Stall m_longest;
+    Stall m_busiest;
+};
+
+// The application, timing the events it hands out on the GUI thread while it records: the
+// deliveries that took more than 3 ms of CPU name what held the thread up (a nested delivery is
+// indented under the one it ran in, and counts in both).
+class TimingApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    struct Slow
+    {
+        double wallMs = 0;
+        double cpuMs = 0;
+        QString what;
+    };
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!m_recording || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        QElapsedTimer wall;
+        wall.start();
+        const double cpu = threadCpuMs();
+        const QString what = QString(m_depth * 2, QLatin1Char(' ')) + QString::fromLatin1(receiver->metaObject()->className())
+                             + QStringLiteral(" ") + receiver->objectName() + QStringLiteral(", event type ")
+                             + QString::number(event->type());
+        ++m_depth;
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        const Slow slow{wall.nsecsElapsed() / 1e6, threadCpuMs() - cpu, what};
+        if (slow.cpuMs > 3)
+            m_slow.append(slow);
+        return handled;
+    }
+
+    void record(bool on) { m_recording = on; }
+    QList<Slow> takeSlow() { return std::exchange(m_slow, {}); }
+
+private:
+    int m_depth = 0;
+    bool m_recording = false;
+    QList<Slow> m_slow;
+};
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
 template<typename F>
 double bestMs(int runs, F &&body)
 {
@@ -78,7 +245,7 @@ double bestMs(int runs, F &&body)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimingApplication app(argc, argv);
     Localization texts;
     texts.setCurrentLang(AppLang::en);
     Localization::setShared(&texts);
@@ -87,17 +254,26 @@ int main(int argc, char **argv)
         std::printf("no Tesseract language data\n");
         return 1;
     }
-    const QByteArray page = encodeImage(renderedPage());
-    const QByteArray cover = encodeImage(renderedCover());
-    std::optional<QString> text;
-    const double pageMs = bestMs(3, [&] { text = recognizeText(page, engine); });
-    std::printf("page text, 1500x2000, 34 lines: %8.1f ms (%lld lines read)\n", pageMs,
-                text ? qint64(text->count(QLatin1Char('\n')) + 1) : 0LL);
-    std::optional<QString> title;
-    const double coverMs = bestMs(5, [&] { title = coverTitleFromLines(engine.recognize(cover)); });
-    std::printf("cover title, 900x1200:          %8.1f ms (\"%s\")\n", coverMs, qPrintable(title.value_or(QString())));
+    std::printf("load average at the start: %s\n", qPrintable(loadAverage()));
+    // "capture" alone leaves out the recogniser's timings (for a profile of the GUI thread).
+    const bool captureOnly = QCoreApplication::arguments().contains(QStringLiteral("capture"));
+    if (!captureOnly) {
+        const QByteArray page = encodeImage(renderedPage());
+        const QByteArray cover = encodeImage(renderedCover());
+        std::optional<QString> text;
+        const double pageMs = bestMs(3, [&] { text = recognizeText(page, engine); });
+        std::printf("page text, 1500x2000, 34 lines: %8.1f ms, target < 3000 ms (%lld lines read)\n", pageMs,
+                    text ? qint64(text->count(QLatin1Char('\n')) + 1) : 0LL);
+        std::optional<QString> title;
+        const double coverMs = bestMs(5, [&] { title = coverTitleFromLines(engine.recognize(cover)); });
+        std::printf("cover title, 900x1200:          %8.1f ms, target < 500 ms (\"%s\")\n", coverMs,
+                    qPrintable(title.value_or(QString())));
+    }
 
-    // A whole capture: the longest gap between two turns of the GUI thread's event loop.
+    // Whole captures against a local fake back end: the longest gap between two turns of the
+    // GUI thread's event loop, beside the GUI thread's own CPU time in that gap and the time it
+    // stood ready while other threads had the CPU (on a loaded machine a long gap of waiting is
+    // the scheduler's, not the program's), and the busiest gap by CPU time.
     test::FakeBackend fake;
     fake.listen();
     fake.on("POST", "/books/upload", test::Response::data(QJsonObject{{"url", "u"}}));
@@ -115,29 +291,66 @@ int main(int argc, char **argv)
     services.toast = &toasts;
     services.client = &client;
     services.recognizer = &engine;
-    BookWithPages book{"b1", "A Book", std::nullopt, {}};
-    bool done = false;
-    auto *flow = books::ui::CaptureFlow::present(&host, book, services, &host, [&](const BookPage &) { done = true; });
-    QImage photo = renderedPage().scaled(3000, 4000);
-    const QByteArray bytes = encodeImage(photo);
 
-    QElapsedTimer beat;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longest = std::max(longest, beat.restart());
-    });
-    QElapsedTimer total;
-    total.start();
-    beat.start();
-    ticker.start();
-    flow->process(bytes);
-    while (!done && total.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    ticker.stop();
-    std::printf("capture of a 3000x4000 photo:   %8lld ms in all, longest GUI-thread stall %lld ms\n",
-                qint64(total.elapsed()), longest);
+    // The photo as a file's bytes (picked, or dropped from a file manager), or as an image
+    // dropped or pasted from within the program (no file format yet).
+    struct Photo
+    {
+        const char *name;
+        QByteArray bytes;
+        QImage image;
+    };
+    const QImage shot = photographedPage();
+    const Photo photos[] = {{"12 MP JPEG ", encodeImage(shot, "JPEG", 92), {}},
+                            {"12 MP PNG  ", encodeImage(shot, "PNG"), {}},
+                            {"12 MP image", {}, shot}};
+    // VESK_BENCH_EVENTS=1 lists the deliveries that took the GUI thread more than 3 ms of CPU.
+    const bool listEvents = qEnvironmentVariableIsSet("VESK_BENCH_EVENTS");
+    constexpr int kRuns = 3;
+    constexpr double kStallTargetMs = 50;
+    bool allDone = true;
+    for (const Photo &photo : photos) {
+        Stall worst;
+        Stall busiest;
+        qint64 slowest = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            BookWithPages book{"b1", "A Book", std::nullopt, {}};
+            bool done = false;
+            auto *flow = books::ui::CaptureFlow::present(&host, book, services, &host, [&](const BookPage &) { done = true; });
+            StallMeter meter;
+            QElapsedTimer total;
+            total.start();
+            meter.start();
+            app.record(listEvents);
+            if (photo.image.isNull()) {
+                flow->process(photo.bytes);
+            } else {
+                QMimeData dropped;
+                dropped.setImageData(photo.image);
+                flow->processMimeData(&dropped);
+            }
+            while (!done && total.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            meter.stop();
+            app.record(false);
+            if (listEvents)
+                for (const TimingApplication::Slow &slow : app.takeSlow())
+                    std::printf("    %6.1f ms (%6.1f on the CPU) %s\n", slow.wallMs, slow.cpuMs, qPrintable(slow.what));
+            allDone = allDone && done;
+            slowest = std::max(slowest, total.elapsed());
+            if (meter.longest().wallMs > worst.wallMs)
+                worst = meter.longest();
+            if (meter.busiest().cpuMs > busiest.cpuMs)
+                busiest = meter.busiest();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        std::printf("capture, %s (%4.1f MB), worst of %d: longest GUI-thread stall %5.1f ms, target < %.0f ms "
+                    "(%4.1f ms of it on the CPU, %4.1f ms waiting for one); busiest %4.1f ms on the CPU; "
+                    "%lld ms in all\n",
+                    photo.name, (photo.image.isNull() ? photo.bytes.size() : photo.image.sizeInBytes()) / 1e6, kRuns,
+                    worst.wallMs, kStallTargetMs, worst.cpuMs, worst.waitMs, busiest.cpuMs, slowest);
+    }
+    std::printf("load average at the end: %s\n", qPrintable(loadAverage()));
     Localization::setShared(nullptr);
-    return done ? 0 : 1;
+    return allDone ? 0 : 1;
 }

@@ -17,14 +17,13 @@ namespace vesk {
 // trimmed of white space and new lines; none unless it holds a letter.
 std::optional<QString> pageTextFromLines(const QList<platform::RecognizedLine> &lines);
 // The same, recognising `imageData` (slow: call it off the GUI thread).
-std::optional<QString> recognizeText(const QByteArray &imageData,
-                                     const platform::TextRecognizer &recognizer = platform::TextRecognizer::shared());
+std::optional<QString> recognizeText(const QByteArray &imageData, const platform::TextRecognizer &recognizer);
 
 // The page text of a prepared page photo: the recogniser's text when it found a letter (no
 // request), else the back end's recognition of the same JPEG, its text exactly as received
 // ("" included). Throws only the back end's errors.
-QCoro::Task<QString> recognizePageText(image::PreparedImage image, APIClient &client = APIClient::shared(),
-                                       const platform::TextRecognizer &recognizer = platform::TextRecognizer::shared());
+QCoro::Task<QString> recognizePageText(image::PreparedImage image, APIClient &client,
+                                       const platform::TextRecognizer &recognizer);
 
 // A title guessed from a cover's lines: the confident (at least 0.4), readable (two graphemes
 // or more, with a letter) lines at least 0.7 times as tall as the tallest, top first (a stable
@@ -33,7 +32,7 @@ QCoro::Task<QString> recognizePageText(image::PreparedImage image, APIClient &cl
 std::optional<QString> coverTitleFromLines(const QList<platform::RecognizedLine> &lines);
 // The same, recognising a cover photo off the GUI thread. Never fails.
 QCoro::Task<std::optional<QString>> recognizeCoverTitle(QByteArray imageData,
-                                                        const platform::TextRecognizer &recognizer = platform::TextRecognizer::shared());
+                                                        const platform::TextRecognizer &recognizer);
 
 // Every word (a run between spaces, tabs and line breaks) with its first character in upper
 // case and the rest in lower case.

@@ -14,8 +14,6 @@
 namespace vesk::platform {
 namespace {
 
-TextRecognizer *g_shared = nullptr;
-
 // This thread's engine for one data folder; none when it could not start.
 tesseract::TessBaseAPI *engineFor(const QString &dataPath)
 {
@@ -55,18 +53,6 @@ QString withoutTrailingBreaks(QString text)
 }
 
 } // namespace
-
-TextRecognizer &TextRecognizer::shared()
-{
-    if (!g_shared)
-        qFatal("TextRecognizer::shared() used before the application installed one");
-    return *g_shared;
-}
-
-void TextRecognizer::setShared(TextRecognizer *recognizer)
-{
-    g_shared = recognizer;
-}
 
 TesseractRecognizer::TesseractRecognizer(QString dataPath)
     : m_dataPath(std::move(dataPath))

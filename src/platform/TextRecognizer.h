@@ -6,9 +6,9 @@
 #include <QRectF>
 #include <QString>
 
-// Reading printed text in a picture on this machine. Every caller goes through
-// TextRecognizer::shared(), the Tesseract recogniser the application installs at start-up; tests
-// install a scripted one. Recognition is slow: callers run it off the GUI thread.
+// Reading printed text in a picture on this machine. The application builds the Tesseract
+// recogniser and hands it to the screens that read pages and covers; tests hand in a scripted
+// one. Recognition is slow: callers run it off the GUI thread.
 namespace vesk::platform {
 
 // One line of print as the engine found it.
@@ -30,11 +30,6 @@ public:
     // without its language data, gives no lines; nothing is thrown. Safe to call from several
     // threads at once.
     virtual QList<RecognizedLine> recognize(const QByteArray &imageData) const = 0;
-
-    // The installed recogniser; using it before one was installed stops the program.
-    static TextRecognizer &shared();
-    // The application installs the Tesseract recogniser; tests a scripted one (not owned).
-    static void setShared(TextRecognizer *recognizer);
 };
 
 // Tesseract 5 with English and Russian together (which reads either language without being

@@ -1,7 +1,8 @@
 #pragma once
 
-// The shared objects every screen is given in its constructor (the six stores and the speaker). They are owned by the
-// application object and outlive every screen.
+// The shared objects every screen is given in its constructor (the six stores, the speaker, the
+// answer cue and the text recogniser). They are owned by the application object and outlive
+// every screen.
 namespace vesk {
 
 class AuthStore;
@@ -14,6 +15,7 @@ class ToastCenter;
 namespace platform {
 class Speaker;
 class Feedback;
+class TextRecognizer;
 }
 class BooksStore;
 
@@ -27,6 +29,7 @@ struct AppContext
     BooksStore *books = nullptr;
     platform::Speaker *speaker = nullptr;
     platform::Feedback *feedback = nullptr; // the answer cue of the practice screens
+    const platform::TextRecognizer *textRecognizer = nullptr; // reads photographed pages and covers
 };
 
 } // namespace vesk

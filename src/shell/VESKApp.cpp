@@ -128,6 +128,7 @@ AppContext VESKApp::context() const
     c.training = m_trainingPrefs.get();
     c.speaker = m_speaker.get();
     c.feedback = m_feedback.get();
+    c.textRecognizer = m_textRecognizer.get();
     return c;
 }
 
@@ -168,7 +169,6 @@ VESKApp::VESKApp(Options options)
     m_speaker = required(std::move(parts.speaker), "speaker");
     platform::Speaker::setShared(m_speaker.get());
     m_textRecognizer = required(std::move(parts.textRecognizer), "text recognizer");
-    platform::TextRecognizer::setShared(m_textRecognizer.get());
     m_foxVoice = std::make_unique<ui::FoxVoice>(required(std::move(parts.foxVoice), "audio output"));
     ui::FoxVoice::setShared(m_foxVoice.get());
     m_foxReaction = std::make_unique<ui::FoxReaction>(
@@ -279,7 +279,6 @@ VESKApp::~VESKApp()
     ui::RemoteImages::setShared(nullptr);
     ui::FoxReaction::setShared(nullptr);
     ui::FoxVoice::setShared(nullptr);
-    platform::TextRecognizer::setShared(nullptr);
     platform::Speaker::setShared(nullptr);
     APIClient::setShared(nullptr);
     Localization::setShared(nullptr);

@@ -1,16 +1,11 @@
 #include "BookFixtures.h"
-#include "FakeBackend.h"
-#include "FakeTextRecognizer.h"
+#include "BooksBed.h"
 #include "ImageBytes.h"
-#include "MemorySecretStore.h"
 #include "TaskRunner.h"
 
-#include "books/BooksStore.h"
 #include "books/ui/BookDetailView.h"
 #include "books/ui/CoverChanger.h"
 #include "ui/ConfirmationSheet.h"
-#include "ui/Sheets.h"
-#include "ui/Toasts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +14,6 @@
 using namespace vesk;
 using namespace vesk::test;
 using vesk::books::ui::BookDetailView;
-using vesk::books::ui::CaptureServices;
 using vesk::books::ui::CoverChanger;
 
 namespace {
@@ -39,29 +33,12 @@ QString shown(QWidget *row, const char *name)
 
 } // namespace
 
-class TstBookDetail : public QObject
+class TstBookDetail : public QObject, BooksBed
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
-    std::unique_ptr<BooksStore> store;
-    std::unique_ptr<vesk::ui::ToastCenter> toasts;
-    std::unique_ptr<QWidget> host;
-    FakeTextRecognizer recognizer;
     QStringList opened;
     BookDetailView *view = nullptr;
-
-    CaptureServices services()
-    {
-        CaptureServices s;
-        s.store = store.get();
-        s.toast = toasts.get();
-        s.client = client.get();
-        s.recognizer = &recognizer;
-        s.hasCamera = [] { return false; };
-        return s;
-    }
 
     // The screen for b1 over a store that holds `pages` for it, after it came on screen.
     void show(const QJsonArray &pages, bool listed = true)
@@ -72,7 +49,7 @@ class TstBookDetail : public QObject
         }
         fake->on("GET", "/books/:id", Response::data(detailJson("b1", pages)));
         fake->on("PATCH", "/books/:id", Response::empty());
-        view = new BookDetailView("b1", services(), [this](const QString &pageId) { opened.append(pageId); }, host.get());
+        view = new BookDetailView("b1", bedServices(), [this](const QString &pageId) { opened.append(pageId); }, host.get());
         view->resize(800, 700);
         view->show();
         view->appeared();
@@ -80,30 +57,13 @@ class TstBookDetail : public QObject
         fake->clearRequests();
     }
 
-    QString toastText() const { return toasts->current() ? toasts->current()->text : QString(); }
-
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
-        store = std::make_unique<BooksStore>(client.get());
-        toasts = std::make_unique<vesk::ui::ToastCenter>();
-        host = std::make_unique<QWidget>();
-        host->resize(1000, 760);
-        vesk::ui::markSheetHost(host.get());
-        host->show();
+        QVERIFY(setUpBed());
         opened.clear();
     }
-    void cleanup()
-    {
-        host.reset();
-        toasts.reset();
-        store.reset();
-        client.reset();
-        fake.reset();
-    }
+    void cleanup() { tearDownBed(); }
 
     void openingTouchesAndLoads_data()
     {
@@ -116,7 +76,7 @@ private Q_SLOTS:
         QFETCH(Response, answer);
         fake->on("GET", "/books/:id", answer.withDelay(Millis(100)));
         fake->on("PATCH", "/books/:id", Response::empty());
-        view = new BookDetailView("b1", services(), {}, host.get());
+        view = new BookDetailView("b1", bedServices(), {}, host.get());
         view->show();
         view->appeared();
         QCOMPARE(view->state(), BookDetailView::State::Loading);
@@ -129,7 +89,7 @@ private Q_SLOTS:
     void aFailedFirstVisitOffersRetry()
     {
         fake->on("GET", "/books/:id", Response::error(404, "Not found"));
-        view = new BookDetailView("b1", services(), {}, host.get());
+        view = new BookDetailView("b1", bedServices(), {}, host.get());
         view->show();
         view->appeared();
         QTRY_COMPARE(view->state(), BookDetailView::State::Failed);

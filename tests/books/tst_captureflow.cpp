@@ -1,15 +1,12 @@
 #include "BookFixtures.h"
-#include "FakeBackend.h"
-#include "FakeTextRecognizer.h"
+#include "BooksBed.h"
 #include "ImageBytes.h"
-#include "MemorySecretStore.h"
 #include "TaskRunner.h"
 
-#include "books/BooksStore.h"
 #include "books/ui/CaptureFlow.h"
 #include "core/time/Clock.h"
-#include "ui/Sheets.h"
-#include "ui/Toasts.h"
+#include "ui/Theme.h"
+#include "ui/fox/FoxMascot.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -67,21 +64,29 @@ QJsonArray fourPages()
     return pages;
 }
 
+// Drag data that counts how often its contents are asked for.
+class CountingMimeData : public QMimeData
+{
+public:
+    mutable int fetched = 0;
+
+protected:
+    QVariant retrieveData(const QString &format, QMetaType type) const override
+    {
+        ++fetched;
+        return QMimeData::retrieveData(format, type);
+    }
+};
+
 } // namespace
 
-class TstCaptureFlow : public QObject
+class TstCaptureFlow : public QObject, BooksBed
 {
     Q_OBJECT
 
     std::unique_ptr<VirtualClock> clock;
     std::unique_ptr<ScopedClock> scoped;
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
-    std::unique_ptr<BooksStore> store;
-    std::unique_ptr<vesk::ui::ToastCenter> toasts;
-    std::unique_ptr<QWidget> host;
     std::unique_ptr<QObject> screen; // the screen that asked for the page
-    FakeTextRecognizer recognizer;
     QList<BookPage> finished;
     bool sheetOpenAtFinish = true;
     int cameraOpened = 0;
@@ -89,11 +94,7 @@ class TstCaptureFlow : public QObject
 
     CaptureServices services()
     {
-        CaptureServices s;
-        s.store = store.get();
-        s.toast = toasts.get();
-        s.client = client.get();
-        s.recognizer = &recognizer;
+        CaptureServices s = bedServices();
         s.hasCamera = [this] { return withCamera; };
         s.openCamera = [this](QWidget *, std::function<void(QByteArray)> picked) {
             ++cameraOpened;
@@ -112,8 +113,6 @@ class TstCaptureFlow : public QObject
         });
     }
 
-    QString toastText() const { return toasts->current() ? toasts->current()->text : QString(); }
-
     void scriptSuccess()
     {
         fake->on("POST", "/books/upload", Response::data(QJsonObject{{"url", "https://files/p.jpg"}}));
@@ -126,34 +125,21 @@ private Q_SLOTS:
     {
         clock = std::make_unique<VirtualClock>();
         scoped = std::make_unique<ScopedClock>(*clock);
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
-        store = std::make_unique<BooksStore>(client.get());
-        toasts = std::make_unique<vesk::ui::ToastCenter>();
-        host = std::make_unique<QWidget>();
-        host->resize(1000, 700);
-        vesk::ui::markSheetHost(host.get());
-        host->show();
+        QVERIFY(setUpBed(QSize(1000, 700)));
         screen = std::make_unique<QObject>();
         fake->enqueue("GET", "/books", Response::data(QJsonArray{bookJson("b1", {{"page_count", 4}})}));
         fake->enqueue("GET", "/books/:id", Response::data(detailJson("b1", fourPages())));
         QVERIFY(run(store->load(false)).ok());
         QVERIFY(run(store->loadDetail("b1", false)).ok());
         fake->clearRequests();
-        recognizer.lines.clear();
         finished.clear();
         cameraOpened = 0;
         withCamera = false;
     }
     void cleanup()
     {
-        host.reset();
+        tearDownBed();
         screen.reset();
-        toasts.reset();
-        store.reset();
-        client.reset();
-        fake.reset();
         scoped.reset();
         clock.reset();
     }
@@ -189,6 +175,30 @@ private Q_SLOTS:
         QCOMPARE(store->books().first().pageCount.value(), 5);
         QVERIFY(!recognizer.calledOnGuiThread());
         QTRY_VERIFY(!host->findChild<CaptureFlow *>());
+    }
+
+    // The searching fox stands on the white of the working view, also in the dark appearance.
+    void theWorkingViewIsWhite_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addRow("light") << false;
+        QTest::addRow("dark") << true;
+    }
+    void theWorkingViewIsWhite()
+    {
+        QFETCH(bool, dark);
+        vesk::ui::Theme::instance().setAppearance(dark ? vesk::ui::Appearance::Dark : vesk::ui::Appearance::Light);
+        fake->on("POST", "/books/upload", Response::error(500, "x").withDelay(Millis(300)));
+        CaptureFlow *flow = present();
+        flow->process(encodeImage(photo(400, 300)));
+        auto *fox = flow->findChild<vesk::ui::FoxMascot *>();
+        QVERIFY(fox && fox->isVisible());
+        const QImage shown = flow->grab().toImage();
+        const QPoint corner = fox->mapTo(flow, QPoint(2, 2));
+        vesk::ui::Theme::instance().setAppearance(vesk::ui::Appearance::Light);
+        QCOMPARE(QColor(shown.pixel(corner)), QColor(Qt::white));
+        QCOMPARE(QColor(shown.pixel(fox->mapTo(flow, QPoint(-20, 2)))), QColor(Qt::white));
+        QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), 10000);
     }
 
     void blankLinesOfTheTextAreKept()
@@ -340,15 +350,32 @@ private Q_SLOTS:
         QCOMPARE(fake->count("POST", "/books/upload"), 1);
     }
 
+    void aDragHoverOutlinesTheSheet_data()
+    {
+        QTest::addColumn<bool>("asFile");
+        QTest::addRow("JPEG data") << true;
+        QTest::addRow("an image of the program") << false;
+    }
     void aDragHoverOutlinesTheSheet()
     {
+        QFETCH(bool, asFile);
+        scriptSuccess();
         CaptureFlow *flow = present();
-        QMimeData data;
-        data.setImageData(photo(100, 100));
+        // The data itself is fetched only when dropped: another program may be asked for a
+        // picture of many megabytes.
+        CountingMimeData data;
+        if (asFile)
+            data.setData("image/jpeg", encodeImage(photo(100, 100)));
+        else
+            data.setImageData(photo(100, 100));
         QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(flow, &enter);
         QVERIFY(enter.isAccepted());
         QVERIFY(flow->isTargeted());
+        QDragMoveEvent move(QPoint(60, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(flow, &move);
+        QVERIFY(move.isAccepted());
+        QCOMPARE(data.fetched, 0);
         QDragLeaveEvent leave;
         QApplication::sendEvent(flow, &leave);
         QVERIFY(!flow->isTargeted());
@@ -359,6 +386,17 @@ private Q_SLOTS:
         QApplication::sendEvent(flow, &refused);
         QVERIFY(!refused.isAccepted());
         QVERIFY(!flow->isTargeted());
+
+        QApplication::sendEvent(flow, &enter);
+        QDropEvent drop(QPointF(60, 60), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(flow, &drop);
+        QVERIFY(drop.isAccepted());
+        QVERIFY(!flow->isTargeted());
+        QVERIFY(flow->isProcessing());
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        // What was read is the dropped picture, whichever form it came in.
+        QCOMPARE(QImage::fromData(recognizer.lastImage()).size(), QSize(100, 100));
+
     }
 
     void aCameraPhotoRunsThePipeline()

@@ -1,14 +1,9 @@
 #include "BookFixtures.h"
-#include "FakeBackend.h"
-#include "FakeTextRecognizer.h"
+#include "BooksBed.h"
 #include "ImageBytes.h"
-#include "MemorySecretStore.h"
 #include "TaskRunner.h"
 
-#include "books/BooksStore.h"
 #include "books/ui/CreateBookSheet.h"
-#include "ui/Sheets.h"
-#include "ui/Toasts.h"
 #include "ui/VQField.h"
 
 #include <QLineEdit>
@@ -16,7 +11,6 @@
 
 using namespace vesk;
 using namespace vesk::test;
-using vesk::books::ui::CaptureServices;
 using vesk::books::ui::CreateBookSheet;
 
 namespace {
@@ -30,58 +24,29 @@ QByteArray coverBytes(QColor colour = Qt::darkBlue)
 
 } // namespace
 
-class TstCreateBook : public QObject
+class TstCreateBook : public QObject, BooksBed
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
-    std::unique_ptr<BooksStore> store;
-    std::unique_ptr<vesk::ui::ToastCenter> toasts;
-    std::unique_ptr<QWidget> host;
-    FakeTextRecognizer recognizer;
     QList<Book> created;
     bool sheetVisibleAtCreated = true;
     CreateBookSheet *sheet = nullptr;
 
-    QString toastText() const { return toasts->current() ? toasts->current()->text : QString(); }
-
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
-        store = std::make_unique<BooksStore>(client.get());
-        toasts = std::make_unique<vesk::ui::ToastCenter>();
-        host = std::make_unique<QWidget>();
-        host->resize(1000, 760);
-        vesk::ui::markSheetHost(host.get());
-        host->show();
-        recognizer.lines.clear();
+        QVERIFY(setUpBed());
         created.clear();
         fake->enqueue("GET", "/books", Response::data(QJsonArray{bookJson("b1")}));
         QVERIFY(run(store->load(false)).ok());
         fake->clearRequests();
-        CaptureServices s;
-        s.store = store.get();
-        s.toast = toasts.get();
-        s.client = client.get();
-        s.recognizer = &recognizer;
-        sheet = CreateBookSheet::present(host.get(), s, [this](const Book &book) {
+        sheet = CreateBookSheet::present(host.get(), bedServices(), [this](const Book &book) {
             const auto *open = host->findChild<CreateBookSheet *>();
             sheetVisibleAtCreated = open && open->isVisible();
             created.append(book);
         });
     }
-    void cleanup()
-    {
-        host.reset();
-        toasts.reset();
-        store.reset();
-        client.reset();
-        fake.reset();
-    }
+    void cleanup() { tearDownBed(); }
 
     void theTitleDecides_data()
     {

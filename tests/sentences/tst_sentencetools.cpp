@@ -1,6 +1,7 @@
 #include "FakeBackend.h"
 #include "MemorySecretStore.h"
 #include "TaskRunner.h"
+#include "demo/DemoSignIn.h"
 
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
@@ -296,6 +297,30 @@ private Q_SLOTS:
         fetched.loadTranslation();
         QTRY_COMPARE(fetched.translationState(), SentenceChat::Translation::Ready);
         QCOMPARE(cachedSentenceTranslation(QStringLiteral("Yes.")), QStringLiteral("Да."));
+    }
+
+    // The demo tutor: a Russian translation of the reader's demo page, and answers that arrive word
+    // by word into one line.
+    void theDemoTutor()
+    {
+        DemoEnvironment demo;
+        QVERIFY(demo.start());
+        QVERIFY(run(signInAsDemo(demo.client.get())).ok());
+        const auto translated = run(translateSentence(QStringLiteral("At sunrise a small, strange voice woke me."),
+                                                      std::nullopt, *demo.client));
+        QVERIFY(translated.ok());
+        QCOMPARE(*translated.value, QStringLiteral("На рассвете меня разбудил тоненький, странный голосок."));
+
+        SentenceChat chat(target(QStringLiteral("He smiled.")), *demo.client);
+        int updates = 0;
+        connect(&chat, &SentenceChat::linesChanged, this, [&] { ++updates; });
+        QVERIFY(chat.send(QStringLiteral("Why smiled?")));
+        QTRY_VERIFY_WITH_TIMEOUT(!chat.isSending(), 20000);
+        QVERIFY(!chat.errorText());
+        QCOMPARE(chat.lines().size(), 2);
+        QVERIFY(chat.lines().last().text.contains(QStringLiteral("Why smiled?")));
+        QVERIFY(updates > 5); // the question, then the answer growing word by word
+        demo.stop();
     }
 };
 

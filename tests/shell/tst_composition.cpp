@@ -61,9 +61,9 @@ private Q_SLOTS:
         QVERIFY(dynamic_cast<ui::QtFoxVoiceOutput *>(ui::FoxVoice::shared().output()));
         QCOMPARE(&ui::FoxVoice::shared(), &app.foxVoice());
         QCOMPARE(&ui::FoxReaction::shared(), &app.foxReaction());
-        // Photographed pages are read by Tesseract.
-        QVERIFY(dynamic_cast<platform::TesseractRecognizer *>(&platform::TextRecognizer::shared()));
-        QCOMPARE(&platform::TextRecognizer::shared(), &app.textRecognizer());
+        // Photographed pages are read by Tesseract, handed to the screens with the stores.
+        QVERIFY(dynamic_cast<platform::TesseractRecognizer *>(&app.textRecognizer()));
+        QCOMPARE(app.context().textRecognizer, &app.textRecognizer());
 
         // One notifier: the update checker posts through the application's.
         QCOMPARE(&app.appUpdater().notifier(), &app.notifier());

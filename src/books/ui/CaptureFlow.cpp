@@ -37,6 +37,8 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 namespace vesk::books::ui {
 namespace {
 
@@ -57,6 +59,7 @@ struct Style
     static constexpr int foxSize = 160;
     static constexpr int messageSize = 17;
     static constexpr QRgb messageColor = qRgb(11, 11, 12);
+    static constexpr QRgb processingBackground = qRgb(255, 255, 255); // in either appearance
     static constexpr int outlineInset = 10;
     static constexpr qreal outlineRadius = 16;
     static constexpr qreal outlineWidth = 2;
@@ -65,25 +68,44 @@ struct Style
 const char *const kMessages[] = {"books.readingPage", "books.spottingWords", "books.checkingFalseFriends"};
 constexpr int kMessageCount = int(std::size(kMessages));
 
-// The raw bytes of the first image format a drop or paste offers, else its image encoded as PNG.
-std::optional<QByteArray> imageBytes(const QMimeData *data)
+bool isImageFormat(const QString &format)
+{
+    return format.startsWith(QLatin1String("image/"));
+}
+
+// The raw bytes of the first image format a drop or paste offers.
+std::optional<QByteArray> formatBytes(const QMimeData *data)
 {
     for (const QString &format : data->formats()) {
-        if (format.startsWith(QLatin1String("image/"))) {
+        if (isImageFormat(format)) {
             QByteArray bytes = data->data(format);
             if (!bytes.isEmpty())
                 return bytes;
         }
     }
-    if (data->hasImage()) {
-        const QImage image = qvariant_cast<QImage>(data->imageData());
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        if (!image.isNull() && image.save(&buffer, "PNG"))
-            return bytes;
-    }
     return std::nullopt;
+}
+
+// The image of a drop or paste that has no file format yet (a picture from within the program).
+std::optional<QImage> bareImage(const QMimeData *data)
+{
+    if (!data->hasImage())
+        return std::nullopt;
+    QImage image = qvariant_cast<QImage>(data->imageData());
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+// A large picture takes seconds to encode: call off the GUI thread.
+std::optional<QByteArray> pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return std::nullopt;
+    return bytes;
 }
 
 std::optional<QString> firstLocalFile(const QMimeData *data)
@@ -123,11 +145,13 @@ const char *const CaptureFlow::kUnusablePhoto = "Couldn't use that photo. Please
 const char *const CaptureFlow::kFailed = "Something went wrong reading that page. Please try again.";
 const char *const CaptureFlow::kNoText = "Couldn't find any text on that page. Try again with better lighting.";
 
-CaptureServices CaptureServices::standard(BooksStore &store, vesk::ui::ToastCenter &toast)
+CaptureServices CaptureServices::standard(BooksStore &store, vesk::ui::ToastCenter &toast,
+                                          const platform::TextRecognizer &recognizer)
 {
     CaptureServices s;
     s.store = &store;
     s.toast = &toast;
+    s.recognizer = &recognizer;
     s.hasCamera = [] { return CameraPicker::hasCamera(); };
     s.openCamera = [](QWidget *from, std::function<void(QByteArray)> picked) {
         CameraPicker::present(from, std::move(picked));
@@ -221,6 +245,7 @@ CaptureFlow::CaptureFlow(BookWithPages book, CaptureServices services, QObject *
     progressColumn->setSpacing(Style::spacing);
     progressColumn->addStretch(1);
     m_fox = new vesk::ui::FoxMascot(vesk::ui::FoxMood::Searching, Style::foxSize, false, progress);
+    m_fox->setBackdrop(QColor(Style::processingBackground)); // the fox paints opaque over it
     progressColumn->addWidget(m_fox, 0, Qt::AlignHCenter);
     m_message = new QLabel(progress);
     m_message->setObjectName(QStringLiteral("captureMessage"));
@@ -301,7 +326,7 @@ bool CaptureFlow::processFile(const QString &path)
 {
     if (m_processing)
         return false;
-    readAndRun(path);
+    fetchAndRun([path] { return readPictureFile(path); });
     return true;
 }
 
@@ -309,19 +334,23 @@ bool CaptureFlow::processMimeData(const QMimeData *data)
 {
     if (m_processing || !data)
         return false;
-    if (std::optional<QByteArray> bytes = imageBytes(data))
+    if (std::optional<QByteArray> bytes = formatBytes(data))
         return process(std::move(*bytes));
+    if (std::optional<QImage> image = bareImage(data)) {
+        fetchAndRun([image = std::move(*image)] { return pngBytes(image); });
+        return true;
+    }
     if (std::optional<QString> path = firstLocalFile(data))
         return processFile(*path);
     return false;
 }
 
-QCoro::Task<> CaptureFlow::readAndRun(QString path)
+QCoro::Task<> CaptureFlow::fetchAndRun(std::function<std::optional<QByteArray>()> fetch)
 {
     setProcessing(true); // a second pick waits for this one
     QPointer<CaptureFlow> self(this);
-    QFuture<std::optional<QByteArray>> reading = QtConcurrent::run([path] { return readPictureFile(path); });
-    const std::optional<QByteArray> bytes = co_await reading;
+    QFuture<std::optional<QByteArray>> fetching = QtConcurrent::run(std::move(fetch));
+    const std::optional<QByteArray> bytes = co_await fetching;
     if (!self)
         co_return;
     if (!bytes) {
@@ -378,8 +407,8 @@ QCoro::Task<> CaptureFlow::run(QByteArray bytes)
     std::optional<QString> text;
     try {
         image::PreparedImage image = *prepared;
-        text = co_await recognizePageText(std::move(image), client,
-                                          recognizer ? *recognizer : platform::TextRecognizer::shared());
+        if (recognizer)
+            text = co_await recognizePageText(std::move(image), client, *recognizer);
     } catch (...) {
     }
     if (!text) {
@@ -466,7 +495,8 @@ void CaptureFlow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), m_processing ? QColor(Qt::white) : vesk::ui::ThemeColor(ColorToken::Background).resolve());
+    p.fillRect(rect(), m_processing ? QColor(Style::processingBackground)
+                                    : vesk::ui::ThemeColor(ColorToken::Background).resolve());
     if (!m_targeted)
         return;
     QPen pen(vesk::ui::ThemeColor(ColorToken::Accent).resolve(), Style::outlineWidth);
@@ -481,7 +511,12 @@ void CaptureFlow::paintEvent(QPaintEvent *)
 
 bool CaptureFlow::acceptsDrag(const QMimeData *data)
 {
-    return data && (imageBytes(data) || firstLocalFile(data));
+    // The formats alone: a hovering drag fetches and converts nothing.
+    if (!data)
+        return false;
+    const QStringList formats = data->formats();
+    return std::any_of(formats.cbegin(), formats.cend(), isImageFormat) || data->hasImage()
+           || firstLocalFile(data).has_value();
 }
 
 void CaptureFlow::dragEnterEvent(QDragEnterEvent *event)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <stop_token>
 
 class QLabel;
@@ -40,8 +41,10 @@ struct CaptureServices
 {
     BooksStore *store = nullptr;
     vesk::ui::ToastCenter *toast = nullptr;
-    APIClient *client = nullptr;                         // null: the shared client
-    const platform::TextRecognizer *recognizer = nullptr; // null: the shared recogniser
+    APIClient *client = nullptr; // null: the shared client
+    // The application's recogniser, which reads pages and guesses cover titles. Without one a
+    // page cannot be read and a cover gives no title guess.
+    const platform::TextRecognizer *recognizer = nullptr;
     // Whether a camera is there to offer.
     std::function<bool()> hasCamera;
     // Shows the camera over `from`; calls back once with a photo's JPEG bytes (never on cancel).
@@ -51,7 +54,8 @@ struct CaptureServices
     std::function<void(QWidget *from, QString folder, std::function<void(QString)> chosen)> chooseFile;
 
     // The file dialog over Qt's image types, the camera of Qt Multimedia.
-    static CaptureServices standard(BooksStore &store, vesk::ui::ToastCenter &toast);
+    static CaptureServices standard(BooksStore &store, vesk::ui::ToastCenter &toast,
+                                    const platform::TextRecognizer &recognizer);
 };
 
 class CaptureFlow : public QWidget
@@ -81,8 +85,9 @@ public:
     // Reads a chosen file off the GUI thread (a regular local file of at most 40 MB) and runs
     // the pipeline on it; false while a run is going on.
     bool processFile(const QString &path);
-    // What a drop or a paste would run: image data, else the first local file. False when the
-    // data holds neither or a run is going on.
+    // What a drop or a paste would run: image data (an image without a file format is encoded
+    // off the GUI thread), else the first local file. False when the data holds neither or a run
+    // is going on.
     bool processMimeData(const QMimeData *data);
 
     // Presents the sheet full-size over `host`.
@@ -103,7 +108,9 @@ protected:
 
 private:
     QCoro::Task<> run(QByteArray bytes);
-    QCoro::Task<> readAndRun(QString path);
+    // Gets a picture's bytes off the GUI thread (a file read, an image encoded), then runs the
+    // pipeline on them.
+    QCoro::Task<> fetchAndRun(std::function<std::optional<QByteArray>()> fetch);
     QCoro::Task<> cycleMessages(std::stop_token stop);
     void setProcessing(bool processing);
     void setTargeted(bool targeted);

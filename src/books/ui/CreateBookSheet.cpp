@@ -234,9 +234,9 @@ QCoro::Task<> CreateBookSheet::runPick(QByteArray bytes)
 QCoro::Task<> CreateBookSheet::guessTitle(QByteArray bytes)
 {
     QPointer<CreateBookSheet> self(this);
-    const platform::TextRecognizer &recognizer =
-        m_services.recognizer ? *m_services.recognizer : platform::TextRecognizer::shared();
-    const std::optional<QString> guess = co_await recognizeCoverTitle(std::move(bytes), recognizer);
+    if (!m_services.recognizer)
+        co_return; // nothing on this machine reads covers
+    const std::optional<QString> guess = co_await recognizeCoverTitle(std::move(bytes), *m_services.recognizer);
     // Only a field that is still exactly empty takes the guess.
     if (self && guess && self->title().isEmpty())
         self->setTitle(*guess);

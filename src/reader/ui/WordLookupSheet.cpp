@@ -5,7 +5,7 @@
 #include "core/net/APIClient.h"
 #include "ui/Buttons.h"
 #include "ui/Components.h"
-#include "ui/IconCapsuleButton.h"
+#include "ui/GlassButton.h"
 #include "ui/Paint.h"
 #include "ui/Sheets.h"
 #include "ui/SmallViews.h"
@@ -85,13 +85,11 @@ private:
     bool m_opens = false;
 };
 
-vesk::ui::IconCapsuleButton *glassButton(const QString &icon, const QString &text, QWidget *parent)
+vesk::ui::GlassButton *glassButton(const QString &icon, const QString &text, QWidget *parent)
 {
-    vesk::ui::IconCapsuleStyle style;
-    style.height = Style::askHeight;
-    style.background = ColorToken::Fill;
-    auto *button = new vesk::ui::IconCapsuleButton(icon, text, style, parent);
-    return button;
+    vesk::ui::GlassStyle style;
+    style.minHeight = Style::askHeight;
+    return new vesk::ui::GlassButton(icon, text, vesk::ui::GlassKind::Regular, parent, style);
 }
 
 } // namespace
@@ -258,7 +256,7 @@ void WordLookupSheet::refresh()
         m_savedLayout->addWidget(m_link, 0, Qt::AlignLeft);
         m_link->setVisible(offerLink);
         m_link->setEnabled(!m_linking);
-        m_link->setButtonText(m_linking ? QStringLiteral("…") : localized(QStringLiteral("books.linkToPage")));
+        m_link->setBusy(m_linking);
     }
 }
 

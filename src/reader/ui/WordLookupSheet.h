@@ -16,7 +16,7 @@ class QVBoxLayout;
 
 namespace vesk::ui {
 class PrimaryButton;
-class IconCapsuleButton;
+class GlassButton;
 class Sheet;
 }
 
@@ -87,7 +87,7 @@ private:
     QWidget *m_sources = nullptr;
     QList<WordSource> m_shownSources;
     bool m_sourcesShown = false;
-    vesk::ui::IconCapsuleButton *m_link = nullptr;
+    vesk::ui::GlassButton *m_link = nullptr;
     QAbstractButton *m_ask = nullptr;
     QAbstractButton *m_close;
     QPointer<vesk::ui::Sheet> m_wordSheet;

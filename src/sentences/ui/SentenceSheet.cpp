@@ -4,6 +4,7 @@
 #include "core/i18n/Localization.h"
 #include "core/text/Text.h"
 #include "platform/Speech.h"
+#include "ui/FlowLayout.h"
 #include "ui/GlassButton.h"
 #include "ui/IconCapsuleButton.h"
 #include "ui/Sheets.h"
@@ -298,27 +299,20 @@ void SentenceSheet::buildChat(QVBoxLayout *column)
     waitingRow->addStretch(1);
     column->addWidget(m_waiting);
 
-    m_prompts = plainScrollArea(nullptr);
-    auto *promptsArea = static_cast<QScrollArea *>(m_prompts);
-    promptsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    promptsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *promptsRow = new QWidget;
-    auto *row = new QHBoxLayout(promptsRow);
+    // The follow-up questions wrap onto a second line rather than scroll out of sight.
+    m_prompts = new QWidget;
+    auto *row = new ui::FlowLayout(8, m_prompts);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
     ui::GlassStyle promptStyle;
     promptStyle.font = ui::systemFont(13.5, QFont::DemiBold);
     promptStyle.minHeight = 36;
     promptStyle.padX = 14;
     for (const QString &key : promptKeys()) {
-        auto *prompt = new ui::GlassButton(QString(), localized(key), ui::GlassKind::Regular, promptsRow, promptStyle);
+        auto *prompt = new ui::GlassButton(QString(), localized(key), ui::GlassKind::Regular, m_prompts, promptStyle);
         connect(prompt, &QAbstractButton::clicked, this, [this, key] { m_chat->send(localized(key)); });
         m_promptButtons.append(prompt);
-        row->addWidget(prompt, 0, Qt::AlignVCenter);
+        row->addWidget(prompt);
     }
-    row->addStretch(1);
-    promptsArea->setWidget(promptsRow);
-    promptsArea->setFixedHeight(promptStyle.minHeight + 2);
     column->addWidget(m_prompts);
 }
 
@@ -545,7 +539,18 @@ void SentenceSheet::copy(const QString &text)
 void SentenceSheet::setSaving(bool saving)
 {
     m_saving = saving;
+    // A busy button is disabled and would hand the focus to whatever comes next ("Clear chat");
+    // it waits in the ask field instead, and comes back if the button is offered again.
+    if (saving && m_save->window()->focusWidget() == m_save) {
+        m_field->setFocus(Qt::OtherFocusReason);
+        m_focusParked = true;
+    }
     m_save->setBusy(saving);
+    if (!saving && m_focusParked) {
+        m_focusParked = false;
+        if (m_save->isVisible() && m_field->window()->focusWidget() == m_field)
+            m_save->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void SentenceSheet::saveSelection()

@@ -10,6 +10,17 @@ QString translationOf(const QString &sentence)
 {
     static const QHash<QString, QString> known{
         {QStringLiteral("Hello there."), QStringLiteral("Привет.")},
+        // The page the demo reader opens on.
+        {QStringLiteral("At sunrise a small, strange voice woke me."),
+         QStringLiteral("На рассвете меня разбудил тоненький, странный голосок.")},
+        {QStringLiteral("\"Please, draw me a sheep,\" it said."),
+         QStringLiteral("«Пожалуйста, нарисуй мне барашка», — сказал он.")},
+        {QStringLiteral("A little boy stood there, very serious and very lonely, as if he had come from another star."),
+         QStringLiteral("Там стоял маленький мальчик, очень серьёзный и очень одинокий, словно он прилетел с другой звезды.")},
+        {QStringLiteral("He was not a sensible child by grown-up standards, yet he had a heart of gold."),
+         QStringLiteral("По меркам взрослых он не был благоразумным ребёнком, но сердце у него было золотое.")},
+        {QStringLiteral("\"Where I live, everything is very small,\" he said, and he smiled."),
+         QStringLiteral("«Там, где я живу, всё очень маленькое», — сказал он и улыбнулся.")},
     };
     if (const auto it = known.constFind(sentence.trimmed()); it != known.cend())
         return *it;

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "FakeBackend.h"
+#include "FakeTextRecognizer.h"
+#include "MemorySecretStore.h"
+
+#include "books/BooksStore.h"
+#include "books/ui/CaptureFlow.h"
+#include "ui/Sheets.h"
+#include "ui/Toasts.h"
+
+#include <QWidget>
+
+#include <memory>
+
+// What the book screens stand on in a test: a fake back end, a client and a books store over
+// it, the toasts, a scripted recogniser and a shown window that hosts sheets. A test class
+// inherits it (after QObject), builds it in init() and takes it down in cleanup().
+namespace vesk::test {
+
+class BooksBed
+{
+protected:
+    std::unique_ptr<FakeBackend> fake;
+    std::unique_ptr<APIClient> client;
+    std::unique_ptr<BooksStore> store;
+    std::unique_ptr<vesk::ui::ToastCenter> toasts;
+    std::unique_ptr<QWidget> host;
+    FakeTextRecognizer recognizer;
+
+    // False when the back end could not listen.
+    bool setUpBed(QSize hostSize = QSize(1000, 760))
+    {
+        fake = std::make_unique<FakeBackend>();
+        if (!fake->listen())
+            return false;
+        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
+        store = std::make_unique<BooksStore>(client.get());
+        toasts = std::make_unique<vesk::ui::ToastCenter>();
+        host = std::make_unique<QWidget>();
+        host->resize(hostSize);
+        vesk::ui::markSheetHost(host.get());
+        host->show();
+        recognizer.lines.clear();
+        return true;
+    }
+
+    void tearDownBed()
+    {
+        host.reset();
+        toasts.reset();
+        store.reset();
+        client.reset();
+        fake.reset();
+    }
+
+    // The bed's store, toasts, client and recogniser; no camera.
+    books::ui::CaptureServices bedServices() const
+    {
+        books::ui::CaptureServices s;
+        s.store = store.get();
+        s.toast = toasts.get();
+        s.client = client.get();
+        s.recognizer = &recognizer;
+        s.hasCamera = [] { return false; };
+        return s;
+    }
+
+    QString toastText() const { return toasts->current() ? toasts->current()->text : QString(); }
+};
+
+} // namespace vesk::test
