@@ -125,7 +125,12 @@ int main(int argc, char **argv)
                 "(goal <= 10 ms on the GUI thread; %d change signals)\n",
                 reload.wallMs, reload.guiMs, first.guiMs, changes);
 
+    // The duplicate-check index is built off the GUI thread once the list is in place.
     QElapsedTimer t;
+    t.start();
+    while (!store->containsIndexReady())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("duplicate-check index ready:    %8.1f ms after the reloads (built off the GUI thread)\n", t.nsecsElapsed() / 1e6);
     t.start();
     const bool found = store->contains(QStringLiteral("другое значение"));
     const double firstCheck = t.nsecsElapsed() / 1e6;

@@ -30,14 +30,20 @@ using namespace vesk;
 
 namespace {
 
-// Notes the list's next paint; the paint is over once the event loop pass that delivered it returns.
+// Notes the paints of the widgets a key changes; a paint is over once the event loop pass that
+// delivered it returns.
 struct PaintWatch : QObject
 {
-    bool painted = false;
-    bool eventFilter(QObject *, QEvent *e) override
+    QObject *field = nullptr;
+    QObject *list = nullptr;
+    bool fieldPainted = false;
+    bool listPainted = false;
+    bool eventFilter(QObject *watched, QEvent *e) override
     {
-        if (e->type() == QEvent::Paint)
-            painted = true;
+        if (e->type() == QEvent::Paint) {
+            fieldPainted |= watched == field;
+            listPainted |= watched == list;
+        }
         return false;
     }
 };
@@ -77,35 +83,52 @@ void measure(int count)
     QCoreApplication::processEvents();
 
     PaintWatch watch;
-    QWidget *viewport = view->list()->viewport();
-    viewport->installEventFilter(&watch);
     QLineEdit *field = view->searchField();
+    watch.field = field;
+    watch.list = view->list()->viewport();
+    field->installEventFilter(&watch);
+    view->list()->viewport()->installEventFilter(&watch);
     field->setFocus();
+    // Whether the key changed the rows: then the frame is the one that shows the list too.
+    bool rowsChanged = false;
+    QAbstractItemModel *model = view->list()->model();
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, [&] { rowsChanged = true; });
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { rowsChanged = true; });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, [&] { rowsChanged = true; });
 
-    // One key and the frame it brings: typing narrows, Backspace widens again.
-    auto keyToFrame = [&](Qt::Key key, char c) {
-        watch.painted = false;
+    // One key and the frame it brings.
+    auto keyToFrame = [&](Qt::Key key) {
+        watch.fieldPainted = watch.listPainted = rowsChanged = false;
         QElapsedTimer t;
         t.start();
         QTest::keyClick(field, key, Qt::NoModifier);
-        (void)c;
-        while (!watch.painted && t.elapsed() < 2000)
+        while (!(watch.fieldPainted && (watch.listPainted || !rowsChanged)) && t.elapsed() < 2000)
             QCoreApplication::processEvents();
         return t.nsecsElapsed() / 1e6;
     };
-    std::vector<double> typed, erased;
-    for (int round = 0; round < 7; ++round) {
-        typed.push_back(keyToFrame(Qt::Key_E, 'e'));
-        typed.push_back(keyToFrame(Qt::Key_R, 'r'));
-        erased.push_back(keyToFrame(Qt::Key_Backspace, 0));
-        erased.push_back(keyToFrame(Qt::Key_Backspace, 0));
-    }
     constexpr double frameMs = 1000.0 / 60;
-    const double t = median(typed), e = median(erased);
-    std::printf("%6d words: key -> frame, typing    %7.2f ms   (reference one 60 Hz frame %.1f ms; %.2fx)\n", count, t,
-                frameMs, t / frameMs);
-    std::printf("%6d words: key -> frame, Backspace %7.2f ms   (reference one 60 Hz frame %.1f ms; %.2fx)\n", count, e,
-                frameMs, e / frameMs);
+    auto report = [&](const char *what, const std::vector<double> &times) {
+        const double m = median(times);
+        std::printf("%6d words: key -> frame, %-34s %7.2f ms   (reference one 60 Hz frame %.1f ms; %.2fx)\n", count,
+                    what, m, frameMs, m / frameMs);
+    };
+    // Letters every word has ("er" of "expression number"): the rows stay as they are.
+    // Digits narrow the list ("1", then "12"); Backspace widens it again to every word.
+    std::vector<double> kept, keptBack, narrowed, widened;
+    for (int round = 0; round < 7; ++round) {
+        kept.push_back(keyToFrame(Qt::Key_E));
+        kept.push_back(keyToFrame(Qt::Key_R));
+        keptBack.push_back(keyToFrame(Qt::Key_Backspace));
+        keptBack.push_back(keyToFrame(Qt::Key_Backspace));
+        narrowed.push_back(keyToFrame(Qt::Key_1));
+        narrowed.push_back(keyToFrame(Qt::Key_2));
+        widened.push_back(keyToFrame(Qt::Key_Backspace));
+        widened.push_back(keyToFrame(Qt::Key_Backspace));
+    }
+    report("typing, every row still matches", kept);
+    report("Backspace, every row matches", keptBack);
+    report("typing, the list narrows", narrowed);
+    report("Backspace, the list widens", widened);
 
     view.reset();
     QMetaObject::invokeMethod(serverLoop, "quit", Qt::QueuedConnection);

@@ -2,6 +2,8 @@
 
 #include "ui/PortalSettings.h"
 
+#include <algorithm>
+
 namespace vesk::ui {
 
 AnimationClock &AnimationClock::instance()
@@ -14,7 +16,7 @@ AnimationClock::AnimationClock()
 {
     m_elapsed.start();
     m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(16);
+    m_timer.setInterval(intervalFor(kFullRate));
     connect(&m_timer, &QTimer::timeout, this, [this] { Q_EMIT tick(time()); });
     m_reduceMotion = qEnvironmentVariableIntValue("VESK_REDUCE_MOTION") != 0;
     if (!m_reduceMotion) {
@@ -51,12 +53,20 @@ void AnimationClock::pin(std::optional<double> seconds)
     Q_EMIT tick(time());
 }
 
-void AnimationClock::subscribe(QObject *subscriber)
+void AnimationClock::subscribe(QObject *subscriber, int framesPerSecond)
 {
-    if (!subscriber || m_subscribers.contains(subscriber))
+    if (!subscriber)
         return;
-    m_subscribers.insert(subscriber);
-    connect(subscriber, &QObject::destroyed, this, [this, subscriber] { unsubscribe(subscriber); });
+    framesPerSecond = std::clamp(framesPerSecond, 1, kFullRate);
+    const auto found = m_subscribers.find(subscriber);
+    if (found != m_subscribers.end()) {
+        if (*found == framesPerSecond)
+            return;
+        *found = framesPerSecond;
+    } else {
+        m_subscribers.insert(subscriber, framesPerSecond);
+        connect(subscriber, &QObject::destroyed, this, [this, subscriber] { unsubscribe(subscriber); });
+    }
     updateTimer();
 }
 
@@ -68,13 +78,29 @@ void AnimationClock::unsubscribe(QObject *subscriber)
     }
 }
 
+int AnimationClock::framesPerSecond() const
+{
+    return m_timer.isActive() ? m_rate : 0;
+}
+
+int AnimationClock::intervalFor(int framesPerSecond)
+{
+    return 1000 / std::clamp(framesPerSecond, 1, kFullRate);
+}
+
 void AnimationClock::updateTimer()
 {
     const bool run = !m_subscribers.isEmpty() && !m_reduceMotion && !m_pinned;
-    if (run && !m_timer.isActive())
-        m_timer.start();
-    else if (!run && m_timer.isActive())
+    if (!run) {
         m_timer.stop();
+        return;
+    }
+    const int fastest = *std::max_element(m_subscribers.cbegin(), m_subscribers.cend());
+    // Restarting would shift the beat: only a changed rate (or a stopped timer) starts it anew.
+    if (m_timer.isActive() && fastest == m_rate)
+        return;
+    m_rate = fastest;
+    m_timer.start(intervalFor(fastest));
 }
 
 } // namespace vesk::ui

@@ -2,13 +2,15 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QSet>
+#include <QHash>
 #include <QTimer>
 
 #include <optional>
 
-// The one animation ticker. Animated widgets subscribe while they are visible and repaint from
-// time() on every tick; nothing ticks while nobody is subscribed. Reduce Motion (the desktop's
+// The one animation ticker. Animated widgets subscribe while they are visible, each with the
+// frame rate it needs, and repaint from time() on every tick; the clock ticks as fast as its
+// fastest subscriber asks (a slow idle loop alone wakes the process half as often as a
+// transition), and nothing ticks while nobody is subscribed. Reduce Motion (the desktop's
 // setting, VESK_REDUCE_MOTION=1, tests and screenshots) stops the ticking and freezes time at 0
 // so every animated view shows a still, deterministic frame.
 namespace vesk::ui {
@@ -27,9 +29,18 @@ public:
     // Pins time for screenshots and tests (std::nullopt lets it run again).
     void pin(std::optional<double> seconds);
 
-    void subscribe(QObject *subscriber);
+    // The rate of transitions, springs and anything that moves fast.
+    static constexpr int kFullRate = 60;
+
+    // Starts ticks for `subscriber` at `framesPerSecond` (1 … kFullRate); subscribing again
+    // changes its rate. A destroyed subscriber leaves by itself.
+    void subscribe(QObject *subscriber, int framesPerSecond = kFullRate);
     void unsubscribe(QObject *subscriber);
     int subscribers() const { return int(m_subscribers.size()); }
+    // The rate the clock ticks at: its fastest subscriber's, 0 while it does not tick.
+    int framesPerSecond() const;
+    // Milliseconds between two ticks at `framesPerSecond`.
+    static int intervalFor(int framesPerSecond);
 
 Q_SIGNALS:
     void tick(double time);
@@ -41,9 +52,10 @@ private:
 
     QTimer m_timer;
     QElapsedTimer m_elapsed;
-    QSet<QObject *> m_subscribers;
+    QHash<QObject *, int> m_subscribers; // subscriber → frames a second it asks for
     bool m_reduceMotion = false;
     std::optional<double> m_pinned;
+    int m_rate = kFullRate; // frames a second while the timer runs
 };
 
 } // namespace vesk::ui

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QRegularExpression>
 #include <QSvgRenderer>
+#include <QTransform>
 
 #include <cmath>
 
@@ -126,19 +127,18 @@ QString AvatarView::resolvedName(const std::optional<QString> &id)
     return *id;
 }
 
-QPixmap AvatarView::circle(const QString &name, int diameter, qreal devicePixelRatio)
+namespace {
+
+// The circle of an already resolved name, `pixels` device pixels across and at a pixel ratio
+// of 1: drawn once per name and size, then shared from the cache.
+QPixmap circlePixels(const QString &resolved, int pixels)
 {
-    const QString resolved = resolvedName(name);
-    const int pixels = std::max(1, int(std::lround(diameter * devicePixelRatio)));
     const QString key = resolved + QLatin1Char('/') + QString::number(pixels);
-    if (const QPixmap *hit = cache().object(key)) {
-        QPixmap copy = *hit;
-        copy.setDevicePixelRatio(devicePixelRatio);
-        return copy;
-    }
+    if (const QPixmap *hit = cache().object(key))
+        return *hit;
     QImage picture = filled(resolved, pixels);
-    if (picture.isNull() && resolved != defaultName())
-        picture = filled(defaultName(), pixels);
+    if (picture.isNull() && resolved != AvatarView::defaultName())
+        picture = filled(AvatarView::defaultName(), pixels);
     if (picture.isNull())
         picture = placeholder(pixels);
 
@@ -153,6 +153,14 @@ QPixmap AvatarView::circle(const QString &name, int diameter, qreal devicePixelR
     }
     QPixmap pixmap = QPixmap::fromImage(std::move(round));
     cache().insert(key, new QPixmap(pixmap), std::max(1, pixels * pixels * 4 / 1024));
+    return pixmap;
+}
+
+} // namespace
+
+QPixmap AvatarView::circle(const QString &name, int diameter, qreal devicePixelRatio)
+{
+    QPixmap pixmap = circlePixels(resolvedName(name), std::max(1, int(std::lround(diameter * devicePixelRatio))));
     pixmap.setDevicePixelRatio(devicePixelRatio);
     return pixmap;
 }
@@ -161,6 +169,24 @@ void AvatarView::paint(QPainter &painter, const QRectF &rect, const QString &nam
 {
     const qreal side = std::min(rect.width(), rect.height());
     const QRectF square(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && qFuzzyCompare(toDevice.m11(), toDevice.m22())) {
+        // Upright and evenly scaled (every widget and grid): the circle is drawn at exactly the
+        // device pixels it covers and copied 1:1 to a whole pixel, so a paint never resamples it.
+        // Without smoothing the raster engine blends it in one pass instead of span by span.
+        const QRectF target = toDevice.mapRect(square);
+        const int pixels = std::max(1, int(std::lround(target.width())));
+        const QPixmap pixmap = circlePixels(resolvedName(name), pixels);
+        const QPoint origin(int(std::lround(target.center().x() - pixels / 2.0)),
+                            int(std::lround(target.center().y() - pixels / 2.0)));
+        painter.save();
+        painter.setWorldTransform(toDevice.inverted() * painter.worldTransform());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawPixmap(origin, pixmap);
+        painter.restore();
+        return;
+    }
+    // Turned or sheared: the circle at the device's ratio, transformed by the painter.
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const QPixmap pixmap = circle(name, int(std::lround(side)), dpr);
     painter.drawPixmap(square, pixmap, QRectF(pixmap.rect()));

@@ -117,6 +117,28 @@ void sortByKey(QList<qsizetype> &order, const QList<Word> &words, Key key, Less 
         order[qsizetype(i)] = keyed[i].second;
 }
 
+// Between a word's folded term and translation.
+constexpr QChar kFoldSeparator = QChar(u'\n');
+
+// Whether `text` holds `needle` (not empty): finds each place of its first character with the
+// vectorised character search, then compares the rest there. Much quicker than a general
+// substring search over the short texts of a word list.
+bool containsText(QStringView text, QStringView needle)
+{
+    const QChar first = needle.front();
+    const QStringView rest = needle.sliced(1);
+    const qsizetype last = text.size() - needle.size();
+    for (qsizetype from = 0; from <= last;) {
+        const qsizetype at = text.indexOf(first, from);
+        if (at < 0 || at > last)
+            return false;
+        if (text.sliced(at + 1, rest.size()) == rest)
+            return true;
+        from = at + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 qint64 createdAtMillis(const std::optional<QString> &text)
@@ -138,8 +160,8 @@ void WordFilterIndex::invalidate()
 {
     m_data = nullptr;
     m_size = -1;
-    m_foldedWords.clear();
-    m_foldedTranslations.clear();
+    m_folded.clear();
+    m_wordLengths.clear();
     for (auto &o : m_orders)
         o.clear();
     m_hasLast = false;
@@ -151,11 +173,18 @@ void WordFilterIndex::rebuild(const QList<Word> &words)
     invalidate();
     m_data = words.constData();
     m_size = words.size();
-    m_foldedWords.reserve(size_t(m_size));
-    m_foldedTranslations.reserve(size_t(m_size));
+}
+
+void WordFilterIndex::fold(const QList<Word> &words)
+{
+    if (!m_folded.empty() || words.isEmpty())
+        return;
+    m_folded.reserve(size_t(m_size));
+    m_wordLengths.reserve(size_t(m_size));
     for (const Word &w : words) {
-        m_foldedWords.push_back(w.word.toLower());
-        m_foldedTranslations.push_back(w.translation.toLower());
+        const QString word = w.word.toLower();
+        m_folded.push_back(word + kFoldSeparator + w.translation.toLower());
+        m_wordLengths.push_back(word.size());
     }
 }
 
@@ -197,6 +226,12 @@ QList<qsizetype> WordFilterIndex::filterAndSort(const QList<Word> &words, const 
     if (words.constData() != m_data || words.size() != m_size)
         rebuild(words);
     const QString q = text::trimmedWhitespace(search).toLower();
+    // A search with the separator in it could match across the term's end: look in the term
+    // and in the translation apart.
+    const bool spansSeparator = q.contains(kFoldSeparator);
+    // Folded when first searched: a list shown without a search (as at start) needs none.
+    if (!q.isEmpty())
+        fold(words);
 
     auto passes = [&](qsizetype i) {
         const Word &w = words[i];
@@ -204,7 +239,13 @@ QList<qsizetype> WordFilterIndex::filterAndSort(const QList<Word> &words, const 
             return false;
         if (!filters.types.isEmpty() && !(w.type.value && filters.types.contains(*w.type.value)))
             return false;
-        return q.isEmpty() || m_foldedWords[size_t(i)].contains(q) || m_foldedTranslations[size_t(i)].contains(q);
+        if (q.isEmpty())
+            return true;
+        const QStringView folded = m_folded[size_t(i)];
+        if (!spansSeparator)
+            return containsText(folded, q);
+        const qsizetype split = m_wordLengths[size_t(i)];
+        return containsText(folded.first(split), q) || containsText(folded.sliced(split + 1), q);
     };
 
     // Every word that matches `q` matches any part of it, so a search that extends the last one

@@ -51,12 +51,14 @@ public:
 
 private:
     void rebuild(const QList<Word> &words);
+    void fold(const QList<Word> &words);
     const std::vector<qsizetype> &order(const QList<Word> &words, WordSort sort, const QLocale &locale);
 
     const Word *m_data = nullptr;
     qsizetype m_size = -1;
-    std::vector<QString> m_foldedWords;
-    std::vector<QString> m_foldedTranslations;
+    // Each word's lower-cased term and translation in one text, apart at m_wordLengths.
+    std::vector<QString> m_folded;
+    std::vector<qsizetype> m_wordLengths;
     std::vector<qsizetype> m_orders[4]; // every word in each sort's order, empty until asked for
     QLocale m_alphaLocale;
     // The last result, and what it was for.

@@ -9,7 +9,7 @@ WordListModel::WordListModel(WordsStore &store, QObject *parent)
     connect(&store, &WordsStore::wordsChanged, this, [this](const WordsChange &change) {
         m_index.invalidate();
         Q_EMIT wordsChanging(change);
-        recompute(change.updated);
+        recompute(change, true);
     });
     connect(&store, &WordsStore::isLoadingChanged, this, &WordListModel::contentChanged);
     recompute();
@@ -81,26 +81,34 @@ QVariant WordListModel::data(const QModelIndex &index, int role) const
     }
 }
 
-void WordListModel::recompute(const QStringList &updatedIds)
+void WordListModel::recompute(const WordsChange &change, bool wordsChanged)
 {
     static const QList<Word> none;
     const QList<Word> &words = m_store ? m_store->words() : none;
     QList<qsizetype> rows = m_index.filterAndSort(words, m_search, m_filters, m_locale);
+    if (!wordsChanged && rows == m_rows) {
+        // A search or filter that leaves the rows as they were changes nothing on screen.
+        Q_EMIT contentChanged();
+        return;
+    }
     QStringList ids;
     ids.reserve(rows.size());
     for (qsizetype at : rows)
         ids.append(words[at].id);
 
     if (ids == m_ids) {
-        // The same rows in the same places: only their contents may differ.
+        // The same rows in the same places: only the contents of changed words may differ (the
+        // list view lays out every row again on any dataChanged, so none is sent needlessly).
+        const bool samePlaces = rows == m_rows;
         m_rows = std::move(rows);
-        if (!m_ids.isEmpty()) {
-            if (updatedIds.isEmpty()) {
-                Q_EMIT dataChanged(index(0), index(int(m_ids.size()) - 1));
-            } else {
-                for (const QString &id : updatedIds)
+        if (!m_ids.isEmpty() && (wordsChanged || !samePlaces)) {
+            if (wordsChanged && !change.updated.isEmpty()) {
+                for (const QString &id : change.updated)
                     if (const int row = rowOf(id); row >= 0)
                         Q_EMIT dataChanged(index(row), index(row));
+            } else {
+                // Other words behind the same ids (repeated ids), or a change the ids can't tell.
+                Q_EMIT dataChanged(index(0), index(int(m_ids.size()) - 1));
             }
         }
         Q_EMIT contentChanged();

@@ -48,7 +48,8 @@ Q_SIGNALS:
     void wordsChanging(const vesk::WordsChange &change);
 
 private:
-    void recompute(const QStringList &updatedIds = {});
+    // `wordsChanged`: the store's words changed (by `change`), not only the search or filters.
+    void recompute(const WordsChange &change = {}, bool wordsChanged = false);
 
     QPointer<WordsStore> m_store;
     QString m_search;

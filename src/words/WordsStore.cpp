@@ -26,25 +26,37 @@ QStringList indexKeys(const Word &w)
     return keys;
 }
 
-// A list decoded off the GUI thread, with its contains() index.
+// A list decoded off the GUI thread, with how it differs from the list it replaces.
 struct DecodedList
 {
     QList<Word> words;
-    QHash<QString, int> index;
+    QList<Word> before; // the list `change` was found against
+    std::optional<WordsChange> change; // none: the same words as before
 };
 
-std::optional<DecodedList> decodeList(const QByteArray &body)
+WordsChange difference(const QList<Word> &before, const QList<Word> &after);
+
+std::optional<DecodedList> decodeList(const QByteArray &body, const QList<Word> &before)
 {
     try {
-        DecodedList out{WordsAPI::decodeWords(body), {}};
-        out.index.reserve(out.words.size() * 3);
-        for (const Word &w : std::as_const(out.words))
-            for (const QString &key : indexKeys(w))
-                ++out.index[key];
+        DecodedList out{WordsAPI::decodeWords(body), before, std::nullopt};
+        if (!(out.words == before))
+            out.change = difference(before, out.words);
         return out;
     } catch (...) {
         return std::nullopt; // a failed load changes nothing but the failed state
     }
+}
+
+// The contains() index of a list, built off the GUI thread.
+QHash<QString, int> indexOf(const QList<Word> &words)
+{
+    QHash<QString, int> index;
+    index.reserve(words.size() * 3);
+    for (const Word &w : words)
+        for (const QString &key : indexKeys(w))
+            ++index[key];
+    return index;
 }
 
 // The first word of each id, in list order.
@@ -106,7 +118,20 @@ WordsStore::WordsStore(APIClient *client, QObject *parent)
     qRegisterMetaType<vesk::WordsChange>();
 }
 
-WordsStore::~WordsStore() = default;
+WordsStore::~WordsStore()
+{
+    // Waiting loads end (on a later turn of the event loop) without touching the store.
+    for (detail::Wakeup *waiter : std::exchange(m_loadWaiters, {}))
+        waiter->fireQueued(false);
+}
+
+void WordsStore::loadEnded()
+{
+    if (--m_loadsInFlight > 0)
+        return;
+    for (detail::Wakeup *waiter : std::exchange(m_loadWaiters, {}))
+        waiter->fireQueued(true);
+}
 
 APIClient &WordsStore::client() const
 {
@@ -123,6 +148,9 @@ const Word *WordsStore::find(const QString &id) const
 
 void WordsStore::indexWord(const Word &word, int delta)
 {
+    ++m_wordsVersion;
+    if (!m_indexReady)
+        return; // the index being built is built again
     for (const QString &key : indexKeys(word)) {
         auto it = m_index.find(key);
         if (it == m_index.end())
@@ -135,9 +163,35 @@ void WordsStore::indexWord(const Word &word, int delta)
 
 bool WordsStore::contains(const QString &text) const
 {
-    if (m_index.isEmpty())
-        return false;
-    return m_index.contains(matchKey(text::trimmedWhitespace(text)));
+    const QString key = matchKey(text::trimmedWhitespace(text));
+    if (m_indexReady)
+        return !m_index.isEmpty() && m_index.contains(key);
+    for (const Word &w : m_words)
+        if (indexKeys(w).contains(key))
+            return true;
+    return false;
+}
+
+QCoro::Task<> WordsStore::buildIndex()
+{
+    m_indexReady = false;
+    m_index.clear();
+    if (m_indexBuilding)
+        co_return; // the build under way sees the words changed and builds again
+    m_indexBuilding = true;
+    QPointer<WordsStore> self(this);
+    for (;;) {
+        const quint64 version = m_wordsVersion;
+        QHash<QString, int> index = co_await QtConcurrent::run(indexOf, m_words);
+        if (!self)
+            co_return;
+        if (version == m_wordsVersion) {
+            m_index = std::move(index);
+            m_indexReady = true;
+            break;
+        }
+    }
+    m_indexBuilding = false;
 }
 
 void WordsStore::changed(WordsChange change)
@@ -147,14 +201,15 @@ void WordsStore::changed(WordsChange change)
     Q_EMIT wordsChanged(change);
 }
 
-void WordsStore::setWords(QList<Word> words, QHash<QString, int> index)
+void WordsStore::setWords(QList<Word> words, std::optional<WordsChange> change)
 {
-    m_index = std::move(index);
-    if (words == m_words)
+    if (!change)
         return;
-    WordsChange change = difference(m_words, words);
     m_words = std::move(words);
-    changed(std::move(change));
+    ++m_wordsVersion;
+    // The list shows first; the index follows off the GUI thread.
+    buildIndex();
+    changed(std::move(*change));
 }
 
 bool WordsStore::replaceAt(const QString &id, const Word &word)
@@ -196,7 +251,25 @@ QCoro::Task<> WordsStore::load(bool force)
 {
     if (m_loaded && !force)
         co_return;
+    if (!force && m_loadsInFlight > 0) {
+        // Two screens that open together ask once: a big list is not fetched and decoded twice.
+        detail::Wakeup waiter;
+        m_loadWaiters.append(&waiter);
+        co_await waiter.wait();
+        co_return;
+    }
     QPointer<WordsStore> self(this);
+    ++m_loadsInFlight;
+    // Counts the load out however it ends (the store may be gone by then).
+    struct InFlight
+    {
+        QPointer<WordsStore> store;
+        ~InFlight()
+        {
+            if (store)
+                store->loadEnded();
+        }
+    } inFlight{self};
     const quint64 generation = m_generation;
     const quint64 number = ++m_loadsStarted;
     setIsLoading(m_words.isEmpty());
@@ -213,14 +286,18 @@ QCoro::Task<> WordsStore::load(bool force)
     std::optional<DecodedList> answer;
     const bool unchanged = !body.isEmpty() && body == m_loadedBody && generation == m_generation;
     if (!body.isEmpty() && !unchanged)
-        answer = co_await QtConcurrent::run(decodeList, body);
+        answer = co_await QtConcurrent::run(decodeList, body, m_words);
     if (!self || generation != m_generation || number < m_loadApplied)
         co_return; // signed out meanwhile, or a later load already answered
 
     if (answer || unchanged) {
         m_loadApplied = number;
         if (answer) {
-            setWords(std::move(answer->words), std::move(answer->index));
+            // Compared with the list off the GUI thread; again here if it changed meanwhile.
+            if (answer->before.constData() != m_words.constData() || answer->before.size() != m_words.size())
+                answer->change = answer->words == m_words ? std::nullopt : std::optional(difference(m_words, answer->words));
+            answer->before = {};
+            setWords(std::move(answer->words), std::move(answer->change));
             m_loadedBody = body;
         }
         setLastFetch(Clock::instance().now());
@@ -298,8 +375,11 @@ QCoro::Task<> WordsStore::deleteWord(QString id)
 void WordsStore::reset()
 {
     ++m_generation;
+    ++m_wordsVersion;
     m_loadedBody.clear();
     m_index.clear();
+    if (!m_indexBuilding)
+        m_indexReady = true; // of no words
     if (!m_words.isEmpty()) {
         m_words.clear();
         changed(WordsChange::ofReset());

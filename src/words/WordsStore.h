@@ -68,16 +68,18 @@ public:
 
     // Whether a text is already one of the words: its term, its whole translation or one of its
     // translation variants, compared lower-cased after trimming spaces and tabs off the text.
-    // The index behind it is built with each loaded list, off the GUI thread, and kept up to
-    // date by every change.
+    // The index behind it is built off the GUI thread after each loaded list is shown, and kept
+    // up to date by every change; until it is there, the words are looked through one by one.
     bool contains(const QString &text) const;
+    bool containsIndexReady() const { return m_indexReady; }
 
     // Puts a word returned by the back end in place of the stored one with its id; upsert()
     // inserts it first when there is none, replace() then does nothing.
     void upsert(const Word &word);
     void replace(const Word &word);
 
-    // Fetches the list unless it is loaded and `force` is false. Never fails: a failure leaves
+    // Fetches the list unless it is loaded and `force` is false; without `force`, a load already
+    // on its way is waited for rather than fetching the list again. Never fails: a failure leaves
     // the list as it was and, when the list is empty, sets loadFailed. Answers that arrive after
     // reset(), or after the answer of a load started later, are dropped. The answer is decoded
     // off the GUI thread; an answer byte for byte the same as the one the list was last loaded
@@ -114,7 +116,11 @@ Q_SIGNALS:
 
 private:
     APIClient &client() const;
-    void setWords(QList<Word> words, QHash<QString, int> index);
+    // Puts the loaded words in place; `change` is how they differ (none: they don't).
+    void setWords(QList<Word> words, std::optional<WordsChange> change);
+    // Builds the contains() index of the current words off the GUI thread (again, when they
+    // change meanwhile).
+    QCoro::Task<> buildIndex();
     // Puts `word` in place of the first word with `id`; false when there is none.
     bool replaceAt(const QString &id, const Word &word);
     void setIsLoading(bool value);
@@ -123,6 +129,7 @@ private:
     void setLastFetch(Millis value);
     void changed(WordsChange change);
     void indexWord(const Word &word, int delta);
+    void loadEnded();
 
     APIClient *m_client;
     QList<Word> m_words;
@@ -134,9 +141,14 @@ private:
     quint64 m_generation = 0;   // bumped by reset(): answers of an older generation are dropped
     quint64 m_loadsStarted = 0; // each load's number, in the order they started
     quint64 m_loadApplied = 0;  // the number of the newest load whose answer was applied
+    int m_loadsInFlight = 0;
+    QList<detail::Wakeup *> m_loadWaiters; // unforced loads waiting for those in flight
 
     // contains() keys of every word, each with the number of words that give it.
     QHash<QString, int> m_index;
+    bool m_indexReady = true;     // m_index is of the current words
+    bool m_indexBuilding = false;
+    quint64 m_wordsVersion = 0;   // bumped by every change of m_words
     // The body the list was loaded from; emptied by any change made here.
     QByteArray m_loadedBody;
 };

@@ -46,7 +46,9 @@ struct ReaderEnv
 
     ReaderEnv()
     {
-        Q_ASSERT(fake->listen());
+        // Outside Q_ASSERT: a release build of the tests must listen too.
+        [[maybe_unused]] const bool listening = fake->listen();
+        Q_ASSERT(listening);
         client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
         // Screens of other areas the reader opens (the word screen) reach the shared client.
         APIClient::setShared(client.get());

@@ -89,6 +89,63 @@ private Q_SLOTS:
         QCOMPARE(drawn("nope"), drawn("rand-01"));
     }
 
+    // A paint copies the cached circle of exactly the device pixels it covers to a whole pixel,
+    // centred in the rectangle: nothing is resampled, whatever the ratio or the fraction.
+    void paintsTheCirclePixelForPixel_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<QRectF>("rect");
+        QTest::addColumn<QPoint>("origin");
+        QTest::addColumn<int>("pixels");
+        QTest::addRow("ratio 1") << 1.0 << QRectF(3, 3, 64, 64) << QPoint(3, 3) << 64;
+        QTest::addRow("ratio 2") << 2.0 << QRectF(3, 3, 64, 64) << QPoint(6, 6) << 128;
+        QTest::addRow("ratio 2, half points") << 2.0 << QRectF(3.5, 10.5, 64, 64) << QPoint(7, 21) << 128;
+        QTest::addRow("ratio 1.5") << 1.5 << QRectF(2, 2, 64, 64) << QPoint(3, 3) << 96;
+        QTest::addRow("wide rectangle") << 2.0 << QRectF(0, 0, 100, 64) << QPoint(36, 0) << 128;
+    }
+    void paintsTheCirclePixelForPixel()
+    {
+        QFETCH(qreal, ratio);
+        QFETCH(QRectF, rect);
+        QFETCH(QPoint, origin);
+        QFETCH(int, pixels);
+        QImage target(300, 300, QImage::Format_ARGB32_Premultiplied);
+        target.setDevicePixelRatio(ratio);
+        target.fill(Qt::transparent);
+        {
+            QPainter p(&target);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            AvatarView::paint(p, rect, QStringLiteral("rand-07"));
+        }
+        QImage circle = AvatarView::circle(QStringLiteral("rand-07"), 64, ratio).toImage();
+        QCOMPARE(circle.size(), QSize(pixels, pixels));
+        circle.setDevicePixelRatio(1);
+        QImage painted = target.copy(QRect(origin, circle.size()));
+        painted.setDevicePixelRatio(1);
+        QCOMPARE(painted, circle.convertToFormat(painted.format()));
+        // Nothing beside the square.
+        const int middle = origin.y() + pixels / 2;
+        if (origin.x() > 0)
+            QCOMPARE(qAlpha(target.pixel(origin.x() - 1, middle)), 0);
+        QCOMPARE(qAlpha(target.pixel(origin.x() + pixels, middle)), 0);
+    }
+
+    // A turned painter still gets the whole picture, turned.
+    void paintsThroughATurnedPainter()
+    {
+        QImage target(200, 200, QImage::Format_ARGB32_Premultiplied);
+        target.fill(Qt::transparent);
+        {
+            QPainter p(&target);
+            p.translate(100, 100);
+            p.rotate(45);
+            AvatarView::paint(p, QRectF(-32, -32, 64, 64), QStringLiteral("rand-07"));
+        }
+        QCOMPARE(qAlpha(target.pixel(100, 100)), 255);
+        QCOMPARE(qAlpha(target.pixel(100, 70)), 255);
+        QCOMPARE(qAlpha(target.pixel(100, 60)), 0);
+    }
+
     void widgetFollowsItsName()
     {
         AvatarView view(std::nullopt, 48);

@@ -121,18 +121,21 @@ private Q_SLOTS:
 
         PaintCounter counter;
         fox->installEventFilter(&counter);
-        auto frames = [&](int ticks) {
+        auto frames = [&](int ticks, int rate = 60) {
             counter.paints = 0;
             for (int i = 0; i < ticks; ++i) {
-                Q_EMIT AnimationClock::instance().tick(10.0 + i / 60.0);
+                Q_EMIT AnimationClock::instance().tick(10.0 + double(i) / rate);
                 QCoreApplication::processEvents();
             }
             return counter.paints;
         };
-        // Idle at half the clock's rate; other moods at every tick. (The clock's own timer may
-        // add a tick or two while the events are processed.)
+        // Idle at 30 frames a second, whether the clock ticks at 60 for someone else or at the
+        // 30 the idle fox asks for; other moods at every tick. (The clock's own timer may add a
+        // tick or two while the events are processed.)
         const int idle = frames(60);
         QVERIFY2(idle >= 29 && idle <= 34, qPrintable(QString::number(idle)));
+        const int idleAlone = frames(30, 30);
+        QVERIFY2(idleAlone >= 30 && idleAlone <= 34, qPrintable(QString::number(idleAlone)));
         fox->setMood(FoxMood::Happy);
         const int happy = frames(60);
         QVERIFY2(happy >= 60 && happy <= 66, qPrintable(QString::number(happy)));
@@ -152,6 +155,32 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         if (window.isMinimized())
             QVERIFY(!fox->isOnScreen());
+    }
+
+    // The fox asks the clock for 30 frames a second while it idles, the full rate otherwise.
+    void asksTheClockForTheRateItsMoodNeeds()
+    {
+        auto &clock = AnimationClock::instance();
+        clock.setReduceMotion(false);
+        QWidget window;
+        auto *fox = new FoxMascot(FoxMood::Idle, 80, false, &window);
+        window.show();
+        QCOMPARE(clock.subscribers(), 1);
+        QCOMPARE(clock.framesPerSecond(), FoxMascot::kIdleRate);
+        fox->setMood(FoxMood::Happy);
+        QCOMPARE(clock.framesPerSecond(), AnimationClock::kFullRate);
+        fox->setMood(FoxMood::Idle);
+        QCOMPARE(clock.framesPerSecond(), FoxMascot::kIdleRate);
+        // A greeting waves at the full rate, and hands back to the idle pace when it ends.
+        auto *greeter = new FoxMascot(FoxMood::Idle, 80, true, &window);
+        greeter->show();
+        QTRY_VERIFY(greeter->isGreeting());
+        QCOMPARE(clock.framesPerSecond(), AnimationClock::kFullRate);
+        greeter->hide();
+        QCOMPARE(clock.framesPerSecond(), FoxMascot::kIdleRate);
+        window.hide();
+        QCOMPARE(clock.framesPerSecond(), 0);
+        clock.setReduceMotion(true);
     }
 
     void reduceMotionShowsTheFirstPoseOfTheMood()

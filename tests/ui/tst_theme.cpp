@@ -14,6 +14,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 using namespace vesk::ui;
 
 class TstTheme : public QObject
@@ -61,6 +64,65 @@ private Q_SLOTS:
         clock.setReduceMotion(true);
         clock.unsubscribe(&subscriber);
         QCOMPARE(clock.subscribers(), 0);
+    }
+
+    // The clock ticks as fast as its fastest subscriber asks, and no faster.
+    void clockTicksAtTheFastestRateAsked_data()
+    {
+        QTest::addColumn<QList<int>>("rates");
+        QTest::addColumn<int>("ticking");
+        QTest::addRow("nobody") << QList<int>{} << 0;
+        QTest::addRow("an idle loop alone") << QList<int>{30} << 30;
+        QTest::addRow("a transition beside it") << QList<int>{30, 60} << 60;
+        QTest::addRow("two slow loops") << QList<int>{20, 30} << 30;
+        QTest::addRow("past the full rate") << QList<int>{240} << 60;
+        QTest::addRow("no rate") << QList<int>{0} << 1;
+    }
+    void clockTicksAtTheFastestRateAsked()
+    {
+        QFETCH(QList<int>, rates);
+        QFETCH(int, ticking);
+        AnimationClock &clock = AnimationClock::instance();
+        clock.setReduceMotion(false);
+        std::vector<std::unique_ptr<QObject>> subscribers;
+        for (int rate : rates) {
+            subscribers.push_back(std::make_unique<QObject>());
+            clock.subscribe(subscribers.back().get(), rate);
+        }
+        QCOMPARE(clock.framesPerSecond(), ticking);
+        subscribers.clear(); // destroyed subscribers leave
+        QCOMPARE(clock.subscribers(), 0);
+        QCOMPARE(clock.framesPerSecond(), 0);
+        clock.setReduceMotion(true);
+    }
+
+    void clockFollowsChangingRates()
+    {
+        AnimationClock &clock = AnimationClock::instance();
+        clock.setReduceMotion(false);
+        QObject idle, transition;
+        clock.subscribe(&idle, 30);
+        clock.subscribe(&transition);
+        QCOMPARE(clock.framesPerSecond(), AnimationClock::kFullRate);
+        clock.unsubscribe(&transition);
+        QCOMPARE(clock.framesPerSecond(), 30);
+        clock.subscribe(&idle, 60); // subscribing again changes the rate
+        QCOMPARE(clock.framesPerSecond(), 60);
+        QCOMPARE(clock.subscribers(), 1);
+        clock.subscribe(&idle, 30);
+        QCOMPARE(clock.framesPerSecond(), 30);
+        // Still motion and a pinned time tick at no rate at all.
+        clock.setReduceMotion(true);
+        QCOMPARE(clock.framesPerSecond(), 0);
+        clock.setReduceMotion(false);
+        clock.pin(2.0);
+        QCOMPARE(clock.framesPerSecond(), 0);
+        clock.pin(std::nullopt);
+        QCOMPARE(clock.framesPerSecond(), 30);
+        QCOMPARE(AnimationClock::intervalFor(30), 33);
+        QCOMPARE(AnimationClock::intervalFor(60), 16);
+        clock.unsubscribe(&idle);
+        clock.setReduceMotion(true);
     }
 
     void portalColorSchemeIsRead_data()

@@ -68,6 +68,11 @@ private Q_SLOTS:
             << " Run\t" << none << QStringList{"b", "a", "c"};
         QTest::newRow("line breaks are not trimmed") << "run\n" << none << QStringList{};
         QTest::newRow("no diacritic folding") << "ecrire" << none << QStringList{};
+        QTest::newRow("a match ends the word or starts the translation")
+            << "down" << none << QStringList{"b"};
+        QTest::newRow("a match starts the translation") << "сво" << none << QStringList{"b"};
+        QTest::newRow("longer than every text") << "rundown and more" << none << QStringList{};
+        QTest::newRow("never across the word and its translation") << "run\nбе" << none << QStringList{};
         QTest::newRow("idiom hides untyped words")
             << "" << filtersOf({}, {WordType::Idiom}) << QStringList{"b", "e"};
         QTest::newRow("statuses combine")

@@ -79,6 +79,54 @@ private Q_SLOTS:
         QCOMPARE(loading.size(), 2);
     }
 
+    void unforcedLoadsWaitForTheOneUnderWay()
+    {
+        fake->on("GET", "/words", Response::data(wordsJson(3)).withDelay(Millis(150)));
+        auto first = start(store->load(false));
+        QVERIFY(fake->waitForRequests(1));
+        auto second = start(store->load(false));
+        QVERIFY(!second->finished);
+        QTRY_VERIFY(first->finished && second->finished);
+        QVERIFY(first->ok() && second->ok());
+        QCOMPARE(fake->count("GET", "/words"), 1);
+        QCOMPARE(store->words().size(), 3);
+
+        // A failed load releases its waiters too; the next unforced load asks again.
+        store->reset();
+        fake->on("GET", "/words", Response::error(500, "down").withDelay(Millis(100)));
+        auto failing = start(store->load(false));
+        QVERIFY(fake->waitForRequests(2));
+        auto waiting = start(store->load(false));
+        QTRY_VERIFY(failing->finished && waiting->finished);
+        QVERIFY(store->loadFailed());
+        fake->on("GET", "/words", Response::data(wordsJson(1)));
+        QVERIFY(run(store->load(false)).ok());
+        QCOMPARE(fake->count("GET", "/words"), 3);
+    }
+
+    void changesMadeWhileAListLoadsAreKept()
+    {
+        loadWith({wordJson("a"), wordJson("b")});
+        // A word added while the next answer is on its way: the answer is compared with the list
+        // as it is when it arrives, and the duplicate check knows every word once it is built.
+        fake->enqueue("GET", "/words", Response::data(QJsonArray{wordJson("a"), wordJson("b", {{"translation", "новый"}})})
+                                           .withDelay(Millis(150)));
+        QSignalSpy changes(store.get(), &WordsStore::wordsChanged);
+        auto load = start(store->load(true));
+        QVERIFY(fake->waitForRequests(2));
+        store->upsert(decodedWord(wordJson("n")));
+        QTRY_VERIFY(load->finished);
+        QCOMPARE(ids(), QStringList({"a", "b"}));
+        const auto change = changes.last().first().value<WordsChange>();
+        QCOMPARE(change.updated, QStringList{"b"});
+        QCOMPARE(change.removed, QStringList{"n"});
+        store->upsert(decodedWord(wordJson("m")));
+        QVERIFY(store->contains("word m") && store->contains("новый") && !store->contains("word n"));
+        QTRY_VERIFY(store->containsIndexReady());
+        QVERIFY(store->contains("word m") && store->contains("новый") && !store->contains("word n"));
+        QVERIFY(!store->contains("перевод b"));
+    }
+
     void failedLoads()
     {
         // Empty list: the failure shows, and the next success clears it.

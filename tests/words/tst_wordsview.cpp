@@ -241,6 +241,47 @@ private Q_SLOTS:
         QTRY_COMPARE(height(1), twoLines);
     }
 
+    void typingMeasuresNothingAndAReloadOnlyTheChangedWord()
+    {
+        show(wordsJson(60));
+        QListView *list = view->list();
+        auto *rowDelegate = qobject_cast<WordRow *>(list->itemDelegate());
+        QVERIFY(rowDelegate);
+        auto settle = [&] {
+            QCoreApplication::processEvents();
+            (void)list->visualRect(view->model().index(0, 0)); // runs a pending layout
+            list->viewport()->repaint();
+        };
+        settle();
+        const int measured = rowDelegate->measuredCount();
+        QVERIFY(measured >= 60);
+
+        // A search that keeps every row sends nothing to the list; one that narrows and widens
+        // again lays the rows out from the kept heights.
+        QSignalSpy data(&view->model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy layout(&view->model(), &QAbstractItemModel::layoutChanged);
+        QTest::keyClicks(view->searchField(), "word");
+        settle();
+        QCOMPARE(data.count() + layout.count(), 0);
+        QTest::keyClicks(view->searchField(), " w1");
+        settle();
+        QCOMPARE(rows(), 11);
+        for (int i = 0; i < 8; ++i)
+            QTest::keyClick(view->searchField(), Qt::Key_Backspace);
+        settle();
+        QCOMPARE(rows(), 60);
+        QCOMPARE(rowDelegate->measuredCount(), measured);
+
+        // A reload that changes one word measures that word alone.
+        QJsonArray changed = wordsJson(60);
+        changed[7] = wordJson("w7", {{"translation", "другой перевод"}});
+        fake->on("GET", "/words", Response::data(changed));
+        QTest::keyClick(list, Qt::Key_F5);
+        QTRY_COMPARE(store->words().at(7).translation, QString("другой перевод"));
+        settle();
+        QCOMPARE(rowDelegate->measuredCount(), measured + 1);
+    }
+
     void contextMenuOffersTheThreeActions()
     {
         show(QJsonArray{wordJson("1")});

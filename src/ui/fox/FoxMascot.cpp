@@ -53,6 +53,7 @@ void FoxMascot::setMood(FoxMood mood)
     if (mood == m_mood)
         return;
     m_mood = mood;
+    updateRate();
     update();
 }
 
@@ -91,16 +92,25 @@ bool FoxMascot::isOnScreen() const
     return !isCoveredBySheet(this);
 }
 
-void FoxMascot::onTick()
+void FoxMascot::onTick(double time)
 {
     if (!m_animating)
         return;
-    ++m_ticks;
-    // The idle pose moves slowly: every other frame is enough.
-    if (shownMood() == FoxMood::Idle && (m_ticks % 2) != 0)
+    // The idle pose keeps to its own rate while something else runs the clock faster (a tick
+    // a little early still counts; time running backwards starts afresh).
+    if (shownMood() == FoxMood::Idle && m_lastFrame && time >= *m_lastFrame
+        && time - *m_lastFrame < 0.75 / kIdleRate)
         return;
-    if (isOnScreen())
+    if (isOnScreen()) {
+        m_lastFrame = time;
         update();
+    }
+}
+
+void FoxMascot::updateRate()
+{
+    if (m_animating)
+        AnimationClock::instance().subscribe(this, shownMood() == FoxMood::Idle ? kIdleRate : AnimationClock::kFullRate);
 }
 
 FoxPose FoxMascot::currentPose()
@@ -127,7 +137,7 @@ void FoxMascot::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_animating) {
         m_animating = true;
-        AnimationClock::instance().subscribe(this);
+        updateRate();
     }
     // After the first frame, which shows the mood; the wave then blends in.
     QMetaObject::invokeMethod(this, [this] {
@@ -151,6 +161,7 @@ void FoxMascot::startGreeting()
     if (!m_greets || m_greeting || AnimationClock::instance().reduceMotion())
         return;
     m_greeting = true;
+    updateRate();
     const quint64 generation = ++m_greetingGeneration;
     auto stop = std::make_shared<std::stop_source>();
     m_greetingStop = stop;
@@ -168,6 +179,7 @@ void FoxMascot::stopGreeting()
     if (m_greeting) {
         m_greeting = false;
         ++m_greetingGeneration;
+        updateRate();
         update();
     }
 }
@@ -178,6 +190,7 @@ void FoxMascot::greetingEnded(quint64 generation)
         return; // a later greeting (or a hide) took over
     m_greetingStop.reset();
     m_greeting = false;
+    updateRate();
     update();
 }
 

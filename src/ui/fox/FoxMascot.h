@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <stop_token>
 
 namespace vesk::ui {
@@ -18,11 +19,15 @@ class FoxArt;
 //
 // The fox paints its whole square, over its backdrop colour, so that nothing beneath it repaints
 // at each frame. It draws frames only while someone can see them (the window shown, not
-// minimised, not under a sheet); the idle pose runs at half the clock's rate.
+// minimised, not under a sheet); the idle pose moves slowly and runs at 30 frames a second,
+// asking the clock for no more.
 class FoxMascot : public QWidget
 {
     Q_OBJECT
 public:
+    // Frames a second of the idle pose; every other mood runs at the clock's full rate.
+    static constexpr int kIdleRate = 30;
+
     FoxMascot(FoxMood mood, int size, bool greets = false, QWidget *parent = nullptr);
     ~FoxMascot() override;
 
@@ -57,7 +62,9 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    void onTick();
+    void onTick(double time);
+    // Tells the clock how fast the shown mood needs it.
+    void updateRate();
     void startGreeting();
     void stopGreeting();
     void greetingEnded(quint64 generation);
@@ -70,7 +77,7 @@ private:
     FoxDriver m_driver;
     FoxArt *m_art = nullptr;
     QColor m_backdrop;
-    quint64 m_ticks = 0;
+    std::optional<double> m_lastFrame; // clock time of the last frame asked for
     std::shared_ptr<std::stop_source> m_greetingStop;
     quint64 m_greetingGeneration = 0;
 };

@@ -9,6 +9,7 @@
 #include "ui/Paint.h"
 #include "ui/SmallViews.h"
 
+#include <QAbstractItemView>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -27,6 +28,8 @@ constexpr int kLineGap = 3;
 constexpr int kTranslationLine = 18;
 constexpr int kSourcesHeight = 18;
 constexpr int kPadBottom = 10;
+// Latin, Greek and Cyrillic: the characters whose advances are kept for quick measuring.
+constexpr char16_t kQuickChars = 0x0530;
 
 int textWidth(const QRect &row)
 {
@@ -67,35 +70,88 @@ int WordRow::translationLines(const QString &translation, int width) const
 {
     if (translation.isEmpty())
         return 1;
-    auto it = m_advance.constFind(translation);
-    if (it == m_advance.constEnd()) {
-        if (m_advance.size() > 50'000)
-            m_advance.clear();
-        it = m_advance.insert(translation, QFontMetrics(systemFont(14)).horizontalAdvance(translation));
+    return widerThan(translation, width) ? 2 : 1;
+}
+
+bool WordRow::widerThan(const QString &text, int width) const
+{
+    // Shaping a text to learn its width is most of a row's measuring, and a big list's first
+    // layout measures every row. The sum of each character's own advance is within a few per
+    // cent of the shaped width for the scripts it is kept for (kerning and ligatures move it a
+    // little): it decides unless it comes near the width or meets a character it does not keep
+    // (other scripts, combining marks, surrogates), where the text is shaped.
+    const QFont font = systemFont(14);
+    if (m_charAdvance.empty() || font != m_advanceFont) {
+        m_advanceFont = font;
+        m_charAdvance.assign(kQuickChars, -1);
     }
-    return *it > width ? 2 : 1;
+    qreal sum = 0;
+    bool quick = true;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= kQuickChars || (u >= 0x0300 && u < 0x0370) || u < 0x20) {
+            quick = false;
+            break;
+        }
+        qreal &advance = m_charAdvance[u];
+        if (advance < 0)
+            advance = QFontMetricsF(font).horizontalAdvance(c);
+        sum += advance;
+    }
+    if (quick && sum < width * 0.9)
+        return false;
+    if (quick && sum > width * 1.1)
+        return true;
+    return QFontMetrics(font).horizontalAdvance(text) > width;
+}
+
+void WordRow::useWidth(int width) const
+{
+    if (width == m_heightsWidth)
+        return;
+    m_heights.clear();
+    m_byPlace.clear();
+    m_heightsWidth = width;
 }
 
 int WordRow::heightFor(const Word &word, int width) const
 {
-    if (width != m_heightsWidth) {
-        m_heights.clear();
-        m_heightsWidth = width;
-    }
+    useWidth(width);
     auto it = m_heights.constFind(word.id);
-    if (it == m_heights.constEnd())
+    if (it == m_heights.constEnd()) {
+        ++m_measured;
         it = m_heights.insert(word.id, measure(word, width));
+    }
     return *it;
+}
+
+int WordRow::heightAt(const WordListModel &model, int row, int width) const
+{
+    const Word *word = model.wordAt(row);
+    if (!word)
+        return 60;
+    useWidth(width);
+    const QList<Word> &words = model.store().words();
+    if (words.constData() != m_placesOf || size_t(words.size()) != m_byPlace.size()) {
+        m_byPlace.assign(size_t(words.size()), 0);
+        m_placesOf = words.constData();
+    }
+    int &height = m_byPlace[size_t(word - words.constData())];
+    if (height == 0)
+        height = heightFor(*word, width);
+    return height;
 }
 
 void WordRow::forget(const QStringList &ids)
 {
+    m_byPlace.clear();
     for (const QString &id : ids)
         m_heights.remove(id);
 }
 
 void WordRow::forgetAll()
 {
+    m_byPlace.clear();
     m_heights.clear();
 }
 
@@ -112,8 +168,18 @@ int WordRow::measure(const Word &word, int width) const
 
 QSize WordRow::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
+    // A list view asks with an empty rectangle and then paints each row across its viewport:
+    // measure at that width, or every layout and every paint would find the other width's
+    // heights and measure every row again.
+    int width = option.rect.width();
+    if (width <= 0)
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
+            width = view->viewport()->width();
+    if (width <= 0)
+        width = 600;
+    if (const auto *model = qobject_cast<const WordListModel *>(index.model()))
+        return {width, heightAt(*model, index.row(), width)};
     const auto *w = index.data(WordListModel::WordRole).value<const Word *>();
-    const int width = option.rect.width() > 0 ? option.rect.width() : 600;
     return {width, w ? heightFor(*w, width) : 60};
 }
 

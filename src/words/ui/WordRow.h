@@ -2,12 +2,19 @@
 
 #include "words/Word.h"
 
+#include <QFont>
 #include <QHash>
 #include <QStyledItemDelegate>
+
+#include <vector>
 
 // One row of the word list, painted (no widget per row) so that 10,000 words scroll smoothly:
 // the progress ring, the word with its status, type and notes badges, the translation (or
 // "Translating…" while it is empty), the sources line and the speak button.
+namespace vesk {
+class WordListModel;
+}
+
 namespace vesk::words::ui {
 
 // The text of a word's sources line (origin first, then at most `limit` sources and "+N"),
@@ -33,15 +40,28 @@ public:
     void paintWord(QPainter &p, const QRect &rect, const Word &word, bool selected, bool hovered) const;
     // Kept per word id for the current width until the word changes (forget()).
     int heightFor(const Word &word, int width) const;
+    // The same for a row of the list, found by the word's place in the store's list while the
+    // list stays as it is (a layout asks for every row, and hashing every id is most of its time).
+    int heightAt(const WordListModel &model, int row, int width) const;
+    // Any change of the words: the changed ones are measured again, the places are found anew.
     void forget(const QStringList &ids);
     void forgetAll();
+    // How many times a row's height was measured (not found in the kept heights).
+    int measuredCount() const { return m_measured; }
 
 private:
     int measure(const Word &word, int width) const;
     int translationLines(const QString &translation, int width) const;
-    mutable QHash<QString, int> m_advance; // translation -> width in the translation font
+    void useWidth(int width) const;
+    // Whether a text in the translation font is wider than `width`.
+    bool widerThan(const QString &text, int width) const;
+    mutable QFont m_advanceFont;               // the font m_charAdvance is for
+    mutable std::vector<qreal> m_charAdvance;  // advance per character below kQuickChars, -1 unknown
     mutable QHash<QString, int> m_heights; // word id -> row height at m_heightsWidth
     mutable int m_heightsWidth = -1;
+    mutable std::vector<int> m_byPlace;   // place in the store's list -> row height, 0 unknown
+    mutable const Word *m_placesOf = nullptr; // the list m_byPlace is for
+    mutable int m_measured = 0;
 };
 
 } // namespace vesk::words::ui

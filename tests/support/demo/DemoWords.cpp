@@ -320,7 +320,11 @@ QJsonObject DemoWords::saveFromPage(const QString &term, const QString &translat
 
 Response DemoWords::list(const RecordedRequest &)
 {
-    return Response::data(m_words);
+    if (m_listAnswer.body.isEmpty() || m_listedWords != m_words) {
+        m_listedWords = m_words;
+        m_listAnswer = Response::data(m_words);
+    }
+    return m_listAnswer;
 }
 
 Response DemoWords::create(const RecordedRequest &r)

@@ -52,6 +52,10 @@ private:
 
     DemoBackend &m_demo;
     QJsonArray m_words;
+    // The last list answer and the words it was made of: a big list is written out again only
+    // after a change (an unchanged array compares equal at once, by its shared data).
+    QJsonArray m_listedWords;
+    Response m_listAnswer;
     QJsonArray m_recent;
     int m_serial = 0;
 };
