@@ -124,9 +124,27 @@ QWidget *gameScreen(GameKind kind)
     return ui::withWindowBack(new GameScreen(kind, bench().context()), info(kind).title);
 }
 
-GameScreen *screenOf(QWidget *page)
+// The game on `page`, started as the screen starts it on appearing, once `ready` says it has
+// drawn its first round (or two seconds have passed).
+template<typename Game, typename Ready>
+Game *startedGame(QWidget *page, Ready ready)
 {
-    return page->findChild<GameScreen *>();
+    GameScreen *screen = page->findChild<GameScreen *>();
+    screen->appeared();
+    auto *game = qobject_cast<Game *>(screen->game());
+    waitUntil([game, &ready] { return ready(game); });
+    return game;
+}
+
+// Clicks the first option of `q` that is not its answer: a wrong pick.
+template<typename Buttons>
+void pickWrong(const Question &q, const Buttons &buttons)
+{
+    for (int i = 0; i < q.options.size() && i < buttons.size(); ++i)
+        if (q.options[i].id != q.word.id) {
+            buttons[i]->click();
+            return;
+        }
 }
 
 void registerGamePages(Registry &registry)
@@ -137,53 +155,34 @@ void registerGamePages(Registry &registry)
                   }});
     registry.add({QStringLiteral("games-flashcard"), QSize(760, 760), [] { return gameScreen(GameKind::Flashcards); },
                   [](QWidget *page) {
-                      GameScreen *screen = screenOf(page);
-                      screen->appeared();
-                      auto *game = qobject_cast<FlashcardGame *>(screen->game());
-                      waitUntil([game] { return game->card() != nullptr; });
+                      startedGame<FlashcardGame>(page, [](auto *g) { return g->card() != nullptr; });
                   }});
     registry.add({QStringLiteral("games-flashcard-back"), QSize(760, 760),
                   [] { return gameScreen(GameKind::Flashcards); },
                   [](QWidget *page) {
-                      GameScreen *screen = screenOf(page);
-                      screen->appeared();
-                      auto *game = qobject_cast<FlashcardGame *>(screen->game());
-                      waitUntil([game] { return game->card() != nullptr; });
+                      auto *game = startedGame<FlashcardGame>(page, [](auto *g) { return g->card() != nullptr; });
                       if (game->card())
                           game->rules().flip();
                   }});
     registry.add({QStringLiteral("games-flashcard-turning"), QSize(760, 760),
                   [] { return gameScreen(GameKind::Flashcards); },
                   [](QWidget *page) {
-                      GameScreen *screen = screenOf(page);
-                      screen->appeared();
-                      auto *game = qobject_cast<FlashcardGame *>(screen->game());
-                      waitUntil([game] { return game->card() != nullptr; });
+                      auto *game = startedGame<FlashcardGame>(page, [](auto *g) { return g->card() != nullptr; });
                       if (game->card())
                           game->card()->setAngle(55);
                   }});
     registry.add({QStringLiteral("games-quiz"), QSize(760, 900), [] { return gameScreen(GameKind::Quiz); },
                   [](QWidget *page) {
-                      GameScreen *screen = screenOf(page);
-                      screen->appeared();
-                      auto *game = qobject_cast<QuizGame *>(screen->game());
-                      waitUntil([game] { return !game->options().isEmpty(); });
+                      auto *game = startedGame<QuizGame>(page, [](auto *g) { return !g->options().isEmpty(); });
                       if (game->options().isEmpty())
                           return;
                       // A wrong pick: the right option lights up green, the pick red.
                       const Question q = game->rules().questions().at(0);
-                      for (int i = 0; i < q.options.size(); ++i)
-                          if (q.options[i].id != q.word.id) {
-                              game->options()[i]->click();
-                              break;
-                          }
+                      pickWrong(q, game->options());
                   }});
     registry.add({QStringLiteral("games-quiz-end"), QSize(760, 760), [] { return gameScreen(GameKind::Quiz); },
                   [](QWidget *page) {
-                      GameScreen *screen = screenOf(page);
-                      screen->appeared();
-                      auto *game = qobject_cast<QuizGame *>(screen->game());
-                      waitUntil([game] { return !game->options().isEmpty(); });
+                      auto *game = startedGame<QuizGame>(page, [](auto *g) { return !g->options().isEmpty(); });
                       int n = 0;
                       while (!game->rules().finished() && n++ < 20) {
                           const Question q = game->rules().questions().at(game->rules().index());
@@ -195,23 +194,13 @@ void registerGamePages(Registry &registry)
     // The six other games, each mid-play.
     registry.add({QStringLiteral("games-tapword"), QSize(760, 760), [] { return gameScreen(GameKind::TapWord); },
                   [](QWidget *page) {
-                      GameScreen *screen = screenOf(page);
-                      screen->appeared();
-                      auto *game = qobject_cast<TapWordGame *>(screen->game());
-                      waitUntil([game] { return !game->chips().isEmpty(); });
+                      auto *game = startedGame<TapWordGame>(page, [](auto *g) { return !g->chips().isEmpty(); });
                       const Question q = game->rules().questions().at(0);
-                      for (int i = 0; i < q.options.size(); ++i)
-                          if (q.options[i].id != q.word.id) {
-                              game->chips()[i]->click();
-                              break;
-                          }
+                      pickWrong(q, game->chips());
                   }});
     registry.add({QStringLiteral("games-fillblank"), QSize(760, 760), [] { return gameScreen(GameKind::FillBlank); },
                   [](QWidget *page) {
-                      GameScreen *screen = screenOf(page);
-                      screen->appeared();
-                      auto *game = qobject_cast<FillBlankGame *>(screen->game());
-                      waitUntil([game] { return game->field() != nullptr; });
+                      auto *game = startedGame<FillBlankGame>(page, [](auto *g) { return g->field() != nullptr; });
                       if (game->field())
                           game->field()->setText(QStringLiteral("wrong guess"));
                       if (game->checkButton())
@@ -219,10 +208,8 @@ void registerGamePages(Registry &registry)
                   }});
     registry.add({QStringLiteral("games-timer"), QSize(760, 760), [] { return gameScreen(GameKind::TimerChallenge); },
                   [](QWidget *page) {
-                      GameScreen *screen = screenOf(page);
-                      screen->appeared();
-                      auto *game = qobject_cast<TimerChallengeGame *>(screen->game());
-                      waitUntil([game] { return game->startButton() != nullptr; });
+                      auto *game = startedGame<TimerChallengeGame>(page,
+                                                                   [](auto *g) { return g->startButton() != nullptr; });
                       if (!game->startButton())
                           return;
                       game->startButton()->click();
@@ -234,10 +221,7 @@ void registerGamePages(Registry &registry)
                   }});
     registry.add({QStringLiteral("games-wordmatch"), QSize(760, 760), [] { return gameScreen(GameKind::WordMatch); },
                   [](QWidget *page) {
-                      GameScreen *screen = screenOf(page);
-                      screen->appeared();
-                      auto *game = qobject_cast<WordMatchGame *>(screen->game());
-                      waitUntil([game] { return game->board() != nullptr; });
+                      auto *game = startedGame<WordMatchGame>(page, [](auto *g) { return g->board() != nullptr; });
                       const QList<GameWord> words = game->rules().model().words();
                       if (words.size() > 2) {
                           game->rules().drop(words[0].id, words[0].id);
@@ -246,10 +230,7 @@ void registerGamePages(Registry &registry)
                   }});
     registry.add({QStringLiteral("games-dictation"), QSize(760, 760), [] { return gameScreen(GameKind::Dictation); },
                   [](QWidget *page) {
-                      GameScreen *screen = screenOf(page);
-                      screen->appeared();
-                      auto *game = qobject_cast<DictationGame *>(screen->game());
-                      waitUntil([game] { return game->field() != nullptr; });
+                      auto *game = startedGame<DictationGame>(page, [](auto *g) { return g->field() != nullptr; });
                       if (!game->field())
                           return;
                       game->field()->setText(QStringLiteral("wisper"));
@@ -257,10 +238,7 @@ void registerGamePages(Registry &registry)
                   }});
     registry.add({QStringLiteral("games-wordguess"), QSize(760, 900), [] { return gameScreen(GameKind::WordGuess); },
                   [](QWidget *page) {
-                      GameScreen *screen = screenOf(page);
-                      screen->appeared();
-                      auto *game = qobject_cast<WordGuessGame *>(screen->game());
-                      waitUntil([game] { return game->grid() != nullptr; });
+                      auto *game = startedGame<WordGuessGame>(page, [](auto *g) { return g->grid() != nullptr; });
                       if (!game->grid())
                           return;
                       const QString answer = game->rules().hiddenWord();
