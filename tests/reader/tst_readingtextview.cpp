@@ -232,6 +232,31 @@ private Q_SLOTS:
         QCOMPARE(empty.heightForWidth(300), 0);
     }
 
+    void blankLineKeepsTheParagraphGap_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("blank line") << QStringLiteral("One.\n\nTwo.");
+        QTest::newRow("two blank lines") << QStringLiteral("One.\n\n\nTwo.");
+        QTest::newRow("spaces on the blank line") << QStringLiteral("One. \n  \nTwo.");
+        QTest::newRow("CRLF") << QStringLiteral("One.\r\n\r\nTwo.");
+    }
+
+    void blankLineKeepsTheParagraphGap()
+    {
+        QFETCH(QString, text);
+        auto gap = [](Bed &bed) { return bed.of(QStringLiteral("T")).y() - bed.of(QStringLiteral("O")).y(); };
+        Bed plain(QStringLiteral("One. Two."), {}, true);
+        const qreal normal = gap(plain);
+        QVERIFY(normal > 20); // the two sentences are paragraphs of their own
+
+        Bed blank(text, {}, true);
+        QVERIFY(qAbs(gap(blank) - normal) < 1);
+        QCOMPARE(blank.view.heightForWidth(700), plain.view.heightForWidth(700));
+        // Reading the page as a whole keeps its blank lines.
+        Bed whole(text, {}, false);
+        QVERIFY(gap(whole) > normal);
+    }
+
     void revealWaitsThenScrolls()
     {
         VirtualClock clock;

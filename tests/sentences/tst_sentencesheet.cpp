@@ -178,6 +178,36 @@ private Q_SLOTS:
         QCOMPARE(fake->count("GET", "/words"), loads);
     }
 
+    void theFocusStaysWithTheLearnerWhileSaving_data()
+    {
+        QTest::addColumn<bool>("succeeds");
+        QTest::addRow("saved: the ask field") << true;
+        QTest::addRow("failed: back on the button") << false;
+    }
+    void theFocusStaysWithTheLearnerWhileSaving()
+    {
+        QFETCH(bool, succeeds);
+        fake->on("POST", "/reader/add-word",
+                 succeeds ? Response::json(QJsonObject{{"data", QJsonObject{{"id", "w9"}, {"word", "ran"}, {"translation", "бежал"}}}}).withDelay(Millis(100))
+                          : Response::error(500, "boom").withDelay(Millis(100)));
+        open(sentenceTarget(kSentence, QStringLiteral("ran")));
+        // A question answered, so "Clear chat" is on screen behind the save button.
+        type(QStringLiteral("Why ran?"));
+        pressReturn();
+        QTRY_VERIFY(sheet->clearButton()->isVisible());
+
+        QWidget *window = sheet->window();
+        sheet->saveButton()->setFocus(Qt::TabFocusReason);
+        QCOMPARE(window->focusWidget(), sheet->saveButton());
+        QTest::keyClick(sheet->saveButton(), Qt::Key_Space);
+        QVERIFY(sheet->isSaving());
+        QCOMPARE(window->focusWidget(), sheet->askField());
+        QTRY_VERIFY(!sheet->isSaving());
+        QCOMPARE(sheet->inYourWordsLabel()->isVisible(), succeeds);
+        QCOMPARE(window->focusWidget(), succeeds ? static_cast<QWidget *>(sheet->askField()) : sheet->saveButton());
+        QVERIFY(window->focusWidget() != sheet->clearButton());
+    }
+
     void anAnswerArrivesAsTheLearnerWatches()
     {
         fake->handle("POST", "/reader/ask", [](const RecordedRequest &r) {

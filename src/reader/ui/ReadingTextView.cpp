@@ -15,6 +15,7 @@
 #include <QTextObjectInterface>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vesk::reader {
@@ -41,6 +42,7 @@ struct Style
 
 constexpr int kIconObjectType = QTextFormat::UserObject + 1;
 constexpr int kIconSizeProperty = QTextFormat::UserProperty + 1;
+constexpr int kCollapsedProperty = QTextFormat::UserProperty + 2;
 
 QFont readingFont(double fontSize)
 {
@@ -73,6 +75,28 @@ std::unique_ptr<QTextDocument> newDocument()
     document->setUndoRedoEnabled(false);
     document->setDocumentMargin(0);
     return document;
+}
+
+// With paragraphs spaced, a blank line between two paragraphs takes no room of its own: it
+// would add a line and a second spacing to the one gap. Its characters stay in the document,
+// so positions still agree with the built string.
+void collapseBlankLines(QTextDocument &document)
+{
+    QTextBlockFormat collapsed;
+    collapsed.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    collapsed.setTopMargin(0);
+    collapsed.setBottomMargin(0);
+    collapsed.setProperty(kCollapsedProperty, true);
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace() || c == QChar(0x200B); }))
+            QTextCursor(block).mergeBlockFormat(collapsed);
+    }
+}
+
+bool isCollapsed(const QTextBlock &block)
+{
+    return block.blockFormat().boolProperty(kCollapsedProperty);
 }
 
 } // namespace
@@ -203,6 +227,8 @@ void ReadingTextView::rebuildDocument()
         }
     }
     flush();
+    if (m_built.paragraphSpacing)
+        collapseBlankLines(*m_document);
     cursor.endEditBlock();
     m_document->documentLayout()->registerHandler(kIconObjectType, m_iconHandler);
     m_document->setTextWidth(width() > 0 ? width() : 320);
@@ -289,7 +315,7 @@ QList<QRectF> ReadingTextView::rangeRects(int from, int to) const
     const QAbstractTextDocumentLayout *layout = m_document->documentLayout();
     for (QTextBlock block = m_document->findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
         const QTextLayout *text = block.layout();
-        if (!text)
+        if (!text || isCollapsed(block))
             continue;
         const QPointF origin = layout->blockBoundingRect(block).topLeft();
         const int bp = block.position();

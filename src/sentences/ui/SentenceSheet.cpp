@@ -539,7 +539,18 @@ void SentenceSheet::copy(const QString &text)
 void SentenceSheet::setSaving(bool saving)
 {
     m_saving = saving;
+    // A busy button is disabled and would hand the focus to whatever comes next ("Clear chat");
+    // it waits in the ask field instead, and comes back if the button is offered again.
+    if (saving && m_save->window()->focusWidget() == m_save) {
+        m_field->setFocus(Qt::OtherFocusReason);
+        m_focusParked = true;
+    }
     m_save->setBusy(saving);
+    if (!saving && m_focusParked) {
+        m_focusParked = false;
+        if (m_save->isVisible() && m_field->window()->focusWidget() == m_field)
+            m_save->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void SentenceSheet::saveSelection()

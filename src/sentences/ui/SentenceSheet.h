@@ -142,6 +142,7 @@ private:
     SentenceChat *m_chat;
     bool m_saving = false;
     bool m_justSaved = false;
+    bool m_focusParked = false; // the save button's focus waits in the ask field while it is busy
     bool m_shownOnce = false;
 
     QScrollArea *m_scroll = nullptr;
