@@ -5,6 +5,7 @@
 #include "words/TranslationVariants.h"
 
 #include <QCoroFuture>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -172,26 +173,27 @@ bool WordsStore::contains(const QString &text) const
     return false;
 }
 
-QCoro::Task<> WordsStore::buildIndex()
+void WordsStore::buildIndex()
 {
     m_indexReady = false;
     m_index.clear();
-    if (m_indexBuilding)
-        co_return; // the build under way sees the words changed and builds again
-    m_indexBuilding = true;
-    QPointer<WordsStore> self(this);
-    for (;;) {
-        const quint64 version = m_wordsVersion;
-        QHash<QString, int> index = co_await QtConcurrent::run(indexOf, m_words);
-        if (!self)
-            co_return;
-        if (version == m_wordsVersion) {
-            m_index = std::move(index);
-            m_indexReady = true;
-            break;
+    if (m_indexBuild)
+        return; // the build under way sees the words changed and builds again
+    // A watcher the store owns, not a coroutine: a store that goes first leaves nothing waiting.
+    auto *build = new QFutureWatcher<QHash<QString, int>>(this);
+    m_indexBuild = build;
+    const quint64 version = m_wordsVersion;
+    connect(build, &QFutureWatcherBase::finished, this, [this, build, version] {
+        build->deleteLater();
+        m_indexBuild = nullptr;
+        if (version != m_wordsVersion) {
+            buildIndex();
+            return;
         }
-    }
-    m_indexBuilding = false;
+        m_index = build->result();
+        m_indexReady = true;
+    });
+    build->setFuture(QtConcurrent::run(indexOf, m_words));
 }
 
 void WordsStore::changed(WordsChange change)
@@ -378,7 +380,7 @@ void WordsStore::reset()
     ++m_wordsVersion;
     m_loadedBody.clear();
     m_index.clear();
-    if (!m_indexBuilding)
+    if (!m_indexBuild)
         m_indexReady = true; // of no words
     if (!m_words.isEmpty()) {
         m_words.clear();

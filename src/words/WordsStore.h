@@ -120,7 +120,7 @@ private:
     void setWords(QList<Word> words, std::optional<WordsChange> change);
     // Builds the contains() index of the current words off the GUI thread (again, when they
     // change meanwhile).
-    QCoro::Task<> buildIndex();
+    void buildIndex();
     // Puts `word` in place of the first word with `id`; false when there is none.
     bool replaceAt(const QString &id, const Word &word);
     void setIsLoading(bool value);
@@ -147,7 +147,7 @@ private:
     // contains() keys of every word, each with the number of words that give it.
     QHash<QString, int> m_index;
     bool m_indexReady = true;     // m_index is of the current words
-    bool m_indexBuilding = false;
+    QObject *m_indexBuild = nullptr; // the index build under way
     quint64 m_wordsVersion = 0;   // bumped by every change of m_words
     // The body the list was loaded from; emptied by any change made here.
     QByteArray m_loadedBody;
