@@ -24,31 +24,89 @@ set(VESK_PCH_HEADERS
   <QtWidgets/QScrollArea> <QtWidgets/QLineEdit>
   <QCoroTask>)
 
-# The target whose precompiled header the others reuse. It takes only the include folders of
-# the Qt modules it reads (not their definitions), so every library and test, with whatever Qt
-# modules it links, can use it.
+# The headers every test program reads on top of those: Qt Test's own core (not its GUI parts,
+# which depend on the Qt modules a test links) and networking. Not the application headers:
+# each defines qApp as its own class, which must stay the one the test's source includes.
+set(VESK_TEST_PCH_HEADERS ${VESK_PCH_HEADERS}
+  <QtCore/QDir> <QtCore/QFile> <QtCore/QTemporaryDir> <QtCore/QEventLoop>
+  <QtWidgets/QPushButton> <QtWidgets/QTextEdit>
+  <QtNetwork/QNetworkAccessManager> <QtNetwork/QNetworkReply> <QtNetwork/QTcpServer>
+  <QtNetwork/QTcpSocket>
+  <QtTest/qtestcase.h> <QtTest/qtestdata.h> <QtTest/qsignalspy.h>
+  <QCoroNetworkReply>)
+
+# vesk_add_pch(TARGET HEADERS ... MODULES ...): a target whose precompiled header the others
+# reuse. It takes only the include folders of the modules it reads (not their definitions), so
+# every library and test, with whatever Qt modules it links, can use it.
+function(vesk_add_pch target)
+  cmake_parse_arguments(ARG "" "" "HEADERS;MODULES" ${ARGN})
+  set(source ${CMAKE_BINARY_DIR}/${target}.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// Compiles a shared precompiled header.\n")
+  endif()
+  add_library(${target} OBJECT ${source})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
+  foreach(dep IN LISTS ARG_MODULES)
+    target_include_directories(${target} SYSTEM PRIVATE $<TARGET_PROPERTY:${dep},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
+  # Qt's own definition for optimised builds, which every user of Qt Core has.
+  target_compile_definitions(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>)
+  target_precompile_headers(${target} PRIVATE ${ARG_HEADERS})
+endfunction()
+
+# The precompiled headers of the libraries (vesk_pch) and of the test programs, benchmarks and
+# tools (vesk_test_pch).
 function(vesk_add_pch_target)
   if(NOT VESK_PCH)
     return()
   endif()
-  set(source ${CMAKE_BINARY_DIR}/vesk_pch.cpp)
-  if(NOT EXISTS ${source})
-    file(WRITE ${source} "// Compiles the shared precompiled header.\n")
-  endif()
-  add_library(vesk_pch OBJECT ${source})
-  set_target_properties(vesk_pch PROPERTIES POSITION_INDEPENDENT_CODE ON AUTOMOC OFF AUTORCC OFF AUTOUIC OFF)
-  foreach(dep Qt6::Core Qt6::Gui Qt6::Widgets QCoro6::Core)
-    target_include_directories(vesk_pch SYSTEM PRIVATE $<TARGET_PROPERTY:${dep},INTERFACE_INCLUDE_DIRECTORIES>)
-  endforeach()
-  # Qt's own definition for optimised builds, which every user of Qt Core has.
-  target_compile_definitions(vesk_pch PRIVATE $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG>)
-  target_precompile_headers(vesk_pch PRIVATE ${VESK_PCH_HEADERS})
+  vesk_add_pch(vesk_pch HEADERS ${VESK_PCH_HEADERS} MODULES Qt6::Core Qt6::Gui Qt6::Widgets QCoro6::Core)
+  vesk_add_pch(vesk_test_pch HEADERS ${VESK_TEST_PCH_HEADERS}
+    MODULES Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Test QCoro6::Core QCoro6::Network)
+  target_compile_options(vesk_test_pch PRIVATE ${VESK_TEST_COMPILE_OPTIONS})
 endfunction()
 
 function(vesk_use_pch target)
   if(VESK_PCH AND TARGET vesk_pch)
     target_precompile_headers(${target} REUSE_FROM vesk_pch)
   endif()
+endfunction()
+
+# Settings of the test programs and what only they use (the fake back end, the benchmarks, the
+# tools): $VESK_TEST_COMPILE_OPTIONS, and the test programs' precompiled header.
+function(vesk_test_target target)
+  target_compile_options(${target} PRIVATE ${VESK_TEST_COMPILE_OPTIONS})
+  if(NOT (VESK_PCH AND TARGET vesk_test_pch))
+    return()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vesk_test_pch)
+  # Qt Test's header reads these folders (for QFINDTESTDATA, which no test uses); left defined,
+  # they would differ from the precompiled header and make the compiler pass it over.
+  target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+  # A target that lists no header has its moc output in its own sources (or none): its
+  # collected moc file is empty and not worth loading the precompiled header for.
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(automoc AND NOT sources MATCHES "\\.h(;|$)")
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+      TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
+
+# vesk_test_target for every executable and library defined in DIR and the folders below it.
+function(vesk_test_targets_in dir)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY")
+      vesk_test_target(${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir IN LISTS subdirs)
+    vesk_test_targets_in(${subdir})
+  endforeach()
 endfunction()
 
 # vesk_add_library(NAME SOURCES ... [LIBS ...])
@@ -71,7 +129,7 @@ function(vesk_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE vesk_testservices Qt6::Test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-  vesk_use_pch(${name})
+  vesk_test_target(${name})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)

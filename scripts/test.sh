@@ -17,7 +17,7 @@ bash scripts/install-deps.sh
 if $sanitize; then
   export VESK_BUILD_DIR=${VESK_SANITIZE_BUILD_DIR:-build-sanitize}
   # The gallery, the benchmarks and the tools are not needed to run the suite.
-  export VESK_CMAKE_ARGS="-DVESK_SANITIZE=ON -DVESK_BUILD_BENCH=OFF -DVESK_BUILD_TOOLS=OFF"
+  export VESK_CMAKE_ARGS="${VESK_CMAKE_ARGS:-} -DVESK_SANITIZE=ON -DVESK_BUILD_BENCH=OFF -DVESK_BUILD_TOOLS=OFF"
   # Every report fails its test, leaks included (VESK_DETECT_LEAKS=0 leaves leak checking out).
   supp="$PWD/tests/sanitizer/lsan.supp"
   export ASAN_OPTIONS="halt_on_error=1:detect_leaks=${VESK_DETECT_LEAKS:-1}:detect_stack_use_after_return=0"

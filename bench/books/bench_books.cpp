@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QLinearGradient>
@@ -219,6 +220,14 @@ private:
     QList<Slow> m_slow;
 };
 
+// Runs the event loop as the program does (waiting for events, not polling for them).
+void runEventLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 QString loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
@@ -308,6 +317,33 @@ int main(int argc, char **argv)
     const bool listEvents = qEnvironmentVariableIsSet("VESK_BENCH_EVENTS");
     constexpr int kRuns = 3;
     constexpr double kStallTargetMs = 50;
+    // The floor: the same measure over the working view with nothing to do (the fox searching
+    // for three seconds). What a capture adds on top of it is the capture's.
+    {
+        BookWithPages book{"b1", "A Book", std::nullopt, {}};
+        auto *flow = books::ui::CaptureFlow::present(&host, book, services, &host, {});
+        fake.on("POST", "/books/upload", test::Response::data(QJsonObject{{"url", "u"}}).withDelay(test::Millis(3500)));
+        QImage blank(400, 300, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        flow->process(encodeImage(blank));
+        runEventLoopFor(300);
+        StallMeter meter;
+        meter.start();
+        runEventLoopFor(3000);
+        meter.stop();
+        std::printf("working view, nothing to do (3 s): longest GUI-thread stall %5.1f ms (%4.1f ms of it on the CPU, "
+                    "%4.1f ms waiting for one); busiest %4.1f ms on the CPU\n",
+                    meter.longest().wallMs, meter.longest().cpuMs, meter.longest().waitMs, meter.busiest().cpuMs);
+        if (flow->isProcessing()) {
+            QEventLoop loop;
+            QObject::connect(flow, &books::ui::CaptureFlow::processingChanged, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        fake.on("POST", "/books/upload", test::Response::data(QJsonObject{{"url", "u"}}));
+        ui::dismiss(flow);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     bool allDone = true;
     for (const Photo &photo : photos) {
         Stall worst;
@@ -316,7 +352,12 @@ int main(int argc, char **argv)
         for (int run = 0; run < kRuns; ++run) {
             BookWithPages book{"b1", "A Book", std::nullopt, {}};
             bool done = false;
-            auto *flow = books::ui::CaptureFlow::present(&host, book, services, &host, [&](const BookPage &) { done = true; });
+            QEventLoop loop;
+            auto *flow = books::ui::CaptureFlow::present(&host, book, services, &host, [&](const BookPage &) {
+                done = true;
+                loop.quit();
+            });
+            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
             StallMeter meter;
             QElapsedTimer total;
             total.start();
@@ -329,8 +370,8 @@ int main(int argc, char **argv)
                 dropped.setImageData(photo.image);
                 flow->processMimeData(&dropped);
             }
-            while (!done && total.elapsed() < 60000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            if (!done)
+                loop.exec();
             meter.stop();
             app.record(false);
             if (listEvents)
