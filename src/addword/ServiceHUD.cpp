@@ -5,6 +5,7 @@
 #include "ui/Paint.h"
 #include "ui/Spinner.h"
 #include "ui/Theme.h"
+#include "ui/Widgets.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -100,7 +101,7 @@ void StatusPanel::setStatus(StatusKind kind, const QString &text)
     const QString shown = metrics.horizontalAdvance(text) > maxText ? metrics.elidedText(text, Qt::ElideMiddle, maxText)
                                                                      : text;
     m_label->setText(shown);
-    setToolTip(shown == text ? QString() : text);
+    ui::setPlainToolTip(this, shown == text ? QString() : text);
     setWindowTitle(text);
     setAccessibleName(text);
     adjustSize();

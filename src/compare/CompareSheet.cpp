@@ -283,7 +283,7 @@ private:
         }
         setFont(font);
         setText(shown);
-        setToolTip(shown == m_full ? QString() : m_full);
+        ui::setPlainToolTip(this, shown == m_full ? QString() : m_full);
         m_fitting = false;
     }
 

@@ -6,8 +6,14 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextDocument>
 
 namespace vesk::ui {
+
+void setPlainToolTip(QWidget *widget, const QString &text)
+{
+    widget->setToolTip(text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
+}
 
 void followTheme(QObject *owner, std::function<void()> apply)
 {

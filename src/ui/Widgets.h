@@ -22,6 +22,9 @@ namespace vesk::ui {
 void followTheme(QObject *owner, std::function<void()> apply);
 // Fills `widget`'s background with a token colour, following the appearance.
 void fillBackground(QWidget *widget, ColorToken token);
+// Sets a tool tip that shows `text` literally. Tool tips read anything that looks like markup as
+// rich text, so text from the back end, the AI or the learner goes in escaped; empty clears it.
+void setPlainToolTip(QWidget *widget, const QString &text);
 // A plain-text label in a token colour, wrapping (the kit's themed label).
 QLabel *label(const QString &text, qreal pixelSize, QFont::Weight weight, ColorToken color,
               QWidget *parent = nullptr);

@@ -334,7 +334,7 @@ QWidget *WordCardView::buildHeader()
     auto *speakButton = new RoundIconButton(QStringLiteral("speaker.wave.3.fill"), 40, 18, row);
     speakButton->setColors(ColorToken::Fill, ColorToken::Accent);
     speakButton->setAccessibleName(m_in.chat.word);
-    speakButton->setToolTip(m_in.chat.word);
+    ui::setPlainToolTip(speakButton, m_in.chat.word);
     const QString word = m_in.chat.word;
     const auto language = m_in.chat.languageCode;
     connect(speakButton, &QAbstractButton::clicked, this, [this, word, language] { m_services.speak(word, language); });

@@ -2,6 +2,7 @@
 #include "core/time/Clock.h"
 #include "platform/Notifier.h"
 
+#include <QTextDocumentFragment>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -111,7 +112,7 @@ private Q_SLOTS:
         QVERIFY(panel->shownText().startsWith("Server error: "));
         QVERIFY(panel->shownText().endsWith(" (end)"));
         QVERIFY(panel->shownText().contains(QChar(0x2026)));
-        QCOMPARE(panel->toolTip(), message);
+        QCOMPARE(QTextDocumentFragment::fromHtml(panel->toolTip()).toPlainText(), message);
         QCOMPARE(panel->windowTitle(), message);
     }
 
