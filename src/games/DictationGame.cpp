@@ -60,8 +60,8 @@ void DictationGame::buildWord()
     const int n = int(m_rules->model().words().size());
     GamePage page = makeGamePage(true);
     auto *header = new QHBoxLayout;
-    m_position = positionLabel(page.page);
-    setPosition(m_position, m_rules->index() + 1, n);
+    m_position = ui::positionLabel(page.page);
+    ui::setPosition(m_position, m_rules->index() + 1, n);
     header->addWidget(m_position);
     header->addStretch(1);
     m_score = new ui::ScoreBadge(m_rules->score());

@@ -2,6 +2,7 @@
 
 #include "games/FlipCard.h"
 #include "games/GameParts.h"
+#include "ui/ProgressStrip.h"
 #include "ui/Buttons.h"
 #include "ui/Components.h"
 #include "ui/GameGate.h"
@@ -36,7 +37,7 @@ void FlashcardGame::build()
 {
     GamePage page = makeGamePage(false);
     auto *header = new QHBoxLayout;
-    m_position = positionLabel(page.page, 14, QStringLiteral("Card "));
+    m_position = ui::positionLabel(page.page, 14, QStringLiteral("Card "));
     header->addWidget(m_position);
     header->addStretch(1);
     m_streak = new ui::StreakCounter(0, page.page);
@@ -74,7 +75,7 @@ void FlashcardGame::refresh()
     if (!m_card)
         return;
     const int n = m_rules->cardCount();
-    setPosition(m_position, m_rules->cardNumber(), n, QStringLiteral("Card "));
+    ui::setPosition(m_position, m_rules->cardNumber(), n, QStringLiteral("Card "));
     m_streak->setStreak(m_rules->streak());
     m_known->setText(QStringLiteral("Known: %1 / %2").arg(m_rules->known()).arg(n));
     if (m_shownIndex != m_rules->index()) {

@@ -32,42 +32,6 @@ GamePage makeGamePage(bool scrolls)
     return {area, column};
 }
 
-QLabel *positionLabel(QWidget *parent, qreal pixelSize, const QString &prefix)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("position"));
-    label->setTextFormat(Qt::RichText);
-    label->setFont(ui::systemFont(pixelSize));
-    label->setProperty("prefix", prefix);
-    ui::followTheme(label, [label] {
-        if (label->property("count").isValid())
-            setPosition(label, label->property("position").toInt(), label->property("count").toInt(),
-                        label->property("prefix").toString());
-    });
-    return label;
-}
-
-void setPosition(QLabel *label, int position, int count, const QString &prefix)
-{
-    // Only numbers and fixed texts go into this rich text.
-    const QString secondary = ui::Theme::textSecondary().name();
-    const QString primary = ui::Theme::textPrimary().name();
-    QString html;
-    if (!prefix.isEmpty())
-        html += QStringLiteral("<span style=\"color:%1\">%2</span>").arg(secondary, prefix.toHtmlEscaped());
-    html += QStringLiteral("<b style=\"color:%1\">%2</b><span style=\"color:%3\"> / %4</span>")
-                .arg(primary)
-                .arg(position)
-                .arg(secondary)
-                .arg(count);
-    label->setText(html);
-    label->setAccessibleName(prefix + QString::number(position) + QStringLiteral(" / ") + QString::number(count));
-    label->setProperty("plainText", label->accessibleName());
-    label->setProperty("position", position);
-    label->setProperty("count", count);
-    label->setProperty("prefix", prefix);
-}
-
 QLabel *captionLabel(const QString &text, QWidget *parent)
 {
     QLabel *label = ui::themedLabel(text, GameStyle::captionSize, QFont::Bold, ui::ColorToken::TextSecondary, parent);

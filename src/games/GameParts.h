@@ -38,10 +38,6 @@ struct GamePage
 };
 GamePage makeGamePage(bool scrolls);
 
-// "3 / 10": the position in bold primary text, the count in secondary text.
-QLabel *positionLabel(QWidget *parent, qreal pixelSize = 14, const QString &prefix = {});
-void setPosition(QLabel *label, int position, int count, const QString &prefix = {});
-
 // The spaced capital caption above a question ("WHAT'S THE TRANSLATION?").
 QLabel *captionLabel(const QString &text, QWidget *parent);
 

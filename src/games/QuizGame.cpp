@@ -58,8 +58,8 @@ void QuizGame::buildQuestion()
     GamePage page = makeGamePage(true);
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    m_position = positionLabel(page.page);
-    setPosition(m_position, m_rules->index() + 1, n);
+    m_position = ui::positionLabel(page.page);
+    ui::setPosition(m_position, m_rules->index() + 1, n);
     header->addWidget(m_position);
     header->addStretch(1);
     m_streak = new ui::StreakCounter(m_rules->streak());

@@ -2,6 +2,7 @@
 
 #include "games/Delay.h"
 #include "games/GameParts.h"
+#include "ui/ProgressStrip.h"
 #include "ui/Components.h"
 #include "ui/FlowLayout.h"
 #include "ui/GameGate.h"
@@ -129,8 +130,8 @@ void TapWordGame::buildRound()
     const Question &q = m_rules->questions().at(m_rules->index());
     GamePage page = makeGamePage(false);
     auto *header = new QHBoxLayout;
-    m_position = positionLabel(page.page);
-    setPosition(m_position, m_rules->index() + 1, m_rules->questionCount());
+    m_position = ui::positionLabel(page.page);
+    ui::setPosition(m_position, m_rules->index() + 1, m_rules->questionCount());
     header->addWidget(m_position);
     header->addStretch(1);
     m_streak = new ui::StreakCounter(m_rules->streak());

@@ -1,6 +1,7 @@
 #include "games/WordGuessGame.h"
 
 #include "games/GameParts.h"
+#include "ui/ProgressStrip.h"
 #include "ui/AnimationClock.h"
 #include "ui/Buttons.h"
 #include "ui/Components.h"
@@ -266,7 +267,7 @@ void WordGuessGame::buildBoard()
     page.column->setSpacing(14);
     page.column->setContentsMargins(GameStyle::padX, GameStyle::padTop, GameStyle::padX, 12);
     auto *header = new QHBoxLayout;
-    m_position = positionLabel(page.page);
+    m_position = ui::positionLabel(page.page);
     header->addWidget(m_position);
     header->addStretch(1);
     m_score = new ui::ScoreBadge(0);
@@ -354,7 +355,7 @@ void WordGuessGame::refresh()
         return;
     const GameWord &w = m_rules->currentWord();
     const int n = int(m_rules->pool().size());
-    setPosition(m_position, m_rules->index() + 1, n);
+    ui::setPosition(m_position, m_rules->index() + 1, n);
     m_score->setScore(m_rules->score());
     if (m_shownIndex != m_rules->index()) {
         m_shownIndex = m_rules->index();

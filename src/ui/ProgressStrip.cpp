@@ -3,6 +3,10 @@
 #include "ui/AnimationClock.h"
 #include "ui/Spring.h"
 
+#include "ui/Theme.h"
+#include "ui/Widgets.h"
+
+#include <QLabel>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -76,6 +80,41 @@ void ProgressStrip::paintEvent(QPaintEvent *)
         bar.setWidth(std::max(track.width() * shown, 0.0));
         fillCapsule(p, bar, m_color.resolve());
     }
+}
+
+QLabel *positionLabel(QWidget *parent, qreal pixelSize, const QString &prefix)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("position"));
+    label->setTextFormat(Qt::RichText);
+    label->setFont(systemFont(pixelSize));
+    label->setProperty("prefix", prefix);
+    followTheme(label, [label] {
+        if (label->property("count").isValid())
+            setPosition(label, label->property("position").toInt(), label->property("count").toInt(),
+                        label->property("prefix").toString());
+    });
+    return label;
+}
+
+void setPosition(QLabel *label, int position, int count, const QString &prefix)
+{
+    const QString secondary = Theme::textSecondary().name();
+    const QString primary = Theme::textPrimary().name();
+    QString html;
+    if (!prefix.isEmpty())
+        html += QStringLiteral("<span style=\"color:%1\">%2</span>").arg(secondary, prefix.toHtmlEscaped());
+    html += QStringLiteral("<b style=\"color:%1\">%2</b><span style=\"color:%3\"> / %4</span>")
+                .arg(primary)
+                .arg(position)
+                .arg(secondary)
+                .arg(count);
+    label->setText(html);
+    label->setAccessibleName(prefix + QString::number(position) + QStringLiteral(" / ") + QString::number(count));
+    label->setProperty("plainText", label->accessibleName());
+    label->setProperty("position", position);
+    label->setProperty("count", count);
+    label->setProperty("prefix", prefix);
 }
 
 } // namespace vesk::ui

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
 class QVariantAnimation;
 
 // A thin progress bar (6 px high, as wide as its space): a track in Theme.fill and a bar in a
@@ -41,5 +42,11 @@ private:
     ThemeColor m_color;
     QPointer<QVariantAnimation> m_animation;
 };
+
+// "3 / 10": a position in a run, in bold primary text, and the count in secondary text, after an
+// optional prefix. Only numbers and the escaped prefix go into the label's rich text; it follows
+// the appearance.
+QLabel *positionLabel(QWidget *parent, qreal pixelSize = 14, const QString &prefix = {});
+void setPosition(QLabel *label, int position, int count, const QString &prefix = {});
 
 } // namespace vesk::ui

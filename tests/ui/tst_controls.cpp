@@ -3,11 +3,15 @@
 #include "ui/Components.h"
 #include "ui/GlassButton.h"
 #include "ui/PlaceholderScreen.h"
+#include "ui/ProgressStrip.h"
 #include "ui/Sheets.h"
 #include "ui/SmallViews.h"
 #include "ui/VQField.h"
+#include "ui/Widgets.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QTextDocumentFragment>
 #include <QClipboard>
 #include <QDir>
 #include <QPointer>
@@ -301,6 +305,31 @@ private Q_SLOTS:
         button.show();
         QTest::mouseClick(&button, Qt::LeftButton);
         QCOMPARE(clicks.size(), 1);
+    }
+
+    // Text from outside reaches tool tips and the position label literally, never as markup.
+    void outsideTextStaysLiteral_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("bold") << QStringLiteral("<b>x</b>");
+        QTest::newRow("image") << QStringLiteral("<img src=\"/etc/hostname\"> & more");
+        QTest::newRow("entity") << QStringLiteral("&amp; stays as typed");
+        QTest::newRow("plain") << QStringLiteral("plain words");
+    }
+
+    void outsideTextStaysLiteral()
+    {
+        QFETCH(QString, text);
+        QWidget widget;
+        setPlainToolTip(&widget, text);
+        QCOMPARE(QTextDocumentFragment::fromHtml(widget.toolTip()).toPlainText(), text);
+        setPlainToolTip(&widget, QString());
+        QVERIFY(widget.toolTip().isEmpty());
+
+        QLabel *position = positionLabel(&widget, 14, text + QLatin1Char(' '));
+        setPosition(position, 3, 10, text + QLatin1Char(' '));
+        QCOMPARE(QTextDocumentFragment::fromHtml(position->text()).toPlainText(), text + QStringLiteral(" 3 / 10"));
+        QCOMPARE(position->accessibleName(), text + QStringLiteral(" 3 / 10"));
     }
 
     // Every icon of the set fills its box the same way: the drawing's longer side spans about

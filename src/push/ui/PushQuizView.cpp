@@ -210,15 +210,9 @@ void PushQuizView::showRound()
                                SheetStyle::bottomPadding);
     column->setSpacing(SheetStyle::spacing);
     auto *headerRow = new QHBoxLayout;
-    m_header = new QLabel(content);
+    m_header = vesk::ui::positionLabel(content, 15);
     m_header->setObjectName(QStringLiteral("roundNumber"));
-    m_header->setTextFormat(Qt::RichText);
-    m_header->setText(QStringLiteral("<b style=\"color:%1\">%2</b><span style=\"color:%3\"> / %4</span>")
-                          .arg(Theme::textPrimary().name())
-                          .arg(model.index() + 1)
-                          .arg(Theme::textSecondary().name())
-                          .arg(count));
-    m_header->setFont(vesk::ui::systemFont(15));
+    vesk::ui::setPosition(m_header, model.index() + 1, count);
     headerRow->addWidget(m_header);
     headerRow->addStretch();
     m_score = new vesk::ui::ScoreBadge(model.score(), content);
