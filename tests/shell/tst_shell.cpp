@@ -33,7 +33,6 @@
 #include "sentences/SentenceCaches.h"
 #include "push/ui/PushQuizView.h"
 #include "shell/WindowContent.h"
-#include "ui/PlaceholderScreen.h"
 #include "games/GameScreen.h"
 #include "games/GamesView.h"
 #include "ui/AnimationClock.h"
@@ -76,14 +75,6 @@ AuthUser authUser()
     u.email = "ana@example.com";
     u.onboardingCompleted = true;
     return u;
-}
-
-QString placeholderTitle(QWidget *screen)
-{
-    auto *p = qobject_cast<ui::PlaceholderScreen *>(screen);
-    if (!p && screen)
-        p = screen->findChild<ui::PlaceholderScreen *>();
-    return p ? p->title() : QString();
 }
 
 } // namespace
