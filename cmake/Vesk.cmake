@@ -166,7 +166,10 @@ function(vesk_add_module name)
     PREFIX "" OUTPUT_NAME vesk-${name}
     LIBRARY_OUTPUT_DIRECTORY ${VESK_MODULE_BUILD_DIR}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  # Everything it uses comes from its own libraries, nothing from the program that loads it.
+  if(NOT VESK_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
   install(TARGETS ${target} LIBRARY DESTINATION ${VESK_MODULE_INSTALL_DIR})
   set_property(GLOBAL APPEND PROPERTY VESK_MODULES ${target})
 endfunction()

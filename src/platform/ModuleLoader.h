@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // Parts of the program that the first window does not need, kept in modules of their own
-// ("vesk-<part>.so") and loaded the first time they are used: the program starts without
+// ("vesk-<name>.so") and loaded the first time they are used: the program starts without
 // mapping and relocating their libraries. A module is looked for in a list of folders, the
 // first that holds it wins; a missing or broken module is an error the caller reports, never
 // a crash.

@@ -137,7 +137,7 @@ private Q_SLOTS:
         QCOMPARE(again->stack()->depth(), 1);
     }
 
-    // The web engine is no part of the start: it comes with the web view module the first time
+    // The web engine does not load with the program: it comes with the web view module the first time
     // a demonstration shows, and the page loads.
     void tutorialLoadsItsDemonstration()
     {
