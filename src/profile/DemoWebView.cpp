@@ -109,6 +109,7 @@ void DemoWebView::create()
         m_notice->setWordWrap(true);
         m_notice->setAlignment(Qt::AlignCenter);
         layout()->addWidget(m_notice);
+        m_notice->show(); // made while this view is being shown
         return;
     }
     DemoPageSetup setup;
@@ -124,6 +125,7 @@ void DemoWebView::create()
     };
     m_view = module->createView(setup, this);
     layout()->addWidget(m_view);
+    m_view->show();
     connect(&ui::Theme::instance(), &ui::Theme::appearanceChanged, this,
             [this, setDark = module->setDark] {
                 if (m_view)

@@ -1,5 +1,5 @@
 #include "profile/DemoWebView.h"
-#include "TestModules.h"
+#include "support/TestModules.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
