@@ -273,10 +273,14 @@ private Q_SLOTS:
             QVERIFY(heights.size() >= 3);
         };
         check();
+        // A list scrolled down is laid out whole at a change: it stays where it was.
+        const int scrolled = list_->verticalScrollBar()->value();
         list.prepend(wordJson("new", {{"translation", longText}}));
         fake->on("GET", "/words", Response::data(list));
         QTest::keyClick(list_, Qt::Key_F5);
         QTRY_COMPARE(rows(), 301);
+        QCoreApplication::processEvents();
+        QCOMPARE(list_->verticalScrollBar()->value(), scrolled);
         check();
     }
 
