@@ -9,6 +9,7 @@
 #include "core/image/ImagePreparation.h"
 #include "core/text/Text.h"
 #include "core/time/Clock.h"
+#include "platform/BackgroundWork.h"
 #include "ui/Buttons.h"
 #include "ui/Sheets.h"
 #include "ui/Theme.h"
@@ -349,7 +350,7 @@ QCoro::Task<> CaptureFlow::fetchAndRun(std::function<std::optional<QByteArray>()
 {
     setProcessing(true); // a second pick waits for this one
     QPointer<CaptureFlow> self(this);
-    QFuture<std::optional<QByteArray>> fetching = QtConcurrent::run(std::move(fetch));
+    QFuture<std::optional<QByteArray>> fetching = platform::runInBackground(std::move(fetch));
     const std::optional<QByteArray> bytes = co_await fetching;
     if (!self)
         co_return;
@@ -384,7 +385,8 @@ QCoro::Task<> CaptureFlow::run(QByteArray bytes)
             self->setProcessing(false);
     };
 
-    QFuture<std::optional<image::PreparedImage>> preparing = QtConcurrent::run(image::preparePagePhoto, bytes);
+    QFuture<std::optional<image::PreparedImage>> preparing =
+        platform::runInBackground([bytes] { return image::preparePagePhoto(bytes); });
     const std::optional<image::PreparedImage> prepared = co_await preparing;
     bytes = {};
     if (!prepared) {
