@@ -329,7 +329,7 @@ public:
         const double cpu = threadCpuMs();
         const QString what = QString(m_depth * 2, QLatin1Char(' ')) + QString::fromLatin1(receiver->metaObject()->className())
                              + QStringLiteral(" ") + receiver->objectName() + QStringLiteral(", event type ")
-                             + QString::number(event->type());
+                             + QString::number(event->type()) + timerOwner(receiver);
         ++m_depth;
         const bool handled = QApplication::notify(receiver, event);
         --m_depth;
@@ -340,6 +340,17 @@ public:
     }
 
     void record(bool on) { m_recording = on; }
+
+    // Whose a timer is: its interval and its parent's class.
+    static QString timerOwner(QObject *receiver)
+    {
+        const auto *timer = qobject_cast<QTimer *>(receiver);
+        if (!timer)
+            return {};
+        return QStringLiteral(" (every %1 ms, of %2)")
+            .arg(timer->interval())
+            .arg(timer->parent() ? QString::fromLatin1(timer->parent()->metaObject()->className()) : QStringLiteral("nothing"));
+    }
     QList<Slow> takeSlow() { return std::exchange(m_slow, {}); }
 
 private:

@@ -385,10 +385,15 @@ QCoro::Task<> CaptureFlow::run(QByteArray bytes)
             self->setProcessing(false);
     };
 
+    // The photo's bytes (tens of MB for a PNG) go to the worker, which lets go of them there:
+    // unmapping a large buffer on the GUI thread holds it up.
     QFuture<std::optional<image::PreparedImage>> preparing =
-        platform::runInBackground([bytes] { return image::preparePagePhoto(bytes); });
+        platform::runInBackground([bytes = std::move(bytes)]() mutable {
+            std::optional<image::PreparedImage> prepared = image::preparePagePhoto(bytes);
+            bytes = {};
+            return prepared;
+        });
     const std::optional<image::PreparedImage> prepared = co_await preparing;
-    bytes = {};
     if (!prepared) {
         fail(kUnusablePhoto);
         co_return;
