@@ -359,6 +359,27 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(fake->openEventStreams(), 0, 5000);
     }
 
+    // A window opened again whose session check is rejected signs the learner out once.
+    void aSessionRejectedInALaterWindowResetsOnce()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        fake->on("GET", "/words", Response::data(wordsJson(3)));
+        makeApp();
+        storeToken();
+        openAndStart();
+        QTRY_VERIFY_WITH_TIMEOUT(app->words().loaded(), 5000);
+        app->window()->close();
+        QTRY_VERIFY(!app->window());
+
+        fake->on("GET", "/auth/me", Response::error(401, "no"));
+        fake->on("POST", "/auth/refresh-token", Response::error(401, "no"));
+        openAndStart();
+        QTRY_COMPARE_WITH_TIMEOUT(root()->page(), RootView::Page::AuthFlow, 5000);
+        QTest::qWait(100);
+        QCOMPARE(app->resetLog(), (QStringList{"words.reset", "books.reset"}));
+        QVERIFY(app->words().words().isEmpty());
+    }
+
     void closingTheWindowClosesTheStreamAndOpenRunsStartUpAgain()
     {
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));

@@ -241,8 +241,9 @@ private Q_SLOTS:
         QTRY_COMPARE(height(1), twoLines);
     }
 
-    // The first layout keeps heights by place: scrolled to the end, every row still has the
-    // height of its own word, and after a change that moves every word down one place too.
+    // The first layout of a big list (a screenful first, the rest on later turns) keeps heights
+    // by place: scrolled to the end, every row has the height of its own word, and after a
+    // change that moves every word down one place too.
     void everyRowKeepsItsHeightAcrossTheListAndAChange()
     {
         const QString longText = QString("a rather long translation ").repeated(6);
@@ -259,7 +260,9 @@ private Q_SLOTS:
         QListView *list_ = view->list();
         const WordRow fresh;
         auto check = [&] {
-            QCoreApplication::processEvents();
+            QTRY_VERIFY(!list_->visualRect(view->model().index(rows() - 1, 0)).isEmpty());
+            list_->scrollToBottom();
+            QVERIFY(list_->verticalScrollBar()->value() > 0);
             const int width = list_->viewport()->width();
             QSet<int> heights;
             for (int row = 0; row < rows(); ++row) {
@@ -269,12 +272,15 @@ private Q_SLOTS:
             }
             QVERIFY(heights.size() >= 3);
         };
-        list_->scrollToBottom();
         check();
+        // A list scrolled down is laid out whole at a change: it stays where it was.
+        const int scrolled = list_->verticalScrollBar()->value();
         list.prepend(wordJson("new", {{"translation", longText}}));
         fake->on("GET", "/words", Response::data(list));
         QTest::keyClick(list_, Qt::Key_F5);
         QTRY_COMPARE(rows(), 301);
+        QCoreApplication::processEvents();
+        QCOMPARE(list_->verticalScrollBar()->value(), scrolled);
         check();
     }
 
