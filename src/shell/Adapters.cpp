@@ -95,6 +95,16 @@ void WordsReset::reset()
     sentences::forgetSentenceChatsAndTranslations();
 }
 
+QCoro::Task<bool> WordsReset::preload()
+{
+    QPointer<WordsStore> store(&m_store);
+    const std::optional<QString> token = co_await APIClient::shared().vault().accessToken();
+    if (!token || !store)
+        co_return false;
+    store->load(false);
+    co_return true;
+}
+
 void BooksReset::reset()
 {
     if (m_log)
@@ -289,8 +299,12 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
             view->push(*route);
         return view;
     }
-    case Screen::Tutorials:
-        return new profile::TutorialsSheet({}, profile::Tutorial::allTutorials(), parent);
+    case Screen::Tutorials: {
+        profile::TutorialServices services;
+        if (m_context.modules)
+            services.modules = *m_context.modules;
+        return new profile::TutorialsSheet(std::move(services), profile::Tutorial::allTutorials(), parent);
+    }
     case Screen::Training: {
         // The session screen in the full-size sheet; it closes the sheet through `dismiss`.
         training::ui::TrainingView::Services services;

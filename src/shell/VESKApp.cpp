@@ -129,6 +129,7 @@ AppContext VESKApp::context() const
     c.speaker = m_speaker.get();
     c.feedback = m_feedback.get();
     c.textRecognizer = m_textRecognizer.get();
+    c.modules = &m_options.parts.modules;
     return c;
 }
 
@@ -350,6 +351,9 @@ void VESKApp::openWindow()
         m_window->activateWindow();
         return;
     }
+    // The word list of a stored session is on its way while the window is built (its start-up
+    // finds the load under way).
+    m_wordsPort->preload();
     auto *window = new MainWindow(services());
     m_window = window;
     window->show();
