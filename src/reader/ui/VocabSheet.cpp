@@ -206,12 +206,12 @@ VocabRow::VocabRow(const BookVocabItem &item, QWidget *parent)
 
     const ThemeColor accent = isFalseFriend() ? ColorToken::Warning : ColorToken::Accent;
     // The heading (mark, term, kind) wraps before the add button when the panel is too narrow
-    // for one line, as with a long term or a longer language. Each piece sits centred in a box
+    // for one line, as with a long term or a longer language. Each of them sits centred in a box
     // as high as the add button, so that on one line they all share its middle.
     m_add = new AddButton(this);
     connect(m_add, &QAbstractButton::clicked, this, &VocabRow::addClicked);
     auto *heading = new vesk::ui::FlowLayout(6);
-    QList<QWidget *> pieces;
+    QList<QWidget *> headingWidgets;
     if (isFalseFriend()) {
         auto *warn = new QLabel(this);
         warn->setObjectName(QStringLiteral("falseFriendMark"));
@@ -220,23 +220,23 @@ VocabRow::VocabRow(const BookVocabItem &item, QWidget *parent)
             warn->setPixmap(vesk::ui::icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), vesk::ui::Theme::warning(),
                                                     13, warn->devicePixelRatioF()));
         });
-        pieces.append(warn);
+        headingWidgets.append(warn);
     }
     auto *term = colouredLabel(item.term, textFont(15.5, QFont::Black), ColorToken::TextPrimary, this);
     term->setObjectName(QStringLiteral("vocabTerm"));
     term->setWordWrap(false);
-    pieces.append(term);
+    headingWidgets.append(term);
     auto *pill = new vesk::ui::Pill(categoryLabel(item.category.value).toUpper(), accent, this);
     pill->setObjectName(QStringLiteral("vocabCategory"));
-    pieces.append(pill);
+    headingWidgets.append(pill);
     int lineHeight = m_add->sizeHint().height();
-    for (QWidget *piece : std::as_const(pieces))
-        lineHeight = std::max(lineHeight, piece->sizeHint().height());
-    for (QWidget *piece : std::as_const(pieces)) {
+    for (QWidget *w : std::as_const(headingWidgets))
+        lineHeight = std::max(lineHeight, w->sizeHint().height());
+    for (QWidget *w : std::as_const(headingWidgets)) {
         auto *box = new QWidget(this);
         auto *boxRow = new QHBoxLayout(box);
         boxRow->setContentsMargins(0, 0, 0, 0);
-        boxRow->addWidget(piece, 0, Qt::AlignVCenter);
+        boxRow->addWidget(w, 0, Qt::AlignVCenter);
         box->setFixedHeight(lineHeight);
         heading->addWidget(box);
     }
