@@ -8,6 +8,7 @@
 #include "FakeBackend.h"
 #include "ImageBytes.h"
 #include "MemorySecretStore.h"
+#include "TestModules.h"
 
 #include "books/BooksStore.h"
 #include "books/TextRecognition.h"
@@ -399,7 +400,7 @@ int main(int argc, char **argv)
     Localization texts;
     texts.setCurrentLang(AppLang::en);
     Localization::setShared(&texts);
-    platform::TesseractRecognizer engine;
+    platform::TesseractRecognizer engine(test::builtModules());
     if (!engine.isAvailable()) {
         std::printf("no Tesseract language data\n");
         return 1;
