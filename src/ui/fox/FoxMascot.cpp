@@ -266,15 +266,20 @@ void FoxMascot::checkSeen()
         park();
     } else if (seen && m_parked) {
         m_parked = false;
-        for (const QPointer<QWidget> &sheet : std::as_const(m_watchedSheets)) {
-            if (sheet) {
-                sheet->removeEventFilter(this);
-                disconnect(sheet, nullptr, this, nullptr);
-            }
-        }
-        m_watchedSheets.clear();
+        unwatchSheets();
         updateRate();
     }
+}
+
+void FoxMascot::unwatchSheets()
+{
+    for (const QPointer<QWidget> &sheet : std::as_const(m_watchedSheets)) {
+        if (sheet) {
+            sheet->removeEventFilter(this);
+            disconnect(sheet, nullptr, this, nullptr);
+        }
+    }
+    m_watchedSheets.clear();
 }
 
 void FoxMascot::watchWindow(bool on)
@@ -285,13 +290,7 @@ void FoxMascot::watchWindow(bool on)
             handle->removeEventFilter(this);
         m_watchedWindow = nullptr;
     }
-    for (const QPointer<QWidget> &sheet : std::as_const(m_watchedSheets)) {
-        if (sheet) {
-            sheet->removeEventFilter(this);
-            disconnect(sheet, nullptr, this, nullptr);
-        }
-    }
-    m_watchedSheets.clear();
+    unwatchSheets();
     if (!on)
         return;
     QWidget *top = window();

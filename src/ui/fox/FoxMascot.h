@@ -89,6 +89,7 @@ private:
     void park();
     void checkSeen();
     void watchWindow(bool on);
+    void unwatchSheets();
     void startGreeting();
     void stopGreeting();
     void greetingEnded(quint64 generation);
