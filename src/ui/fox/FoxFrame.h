@@ -12,12 +12,13 @@ namespace vesk::ui {
 
 // What a fox shows, layer by layer, in device pixels of its square: enough to tell whether a
 // new pose would change the picture visibly, and where. A layer changes visibly when it
-// appears or goes, when any point of its ink moves by half a device pixel or more, or when its
-// opacity changes by a level of colour or more; anything less is left as it is on screen.
+// appears or goes, when any point of its ink moves by three quarters of a device pixel or more
+// (still less than a pixel: the motion stays smooth), or when its opacity changes by a level of
+// colour or more; anything less is left as it is on screen.
 class FoxFrame
 {
 public:
-    static constexpr double kVisibleMove = 0.5;          // device pixels
+    static constexpr double kVisibleMove = 0.75;         // device pixels
     static constexpr double kVisibleOpacity = 1.0 / 255; // one level of colour
     // Once a frame is drawn anyway, layers that moved this far along come with it, so that the
     // layers in motion keep in step and the next frame comes later.
