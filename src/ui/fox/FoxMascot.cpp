@@ -198,6 +198,7 @@ void FoxMascot::showEvent(QShowEvent *event)
         m_parked = false;
         watchWindow(true);
         updateRate();
+        redrawAll(); // the pose of now, not the one it left off with
     }
     // After the first frame, which shows the mood; the wave then blends in.
     QMetaObject::invokeMethod(this, [this] {
@@ -268,6 +269,7 @@ void FoxMascot::checkSeen()
         m_parked = false;
         unwatchSheets();
         updateRate();
+        redrawAll();
     }
 }
 
