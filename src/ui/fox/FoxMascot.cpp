@@ -7,10 +7,13 @@
 #include "ui/fox/FoxLayers.h"
 
 #include <QCoroTask>
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QWindow>
+
+#include <cmath>
 
 namespace vesk::ui {
 
@@ -40,6 +43,13 @@ FoxMascot::FoxMascot(FoxMood mood, int size, bool greets, QWidget *parent)
     connect(&clock, &AnimationClock::tick, this, &FoxMascot::onTick);
     connect(&clock, &AnimationClock::reduceMotionChanged, this, [this] { redrawAll(); });
     connect(&Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    // The artwork for this size is rendered off the GUI thread while the fox waits to be shown.
+    FoxArt::shared().prepare(pixelSide(qApp->devicePixelRatio()));
+}
+
+int FoxMascot::pixelSide(qreal devicePixelRatio) const
+{
+    return int(std::lround(m_side * devicePixelRatio));
 }
 
 FoxMascot::~FoxMascot()
@@ -101,7 +111,7 @@ int FoxMascot::rate() const
 
 int FoxMascot::pixelSide() const
 {
-    return int(std::lround(m_side * devicePixelRatioF()));
+    return pixelSide(devicePixelRatioF());
 }
 
 FoxArt &FoxMascot::art() const
@@ -193,6 +203,7 @@ void FoxMascot::paintEvent(QPaintEvent *event)
 void FoxMascot::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    art().prepare(pixelSide());
     if (!m_animating) {
         m_animating = true;
         m_parked = false;

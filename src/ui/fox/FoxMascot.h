@@ -83,7 +83,9 @@ private:
     void frame(double time);
     // Forgets what is on screen: the next paint draws the whole fox afresh.
     void redrawAll();
+    // The fox's side in device pixels, as its artwork is cached: on its screen now, or at a ratio.
     int pixelSide() const;
+    int pixelSide(qreal devicePixelRatio) const;
     FoxArt &art() const;
     // Leaves the clock while nobody sees the fox; comes back once someone may.
     void park();
