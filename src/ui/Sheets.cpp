@@ -480,10 +480,15 @@ void ScreenFrame::resizeEvent(QResizeEvent *)
     m_screen->setGeometry((width() - w) / 2, 0, w, height());
 }
 
+QColor ScreenFrame::paintedBackground(const QRect &) const
+{
+    return Theme::background();
+}
+
 void ScreenFrame::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Theme::background());
+    p.fillRect(rect(), paintedBackground(rect()));
 }
 
 // ---- NavStack ----

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/PaintedBackground.h"
 #include "ui/Paint.h"
 
 #include <QAbstractButton>
@@ -143,7 +144,7 @@ public:
 
 // Theme.background over the whole area, with the screen centred at most `maxWidth` wide and at
 // full height.
-class ScreenFrame : public QWidget
+class ScreenFrame : public QWidget, public PaintedBackground
 {
     Q_OBJECT
 public:
@@ -151,6 +152,7 @@ public:
     QWidget *screen() const { return m_screen; }
     int maxWidth() const { return m_maxWidth; }
     QSize sizeHint() const override;
+    QColor paintedBackground(const QRect &) const override;
 
 protected:
     void resizeEvent(QResizeEvent *) override;

@@ -22,7 +22,7 @@ using vesk::ui::ColorToken;
 using vesk::ui::Theme;
 
 TrainingView::TrainingView(Services services, QWidget *parent)
-    : ThemedWidget(parent)
+    : TrainingBackground(parent)
     , m_services(std::move(services))
     , m_session(new TrainingSession(m_services.session, this))
     , m_pause(new PauseOverlay(this))
@@ -67,7 +67,7 @@ TrainingView::~TrainingView()
 
 void TrainingView::showEvent(QShowEvent *event)
 {
-    ThemedWidget::showEvent(event);
+    TrainingBackground::showEvent(event);
     // The session starts once, however often the screen is shown.
     if (!m_session->hasStarted())
         m_session->start();
@@ -79,20 +79,24 @@ void TrainingView::keyPressEvent(QKeyEvent *event)
         m_session->close();
         return;
     }
-    ThemedWidget::keyPressEvent(event);
+    TrainingBackground::keyPressEvent(event);
 }
 
 void TrainingView::resizeEvent(QResizeEvent *event)
 {
-    ThemedWidget::resizeEvent(event);
+    TrainingBackground::resizeEvent(event);
     m_pause->setGeometry(rect());
 }
 
-void TrainingView::paintEvent(QPaintEvent *)
+QColor TrainingBackground::paintedBackground(const QRect &) const
+{
+    return vesk::ui::layered({Theme::background(), vesk::ui::withAlpha(Theme::accent(), 0.04)});
+}
+
+void TrainingBackground::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Theme::background());
-    p.fillRect(rect(), vesk::ui::withAlpha(Theme::accent(), 0.04));
+    p.fillRect(rect(), paintedBackground(rect()));
 }
 
 void TrainingView::showContent(QWidget *content)

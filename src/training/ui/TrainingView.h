@@ -3,6 +3,7 @@
 #include "training/TrainingSession.h"
 #include "training/ui/StepBlocks.h"
 #include "ui/Paint.h"
+#include "ui/PaintedBackground.h"
 
 #include <QPointer>
 
@@ -24,7 +25,19 @@ class RecallStepView;
 class SessionCompleteView;
 class TrainingTopBar;
 
-class TrainingView : public vesk::ui::ThemedWidget
+// The training screen's background: the window colour under a faint wash of the accent.
+class TrainingBackground : public vesk::ui::ThemedWidget, public vesk::ui::PaintedBackground
+{
+    Q_OBJECT
+public:
+    explicit TrainingBackground(QWidget *parent = nullptr) : ThemedWidget(parent) {}
+    QColor paintedBackground(const QRect &) const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
+class TrainingView : public TrainingBackground
 {
     Q_OBJECT
 public:
@@ -51,7 +64,6 @@ protected:
     void showEvent(QShowEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
     void resizeEvent(QResizeEvent *) override;
-    void paintEvent(QPaintEvent *) override;
 
 private:
     void refresh();

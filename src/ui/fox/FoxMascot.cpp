@@ -2,6 +2,7 @@
 
 #include "core/time/Clock.h"
 #include "ui/AnimationClock.h"
+#include "ui/PaintedBackground.h"
 #include "ui/Sheets.h"
 #include "ui/Theme.h"
 #include "ui/fox/FoxLayers.h"
@@ -78,18 +79,24 @@ void FoxMascot::setArt(FoxArt *art)
 void FoxMascot::setBackdrop(const QColor &color)
 {
     m_backdrop = color;
+    followBackdrop();
     update();
 }
 
 QColor FoxMascot::backdrop() const
 {
-    if (m_backdrop.isValid())
-        return m_backdrop;
-    for (const QWidget *w = parentWidget(); w; w = w->parentWidget()) {
-        if (w->autoFillBackground())
-            return w->palette().color(w->backgroundRole());
-    }
-    return Theme::background();
+    return m_backdrop.isValid() ? m_backdrop : colourBeneath(this);
+}
+
+bool FoxMascot::followBackdrop()
+{
+    // On one known colour the fox paints its whole square and nothing beneath repaints with it;
+    // on anything else (a gradient, an image) it lets what is beneath show through its square.
+    const bool opaque = backdrop().isValid();
+    if (opaque == testAttribute(Qt::WA_OpaquePaintEvent))
+        return false;
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    return true;
 }
 
 bool FoxMascot::isOnScreen() const
@@ -189,8 +196,13 @@ FoxPose FoxMascot::currentPose()
 
 void FoxMascot::paintEvent(QPaintEvent *event)
 {
+    if (followBackdrop()) {
+        redrawAll(); // what is beneath paints again before the fox does
+        return;
+    }
     QPainter painter(this);
-    painter.fillRect(event->rect(), backdrop());
+    if (const QColor colour = backdrop(); colour.isValid())
+        painter.fillRect(event->rect(), colour);
     const bool whole = event->rect().contains(rect());
     if (m_shown.isEmpty() || m_shown.pixelSide() != pixelSide()) {
         m_shown = FoxFrame(foxPlacements(currentPose()), pixelSide(), art());
@@ -203,6 +215,7 @@ void FoxMascot::paintEvent(QPaintEvent *event)
 void FoxMascot::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    followBackdrop();
     art().prepare(pixelSide());
     if (!m_animating) {
         m_animating = true;

@@ -20,7 +20,7 @@ class FoxArt;
 // it stands still in the first pose of its mood. Decoration only: hidden from accessibility.
 //
 // The fox paints its square opaque, over its backdrop colour, so that nothing beneath it
-// repaints at each frame. It follows the clock only while someone can see it (the window shown,
+// repaints at each frame (translucent where the backdrop is no single colour). It follows the clock only while someone can see it (the window shown,
 // not minimised, not under a sheet): otherwise it leaves the clock and comes back when the
 // window or the sheet changes. The idle pose moves slowly and is looked at 30 times a second,
 // every other mood at the clock's full rate; a frame is drawn only when some layer moved
@@ -51,8 +51,9 @@ public:
     // Another set of images (tests); the program's own when null.
     void setArt(FoxArt *art);
 
-    // The colour the fox stands on. By default the background of the nearest ancestor that fills
-    // its background, else the window background; a fox on a card sets the card's colour.
+    // The colour the fox stands on. By default the colour painted beneath it by the nearest
+    // ancestor that paints its background (colourBeneath); a fox on a card sets the card's colour.
+    // Invalid when what is beneath is no single colour: the fox then paints translucent.
     void setBackdrop(const QColor &color);
     QColor backdrop() const;
 
@@ -83,6 +84,8 @@ private:
     void frame(double time);
     // Forgets what is on screen: the next paint draws the whole fox afresh.
     void redrawAll();
+    // Paints opaque over a known backdrop colour, translucent otherwise; true when that changed.
+    bool followBackdrop();
     // The fox's side in device pixels, as its artwork is cached: on its screen now, or at a ratio.
     int pixelSide() const;
     int pixelSide(qreal devicePixelRatio) const;

@@ -10,6 +10,7 @@
 #include "training/ui/RecallStepView.h"
 #include "training/ui/SessionScreens.h"
 #include "training/ui/TrainingPreferencesSheet.h"
+#include "training/ui/TrainingView.h"
 #include "ui/fox/FoxReaction.h"
 #include "ui/Sheets.h"
 
@@ -71,11 +72,20 @@ training::ui::StepServices stepServices()
     return s;
 }
 
+// A screen of the session on the session's background.
+QWidget *onTrainingBackground(QWidget *content)
+{
+    auto *page = new training::ui::TrainingBackground();
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(content);
+    return page;
+}
+
 // A step under its top bar, as the session shows it.
 QWidget *stepPage(QWidget *step, int index, int total, const QString &label, bool paused = false)
 {
-    auto *page = new QWidget();
-    page->setAutoFillBackground(true);
+    auto *page = new training::ui::TrainingBackground();
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -152,14 +162,12 @@ void addSessionPages(Registry &registry)
                       s.scheduled = 3;
                       s.promoted = 2;
                       view->setStats(s);
-                      view->setAutoFillBackground(true);
-                      return view;
+                      return onTrainingBackground(view);
                   }});
     registry.add({QStringLiteral("training-preparing"), size, [] {
                       auto *view = new training::ui::PreparingView();
                       view->setProgress(4, 10);
-                      view->setAutoFillBackground(true);
-                      return view;
+                      return onTrainingBackground(view);
                   }});
 }
 
