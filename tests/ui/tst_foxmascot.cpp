@@ -1,5 +1,6 @@
 #include "core/time/Clock.h"
 #include "ui/AnimationClock.h"
+#include "ui/PaintedBackground.h"
 #include "ui/Sheets.h"
 #include "ui/fox/FoxCoach.h"
 #include "ui/fox/FoxEmptyState.h"
@@ -80,6 +81,31 @@ struct PaintCounter : QObject
 
 } // namespace
 
+// A screen that paints its own background: one colour, or a gradient (no single colour).
+class PaintedScreen : public QWidget, public PaintedBackground
+{
+public:
+    explicit PaintedScreen(bool gradient) : m_gradient(gradient) {}
+    QColor paintedBackground(const QRect &) const override { return m_gradient ? QColor() : QColor(40, 60, 200); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        if (!m_gradient) {
+            p.fillRect(rect(), paintedBackground(rect()));
+            return;
+        }
+        QLinearGradient fade(0, 0, width(), 0);
+        fade.setColorAt(0, QColor(200, 0, 0));
+        fade.setColorAt(1, QColor(0, 0, 200));
+        p.fillRect(rect(), fade);
+    }
+
+private:
+    bool m_gradient;
+};
+
 class TstFoxMascot : public QObject
 {
     Q_OBJECT
@@ -100,6 +126,29 @@ private Q_SLOTS:
         window.show();
         fox->hide();
         QVERIFY(!fox->isAnimating());
+    }
+
+    // A fox on a screen that paints its own background takes that colour, through any plain
+    // widgets between them; on a gradient it lets the screen show through its square.
+    void standsOnWhatItsScreenPaints()
+    {
+        for (const bool gradient : {false, true}) {
+            PaintedScreen screen(gradient);
+            screen.resize(300, 200);
+            auto *column = new QVBoxLayout(new QWidget(&screen));
+            column->parentWidget()->setGeometry(20, 20, 260, 160);
+            auto *fox = new FoxMascot(FoxMood::Idle, 80, false);
+            column->addWidget(fox);
+            screen.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&screen));
+            QCOMPARE(fox->testAttribute(Qt::WA_OpaquePaintEvent), !gradient);
+            const QImage shot = screen.grab().toImage();
+            const QPoint corner = fox->mapTo(&screen, QPoint(1, 1));
+            // Straight above the corner: the gradient runs across, so the colour is the same.
+            QCOMPARE(QColor(shot.pixel(corner)).name(), QColor(shot.pixel(corner - QPoint(0, 3))).name());
+            if (!gradient)
+                QCOMPARE(fox->backdrop(), QColor(40, 60, 200));
+        }
     }
 
     void paintsOpaqueAndOnlyFramesSomeoneSees()
