@@ -62,7 +62,7 @@ struct WordNote
 
 // A creation date read into milliseconds once, when its word is decoded (off the GUI thread
 // for a whole list), with the text it was read from: it stands only while the word still holds
-// that very text. Derived from the word, so no part of its value.
+// that very text. Derived from the word, it never counts when words are compared.
 struct ReadDate
 {
     QString from;
