@@ -9,6 +9,7 @@
 
 #include <QDBusVariant>
 #include <QLabel>
+#include <QMenu>
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -125,6 +126,41 @@ private Q_SLOTS:
         clock.setReduceMotion(true);
     }
 
+    // While every subscriber waits for a later frame the clock wakes once, when the first wait
+    // ends; anyone who needs every frame brings the beat back.
+    void clockSleepsWhileEverySubscriberWaits()
+    {
+        AnimationClock &clock = AnimationClock::instance();
+        clock.setReduceMotion(false);
+        QObject fox, spinner;
+        clock.subscribe(&fox, 30);
+        QVERIFY(clock.msUntilNextTick() <= 33);
+        clock.skipUntil(&fox, clock.time() + 0.5);
+        QVERIFY2(clock.msUntilNextTick() > 400, qPrintable(QString::number(clock.msUntilNextTick())));
+        QCOMPARE(clock.framesPerSecond(), 30);
+        clock.subscribe(&spinner, 60);
+        QVERIFY(clock.msUntilNextTick() <= 16);
+        clock.unsubscribe(&spinner);
+        QVERIFY(clock.msUntilNextTick() > 300);
+        clock.subscribe(&fox, 30); // subscribing again ends the wait
+        QVERIFY(clock.msUntilNextTick() <= 33);
+        clock.skipUntil(&fox, clock.time() + 0.01); // less than a beat: no wait at all
+        QVERIFY(clock.msUntilNextTick() <= 33);
+        clock.skipUntil(&spinner, clock.time() + 5); // not subscribed: nothing happens
+        QCOMPARE(clock.subscribers(), 1);
+
+        // The tick comes when the wait ends, not before, and the beat goes on after it.
+        const double end = clock.time() + 0.12;
+        clock.skipUntil(&fox, end);
+        QSignalSpy ticks(&clock, &AnimationClock::tick);
+        QVERIFY(ticks.wait(2000));
+        QVERIFY(ticks.first().first().toDouble() >= end);
+        QVERIFY(clock.msUntilNextTick() <= 33);
+        clock.unsubscribe(&fox);
+        QCOMPARE(clock.msUntilNextTick(), -1);
+        clock.setReduceMotion(true);
+    }
+
     void portalColorSchemeIsRead_data()
     {
         QTest::addColumn<QVariant>("value");
@@ -198,6 +234,29 @@ private Q_SLOTS:
                 darkest = std::min(darkest, qGray(image.pixel(x, y)));
         QCOMPARE(darkest, qGray(Theme::textSecondary().rgb()));
         delete label;
+        qApp->setStyleSheet({});
+    }
+
+    // A checkable menu entry with an icon shows whether it is on: the style frames a checked
+    // entry's icon, where it would otherwise look the same either way.
+    void checkedMenuEntryWithAnIconShowsItsState()
+    {
+        installAppStyle(*qApp);
+        QMenu menu;
+        QPixmap square(16, 16);
+        square.fill(Qt::black);
+        QAction *action = menu.addAction(QIcon(square), QStringLiteral("Read"));
+        action->setCheckable(true);
+        auto iconArea = [&] {
+            menu.ensurePolished();
+            menu.adjustSize();
+            const QRect item = menu.actionGeometry(action);
+            return menu.grab().toImage().copy(QRect(item.left(), item.top(), item.height() + 12, item.height()));
+        };
+        const QImage off = iconArea();
+        action->setChecked(true);
+        const QImage on = iconArea();
+        QVERIFY(off != on);
         qApp->setStyleSheet({});
     }
 
