@@ -1,7 +1,8 @@
 // Run by hand: QT_QPA_PLATFORM=offscreen build-release/bench/words/bench_wordsview
 //
 // A key typed in the Words tab's search field until the list has painted its next frame,
-// through the real view (offscreen) over a small and a large list from the fake back end.
+// through the real view (offscreen) over a small and a large list from the fake back end; and
+// a new Words tab over the loaded list until the list's first frame.
 #include "FakeBackend.h"
 #include "MemorySecretStore.h"
 
@@ -75,6 +76,25 @@ void measure(int count)
     QCoro::waitFor(store.load(true));
 
     words::ui::WordScreenServices services;
+    // A Words tab opened over the loaded list, from its construction until the list's first
+    // paint is over (the first layout measures the rows).
+    std::vector<double> opened;
+    for (int round = 0; round < 7; ++round) {
+        PaintWatch first;
+        QElapsedTimer t;
+        t.start();
+        words::ui::WordsView fresh(store, services);
+        fresh.reloader().setActiveCheck([] { return false; });
+        first.list = fresh.list()->viewport();
+        fresh.list()->viewport()->installEventFilter(&first);
+        fresh.resize(820, 900);
+        fresh.show();
+        while (!first.listPainted && t.elapsed() < 2000)
+            QCoreApplication::processEvents();
+        opened.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::printf("%6d words: Words tab opened -> list's first frame  %7.2f ms\n", count, median(opened));
+
     auto view = std::make_unique<words::ui::WordsView>(store, services);
     view->reloader().setActiveCheck([] { return false; });
     view->resize(820, 900);

@@ -95,6 +95,16 @@ void WordsReset::reset()
     sentences::forgetSentenceChatsAndTranslations();
 }
 
+QCoro::Task<bool> WordsReset::preload()
+{
+    QPointer<WordsStore> store(&m_store);
+    const std::optional<QString> token = co_await APIClient::shared().vault().accessToken();
+    if (!token || !store)
+        co_return false;
+    store->load(false);
+    co_return true;
+}
+
 void BooksReset::reset()
 {
     if (m_log)

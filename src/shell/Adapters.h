@@ -71,6 +71,8 @@ class WordsReset : public ResettablePort
 public:
     WordsReset(WordsStore &store, QStringList *log) : m_store(store), m_log(log) {}
     void reset() override;
+    // The list of a stored session starts loading at once, beside the session's own check.
+    QCoro::Task<bool> preload() override;
 
 private:
     WordsStore &m_store;

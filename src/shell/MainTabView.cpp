@@ -10,20 +10,6 @@ namespace vesk::shell {
 using ui::Sheet;
 using ui::SheetKind;
 
-namespace {
-
-// The screen with the strip at the bottom that the floating tab bar lies over.
-QWidget *withBottomInset(QWidget *screen)
-{
-    auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->setContentsMargins(0, 0, 0, TabShellStyle::bottomInset);
-    layout->addWidget(screen);
-    return holder;
-}
-
-} // namespace
-
 MainTabView::MainTabView(ShellServices services, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
@@ -75,8 +61,15 @@ void MainTabView::buildTab()
     ScreenArgs args;
     args.showProfile = [this] { showProfile(); };
     args.showTutorials = [this] { showTutorials(); };
-    m_screen = m_services.screens->create(screen, args, nullptr);
-    m_frame = new ui::ScreenFrame(withBottomInset(m_screen), maxWidth, this);
+    // The frame and the holder with the strip at the bottom that the floating tab bar lies over
+    // come first, and the screen is made inside them: a finished widget tree moved under a new
+    // parent is styled again, every widget of it, at each move.
+    auto *holder = new QWidget;
+    auto *layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, TabShellStyle::bottomInset);
+    m_frame = new ui::ScreenFrame(holder, maxWidth, this);
+    m_screen = m_services.screens->create(screen, args, holder);
+    layout->addWidget(m_screen);
     m_frame->show();
     layoutChildren();
 }

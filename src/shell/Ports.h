@@ -47,6 +47,10 @@ class ResettablePort
 public:
     virtual ~ResettablePort() = default;
     virtual void reset() = 0;
+    // Starts loading for the stored session, if there is one, without waiting for the load;
+    // true when a load was started. Called at start-up before the session is confirmed, which
+    // resets the cache when it is not.
+    virtual QCoro::Task<bool> preload() { co_return false; }
 };
 
 // The push manager's state the shell reads and writes.

@@ -350,6 +350,9 @@ void VESKApp::openWindow()
         m_window->activateWindow();
         return;
     }
+    // The word list of a stored session is on its way while the window is built (its start-up
+    // finds the load under way).
+    m_wordsPort->preload();
     auto *window = new MainWindow(services());
     m_window = window;
     window->show();

@@ -11,10 +11,18 @@ QCoro::Task<> runStartUp(ShellServices services, std::stop_token stop, QPointer<
                          std::function<void()> done)
 {
     services.addWord->attachWords();
+    // The word list is the biggest answer of a start: it is asked for first, and the session's
+    // check goes out beside it rather than before it.
+    const bool signedInBefore = services.session->isSignedIn();
+    const bool preloaded = co_await services.words->preload();
     co_await services.session->restore();
     if (stop.stop_requested())
         co_return;
     const bool signedIn = services.session->isSignedIn();
+    // A stored session that did not come back leaves nothing of its learner in memory (a
+    // learner signed in before is signed out, and reset, like at any sign-out).
+    if (preloaded && !signedInBefore && !signedIn)
+        services.words->reset();
     co_await services.push->setSignedIn(signedIn);
     if (content && !stop.stop_requested())
         done();

@@ -193,6 +193,59 @@ private Q_SLOTS:
             QCOMPARE(r.bearer(), "a1");
     }
 
+    // The list is asked for while the session's check is still on its way.
+    void theWordListIsAskedForBeforeTheSessionIsConfirmed()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}).withDelay(Millis(400)));
+        fake->on("GET", "/words", Response::data(wordsJson(3)));
+        makeApp();
+        storeToken();
+        app->openWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(app->words().loaded(), 5000);
+        QCOMPARE(root()->page(), RootView::Page::Splash);
+        QCOMPARE(fake->requests().constFirst().path, "/words");
+        QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
+        QCOMPARE(root()->page(), RootView::Page::Tabs);
+        // The Home tab finds the list there: it is not asked for twice.
+        QCOMPARE(app->words().words().size(), 3);
+        QTest::qWait(50);
+        QCOMPARE(fake->count("GET", "/words"), 1);
+        QVERIFY(app->resetLog().isEmpty());
+    }
+
+    // A stored session that does not come back leaves none of its words in memory, whichever
+    // answer comes first.
+    void anUnconfirmedSessionDropsItsWords_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("sessionDelay");
+        QTest::addColumn<int>("wordsDelay");
+        QTest::addRow("rejected, words first") << 401 << 200 << 0;
+        QTest::addRow("rejected, words last") << 401 << 0 << 300;
+        QTest::addRow("server error") << 500 << 200 << 0;
+    }
+    void anUnconfirmedSessionDropsItsWords()
+    {
+        QFETCH(int, status);
+        QFETCH(int, sessionDelay);
+        QFETCH(int, wordsDelay);
+        fake->on("GET", "/auth/me", Response::error(status, "no").withDelay(Millis(sessionDelay)));
+        fake->on("POST", "/auth/refresh-token", Response::error(401, "no"));
+        fake->on("GET", "/words", Response::data(wordsJson(3)).withDelay(Millis(wordsDelay)));
+        makeApp();
+        storeToken();
+        openAndStart();
+        QCOMPARE(root()->page(), RootView::Page::AuthFlow);
+        QCOMPARE(fake->count("GET", "/words"), 1);
+        QTest::qWait(wordsDelay + 100);
+        QVERIFY(app->words().words().isEmpty());
+        QVERIFY(!app->words().loaded());
+        // Signing in then loads the list of whoever signed in.
+        fake->on("GET", "/words", Response::data(wordsJson(2, "n")));
+        QVERIFY(run(app->words().load(false)).ok());
+        QCOMPARE(app->words().words().size(), 2);
+    }
+
     void restorePages_data()
     {
         QTest::addColumn<int>("status");
@@ -304,6 +357,27 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(root()->page(), RootView::Page::AuthFlow, 5000);
         QCOMPARE(app->resetLog(), (QStringList{"words.reset", "books.reset"}));
         QTRY_COMPARE_WITH_TIMEOUT(fake->openEventStreams(), 0, 5000);
+    }
+
+    // A window opened again whose session check is rejected signs the learner out once.
+    void aSessionRejectedInALaterWindowResetsOnce()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        fake->on("GET", "/words", Response::data(wordsJson(3)));
+        makeApp();
+        storeToken();
+        openAndStart();
+        QTRY_VERIFY_WITH_TIMEOUT(app->words().loaded(), 5000);
+        app->window()->close();
+        QTRY_VERIFY(!app->window());
+
+        fake->on("GET", "/auth/me", Response::error(401, "no"));
+        fake->on("POST", "/auth/refresh-token", Response::error(401, "no"));
+        openAndStart();
+        QTRY_COMPARE_WITH_TIMEOUT(root()->page(), RootView::Page::AuthFlow, 5000);
+        QTest::qWait(100);
+        QCOMPARE(app->resetLog(), (QStringList{"words.reset", "books.reset"}));
+        QVERIFY(app->words().words().isEmpty());
     }
 
     void closingTheWindowClosesTheStreamAndOpenRunsStartUpAgain()

@@ -241,6 +241,49 @@ private Q_SLOTS:
         QTRY_COMPARE(height(1), twoLines);
     }
 
+    // The first layout of a big list (a screenful first, the rest on later turns) keeps heights
+    // by place: scrolled to the end, every row has the height of its own word, and after a
+    // change that moves every word down one place too.
+    void everyRowKeepsItsHeightAcrossTheListAndAChange()
+    {
+        const QString longText = QString("a rather long translation ").repeated(6);
+        QJsonArray list;
+        for (int i = 0; i < 300; ++i) {
+            QJsonObject changes;
+            if (i % 7 == 3)
+                changes.insert("translation", longText);
+            if (i % 5 == 1)
+                changes.insert("origin", "Emma");
+            list.append(wordJson(QString::number(i), changes));
+        }
+        show(list);
+        QListView *list_ = view->list();
+        const WordRow fresh;
+        auto check = [&] {
+            QTRY_VERIFY(!list_->visualRect(view->model().index(rows() - 1, 0)).isEmpty());
+            list_->scrollToBottom();
+            QVERIFY(list_->verticalScrollBar()->value() > 0);
+            const int width = list_->viewport()->width();
+            QSet<int> heights;
+            for (int row = 0; row < rows(); ++row) {
+                const int height = list_->visualRect(view->model().index(row, 0)).height();
+                QCOMPARE(height, fresh.heightFor(*view->model().wordAt(row), width));
+                heights.insert(height);
+            }
+            QVERIFY(heights.size() >= 3);
+        };
+        check();
+        // A list scrolled down is laid out whole at a change: it stays where it was.
+        const int scrolled = list_->verticalScrollBar()->value();
+        list.prepend(wordJson("new", {{"translation", longText}}));
+        fake->on("GET", "/words", Response::data(list));
+        QTest::keyClick(list_, Qt::Key_F5);
+        QTRY_COMPARE(rows(), 301);
+        QCoreApplication::processEvents();
+        QCOMPARE(list_->verticalScrollBar()->value(), scrolled);
+        check();
+    }
+
     void typingMeasuresNothingAndAReloadOnlyTheChangedWord()
     {
         show(wordsJson(60));

@@ -111,6 +111,8 @@ void WordRow::useWidth(int width) const
         return;
     m_heights.clear();
     m_byPlace.clear();
+    m_placeIds.clear();
+    m_placesOf = nullptr;
     m_heightsWidth = width;
 }
 
@@ -133,25 +135,50 @@ int WordRow::heightAt(const WordListModel &model, int row, int width) const
     useWidth(width);
     const QList<Word> &words = model.store().words();
     if (words.constData() != m_placesOf || size_t(words.size()) != m_byPlace.size()) {
+        filePlaces();
         m_byPlace.assign(size_t(words.size()), 0);
+        m_placeIds.resize(words.size());
         m_placesOf = words.constData();
     }
-    int &height = m_byPlace[size_t(word - words.constData())];
-    if (height == 0)
-        height = heightFor(*word, width);
+    const size_t place = size_t(word - words.constData());
+    int &height = m_byPlace[place];
+    if (height == 0) {
+        if (m_heights.isEmpty()) {
+            ++m_measured;
+            height = measure(*word, width);
+        } else {
+            height = heightFor(*word, width);
+        }
+        m_placeIds[qsizetype(place)] = word->id;
+    }
     return height;
+}
+
+void WordRow::filePlaces(const QStringList &except) const
+{
+    if (!m_byPlace.empty()) {
+        m_heights.reserve(m_heights.size() + qsizetype(m_byPlace.size()));
+        for (size_t place = 0; place < m_byPlace.size(); ++place)
+            if (m_byPlace[place] != 0)
+                m_heights.insert(m_placeIds[qsizetype(place)], m_byPlace[place]);
+    }
+    for (const QString &id : except)
+        m_heights.remove(id);
+    m_byPlace.clear();
+    m_placeIds.clear();
+    m_placesOf = nullptr;
 }
 
 void WordRow::forget(const QStringList &ids)
 {
-    m_byPlace.clear();
-    for (const QString &id : ids)
-        m_heights.remove(id);
+    filePlaces(ids);
 }
 
 void WordRow::forgetAll()
 {
     m_byPlace.clear();
+    m_placeIds.clear();
+    m_placesOf = nullptr;
     m_heights.clear();
 }
 
@@ -188,13 +215,22 @@ void WordRow::paint(QPainter *painter, const QStyleOptionViewItem &option, const
     const auto *w = index.data(WordListModel::WordRole).value<const Word *>();
     if (!w)
         return;
-    paintWord(*painter, option.rect, *w, option.state & QStyle::State_Selected, option.state & QStyle::State_MouseOver);
+    // The row's height as its layout found it, by the word's place in the list when it can.
+    const auto *model = qobject_cast<const WordListModel *>(index.model());
+    const int height = model ? heightAt(*model, index.row(), option.rect.width()) : heightFor(*w, option.rect.width());
+    paintWord(*painter, option.rect, *w, height, option.state & QStyle::State_Selected,
+              option.state & QStyle::State_MouseOver);
     // The current row of a list that has the keyboard focus.
     if ((option.state & QStyle::State_HasFocus) && vesk::ui::FocusRing::instance().hasKeyboardFocus(option.widget))
         vesk::ui::paintFocusRing(*painter, QRectF(option.rect.adjusted(8, 2, -8, -2)), 10);
 }
 
 void WordRow::paintWord(QPainter &p, const QRect &rect, const Word &word, bool selected, bool hovered) const
+{
+    paintWord(p, rect, word, heightFor(word, rect.width()), selected, hovered);
+}
+
+void WordRow::paintWord(QPainter &p, const QRect &rect, const Word &word, int height, bool selected, bool hovered) const
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -217,7 +253,7 @@ void WordRow::paintWord(QPainter &p, const QRect &rect, const Word &word, bool s
     const int textW = textWidth(rect);
     int y = rect.top() + kPadTop;
     // The content block is centred vertically when the row is taller than it.
-    const int blockHeight = heightFor(word, rect.width()) - kPadTop - kPadBottom;
+    const int blockHeight = height - kPadTop - kPadBottom;
     y += qMax(0, (rect.height() - kPadTop - kPadBottom - blockHeight) / 2);
 
     // Title line: the word, then the badges; clipped at the text column's edge.

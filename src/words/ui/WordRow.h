@@ -42,6 +42,8 @@ public:
     int heightFor(const Word &word, int width) const;
     // The same for a row of the list, found by the word's place in the store's list while the
     // list stays as it is (a layout asks for every row, and hashing every id is most of its time).
+    // The first layout of a list keeps its heights by place alone; they are filed by id when the
+    // words change.
     int heightAt(const WordListModel &model, int row, int width) const;
     // Any change of the words: the changed ones are measured again, the places are found anew.
     void forget(const QStringList &ids);
@@ -50,9 +52,14 @@ public:
     int measuredCount() const { return m_measured; }
 
 private:
+    // `height`: the word's row height at the rectangle's width.
+    void paintWord(QPainter &p, const QRect &rect, const Word &word, int height, bool selected, bool hovered) const;
     int measure(const Word &word, int width) const;
     int translationLines(const QString &translation, int width) const;
     void useWidth(int width) const;
+    // Files the heights kept by place under their words' ids, but those of `except`, and
+    // forgets the places.
+    void filePlaces(const QStringList &except = {}) const;
     // Whether a text in the translation font is wider than `width`.
     bool widerThan(const QString &text, int width) const;
     mutable QFont m_advanceFont;               // the font m_charAdvance is for
@@ -60,6 +67,7 @@ private:
     mutable QHash<QString, int> m_heights; // word id -> row height at m_heightsWidth
     mutable int m_heightsWidth = -1;
     mutable std::vector<int> m_byPlace;   // place in the store's list -> row height, 0 unknown
+    mutable QStringList m_placeIds;       // place -> the id of the word measured there
     mutable const Word *m_placesOf = nullptr; // the list m_byPlace is for
     mutable int m_measured = 0;
 };

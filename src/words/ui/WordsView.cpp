@@ -34,11 +34,26 @@ QString L(const char *key) { return vesk::localized(QString::fromLatin1(key)); }
 
 } // namespace
 
-// The word list, scrollable a little past its last row.
+// The word list, scrollable a little past its last row. A big list shown from its top with no
+// word chosen lays out its first rows and shows them, and lays out the rest on the next turns
+// of the event loop: its first frame waits for one screenful, not for every row. A list scrolled
+// down, or with a chosen word, lays every row out at once, so that both stay where they were.
 class WordListView : public QListView
 {
 public:
+    static constexpr int kFirstRows = 100; // more than a screenful of the shortest rows
+
     using QListView::QListView;
+
+    void doItemsLayout() override
+    {
+        const bool atTop = verticalScrollBar()->value() == 0 && !currentIndex().isValid()
+            && !(selectionModel() && selectionModel()->hasSelection());
+        const LayoutMode mode = atTop && model() && model()->rowCount() > kFirstRows ? Batched : SinglePass;
+        if (mode != layoutMode())
+            setLayoutMode(mode);
+        QListView::doItemsLayout();
+    }
 
 protected:
     void updateGeometries() override
@@ -174,6 +189,7 @@ WordsView::WordsView(WordsStore &store, WordScreenServices services, QWidget *pa
     m_list->setSpacing(0);
     m_list->setResizeMode(QListView::Adjust);
     m_list->setUniformItemSizes(false);
+    m_list->setBatchSize(WordListView::kFirstRows);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     m_list->viewport()->setAutoFillBackground(false);
