@@ -1,7 +1,6 @@
 #include "core/image/ImagePreparation.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
-#include "profile/DemoWebView.h"
 #include "shell/VESKApp.h"
 #include "ui/AppStyle.h"
 #include "ui/Theme.h"
@@ -56,8 +55,6 @@ InstanceCommand commandFromArguments(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
-    // The tutorials' web demonstrations need their scheme and GL sharing before the application.
-    vesk::profile::prepareDemoWebEngine();
     QApplication app(argc, argv);
     // Every picture decoded from here on (photos, pictures the back end links) stays bounded.
     vesk::image::installAllocationLimit();

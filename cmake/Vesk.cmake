@@ -176,6 +176,7 @@ function(vesk_add_test name)
   target_link_libraries(${name} PRIVATE vesk_testservices Qt6::Test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   vesk_test_target(${name})
+  vesk_needs_modules(${name})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
@@ -185,5 +186,44 @@ function(vesk_add_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
   if(ARG_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+  endif()
+endfunction()
+
+# Modules: parts of the program loaded at their first use (platform::ModuleLoader), so that the
+# program starts without their libraries. Built beside the program (the build tree's app/) and
+# installed into lib/vesk/; VESK_MODULES_FROM_PROGRAM is that folder seen from the program's.
+include(GNUInstallDirs)
+set(VESK_MODULE_BUILD_DIR ${CMAKE_BINARY_DIR}/app)
+set(VESK_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/vesk)
+file(RELATIVE_PATH VESK_MODULES_FROM_PROGRAM
+  ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${VESK_MODULE_INSTALL_DIR})
+set_property(GLOBAL PROPERTY VESK_MODULES "")
+
+# vesk_add_module(NAME SOURCES ... [LIBS ...]): the module "vesk-NAME.so" (target
+# vesk_NAME_module). It links Qt and outside libraries only, never an area's library: those hold
+# the program's single objects (the theme, the texts), which a second copy would split.
+function(vesk_add_module name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  set(target vesk_${name}_module)
+  add_library(${target} MODULE ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  set_target_properties(${target} PROPERTIES
+    PREFIX "" OUTPUT_NAME vesk-${name}
+    LIBRARY_OUTPUT_DIRECTORY ${VESK_MODULE_BUILD_DIR}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  # Everything it uses comes from its own libraries, nothing from the program that loads it.
+  if(NOT VESK_SANITIZE)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+  install(TARGETS ${target} LIBRARY DESTINATION ${VESK_MODULE_INSTALL_DIR})
+  set_property(GLOBAL APPEND PROPERTY VESK_MODULES ${target})
+endfunction()
+
+# Makes TARGET build every module first (the program, and the tests and tools that load them).
+function(vesk_needs_modules target)
+  get_property(modules GLOBAL PROPERTY VESK_MODULES)
+  if(modules)
+    add_dependencies(${target} ${modules})
   endif()
 endfunction()

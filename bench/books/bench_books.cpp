@@ -2,10 +2,13 @@
 // the title guess of a 900 × 1200 cover (one thread each), and the longest the GUI thread is held
 // up while a whole capture of a 12-megapixel photo runs (against a local fake back end), as a
 // JPEG, a PNG and an image dropped from within the program.
-// Run by hand: bench_books [capture]
+// Run by hand: bench_books [capture], under xvfb-run (off screen when there is no display).
+// VESK_BENCH_EVENTS=1 lists slow event deliveries; VESK_BENCH_WATCHDOG=1 samples what the GUI
+// thread is doing when it has not come back to its event loop for 20 ms.
 #include "FakeBackend.h"
 #include "ImageBytes.h"
 #include "MemorySecretStore.h"
+#include "TestModules.h"
 
 #include "books/BooksStore.h"
 #include "books/TextRecognition.h"
@@ -27,8 +30,17 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
+#include <map>
+#include <string>
+#include <thread>
+
+#include <csignal>
+#include <execinfo.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace vesk;
 using vesk::test::encodeImage;
@@ -126,6 +138,119 @@ double threadRunQueueWaitMs()
     return read == 2 ? waiting / 1e6 : 0;
 }
 
+// VESK_BENCH_WATCHDOG=1: what the GUI thread is doing when it has not come back to its event
+// loop for 20 ms. A watcher thread then samples it every 2 ms: its scheduler state, the kernel's
+// wait channel and system call, its kernel stack, and its own stack (taken by a signal handler on
+// the GUI thread); each stall prints its distinct samples with how often each was seen.
+class StallWatchdog
+{
+public:
+    static StallWatchdog *instance() { return s_instance; }
+
+    StallWatchdog() : m_guiTid(pid_t(::syscall(SYS_gettid)))
+    {
+        s_instance = this;
+        void *warm[4];
+        ::backtrace(warm, 4); // loads the unwinder now, not inside the handler
+        struct sigaction action{};
+        action.sa_handler = &StallWatchdog::onSignal;
+        action.sa_flags = SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGUSR2, &action, nullptr);
+        m_thread = std::thread([this] { watch(); });
+    }
+    ~StallWatchdog()
+    {
+        m_stop = true;
+        m_thread.join();
+        s_instance = nullptr;
+    }
+    // Called at each turn of the GUI thread's event loop while a measure runs; 0 between them.
+    void beat(bool armed = true) { m_lastBeat.store(armed ? nowNs() : 0, std::memory_order_relaxed); }
+
+private:
+    static qint64 nowNs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+    static std::string readFile(const std::string &path)
+    {
+        std::string out;
+        if (std::FILE *f = std::fopen(path.c_str(), "r")) {
+            char buffer[4096];
+            size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                out.append(buffer, n);
+            std::fclose(f);
+        }
+        return out;
+    }
+    static void onSignal(int)
+    {
+        StallWatchdog *self = s_instance;
+        if (!self)
+            return;
+        self->m_depth = ::backtrace(self->m_frames, int(std::size(self->m_frames)));
+        self->m_taken.store(true, std::memory_order_release);
+    }
+    std::string sample()
+    {
+        const std::string task = "/proc/self/task/" + std::to_string(m_guiTid);
+        const std::string stat = readFile(task + "/stat");
+        const size_t close = stat.rfind(')');
+        const char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+        std::string text = std::string("state ") + state + ", wchan " + readFile(task + "/wchan") + ", syscall "
+                           + readFile(task + "/syscall").substr(0, 3) + "\n" + readFile(task + "/stack");
+        {
+            m_taken = false;
+            ::syscall(SYS_tgkill, ::getpid(), m_guiTid, SIGUSR2);
+            for (int i = 0; i < 200 && !m_taken.load(std::memory_order_acquire); ++i)
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            if (m_taken) {
+                char **names = ::backtrace_symbols(m_frames, m_depth);
+                for (int i = 2; names && i < m_depth && i < 40; ++i)
+                    text += std::string("    ") + names[i] + "\n";
+                std::free(names);
+            }
+        }
+        return text;
+    }
+    void watch()
+    {
+        std::map<std::string, int> seen;
+        qint64 stalledSince = 0;
+        while (!m_stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const qint64 beat = m_lastBeat.load(std::memory_order_relaxed);
+            const double ms = (nowNs() - beat) / 1e6;
+            if (beat != 0 && ms > 20) {
+                stalledSince = beat;
+                ++seen[sample()];
+            } else if (stalledSince && !seen.empty()) {
+                int total = 0;
+                for (const auto &[text, count] : seen)
+                    total += count;
+                std::printf("  -- GUI thread held %d samples (2 ms apart) past 20 ms:\n", total);
+                for (const auto &[text, count] : seen)
+                    std::printf("  [%d x] %s\n", count, text.c_str());
+                seen.clear();
+                stalledSince = 0;
+            }
+        }
+    }
+
+    static inline StallWatchdog *s_instance = nullptr;
+    pid_t m_guiTid;
+    std::atomic<qint64> m_lastBeat{0};
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_taken{false};
+    void *m_frames[64]{};
+    int m_depth = 0;
+    std::thread m_thread;
+};
+
 // Measures every gap between two turns of the calling thread's event loop while it runs.
 class StallMeter
 {
@@ -148,6 +273,8 @@ public:
     {
         tick();
         m_ticker.stop();
+        if (StallWatchdog *watchdog = StallWatchdog::instance())
+            watchdog->beat(false);
     }
     Stall longest() const { return m_longest; }
     Stall busiest() const { return m_busiest; }
@@ -155,6 +282,8 @@ public:
 private:
     void tick()
     {
+        if (StallWatchdog *watchdog = StallWatchdog::instance())
+            watchdog->beat();
         const double wall = m_wall.nsecsElapsed() / 1e6;
         const double cpu = threadCpuMs();
         const double wait = threadRunQueueWaitMs();
@@ -201,7 +330,7 @@ public:
         const double cpu = threadCpuMs();
         const QString what = QString(m_depth * 2, QLatin1Char(' ')) + QString::fromLatin1(receiver->metaObject()->className())
                              + QStringLiteral(" ") + receiver->objectName() + QStringLiteral(", event type ")
-                             + QString::number(event->type());
+                             + QString::number(event->type()) + timerOwner(receiver);
         ++m_depth;
         const bool handled = QApplication::notify(receiver, event);
         --m_depth;
@@ -212,6 +341,17 @@ public:
     }
 
     void record(bool on) { m_recording = on; }
+
+    // Whose a timer is: its interval and its parent's class.
+    static QString timerOwner(QObject *receiver)
+    {
+        const auto *timer = qobject_cast<QTimer *>(receiver);
+        if (!timer)
+            return {};
+        return QStringLiteral(" (every %1 ms, of %2)")
+            .arg(timer->interval())
+            .arg(timer->parent() ? QString::fromLatin1(timer->parent()->metaObject()->className()) : QStringLiteral("nothing"));
+    }
     QList<Slow> takeSlow() { return std::exchange(m_slow, {}); }
 
 private:
@@ -253,12 +393,14 @@ double bestMs(int runs, F &&body)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // On the display it is given (xvfb-run), as the program runs; off screen without one.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     TimingApplication app(argc, argv);
     Localization texts;
     texts.setCurrentLang(AppLang::en);
     Localization::setShared(&texts);
-    platform::TesseractRecognizer engine;
+    platform::TesseractRecognizer engine(test::builtModules());
     if (!engine.isAvailable()) {
         std::printf("no Tesseract language data\n");
         return 1;
@@ -315,6 +457,9 @@ int main(int argc, char **argv)
                             {"12 MP image", {}, shot}};
     // VESK_BENCH_EVENTS=1 lists the deliveries that took the GUI thread more than 3 ms of CPU.
     const bool listEvents = qEnvironmentVariableIsSet("VESK_BENCH_EVENTS");
+    std::optional<StallWatchdog> watchdog;
+    if (qEnvironmentVariableIsSet("VESK_BENCH_WATCHDOG"))
+        watchdog.emplace();
     constexpr int kRuns = 3;
     constexpr double kStallTargetMs = 50;
     // The floor: the same measure over the working view with nothing to do (the fox searching
@@ -349,6 +494,7 @@ int main(int argc, char **argv)
         Stall worst;
         Stall busiest;
         qint64 slowest = 0;
+        double opened = 0;
         for (int run = 0; run < kRuns; ++run) {
             BookWithPages book{"b1", "A Book", std::nullopt, {}};
             bool done = false;
@@ -358,6 +504,15 @@ int main(int argc, char **argv)
                 loop.quit();
             });
             QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+            // The sheet opens when the learner asks to add a page, well before a photo is
+            // given: its opening is measured apart from the capture.
+            {
+                StallMeter opening;
+                opening.start();
+                runEventLoopFor(300);
+                opening.stop();
+                opened = std::max(opened, opening.longest().wallMs);
+            }
             StallMeter meter;
             QElapsedTimer total;
             total.start();
@@ -387,9 +542,9 @@ int main(int argc, char **argv)
         }
         std::printf("capture, %s (%4.1f MB), worst of %d: longest GUI-thread stall %5.1f ms, target < %.0f ms "
                     "(%4.1f ms of it on the CPU, %4.1f ms waiting for one); busiest %4.1f ms on the CPU; "
-                    "%lld ms in all\n",
+                    "%lld ms in all; opening the sheet %.1f ms\n",
                     photo.name, (photo.image.isNull() ? photo.bytes.size() : photo.image.sizeInBytes()) / 1e6, kRuns,
-                    worst.wallMs, kStallTargetMs, worst.cpuMs, worst.waitMs, busiest.cpuMs, slowest);
+                    worst.wallMs, kStallTargetMs, worst.cpuMs, worst.waitMs, busiest.cpuMs, slowest, opened);
     }
     std::printf("load average at the end: %s\n", qPrintable(loadAverage()));
     Localization::setShared(nullptr);

@@ -2,6 +2,7 @@
 
 #include "books/BooksAPI.h"
 #include "core/text/Text.h"
+#include "platform/BackgroundWork.h"
 
 #include <QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
@@ -55,7 +56,7 @@ QCoro::Task<QString> recognizePageText(image::PreparedImage image, APIClient &cl
     const QByteArray jpeg = image.jpeg;
     // Named, not a temporary inside the co_await (g++ 12 destroys those twice).
     QFuture<std::optional<QString>> reading =
-        QtConcurrent::run([jpeg, &recognizer] { return recognizeText(jpeg, recognizer); });
+        platform::runInBackground([jpeg, &recognizer] { return recognizeText(jpeg, recognizer); });
     const std::optional<QString> onDevice = co_await reading;
     if (onDevice)
         co_return *onDevice;
@@ -101,7 +102,7 @@ std::optional<QString> coverTitleFromLines(const QList<platform::RecognizedLine>
 QCoro::Task<std::optional<QString>> recognizeCoverTitle(QByteArray imageData, const platform::TextRecognizer &recognizer)
 {
     QFuture<std::optional<QString>> reading =
-        QtConcurrent::run([imageData, &recognizer] { return coverTitleFromLines(recognizer.recognize(imageData)); });
+        platform::runInBackground([imageData, &recognizer] { return coverTitleFromLines(recognizer.recognize(imageData)); });
     co_return co_await reading;
 }
 

@@ -1,67 +1,47 @@
 #include "platform/TextRecognizer.h"
 
 #include "core/image/ImagePreparation.h"
+#include "platform/TesseractModule.h"
 
-#include <QtGlobal>
-
-#include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
-
-#include <memory>
-
-#include <omp.h>
+#include <QLoggingCategory>
 
 namespace vesk::platform {
+
 namespace {
-
-// This thread's engine for one data folder; none when it could not start.
-tesseract::TessBaseAPI *engineFor(const QString &dataPath)
-{
-    struct Engine
-    {
-        QString dataPath;
-        std::unique_ptr<tesseract::TessBaseAPI> api;
-        bool tried = false;
-    };
-    thread_local Engine engine;
-    // Tesseract's OpenMP workers spin while they wait; on a busy machine that turns a cover of
-    // half a second into half a minute. Every parallel loop runs on this thread alone (also the
-    // loops that ask for their own number of threads); separate calls still run side by side.
-    omp_set_num_threads(1);
-    omp_set_max_active_levels(0);
-    if (engine.tried && engine.dataPath == dataPath)
-        return engine.api.get();
-    engine = Engine{dataPath, std::make_unique<tesseract::TessBaseAPI>(), true};
-    const QByteArray path = dataPath.toLocal8Bit();
-    // Init prints its complaints itself; a missing language file only fails the start.
-    if (engine.api->Init(dataPath.isEmpty() ? nullptr : path.constData(), TesseractRecognizer::kLanguages,
-                         tesseract::OEM_LSTM_ONLY)
-        != 0) {
-        engine.api.reset();
-        return nullptr;
-    }
-    engine.api->SetPageSegMode(tesseract::PSM_AUTO);
-    engine.api->SetVariable("debug_file", "/dev/null");
-    return engine.api.get();
+Q_LOGGING_CATEGORY(lcRecognizer, "vesk.recognizer")
 }
 
-QString withoutTrailingBreaks(QString text)
+TesseractRecognizer::TesseractRecognizer(ModuleLoader modules, QString dataPath)
+    : m_modules(std::move(modules))
+    , m_dataPath(std::move(dataPath))
 {
-    while (!text.isEmpty() && (text.back() == QLatin1Char('\n') || text.back() == QLatin1Char('\r')))
-        text.chop(1);
-    return text;
 }
 
-} // namespace
-
-TesseractRecognizer::TesseractRecognizer(QString dataPath)
-    : m_dataPath(std::move(dataPath))
+TesseractRecognizer::Recognize TesseractRecognizer::engine() const
 {
+    std::call_once(m_loadOnce, [this] {
+        static_assert(std::is_same_v<Recognize, TesseractRecognize>);
+        QString error;
+        m_recognize = reinterpret_cast<Recognize>(m_modules.resolve(kTesseractModule, kTesseractEntry, &error));
+        if (!m_recognize) {
+            m_moduleError = error;
+            qCWarning(lcRecognizer).noquote() << "No text recognition on this machine (pages are read by the server):"
+                                              << error;
+        }
+    });
+    return m_recognize;
+}
+
+QString TesseractRecognizer::moduleError() const
+{
+    engine();
+    return m_moduleError;
 }
 
 bool TesseractRecognizer::isAvailable() const
 {
-    return engineFor(m_dataPath) != nullptr;
+    const Recognize recognize = engine();
+    return recognize && recognize(QImage(), m_dataPath, nullptr);
 }
 
 QList<RecognizedLine> TesseractRecognizer::recognize(const QByteArray &imageData) const
@@ -76,34 +56,10 @@ QList<RecognizedLine> TesseractRecognizer::recognizeImage(const QImage &picture)
 {
     if (picture.isNull())
         return {};
-    tesseract::TessBaseAPI *api = engineFor(m_dataPath);
-    if (!api)
-        return {};
-    const QImage image = picture.convertToFormat(QImage::Format_RGB888);
-    api->SetImage(image.constBits(), image.width(), image.height(), 3, int(image.bytesPerLine()));
-    api->SetSourceResolution(300);
+    const Recognize recognize = engine();
     QList<RecognizedLine> lines;
-    if (api->Recognize(nullptr) == 0) {
-        std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
-        const auto level = tesseract::RIL_TEXTLINE;
-        if (it && !it->Empty(level)) {
-            const double width = image.width();
-            const double height = image.height();
-            do {
-                std::unique_ptr<char[]> text(it->GetUTF8Text(level));
-                if (!text)
-                    continue;
-                int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-                it->BoundingBox(level, &x1, &y1, &x2, &y2);
-                RecognizedLine line;
-                line.text = withoutTrailingBreaks(QString::fromUtf8(text.get()));
-                line.confidence = qBound(0.0, double(it->Confidence(level)) / 100.0, 1.0);
-                line.box = QRectF(x1 / width, 1.0 - y2 / height, (x2 - x1) / width, (y2 - y1) / height);
-                lines.append(line);
-            } while (it->Next(level));
-        }
-    }
-    api->Clear();
+    if (!recognize || !recognize(picture, m_dataPath, &lines))
+        return {};
     return lines;
 }
 

@@ -323,7 +323,8 @@ TutorialDetailView::TutorialDetailView(const Tutorial &tutorial, TutorialService
     column->addWidget(intro);
 
     if (tutorial.demo) {
-        m_demo = TutorialDemoView::create(*tutorial.demo, services.demoFolder, services.openUrl, content);
+        m_demo = TutorialDemoView::create(*tutorial.demo, services.demoFolder, services.openUrl, services.modules,
+                                          content);
         if (m_demo)
             column->addWidget(m_demo);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ModuleLoader.h"
 #include "profile/Tutorials.h"
 #include "ui/Sheets.h"
 #include "wordcard/Services.h"
@@ -20,6 +21,7 @@ struct TutorialServices
 {
     wordcard::UrlOpener openUrl = wordcard::systemUrlOpener();
     QString demoFolder = kDemoFolder;
+    platform::ModuleLoader modules; // where the web view module of the demonstrations is found
 };
 
 class TutorialsSheet : public QWidget

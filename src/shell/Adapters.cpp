@@ -299,8 +299,12 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
             view->push(*route);
         return view;
     }
-    case Screen::Tutorials:
-        return new profile::TutorialsSheet({}, profile::Tutorial::allTutorials(), parent);
+    case Screen::Tutorials: {
+        profile::TutorialServices services;
+        if (m_context.modules)
+            services.modules = *m_context.modules;
+        return new profile::TutorialsSheet(std::move(services), profile::Tutorial::allTutorials(), parent);
+    }
     case Screen::Training: {
         // The session screen in the full-size sheet; it closes the sheet through `dismiss`.
         training::ui::TrainingView::Services services;

@@ -16,6 +16,7 @@ namespace platform {
 class Speaker;
 class Feedback;
 class TextRecognizer;
+class ModuleLoader;
 }
 class BooksStore;
 
@@ -30,6 +31,7 @@ struct AppContext
     platform::Speaker *speaker = nullptr;
     platform::Feedback *feedback = nullptr; // the answer cue of the practice screens
     const platform::TextRecognizer *textRecognizer = nullptr; // reads photographed pages and covers
+    const platform::ModuleLoader *modules = nullptr; // parts loaded at first use (the tutorials' web pages)
 };
 
 } // namespace vesk

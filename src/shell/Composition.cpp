@@ -22,7 +22,8 @@ PlatformParts programParts()
     parts.feedback = std::make_unique<platform::SilentFeedback>();
     parts.selection = platform::SelectionSource::create();
     parts.hotkey = platform::HotkeyBackend::create();
-    parts.textRecognizer = std::make_unique<platform::TesseractRecognizer>();
+    parts.modules = platform::ModuleLoader::besideProgram();
+    parts.textRecognizer = std::make_unique<platform::TesseractRecognizer>(parts.modules);
     return parts;
 }
 

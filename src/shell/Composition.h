@@ -3,6 +3,7 @@
 #include "core/net/SecretStore.h"
 #include "platform/Feedback.h"
 #include "platform/GlobalHotkey.h"
+#include "platform/ModuleLoader.h"
 #include "platform/Notifier.h"
 #include "platform/SelectionReader.h"
 #include "platform/PushChannel.h"
@@ -33,6 +34,7 @@ struct PlatformParts
     std::unique_ptr<platform::SelectionSource> selection; // what the add-selected-word action reads
     std::unique_ptr<platform::HotkeyBackend> hotkey;      // Ctrl+Alt+Z
     std::unique_ptr<platform::TextRecognizer> textRecognizer; // reads photographed pages
+    platform::ModuleLoader modules;                 // where parts loaded at first use are found
     bool startUpdater = true;                       // the update checker's daily schedule
 };
 
@@ -40,7 +42,8 @@ struct PlatformParts
 // defaults file, the desktop's secret service, QtSpeech, the freedesktop notifier, launcher
 // badge and push channel on the session bus, the default audio output, the selection reader
 // and hot key the desktop allows (X11: PRIMARY and a key grab; elsewhere the clipboard and
-// none), Tesseract and the silent answer cue.
+// none), Tesseract from its module and the silent answer cue; modules are found beside the
+// program or in the installed modules folder.
 PlatformParts programParts();
 
 } // namespace vesk::shell

@@ -129,6 +129,7 @@ AppContext VESKApp::context() const
     c.speaker = m_speaker.get();
     c.feedback = m_feedback.get();
     c.textRecognizer = m_textRecognizer.get();
+    c.modules = &m_options.parts.modules;
     return c;
 }
 

@@ -174,6 +174,8 @@ private Q_SLOTS:
         QCOMPARE(store->detail("b1")->pages.size(), 5);
         QCOMPARE(store->books().first().pageCount.value(), 5);
         QVERIFY(!recognizer.calledOnGuiThread());
+        // Read below the GUI thread's priority, so that a busy machine still runs the window first.
+        QCOMPARE(recognizer.lastNice(), std::min(19, platform::currentThreadNice() + platform::kBackgroundNice));
         QTRY_VERIFY(!host->findChild<CaptureFlow *>());
     }
 

@@ -3,6 +3,7 @@
 #include "ImageBytes.h"
 #include "MemorySecretStore.h"
 #include "TaskRunner.h"
+#include "TestModules.h"
 
 #include "books/TextRecognition.h"
 
@@ -168,7 +169,8 @@ private Q_SLOTS:
     // The real engine, on pictures drawn here.
     void tesseractReadsEnglishAndRussian()
     {
-        const platform::TesseractRecognizer engine;
+        const platform::TesseractRecognizer engine(builtModules());
+        QVERIFY2(engine.moduleError().isEmpty(), qPrintable(engine.moduleError()));
         if (!engine.isAvailable())
             QSKIP("no Tesseract language data on this machine");
         const QImage page = printed({1200, 500}, {{QStringLiteral("The quiet river runs north"), 48},
@@ -186,7 +188,8 @@ private Q_SLOTS:
 
     void tesseractGuessesACoverTitle()
     {
-        const platform::TesseractRecognizer engine;
+        const platform::TesseractRecognizer engine(builtModules());
+        QVERIFY2(engine.moduleError().isEmpty(), qPrintable(engine.moduleError()));
         if (!engine.isAvailable())
             QSKIP("no Tesseract language data on this machine");
         const QImage cover = printed({900, 1200}, {{QStringLiteral("DUNE"), 160}, {QStringLiteral("Frank Herbert"), 36}}, true);
@@ -195,11 +198,25 @@ private Q_SLOTS:
         QCOMPARE(guess.value->value_or(QString()), "Dune");
     }
 
-    void withoutLanguageDataTheBackEndIsAsked()
+    // Without language data, or without the recogniser module, this machine reads nothing and
+    // the page goes to the back end.
+    void withoutTheEngineTheBackEndIsAsked_data()
     {
+        QTest::addColumn<bool>("withModule");
+        QTest::addRow("no language data") << true;
+        QTest::addRow("no module") << false;
+    }
+    void withoutTheEngineTheBackEndIsAsked()
+    {
+        QFETCH(bool, withModule);
         QTemporaryDir empty;
-        const platform::TesseractRecognizer engine(empty.path());
+        const platform::TesseractRecognizer engine(withModule ? builtModules() : platform::ModuleLoader({empty.path()}),
+                                                   empty.path());
         QVERIFY(!engine.isAvailable());
+        QCOMPARE(engine.moduleError().isEmpty(), withModule);
+        if (!withModule)
+            QVERIFY2(engine.moduleError().contains("vesk-tesseract.so") && engine.moduleError().contains(empty.path()),
+                     qPrintable(engine.moduleError()));
         QVERIFY(engine.recognize(encodeImage(printed({600, 200}, {{QStringLiteral("Hello"), 40}}))).isEmpty());
         fake->on("POST", "/ai/ocr", Response::data(QJsonObject{{"full_text", "from the back end"}}));
         QCOMPARE(run(recognizePageText(prepared(), *client, engine)).value.value(), "from the back end");

@@ -1,4 +1,5 @@
 #include "profile/DemoWebView.h"
+#include "support/TestModules.h"
 #include "ui/Theme.h"
 
 #include <QApplication>
@@ -38,8 +39,9 @@ QVariant evaluate(QWebEnginePage *page, const QString &script)
 
 } // namespace
 
-// The demonstration web view on a page of a fixture folder: it loads the page and the files
-// beside it, nothing outside the folder, and hands clicked web links to the opener.
+// The demonstration web view (from the web view module of this build) on a page of a fixture
+// folder: it loads the page and the files beside it, nothing outside the folder, and hands
+// clicked web links to the opener.
 class TstDemoWebView : public QObject
 {
     Q_OBJECT
@@ -81,25 +83,27 @@ private Q_SLOTS:
     {
         QFETCH(QString, url);
         QFETCH(bool, served);
-        QCOMPARE(!DemoSchemeHandler::fileFor(QUrl(url), folder.path()).isEmpty(), served);
+        QCOMPARE(!DemoFiles::fileFor(QUrl(url), folder.path()).isEmpty(), served);
     }
 
     void engineStartsOnlyWhenShown()
     {
-        DemoWebView web(folder.path(), "page-mac.html", {});
+        DemoWebView web(folder.path(), "page-mac.html", {}, vesk::test::builtModules());
         QVERIFY(!web.view());
     }
 
     void showsThePageAndKeepsItsPlace()
     {
         QList<QUrl> opened;
-        DemoWebView web(folder.path(), "page-mac.html", [&](const QUrl &u) { opened.append(u); });
+        DemoWebView web(folder.path(), "page-mac.html", [&](const QUrl &u) { opened.append(u); },
+                        vesk::test::builtModules());
         QSignalSpy finished(&web, &DemoWebView::loadFinished);
         web.resize(560, 315);
         web.show();
-        QVERIFY(web.view());
+        auto *view = qobject_cast<QWebEngineView *>(web.view());
+        QVERIFY(view);
         QTRY_VERIFY_WITH_TIMEOUT(web.hasLoaded(), 30000);
-        QWebEnginePage *page = web.view()->page();
+        QWebEnginePage *page = view->page();
         QCOMPARE(page->backgroundColor(), QColor(Qt::transparent));
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, "document.getElementById('sibling').complete").toBool(), true, 10000);
         QCOMPARE(evaluate(page, "document.getElementById('sibling').naturalWidth").toInt(), 10);
@@ -123,7 +127,6 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    prepareDemoWebEngine();
     QApplication app(argc, argv);
     TstDemoWebView test;
     return QTest::qExec(&test, argc, argv);

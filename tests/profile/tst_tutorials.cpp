@@ -194,23 +194,39 @@ private Q_SLOTS:
         QVERIFY(resolveDemoPage("pick-a-phrase", kDemoFolder));
 
         // The section's size: wide 16:9 up to 420 high, tall 9:16 up to 520 high, centred.
-        std::unique_ptr<TutorialDemoView> wide(TutorialDemoView::create("x", both.path(), {}));
+        std::unique_ptr<TutorialDemoView> wide(TutorialDemoView::create("x", both.path(), {}, {}));
         QVERIFY(wide->isWide());
         QCOMPARE(wide->heightForWidth(560), 315);
         QCOMPARE(wide->heightForWidth(1000), 420);
         wide->resize(1000, 420);
         QCOMPARE(wide->pageRect(), QRect((1000 - 746) / 2, 0, 746, 420));
-        std::unique_ptr<TutorialDemoView> narrow(TutorialDemoView::create("x", tall.path(), {}));
+        std::unique_ptr<TutorialDemoView> narrow(TutorialDemoView::create("x", tall.path(), {}, {}));
         QVERIFY(!narrow->isWide());
         QCOMPARE(narrow->heightForWidth(560), 520);
         narrow->resize(560, 520);
         QCOMPARE(narrow->pageRect(), QRect((560 - 292) / 2, 0, 292, 520));
-        QVERIFY(!TutorialDemoView::create("x", none.path(), {}));
+        QVERIFY(!TutorialDemoView::create("x", none.path(), {}, {}));
 
         // No page: the tutorial page has no demonstration section at all.
         TutorialDetailView page(tutorial("phrase"), services(none.path()));
         QVERIFY(!page.demo());
         QVERIFY(!page.sections().contains("tutorialDemo"));
+    }
+
+    // Without the web view module the demonstration's place says why, and nothing breaks.
+    void withoutTheWebModuleTheDemoSaysSo()
+    {
+        QTemporaryDir pages, noModules;
+        touch(pages.filePath("x-mac.html"));
+        std::unique_ptr<TutorialDemoView> demo(
+            TutorialDemoView::create("x", pages.path(), {}, platform::ModuleLoader({noModules.path()})));
+        demo->resize(560, 315);
+        demo->show();
+        DemoWebView *web = demo->webView();
+        QVERIFY(!web->view());
+        QVERIFY(web->unavailableNotice() && web->unavailableNotice()->isVisible());
+        QCOMPARE(web->unavailableNotice()->text(), localized("tutorials.demoUnavailable"));
+        QVERIFY(!web->hasLoaded());
     }
 };
 

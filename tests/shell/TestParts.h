@@ -2,13 +2,15 @@
 
 #include "FakeTextRecognizer.h"
 #include "MemorySecretStore.h"
+#include "TestModules.h"
 
 #include "shell/Composition.h"
 
 #include <vector>
 
 // Platform parts for an application under test: the given back end and secret store, no
-// sound, no desktop notices, no update schedule, the clipboard as the selection and no hot key.
+// sound, no desktop notices, no update schedule, the clipboard as the selection, no hot key and
+// the modules of this build.
 namespace vesk::test {
 
 class MutedFoxOutput : public ui::FoxVoiceOutput
@@ -34,6 +36,7 @@ inline shell::PlatformParts testParts(const QUrl &baseUrl, const QString &defaul
     parts.selection = std::make_unique<platform::ClipboardSelection>();
     parts.hotkey = std::make_unique<platform::NoHotkey>();
     parts.textRecognizer = std::make_unique<FakeTextRecognizer>();
+    parts.modules = builtModules();
     parts.startUpdater = false;
     return parts;
 }

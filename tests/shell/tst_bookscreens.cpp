@@ -65,10 +65,12 @@ private Q_SLOTS:
         fake->on("POST", "/books/:id/pages", Response::data(pageJson("p1", "b1", 1)));
         VESKApp::Options options;
         options.parts = testParts(fake->baseUrl(), dir.filePath("defaults.json"));
-        options.parts.textRecognizer = std::make_unique<platform::TesseractRecognizer>();
+        options.parts.textRecognizer = std::make_unique<platform::TesseractRecognizer>(options.parts.modules);
         options.useTray = false;
         app = std::make_unique<VESKApp>(std::move(options));
-        if (!static_cast<platform::TesseractRecognizer &>(app->textRecognizer()).isAvailable())
+        const auto &engine = static_cast<platform::TesseractRecognizer &>(app->textRecognizer());
+        QVERIFY2(engine.moduleError().isEmpty(), qPrintable(engine.moduleError()));
+        if (!engine.isAvailable())
             QSKIP("no Tesseract language data on this machine");
         host = std::make_unique<QWidget>();
         host->resize(1100, 800);

@@ -64,6 +64,8 @@ private Q_SLOTS:
         // Photographed pages are read by Tesseract, handed to the screens with the stores.
         QVERIFY(dynamic_cast<platform::TesseractRecognizer *>(&app.textRecognizer()));
         QCOMPARE(app.context().textRecognizer, &app.textRecognizer());
+        // Modules (the recogniser, the tutorials' web view) are looked for beside the program.
+        QCOMPARE(app.context().modules->directories(), platform::ModuleLoader::besideProgram().directories());
 
         // One notifier: the update checker posts through the application's.
         QCOMPARE(&app.appUpdater().notifier(), &app.notifier());

@@ -6,6 +6,7 @@
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
 #include "profile/AccountPages.h"
+#include "profile/DemoWebView.h"
 #include "profile/ProfileView.h"
 #include "profile/TutorialsSheet.h"
 #include "shell/MainTabView.h"
@@ -134,6 +135,26 @@ private Q_SLOTS:
         tabs()->showTutorials();
         auto *again = qobject_cast<profile::TutorialsSheet *>(tabs()->tutorialsSheet()->content());
         QCOMPARE(again->stack()->depth(), 1);
+    }
+
+    // The web engine does not load with the program: it comes with the web view module the first time
+    // a demonstration shows, and the page loads.
+    void tutorialLoadsItsDemonstration()
+    {
+        start();
+        tabs()->showTutorials();
+        auto *sheet = qobject_cast<profile::TutorialsSheet *>(tabs()->tutorialsSheet()->content());
+        QVERIFY(sheet);
+        const auto tutorials = profile::Tutorial::allTutorials();
+        const auto withDemo = std::find_if(tutorials.begin(), tutorials.end(), [](const profile::Tutorial &t) { return bool(t.demo); });
+        QVERIFY(withDemo != tutorials.end());
+        sheet->open(*withDemo);
+        auto *web = sheet->findChild<profile::DemoWebView *>();
+        QVERIFY(web);
+        QTRY_VERIFY(web->isVisible());
+        QVERIFY(web->view());
+        QVERIFY(!web->unavailableNotice());
+        QTRY_VERIFY_WITH_TIMEOUT(web->hasLoaded(), 60000);
     }
 };
 

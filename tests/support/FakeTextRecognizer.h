@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BackgroundWork.h"
 #include "platform/TextRecognizer.h"
 
 #include <QCoreApplication>
@@ -7,7 +8,7 @@
 #include <QThread>
 
 // A recogniser that gives scripted lines for any picture, and remembers whether it was ever
-// called on the GUI thread.
+// called on the GUI thread and the scheduling priority (nice value) of its last call.
 namespace vesk::test {
 
 class FakeTextRecognizer : public platform::TextRecognizer
@@ -22,12 +23,14 @@ public:
         m_last = imageData;
         if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
             m_onGuiThread = true;
+        m_nice = platform::currentThreadNice();
         return lines;
     }
 
     int calls() const { QMutexLocker lock(&m_mutex); return m_calls; }
     bool calledOnGuiThread() const { QMutexLocker lock(&m_mutex); return m_onGuiThread; }
     QByteArray lastImage() const { QMutexLocker lock(&m_mutex); return m_last; }
+    int lastNice() const { QMutexLocker lock(&m_mutex); return m_nice; }
 
     // A line of full confidence, `height` tall, its box's bottom at `bottom`.
     static platform::RecognizedLine line(const QString &text, double confidence = 1.0, double bottom = 0.5,
@@ -40,6 +43,7 @@ private:
     mutable QMutex m_mutex;
     mutable int m_calls = 0;
     mutable bool m_onGuiThread = false;
+    mutable int m_nice = 0;
     mutable QByteArray m_last;
 };
 

@@ -8,12 +8,15 @@
 #include "ui/fox/FoxReaction.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace vesk;
 using namespace vesk::ui;
@@ -290,6 +293,26 @@ private Q_SLOTS:
         fox.grab();
         fox.grab();
         QCOMPARE(viewArt.rasterisations(), afterFirstFrame);
+    }
+
+    // Rendered ahead on a worker, the artwork of a size paints without rasterising anything on
+    // the GUI thread, and looks the same as when the paint rasterises it itself.
+    void artworkIsRenderedAhead()
+    {
+        FoxArt ahead(QStringLiteral(":/images/fox"));
+        ahead.prepare(120);
+        ahead.prepare(120); // once per size
+        QTRY_VERIFY(ahead.isPrepared(120));
+        const FoxPose pose = stillPose(FoxMood::Searching);
+        const QImage drawn = render(pose, 120, ahead);
+        QCOMPARE(ahead.rasterisations(), 0);
+        FoxArt inPaint(QStringLiteral(":/images/fox"));
+        QCOMPARE(drawn, render(pose, 120, inPaint));
+        QVERIFY(inPaint.rasterisations() > 0);
+
+        // A new fox has the program's artwork for its size on the way before it is shown.
+        FoxMascot fox(FoxMood::Searching, 97);
+        QTRY_VERIFY(FoxArt::shared().isPrepared(int(std::lround(97 * qApp->devicePixelRatio()))));
     }
 
     void eyelidAtScaleOneClosesTheEye()

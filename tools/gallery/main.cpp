@@ -2,7 +2,6 @@
 // dark into PNG files, for review by eye. Animation time is pinned so frames are repeatable.
 #include "Gallery.h"
 
-#include "profile/DemoWebView.h"
 #include "core/i18n/Localization.h"
 #include "core/settings/Defaults.h"
 #include "ui/AnimationClock.h"
@@ -23,7 +22,6 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    vesk::profile::prepareDemoWebEngine(); // the tutorials' demonstration pages
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vesk-gallery"));
 

@@ -13,6 +13,7 @@
 #include "ui/Theme.h"
 #include "ui/Toasts.h"
 #include "ui/Widgets.h"
+#include "platform/BackgroundWork.h"
 
 #include <QContextMenuEvent>
 #include <QCoroFuture>
@@ -516,7 +517,7 @@ QCoro::Task<> BookDetailView::runCoverUpdate(QByteArray bytes)
     BooksStore *store = m_services.store;
     QPointer<vesk::ui::ToastCenter> toast = m_services.toast;
     APIClient &client = m_services.client ? *m_services.client : APIClient::shared();
-    QFuture<std::optional<QByteArray>> preparing = QtConcurrent::run([bytes] { return image::prepareCoverImage(bytes); });
+    QFuture<std::optional<QByteArray>> preparing = platform::runInBackground([bytes] { return image::prepareCoverImage(bytes); });
     std::optional<QByteArray> jpeg = co_await preparing;
     if (!jpeg || !self)
         co_return; // not a picture: nothing to say

@@ -9,6 +9,7 @@
 #include "core/image/ImagePreparation.h"
 #include "core/text/Text.h"
 #include "core/time/Clock.h"
+#include "platform/BackgroundWork.h"
 #include "ui/Buttons.h"
 #include "ui/Sheets.h"
 #include "ui/Theme.h"
@@ -349,7 +350,7 @@ QCoro::Task<> CaptureFlow::fetchAndRun(std::function<std::optional<QByteArray>()
 {
     setProcessing(true); // a second pick waits for this one
     QPointer<CaptureFlow> self(this);
-    QFuture<std::optional<QByteArray>> fetching = QtConcurrent::run(std::move(fetch));
+    QFuture<std::optional<QByteArray>> fetching = platform::runInBackground(std::move(fetch));
     const std::optional<QByteArray> bytes = co_await fetching;
     if (!self)
         co_return;
@@ -384,9 +385,15 @@ QCoro::Task<> CaptureFlow::run(QByteArray bytes)
             self->setProcessing(false);
     };
 
-    QFuture<std::optional<image::PreparedImage>> preparing = QtConcurrent::run(image::preparePagePhoto, bytes);
+    // The photo's bytes (tens of MB for a PNG) go to the worker, which lets go of them there:
+    // unmapping a large buffer on the GUI thread holds it up.
+    QFuture<std::optional<image::PreparedImage>> preparing =
+        platform::runInBackground([bytes = std::move(bytes)]() mutable {
+            std::optional<image::PreparedImage> prepared = image::preparePagePhoto(bytes);
+            bytes = {};
+            return prepared;
+        });
     const std::optional<image::PreparedImage> prepared = co_await preparing;
-    bytes = {};
     if (!prepared) {
         fail(kUnusablePhoto);
         co_return;

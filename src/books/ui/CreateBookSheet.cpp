@@ -14,6 +14,7 @@
 #include "ui/Toasts.h"
 #include "ui/VQField.h"
 #include "ui/Widgets.h"
+#include "platform/BackgroundWork.h"
 
 #include <QCoroFuture>
 #include <QHBoxLayout>
@@ -199,7 +200,7 @@ void CreateBookSheet::pick(const QByteArray &bytes)
 QCoro::Task<> CreateBookSheet::runPick(QByteArray bytes)
 {
     QPointer<CreateBookSheet> self(this);
-    QFuture<std::optional<QByteArray>> preparing = QtConcurrent::run([bytes] { return image::prepareCoverImage(bytes); });
+    QFuture<std::optional<QByteArray>> preparing = platform::runInBackground([bytes] { return image::prepareCoverImage(bytes); });
     std::optional<QByteArray> jpeg = co_await preparing;
     if (!self || !jpeg)
         co_return; // not a picture: nothing changes

@@ -2,6 +2,7 @@
 
 #include "books/ui/PictureFiles.h"
 #include "core/i18n/Localization.h"
+#include "platform/BackgroundWork.h"
 
 #include <QCoroFuture>
 #include <QMenu>
@@ -62,7 +63,7 @@ void PictureSources::pickFile(const QString &path)
 QCoro::Task<> PictureSources::readFile(QString path)
 {
     QPointer<PictureSources> self(this);
-    QFuture<std::optional<QByteArray>> reading = QtConcurrent::run([path] { return readPictureFile(path); });
+    QFuture<std::optional<QByteArray>> reading = platform::runInBackground([path] { return readPictureFile(path); });
     const std::optional<QByteArray> bytes = co_await reading;
     if (self && bytes)
         Q_EMIT picked(*bytes);

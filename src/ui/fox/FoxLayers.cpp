@@ -3,9 +3,11 @@
 #include "ui/fox/FoxDriver.h"
 
 #include <QFile>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +46,68 @@ QRect opaqueBounds(const QImage &image)
         }
     }
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+QString layerPath(const QString &directory, FoxLayer layer)
+{
+    return directory + u'/' + foxLayerName(layer) + QStringLiteral(".svg");
+}
+
+// One layer rasterised at `pixelSide` and cropped to what it covers (with a transparent margin
+// that lets the sprite's edges filter smoothly when it turns, so the painter needs no costly
+// antialiasing of the pixmap's own outline); a null image when it covers nothing. Safe on any
+// thread: it paints into a QImage only.
+struct Raster
+{
+    QImage image;
+    QPoint origin;
+};
+Raster rasterise(QSvgRenderer &svg, int pixelSide)
+{
+    QImage image(pixelSide, pixelSide, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        svg.render(&p, QRectF(0, 0, pixelSide, pixelSide));
+    }
+    const QRect bounds = opaqueBounds(image).adjusted(-2, -2, 2, 2).intersected(image.rect());
+    if (bounds.isEmpty())
+        return {};
+    return {image.copy(bounds), bounds.topLeft()};
+}
+
+// Every layer of `directory` at `pixelSide`, each read afresh (a renderer belongs to one thread).
+QList<std::optional<Raster>> rasteriseAll(const QString &directory, int pixelSide)
+{
+    QList<std::optional<Raster>> out;
+    out.reserve(foxLayerCount);
+    for (int i = 0; i < foxLayerCount; ++i) {
+        const QString path = layerPath(directory, FoxLayer(i));
+        std::optional<Raster> raster;
+        if (QFile::exists(path)) {
+            QSvgRenderer svg(path);
+            if (svg.isValid())
+                raster = rasterise(svg, pixelSide);
+        }
+        out.append(std::move(raster));
+    }
+    return out;
+}
+
+std::optional<FoxArt::Sprite> toSprite(Raster raster, int pixelSide)
+{
+    if (raster.image.isNull())
+        return std::nullopt;
+    const double unit = foxArtboard / pixelSide;
+    const QRectF art(raster.origin.x() * unit, raster.origin.y() * unit, raster.image.width() * unit,
+                     raster.image.height() * unit);
+    return FoxArt::Sprite{QPixmap::fromImage(std::move(raster.image)), raster.origin, art};
+}
+
+quint64 spriteKey(FoxLayer layer, int pixelSide)
+{
+    return (quint64(pixelSide) << 8) | quint64(layer);
 }
 
 // Transforms in artboard units; composed in the order they apply (row vectors: p * A * B).
@@ -129,7 +193,7 @@ FoxArt &FoxArt::shared()
     return *art;
 }
 
-FoxArt::FoxArt(QString directory) : m_directory(std::move(directory)) {}
+FoxArt::FoxArt(QString directory) : m_directory(std::move(directory)), m_alive(std::make_unique<QObject>()) {}
 
 FoxArt::~FoxArt() = default;
 
@@ -138,7 +202,7 @@ QSvgRenderer *FoxArt::renderer(FoxLayer layer)
     const int i = int(layer);
     if (!m_loaded[i]) {
         m_loaded[i] = true;
-        const QString path = m_directory + u'/' + foxLayerName(layer) + QStringLiteral(".svg");
+        const QString path = layerPath(m_directory, layer);
         if (!QFile::exists(path))
             return nullptr; // a missing image leaves its layer out
         auto svg = std::make_unique<QSvgRenderer>(path);
@@ -157,11 +221,24 @@ const FoxArt::Sprite *FoxArt::sprite(FoxLayer layer, int pixelSide)
 {
     if (pixelSide <= 0)
         return nullptr;
-    const quint64 key = (quint64(pixelSide) << 8) | quint64(layer);
+    const quint64 key = spriteKey(layer, pixelSide);
     auto it = m_sprites.find(key);
     if (it != m_sprites.end())
         return it->has_value() ? &**it : nullptr;
 
+    std::optional<Sprite> made;
+    if (QSvgRenderer *svg = renderer(layer)) {
+        made = toSprite(rasterise(*svg, pixelSide), pixelSide);
+        ++m_rasterisations;
+    }
+    keep(key, std::move(made));
+    it = m_sprites.find(key);
+    return it->has_value() ? &**it : nullptr;
+}
+
+void FoxArt::keep(quint64 key, std::optional<Sprite> sprite)
+{
+    const int pixelSide = int(key >> 8);
     if (!m_sizes.contains(pixelSide)) {
         if (m_sizes.size() >= maxCachedSizes) {
             const int oldest = m_sizes.takeFirst();
@@ -170,28 +247,35 @@ const FoxArt::Sprite *FoxArt::sprite(FoxLayer layer, int pixelSide)
         }
         m_sizes.append(pixelSide);
     }
+    m_sprites.insert(key, std::move(sprite));
+}
 
-    std::optional<Sprite> made;
-    if (QSvgRenderer *svg = renderer(layer)) {
-        QImage image(pixelSide, pixelSide, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        {
-            QPainter p(&image);
-            p.setRenderHint(QPainter::Antialiasing);
-            svg->render(&p, QRectF(0, 0, pixelSide, pixelSide));
+bool FoxArt::isPrepared(int pixelSide) const
+{
+    for (int i = 0; i < foxLayerCount; ++i)
+        if (!m_sprites.contains(spriteKey(FoxLayer(i), pixelSide)))
+            return false;
+    return true;
+}
+
+void FoxArt::prepare(int pixelSide)
+{
+    if (pixelSide <= 0 || m_preparing.contains(pixelSide) || isPrepared(pixelSide))
+        return;
+    m_preparing.append(pixelSide);
+    // On Qt's own pool: a large fill painted there stays on that thread.
+    auto *watcher = new QFutureWatcher<QList<std::optional<Raster>>>(m_alive.get());
+    QObject::connect(watcher, &QFutureWatcherBase::finished, m_alive.get(), [this, watcher, pixelSide] {
+        watcher->deleteLater();
+        m_preparing.removeOne(pixelSide);
+        QList<std::optional<Raster>> rasters = watcher->result();
+        for (int i = 0; i < foxLayerCount && i < rasters.size(); ++i) {
+            const quint64 key = spriteKey(FoxLayer(i), pixelSide);
+            if (!m_sprites.contains(key)) // else a paint got there first
+                keep(key, rasters[i] ? toSprite(std::move(*rasters[i]), pixelSide) : std::nullopt);
         }
-        ++m_rasterisations;
-        // A transparent margin lets the sprite's edges filter smoothly when it turns, so the
-        // painter needs no (costly) antialiasing of the pixmap's own outline.
-        const QRect bounds = opaqueBounds(image).adjusted(-2, -2, 2, 2).intersected(image.rect());
-        if (!bounds.isEmpty()) {
-            const double unit = foxArtboard / pixelSide;
-            made = Sprite{QPixmap::fromImage(image.copy(bounds)), bounds.topLeft(),
-                          QRectF(bounds.x() * unit, bounds.y() * unit, bounds.width() * unit, bounds.height() * unit)};
-        }
-    }
-    it = m_sprites.insert(key, std::move(made));
-    return it->has_value() ? &**it : nullptr;
+    });
+    watcher->setFuture(QtConcurrent::run(rasteriseAll, m_directory, pixelSide));
 }
 
 void paintFox(QPainter &painter, const QRectF &square, const FoxPose &pose, FoxArt &art)

@@ -3,6 +3,8 @@
 #include "ui/fox/FoxPose.h"
 
 #include <QHash>
+#include <QImage>
+#include <QObject>
 #include <QPixmap>
 #include <QRectF>
 #include <QString>
@@ -51,11 +53,21 @@ public:
     // missing, broken or empty.
     const Sprite *sprite(FoxLayer layer, int pixelSide);
     bool hasLayer(FoxLayer layer);
-    // How many times a layer was rasterised (a cache check for tests and benchmarks).
+    // How many times a layer was rasterised while painting (a cache check for tests and
+    // benchmarks); layers rendered ahead by prepare() do not count.
     int rasterisations() const { return m_rasterisations; }
+
+    // Renders every layer for a fox `pixelSide` device pixels wide on a worker thread and keeps
+    // them, so that the first frame of a fox of that size draws cached pixmaps instead of
+    // rasterising 41 images on the GUI thread. Returns at once; does nothing for a size that is
+    // cached or on its way. A paint before the layers arrive rasterises what it needs as before.
+    void prepare(int pixelSide);
+    // Whether every layer of that size is cached.
+    bool isPrepared(int pixelSide) const;
 
 private:
     QSvgRenderer *renderer(FoxLayer layer);
+    void keep(quint64 key, std::optional<Sprite> sprite);
 
     QString m_directory;
     std::array<std::unique_ptr<QSvgRenderer>, foxLayerCount> m_renderers;
@@ -63,6 +75,8 @@ private:
     QHash<quint64, std::optional<Sprite>> m_sprites;
     QList<int> m_sizes; // pixel sizes cached, oldest first
     int m_rasterisations = 0;
+    QList<int> m_preparing;            // pixel sizes being rendered ahead
+    std::unique_ptr<QObject> m_alive;  // ends the delivery of renders ahead with this object
 };
 
 // Draws the pose into `square` (its width is the fox's side), back to front.

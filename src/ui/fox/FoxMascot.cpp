@@ -7,9 +7,12 @@
 #include "ui/fox/FoxLayers.h"
 
 #include <QCoroTask>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QWindow>
+
+#include <cmath>
 
 namespace vesk::ui {
 
@@ -39,6 +42,13 @@ FoxMascot::FoxMascot(FoxMood mood, int size, bool greets, QWidget *parent)
     connect(&clock, &AnimationClock::tick, this, &FoxMascot::onTick);
     connect(&clock, &AnimationClock::reduceMotionChanged, this, [this] { update(); });
     connect(&Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
+    // The artwork for this size is rendered off the GUI thread while the fox waits to be shown.
+    FoxArt::shared().prepare(pixelSide(qApp->devicePixelRatio()));
+}
+
+int FoxMascot::pixelSide(qreal devicePixelRatio) const
+{
+    return int(std::lround(m_side * devicePixelRatio));
 }
 
 FoxMascot::~FoxMascot()
@@ -135,6 +145,7 @@ void FoxMascot::paintEvent(QPaintEvent *)
 void FoxMascot::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    (m_art ? *m_art : FoxArt::shared()).prepare(pixelSide(devicePixelRatioF()));
     if (!m_animating) {
         m_animating = true;
         updateRate();

@@ -68,6 +68,8 @@ private:
     void startGreeting();
     void stopGreeting();
     void greetingEnded(quint64 generation);
+    // The fox's side in device pixels, as its artwork is cached.
+    int pixelSide(qreal devicePixelRatio) const;
 
     FoxMood m_mood;
     int m_side;

@@ -9,6 +9,7 @@
 #include "core/settings/AppSettings.h"
 #include "core/settings/Defaults.h"
 #include "profile/DemoWebView.h"
+#include "TestModules.h"
 #include "profile/ProfileView.h"
 #include "profile/StatInfoSheet.h"
 #include "profile/TutorialsSheet.h"
@@ -16,7 +17,6 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QWebEngineView>
 
 namespace vesk::gallery {
 
@@ -83,6 +83,14 @@ QWidget *profileOn(std::optional<profile::ProfileRoute> route)
     return view;
 }
 
+// The tutorials with the web view module of this build.
+profile::TutorialServices tutorialServices()
+{
+    profile::TutorialServices services;
+    services.modules = test::builtModules();
+    return services;
+}
+
 // Waits for the tutorial's demonstration to load and draw a few frames.
 void waitForDemo(QWidget *sheet)
 {
@@ -111,13 +119,13 @@ void registerProfilePages(Registry &registry)
     }
     registry.add({QStringLiteral("tutorials-list"), sheet, [] {
                       world();
-                      return new profile::TutorialsSheet(profile::TutorialServices{});
+                      return new profile::TutorialsSheet(tutorialServices());
                   }});
     for (const profile::Tutorial &t : profile::Tutorial::allTutorials()) {
         registry.add({QStringLiteral("tutorials-") + t.id, QSize(600, t.demo ? 1100 : 860),
                       [t] {
                           world();
-                          auto *sheet = new profile::TutorialsSheet(profile::TutorialServices{});
+                          auto *sheet = new profile::TutorialsSheet(tutorialServices());
                           sheet->open(t);
                           return sheet;
                       },

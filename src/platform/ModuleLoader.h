@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Parts of the program that the first window does not need, kept in modules of their own
+// ("vesk-<name>.so") and loaded the first time they are used: the program starts without
+// mapping and relocating their libraries. A module is looked for in a list of folders, the
+// first that holds it wins; a missing or broken module is an error the caller reports, never
+// a crash.
+namespace vesk::platform {
+
+class ModuleLoader
+{
+public:
+    ModuleLoader() = default; // finds nothing
+    explicit ModuleLoader(QStringList directories);
+
+    // The program's own folders: beside the program (the build tree), then the installed
+    // modules' folder relative to it (bin/ → lib/vesk/).
+    static ModuleLoader besideProgram();
+
+    const QStringList &directories() const { return m_directories; }
+    bool isEmpty() const { return m_directories.isEmpty(); }
+
+    // The file name of module `name`: "vesk-webdemo" → "vesk-webdemo.so".
+    static QString fileName(const QString &name);
+    // The path of module `name` in the first folder that holds it; empty when none does.
+    QString find(const QString &name) const;
+
+    // Loads module `name` (once per process; it stays loaded) and returns its function
+    // `symbol`. Null when the module is not found, does not load or lacks the function; then
+    // `error`, when given, says which and where it looked. Safe from any thread.
+    void *resolve(const QString &name, const char *symbol, QString *error = nullptr) const;
+
+private:
+    QStringList m_directories;
+};
+
+} // namespace vesk::platform

@@ -1,0 +1,172 @@
+// The web view module: a demonstration page on the web engine. Loaded by the program the first
+// time a demonstration is shown (DemoWebView), after the application object exists.
+#include "profile/DemoFiles.h"
+#include "profile/DemoWebModule.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+namespace vesk::profile {
+namespace {
+
+// Serves the files of one folder, and nothing else.
+class DemoSchemeHandler : public QWebEngineUrlSchemeHandler
+{
+public:
+    DemoSchemeHandler(QString folder, QObject *parent)
+        : QWebEngineUrlSchemeHandler(parent)
+        , m_folder(std::move(folder))
+    {
+    }
+
+    void requestStarted(QWebEngineUrlRequestJob *job) override
+    {
+        if (job->requestMethod() != "GET") {
+            job->fail(QWebEngineUrlRequestJob::RequestDenied);
+            return;
+        }
+        const QString file = DemoFiles::fileFor(job->requestUrl(), m_folder);
+        QFile source(file);
+        if (file.isEmpty() || !source.open(QIODevice::ReadOnly)) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        auto *buffer = new QBuffer(job);
+        buffer->setData(source.readAll());
+        buffer->open(QIODevice::ReadOnly);
+        job->reply(DemoFiles::mimeTypeFor(file), buffer);
+    }
+
+private:
+    QString m_folder;
+};
+
+// A page that stays on the demonstration: navigation inside the scheme goes on, a clicked
+// outside web link opens in the system's browser, everything else is refused.
+class DemoWebPage : public QWebEnginePage
+{
+public:
+    DemoWebPage(QWebEngineProfile *profile, std::function<void(const QUrl &)> openUrl, QObject *parent)
+        : QWebEnginePage(profile, parent)
+        , m_openUrl(std::move(openUrl))
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (url.scheme() == QLatin1String(kDemoScheme))
+            return true;
+        const bool web = url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
+        if (web && type == NavigationTypeLinkClicked && m_openUrl)
+            m_openUrl(url);
+        return false;
+    }
+
+private:
+    std::function<void(const QUrl &)> m_openUrl;
+};
+
+// The scheme, before the first object of the engine is made; and, when the program runs as
+// root, the engine started without its sandbox (it ends the whole process otherwise).
+void prepareEngine()
+{
+    static const bool prepared = [] {
+        QWebEngineUrlScheme scheme(kDemoScheme);
+        scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+        // LocalAccessAllowed: a page may load the files beside it (with LocalScheme it may not).
+        scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed);
+        QWebEngineUrlScheme::registerScheme(scheme);
+        if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        return true;
+    }();
+    Q_UNUSED(prepared);
+}
+
+// One off-the-record profile per folder, each serving only that folder.
+QWebEngineProfile *profileFor(const QString &folder)
+{
+    static QHash<QString, QWebEngineProfile *> profiles;
+    if (QWebEngineProfile *p = profiles.value(folder))
+        return p;
+    auto *profile = new QWebEngineProfile(QCoreApplication::instance());
+    profile->installUrlSchemeHandler(kDemoScheme, new DemoSchemeHandler(folder, profile));
+    profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    profiles.insert(folder, profile);
+    return profile;
+}
+
+// Sets the theme attribute on the root element, at once when there is one, else as soon as the
+// parser makes it (a script injected at document creation runs before it exists).
+QString themeScript(bool dark)
+{
+    return QStringLiteral(
+               "(function (theme) {"
+               "  function apply() { var root = document.documentElement;"
+               "    if (root) root.setAttribute('data-theme', theme); return !!root; }"
+               "  if (apply()) return;"
+               "  var watch = new MutationObserver(function () { if (apply()) watch.disconnect(); });"
+               "  watch.observe(document, { childList: true });"
+               "})('%1');")
+        .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+}
+
+void setDark(QWidget *widget, bool dark)
+{
+    auto *view = qobject_cast<QWebEngineView *>(widget);
+    if (!view)
+        return;
+    QWebEngineScriptCollection &scripts = view->page()->scripts();
+    for (const QWebEngineScript &old : scripts.find(QStringLiteral("vesk-theme")))
+        scripts.remove(old);
+    QWebEngineScript script;
+    script.setName(QStringLiteral("vesk-theme"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setSourceCode(themeScript(dark));
+    scripts.insert(script);
+    // The page on screen follows without a reload.
+    view->page()->runJavaScript(themeScript(dark));
+}
+
+QWidget *createView(const DemoPageSetup &setup, QWidget *parent)
+{
+    prepareEngine();
+    auto *view = new QWebEngineView(parent);
+    auto *page = new DemoWebPage(profileFor(setup.folder), setup.openUrl, view);
+    page->setBackgroundColor(Qt::transparent);
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    view->setPage(page);
+    view->setContextMenuPolicy(Qt::NoContextMenu);
+    if (setup.loadFinished)
+        QObject::connect(page, &QWebEnginePage::loadFinished, view, setup.loadFinished);
+    setDark(view, setup.dark);
+    page->load(setup.url);
+    return view;
+}
+
+const DemoWebModule module{DemoWebModule::kVersion, &createView, &setDark};
+
+} // namespace
+} // namespace vesk::profile
+
+extern "C" Q_DECL_EXPORT const vesk::profile::DemoWebModule *vesk_demo_web_module()
+{
+    return &vesk::profile::module;
+}

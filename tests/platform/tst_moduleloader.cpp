@@ -1,0 +1,83 @@
+#include "TestModules.h"
+
+#include "platform/ModuleLoader.h"
+#include "platform/TesseractModule.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using vesk::platform::ModuleLoader;
+
+// Modules are found in the first folder that holds them; one that is missing, not a library or
+// without the function asked for is an error that says so, never a crash.
+class TstModuleLoader : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void looksBesideTheProgramThenInTheInstalledFolder()
+    {
+        const QDir program(QCoreApplication::applicationDirPath());
+        const QStringList folders = ModuleLoader::besideProgram().directories();
+        QCOMPARE(folders.size(), 2);
+        QCOMPARE(folders.at(0), program.absolutePath());
+        // bin/vesk finds lib…/vesk/ (Debian puts the libraries one folder deeper).
+        QVERIFY2(folders.at(1).endsWith("/vesk") && folders.at(1).contains("/lib"), qPrintable(folders.at(1)));
+        QVERIFY(QDir::isAbsolutePath(folders.at(1)));
+    }
+
+    void findsTheFirstFolderThatHoldsIt()
+    {
+        QTemporaryDir first, second, third;
+        const QString built = vesk::test::builtModules().find(vesk::platform::kTesseractModule);
+        QVERIFY2(!built.isEmpty(), "the recogniser module is not built beside the program");
+        QVERIFY(QFile::copy(built, second.filePath("vesk-tesseract.so")));
+        QVERIFY(QFile::copy(built, third.filePath("vesk-tesseract.so")));
+        const ModuleLoader modules({first.path(), second.path(), third.path()});
+        QCOMPARE(modules.find("vesk-tesseract"), second.filePath("vesk-tesseract.so"));
+        QString error;
+        QVERIFY(modules.resolve("vesk-tesseract", vesk::platform::kTesseractEntry, &error));
+        QVERIFY(error.isEmpty());
+    }
+
+    void saysWhyAModuleCannotBeUsed_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: no file at all
+        QTest::addColumn<QByteArray>("symbol");
+        QTest::addColumn<QString>("says");
+        QTest::addRow("missing") << QByteArray() << QByteArray("f") << "vesk-x.so is not in";
+        QTest::addRow("not a library") << QByteArray("text, not code") << QByteArray("f") << "vesk-x.so";
+        QTest::addRow("no such function") << QByteArray("copy") << QByteArray("no_such_function") << "has no no_such_function";
+    }
+    void saysWhyAModuleCannotBeUsed()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, symbol);
+        QFETCH(QString, says);
+        QTemporaryDir folder;
+        const QString file = folder.filePath("vesk-x.so");
+        if (content == "copy") {
+            QVERIFY(QFile::copy(vesk::test::builtModules().find(vesk::platform::kTesseractModule), file));
+        } else if (!content.isEmpty()) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const ModuleLoader modules({folder.path()});
+        QString error;
+        QVERIFY(!modules.resolve("vesk-x", symbol.constData(), &error));
+        QVERIFY2(error.contains(says), qPrintable(error));
+        if (content.isEmpty())
+            QVERIFY2(error.contains(folder.path()), qPrintable(error));
+        // Asking again gives the same answer.
+        QString again;
+        QVERIFY(!modules.resolve("vesk-x", symbol.constData(), &again));
+        QCOMPARE(again, error);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstModuleLoader)
+#include "tst_moduleloader.moc"
