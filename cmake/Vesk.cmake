@@ -108,6 +108,11 @@ function(vesk_unity_build target)
   if(VESK_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VESK_UNITY_BATCH_SIZE})
     set_source_files_properties(${VESK_UNITY_SKIP} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    # A batch includes its sources, so GCC takes their file-local types for a header's and
+    # warns of every coroutine frame that holds one.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 
@@ -128,11 +133,22 @@ function(vesk_test_target target)
   # Qt Test's header reads these folders (for QFINDTESTDATA, which no test uses); left defined,
   # they would differ from the precompiled header and make the compiler pass it over.
   target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
-  # A target that lists no header has its moc output in its own sources (or none): its
-  # collected moc file is empty and not worth loading the precompiled header for.
+  # A target whose listed headers declare no meta-object has its moc output in its own sources
+  # (or none): its collected moc file is empty and not worth loading the precompiled header for.
   get_target_property(sources ${target} SOURCES)
   get_target_property(automoc ${target} AUTOMOC)
-  if(automoc AND NOT sources MATCHES "\\.h(;|$)")
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(moc_headers FALSE)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.h$")
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir})
+      file(STRINGS ${source} meta REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+      if(meta)
+        set(moc_headers TRUE)
+      endif()
+    endif()
+  endforeach()
+  if(automoc AND NOT moc_headers)
     get_target_property(binary_dir ${target} BINARY_DIR)
     set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
       TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
