@@ -32,8 +32,9 @@ constexpr int kCornerRadius = 16;
 
 // The OpenGL context every later context shares, made before the web engine's libraries load
 // (their start-up looks for it). Made here, at the first demonstration, rather than at every
-// start of the program: most starts never show one. Without OpenGL the engine draws in
-// software.
+// start of the program: most starts never show one. As Qt does for its own, it is kept even
+// when it could not be created (no OpenGL, as off screen): the engine then draws in software,
+// and needs the object to be there to find that out.
 void shareOpenGLContexts()
 {
     if (QOpenGLContext::globalShareContext())
@@ -41,11 +42,7 @@ void shareOpenGLContexts()
     static QOpenGLContext *context = nullptr;
     context = new QOpenGLContext;
     context->setFormat(QSurfaceFormat::defaultFormat());
-    if (!context->create()) {
-        delete context;
-        context = nullptr;
-        return;
-    }
+    context->create();
     qt_gl_set_global_share_context(context);
     qAddPostRoutine([] {
         qt_gl_set_global_share_context(nullptr);
