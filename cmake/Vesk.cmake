@@ -6,7 +6,7 @@ macro(vesk_add_area_if_present dir)
   endif()
 endmacro()
 
-# gold (part of binutils) links the program and its test programs about three times faster than
+# gold (shipped with binutils) links the program and its test programs about three times faster than
 # the default linker.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=gold VESK_HAS_GOLD)
