@@ -4,7 +4,9 @@
 // JPEG, a PNG and an image dropped from within the program.
 // Run by hand: bench_books [capture], under xvfb-run (off screen when there is no display).
 // VESK_BENCH_EVENTS=1 lists slow event deliveries; VESK_BENCH_WATCHDOG=1 samples what the GUI
-// thread is doing when it has not come back to its event loop for 20 ms.
+// thread is doing when it has not come back to its event loop for 20 ms; VESK_BENCH_STALLS=1
+// prints when each run's longest gap ended, on CLOCK_MONOTONIC, to find it in a profile taken
+// with `perf record -k CLOCK_MONOTONIC`.
 #include "FakeBackend.h"
 #include "ImageBytes.h"
 #include "MemorySecretStore.h"
@@ -116,6 +118,7 @@ struct Stall
     double wallMs = 0;
     double cpuMs = 0;
     double waitMs = 0;
+    double endsAt = 0; // CLOCK_MONOTONIC seconds when the gap ended (to find it in a profile)
 };
 
 double threadCpuMs()
@@ -287,7 +290,9 @@ private:
         const double wall = m_wall.nsecsElapsed() / 1e6;
         const double cpu = threadCpuMs();
         const double wait = threadRunQueueWaitMs();
-        const Stall gap{wall - m_lastWall, cpu - m_lastCpu, wait - m_lastWait};
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const Stall gap{wall - m_lastWall, cpu - m_lastCpu, wait - m_lastWait, now.tv_sec + now.tv_nsec / 1e9};
         if (gap.wallMs > m_longest.wallMs)
             m_longest = gap;
         if (gap.cpuMs > m_busiest.cpuMs)
@@ -457,6 +462,7 @@ int main(int argc, char **argv)
                             {"12 MP image", {}, shot}};
     // VESK_BENCH_EVENTS=1 lists the deliveries that took the GUI thread more than 3 ms of CPU.
     const bool listEvents = qEnvironmentVariableIsSet("VESK_BENCH_EVENTS");
+    const bool listStalls = qEnvironmentVariableIsSet("VESK_BENCH_STALLS");
     std::optional<StallWatchdog> watchdog;
     if (qEnvironmentVariableIsSet("VESK_BENCH_WATCHDOG"))
         watchdog.emplace();
@@ -534,6 +540,8 @@ int main(int argc, char **argv)
                     std::printf("    %6.1f ms (%6.1f on the CPU) %s\n", slow.wallMs, slow.cpuMs, qPrintable(slow.what));
             allDone = allDone && done;
             slowest = std::max(slowest, total.elapsed());
+            if (listStalls)
+                std::printf("    longest gap %.1f ms ended at %.6f\n", meter.longest().wallMs, meter.longest().endsAt);
             if (meter.longest().wallMs > worst.wallMs)
                 worst = meter.longest();
             if (meter.busiest().cpuMs > busiest.cpuMs)

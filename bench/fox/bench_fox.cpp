@@ -1,8 +1,10 @@
-// How long one fox frame costs: evaluating a pose, and painting a 200-point fox (at device
-// pixel ratio 1 and 2) from the cached layers; then what an idle fox visible in a window costs
-// the process, in percent of one core. Run by hand on an X display (xvfb-run -a bench_fox) for
+// How long one fox frame costs: evaluating a pose, how many frames each mood draws (only those
+// that change visibly), and painting a 200-point fox (at device pixel ratio 1 and 2) from the
+// cached layers; then what an idle fox visible in a window costs the process, in percent of
+// one core, with the frames it drew, the widgets painted and the wake-ups (--window: that alone). Run by hand on an X display (xvfb-run -a bench_fox) for
 // the window figure as the program pays it; QT_QPA_PLATFORM=offscreen for the frames alone.
 #include "ui/fox/FoxDriver.h"
+#include "ui/fox/FoxFrame.h"
 #include "ui/fox/FoxLayers.h"
 
 #include "ui/AnimationClock.h"
@@ -10,6 +12,9 @@
 #include "ui/fox/FoxEmptyState.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPaintEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -21,6 +26,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <span>
 
 using namespace vesk::ui;
 
@@ -34,6 +40,24 @@ double cpuNanos()
 }
 
 double lastCpuMicros = 0;
+
+// Times any thread of the process went to sleep and woke again (voluntary context switches):
+// on a busy or virtual machine each costs far more than the work around it.
+long long sleeps()
+{
+    long long total = 0;
+    const QStringList threads = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &thread : threads) {
+        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(thread));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:"))
+                total += line.mid(24).trimmed().toLongLong();
+        }
+    }
+    return total;
+}
 
 // Wall-clock microseconds per call; the CPU time per call (every thread) is left in lastCpuMicros.
 double microsPer(int iterations, const std::function<void(int)> &body)
@@ -49,19 +73,37 @@ double microsPer(int iterations, const std::function<void(int)> &body)
 
 } // namespace
 
+// Counts the paint events each widget receives and the area they cover.
+struct PaintTally : QObject
+{
+    QHash<QString, int> paints;
+    qint64 pixels = 0;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints[QString::fromLatin1(watched->metaObject()->className())];
+            for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
+                pixels += qint64(r.width()) * r.height();
+        }
+        return false;
+    }
+};
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // --window: only the window figure (for a profiler attached to the idle phase).
+    const bool windowOnly = app.arguments().contains(QStringLiteral("--window"));
     double sink = 0;
 
-    for (FoxMood mood : allFoxMoods) {
+    for (FoxMood mood : windowOnly ? std::span<const FoxMood>() : std::span<const FoxMood>(allFoxMoods)) {
         FoxDriver driver(0);
         const double us = microsPer(200000, [&](int i) {
             sink += driver.setDriverMood(mood, i * 0.016)[FoxParam::headY];
         });
         std::printf("pose %-10s %7.3f us\n", qPrintable(foxMoodName(mood)), us);
     }
-    {
+    if (!windowOnly) {
         FoxDriver driver(0);
         const double us = microsPer(200000, [&](int i) {
             // A mood change every 10 frames, so most frames blend.
@@ -70,7 +112,27 @@ int main(int argc, char **argv)
         std::printf("pose blending   %7.3f us\n", us);
     }
 
-    for (qreal dpr : {1.0, 2.0}) {
+    // How many frames a fox draws, on the clock's time alone: those that change visibly.
+    for (int pixels : windowOnly ? QList<int>() : QList<int>{120, 240}) {
+        std::printf("frames drawn a second by a %d-pixel fox:", pixels);
+        for (FoxMood mood : allFoxMoods) {
+            const int rate = mood == FoxMood::Idle ? 30 : 60;
+            FoxDriver driver(0);
+            FoxFrame shown;
+            int drawn = 0;
+            double area = 0;
+            for (int i = 0; i < 60 * rate; ++i) {
+                const QRect changed = shown.advanceTo(FoxFrame(foxPlacements(driver.foxPose(mood, i / double(rate))), pixels, FoxArt::shared()));
+                drawn += !changed.isEmpty();
+                area += double(changed.width()) * changed.height();
+            }
+            std::printf(" %s %.1f/%d (%.0f %%),", qPrintable(foxMoodName(mood)), drawn / 60.0, rate,
+                        drawn ? 100.0 * area / drawn / (pixels * pixels) : 0.0);
+        }
+        std::printf(" (frames a second of those looked at, mean share of the square redrawn)\n");
+    }
+
+    for (qreal dpr : windowOnly ? QList<qreal>() : QList<qreal>{1.0, 2.0}) {
         QImage image(int(200 * dpr), int(200 * dpr), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(dpr);
         FoxArt art(QStringLiteral(":/images/fox"));
@@ -120,20 +182,38 @@ int main(int argc, char **argv)
             loop.exec();
         };
         wait(3500);
+        PaintTally tally;
+        for (QWidget *w : window.findChildren<QWidget *>())
+            w->installEventFilter(&tally);
+        window.installEventFilter(&tally);
         QElapsedTimer wall;
+        const long long sleepsStart = sleeps();
         const double cpuStart = cpuNanos();
         wall.start();
         wait(5000);
-        const double share = (cpuNanos() - cpuStart) / double(wall.nsecsElapsed()) * 100.0;
+        const long long slept = sleeps() - sleepsStart;
+        const double seconds = wall.nsecsElapsed() / 1e9;
+        const double share = (cpuNanos() - cpuStart) / 1e9 / seconds * 100.0;
         std::printf("idle fox visible in a window (%s): %.2f %% of a core (goal <= 1 %%)\n",
                     qPrintable(QGuiApplication::platformName()), share);
+        const int foxFrames = tally.paints.value(QStringLiteral("vesk::ui::FoxMascot"));
+        std::printf("  %.1f fox frames a second, %.0f us of CPU each; painted per second:", foxFrames / seconds,
+                    foxFrames ? (share / 100.0 * seconds * 1e6) / foxFrames : 0.0);
+        for (auto it = tally.paints.cbegin(); it != tally.paints.cend(); ++it)
+            std::printf(" %s %.1f,", qPrintable(it.key()), it.value() / seconds);
+        std::printf(" %.0f pixels a frame; %.1f wake-ups a second\n", foxFrames ? double(tally.pixels) / foxFrames : 0.0,
+                    slept / seconds);
+        for (QWidget *w : window.findChildren<QWidget *>())
+            w->removeEventFilter(&tally);
         window.showMinimized();
         wait(500);
+        const long long hiddenSleeps = sleeps();
         const double hiddenStart = cpuNanos();
         wall.restart();
         wait(2000);
-        std::printf("the same window minimised: %.2f %% of a core\n",
-                    (cpuNanos() - hiddenStart) / double(wall.nsecsElapsed()) * 100.0);
+        std::printf("the same window minimised: %.2f %% of a core, %.1f wake-ups a second\n",
+                    (cpuNanos() - hiddenStart) / double(wall.nsecsElapsed()) * 100.0,
+                    (sleeps() - hiddenSleeps) / (wall.nsecsElapsed() / 1e9));
     }
     return sink == 12345.678 ? 1 : 0;
 }

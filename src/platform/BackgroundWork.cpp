@@ -1,5 +1,6 @@
 #include "platform/BackgroundWork.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
 
@@ -24,6 +25,9 @@ id_t threadId()
 QThreadPool &backgroundPool()
 {
     static QThreadPool *pool = [] {
+        // The application waits for its jobs when it ends, as it does for Qt's global pool: a
+        // job still decoding while the program's statics are torn down would crash the exit.
+        qAddPostRoutine([] { backgroundPool().waitForDone(); });
         auto *p = new QThreadPool;
         p->setObjectName(QStringLiteral("background"));
         // A capture runs one job at a time; a cover's title guess may run beside it. Each thread

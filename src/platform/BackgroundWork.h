@@ -17,6 +17,7 @@ namespace vesk::platform {
 // How much lower than the process background threads run (as nice values, at most 19).
 inline constexpr int kBackgroundNice = 10;
 
+// The application waits for the pool's jobs as it ends.
 QThreadPool &backgroundPool();
 
 // Lowers the calling thread by kBackgroundNice, once, when it is one of the pool's own (a thread

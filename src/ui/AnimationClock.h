@@ -10,7 +10,9 @@
 // The one animation ticker. Animated widgets subscribe while they are visible, each with the
 // frame rate it needs, and repaint from time() on every tick; the clock ticks as fast as its
 // fastest subscriber asks (a slow idle loop alone wakes the process half as often as a
-// transition), and nothing ticks while nobody is subscribed. Reduce Motion (the desktop's
+// transition), and nothing ticks while nobody is subscribed. A subscriber that knows its
+// picture will not change for a while says so (skipUntil); while every subscriber waits, the
+// clock wakes the process once, when the first of them needs a frame. Reduce Motion (the desktop's
 // setting, VESK_REDUCE_MOTION=1, tests and screenshots) stops the ticking and freezes time at 0
 // so every animated view shows a still, deterministic frame.
 namespace vesk::ui {
@@ -37,8 +39,13 @@ public:
     void subscribe(QObject *subscriber, int framesPerSecond = kFullRate);
     void unsubscribe(QObject *subscriber);
     int subscribers() const { return int(m_subscribers.size()); }
+    // `subscriber` needs no tick before clock time `time` (seconds); it still gets the ticks
+    // others ask for. A later subscribe() or a time already past ends the wait.
+    void skipUntil(QObject *subscriber, double time);
     // The rate the clock ticks at: its fastest subscriber's, 0 while it does not tick.
     int framesPerSecond() const;
+    // Milliseconds until the next tick, -1 while the clock does not tick.
+    int msUntilNextTick() const { return m_timer.isActive() ? m_timer.remainingTime() : -1; }
     // Milliseconds between two ticks at `framesPerSecond`.
     static int intervalFor(int framesPerSecond);
 
@@ -50,9 +57,15 @@ private:
     AnimationClock();
     void updateTimer();
 
+    struct Subscription
+    {
+        int framesPerSecond;
+        std::optional<double> waitsUntil; // no tick needed before this clock time
+    };
+
     QTimer m_timer;
     QElapsedTimer m_elapsed;
-    QHash<QObject *, int> m_subscribers; // subscriber → frames a second it asks for
+    QHash<QObject *, Subscription> m_subscribers;
     bool m_reduceMotion = false;
     std::optional<double> m_pinned;
     int m_rate = kFullRate; // frames a second while the timer runs

@@ -234,17 +234,23 @@ QWidget *layerFor(QWidget *host)
 }
 } // namespace
 
-bool isCoveredBySheet(const QWidget *widget)
+QList<QWidget *> sheetsOver(const QWidget *widget)
 {
+    QList<QWidget *> sheets;
     for (const QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
         const QObjectList &siblings = w->parentWidget()->children();
         for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(w)) + 1; i < siblings.size(); ++i) {
-            const auto *sheet = qobject_cast<const Sheet *>(siblings.at(i));
+            auto *sheet = qobject_cast<Sheet *>(siblings.at(i));
             if (sheet && sheet->isVisible())
-                return true;
+                sheets.append(sheet);
         }
     }
-    return false;
+    return sheets;
+}
+
+bool isCoveredBySheet(const QWidget *widget)
+{
+    return !sheetsOver(widget).isEmpty();
 }
 
 void markSheetHost(QWidget *layer)

@@ -48,6 +48,8 @@ void markSheetHost(QWidget *layer);
 // Whether a presented sheet lies over `widget` (a visible sheet above it or above one of its
 // ancestors).
 bool isCoveredBySheet(const QWidget *widget);
+// The visible sheets that lie over `widget`, nearest first.
+QList<QWidget *> sheetsOver(const QWidget *widget);
 
 // A standard sheet whose card takes the size of its content (its width, and its height for that
 // width) instead of the sheet size: small questions and explanations.

@@ -1,11 +1,14 @@
 #include "platform/BackgroundWork.h"
 
 #include <QCoreApplication>
+#include <QProcess>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace vesk::platform;
 
@@ -47,7 +50,41 @@ private Q_SLOTS:
             QCOMPARE(currentThreadNice(), guiNice);
         }
     }
+
+    // The program ends only once its background jobs have: a job cut off while the program's
+    // statics are torn down would crash the exit.
+    void theApplicationWaitsForItsJobs()
+    {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--quit-during-a-job")});
+        QVERIFY(child.waitForFinished(20000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(child.readAllStandardOutput(), QByteArray("job started\njob finished\n"));
+    }
 };
 
-QTEST_GUILESS_MAIN(TstBackgroundWork)
+int main(int argc, char **argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], "--quit-during-a-job") == 0) {
+        {
+            QCoreApplication app(argc, argv);
+            QSemaphore started;
+            runInBackground([&started] {
+                std::printf("job started\n");
+                std::fflush(stdout);
+                started.release();
+                QThread::msleep(300);
+                std::printf("job finished\n");
+                std::fflush(stdout);
+            });
+            started.acquire();
+        }
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TstBackgroundWork test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_backgroundwork.moc"

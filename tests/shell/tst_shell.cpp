@@ -38,6 +38,7 @@
 #include "games/GamesView.h"
 #include "ui/AnimationClock.h"
 #include "ui/Sheets.h"
+#include "ui/fox/FoxMascot.h"
 #include "words/ui/SearchView.h"
 #include "words/ui/WordsView.h"
 #include "ui/Toasts.h"
@@ -598,6 +599,50 @@ private Q_SLOTS:
         QCOMPARE(frame->maxWidth(), TabShellStyle::wordsWidth);
         QVERIFY(tabs->currentScreen()->width() <= 820);
         QCOMPARE(tabs->currentScreen()->height(), tabs->height() - TabShellStyle::bottomInset);
+    }
+
+    // The empty Words tab's idle fox paints opaque: its frames repaint the fox alone, never
+    // the list, the page or the window beneath it.
+    void anEmptyWordsTabRepaintsOnlyItsFox()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        fake->on("GET", "/words", Response::data(QJsonArray()));
+        makeApp();
+        storeToken();
+        openAndStart();
+        MainTabView *tabs = root()->tabs();
+        QTest::mouseClick(tabs->tabBar()->button(MainTab::Words), Qt::LeftButton);
+        auto *words = qobject_cast<ui::NavStack *>(tabs->currentScreen());
+        QVERIFY(words);
+        ui::FoxMascot *fox = nullptr;
+        QTRY_VERIFY((fox = words->page(0)->findChild<ui::FoxMascot *>()) && fox->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(fox->window()));
+        QTest::qWait(50);
+
+        struct Paints : QObject
+        {
+            QMap<QString, int> byClass;
+            bool eventFilter(QObject *watched, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    ++byClass[QString::fromLatin1(watched->metaObject()->className())];
+                return false;
+            }
+        } paints;
+        fox->window()->installEventFilter(&paints);
+        for (QWidget *w : fox->window()->findChildren<QWidget *>())
+            w->installEventFilter(&paints);
+        auto &clock = ui::AnimationClock::instance();
+        clock.setReduceMotion(false);
+        clock.pin(50.0);
+        for (int i = 0; i < 90; ++i) {
+            Q_EMIT clock.tick(50.0 + i / 30.0);
+            QCoreApplication::processEvents();
+        }
+        clock.pin(std::nullopt);
+        clock.setReduceMotion(true);
+        QVERIFY2(paints.byClass.value("vesk::ui::FoxMascot") > 10, qPrintable(QString::number(paints.byClass.value("vesk::ui::FoxMascot"))));
+        QCOMPARE(paints.byClass.keys(), QStringList{"vesk::ui::FoxMascot"});
     }
 
     void gamesTabShowsTheHubAndOpensAGame()

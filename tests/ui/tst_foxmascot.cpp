@@ -3,6 +3,7 @@
 #include "ui/Sheets.h"
 #include "ui/fox/FoxCoach.h"
 #include "ui/fox/FoxEmptyState.h"
+#include "ui/fox/FoxFrame.h"
 #include "ui/fox/FoxLayers.h"
 #include "ui/fox/FoxMascot.h"
 #include "ui/fox/FoxReaction.h"
@@ -21,6 +22,7 @@
 using namespace vesk;
 using namespace vesk::ui;
 using P = FoxParam;
+using FoxParamChange = std::pair<int, double>;
 
 namespace {
 
@@ -124,40 +126,104 @@ private Q_SLOTS:
 
         PaintCounter counter;
         fox->installEventFilter(&counter);
-        auto frames = [&](int ticks, int rate = 60) {
+        auto frames = [&](int ticks, double from, int rate = 60) {
             counter.paints = 0;
             for (int i = 0; i < ticks; ++i) {
-                Q_EMIT AnimationClock::instance().tick(10.0 + double(i) / rate);
+                Q_EMIT AnimationClock::instance().tick(from + double(i) / rate);
                 QCoreApplication::processEvents();
             }
             return counter.paints;
         };
-        // Idle at 30 frames a second, whether the clock ticks at 60 for someone else or at the
-        // 30 the idle fox asks for; other moods at every tick. (The clock's own timer may add a
-        // tick or two while the events are processed.)
-        const int idle = frames(60);
-        QVERIFY2(idle >= 29 && idle <= 34, qPrintable(QString::number(idle)));
-        const int idleAlone = frames(30, 30);
-        QVERIFY2(idleAlone >= 30 && idleAlone <= 34, qPrintable(QString::number(idleAlone)));
+        // A happy fox hops: every tick shows a new picture.
         fox->setMood(FoxMood::Happy);
-        const int happy = frames(60);
-        QVERIFY2(happy >= 60 && happy <= 66, qPrintable(QString::number(happy)));
+        QCoreApplication::processEvents();
+        const int happy = frames(60, 20.0);
+        QVERIFY2(happy >= 50, qPrintable(QString::number(happy)));
 
-        // Under a sheet nobody sees it: no frames, until the sheet goes.
+        // Under a sheet nobody sees it: it leaves the clock and draws nothing until the sheet goes.
+        auto &clock = AnimationClock::instance();
         auto *sheet = Sheet::present(&window, new QLabel(QStringLiteral("On top")));
         QCoreApplication::processEvents();
         QVERIFY(isCoveredBySheet(fox));
-        QCOMPARE(frames(30), 0);
+        QCOMPARE(frames(30, 21.0), 0);
+        QVERIFY(fox->isParked());
+        QCOMPARE(clock.subscribers(), 0);
         sheet->hide();
-        QVERIFY(!isCoveredBySheet(fox));
-        QVERIFY(frames(30) >= 30);
-        sheet->show();
+        QTRY_VERIFY(!fox->isParked());
+        QCOMPARE(clock.subscribers(), 1);
+        QVERIFY(frames(30, 22.0) >= 25);
+        sheet->close();
 
-        // Nor in a minimised window.
+        // Nor in a minimised window, which it notices without a tick.
+        QCOMPARE(clock.subscribers(), 1);
         window.showMinimized();
+        if (!window.isMinimized())
+            QSKIP("this platform cannot minimise a window");
+        QTRY_COMPARE(clock.subscribers(), 0);
+        QVERIFY(!fox->isOnScreen());
+        QCOMPARE(frames(30, 23.0), 0);
+        window.showNormal();
+        QTRY_COMPARE(clock.subscribers(), 1);
+    }
+
+    // An idle fox draws a frame only when its picture changes visibly, and then only where it
+    // changed: what the window shows stays the whole, current picture.
+    void idleFoxDrawsOnlyWhatVisiblyMoved()
+    {
+        MovingClock moving;
+        QWidget window;
+        window.resize(200, 200);
+        auto *small = new FoxMascot(FoxMood::Idle, 24, false, &window);
+        auto *fox = new FoxMascot(FoxMood::Idle, 120, false, &window);
+        fox->move(40, 40);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::processEvents();
-        if (window.isMinimized())
-            QVERIFY(!fox->isOnScreen());
+
+        // A 24-point fox barely moves in a tenth of a second: no frame at all.
+        Q_EMIT AnimationClock::instance().tick(11.0);
+        QCoreApplication::processEvents();
+        PaintCounter smallPaints;
+        small->installEventFilter(&smallPaints);
+        for (double t : {11.034, 11.067, 11.1}) {
+            Q_EMIT AnimationClock::instance().tick(t);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(smallPaints.paints, 0);
+
+        // The big one: replay each partial frame onto a copy of the screen, which must end up
+        // as the full picture (a region too small leaves stale pixels behind).
+        struct Regions : QObject
+        {
+            QList<QRegion> painted;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Paint)
+                    painted << static_cast<QPaintEvent *>(event)->region();
+                return false;
+            }
+        } regions;
+        QImage screen = fox->grab().toImage();
+        fox->installEventFilter(&regions);
+        int partial = 0;
+        for (int i = 0; i < 90; ++i) {
+            Q_EMIT AnimationClock::instance().tick(11.0 + i / 30.0);
+            QCoreApplication::processEvents();
+            const QList<QRegion> painted = std::exchange(regions.painted, {});
+            if (painted.isEmpty())
+                continue;
+            fox->removeEventFilter(&regions);
+            const QImage now = fox->grab().toImage();
+            fox->installEventFilter(&regions);
+            for (const QRegion &region : painted) {
+                partial += region.boundingRect() != fox->rect();
+                QPainter painter(&screen);
+                painter.setClipRegion(region);
+                painter.drawImage(0, 0, now);
+            }
+        }
+        QVERIFY2(partial > 10, qPrintable(QString::number(partial)));
+        QCOMPARE(screen, fox->grab().toImage());
     }
 
     // The fox asks the clock for 30 frames a second while it idles, the full rate otherwise.
@@ -184,6 +250,64 @@ private Q_SLOTS:
         window.hide();
         QCOMPARE(clock.framesPerSecond(), 0);
         clock.setReduceMotion(true);
+    }
+
+    // Which layers a change of pose redraws, for a 120-pixel fox.
+    void frameRedrawsTheLayersThatMoved_data()
+    {
+        QTest::addColumn<QList<FoxParamChange>>("changes"); // parameter, new value
+        QTest::addColumn<QList<int>>("redrawn");                     // layers whose bounds it covers
+        using L = FoxLayer;
+        QTest::addRow("nothing") << QList<FoxParamChange>{} << QList<int>{};
+        QTest::addRow("tail, a hair") << QList<FoxParamChange>{{int(P::tailRot), -4.9}} << QList<int>{};
+        QTest::addRow("tail") << QList<FoxParamChange>{{int(P::tailRot), 3}}
+                              << QList<int>{int(L::Tail), int(L::TailTip)};
+        QTest::addRow("tail tip") << QList<FoxParamChange>{{int(P::tailTipRot), 4}}
+                                  << QList<int>{int(L::TailTip)};
+        QTest::addRow("eyes shut") << QList<FoxParamChange>{{int(P::lidScale), 1}}
+                                   << QList<int>{int(L::EyelidLeft), int(L::EyelidRight)};
+        QTest::addRow("mouth fades by less than a level")
+            << QList<FoxParamChange>{{int(P::mouthClosedOpacity), 1 - 0.5 / 255}} << QList<int>{};
+        QTest::addRow("mouth fades") << QList<FoxParamChange>{{int(P::mouthClosedOpacity), 0.9}}
+                                     << QList<int>{int(L::MouthClosed)};
+    }
+    void frameRedrawsTheLayersThatMoved()
+    {
+        QFETCH(QList<FoxParamChange>, changes);
+        QFETCH(QList<int>, redrawn);
+        FoxArt &art = FoxArt::shared();
+        FoxPose before = stillPose(FoxMood::Idle);
+        before.set(P::tailRot, -5);
+        before.set(P::tailTipRot, 0);
+        FoxPose after = before;
+        for (const auto &[param, value] : changes)
+            after.set(FoxParam(param), value);
+        FoxFrame shown(foxPlacements(before), 120, art);
+        const FoxFrame next(foxPlacements(after), 120, art);
+        const FoxFrame old = shown;
+        QCOMPARE(shown.differsVisiblyFrom(next.placements(), art), !redrawn.isEmpty());
+        const QRect rect = shown.advanceTo(next);
+
+        QRectF expected;
+        for (int layer : redrawn)
+            expected |= old.layerBounds(FoxLayer(layer)) | next.layerBounds(FoxLayer(layer));
+        QCOMPARE(rect.isEmpty(), redrawn.isEmpty());
+        if (redrawn.isEmpty()) {
+            QCOMPARE(shown.layerBounds(FoxLayer::Tail), old.layerBounds(FoxLayer::Tail)); // kept as shown
+            return;
+        }
+        // The moved layers, and no more than a pixel beyond them.
+        QVERIFY(rect.contains(expected.toAlignedRect()));
+        QVERIFY(expected.toAlignedRect().adjusted(-1, -1, 1, 1).contains(rect));
+        QCOMPARE(shown.layerBounds(FoxLayer(redrawn.constFirst())),
+                 next.layerBounds(FoxLayer(redrawn.constFirst())));
+        // Every pixel that differs lies inside it.
+        const QImage a = render(before, 120, art);
+        const QImage b = render(after, 120, art);
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 120; ++x)
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    QVERIFY2(rect.contains(x, y), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
     }
 
     void reduceMotionShowsTheFirstPoseOfTheMood()

@@ -125,6 +125,41 @@ private Q_SLOTS:
         clock.setReduceMotion(true);
     }
 
+    // While every subscriber waits for a later frame the clock wakes once, when the first wait
+    // ends; anyone who needs every frame brings the beat back.
+    void clockSleepsWhileEverySubscriberWaits()
+    {
+        AnimationClock &clock = AnimationClock::instance();
+        clock.setReduceMotion(false);
+        QObject fox, spinner;
+        clock.subscribe(&fox, 30);
+        QVERIFY(clock.msUntilNextTick() <= 33);
+        clock.skipUntil(&fox, clock.time() + 0.5);
+        QVERIFY2(clock.msUntilNextTick() > 400, qPrintable(QString::number(clock.msUntilNextTick())));
+        QCOMPARE(clock.framesPerSecond(), 30);
+        clock.subscribe(&spinner, 60);
+        QVERIFY(clock.msUntilNextTick() <= 16);
+        clock.unsubscribe(&spinner);
+        QVERIFY(clock.msUntilNextTick() > 300);
+        clock.subscribe(&fox, 30); // subscribing again ends the wait
+        QVERIFY(clock.msUntilNextTick() <= 33);
+        clock.skipUntil(&fox, clock.time() + 0.01); // less than a beat: no wait at all
+        QVERIFY(clock.msUntilNextTick() <= 33);
+        clock.skipUntil(&spinner, clock.time() + 5); // not subscribed: nothing happens
+        QCOMPARE(clock.subscribers(), 1);
+
+        // The tick comes when the wait ends, not before, and the beat goes on after it.
+        const double end = clock.time() + 0.12;
+        clock.skipUntil(&fox, end);
+        QSignalSpy ticks(&clock, &AnimationClock::tick);
+        QVERIFY(ticks.wait(2000));
+        QVERIFY(ticks.first().first().toDouble() >= end);
+        QVERIFY(clock.msUntilNextTick() <= 33);
+        clock.unsubscribe(&fox);
+        QCOMPARE(clock.msUntilNextTick(), -1);
+        clock.setReduceMotion(true);
+    }
+
     void portalColorSchemeIsRead_data()
     {
         QTest::addColumn<QVariant>("value");

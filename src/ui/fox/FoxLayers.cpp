@@ -278,86 +278,77 @@ void FoxArt::prepare(int pixelSide)
     watcher->setFuture(QtConcurrent::run(rasteriseAll, m_directory, pixelSide));
 }
 
-void paintFox(QPainter &painter, const QRectF &square, const FoxPose &pose, FoxArt &art)
+FoxPlacements foxPlacements(const FoxPose &pose)
 {
     using P = FoxParam;
     using L = FoxLayer;
-    const double side = std::min(square.width(), square.height());
-    if (side <= 0)
-        return;
-    const QTransform hidpi = painter.worldTransform().inverted() * painter.deviceTransform();
-    const int pixelSide = int(std::lround(side * std::sqrt(std::abs(painter.deviceTransform().determinant()))));
-    const QPointF origin = square.center() - QPointF(side / 2, side / 2);
-
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    const QTransform base = QTransform::fromScale(side / foxArtboard, side / foxArtboard)
-        * QTransform::fromTranslate(origin.x(), origin.y()) * painter.worldTransform();
-    LayerPainter d{painter, art, pixelSide, base, hidpi, hidpi.inverted(), painter.opacity()};
+    FoxPlacements out;
+    int n = 0;
+    const auto place = [&](L layer, const QTransform &transform, double opacity = 1.0) {
+        out[n++] = FoxPlacement{layer, transform, std::clamp(opacity, 0.0, 1.0)};
+    };
     const auto v = [&pose](P p) { return pose.value(p); };
 
     // The ground shadow stays put while the character hops.
-    d.draw(L::Shadow, scaleAbout(v(P::shadowScale), v(P::shadowScale), 256, 482), v(P::shadowOpacity));
+    place(L::Shadow, scaleAbout(v(P::shadowScale), v(P::shadowScale), 256, 482), v(P::shadowOpacity));
 
     const QTransform character = scaleAbout(1, v(P::charScaleY), 256, 470) * offset(0, v(P::charY));
 
     const QTransform tail = rotateAbout(v(P::tailRot), 326, 432) * character;
-    d.draw(L::Tail, tail);
-    d.draw(L::TailTip, rotateAbout(v(P::tailTipRot), 446, 340) * tail);
+    place(L::Tail, tail);
+    place(L::TailTip, rotateAbout(v(P::tailTipRot), 446, 340) * tail);
 
-    d.draw(L::Body, scaleAbout(1, v(P::bodyScaleY), 256, 468) * rotateAbout(v(P::bodyRot), 256, 468) * character);
-    d.draw(L::ArmLeft, rotateAbout(v(P::armLRot), 190, 350) * character, v(P::armLOpacity));
+    place(L::Body, scaleAbout(1, v(P::bodyScaleY), 256, 468) * rotateAbout(v(P::bodyRot), 256, 468) * character);
+    place(L::ArmLeft, rotateAbout(v(P::armLRot), 190, 350) * character, v(P::armLOpacity));
 
     const QTransform armRight = rotateAbout(v(P::armRRot), 324, 350) * character;
-    d.draw(L::ArmRight, armRight, v(P::armROpacity));
-    d.draw(L::HandRight, rotateAbout(v(P::handRRot), 382, 290) * armRight, v(P::armROpacity));
+    place(L::ArmRight, armRight, v(P::armROpacity));
+    place(L::HandRight, rotateAbout(v(P::handRRot), 382, 290) * armRight, v(P::armROpacity));
 
-    d.draw(L::Scarf, rotateAbout(v(P::scarfRot), 256, 330) * offset(0, v(P::scarfY)) * character);
+    place(L::Scarf, rotateAbout(v(P::scarfRot), 256, 330) * offset(0, v(P::scarfY)) * character);
 
     const double laptop = v(P::laptopOpacity);
-    d.draw(L::Laptop, character, laptop);
-    d.draw(L::PawTypeLeft, offset(0, v(P::pawTypeLY)) * character, laptop);
-    d.draw(L::PawTypeRight, offset(0, v(P::pawTypeRY)) * character, laptop);
+    place(L::Laptop, character, laptop);
+    place(L::PawTypeLeft, offset(0, v(P::pawTypeLY)) * character, laptop);
+    place(L::PawTypeRight, offset(0, v(P::pawTypeRY)) * character, laptop);
 
-    d.draw(L::PawChin, offset(0, v(P::pawY)) * character, v(P::pawOpacity));
+    place(L::PawChin, offset(0, v(P::pawY)) * character, v(P::pawOpacity));
 
     const QTransform head = rotateAbout(v(P::headRot), 256, 316) * offset(v(P::headX), v(P::headY)) * character;
     const double earScale = v(P::earScale);
-    d.draw(L::EarLeft, scaleAbout(1, earScale, 172, 135) * rotateAbout(v(P::earLRot), 172, 135) * head);
-    d.draw(L::EarRight, scaleAbout(1, earScale, 340, 135) * rotateAbout(v(P::earRRot), 340, 135) * head);
-    d.draw(L::Head, head);
-    d.draw(L::CheekLeft, head);
-    d.draw(L::CheekRight, head);
+    place(L::EarLeft, scaleAbout(1, earScale, 172, 135) * rotateAbout(v(P::earLRot), 172, 135) * head);
+    place(L::EarRight, scaleAbout(1, earScale, 340, 135) * rotateAbout(v(P::earRRot), 340, 135) * head);
+    place(L::Head, head);
+    place(L::CheekLeft, head);
+    place(L::CheekRight, head);
     const double eye = v(P::eyeScale);
     const QTransform pupils = offset(v(P::pupilX), v(P::pupilY));
-    d.draw(L::EyeLeft, scaleAbout(eye, eye, 204, 204) * head);
-    d.draw(L::PupilLeft, scaleAbout(eye, eye, 209, 208) * pupils * head);
-    if (v(P::lidScale) > 0.0)
-        d.draw(L::EyelidLeft, scaleAbout(1, v(P::lidScale), 204, 166) * head);
-    d.draw(L::EyeRight, scaleAbout(eye, eye, 316, 204) * head);
-    d.draw(L::PupilRight, scaleAbout(eye, eye, 321, 208) * pupils * head);
-    if (v(P::lidScale) > 0.0)
-        d.draw(L::EyelidRight, scaleAbout(1, v(P::lidScale), 316, 166) * head);
-    d.draw(L::BrowLeft, rotateAbout(v(P::browLRot), 199, 152) * offset(0, v(P::browLY)) * head);
-    d.draw(L::BrowRight, rotateAbout(v(P::browRRot), 313, 152) * offset(0, v(P::browRY)) * head);
-    d.draw(L::MouthClosed, scaleAbout(1, v(P::mouthClosedScaleY), 262, 268) * offset(0, v(P::mouthClosedY)) * head,
-           v(P::mouthClosedOpacity));
-    d.draw(L::MouthHmm, scaleAbout(v(P::mouthHmmScaleX), 1, 268, 266) * head, v(P::mouthHmmOpacity));
-    d.draw(L::MouthOpen, scaleAbout(v(P::mouthOpenScaleX), v(P::mouthOpenScaleY), 262, 262) * head,
-           v(P::mouthOpenOpacity));
-    d.draw(L::Tongue, scaleAbout(1, v(P::mouthOpenScaleY), 262, 262) * head, v(P::tongueOpacity));
-    d.draw(L::Nose, scaleAbout(v(P::noseScale), v(P::noseScale), 262, 236) * head);
+    const double lid = v(P::lidScale) > 0.0 ? 1.0 : 0.0;
+    place(L::EyeLeft, scaleAbout(eye, eye, 204, 204) * head);
+    place(L::PupilLeft, scaleAbout(eye, eye, 209, 208) * pupils * head);
+    place(L::EyelidLeft, scaleAbout(1, v(P::lidScale), 204, 166) * head, lid);
+    place(L::EyeRight, scaleAbout(eye, eye, 316, 204) * head);
+    place(L::PupilRight, scaleAbout(eye, eye, 321, 208) * pupils * head);
+    place(L::EyelidRight, scaleAbout(1, v(P::lidScale), 316, 166) * head, lid);
+    place(L::BrowLeft, rotateAbout(v(P::browLRot), 199, 152) * offset(0, v(P::browLY)) * head);
+    place(L::BrowRight, rotateAbout(v(P::browRRot), 313, 152) * offset(0, v(P::browRY)) * head);
+    place(L::MouthClosed, scaleAbout(1, v(P::mouthClosedScaleY), 262, 268) * offset(0, v(P::mouthClosedY)) * head,
+          v(P::mouthClosedOpacity));
+    place(L::MouthHmm, scaleAbout(v(P::mouthHmmScaleX), 1, 268, 266) * head, v(P::mouthHmmOpacity));
+    place(L::MouthOpen, scaleAbout(v(P::mouthOpenScaleX), v(P::mouthOpenScaleY), 262, 262) * head,
+          v(P::mouthOpenOpacity));
+    place(L::Tongue, scaleAbout(1, v(P::mouthOpenScaleY), 262, 262) * head, v(P::tongueOpacity));
+    place(L::Nose, scaleAbout(v(P::noseScale), v(P::noseScale), 262, 236) * head);
 
     const double magnifier = v(P::magOpacity);
     const QTransform mag = rotateAbout(v(P::magRot), 326, 356) * offset(0, v(P::magY)) * character;
-    d.draw(L::Magnifier, mag, magnifier);
+    place(L::Magnifier, mag, magnifier);
     // Sparkles and thought dots: each grows about its own centre and fades.
     struct Popping { L layer; P scale; P opacity; double x, y; };
-    const auto drawPopping = [&](const Popping (&items)[3], const QTransform &parent, double opacity) {
+    const auto placePopping = [&](const Popping (&items)[3], const QTransform &parent, double opacity) {
         for (const Popping &item : items) {
             const double k = v(item.scale);
-            if (k != 0.0)
-                d.draw(item.layer, scaleAbout(k, k, item.x, item.y) * parent, v(item.opacity) * opacity);
+            place(item.layer, scaleAbout(k, k, item.x, item.y) * parent, k != 0.0 ? v(item.opacity) * opacity : 0.0);
         }
     };
     static constexpr Popping sparkles[] = {
@@ -365,7 +356,7 @@ void paintFox(QPainter &painter, const QRectF &square, const FoxPose &pose, FoxA
         {L::Sparkle2, P::sparkleScale2, P::sparkleOpacity2, 352, 180},
         {L::Sparkle3, P::sparkleScale3, P::sparkleOpacity3, 300, 232},
     };
-    drawPopping(sparkles, mag, magnifier);
+    placePopping(sparkles, mag, magnifier);
 
     struct Mark { L layer; P life; double x, y, dx, dy; };
     static constexpr Mark marks[] = {
@@ -376,8 +367,8 @@ void paintFox(QPainter &painter, const QRectF &square, const FoxPose &pose, FoxA
     };
     for (const Mark &m : marks) {
         const FoxMarkLook look = foxMarkLook(v(m.life));
-        d.draw(m.layer, scaleAbout(look.size, look.size, m.x, m.y) * offset(m.dx * look.progress, m.dy * look.progress)
-                   * character, look.opacity);
+        place(m.layer, scaleAbout(look.size, look.size, m.x, m.y) * offset(m.dx * look.progress, m.dy * look.progress)
+                  * character, look.opacity);
     }
 
     // The thought dots stay put while the character hops.
@@ -386,7 +377,42 @@ void paintFox(QPainter &painter, const QRectF &square, const FoxPose &pose, FoxA
         {L::ThoughtDot2, P::dotScale2, P::dotOpacity2, 40, 128},
         {L::ThoughtDot3, P::dotScale3, P::dotOpacity3, 30, 80},
     };
-    drawPopping(dots, QTransform(), 1.0);
+    placePopping(dots, QTransform(), 1.0);
+    Q_ASSERT(n == foxLayerCount);
+    return out;
+}
+
+void paintFox(QPainter &painter, const QRectF &square, const FoxPose &pose, FoxArt &art)
+{
+    paintFox(painter, square, foxPlacements(pose), art);
+}
+
+void paintFox(QPainter &painter, const QRectF &square, const FoxPlacements &placements, FoxArt &art,
+              const QRectF &area)
+{
+    const double side = std::min(square.width(), square.height());
+    if (side <= 0)
+        return;
+    const QTransform hidpi = painter.worldTransform().inverted() * painter.deviceTransform();
+    const int pixelSide = int(std::lround(side * std::sqrt(std::abs(painter.deviceTransform().determinant()))));
+    const QPointF origin = square.center() - QPointF(side / 2, side / 2);
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QTransform place = QTransform::fromScale(side / foxArtboard, side / foxArtboard)
+        * QTransform::fromTranslate(origin.x(), origin.y());
+    const QTransform base = place * painter.worldTransform();
+    LayerPainter d{painter, art, pixelSide, base, hidpi, hidpi.inverted(), painter.opacity()};
+    for (const FoxPlacement &p : placements) {
+        if (!p.drawn())
+            continue;
+        if (!area.isNull()) {
+            const FoxArt::Sprite *sprite = art.sprite(p.layer, pixelSide);
+            if (sprite && !(p.transform * place).mapRect(sprite->artRect).intersects(area))
+                continue;
+        }
+        d.draw(p.layer, p.transform, p.opacity);
+    }
     painter.restore();
 }
 

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 
 #include <array>
 #include <memory>
@@ -79,7 +80,24 @@ private:
     std::unique_ptr<QObject> m_alive;  // ends the delivery of renders ahead with this object
 };
 
+// Where a pose puts one layer: its motion on the artboard and how opaque it is (a layer at
+// opacity 0 is left out).
+struct FoxPlacement
+{
+    FoxLayer layer = FoxLayer::Shadow;
+    QTransform transform;
+    double opacity = 0;
+    bool drawn() const { return opacity >= 0.002; }
+};
+// Every layer, back to front.
+using FoxPlacements = std::array<FoxPlacement, foxLayerCount>;
+FoxPlacements foxPlacements(const FoxPose &pose);
+
 // Draws the pose into `square` (its width is the fox's side), back to front.
 void paintFox(QPainter &painter, const QRectF &square, const FoxPose &pose, FoxArt &art);
+// The same from placements; layers wholly outside `area` (the painter's logical coordinates),
+// when it is given, are not drawn.
+void paintFox(QPainter &painter, const QRectF &square, const FoxPlacements &placements, FoxArt &art,
+              const QRectF &area = QRectF());
 
 } // namespace vesk::ui

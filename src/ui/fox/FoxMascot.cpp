@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QWindow>
@@ -40,7 +41,7 @@ FoxMascot::FoxMascot(FoxMood mood, int size, bool greets, QWidget *parent)
     setAccessibleName(QString()); // decoration: nothing to announce
     auto &clock = AnimationClock::instance();
     connect(&clock, &AnimationClock::tick, this, &FoxMascot::onTick);
-    connect(&clock, &AnimationClock::reduceMotionChanged, this, [this] { update(); });
+    connect(&clock, &AnimationClock::reduceMotionChanged, this, [this] { redrawAll(); });
     connect(&Theme::instance(), &Theme::appearanceChanged, this, [this] { update(); });
     // The artwork for this size is rendered off the GUI thread while the fox waits to be shown.
     FoxArt::shared().prepare(pixelSide(qApp->devicePixelRatio()));
@@ -64,13 +65,14 @@ void FoxMascot::setMood(FoxMood mood)
         return;
     m_mood = mood;
     updateRate();
-    update();
+    if (!m_animating || AnimationClock::instance().reduceMotion())
+        redrawAll(); // no frame follows: show the new mood now
 }
 
 void FoxMascot::setArt(FoxArt *art)
 {
     m_art = art;
-    update();
+    redrawAll();
 }
 
 void FoxMascot::setBackdrop(const QColor &color)
@@ -102,53 +104,112 @@ bool FoxMascot::isOnScreen() const
     return !isCoveredBySheet(this);
 }
 
+int FoxMascot::rate() const
+{
+    return shownMood() == FoxMood::Idle ? kIdleRate : AnimationClock::kFullRate;
+}
+
+int FoxMascot::pixelSide() const
+{
+    return pixelSide(devicePixelRatioF());
+}
+
+FoxArt &FoxMascot::art() const
+{
+    return m_art ? *m_art : FoxArt::shared();
+}
+
 void FoxMascot::onTick(double time)
 {
-    if (!m_animating)
+    if (!m_animating || m_parked)
         return;
-    // The idle pose keeps to its own rate while something else runs the clock faster (a tick
-    // a little early still counts; time running backwards starts afresh).
-    if (shownMood() == FoxMood::Idle && m_lastFrame && time >= *m_lastFrame
-        && time - *m_lastFrame < 0.75 / kIdleRate)
+    // Nothing to look at before the next frame is due (a tick a little early still counts;
+    // time running backwards starts afresh). The clock ticks faster when someone else asks.
+    if (m_lastFrame && time >= *m_lastFrame && time < m_due - 0.25 / rate())
         return;
-    if (isOnScreen()) {
-        m_lastFrame = time;
-        update();
+    if (!isOnScreen()) {
+        park();
+        return;
     }
+    frame(time);
+}
+
+void FoxMascot::frame(double time)
+{
+    m_lastFrame = time;
+    const int side = pixelSide();
+    FoxArt &images = art();
+    const QRect changed = m_shown.advanceTo(FoxFrame(foxPlacements(poseAt(time)), side, images));
+    if (!changed.isEmpty()) {
+        const double ratio = devicePixelRatioF();
+        update(QRectF(changed.x() / ratio, changed.y() / ratio, changed.width() / ratio, changed.height() / ratio)
+                   .toAlignedRect());
+    }
+    // The next frame that would differ visibly from what is on screen now; a second ahead at most.
+    const double step = 1.0 / rate();
+    const FoxMood mood = shownMood();
+    double due = time;
+    for (int k = 1; k <= kLookAhead; ++k) {
+        due = time + k * step;
+        if (m_shown.differsVisiblyFrom(foxPlacements(m_driver.foxPose(mood, due)), images))
+            break;
+    }
+    m_due = due;
+    if (due > time + 1.5 * step)
+        AnimationClock::instance().skipUntil(this, due);
+}
+
+void FoxMascot::redrawAll()
+{
+    m_shown = FoxFrame();
+    update();
 }
 
 void FoxMascot::updateRate()
 {
-    if (m_animating)
-        AnimationClock::instance().subscribe(this, shownMood() == FoxMood::Idle ? kIdleRate : AnimationClock::kFullRate);
+    m_due = 0;
+    if (m_animating && !m_parked)
+        AnimationClock::instance().subscribe(this, rate());
 }
 
-FoxPose FoxMascot::currentPose()
+FoxPose FoxMascot::poseAt(double time)
 {
-    auto &clock = AnimationClock::instance();
-    if (clock.reduceMotion()) {
+    if (AnimationClock::instance().reduceMotion()) {
         // Still: the first pose of the shown mood, never a half-finished blend.
         m_driver = FoxDriver(m_driver.start());
         return m_driver.setDriverMood(shownMood(), m_driver.start());
     }
-    return m_driver.setDriverMood(shownMood(), clock.time());
+    return m_driver.setDriverMood(shownMood(), time);
 }
 
-void FoxMascot::paintEvent(QPaintEvent *)
+FoxPose FoxMascot::currentPose()
+{
+    return poseAt(AnimationClock::instance().time());
+}
+
+void FoxMascot::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), backdrop());
-    const FoxPose pose = currentPose();
-    paintFox(painter, QRectF(rect()), pose, m_art ? *m_art : FoxArt::shared());
+    painter.fillRect(event->rect(), backdrop());
+    const bool whole = event->rect().contains(rect());
+    if (m_shown.isEmpty() || m_shown.pixelSide() != pixelSide()) {
+        m_shown = FoxFrame(foxPlacements(currentPose()), pixelSide(), art());
+        if (!whole)
+            update(); // the rest of the square still shows the old picture
+    }
+    paintFox(painter, QRectF(rect()), m_shown.placements(), art(), whole ? QRectF() : QRectF(event->rect()));
 }
 
 void FoxMascot::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    (m_art ? *m_art : FoxArt::shared()).prepare(pixelSide(devicePixelRatioF()));
+    art().prepare(pixelSide());
     if (!m_animating) {
         m_animating = true;
+        m_parked = false;
+        watchWindow(true);
         updateRate();
+        redrawAll(); // the pose of now, not the one it left off with
     }
     // After the first frame, which shows the mood; the wave then blends in.
     QMetaObject::invokeMethod(this, [this] {
@@ -162,9 +223,95 @@ void FoxMascot::hideEvent(QHideEvent *event)
     QWidget::hideEvent(event);
     if (m_animating) {
         m_animating = false;
+        m_parked = false;
         AnimationClock::instance().unsubscribe(this);
+        watchWindow(false);
     }
     stopGreeting();
+}
+
+void FoxMascot::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        QMetaObject::invokeMethod(this, &FoxMascot::checkSeen, Qt::QueuedConnection);
+}
+
+bool FoxMascot::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::WindowStateChange:
+    case QEvent::Expose:
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (watched == m_watchedWindow.data() || (m_watchedWindow && watched == m_watchedWindow->windowHandle())
+            || m_watchedSheets.contains(qobject_cast<QWidget *>(watched)))
+            QMetaObject::invokeMethod(this, &FoxMascot::checkSeen, Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void FoxMascot::park()
+{
+    m_parked = true;
+    AnimationClock::instance().unsubscribe(this);
+    // What may bring it back: the window restored or exposed (watched already), a sheet closed.
+    const QList<QWidget *> sheets = sheetsOver(this);
+    for (QWidget *sheet : sheets) {
+        if (m_watchedSheets.contains(sheet))
+            continue;
+        sheet->installEventFilter(this);
+        connect(sheet, &QObject::destroyed, this, &FoxMascot::checkSeen, Qt::QueuedConnection);
+        m_watchedSheets.append(sheet);
+    }
+}
+
+void FoxMascot::checkSeen()
+{
+    if (!m_animating)
+        return;
+    const bool seen = isOnScreen();
+    if (!seen && !m_parked) {
+        park();
+    } else if (seen && m_parked) {
+        m_parked = false;
+        unwatchSheets();
+        updateRate();
+        redrawAll();
+    }
+}
+
+void FoxMascot::unwatchSheets()
+{
+    for (const QPointer<QWidget> &sheet : std::as_const(m_watchedSheets)) {
+        if (sheet) {
+            sheet->removeEventFilter(this);
+            disconnect(sheet, nullptr, this, nullptr);
+        }
+    }
+    m_watchedSheets.clear();
+}
+
+void FoxMascot::watchWindow(bool on)
+{
+    if (m_watchedWindow) {
+        m_watchedWindow->removeEventFilter(this);
+        if (QWindow *handle = m_watchedWindow->windowHandle())
+            handle->removeEventFilter(this);
+        m_watchedWindow = nullptr;
+    }
+    unwatchSheets();
+    if (!on)
+        return;
+    QWidget *top = window();
+    m_watchedWindow = top;
+    if (top != this)
+        top->installEventFilter(this);
+    if (QWindow *handle = top->windowHandle())
+        handle->installEventFilter(this);
 }
 
 void FoxMascot::startGreeting()
@@ -179,7 +326,6 @@ void FoxMascot::startGreeting()
     QPointer<FoxMascot> self(this);
     std::function<void()> ended = [this, generation] { greetingEnded(generation); };
     greetFor(std::move(self), std::move(stop), std::move(ended));
-    update();
 }
 
 void FoxMascot::stopGreeting()
@@ -191,7 +337,6 @@ void FoxMascot::stopGreeting()
         m_greeting = false;
         ++m_greetingGeneration;
         updateRate();
-        update();
     }
 }
 
@@ -202,7 +347,6 @@ void FoxMascot::greetingEnded(quint64 generation)
     m_greetingStop.reset();
     m_greeting = false;
     updateRate();
-    update();
 }
 
 } // namespace vesk::ui

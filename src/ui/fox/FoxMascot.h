@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ui/fox/FoxDriver.h"
+#include "ui/fox/FoxFrame.h"
 #include "ui/fox/FoxMood.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -17,10 +19,13 @@ class FoxArt;
 // while it is visible. A greeting fox waves for its first 2.4 s on screen. With Reduce Motion
 // it stands still in the first pose of its mood. Decoration only: hidden from accessibility.
 //
-// The fox paints its whole square, over its backdrop colour, so that nothing beneath it repaints
-// at each frame. It draws frames only while someone can see them (the window shown, not
-// minimised, not under a sheet); the idle pose moves slowly and runs at 30 frames a second,
-// asking the clock for no more.
+// The fox paints its square opaque, over its backdrop colour, so that nothing beneath it
+// repaints at each frame. It follows the clock only while someone can see it (the window shown,
+// not minimised, not under a sheet): otherwise it leaves the clock and comes back when the
+// window or the sheet changes. The idle pose moves slowly and is looked at 30 times a second,
+// every other mood at the clock's full rate; a frame is drawn only when some layer moved
+// visibly since it was last drawn, and only over the layers that moved, and the fox tells the
+// clock when its picture will next change so that no tick wakes the process before then.
 class FoxMascot : public QWidget
 {
     Q_OBJECT
@@ -53,6 +58,10 @@ public:
 
     // Whether a frame drawn now would be seen.
     bool isOnScreen() const;
+    // Whether the fox left the clock because nobody sees it (while it is visible).
+    bool isParked() const { return m_parked; }
+    // How far ahead the fox looks for its next change, in frames of its rate.
+    static constexpr int kLookAhead = 30;
 
     QSize sizeHint() const override { return {m_side, m_side}; }
 
@@ -60,16 +69,32 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void onTick(double time);
-    // Tells the clock how fast the shown mood needs it.
+    FoxPose poseAt(double time);
+    // Frames a second the shown mood is looked at.
+    int rate() const;
+    // Tells the clock how fast the shown mood needs it, and forgets any wait.
     void updateRate();
+    // Draws what changed at `time` and tells the clock when the next change comes.
+    void frame(double time);
+    // Forgets what is on screen: the next paint draws the whole fox afresh.
+    void redrawAll();
+    // The fox's side in device pixels, as its artwork is cached: on its screen now, or at a ratio.
+    int pixelSide() const;
+    int pixelSide(qreal devicePixelRatio) const;
+    FoxArt &art() const;
+    // Leaves the clock while nobody sees the fox; comes back once someone may.
+    void park();
+    void checkSeen();
+    void watchWindow(bool on);
+    void unwatchSheets();
     void startGreeting();
     void stopGreeting();
     void greetingEnded(quint64 generation);
-    // The fox's side in device pixels, as its artwork is cached.
-    int pixelSide(qreal devicePixelRatio) const;
 
     FoxMood m_mood;
     int m_side;
@@ -79,7 +104,12 @@ private:
     FoxDriver m_driver;
     FoxArt *m_art = nullptr;
     QColor m_backdrop;
-    std::optional<double> m_lastFrame; // clock time of the last frame asked for
+    bool m_parked = false;
+    FoxFrame m_shown;                  // the layers as they are on screen
+    std::optional<double> m_lastFrame; // clock time of the last frame looked at
+    double m_due = 0;                  // clock time of the next frame needed, after m_lastFrame
+    QPointer<QWidget> m_watchedWindow;
+    QList<QPointer<QWidget>> m_watchedSheets;
     std::shared_ptr<std::stop_source> m_greetingStop;
     quint64 m_greetingGeneration = 0;
 };

@@ -40,9 +40,11 @@ APIClient &silentBackEnd()
     static QTcpServer server;
     if (!server.isListening())
         server.listen(QHostAddress::LocalHost);
-    static APIClient client(QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(server.serverPort())),
-                            std::make_unique<NoSecrets>());
-    return client;
+    // Kept to the end: a request still waiting when the gallery exits must not be ended by a
+    // static destructor after the clock it reads is gone.
+    static APIClient *client = new APIClient(QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(server.serverPort())),
+                                             std::make_unique<NoSecrets>());
+    return *client;
 }
 
 
