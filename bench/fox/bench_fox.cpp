@@ -191,9 +191,10 @@ int main(int argc, char **argv)
         const double cpuStart = cpuNanos();
         wall.start();
         wait(5000);
-        const long long slept = sleeps() - sleepsStart;
+        // The time first: reading the wake-ups costs CPU time of its own.
         const double seconds = wall.nsecsElapsed() / 1e9;
         const double share = (cpuNanos() - cpuStart) / 1e9 / seconds * 100.0;
+        const long long slept = sleeps() - sleepsStart;
         std::printf("idle fox visible in a window (%s): %.2f %% of a core (goal <= 1 %%)\n",
                     qPrintable(QGuiApplication::platformName()), share);
         const int foxFrames = tally.paints.value(QStringLiteral("vesk::ui::FoxMascot"));
@@ -211,9 +212,10 @@ int main(int argc, char **argv)
         const double hiddenStart = cpuNanos();
         wall.restart();
         wait(2000);
-        std::printf("the same window minimised: %.2f %% of a core, %.1f wake-ups a second\n",
-                    (cpuNanos() - hiddenStart) / double(wall.nsecsElapsed()) * 100.0,
-                    (sleeps() - hiddenSleeps) / (wall.nsecsElapsed() / 1e9));
+        const double hiddenSeconds = wall.nsecsElapsed() / 1e9;
+        const double hiddenShare = (cpuNanos() - hiddenStart) / 1e9 / hiddenSeconds * 100.0;
+        std::printf("the same window minimised: %.2f %% of a core, %.1f wake-ups a second\n", hiddenShare,
+                    (sleeps() - hiddenSleeps) / hiddenSeconds);
     }
     return sink == 12345.678 ? 1 : 0;
 }

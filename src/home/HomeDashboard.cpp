@@ -440,6 +440,8 @@ HomeDashboard::HomeDashboard(AuthStore &auth, WordsStore &words, BooksStore &boo
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 28, 24, 24);
     column->setSpacing(S::spacing);
+    // The dashboard's minimum width is its own (see minimumSizeHint), not the layout's sum.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
 
     auto *header = new QVBoxLayout;
     header->setSpacing(6);
@@ -451,13 +453,13 @@ HomeDashboard::HomeDashboard(AuthStore &auth, WordsStore &words, BooksStore &boo
     header->addWidget(m_greeting);
     column->addLayout(header);
 
-    auto *cards = new QHBoxLayout;
-    cards->setSpacing(S::cardSpacing);
+    m_cards = new QHBoxLayout;
+    m_cards->setSpacing(S::cardSpacing);
     m_continue = new ContinueReadingCard(this);
     m_today = new TodayCard(this);
-    cards->addWidget(m_continue, 1, Qt::AlignTop);
-    cards->addWidget(m_today, 0, Qt::AlignTop);
-    column->addLayout(cards);
+    m_cards->addWidget(m_continue, 1, Qt::AlignTop);
+    m_cards->addWidget(m_today, 0, Qt::AlignTop);
+    column->addLayout(m_cards);
 
     m_books = new BooksSection(books, this);
     column->addWidget(m_books);
@@ -493,6 +495,64 @@ HomeDashboard::HomeDashboard(AuthStore &auth, WordsStore &words, BooksStore &boo
 }
 
 HomeDashboard::~HomeDashboard() = default;
+
+int HomeDashboard::cardsRowMinimumWidth() const
+{
+    int width = 0;
+    int shown = 0;
+    for (int i = 0; i < m_cards->count(); ++i) {
+        QLayoutItem *item = m_cards->itemAt(i);
+        if (item->isEmpty())
+            continue;
+        width += item->minimumSize().width();
+        ++shown;
+    }
+    return width + std::max(0, shown - 1) * m_cards->spacing();
+}
+
+bool HomeDashboard::cardsSideBySide() const
+{
+    return m_cards->direction() == QBoxLayout::LeftToRight;
+}
+
+void HomeDashboard::arrangeCards()
+{
+    const QMargins margins = layout()->contentsMargins();
+    const bool fit = width() >= margins.left() + cardsRowMinimumWidth() + margins.right();
+    const auto direction = fit ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_cards->direction() != direction)
+        m_cards->setDirection(direction);
+}
+
+QSize HomeDashboard::minimumSizeHint() const
+{
+    QSize size = QWidget::minimumSizeHint();
+    const QMargins margins = layout()->contentsMargins();
+    int widest = 0;
+    for (QLayout *row : {static_cast<QLayout *>(layout()), static_cast<QLayout *>(m_cards)}) {
+        for (int i = 0; i < row->count(); ++i) {
+            QLayoutItem *item = row->itemAt(i);
+            if (item->layout() != m_cards && !item->isEmpty())
+                widest = std::max(widest, item->minimumSize().width());
+        }
+    }
+    size.setWidth(margins.left() + widest + margins.right());
+    return size;
+}
+
+bool HomeDashboard::event(QEvent *event)
+{
+    // A text of another length (a language, a title) may change what fits.
+    if (event->type() == QEvent::LayoutRequest)
+        arrangeCards();
+    return QWidget::event(event);
+}
+
+void HomeDashboard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrangeCards();
+}
 
 void HomeDashboard::scheduleHourTick()
 {

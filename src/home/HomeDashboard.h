@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QBoxLayout;
 class QLabel;
 class QTimer;
 
@@ -153,6 +154,11 @@ public:
     TodayCard *todayCard() const { return m_today; }
     BooksSection *booksSection() const { return m_books; }
     bool hasStats() const { return m_streak.has_value(); }
+    // Whether the continue-reading and today cards sit side by side (else one above the other).
+    bool cardsSideBySide() const;
+
+    // As wide as the cards one above the other need: they go side by side only where both fit.
+    QSize minimumSizeHint() const override;
 
 Q_SIGNALS:
     void bookRequested(const QString &bookId);
@@ -160,7 +166,13 @@ Q_SIGNALS:
     void createRequested();
     void trainingRequested();
 
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    void arrangeCards();
+    int cardsRowMinimumWidth() const;
     void refreshHeader();
     void refreshContinue();
     void refreshToday();
@@ -175,6 +187,7 @@ private:
     ClampedLabel *m_greeting;
     ContinueReadingCard *m_continue;
     TodayCard *m_today;
+    QBoxLayout *m_cards;
     BooksSection *m_books;
     QTimer *m_hourTimer;
 

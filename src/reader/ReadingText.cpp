@@ -60,10 +60,10 @@ BuiltReadingText buildReadingText(const ReadingTextInputs &in)
             mark = ReadingMark::ActiveWord;
         const bool underline = in.visited.contains(segment.id) && !isActiveWord;
 
-        auto appendRun = [&](const QString &chunk) {
+        auto appendRun = [&](const QString &chunk, bool marked = true) {
             if (chunk.isEmpty())
                 return;
-            if (mark != ReadingMark::None || underline)
+            if (marked && (mark != ReadingMark::None || underline))
                 out.runs.append({int(out.string.size()), int(chunk.size()), mark, underline});
             out.string.append(chunk);
         };
@@ -77,7 +77,8 @@ BuiltReadingText buildReadingText(const ReadingTextInputs &in)
             out.icons.append({int(out.string.size()), 2, *icon});
             out.string.append(kThinSpace);
             out.string.append(kIconObject);
-            appendRun(segment.text.mid(coreLength));
+            // The spaces after a sentence's last word: its marks end at the word.
+            appendRun(segment.text.mid(coreLength), false);
         } else {
             appendRun(segment.text);
         }

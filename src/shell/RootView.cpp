@@ -23,36 +23,69 @@ namespace {
 const ui::Spring kRootSpring = ui::Spring::standard();
 }
 
-// The outgoing page's picture, fading out over the incoming page.
-class FadeOverlay : public QWidget
+// The switch between two root pages, drawn from pictures of both: the incoming page slides up
+// into place as the outgoing one fades out. It is opaque, so nothing beneath it repaints at each
+// frame; the incoming page stays live beneath it (mouse events pass through to it) and is taken
+// again only when something in the window asked to be repainted since the last frame.
+class PageTransition : public QWidget
 {
 public:
-    FadeOverlay(QPixmap picture, QWidget *parent)
+    PageTransition(QPixmap outgoing, QWidget *parent)
         : QWidget(parent)
-        , m_picture(std::move(picture))
+        , m_outgoing(std::move(outgoing))
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_OpaquePaintEvent);
         setGeometry(parent->rect());
+        window()->installEventFilter(this);
         show();
         raise();
     }
-    void setOpacity(double opacity)
+    void setIncoming(QWidget *page)
     {
-        m_opacity = opacity;
-        update();
+        m_page = page;
+        m_stale = true;
+    }
+    // Draws the frame for `fade` (the outgoing page's opacity) and `offset` (how far below its
+    // place the incoming page is) at once, so that any repaint asked for meanwhile is another's.
+    void step(double fade, int offset)
+    {
+        m_fade = fade;
+        m_offset = offset;
+        if (m_stale && m_page) {
+            m_incoming = m_page->grab();
+            m_stale = false;
+        }
+        m_painting = true;
+        repaint();
+        m_painting = false;
     }
 
 protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest && !m_painting)
+            m_stale = true;
+        return false;
+    }
+    void resizeEvent(QResizeEvent *) override { m_stale = true; }
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setOpacity(m_opacity);
-        painter.drawPixmap(0, 0, m_picture);
+        painter.fillRect(rect(), Theme::background());
+        painter.drawPixmap(0, m_offset, m_incoming);
+        painter.setOpacity(m_fade);
+        painter.drawPixmap(0, 0, m_outgoing);
     }
 
 private:
-    QPixmap m_picture;
-    double m_opacity = 1;
+    QPixmap m_outgoing;
+    QPixmap m_incoming; // none until the first frame: the outgoing page covers it then
+    QPointer<QWidget> m_page;
+    double m_fade = 1;
+    int m_offset = 0;
+    bool m_stale = true;
+    bool m_painting = false;
 };
 
 SplashView::SplashView(QWidget *parent)
@@ -105,7 +138,7 @@ RootView::~RootView()
 
 bool RootView::isTransitioning() const
 {
-    return m_overlay != nullptr;
+    return m_transition != nullptr;
 }
 
 MainTabView *RootView::tabs() const
@@ -168,8 +201,10 @@ void RootView::follow()
 
     auto &clock = AnimationClock::instance();
     if (animate && !clock.reduceMotion() && isVisible() && m_pageWidget) {
-        delete m_overlay;
-        m_overlay = new FadeOverlay(m_pageWidget->grab(), this);
+        // Interrupted, the new switch starts from what is on screen.
+        const QPixmap outgoing = m_transition ? m_transition->grab() : m_pageWidget->grab();
+        delete m_transition;
+        m_transition = new PageTransition(outgoing, this);
         m_transitionStart = clock.time();
         m_fade = 1;
         clock.subscribe(this);
@@ -182,8 +217,10 @@ void RootView::follow()
     }
     m_page = page;
     m_pageWidget = build(page);
-    if (m_overlay)
-        m_overlay->raise();
+    if (m_transition) {
+        m_transition->setIncoming(m_pageWidget);
+        m_transition->raise();
+    }
     update();
 }
 
@@ -194,17 +231,15 @@ void RootView::onTick(double time)
     const double elapsed = time - m_transitionStart;
     if (elapsed >= kRootSpring.duration()) {
         m_transitionStart = -1;
-        delete m_overlay;
+        delete m_transition;
         m_fade = 0;
         AnimationClock::instance().unsubscribe(this);
     } else {
         m_fade = std::clamp(1 - kRootSpring.value(elapsed), 0.0, 1.0);
     }
     // The incoming page slides up a little as the old one fades.
-    if (m_pageWidget)
-        m_pageWidget->move(0, int(std::round(m_fade * 24)));
-    if (m_overlay)
-        m_overlay->setOpacity(m_fade);
+    if (m_transition)
+        m_transition->step(m_fade, int(std::round(m_fade * 24)));
 }
 
 void RootView::paintEvent(QPaintEvent *)
@@ -217,6 +252,8 @@ void RootView::resizeEvent(QResizeEvent *)
 {
     if (m_pageWidget)
         m_pageWidget->setGeometry(rect());
+    if (m_transition)
+        m_transition->setGeometry(rect());
 }
 
 } // namespace vesk::shell

@@ -8,7 +8,7 @@
 
 namespace vesk::shell {
 
-class FadeOverlay;
+class PageTransition;
 class MainTabView;
 
 // The root of the window content: the splash while the session is restored, the sign-in flow
@@ -53,8 +53,8 @@ private:
     bool m_signedIn = false;
     bool m_needsOnboarding = false;
     bool m_lastAnimated = false;
-    // The outgoing page's picture while it fades out.
-    QPointer<FadeOverlay> m_overlay;
+    // The switch drawn from pictures of both pages while it runs.
+    QPointer<PageTransition> m_transition;
     double m_transitionStart = -1;
     double m_fade = 0;
 };

@@ -94,7 +94,7 @@ void sortByCreatedAt(QList<qsizetype> &order, const QList<Word> &words)
     std::vector<std::pair<qint64, qsizetype>> keyed;
     keyed.reserve(size_t(order.size()));
     for (const qsizetype i : std::as_const(order))
-        keyed.emplace_back(createdAtMillis(words[i].createdAt), i);
+        keyed.emplace_back(createdAtMillis(words[i]), i);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (size_t k = 0; k < keyed.size(); ++k)
         order[qsizetype(k)] = keyed[k].second;

@@ -59,6 +59,7 @@ QString appStyleSheet()
     const QString background = hex(Theme::background());
     const QString handle = rgba(Theme::textSecondary(), 0.45);
     const QString handleHover = rgba(Theme::textSecondary(), 0.7);
+    const QString checkedIcon = rgba(Theme::accent(), 0.18);
     return QStringLiteral(R"(
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox {
     background: transparent; border: none; lineedit-password-character: 8226;
@@ -79,12 +80,13 @@ QMenu { background: %6; color: %1; border: 1px solid %4; border-radius: 10px; pa
 QMenu::item { padding: 6px 18px; border-radius: 6px; }
 QMenu::item:selected { background: %5; color: #ffffff; }
 QMenu::item:disabled { color: %2; }
+QMenu::icon:checked { background: %9; border: 1px solid %5; border-radius: 5px; }
 QMenu::separator { height: 1px; background: %4; margin: 5px 8px; }
 QCheckBox { spacing: 8px; }
 QComboBox { background: %3; border-radius: 10px; padding: 6px 12px; }
 QComboBox QAbstractItemView { background: %6; border: 1px solid %4; selection-background-color: %5; }
 )")
-        .arg(text, secondary, surface, border, accent, background, handle, handleHover);
+        .arg(text, secondary, surface, border, accent, background, handle, handleHover, checkedIcon);
 }
 
 void hideIdleScrollBar(QScrollBar *bar)

@@ -1,6 +1,7 @@
 #include "words/Word.h"
 
 #include "core/i18n/Localization.h"
+#include "words/WordFilters.h"
 
 #include <QHashFunctions>
 
@@ -114,6 +115,8 @@ Word Word::fromJson(const json::Reader &r)
     w.nextReviewAt = r.optional<QString>("nextReviewAt");
     w.sources = r.optional<QList<WordSource>>("sources");
     w.noteCount = r.optional<qint64>("noteCount");
+    if (w.createdAt)
+        w.createdAtRead = {*w.createdAt, createdAtMillis(w.createdAt), true};
     return w;
 }
 

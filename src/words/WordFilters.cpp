@@ -100,7 +100,7 @@ std::optional<qint64> fastUtcMillis(const QString &s)
 
 qint64 dateKey(const Word &w)
 {
-    return createdAtMillis(w.createdAt);
+    return createdAtMillis(w);
 }
 
 // Stable sort of `order` by a key read once per word (not once per comparison).
@@ -147,6 +147,14 @@ qint64 createdAtMillis(const std::optional<QString> &text)
         if (auto fast = fastUtcMillis(*text))
             return *fast;
     return dateOrDistantPast(text).toMSecsSinceEpoch();
+}
+
+qint64 createdAtMillis(const Word &word)
+{
+    const ReadDate &read = word.createdAtRead;
+    if (read.read && word.createdAt && read.from.isSharedWith(*word.createdAt))
+        return read.millis;
+    return createdAtMillis(word.createdAt);
 }
 
 QList<qsizetype> filterAndSort(const QList<Word> &words, const QString &search, const WordFilters &filters,

@@ -76,6 +76,9 @@ QList<Word> filteredWords(const QList<Word> &words, const QString &search, const
 // A date text as milliseconds since the epoch, as dateOrDistantPast() reads it (the distant
 // past for none or a text that is no date), but quick for the back end's usual UTC form.
 qint64 createdAtMillis(const std::optional<QString> &text);
+// The same for a word's creation date, read again only when the decode did not read it (a word
+// made in code) or the word's text was changed since.
+qint64 createdAtMillis(const Word &word);
 
 // The newest words first (undated ones last, in list order), at most `limit` of them.
 QList<Word> recentlyAddedWords(const QList<Word> &words, int limit = 15);

@@ -49,11 +49,13 @@ public:
     bool started() { return m_process.waitForStarted(5000); }
     const QStringList &lines() const { return m_lines; }
     int count(const QString &line) const { return int(m_lines.count(line)); }
-    // Spins the event loop until `line` was logged.
+    // Spins the event loop until `line` was logged. False when the wait ran out or the program
+    // ended without logging it.
     bool waitFor(const QString &line)
     {
-        QTest::qWaitFor([&] { return m_lines.contains(line) || m_process.state() == QProcess::NotRunning; }, kStepMs);
-        return m_lines.contains(line);
+        const bool settled = QTest::qWaitFor(
+            [&] { return m_lines.contains(line) || m_process.state() == QProcess::NotRunning; }, kStepMs);
+        return settled && m_lines.contains(line);
     }
     // Quits the way a session ending does (SIGTERM) and waits for a clean exit.
     bool quit()

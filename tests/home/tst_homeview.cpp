@@ -85,6 +85,40 @@ private Q_SLOTS:
         QCOMPARE(v.stack()->currentPage()->findChild<ui::ScreenFrame *>()->maxWidth(), BooksHomeStyle::pageWidth);
     }
 
+    // The two cards go one above the other where side by side they would not fit: nothing is
+    // cut at the window's narrowest, in either language.
+    void cardsStayInsideTheWindow_data()
+    {
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("sideBySide");
+        QTest::addRow("English, default width") << false << 1100 << true;
+        QTest::addRow("English, narrowest") << false << 860 << false;
+        QTest::addRow("Russian, narrowest") << true << 860 << false;
+    }
+    void cardsStayInsideTheWindow()
+    {
+        QFETCH(bool, russian);
+        QFETCH(int, width);
+        QFETCH(bool, sideBySide);
+        Localization::shared().setCurrentLang(russian ? AppLang::ru : AppLang::en);
+        bed.fake->on("GET", "/books", Response::data(threeBooks()));
+        bed.fake->on("GET", "/books/b1", Response::data(QJsonObject{
+            {"id", "b1"}, {"title", "Dune"}, {"pages", QJsonArray{pageJson("p3", "b1", 3, "A page.")}}}));
+        BooksHomeView &v = makeView();
+        v.resize(width, 640);
+        HomeDashboard *dashboard = v.dashboard();
+        QTRY_VERIFY(dashboard->continueCard()->page().has_value());
+        QWidget *viewport = v.scrollArea()->viewport();
+        QTRY_COMPARE(dashboard->width(), viewport->width());
+        for (QWidget *card : {static_cast<QWidget *>(dashboard->continueCard()), static_cast<QWidget *>(dashboard->todayCard())}) {
+            const QRect inViewport(card->mapTo(viewport, QPoint()), card->size());
+            QVERIFY2(inViewport.right() < viewport->width() - 16, card->metaObject()->className());
+            QVERIFY(card->width() >= card->minimumSizeHint().width());
+        }
+        QCOMPARE(dashboard->cardsSideBySide(), sideBySide);
+    }
+
     void continueWaitsForTheBooksPages()
     {
         bed.fake->on("GET", "/books", Response::data(threeBooks()));

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScopeGuard>
 
 using namespace vesk;
 using namespace vesk::test;
@@ -95,6 +96,40 @@ private Q_SLOTS:
         QCOMPARE(sheet->row("v3")->statusText(), QString("благоразумный\n\u274C чувствительный\n\u2705 разумный"));
         QCOMPARE(sheet->row("v4")->statusText(), localized("books.wordNotInDictionary"));
         QVERIFY(sheet->row("v1")->addButton()->isEnabled());
+    }
+
+    // At the panel's narrowest a row's heading wraps before its add button, so nothing is cut,
+    // in either language.
+    void rowsFitTheNarrowestPanel_data()
+    {
+        QTest::addColumn<bool>("russian");
+        QTest::addRow("English") << false;
+        QTest::addRow("Russian") << true;
+    }
+    void rowsFitTheNarrowestPanel()
+    {
+        QFETCH(bool, russian);
+        Localization::shared().setCurrentLang(russian ? AppLang::ru : AppLang::en);
+        const auto restore = qScopeGuard([] { Localization::shared().setCurrentLang(AppLang::en); });
+        env->fake->on("GET", "/books/word-lookup", Response::data(lookupAnswer("x")));
+        VocabSheet *sheet = vocabSheet({vocabJson("v1", "lonely"), vocabJson("v2", "sensible", "FALSE_FRIEND"),
+                                        vocabJson("v3", "a heart of gold", "FIGURATIVE")});
+        sheet->resize(300, 800);
+        QTRY_VERIFY(sheet->entry("v3").status == Status::Available);
+        for (VocabRow *row : sheet->rows()) {
+            QTRY_VERIFY(row->mapTo(sheet, QPoint(row->width(), 0)).x() <= sheet->width());
+            const QRect add = row->addButton()->geometry();
+            QVERIFY(add.right() < row->width());
+            const QLabel *term = row->findChild<QLabel *>(QStringLiteral("vocabTerm"));
+            QVERIFY(QRect(term->mapTo(row, QPoint()), term->size()).right() < add.left());
+        }
+        // The one-word row keeps its heading on one line, the kind centred beside the term.
+        const VocabRow *lonely = sheet->row("v1");
+        auto middle = [lonely](const char *name) {
+            const QWidget *w = lonely->findChild<QWidget *>(QLatin1String(name));
+            return w->mapTo(lonely, QPoint()).y() + w->height() / 2.0;
+        };
+        QVERIFY(qAbs(middle("vocabCategory") - middle("vocabTerm")) <= 1);
     }
 
     void clickingARowOpensItsExampleAndMovesIt()

@@ -256,6 +256,10 @@ private Q_SLOTS:
         QCOMPARE(out.icons.first(), (SentenceIconEntry{4, 2, 3}));
         QCOMPARE(out.string, QStringLiteral("word") + kThinSpace + kIconObject + QStringLiteral("  next"));
         QCOMPARE(out.starts, (QList<int>{0, 8}));
+        // The marks of that sentence end at its word, not in the spaces after the icon.
+        icon.activeRange = TextRange{0, 6};
+        icon.visited = {0};
+        QCOMPARE(buildReadingText(icon).runs, (QList<ReadingRun>{{0, 4, ReadingMark::ActiveSentence, true}}));
 
         // A break after "word  " drops the two spaces; no second break after a line break.
         ReadingTextInputs trim = icon;

@@ -7,12 +7,15 @@
 #include "reader/ui/SentenceRevealer.h"
 
 #include <QApplication>
+#include <QMap>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using namespace vesk;
 using namespace vesk::reader;
@@ -216,6 +219,70 @@ private Q_SLOTS:
         bed.view.setInputs(readingTextInputs(bed.layout, {}, {}, false, 20));
         QTRY_COMPARE(rects.size(), 2);
         QVERIFY(!rects.at(1).at(0).value<std::optional<QRectF>>());
+    }
+
+    // The marks of a line stop at its last glyph: neither the space a wrapped line broke at nor
+    // the spaces after a sentence's icon are painted. Width 0 wraps right after the first
+    // sentence's icon, so that sentence ends at the line's end.
+    void marksStopAtTheLastGlyph_data()
+    {
+        QTest::addColumn<bool>("bySentence");
+        QTest::addColumn<int>("active");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("activeLines");
+        QTest::addRow("whole page, a sentence ending at the wrap") << false << 0 << 0 << 1;
+        QTest::addRow("whole page, a sentence ending mid-line") << false << 0 << 700 << 1;
+        QTest::addRow("whole page, a sentence wrapping inside") << false << 1 << 230 << 2;
+        QTest::addRow("by sentence, a sentence wrapping inside") << true << 1 << 230 << 2;
+    }
+    void marksStopAtTheLastGlyph()
+    {
+        QFETCH(bool, bySentence);
+        QFETCH(int, active);
+        QFETCH(int, width);
+        QFETCH(int, activeLines);
+        Bed bed(QStringLiteral("At sunrise a strange voice woke me. Please, draw me a sheep, it said. Go on."),
+                {item("a sheep")}, bySentence);
+        QSet<QString> visited;
+        for (const auto &sentence : bed.layout.sentences)
+            visited.insert(sentences::visitedSentenceKey(sentence.text));
+        ReadingFocus focus;
+        focus.activeSentence = active;
+        bed.view.setInputs(readingTextInputs(bed.layout, focus, visited, bySentence, 20));
+        const bool wrapAfterFirst = width == 0;
+        if (wrapAfterFirst) {
+            const SentenceIconEntry icon = bed.view.built().icons.first();
+            width = int(std::ceil(bed.view.rangeBounds(icon.location, icon.location + icon.length).right())) + 4;
+        }
+        bed.view.resize(width, bed.view.heightForWidth(width));
+        if (wrapAfterFirst)
+            QVERIFY(bed.of(QStringLiteral("Please")).y() > bed.of(QStringLiteral("woke")).y());
+
+        // The extent of the marks on each line: the backgrounds together, the underline apart.
+        const BuiltReadingText &built = bed.view.built();
+        QMap<std::pair<bool, int>, QRectF> extents;
+        QSet<int> activeRows;
+        for (const ReadingRun &run : built.runs) {
+            for (const QRectF &rect : bed.view.rangeRects(run.start, run.start + run.length)) {
+                const int row = qRound(rect.top());
+                if (run.background == ReadingMark::ActiveSentence)
+                    activeRows.insert(row);
+                for (const auto &[underline, drawn] : {std::pair{false, run.background != ReadingMark::None},
+                                                       std::pair{true, run.visitedUnderline}}) {
+                    if (!drawn)
+                        continue;
+                    QRectF &extent = extents[{underline, row}];
+                    extent = extent.isNull() ? rect : extent.united(rect);
+                }
+            }
+        }
+        QCOMPARE(activeRows.size(), activeLines);
+        for (const QRectF &extent : std::as_const(extents)) {
+            QVERIFY(extent.right() <= width);
+            const auto last = bed.view.characterIndex(QPointF(extent.right() - 0.5, extent.center().y()));
+            QVERIFY(last);
+            QVERIFY2(!built.string.at(*last).isSpace(), qPrintable(QStringLiteral("a mark ends on a space at %1").arg(*last)));
+        }
     }
 
     void heightFollowsWidth()

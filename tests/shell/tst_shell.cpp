@@ -33,7 +33,6 @@
 #include "sentences/SentenceCaches.h"
 #include "push/ui/PushQuizView.h"
 #include "shell/WindowContent.h"
-#include "ui/PlaceholderScreen.h"
 #include "games/GameScreen.h"
 #include "games/GamesView.h"
 #include "ui/AnimationClock.h"
@@ -77,14 +76,6 @@ AuthUser authUser()
     u.email = "ana@example.com";
     u.onboardingCompleted = true;
     return u;
-}
-
-QString placeholderTitle(QWidget *screen)
-{
-    auto *p = qobject_cast<ui::PlaceholderScreen *>(screen);
-    if (!p && screen)
-        p = screen->findChild<ui::PlaceholderScreen *>();
-    return p ? p->title() : QString();
 }
 
 } // namespace
@@ -299,6 +290,53 @@ private Q_SLOTS:
         Q_EMIT clock.tick(8.0);
         QVERIFY(!root.isTransitioning());
         QCOMPARE(root.pageWidget()->pos(), QPoint(0, 0));
+        clock.pin(std::nullopt);
+        clock.setReduceMotion(true);
+        APIClient::setShared(nullptr);
+    }
+
+    // The switch is drawn from pictures: what the incoming page shows meanwhile is drawn too,
+    // and a switch interrupted by another ends on the newest page.
+    void aSpringingSwitchFollowsThePageAndEndsOnTheLast()
+    {
+        auto &clock = ui::AnimationClock::instance();
+        APIClient local(fake->baseUrl(), std::make_unique<MemorySecretStore>());
+        APIClient::setShared(&local);
+        standin::StandinSet standins;
+        RootView root(standins.services());
+        root.resize(800, 600);
+        root.show();
+        run(standins.auth.restore());
+        clock.setReduceMotion(false);
+        clock.pin(5.0);
+        standins.auth.setUser(authUser());
+        QCOMPARE(root.page(), RootView::Page::Tabs);
+        Q_EMIT clock.tick(5.1);
+
+        // A mark that appears on the incoming page mid-switch shows in the next frame.
+        auto *mark = new QWidget(root.pageWidget());
+        mark->setAutoFillBackground(true);
+        QPalette palette = mark->palette();
+        palette.setColor(QPalette::Window, Qt::red);
+        mark->setPalette(palette);
+        mark->setGeometry(0, 0, 300, 300);
+        mark->show();
+        QCoreApplication::processEvents();
+        Q_EMIT clock.tick(5.4);
+        QVERIFY(root.isTransitioning());
+        const QColor shown = root.grab().toImage().pixelColor(150, 150);
+        QVERIFY2(shown.red() > shown.green() + 60, qPrintable(shown.name()));
+
+        // Signed out mid-switch: the next switch runs from there and ends on the sign-in flow.
+        standins.auth.setUser(std::nullopt);
+        QCOMPARE(root.page(), RootView::Page::AuthFlow);
+        QVERIFY(root.isTransitioning());
+        Q_EMIT clock.tick(5.6);
+        Q_EMIT clock.tick(9.0);
+        QVERIFY(!root.isTransitioning());
+        QCOMPARE(root.page(), RootView::Page::AuthFlow);
+        QVERIFY(root.pageWidget()->isVisible());
+        QCOMPARE(root.pageWidget()->geometry(), root.rect());
         clock.pin(std::nullopt);
         clock.setReduceMotion(true);
         APIClient::setShared(nullptr);

@@ -139,7 +139,7 @@ private Q_SLOTS:
             QSKIP("desktop-file-validate is not installed");
         QTemporaryDir dir;
         QStringList files;
-        for (const QString exe : {dir.filePath("My Apps/vesk"), dir.filePath("a\"b$c`d\\e 100%/vesk")}) {
+        for (const QString &exe : {dir.filePath("My Apps/vesk"), dir.filePath("a\"b$c`d\\e 100%/vesk")}) {
             Autostart autostart(dir.filePath(QString::number(files.size())), exe);
             QVERIFY(autostart.setEnabled(true));
             files << autostart.filePath();
@@ -176,7 +176,7 @@ private Q_SLOTS:
 
     void malformedInstanceLinesAreIgnored()
     {
-        for (const QByteArray line : {QByteArray("{"), QByteArray("[]"), QByteArray(R"({"command":"rm"})"),
+        for (const QByteArray &line : {QByteArray("{"), QByteArray("[]"), QByteArray(R"({"command":"rm"})"),
                                       QByteArray(R"({"command":"addWord"})"),
                                       QByteArray(R"({"command":"addWord","text":3})")})
             QCOMPARE(InstanceCommand::fromLine(line), std::nullopt);

@@ -9,6 +9,7 @@
 
 #include <QDBusVariant>
 #include <QLabel>
+#include <QMenu>
 
 #include <QApplication>
 #include <QSignalSpy>
@@ -233,6 +234,29 @@ private Q_SLOTS:
                 darkest = std::min(darkest, qGray(image.pixel(x, y)));
         QCOMPARE(darkest, qGray(Theme::textSecondary().rgb()));
         delete label;
+        qApp->setStyleSheet({});
+    }
+
+    // A checkable menu entry with an icon shows whether it is on: the style frames a checked
+    // entry's icon, where it would otherwise look the same either way.
+    void checkedMenuEntryWithAnIconShowsItsState()
+    {
+        installAppStyle(*qApp);
+        QMenu menu;
+        QPixmap square(16, 16);
+        square.fill(Qt::black);
+        QAction *action = menu.addAction(QIcon(square), QStringLiteral("Read"));
+        action->setCheckable(true);
+        auto iconArea = [&] {
+            menu.ensurePolished();
+            menu.adjustSize();
+            const QRect item = menu.actionGeometry(action);
+            return menu.grab().toImage().copy(QRect(item.left(), item.top(), item.height() + 12, item.height()));
+        };
+        const QImage off = iconArea();
+        action->setChecked(true);
+        const QImage on = iconArea();
+        QVERIFY(off != on);
         qApp->setStyleSheet({});
     }
 

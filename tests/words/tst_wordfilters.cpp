@@ -164,6 +164,20 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QCOMPARE(createdAtMillis(text), dateOrDistantPast(text).toMSecsSinceEpoch());
         QCOMPARE(createdAtMillis(std::nullopt), dateOrDistantPast(std::nullopt).toMSecsSinceEpoch());
+
+        // A decoded word carries its date read; the same word made in code reads it when asked,
+        // and a date text changed after the decode is read again.
+        Word decoded = makeWord("1", "run", "x", {{"createdAt", text}});
+        QCOMPARE(createdAtMillis(decoded), dateOrDistantPast(text).toMSecsSinceEpoch());
+        Word made = decoded;
+        made.createdAtRead = {};
+        QCOMPARE(made, decoded);
+        QCOMPARE(createdAtMillis(made), createdAtMillis(decoded));
+        const QString later = QStringLiteral("2030-06-01T00:00:00Z");
+        decoded.createdAt = later;
+        QCOMPARE(createdAtMillis(decoded), dateOrDistantPast(later).toMSecsSinceEpoch());
+        decoded.createdAt.reset();
+        QCOMPARE(createdAtMillis(decoded), dateOrDistantPast(std::nullopt).toMSecsSinceEpoch());
     }
 
     void alphaFollowsTheLocale()

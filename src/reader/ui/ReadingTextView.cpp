@@ -319,10 +319,14 @@ QList<QRectF> ReadingTextView::rangeRects(int from, int to) const
             continue;
         const QPointF origin = layout->blockBoundingRect(block).topLeft();
         const int bp = block.position();
+        const QString blockText = block.text();
         for (int i = 0; i < text->lineCount(); ++i) {
             const QTextLine line = text->lineAt(i);
             const int ls = bp + line.textStart();
-            const int le = ls + line.textLength();
+            int le = ls + line.textLength();
+            // A wrapped line keeps the spaces it broke at: a range stops at the line's last glyph.
+            while (le > ls && blockText.at(le - 1 - bp).isSpace())
+                --le;
             const int a = std::max(from, ls);
             const int b = std::min(to, le);
             if (a >= b)

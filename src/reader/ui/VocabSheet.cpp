@@ -3,6 +3,7 @@
 #include "books/BooksAPI.h"
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
+#include "ui/FlowLayout.h"
 #include "ui/Paint.h"
 #include "ui/SmallViews.h"
 #include "ui/Spinner.h"
@@ -204,8 +205,13 @@ VocabRow::VocabRow(const BookVocabItem &item, QWidget *parent)
     column->setSpacing(6);
 
     const ThemeColor accent = isFalseFriend() ? ColorToken::Warning : ColorToken::Accent;
-    auto *top = new QHBoxLayout();
-    top->setSpacing(6);
+    // The heading (mark, term, kind) wraps before the add button when the panel is too narrow
+    // for one line, as with a long term or a longer language. Each of them sits centred in a box
+    // as high as the add button, so that on one line they all share its middle.
+    m_add = new AddButton(this);
+    connect(m_add, &QAbstractButton::clicked, this, &VocabRow::addClicked);
+    auto *heading = new vesk::ui::FlowLayout(6);
+    QList<QWidget *> headingWidgets;
     if (isFalseFriend()) {
         auto *warn = new QLabel(this);
         warn->setObjectName(QStringLiteral("falseFriendMark"));
@@ -214,18 +220,29 @@ VocabRow::VocabRow(const BookVocabItem &item, QWidget *parent)
             warn->setPixmap(vesk::ui::icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), vesk::ui::Theme::warning(),
                                                     13, warn->devicePixelRatioF()));
         });
-        top->addWidget(warn, 0, Qt::AlignVCenter);
+        headingWidgets.append(warn);
     }
     auto *term = colouredLabel(item.term, textFont(15.5, QFont::Black), ColorToken::TextPrimary, this);
     term->setObjectName(QStringLiteral("vocabTerm"));
     term->setWordWrap(false);
-    top->addWidget(term, 0, Qt::AlignVCenter);
+    headingWidgets.append(term);
     auto *pill = new vesk::ui::Pill(categoryLabel(item.category.value).toUpper(), accent, this);
     pill->setObjectName(QStringLiteral("vocabCategory"));
-    top->addWidget(pill, 0, Qt::AlignVCenter);
-    top->addStretch(1);
-    m_add = new AddButton(this);
-    connect(m_add, &QAbstractButton::clicked, this, &VocabRow::addClicked);
+    headingWidgets.append(pill);
+    int lineHeight = m_add->sizeHint().height();
+    for (QWidget *w : std::as_const(headingWidgets))
+        lineHeight = std::max(lineHeight, w->sizeHint().height());
+    for (QWidget *w : std::as_const(headingWidgets)) {
+        auto *box = new QWidget(this);
+        auto *boxRow = new QHBoxLayout(box);
+        boxRow->setContentsMargins(0, 0, 0, 0);
+        boxRow->addWidget(w, 0, Qt::AlignVCenter);
+        box->setFixedHeight(lineHeight);
+        heading->addWidget(box);
+    }
+    auto *top = new QHBoxLayout();
+    top->setSpacing(6);
+    top->addLayout(heading, 1);
     top->addWidget(m_add, 0, Qt::AlignTop);
     column->addLayout(top);
 
