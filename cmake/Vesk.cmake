@@ -6,6 +6,15 @@ macro(vesk_add_area_if_present dir)
   endif()
 endmacro()
 
+# gold (shipped with binutils) links the program and its test programs about three times faster than
+# the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=gold VESK_HAS_GOLD)
+option(VESK_GOLD "Link with gold" ${VESK_HAS_GOLD})
+if(VESK_GOLD)
+  add_link_options(-fuse-ld=gold)
+endif()
+
 # Precompiled Qt headers, built once and reused by every library and test. Off by default when
 # a compiler launcher (ccache) is in use, which caches those builds better by itself.
 if(CMAKE_CXX_COMPILER_LAUNCHER)
@@ -66,6 +75,47 @@ function(vesk_add_pch_target)
   target_compile_options(vesk_test_pch PRIVATE ${VESK_TEST_COMPILE_OPTIONS})
 endfunction()
 
+# Unity builds compile each area's sources in batches: CI builds every file once, and a batch
+# reads the shared headers and emits their inline code once. Off for developers, whose edits
+# then recompile a single file.
+option(VESK_UNITY_BUILD "Compile each area's sources in batches" OFF)
+set(VESK_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a unity build")
+# Sources that do not compile in a batch with the others of their area (a file-local helper of
+# the same name, or a name that an earlier source's namespace would take over): each compiles
+# on its own. scripts/build.sh builds file by file when a batch still fails.
+set(VESK_UNITY_SKIP
+  src/books/ui/BookDetailView.cpp
+  src/books/ui/CameraPicker.cpp
+  src/books/ui/CoverChanger.cpp
+  src/books/ui/CreateBookSheet.cpp
+  src/home/HomeDashboard.cpp
+  src/platform/PushChannel.cpp
+  src/profile/ProfileView.cpp
+  src/push/ui/PushQuizView.cpp
+  src/push/ui/QuizRounds.cpp
+  src/reader/ui/PageReaderView.cpp
+  src/reader/ui/WordLookupSheet.cpp
+  src/training/ui/RecallStepView.cpp
+  src/ui/AnswerOption.cpp
+  src/ui/GameGate.cpp
+  src/ui/GameResultView.cpp
+  src/words/ui/SearchView.cpp
+)
+list(TRANSFORM VESK_UNITY_SKIP PREPEND ${CMAKE_SOURCE_DIR}/)
+
+# vesk_unity_build(TARGET): batches TARGET's sources when unity builds are on.
+function(vesk_unity_build target)
+  if(VESK_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VESK_UNITY_BATCH_SIZE})
+    set_source_files_properties(${VESK_UNITY_SKIP} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    # A batch includes its sources, so GCC takes their file-local types for a header's and
+    # warns of every coroutine frame that holds one.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
+endfunction()
+
 function(vesk_use_pch target)
   if(VESK_PCH AND TARGET vesk_pch)
     target_precompile_headers(${target} REUSE_FROM vesk_pch)
@@ -83,11 +133,22 @@ function(vesk_test_target target)
   # Qt Test's header reads these folders (for QFINDTESTDATA, which no test uses); left defined,
   # they would differ from the precompiled header and make the compiler pass it over.
   target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
-  # A target that lists no header has its moc output in its own sources (or none): its
-  # collected moc file is empty and not worth loading the precompiled header for.
+  # A target whose listed headers declare no meta-object has its moc output in its own sources
+  # (or none): its collected moc file is empty and not worth loading the precompiled header for.
   get_target_property(sources ${target} SOURCES)
   get_target_property(automoc ${target} AUTOMOC)
-  if(automoc AND NOT sources MATCHES "\\.h(;|$)")
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(moc_headers FALSE)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.h$")
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir})
+      file(STRINGS ${source} meta REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+      if(meta)
+        set(moc_headers TRUE)
+      endif()
+    endif()
+  endforeach()
+  if(automoc AND NOT moc_headers)
     get_target_property(binary_dir ${target} BINARY_DIR)
     set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
       TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
@@ -118,6 +179,7 @@ function(vesk_add_library name)
   target_include_directories(vesk_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(vesk_${name} PUBLIC ${ARG_LIBS})
   vesk_use_pch(vesk_${name})
+  vesk_unity_build(vesk_${name})
 endfunction()
 
 # vesk_add_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])

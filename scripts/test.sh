@@ -30,5 +30,7 @@ fi
 bash scripts/build.sh
 build_dir=${VESK_BUILD_DIR:-build}
 
+# Most tests spend their time waiting on a fake server, a timer or a display rather than
+# computing, so twice as many run at once as there are cores.
 exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" \
-  ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" "$@"
+  ctest --test-dir "$build_dir" --output-on-failure --parallel "$((2 * $(nproc)))" "$@"

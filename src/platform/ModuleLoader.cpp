@@ -52,8 +52,10 @@ void *ModuleLoader::resolve(const QString &name, const char *symbol, QString *er
     }
     // One library object per file for the life of the process: a module is never unloaded
     // (its objects and the libraries it brought in may still be in use).
+    // The table is never destroyed either: left to a static destructor it would drop the only
+    // pointers to the loaded libraries before the leak check at exit.
     static QMutex mutex;
-    static QHash<QString, QLibrary *> loaded;
+    static auto &loaded = *new QHash<QString, QLibrary *>;
     QMutexLocker lock(&mutex);
     QLibrary *&library = loaded[path];
     if (!library) {

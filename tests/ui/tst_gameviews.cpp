@@ -109,7 +109,8 @@ private Q_SLOTS:
         AnimationClock::instance().setReduceMotion(false);
         strip.setFraction(0.3);
         QVERIFY(strip.isAnimating());
-        QTRY_COMPARE(strip.shownFraction(), 0.3);
+        // The spring lands on the target only within rounding: wait for that, not for equality.
+        QTRY_VERIFY(qFuzzyCompare(strip.shownFraction(), 0.3));
         strip.setFraction(0.4);
         QVERIFY(strip.isAnimating());
         QVERIFY(strip.shownFraction() < 0.4);
