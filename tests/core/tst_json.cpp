@@ -83,6 +83,26 @@ QByteArray item(const QByteArray &extra)
     return R"({"id":"w1","word_text":"cat","review_count":2)" + (extra.isEmpty() ? QByteArray() : "," + extra) + "}";
 }
 
+// {"data":[...]} with `count` varied items; the items at `bad` get a broken member each, of a
+// different kind by position so that each error names its own place.
+QByteArray bigList(int count, const QList<int> &bad)
+{
+    static const char *const kinds[] = {"IDIOM", "ACADEMIC", "SOMETHING_NEW", "COLLOCATION"};
+    QByteArray out = "{\"data\":[";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        QByteArray extra = ",\"type\":\"" + QByteArray(kinds[i % 4]) + "\"";
+        if (i % 3 == 0)
+            extra += ",\"transcription\":\"t" + n + "\"";
+        if (i % 5 == 0)
+            extra += ",\"tags\":[\"a" + n + "\",\"b\"]";
+        if (bad.contains(i))
+            extra += i % 2 ? ",\"tags\":[\"a\"," + n + "]" : QByteArray(",\"transcription\":false");
+        out += (i > 0 ? ",{\"id\":\"w" : "{\"id\":\"w") + n + "\",\"word_text\":\"word " + n + "\",\"review_count\":" + n + extra + "}";
+    }
+    return out + "]}";
+}
+
 } // namespace
 
 class TstJson : public QObject
@@ -204,6 +224,52 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DecodingError, decode<AnyContent>(nested(100'000)));
         QVERIFY_THROWS_EXCEPTION(DecodingError, decode<AnyContent>(R"("a bare string")"));
         QVERIFY_THROWS_EXCEPTION(DecodingError, decode<AnyContent>("[1] trailing"));
+    }
+
+    // Long lists are decoded in chunks on several threads: the records and the first error in
+    // document order are exactly those of one thread.
+    void longListsDecodeAsOnOneThread_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("bad");
+        QTest::addColumn<QString>("error"); // empty = decodes
+        QTest::addRow("under the threshold") << 999 << QList<int>{} << "";
+        QTest::addRow("at the threshold") << 1000 << QList<int>{} << "";
+        QTest::addRow("last chunk partly full") << 2601 << QList<int>{} << "";
+        QTest::addRow("bad in the first chunk") << 2601 << QList<int>{4} << "expected a string at $.data[4].transcription but found a Boolean";
+        QTest::addRow("bad in a middle chunk") << 2601 << QList<int>{1301} << "expected a string at $.data[1301].tags[1] but found a number";
+        QTest::addRow("bad last item") << 2601 << QList<int>{2600} << "expected a string at $.data[2600].transcription but found a Boolean";
+        QTest::addRow("two bad, the first wins") << 2601 << QList<int>{2101, 700} << "expected a string at $.data[700].transcription but found a Boolean";
+        QTest::addRow("bad in every chunk") << 2601 << QList<int>{2599, 1999, 1499, 999, 251} << "expected a string at $.data[251].tags[1] but found a number";
+    }
+    void longListsDecodeAsOnOneThread()
+    {
+        QFETCH(int, count);
+        QFETCH(QList<int>, bad);
+        QFETCH(QString, error);
+        const QByteArray body = bigList(count, bad);
+        const auto attempt = [&](bool oneThread) -> std::pair<QList<Item>, QString> {
+            std::optional<OneThreadDecoding> alone;
+            if (oneThread)
+                alone.emplace();
+            try {
+                return {decode<Envelope<QList<Item>>>(body).data, {}};
+            } catch (const DecodingError &e) {
+                return {{}, e.description()};
+            }
+        };
+        const auto [alone, aloneError] = attempt(true);
+        for (int round = 0; round < 5; ++round) { // the order chunks finish in varies
+            const auto [chunked, chunkedError] = attempt(false);
+            QCOMPARE(chunkedError, aloneError);
+            QCOMPARE(chunked, alone);
+        }
+        QCOMPARE(aloneError, error);
+        if (error.isEmpty()) {
+            QCOMPARE(alone.size(), count);
+            QCOMPARE(alone.last().wordText, QStringLiteral("word %1").arg(count - 1));
+            QCOMPARE(alone.at(15).tags, QList<QString>({"a15", "b"}));
+        }
     }
 
     void lenient_data()

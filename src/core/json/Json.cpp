@@ -2,6 +2,9 @@
 
 #include "core/text/Text.h"
 
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <QVarLengthArray>
 
@@ -334,6 +337,75 @@ qsizetype Value::size() const
     if (e.is_object())
         return qsizetype(as<simdjson::dom::object>(e).size());
     return 0;
+}
+
+std::vector<Handle> Value::itemHandles() const
+{
+    std::vector<Handle> out;
+    const element e = from<element>(m_handle);
+    if (!e.is_array())
+        return out;
+    const auto array = as<simdjson::dom::array>(e);
+    out.reserve(array.size());
+    for (element item : array)
+        out.push_back(handleOf(item));
+    return out;
+}
+
+namespace {
+thread_local bool t_oneThread = false;
+} // namespace
+
+bool detail::chunkedDecoding()
+{
+    return !t_oneThread;
+}
+
+void detail::runChunks(qsizetype chunks, void *context, void (*work)(void *, qsizetype))
+{
+    // Helpers that start late find nothing left and touch only this shared state, so the
+    // caller waits for the chunks alone, never for a thread to be scheduled.
+    struct Shared
+    {
+        qsizetype chunks;
+        void *context;
+        void (*work)(void *, qsizetype);
+        std::atomic<qsizetype> next{0};
+        std::atomic<qsizetype> left;
+        QSemaphore done;
+
+        Shared(qsizetype n, void *c, void (*w)(void *, qsizetype)) : chunks(n), context(c), work(w), left(n) {}
+        void take()
+        {
+            for (qsizetype c = next.fetch_add(1); c < chunks; c = next.fetch_add(1)) {
+                work(context, c);
+                if (left.fetch_sub(1) == 1)
+                    done.release();
+            }
+        }
+    };
+    if (chunks <= 0)
+        return;
+    const auto shared = std::make_shared<Shared>(chunks, context, work);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const qsizetype helpers = std::min<qsizetype>(chunks, std::min(pool->maxThreadCount(), QThread::idealThreadCount())) - 1;
+    for (qsizetype i = 0; i < helpers; ++i) {
+        if (!pool->tryStart([shared] { shared->take(); }))
+            break;
+    }
+    shared->take();
+    shared->done.acquire();
+}
+
+OneThreadDecoding::OneThreadDecoding()
+    : m_before(t_oneThread)
+{
+    t_oneThread = true;
+}
+
+OneThreadDecoding::~OneThreadDecoding()
+{
+    t_oneThread = m_before;
 }
 
 void Value::forEach(void *context, void (*call)(void *, std::string_view, const Value &)) const

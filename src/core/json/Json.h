@@ -10,12 +10,15 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
+#include <atomic>
 #include <concepts>
 #include <exception>
 #include <limits>
 #include <optional>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 // The one strict JSON reader of the program, and the writer helpers.
 //
@@ -32,7 +35,9 @@
 // An enumeration opts in by specialising vesk::json::EnumCodec<E> with fromWire/toWire.
 // Any other type opts in with an explicit specialisation of decodeValue<T>(const Value &).
 //
-// Decoding is reentrant and may run on any thread: each document has its own parse.
+// Decoding is reentrant and may run on any thread: each document has its own parse. A long
+// list of records is decoded in chunks on several pool threads once parsed, with the result and
+// the first error in document order exactly as one thread would give them.
 namespace vesk::json {
 
 class DecodingError : public std::exception
@@ -169,6 +174,8 @@ public:
 
     // Arrays and objects: their number of items or members.
     qsizetype size() const;
+    // An array's items, in order.
+    std::vector<Handle> itemHandles() const;
     // Calls f(Value item) for each item of an array, f(std::string_view key, Value value) for
     // each member of an object. The kind must have been checked.
     template<typename F>
@@ -212,6 +219,33 @@ private:
 // Decodes one JSON value as T, failing with a DecodingError naming its path.
 template<typename T>
 T decodeValue(const Value &v);
+
+namespace detail {
+// Lists of records at least this long are decoded in chunks of kChunkItems on several threads.
+inline constexpr qsizetype kChunkedItems = 1000;
+inline constexpr qsizetype kChunkItems = 250;
+// False on a thread inside a OneThreadDecoding.
+bool chunkedDecoding();
+// Calls work(context, c) for each c in [0, chunks) on the calling thread and on as many threads
+// of the global pool as are free (at most the ideal thread count in all); returns when every
+// call has returned. `work` must not throw.
+void runChunks(qsizetype chunks, void *context, void (*work)(void *, qsizetype));
+template<typename Item>
+QList<Item> decodeInChunks(const Value &array);
+} // namespace detail
+
+// While one lives, its thread decodes every list on its own (to compare both ways).
+class OneThreadDecoding
+{
+public:
+    OneThreadDecoding();
+    ~OneThreadDecoding();
+    OneThreadDecoding(const OneThreadDecoding &) = delete;
+    OneThreadDecoding &operator=(const OneThreadDecoding &) = delete;
+
+private:
+    bool m_before;
+};
 
 // Reads the members of one JSON object by their declared camelCase names.
 class Reader
@@ -320,6 +354,10 @@ T decodeValue(const Value &v)
         using Item = typename T::value_type;
         if (!v.isArray())
             v.throwTypeMismatch("an array");
+        if constexpr (JsonRecord<Item>) {
+            if (v.size() >= detail::kChunkedItems && detail::chunkedDecoding())
+                return detail::decodeInChunks<Item>(v);
+        }
         T out;
         out.reserve(v.size());
         v.forEachItem([&](const Value &item) { out.push_back(decodeValue<Item>(item)); });
@@ -339,6 +377,60 @@ T decodeValue(const Value &v)
         static_assert(sizeof(T) == 0, "no JSON decoding for this type");
     }
 }
+
+namespace detail {
+
+template<typename Item>
+QList<Item> decodeInChunks(const Value &array)
+{
+    const std::vector<Handle> items = array.itemHandles();
+    const qsizetype count = qsizetype(items.size());
+    const qsizetype chunks = (count + kChunkItems - 1) / kChunkItems;
+    struct Chunk
+    {
+        QList<Item> decoded;
+        std::exception_ptr error;
+    };
+    std::vector<Chunk> results(static_cast<size_t>(chunks));
+    // The lowest chunk that failed so far: the chunks after it need not run.
+    std::atomic<qsizetype> firstFailed{chunks};
+    auto work = [&](qsizetype c) {
+        if (c > firstFailed.load(std::memory_order_relaxed))
+            return;
+        Chunk &chunk = results[size_t(c)];
+        const qsizetype begin = c * kChunkItems;
+        const qsizetype end = std::min(count, begin + kChunkItems);
+        try {
+            chunk.decoded.reserve(end - begin);
+            for (qsizetype i = begin; i < end; ++i) {
+                const Path p(&array.path(), i);
+                chunk.decoded.push_back(decodeValue<Item>(Value(items[size_t(i)], p)));
+            }
+        } catch (...) {
+            chunk.error = std::current_exception();
+            qsizetype seen = firstFailed.load();
+            while (c < seen && !firstFailed.compare_exchange_weak(seen, c)) {
+            }
+        }
+    };
+    runChunks(chunks, &work, [](void *context, qsizetype c) { (*static_cast<decltype(work) *>(context))(c); });
+
+    // Every chunk before the first that failed has run in full, so its error is the first in
+    // document order.
+    for (const Chunk &chunk : results) {
+        if (chunk.error)
+            std::rethrow_exception(chunk.error);
+    }
+    QList<Item> out;
+    out.reserve(count);
+    for (Chunk &chunk : results) {
+        for (Item &item : chunk.decoded)
+            out.push_back(std::move(item));
+    }
+    return out;
+}
+
+} // namespace detail
 
 // Decodes a value held in Qt's JSON types (tests, fixtures), naming it `path` in errors.
 template<typename T>
