@@ -670,6 +670,16 @@ private Q_SLOTS:
         fox->window()->installEventFilter(&paints);
         for (QWidget *w : fox->window()->findChildren<QWidget *>())
             w->installEventFilter(&paints);
+        // The window settles first (the switch to the tabs, the list's first layout, which take
+        // longer in a slow build): a fifth of a second in which nothing else paints.
+        QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                     paints.byClass.clear();
+                                     QTest::qWait(200);
+                                     paints.byClass.remove(QStringLiteral("vesk::ui::FoxMascot"));
+                                     return paints.byClass.isEmpty();
+                                 }()),
+                                 10000);
+        paints.byClass.clear();
         auto &clock = ui::AnimationClock::instance();
         clock.setReduceMotion(false);
         clock.pin(50.0);

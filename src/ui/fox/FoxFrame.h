@@ -4,7 +4,7 @@
 
 #include <QPointF>
 #include <QRect>
-#include <QVarLengthArray>
+#include <QList>
 
 #include <array>
 
@@ -43,7 +43,8 @@ public:
     QRect advanceTo(const FoxFrame &next);
 
 private:
-    using Points = QVarLengthArray<QPointF, 24>;
+    // A plain list: Qt 6.4's QVarLengthArray leaks the heap block it holds when another is moved onto it.
+    using Points = QList<QPointF>;
     struct Layer
     {
         bool drawn = false;
