@@ -72,6 +72,7 @@ public:
         setPalette(p);
     }
     WindowContent *content;
+    bool presented = false; // shown by openWindow (it may wait for the session's check first)
 };
 
 } // namespace
@@ -344,24 +345,47 @@ WindowContent *VESKApp::windowContent() const
 void VESKApp::openWindow()
 {
     if (m_window) {
-        if (m_window->isMinimized())
-            m_window->showNormal();
-        m_window->show();
-        m_window->raise();
-        m_window->activateWindow();
+        presentWindow();
         return;
     }
-    // The word list of a stored session is on its way while the window is built (its start-up
-    // finds the load under way).
-    m_wordsPort->preload();
     auto *window = new MainWindow(services());
     m_window = window;
-    window->show();
-    window->raise();
-    window->activateWindow();
+    // The word list and the stored session's check go out now, while the window is hidden.
+    window->content->start();
     Q_EMIT windowOpened(window);
     if (m_sessionNoticePending)
         showSessionNotice();
+    const auto answered = [this] { return !m_session->isLoading() && !m_words->isFetching(); };
+    if (answered() || m_options.sessionWait <= std::chrono::milliseconds::zero()) {
+        presentWindow();
+        return;
+    }
+    // Answers that come quickly open the window on the tabs (or the sign-in) with no splash
+    // flashing first, and the list decodes while the tabs are built; a slow check shows the
+    // splash after the wait, and the switch springs.
+    const auto presentOnce = [this, window, answered] {
+        if (!window->presented && answered())
+            presentWindow();
+    };
+    connect(m_session.get(), &SessionPort::changed, window, presentOnce);
+    connect(m_words.get(), &WordsStore::isFetchingChanged, window, presentOnce);
+    QTimer::singleShot(m_options.sessionWait, window, [this, window] {
+        if (!window->presented)
+            presentWindow();
+    });
+}
+
+void VESKApp::presentWindow()
+{
+    auto *window = static_cast<MainWindow *>(m_window.data());
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->presented = true;
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void VESKApp::addSelectedWord()

@@ -79,6 +79,10 @@ public:
         // What "Check for Updates…" calls; none: the update checker built here (tests hand in
         // a recording one).
         UpdaterPort *updater = nullptr;
+        // How long a new window waits, hidden, for a stored session's check (and the word list's
+        // answer that goes out beside it): answers within it open the window straight on its
+        // page; after it the splash shows until the session's answer.
+        std::chrono::milliseconds sessionWait{300};
     };
     // The program's options: programParts() and the tray.
     static Options programOptions();
@@ -93,7 +97,9 @@ public:
 
     ShellServices services() const;
 
-    // Brings the main window to the front, or opens a new one when it was closed.
+    // Brings the main window to the front, or opens a new one when it was closed. A new window
+    // starts its start-up steps at once and shows when the stored session's check and the word
+    // list's fetch have answered, or when Options::sessionWait has passed, whichever comes first.
     void openWindow();
     QWidget *window() const { return m_window; }
     WindowContent *windowContent() const;
@@ -147,6 +153,7 @@ Q_SIGNALS:
 
 private:
     void showSessionNotice();
+    void presentWindow();
 
     Options m_options;
     QStringList m_resetLog;

@@ -54,10 +54,15 @@ WindowContent::~WindowContent()
 void WindowContent::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_started) {
-        m_started = true;
-        startUp();
-    }
+    start();
+}
+
+void WindowContent::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    startUp();
 }
 
 void WindowContent::startUp()

@@ -54,7 +54,9 @@ void WordsReloader::reload()
 
 void WordsReloader::activated()
 {
-    if (m_store && m_store->fetchAge() >= kActivationAge)
+    // A list on its way is as new as a reload would bring (the window of a start is activated
+    // while its first load is still out).
+    if (m_store && m_store->fetchAge() >= kActivationAge && !m_store->isLoadInFlight())
         m_store->load(true);
 }
 

@@ -7,6 +7,7 @@
 #include <QCoroFuture>
 #include <QFutureWatcher>
 #include <QPointer>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace vesk {
@@ -74,6 +75,23 @@ QHash<QString, const Word *> byId(const QList<Word> &words)
 WordsChange difference(const QList<Word> &before, const QList<Word> &after)
 {
     WordsChange change;
+    if (before.isEmpty()) {
+        // The first list: every id is new, in list order, each once.
+        QSet<QStringView> seen;
+        seen.reserve(after.size());
+        change.added.reserve(after.size());
+        for (const Word &w : after) {
+            if (!seen.contains(w.id)) {
+                seen.insert(w.id);
+                change.added.append(w.id);
+            }
+        }
+        // Repeated ids show only as a different order.
+        change.reordered = change.added.size() != after.size();
+        if (change.isEmpty())
+            change.reordered = true;
+        return change;
+    }
     const auto old = byId(before);
     const auto now = byId(after);
     QStringList keptOrderBefore;
@@ -278,6 +296,8 @@ QCoro::Task<> WordsStore::load(bool force)
 
     APIClient &api = client();
     QByteArray body;
+    if (++m_fetching == 1)
+        Q_EMIT isFetchingChanged(true);
     try {
         body = co_await WordsAPI::fetchWordsBody(api);
     } catch (...) {
@@ -285,6 +305,8 @@ QCoro::Task<> WordsStore::load(bool force)
     }
     if (!self)
         co_return;
+    if (--m_fetching == 0)
+        Q_EMIT isFetchingChanged(false);
     std::optional<DecodedList> answer;
     const bool unchanged = !body.isEmpty() && body == m_loadedBody && generation == m_generation;
     if (!body.isEmpty() && !unchanged)

@@ -57,6 +57,10 @@ public:
     bool isLoading() const { return m_isLoading; }
     bool loadFailed() const { return m_loadFailed; }
     bool loaded() const { return m_loaded; }
+    // Whether a load waits for the back end's answer (its decode comes after).
+    bool isFetching() const { return m_fetching > 0; }
+    // Whether a load is on its way: fetching, or decoding its answer.
+    bool isLoadInFlight() const { return m_loadsInFlight > 0; }
     // Monotonic time (Clock::now()) at which the last successful load finished;
     // distantPast() until then.
     Millis lastFetch() const { return m_lastFetch; }
@@ -113,6 +117,7 @@ Q_SIGNALS:
     void loadFailedChanged(bool loadFailed);
     void loadedChanged(bool loaded);
     void lastFetchChanged(vesk::Millis lastFetch);
+    void isFetchingChanged(bool fetching);
 
 private:
     APIClient &client() const;
@@ -142,6 +147,7 @@ private:
     quint64 m_loadsStarted = 0; // each load's number, in the order they started
     quint64 m_loadApplied = 0;  // the number of the newest load whose answer was applied
     int m_loadsInFlight = 0;
+    int m_fetching = 0; // loads waiting for their answer
     QList<detail::Wakeup *> m_loadWaiters; // unforced loads waiting for those in flight
 
     // contains() keys of every word, each with the number of words that give it.

@@ -49,6 +49,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +69,26 @@ QJsonObject user(std::optional<bool> onboardingCompleted = std::nullopt)
         u.insert("onboarding_completed", *onboardingCompleted);
     return u;
 }
+
+// The root page a window showed with when it first came on screen, and whether a switch was
+// being drawn then.
+class FirstShow : public QObject
+{
+public:
+    std::optional<shell::RootView::Page> page;
+    bool transitioning = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !page) {
+            auto *root = watched->findChild<shell::RootView *>();
+            page = root->page();
+            transitioning = root->isTransitioning();
+        }
+        return false;
+    }
+};
 
 AuthUser authUser()
 {
@@ -203,6 +224,53 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(fake->count("GET", "/words"), 1);
         QVERIFY(app->resetLog().isEmpty());
+    }
+
+    // The window waits, hidden, for a stored session's check: a quick answer opens it straight on
+    // its page, with no splash and no switch drawn; a slow one shows the splash after the wait
+    // and springs to the tabs when the answer comes.
+    void theWindowOpensOnThePageTheSessionAnswers_data()
+    {
+        QTest::addColumn<bool>("tokenStored");
+        QTest::addColumn<int>("sessionDelay");
+        QTest::addColumn<RootView::Page>("firstShown");
+        QTest::addColumn<bool>("springs");
+        QTest::addRow("no stored session") << false << 0 << RootView::Page::AuthFlow << false;
+        QTest::addRow("quick answer") << true << 0 << RootView::Page::Tabs << false;
+        QTest::addRow("slow answer") << true << 1500 << RootView::Page::Splash << true;
+    }
+    void theWindowOpensOnThePageTheSessionAnswers()
+    {
+        QFETCH(bool, tokenStored);
+        QFETCH(int, sessionDelay);
+        QFETCH(RootView::Page, firstShown);
+        QFETCH(bool, springs);
+        auto &clock = ui::AnimationClock::instance();
+        clock.setReduceMotion(false);
+        clock.pin(5.0);
+        const auto restoreClock = qScopeGuard([&clock] {
+            clock.pin(std::nullopt);
+            clock.setReduceMotion(true);
+        });
+        fake->on("GET", "/auth/me",
+                 Response::json(QJsonObject{{"user", user(true)}}).withDelay(Millis(sessionDelay)));
+        fake->on("GET", "/words", Response::data(wordsJson(3)));
+        makeApp();
+        if (tokenStored)
+            storeToken();
+        FirstShow shown;
+        connect(app.get(), &VESKApp::windowOpened, this, [&shown](QWidget *window) { window->installEventFilter(&shown); });
+        app->openWindow();
+        if (tokenStored)
+            QVERIFY(!app->window()->isVisible()); // the check is on its way
+        QTRY_VERIFY(app->window()->isVisible());
+        QVERIFY(shown.page);
+        QCOMPARE(*shown.page, firstShown);
+        QVERIFY(!shown.transitioning);
+        QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
+        QCOMPARE(root()->page(), tokenStored ? RootView::Page::Tabs : RootView::Page::AuthFlow);
+        QCOMPARE(root()->isTransitioning(), springs);
+        QCOMPARE(fake->count("GET", "/words"), tokenStored ? 1 : 0);
     }
 
     // A stored session that does not come back leaves none of its words in memory, whichever

@@ -5,6 +5,7 @@
 
 #include "words/WordsReloader.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace vesk;
@@ -72,6 +73,24 @@ private Q_SLOTS:
         else
             QTest::qWait(50);
         QCOMPARE(gets(), expectedGets);
+    }
+
+    // Activated while the list is on its way (a start): that answer is the fresh list.
+    void activationWhileTheListIsOnItsWaySendsNothingMore()
+    {
+        fake->on("GET", "/words", Response::data(wordsJson(2)).withDelay(Millis(200)));
+        QSignalSpy fetching(store.get(), &WordsStore::isFetchingChanged);
+        store->load(false);
+        QVERIFY(store->isFetching());
+        reloader->activated();
+        QTRY_VERIFY(store->loaded());
+        QVERIFY(!store->isFetching());
+        QCOMPARE(fetching.size(), 2);
+        QCOMPARE(gets(), 1);
+        // Activated later with the list as old: reloaded as before.
+        clock->advance(5s);
+        reloader->activated();
+        QVERIFY(fake->waitForRequests(2));
     }
 
     void periodicCheckWhileShown()

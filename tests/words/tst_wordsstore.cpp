@@ -175,6 +175,31 @@ private Q_SLOTS:
         QVERIFY(!store->contains("word local"));
     }
 
+    // The first list: every id is new, each once and in list order; repeated ids show as a
+    // different order.
+    void firstLoadAddsEveryIdOnce_data()
+    {
+        QTest::addColumn<QJsonArray>("list");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<bool>("reordered");
+        QTest::addRow("distinct ids") << QJsonArray{wordJson("b"), wordJson("a")} << QStringList{"b", "a"} << false;
+        QTest::addRow("a repeated id")
+            << QJsonArray{wordJson("b"), wordJson("a"), wordJson("b")} << QStringList{"b", "a"} << true;
+    }
+    void firstLoadAddsEveryIdOnce()
+    {
+        QFETCH(QJsonArray, list);
+        QFETCH(QStringList, added);
+        QFETCH(bool, reordered);
+        QSignalSpy changes(store.get(), &WordsStore::wordsChanged);
+        loadWith(list);
+        QCOMPARE(changes.size(), 1);
+        const auto change = changes.first().first().value<WordsChange>();
+        QCOMPARE(change.added, added);
+        QCOMPARE(change.reordered, reordered);
+        QVERIFY(change.updated.isEmpty() && change.removed.isEmpty() && !change.reset);
+    }
+
     void reloadSaysWhatChanged()
     {
         loadWith({wordJson("a"), wordJson("b"), wordJson("c")});
