@@ -216,6 +216,10 @@ void RootView::follow()
         QMetaObject::invokeMethod(this, [outgoing] { delete outgoing.data(); }, Qt::QueuedConnection);
     }
     m_page = page;
+    if (!isVisible()) {
+        m_pageWidget = nullptr;
+        return;
+    }
     m_pageWidget = build(page);
     if (m_transition) {
         m_transition->setIncoming(m_pageWidget);
@@ -246,6 +250,12 @@ void RootView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Theme::background());
+}
+
+void RootView::showEvent(QShowEvent *)
+{
+    if (!m_pageWidget)
+        m_pageWidget = build(m_page);
 }
 
 void RootView::resizeEvent(QResizeEvent *)

@@ -14,7 +14,8 @@ class MainTabView;
 // The root of the window content: the splash while the session is restored, the sign-in flow
 // while nobody is signed in, the onboarding while it is unfinished, else the tab shell.
 // Changes of the signed-in or onboarding state cross-fade with a spring; the end of the
-// restore alone does not.
+// restore alone does not. A switch made while the view is hidden (the window waits for the
+// session's check) builds the new page only when the view shows.
 class RootView : public QWidget
 {
     Q_OBJECT
@@ -30,6 +31,7 @@ public:
     ~RootView() override;
 
     Page page() const { return m_page; }
+    // None while hidden after a switch: a hidden root view builds its page when it is shown.
     QWidget *pageWidget() const { return m_pageWidget; }
     MainTabView *tabs() const;
     // Whether the last switch was animated (the spring ran or would have run).
@@ -38,6 +40,7 @@ public:
     bool isTransitioning() const;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 

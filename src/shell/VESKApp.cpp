@@ -18,6 +18,7 @@
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
+#include "ui/FontWarmup.h"
 #include "ui/RemoteImage.h"
 #include "ui/Theme.h"
 #include "ui/fox/FoxReaction.h"
@@ -373,6 +374,8 @@ void VESKApp::openWindow()
         if (!window->presented)
             presentWindow();
     });
+    // The wait builds the fonts the first screen will need.
+    ui::warmUpFonts(window, ui::commonFonts(), [window] { return !window->presented; });
 }
 
 void VESKApp::presentWindow()

@@ -305,12 +305,17 @@ QCoro::Task<> WordsStore::load(bool force)
     }
     if (!self)
         co_return;
-    if (--m_fetching == 0)
-        Q_EMIT isFetchingChanged(false);
     std::optional<DecodedList> answer;
     const bool unchanged = !body.isEmpty() && body == m_loadedBody && generation == m_generation;
-    if (!body.isEmpty() && !unchanged)
-        answer = co_await QtConcurrent::run(decodeList, body, m_words);
+    const bool decode = !body.isEmpty() && !unchanged;
+    QFuture<std::optional<DecodedList>> decoding;
+    if (decode)
+        decoding = QtConcurrent::run(decodeList, body, m_words);
+    // The answer is in and decoding: what waited for it goes on beside the decode.
+    if (--m_fetching == 0)
+        Q_EMIT isFetchingChanged(false);
+    if (decode)
+        answer = co_await decoding;
     if (!self || generation != m_generation || number < m_loadApplied)
         co_return; // signed out meanwhile, or a later load already answered
 

@@ -363,6 +363,38 @@ private Q_SLOTS:
         APIClient::setShared(nullptr);
     }
 
+    // Hidden (the window waits for the session's check), a switch builds no page until the view
+    // shows, and then only the last one, with nothing drawn between.
+    void aHiddenRootViewBuildsItsPageWhenShown()
+    {
+        auto &clock = ui::AnimationClock::instance();
+        clock.setReduceMotion(false);
+        const auto restoreClock = qScopeGuard([&clock] { clock.setReduceMotion(true); });
+        APIClient local(fake->baseUrl(), std::make_unique<MemorySecretStore>());
+        APIClient::setShared(&local);
+        const auto unshare = qScopeGuard([] { APIClient::setShared(nullptr); });
+        standin::StandinSet standins;
+        RootView root(standins.services());
+        root.resize(800, 600);
+        QCOMPARE(root.page(), RootView::Page::Splash);
+        run(standins.auth.restore()); // no token: the sign-in flow
+        QCOMPARE(root.page(), RootView::Page::AuthFlow);
+        QVERIFY(!root.pageWidget());
+        QCoreApplication::processEvents();
+        QVERIFY(!root.findChild<QWidget *>("splash")); // the splash goes all the same
+        standins.auth.setUser(authUser());
+        QCOMPARE(root.page(), RootView::Page::Tabs);
+        QVERIFY(!root.pageWidget());
+        QVERIFY(!root.tabs());
+
+        root.show();
+        QVERIFY(root.tabs());
+        QVERIFY(root.tabs()->isVisible());
+        QCOMPARE(root.tabs()->geometry(), root.rect());
+        QVERIFY(!root.isTransitioning());
+        QCOMPARE(root.findChildren<MainTabView *>().size(), 1);
+    }
+
     // The switch is drawn from pictures: what the incoming page shows meanwhile is drawn too,
     // and a switch interrupted by another ends on the newest page.
     void aSpringingSwitchFollowsThePageAndEndsOnTheLast()

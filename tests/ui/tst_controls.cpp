@@ -1,5 +1,6 @@
 #include "core/time/Clock.h"
 #include "ui/Buttons.h"
+#include "ui/FontWarmup.h"
 #include "ui/Components.h"
 #include "ui/GlassButton.h"
 #include "ui/PlaceholderScreen.h"
@@ -34,6 +35,28 @@ class TstControls : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The warm-up takes one font a turn, never inside the call, and stops when told or when its
+    // context goes.
+    void fontWarmUpTakesOneFontATurnAndStops()
+    {
+        int asked = 0;
+        auto context = std::make_unique<QObject>();
+        ui::warmUpFonts(context.get(), ui::commonFonts(), [&asked] { return ++asked < 3; });
+        QCOMPARE(asked, 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(asked, 1);
+        QTRY_COMPARE(asked, 3);
+        QTest::qWait(20);
+        QCOMPARE(asked, 3);
+
+        asked = 0;
+        ui::warmUpFonts(context.get(), ui::commonFonts(), [&asked] { return ++asked > 0; });
+        QCoreApplication::processEvents();
+        QCOMPARE(asked, 1);
+        context.reset();
+        QTest::qWait(20);
+        QCOMPARE(asked, 1);
+    }
     void init() { Theme::instance().setAppearance(Appearance::Light); }
 
     void secondaryLooksTheSameWhenDisabled()

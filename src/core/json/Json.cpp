@@ -388,7 +388,10 @@ void detail::runChunks(qsizetype chunks, void *context, void (*work)(void *, qsi
         return;
     const auto shared = std::make_shared<Shared>(chunks, context, work);
     QThreadPool *pool = QThreadPool::globalInstance();
-    const qsizetype helpers = std::min<qsizetype>(chunks, std::min(pool->maxThreadCount(), QThread::idealThreadCount())) - 1;
+    // One core is left to the GUI thread: a list decoded while a screen is built must not slow
+    // the screen down.
+    const qsizetype threads = std::max(1, std::min(pool->maxThreadCount(), QThread::idealThreadCount() - 1));
+    const qsizetype helpers = std::min<qsizetype>(chunks, threads) - 1;
     for (qsizetype i = 0; i < helpers; ++i) {
         if (!pool->tryStart([shared] { shared->take(); }))
             break;

@@ -1,0 +1,48 @@
+#include "ui/FontWarmup.h"
+
+#include "ui/Paint.h"
+
+#include <QFontMetricsF>
+#include <QPointer>
+#include <QTimer>
+
+namespace vesk::ui {
+
+namespace {
+
+void warmNext(QPointer<QObject> context, std::shared_ptr<QList<QFont>> fonts, std::function<bool()> keepGoing)
+{
+    if (!context || fonts->isEmpty() || (keepGoing && !keepGoing()))
+        return;
+    // The metrics and the shaping of a few letters load the engine, its face and its glyph cache.
+    const QFontMetricsF metrics(fonts->takeFirst());
+    metrics.height();
+    metrics.horizontalAdvance(QStringLiteral("Aa"));
+    QTimer::singleShot(0, context, [context, fonts, keepGoing = std::move(keepGoing)]() mutable {
+        warmNext(context, fonts, std::move(keepGoing));
+    });
+}
+
+} // namespace
+
+void warmUpFonts(QObject *context, QList<QFont> fonts, std::function<bool()> keepGoing)
+{
+    auto list = std::make_shared<QList<QFont>>(std::move(fonts));
+    QTimer::singleShot(0, context, [context = QPointer<QObject>(context), list, keepGoing = std::move(keepGoing)]() mutable {
+        warmNext(context, list, std::move(keepGoing));
+    });
+}
+
+QList<QFont> commonFonts()
+{
+    QList<QFont> fonts;
+    for (const auto &[size, weight] : std::initializer_list<std::pair<qreal, QFont::Weight>>{
+             {14, QFont::DemiBold}, {14, QFont::Normal}, {15, QFont::Normal}, {15, QFont::DemiBold},
+             {13, QFont::DemiBold}, {13, QFont::Bold}, {13, QFont::Normal}, {12, QFont::Normal},
+             {11, QFont::Bold}, {16, QFont::DemiBold}, {16, QFont::Normal}, {14, QFont::Bold},
+             {12, QFont::DemiBold}, {12, QFont::Bold}, {15, QFont::Bold}, {28, QFont::Black}})
+        fonts.append(systemFont(size, weight));
+    return fonts;
+}
+
+} // namespace vesk::ui
