@@ -7,10 +7,13 @@
 // thread is doing when it has not come back to its event loop for 20 ms; VESK_BENCH_STALLS=1
 // prints when each run's longest gap ended, on CLOCK_MONOTONIC, to find it in a profile taken
 // with `perf record -k CLOCK_MONOTONIC`.
-// On a virtual machine the host may run none of a virtual CPU's work for a while (steal time):
-// the GUI thread, or the X server it waits on, then stands still through no fault of the
-// program. Each stall says how much steal one CPU saw in it, and "without steal" gives the
-// longest stall once that is taken off.
+// On a virtual machine the host may run none of a virtual CPU's work for a while: the GUI
+// thread, or the X server it waits on, then stands still through no fault of the program, and
+// the time counts as the GUI thread's CPU time or as its wait for a CPU. Each stall says how
+// much of it one CPU's steal time covers, and "without steal" gives the longest stall once that
+// is taken off. The kernel counts steal only where the host reports it: a host that holds the
+// machine's CPUs back to a quota may report none, and only a scheduler trace (`perf record -a
+// -e sched:sched_switch`) then shows a CPU that did nothing at all while a task stood ready on it.
 #include "FakeBackend.h"
 #include "ImageBytes.h"
 #include "MemorySecretStore.h"
@@ -512,12 +515,12 @@ int main(int argc, char **argv)
     const Photo photos[] = {{"12 MP JPEG ", encodeImage(shot, "JPEG", 92), {}},
                             {"12 MP PNG  ", encodeImage(shot, "PNG"), {}},
                             {"12 MP image", {}, shot}};
-    // VESK_BENCH_EVENTS=1 lists the deliveries that took the GUI thread more than 3 ms of CPU.
-    const bool listEvents = qEnvironmentVariableIsSet("VESK_BENCH_EVENTS");
-    const bool listStalls = qEnvironmentVariableIsSet("VESK_BENCH_STALLS");
     std::optional<StallWatchdog> watchdog;
     if (qEnvironmentVariableIsSet("VESK_BENCH_WATCHDOG"))
         watchdog.emplace();
+    // VESK_BENCH_EVENTS=1 lists the deliveries that took the GUI thread more than 3 ms of CPU.
+    const bool listEvents = qEnvironmentVariableIsSet("VESK_BENCH_EVENTS");
+    const bool listStalls = qEnvironmentVariableIsSet("VESK_BENCH_STALLS");
     constexpr int kRuns = 3;
     constexpr double kStallTargetMs = 50;
     // The floor: the same measure over the working view with nothing to do (the fox searching
@@ -539,6 +542,8 @@ int main(int argc, char **argv)
                     "longest without steal %4.1f ms\n",
                     meter.longest().wallMs, meter.longest().cpuMs, meter.longest().waitMs, meter.longest().stealMs,
                     meter.busiest().cpuMs, meter.longestOwn().ownMs());
+        if (listStalls)
+            std::printf("    longest gap ended at %.6f, busiest at %.6f\n", meter.longest().endsAt, meter.busiest().endsAt);
         if (flow->isProcessing()) {
             QEventLoop loop;
             QObject::connect(flow, &books::ui::CaptureFlow::processingChanged, &loop, &QEventLoop::quit);
