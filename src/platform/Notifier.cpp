@@ -6,6 +6,8 @@
 #include <QDBusPendingReply>
 #include <QLoggingCategory>
 
+#include <utility>
+
 namespace vesk::platform {
 
 namespace {
@@ -64,6 +66,9 @@ void FreedesktopNotifier::askCapabilities()
         const QDBusPendingReply<QStringList> reply = *w;
         m_bodyMarkup = !reply.isError() && reply.value().contains(QStringLiteral("body-markup"));
         w->deleteLater();
+        const QList<Notification> waiting = std::exchange(m_waiting, {});
+        for (const Notification &n : waiting)
+            post(n);
     });
 }
 
@@ -71,6 +76,13 @@ void FreedesktopNotifier::post(const Notification &notification)
 {
     if (!m_bus.isConnected())
         return;
+    // Whether the body is escaped depends on the server's answer: hold notices until it is in.
+    if (!m_bodyMarkup) {
+        // A later notice under the same identifier replaces the waiting one, as it would a shown one.
+        m_waiting.removeIf([&](const Notification &n) { return n.identifier == notification.identifier; });
+        m_waiting.append(notification);
+        return;
+    }
     uint replaces = 0;
     for (auto it = m_shown.cbegin(); it != m_shown.cend(); ++it) {
         if (it->identifier == notification.identifier) {
@@ -94,7 +106,7 @@ void FreedesktopNotifier::send(const Notification &n, uint replaces)
     else
         hints.insert(QStringLiteral("suppress-sound"), true);
     // Servers that read markup would take "<b>" in a quiz word as formatting.
-    const QString body = m_bodyMarkup.value_or(true) ? n.body.toHtmlEscaped() : n.body;
+    const QString body = *m_bodyMarkup ? n.body.toHtmlEscaped() : n.body;
 
     QDBusMessage call = QDBusMessage::createMethodCall(str(kService), str(kPath), str(kInterface),
                                                        QStringLiteral("Notify"));
@@ -132,6 +144,7 @@ void FreedesktopNotifier::send(const Notification &n, uint replaces)
 
 void FreedesktopNotifier::remove(const QString &identifier)
 {
+    m_waiting.removeIf([&](const Notification &n) { return n.identifier == identifier; });
     if (const int pending = m_pending.value(identifier))
         m_removedWhilePending[identifier] = pending;
     for (auto it = m_shown.begin(); it != m_shown.end();) {

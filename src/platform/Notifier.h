@@ -97,7 +97,8 @@ private:
     QHash<uint, Shown> m_shown;              // desktop id -> what we posted
     QHash<QString, int> m_pending;           // identifier -> Notify calls awaiting their id
     QHash<QString, int> m_removedWhilePending; // identifier -> replies to close on arrival
-    std::optional<bool> m_bodyMarkup; // unknown until the server answers: escape meanwhile
+    std::optional<bool> m_bodyMarkup; // unknown until the server answers
+    QList<Notification> m_waiting;    // posted before that answer, sent when it comes
 };
 
 // The launcher badge (a count on the dock or panel icon), via the

@@ -6,9 +6,11 @@
 
 #include "books/BooksStore.h"
 #include "books/ui/CaptureFlow.h"
+#include "platform/BackgroundWork.h"
 #include "ui/Sheets.h"
 #include "ui/Toasts.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <memory>
@@ -48,6 +50,13 @@ protected:
     void tearDownBed()
     {
         host.reset();
+        // A capture the test left running goes on without its sheet. On a busy machine its steps
+        // on the pool may not have come back yet: let them, while the client and store they
+        // carry on with are still there.
+        for (int round = 0; round < 4; ++round) {
+            vesk::platform::backgroundPool().waitForDone();
+            QCoreApplication::sendPostedEvents();
+        }
         toasts.reset();
         store.reset();
         client.reset();

@@ -54,6 +54,7 @@ class TstBookDetail : public QObject, BooksBed
         view->show();
         view->appeared();
         QTRY_COMPARE(view->state(), BookDetailView::State::Shown);
+        QTRY_COMPARE(fake->count("PATCH", "/books/b1"), 1); // the touch, which goes beside the fetch
         fake->clearRequests();
     }
 

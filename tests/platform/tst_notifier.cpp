@@ -108,10 +108,12 @@ private Q_SLOTS:
         FakeNotifications server;
         QVERIFY(server.start(false));
         FreedesktopNotifier notifier;
-        QTest::qWait(50); // let the capabilities answer arrive first
-        notifier.post(notice("q", "a < b"));
+        notifier.post(notice("q", "a < b")); // before the capabilities answer: held until it comes
+        notifier.post(notice("q", "a < c")); // replaces the held one
         QVERIFY(server.waitForNotifyCalls(1));
-        QCOMPARE(server.notices().constFirst().body, "a < b");
+        QCOMPARE(server.notices().constFirst().body, "a < c");
+        QTest::qWait(50);
+        QCOMPARE(server.notices().size(), 1);
     }
 
     void removeBeforeTheServerAnsweredStillWithdraws()
@@ -119,11 +121,18 @@ private Q_SLOTS:
         FakeNotifications server;
         QVERIFY(server.start());
         FreedesktopNotifier notifier;
+        notifier.post(notice("quiz", "q"));
+        notifier.remove("quiz"); // still held for the capabilities answer: never sent
+        notifier.post(notice("first", "f"));
+        QVERIFY(server.waitForNotifyCalls(1)); // the capabilities are known from here on
+        QCOMPARE(server.notices().constFirst().summary, "Title");
+        QCOMPARE(server.notices().constFirst().body, "f");
         notifier.post(notice("veskUpdate", "v"));
         notifier.remove("veskUpdate"); // the Notify reply has not come back yet
-        QVERIFY(server.waitForNotifyCalls(1));
+        QVERIFY(server.waitForNotifyCalls(2));
         QTRY_COMPARE_WITH_TIMEOUT(server.closeCalls(), 1, 5000);
-        QVERIFY(server.open().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(server.open().size(), 1, 5000);
+        QCOMPARE(server.open().constFirst().body, "f");
     }
 
     void badgeSendsTheLauncherEntrySignal()

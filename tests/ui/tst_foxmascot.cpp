@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -280,10 +281,13 @@ private Q_SLOTS:
     {
         auto &clock = AnimationClock::instance();
         clock.setReduceMotion(false);
+        const auto restore = qScopeGuard([&] { clock.setReduceMotion(true); }); // also when a check fails
         QWidget window;
         auto *fox = new FoxMascot(FoxMood::Idle, 80, false, &window);
         window.show();
-        QCOMPARE(clock.subscribers(), 1);
+        // The fox rests until its window is exposed, which comes late on a busy machine.
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_COMPARE(clock.subscribers(), 1);
         QCOMPARE(clock.framesPerSecond(), FoxMascot::kIdleRate);
         fox->setMood(FoxMood::Happy);
         QCOMPARE(clock.framesPerSecond(), AnimationClock::kFullRate);
@@ -298,7 +302,6 @@ private Q_SLOTS:
         QCOMPARE(clock.framesPerSecond(), FoxMascot::kIdleRate);
         window.hide();
         QCOMPARE(clock.framesPerSecond(), 0);
-        clock.setReduceMotion(true);
     }
 
     // Which layers a change of pose redraws, for a 120-pixel fox.

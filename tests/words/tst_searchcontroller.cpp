@@ -32,12 +32,17 @@ class TstSearchController : public QObject, public WordsTestBed
     int searches() const { return fake->count("GET", "/search"); }
 
     // Shows the screen and lets its load finish.
-    void appear()
+    // Shows the search and waits for the recent searches the back end has (two unless a test
+    // makes that call fail).
+    void appear(qsizetype expectedRecents = 2)
     {
         search->appear();
         QTRY_VERIFY(store->loaded());
         QVERIFY(fake->waitForRequests(2)); // GET /words, GET /search/recent
-        QTest::qWait(30);
+        if (expectedRecents > 0)
+            QTRY_COMPARE(search->recents().size(), expectedRecents);
+        else
+            QTest::qWait(30);
     }
 
 private Q_SLOTS:
@@ -164,7 +169,7 @@ private Q_SLOTS:
     void failedRecentsLoadShowsNone()
     {
         fake->on("GET", "/search/recent", Response::error(500, "down"));
-        appear();
+        appear(0);
         QVERIFY(search->recents().isEmpty());
         QCOMPARE(search->content(), SearchController::Content::Idle);
     }
