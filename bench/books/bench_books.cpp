@@ -7,6 +7,13 @@
 // thread is doing when it has not come back to its event loop for 20 ms; VESK_BENCH_STALLS=1
 // prints when each run's longest gap ended, on CLOCK_MONOTONIC, to find it in a profile taken
 // with `perf record -k CLOCK_MONOTONIC`.
+// On a virtual machine the host may run none of a virtual CPU's work for a while: the GUI
+// thread, or the X server it waits on, then stands still through no fault of the program, and
+// the time counts as the GUI thread's CPU time or as its wait for a CPU. Each stall says how
+// much of it one CPU's steal time covers, and "without steal" gives the longest stall once that
+// is taken off. The kernel counts steal only where the host reports it: a host that holds the
+// machine's CPUs back to a quota may report none, and only a scheduler trace (`perf record -a
+// -e sched:sched_switch`) then shows a CPU that did nothing at all while a task stood ready on it.
 #include "FakeBackend.h"
 #include "ImageBytes.h"
 #include "MemorySecretStore.h"
@@ -34,10 +41,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <csignal>
 #include <execinfo.h>
@@ -119,6 +128,11 @@ struct Stall
     double cpuMs = 0;
     double waitMs = 0;
     double endsAt = 0; // CLOCK_MONOTONIC seconds when the gap ended (to find it in a profile)
+    // On a virtual machine: the longest time in the gap that the host ran none of one virtual
+    // CPU's work (its steal time, in 10 ms steps). The GUI thread counts such time as its own
+    // CPU time or, woken on that CPU, as waiting for one; the X server stalls on it alike.
+    double stealMs = 0;
+    double ownMs() const { return std::max(0.0, wallMs - stealMs); }
 };
 
 double threadCpuMs()
@@ -139,6 +153,36 @@ double threadRunQueueWaitMs()
     const int read = std::fscanf(file, "%llu %llu", &running, &waiting);
     std::fclose(file);
     return read == 2 ? waiting / 1e6 : 0;
+}
+
+// Each virtual CPU's steal time so far, in ms (empty where the kernel does not count it).
+std::vector<double> stealPerCpuMs()
+{
+    std::vector<double> out;
+    std::FILE *file = std::fopen("/proc/stat", "r");
+    if (!file)
+        return out;
+    static const double msPerTick = 1000.0 / double(::sysconf(_SC_CLK_TCK));
+    char line[512];
+    while (std::fgets(line, sizeof line, file) && std::strncmp(line, "cpu", 3) == 0) {
+        if (line[3] == ' ')
+            continue; // all CPUs together
+        unsigned long long v[8] = {};
+        if (std::sscanf(line, "%*s %llu %llu %llu %llu %llu %llu %llu %llu", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+                        &v[6], &v[7])
+            == 8)
+            out.push_back(double(v[7]) * msPerTick);
+    }
+    std::fclose(file);
+    return out;
+}
+
+double largestIncrease(const std::vector<double> &before, const std::vector<double> &after)
+{
+    double largest = 0;
+    for (size_t i = 0; i < std::min(before.size(), after.size()); ++i)
+        largest = std::max(largest, after[i] - before[i]);
+    return largest;
 }
 
 // VESK_BENCH_WATCHDOG=1: what the GUI thread is doing when it has not come back to its event
@@ -270,6 +314,8 @@ public:
         m_lastWall = 0;
         m_lastCpu = threadCpuMs();
         m_lastWait = threadRunQueueWaitMs();
+        m_lastSteal = stealPerCpuMs();
+        m_longest = m_busiest = m_longestOwn = Stall{};
         m_ticker.start();
     }
     void stop()
@@ -281,6 +327,8 @@ public:
     }
     Stall longest() const { return m_longest; }
     Stall busiest() const { return m_busiest; }
+    // The longest gap once the host's steal time is taken off.
+    Stall longestOwn() const { return m_longestOwn; }
 
 private:
     void tick()
@@ -292,14 +340,19 @@ private:
         const double wait = threadRunQueueWaitMs();
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        const Stall gap{wall - m_lastWall, cpu - m_lastCpu, wait - m_lastWait, now.tv_sec + now.tv_nsec / 1e9};
+        std::vector<double> steal = stealPerCpuMs();
+        Stall gap{wall - m_lastWall, cpu - m_lastCpu, wait - m_lastWait, now.tv_sec + now.tv_nsec / 1e9};
+        gap.stealMs = std::min(gap.wallMs, largestIncrease(m_lastSteal, steal));
         if (gap.wallMs > m_longest.wallMs)
             m_longest = gap;
         if (gap.cpuMs > m_busiest.cpuMs)
             m_busiest = gap;
+        if (gap.ownMs() > m_longestOwn.ownMs())
+            m_longestOwn = gap;
         m_lastWall = wall;
         m_lastCpu = cpu;
         m_lastWait = wait;
+        m_lastSteal = std::move(steal);
     }
 
     QTimer m_ticker;
@@ -307,8 +360,10 @@ private:
     double m_lastWall = 0;
     double m_lastCpu = 0;
     double m_lastWait = 0;
+    std::vector<double> m_lastSteal;
     Stall m_longest;
     Stall m_busiest;
+    Stall m_longestOwn;
 };
 
 // The application, timing the events it hands out on the GUI thread while it records: the
@@ -460,12 +515,12 @@ int main(int argc, char **argv)
     const Photo photos[] = {{"12 MP JPEG ", encodeImage(shot, "JPEG", 92), {}},
                             {"12 MP PNG  ", encodeImage(shot, "PNG"), {}},
                             {"12 MP image", {}, shot}};
-    // VESK_BENCH_EVENTS=1 lists the deliveries that took the GUI thread more than 3 ms of CPU.
-    const bool listEvents = qEnvironmentVariableIsSet("VESK_BENCH_EVENTS");
-    const bool listStalls = qEnvironmentVariableIsSet("VESK_BENCH_STALLS");
     std::optional<StallWatchdog> watchdog;
     if (qEnvironmentVariableIsSet("VESK_BENCH_WATCHDOG"))
         watchdog.emplace();
+    // VESK_BENCH_EVENTS=1 lists the deliveries that took the GUI thread more than 3 ms of CPU.
+    const bool listEvents = qEnvironmentVariableIsSet("VESK_BENCH_EVENTS");
+    const bool listStalls = qEnvironmentVariableIsSet("VESK_BENCH_STALLS");
     constexpr int kRuns = 3;
     constexpr double kStallTargetMs = 50;
     // The floor: the same measure over the working view with nothing to do (the fox searching
@@ -483,8 +538,12 @@ int main(int argc, char **argv)
         runEventLoopFor(3000);
         meter.stop();
         std::printf("working view, nothing to do (3 s): longest GUI-thread stall %5.1f ms (%4.1f ms of it on the CPU, "
-                    "%4.1f ms waiting for one); busiest %4.1f ms on the CPU\n",
-                    meter.longest().wallMs, meter.longest().cpuMs, meter.longest().waitMs, meter.busiest().cpuMs);
+                    "%4.1f ms waiting for one, %4.0f ms the host's steal); busiest %4.1f ms on the CPU; "
+                    "longest without steal %4.1f ms\n",
+                    meter.longest().wallMs, meter.longest().cpuMs, meter.longest().waitMs, meter.longest().stealMs,
+                    meter.busiest().cpuMs, meter.longestOwn().ownMs());
+        if (listStalls)
+            std::printf("    longest gap ended at %.6f, busiest at %.6f\n", meter.longest().endsAt, meter.busiest().endsAt);
         if (flow->isProcessing()) {
             QEventLoop loop;
             QObject::connect(flow, &books::ui::CaptureFlow::processingChanged, &loop, &QEventLoop::quit);
@@ -499,8 +558,10 @@ int main(int argc, char **argv)
     for (const Photo &photo : photos) {
         Stall worst;
         Stall busiest;
+        Stall worstOwn;
         qint64 slowest = 0;
         double opened = 0;
+        double openedOwn = 0;
         for (int run = 0; run < kRuns; ++run) {
             BookWithPages book{"b1", "A Book", std::nullopt, {}};
             bool done = false;
@@ -518,6 +579,7 @@ int main(int argc, char **argv)
                 runEventLoopFor(300);
                 opening.stop();
                 opened = std::max(opened, opening.longest().wallMs);
+                openedOwn = std::max(openedOwn, opening.longestOwn().ownMs());
             }
             StallMeter meter;
             QElapsedTimer total;
@@ -541,18 +603,24 @@ int main(int argc, char **argv)
             allDone = allDone && done;
             slowest = std::max(slowest, total.elapsed());
             if (listStalls)
-                std::printf("    longest gap %.1f ms ended at %.6f\n", meter.longest().wallMs, meter.longest().endsAt);
+                std::printf("    longest gap %.1f ms ended at %.6f (%.0f ms the host's steal); without steal %.1f ms\n",
+                            meter.longest().wallMs, meter.longest().endsAt, meter.longest().stealMs,
+                            meter.longestOwn().ownMs());
             if (meter.longest().wallMs > worst.wallMs)
                 worst = meter.longest();
+            if (meter.longestOwn().ownMs() > worstOwn.ownMs())
+                worstOwn = meter.longestOwn();
             if (meter.busiest().cpuMs > busiest.cpuMs)
                 busiest = meter.busiest();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         std::printf("capture, %s (%4.1f MB), worst of %d: longest GUI-thread stall %5.1f ms, target < %.0f ms "
-                    "(%4.1f ms of it on the CPU, %4.1f ms waiting for one); busiest %4.1f ms on the CPU; "
-                    "%lld ms in all; opening the sheet %.1f ms\n",
+                    "(%4.1f ms of it on the CPU, %4.1f ms waiting for one, %3.0f ms the host's steal); busiest %4.1f ms "
+                    "on the CPU; longest without steal %4.1f ms; %lld ms in all; opening the sheet %.1f ms (%.1f "
+                    "without steal)\n",
                     photo.name, (photo.image.isNull() ? photo.bytes.size() : photo.image.sizeInBytes()) / 1e6, kRuns,
-                    worst.wallMs, kStallTargetMs, worst.cpuMs, worst.waitMs, busiest.cpuMs, slowest, opened);
+                    worst.wallMs, kStallTargetMs, worst.cpuMs, worst.waitMs, worst.stealMs, busiest.cpuMs,
+                    worstOwn.ownMs(), slowest, opened, openedOwn);
     }
     std::printf("load average at the end: %s\n", qPrintable(loadAverage()));
     Localization::setShared(nullptr);

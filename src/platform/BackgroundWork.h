@@ -17,7 +17,10 @@ namespace vesk::platform {
 // How much lower than the process background threads run (as nice values, at most 19).
 inline constexpr int kBackgroundNice = 10;
 
-// The application waits for the pool's jobs as it ends.
+// The application waits for the pool's jobs as it ends. Made on the GUI thread, which it first is,
+// it also starts the threads of Qt's shared pool there and keeps them: Qt's image code hands
+// slices of its work to that pool from background jobs too, and a thread started by a background
+// thread would keep the background priority.
 QThreadPool &backgroundPool();
 
 // Lowers the calling thread by kBackgroundNice, once, when it is one of the pool's own (a thread

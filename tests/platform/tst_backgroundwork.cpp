@@ -1,6 +1,8 @@
 #include "platform/BackgroundWork.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QMutex>
 #include <QProcess>
 #include <QSemaphore>
 #include <QTest>
@@ -35,6 +37,44 @@ private Q_SLOTS:
         QFuture<int> shared = QtConcurrent::run([] { return currentThreadNice(); });
         QTRY_VERIFY(shared.isFinished());
         QCOMPARE(shared.result(), guiNice);
+    }
+
+    // Qt's image code splits a large scale or conversion over Qt's shared pool, also from a
+    // background job; the shared pool's threads, which the GUI thread waits on, keep the
+    // process's priority all the same.
+    void theSharedPoolKeepsTheProcessPriority()
+    {
+        const int guiNice = currentThreadNice();
+        QFuture<qsizetype> job = runInBackground([] {
+            QImage photo(4000, 3000, QImage::Format_RGB32);
+            photo.fill(Qt::gray);
+            return photo.scaled(1500, 1125, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).sizeInBytes()
+                   + photo.convertToFormat(QImage::Format_ARGB32).sizeInBytes();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(job.isFinished(), 20000);
+
+        // Every thread of the shared pool at once, each telling its priority.
+        QThreadPool *shared = QThreadPool::globalInstance();
+        const int count = shared->maxThreadCount();
+        QSemaphore started;
+        QSemaphore release;
+        QMutex lock;
+        QList<int> nices;
+        for (int i = 0; i < count; ++i) {
+            shared->start([&] {
+                {
+                    QMutexLocker locked(&lock);
+                    nices.append(currentThreadNice());
+                }
+                started.release();
+                release.acquire();
+            });
+        }
+        QVERIFY(started.tryAcquire(count, 10000));
+        release.release(count);
+        shared->waitForDone();
+        QCOMPARE(nices.size(), count);
+        QCOMPARE(nices.count(guiNice), count);
     }
 
     // A thread that waits for a job may run it itself: it is not lowered for good.

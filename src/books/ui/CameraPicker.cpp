@@ -1,6 +1,7 @@
 #include "books/ui/CameraPicker.h"
 
 #include "core/i18n/Localization.h"
+#include "platform/VideoDevices.h"
 #include "ui/Buttons.h"
 #include "ui/Sheets.h"
 #include "ui/Theme.h"
@@ -96,7 +97,9 @@ CameraPicker::~CameraPicker()
 
 bool CameraPicker::hasCamera()
 {
-    return !QMediaDevices::videoInputs().isEmpty();
+    // Qt Multimedia starts its media back end on the first question, on the GUI thread as the
+    // capture sheet opens; with no video node at all it is not asked.
+    return platform::hasVideoDevice() && !QMediaDevices::videoInputs().isEmpty();
 }
 
 CameraPicker *CameraPicker::present(QWidget *from, std::function<void(QByteArray)> onPicked)
