@@ -78,6 +78,22 @@ protected:
     }
 };
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *watched) { watched->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
 } // namespace
 
 class TstCaptureFlow : public QObject, BooksBed
@@ -201,6 +217,18 @@ private Q_SLOTS:
         QCOMPARE(QColor(shown.pixel(corner)), QColor(Qt::white));
         QCOMPARE(QColor(shown.pixel(fox->mapTo(flow, QPoint(-20, 2)))), QColor(Qt::white));
         QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), 10000);
+    }
+
+    // The sheet paints every pixel of itself (it changes views, the theme changes): the screen
+    // beneath is not painted again for it.
+    void aRepaintLeavesTheScreenBeneath()
+    {
+        CaptureFlow *flow = present();
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        QTRY_VERIFY(flow->isVisible());
+        PaintCounter beneath(host.get());
+        flow->repaint();
+        QCOMPARE(beneath.paints, 0);
     }
 
     void blankLinesOfTheTextAreKept()

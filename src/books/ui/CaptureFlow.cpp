@@ -184,6 +184,9 @@ CaptureFlow::CaptureFlow(BookWithPages book, CaptureServices services, QObject *
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(Style::minimum);
+    // paintEvent fills the whole sheet with an opaque colour: a repaint of it (each change of
+    // view) paints nothing of the window beneath.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(Style::padding, Style::padding, Style::padding, Style::padding);
