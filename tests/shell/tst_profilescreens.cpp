@@ -51,6 +51,7 @@ class TstProfileScreens : public QObject
         QVERIFY(run(app->client().vault().save(pair)).ok());
         app->openWindow();
         QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->window()->isVisible(), 5000);
         QVERIFY(tabs());
     }
 

@@ -112,6 +112,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app->window(), 5000);
         QCOMPARE(app->push().pendingWord(), std::optional<QString>("apple"));
         QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->window()->isVisible(), 5000);
         MainTabView *tabs = app->windowContent()->rootView()->tabs();
         QVERIFY(tabs);
         QTRY_VERIFY(tabs->quizSheet());

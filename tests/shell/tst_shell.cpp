@@ -116,10 +116,12 @@ class TstShell : public QObject
 
     // The application over test parts: the fake back end, tokens in memory, no sound, no
     // notices, no update schedule.
-    VESKApp &makeApp()
+    VESKApp &makeApp(std::optional<std::chrono::milliseconds> sessionWait = std::nullopt)
     {
         VESKApp::Options options;
         options.parts = testParts(fake->baseUrl(), dir.filePath("defaults.json"));
+        if (sessionWait)
+            options.sessionWait = *sessionWait;
         options.useTray = false;
         options.autostartDirectory = dir.filePath("autostart");
         options.updater = &updater;
@@ -137,12 +139,14 @@ class TstShell : public QObject
 
     RootView *root() const { return app->windowContent()->rootView(); }
 
-    // Opens the window and waits until the start-up steps are done.
+    // Opens the window and waits until the start-up steps are done and the window shows (it
+    // may wait for the word list's answer a little longer).
     void openAndStart()
     {
         app->openWindow();
         QVERIFY(app->windowContent());
         QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->window()->isVisible(), 5000);
     }
 
 private Q_SLOTS:
@@ -233,16 +237,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("tokenStored");
         QTest::addColumn<int>("sessionDelay");
+        QTest::addColumn<int>("wait");
         QTest::addColumn<RootView::Page>("firstShown");
         QTest::addColumn<bool>("springs");
-        QTest::addRow("no stored session") << false << 0 << RootView::Page::AuthFlow << false;
-        QTest::addRow("quick answer") << true << 0 << RootView::Page::Tabs << false;
-        QTest::addRow("slow answer") << true << 1500 << RootView::Page::Splash << true;
+        // The waits leave room for a busy machine on either side.
+        QTest::addRow("no stored session") << false << 0 << 10000 << RootView::Page::AuthFlow << false;
+        QTest::addRow("quick answer") << true << 0 << 10000 << RootView::Page::Tabs << false;
+        QTest::addRow("slow answer") << true << 1500 << 100 << RootView::Page::Splash << true;
     }
     void theWindowOpensOnThePageTheSessionAnswers()
     {
         QFETCH(bool, tokenStored);
         QFETCH(int, sessionDelay);
+        QFETCH(int, wait);
         QFETCH(RootView::Page, firstShown);
         QFETCH(bool, springs);
         auto &clock = ui::AnimationClock::instance();
@@ -255,7 +262,7 @@ private Q_SLOTS:
         fake->on("GET", "/auth/me",
                  Response::json(QJsonObject{{"user", user(true)}}).withDelay(Millis(sessionDelay)));
         fake->on("GET", "/words", Response::data(wordsJson(3)));
-        makeApp();
+        makeApp(std::chrono::milliseconds(wait));
         if (tokenStored)
             storeToken();
         FirstShow shown;
@@ -263,7 +270,7 @@ private Q_SLOTS:
         app->openWindow();
         if (tokenStored)
             QVERIFY(!app->window()->isVisible()); // the check is on its way
-        QTRY_VERIFY(app->window()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(app->window()->isVisible(), 10000);
         QVERIFY(shown.page);
         QCOMPARE(*shown.page, firstShown);
         QVERIFY(!shown.transitioning);
