@@ -3,6 +3,7 @@
 #include "auth/AuthModels.h"
 #include "core/json/Json.h"
 #include "core/text/Text.h"
+#include "words/WordFilters.h"
 
 namespace vesk::home {
 
@@ -45,10 +46,10 @@ int wordsToReviewCount(const QList<Word> &words, const QDateTime &now)
             ++count;
             continue;
         }
-        if (stage < 0 || !word.nextReviewAt)
+        if (stage < 0)
             continue;
-        const std::optional<QDateTime> due = json::parseIsoDate(*word.nextReviewAt);
-        if (due && due->toMSecsSinceEpoch() <= nowMs)
+        const std::optional<qint64> due = nextReviewMillis(word);
+        if (due && *due <= nowMs)
             ++count;
     }
     return count;

@@ -11,18 +11,6 @@
 namespace vesk::training {
 namespace {
 
-// A date text as milliseconds since the epoch; none when missing or unreadable.
-std::optional<qint64> dateMillis(const std::optional<QString> &text)
-{
-    static const qint64 unreadable = json::distantPast().toMSecsSinceEpoch();
-    if (!text)
-        return std::nullopt;
-    const qint64 ms = createdAtMillis(text);
-    if (ms == unreadable)
-        return std::nullopt;
-    return ms;
-}
-
 bool underReview(const Word &word)
 {
     return word.reviewStage && *word.reviewStage >= 1;
@@ -32,7 +20,7 @@ bool dueAt(const Word &word, qint64 nowMs)
 {
     if (!underReview(word))
         return false;
-    const auto date = dateMillis(word.nextReviewAt);
+    const auto date = nextReviewMillis(word);
     return date && *date <= nowMs;
 }
 
@@ -50,7 +38,7 @@ std::optional<QDateTime> nextReviewDate(const QList<Word> &words, const QDateTim
     for (const Word &word : words) {
         if (word.status != WordStatus::Learning || !underReview(word))
             continue;
-        const auto date = dateMillis(word.nextReviewAt);
+        const auto date = nextReviewMillis(word);
         if (date && *date > nowMs && (!earliest || *date < *earliest))
             earliest = date;
     }

@@ -117,6 +117,8 @@ Word Word::fromJson(const json::Reader &r)
     w.noteCount = r.optional<qint64>("noteCount");
     if (w.createdAt)
         w.createdAtRead = {*w.createdAt, createdAtMillis(w.createdAt), true};
+    if (w.nextReviewAt)
+        w.nextReviewAtRead = {*w.nextReviewAt, createdAtMillis(w.nextReviewAt), true};
     return w;
 }
 

@@ -60,7 +60,7 @@ struct WordNote
     static WordNote fromJson(const json::Reader &r);
 };
 
-// A creation date read into milliseconds once, when its word is decoded (off the GUI thread
+// A date of a word read into milliseconds once, when its word is decoded (off the GUI thread
 // for a whole list), with the text it was read from: it stands only while the word still holds
 // that very text. Derived from the word, it never counts when words are compared.
 struct ReadDate
@@ -95,6 +95,7 @@ struct Word
     std::optional<QList<WordSource>> sources; // absent is not the same as empty
     std::optional<qint64> noteCount;          // absent is not 0
     ReadDate createdAtRead; // createdAt as read by the decode; see createdAtMillis(const Word &)
+    ReadDate nextReviewAtRead; // nextReviewAt as read by the decode; see nextReviewMillis()
 
     bool operator==(const Word &) const = default;
     static Word fromJson(const json::Reader &r);

@@ -157,6 +157,19 @@ qint64 createdAtMillis(const Word &word)
     return createdAtMillis(word.createdAt);
 }
 
+std::optional<qint64> nextReviewMillis(const Word &word)
+{
+    if (!word.nextReviewAt)
+        return std::nullopt;
+    static const qint64 unreadable = json::distantPast().toMSecsSinceEpoch();
+    const ReadDate &read = word.nextReviewAtRead;
+    const qint64 ms = read.read && read.from.isSharedWith(*word.nextReviewAt) ? read.millis
+                                                                                 : createdAtMillis(word.nextReviewAt);
+    if (ms == unreadable)
+        return std::nullopt;
+    return ms;
+}
+
 QList<qsizetype> filterAndSort(const QList<Word> &words, const QString &search, const WordFilters &filters,
                                const QLocale &locale)
 {

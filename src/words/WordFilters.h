@@ -79,6 +79,8 @@ qint64 createdAtMillis(const std::optional<QString> &text);
 // The same for a word's creation date, read again only when the decode did not read it (a word
 // made in code) or the word's text was changed since.
 qint64 createdAtMillis(const Word &word);
+// A word's next review date the same way, but none when it has none or the text is no date.
+std::optional<qint64> nextReviewMillis(const Word &word);
 
 // The newest words first (undated ones last, in list order), at most `limit` of them.
 QList<Word> recentlyAddedWords(const QList<Word> &words, int limit = 15);

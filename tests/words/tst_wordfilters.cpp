@@ -178,6 +178,15 @@ private Q_SLOTS:
         QCOMPARE(createdAtMillis(decoded), dateOrDistantPast(later).toMSecsSinceEpoch());
         decoded.createdAt.reset();
         QCOMPARE(createdAtMillis(decoded), dateOrDistantPast(std::nullopt).toMSecsSinceEpoch());
+
+        // The next review date the same way, but none where the full reader finds no date.
+        const std::optional<QDateTime> full = json::parseIsoDate(text);
+        Word due = makeWord("2", "walk", "y", {{"nextReviewAt", text}});
+        QCOMPARE(nextReviewMillis(due), full ? std::optional(full->toMSecsSinceEpoch()) : std::nullopt);
+        due.nextReviewAt = later;
+        QCOMPARE(nextReviewMillis(due), std::optional(dateOrDistantPast(later).toMSecsSinceEpoch()));
+        due.nextReviewAt.reset();
+        QVERIFY(!nextReviewMillis(due));
     }
 
     void alphaFollowsTheLocale()
