@@ -7,7 +7,10 @@ WordListModel::WordListModel(WordsStore &store, QObject *parent)
     , m_store(&store)
 {
     connect(&store, &WordsStore::wordsChanged, this, [this](const WordsChange &change) {
-        m_index.invalidate();
+        if (const WordFilterIndex *loaded = m_store->loadedFilterIndex())
+            m_index = *loaded;
+        else
+            m_index.invalidate();
         Q_EMIT wordsChanging(change);
         recompute(change, true);
     });

@@ -34,6 +34,7 @@ struct DecodedList
     QList<Word> words;
     QList<Word> before; // the list `change` was found against
     std::optional<WordsChange> change; // none: the same words as before
+    WordFilterIndex filterIndex; // of `words`, in the default order
 };
 
 WordsChange difference(const QList<Word> &before, const QList<Word> &after);
@@ -41,7 +42,8 @@ WordsChange difference(const QList<Word> &before, const QList<Word> &after);
 std::optional<DecodedList> decodeList(const QByteArray &body, const QList<Word> &before)
 {
     try {
-        DecodedList out{WordsAPI::decodeWords(body), before, std::nullopt};
+        DecodedList out{WordsAPI::decodeWords(body), before, std::nullopt, {}};
+        out.filterIndex.filterAndSort(out.words, QString(), WordFilters());
         if (!(out.words == before))
             out.change = difference(before, out.words);
         return out;
@@ -221,12 +223,19 @@ void WordsStore::changed(WordsChange change)
     Q_EMIT wordsChanged(change);
 }
 
-void WordsStore::setWords(QList<Word> words, std::optional<WordsChange> change)
+const WordFilterIndex *WordsStore::loadedFilterIndex() const
+{
+    return m_filterIndexVersion == m_wordsVersion ? &m_filterIndex : nullptr;
+}
+
+void WordsStore::setWords(QList<Word> words, std::optional<WordsChange> change, WordFilterIndex filterIndex)
 {
     if (!change)
         return;
     m_words = std::move(words);
     ++m_wordsVersion;
+    m_filterIndex = std::move(filterIndex);
+    m_filterIndexVersion = m_wordsVersion;
     // The list shows first; the index follows off the GUI thread.
     buildIndex();
     changed(std::move(*change));
@@ -326,7 +335,7 @@ QCoro::Task<> WordsStore::load(bool force)
             if (answer->before.constData() != m_words.constData() || answer->before.size() != m_words.size())
                 answer->change = answer->words == m_words ? std::nullopt : std::optional(difference(m_words, answer->words));
             answer->before = {};
-            setWords(std::move(answer->words), std::move(answer->change));
+            setWords(std::move(answer->words), std::move(answer->change), std::move(answer->filterIndex));
             m_loadedBody = body;
         }
         setLastFetch(Clock::instance().now());
@@ -406,6 +415,7 @@ void WordsStore::reset()
     ++m_generation;
     ++m_wordsVersion;
     m_loadedBody.clear();
+    m_filterIndex.invalidate();
     m_index.clear();
     if (!m_indexBuild)
         m_indexReady = true; // of no words

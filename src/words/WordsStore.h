@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/time/Clock.h"
+#include "words/WordFilters.h"
 #include "words/WordsAPI.h"
 
 #include <QCoroTask>
@@ -70,6 +71,11 @@ public:
 
     const Word *find(const QString &id) const;
 
+    // The filter index of the current words as a load left them, built off the GUI thread with
+    // their decode and holding the default order; null once the words changed otherwise. A
+    // list shown at once starts from a copy of it rather than sorting on the GUI thread.
+    const WordFilterIndex *loadedFilterIndex() const;
+
     // Whether a text is already one of the words: its term, its whole translation or one of its
     // translation variants, compared lower-cased after trimming spaces and tabs off the text.
     // The index behind it is built off the GUI thread after each loaded list is shown, and kept
@@ -122,7 +128,7 @@ Q_SIGNALS:
 private:
     APIClient &client() const;
     // Puts the loaded words in place; `change` is how they differ (none: they don't).
-    void setWords(QList<Word> words, std::optional<WordsChange> change);
+    void setWords(QList<Word> words, std::optional<WordsChange> change, WordFilterIndex filterIndex);
     // Builds the contains() index of the current words off the GUI thread (again, when they
     // change meanwhile).
     void buildIndex();
@@ -157,6 +163,9 @@ private:
     quint64 m_wordsVersion = 0;   // bumped by every change of m_words
     // The body the list was loaded from; emptied by any change made here.
     QByteArray m_loadedBody;
+    // The loaded words' filter index, standing while m_wordsVersion is m_filterIndexVersion.
+    WordFilterIndex m_filterIndex;
+    quint64 m_filterIndexVersion = 0;
 };
 
 } // namespace vesk

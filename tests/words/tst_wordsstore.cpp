@@ -218,6 +218,58 @@ private Q_SLOTS:
         QVERIFY(moved.added.isEmpty() && moved.updated.isEmpty() && moved.removed.isEmpty());
     }
 
+    // The filter index built with the decode orders and narrows the list as one built on the spot
+    // does, for every order; a change made here retires it.
+    void loadedFilterIndexMatchesOneBuiltHere_data()
+    {
+        QTest::addColumn<int>("sort");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("learningOnly");
+        QTest::addRow("newest") << int(WordSort::Newest) << QString() << false;
+        QTest::addRow("oldest") << int(WordSort::Oldest) << QString() << false;
+        QTest::addRow("alphabetical") << int(WordSort::Alpha) << QString() << false;
+        QTest::addRow("progress") << int(WordSort::Progress) << QString() << false;
+        QTest::addRow("newest, searched") << int(WordSort::Newest) << QStringLiteral("1") << false;
+        QTest::addRow("newest, learning only") << int(WordSort::Newest) << QString() << true;
+        QTest::addRow("progress, searched, learning only") << int(WordSort::Progress) << QStringLiteral("w") << true;
+    }
+    void loadedFilterIndexMatchesOneBuiltHere()
+    {
+        QFETCH(int, sort);
+        QFETCH(QString, search);
+        QFETCH(bool, learningOnly);
+        // Equal, missing and unreadable dates and equal progress, out of order: ties keep the
+        // list's order.
+        const QStringList dates{"2026-01-02T00:00:00Z", "", "2026-01-05T10:00:00.5Z", "2026-01-02T00:00:00Z",
+                                "someday", "2025-12-31T23:59:59+02:00", "2026-01-05T10:00:00.5Z"};
+        QJsonArray list;
+        for (int i = 0; i < 21; ++i) {
+            const QString date = dates[i % dates.size()];
+            list.append(wordJson("w" + QString::number(i),
+                                 {{"word", QStringLiteral("%1 word").arg(QChar(u'z' - i % 9))},
+                                  {"created_at", date.isEmpty() ? kAbsent : QJsonValue(date)},
+                                  {"progress", (i * 7) % 4 * 25},
+                                  {"status", i % 3 ? "learning" : "new"}}));
+        }
+        loadWith(list);
+        QVERIFY(store->loadedFilterIndex());
+        WordFilters filters;
+        filters.sort = WordSort(sort);
+        if (learningOnly)
+            filters.statuses = {WordStatus::Learning};
+        WordFilterIndex loaded = *store->loadedFilterIndex();
+        const QList<qsizetype> expected = filterAndSort(store->words(), search, filters);
+        QCOMPARE(expected.size(), learningOnly ? 14 : search.isEmpty() ? 21 : 11);
+        QCOMPARE(loaded.filterAndSort(store->words(), search, filters), expected);
+
+        store->upsert(decodedWord(wordJson("local")));
+        QVERIFY(!store->loadedFilterIndex());
+        loadWith(list);
+        QVERIFY(store->loadedFilterIndex());
+        store->reset();
+        QVERIFY(!store->loadedFilterIndex());
+    }
+
     void contains_data()
     {
         QTest::addColumn<QString>("text");
