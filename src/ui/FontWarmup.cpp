@@ -10,7 +10,19 @@ namespace vesk::ui {
 
 namespace {
 
-void warmNext(QPointer<QObject> context, std::shared_ptr<QList<QFont>> fonts, std::function<bool()> keepGoing)
+using Fonts = std::shared_ptr<QList<QFont>>;
+
+void warmNext(QPointer<QObject> context, Fonts fonts, std::function<bool()> keepGoing);
+
+// One font at the next turn of the event loop, while `context` lives.
+void scheduleNext(QPointer<QObject> context, Fonts fonts, std::function<bool()> keepGoing)
+{
+    QTimer::singleShot(0, context, [context, fonts = std::move(fonts), keepGoing = std::move(keepGoing)]() mutable {
+        warmNext(context, std::move(fonts), std::move(keepGoing));
+    });
+}
+
+void warmNext(QPointer<QObject> context, Fonts fonts, std::function<bool()> keepGoing)
 {
     if (!context || fonts->isEmpty() || (keepGoing && !keepGoing()))
         return;
@@ -18,19 +30,14 @@ void warmNext(QPointer<QObject> context, std::shared_ptr<QList<QFont>> fonts, st
     const QFontMetricsF metrics(fonts->takeFirst());
     metrics.height();
     metrics.horizontalAdvance(QStringLiteral("Aa"));
-    QTimer::singleShot(0, context, [context, fonts, keepGoing = std::move(keepGoing)]() mutable {
-        warmNext(context, fonts, std::move(keepGoing));
-    });
+    scheduleNext(context, std::move(fonts), std::move(keepGoing));
 }
 
 } // namespace
 
 void warmUpFonts(QObject *context, QList<QFont> fonts, std::function<bool()> keepGoing)
 {
-    auto list = std::make_shared<QList<QFont>>(std::move(fonts));
-    QTimer::singleShot(0, context, [context = QPointer<QObject>(context), list, keepGoing = std::move(keepGoing)]() mutable {
-        warmNext(context, list, std::move(keepGoing));
-    });
+    scheduleNext(context, std::make_shared<QList<QFont>>(std::move(fonts)), std::move(keepGoing));
 }
 
 QList<QFont> commonFonts()

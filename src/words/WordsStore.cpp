@@ -90,8 +90,6 @@ WordsChange difference(const QList<Word> &before, const QList<Word> &after)
         }
         // Repeated ids show only as a different order.
         change.reordered = change.added.size() != after.size();
-        if (change.isEmpty())
-            change.reordered = true;
         return change;
     }
     const auto old = byId(before);

@@ -103,6 +103,24 @@ AuthUser authUser()
 
 // The whole shell against the fake back end: start-up, the root view's pages, sign-out,
 // closing and reopening the window, the tab shell and its sheets.
+// A root view over stand-in services, with a client of its own shared while it lives.
+struct StandinRoot
+{
+    struct SharedClient
+    {
+        APIClient client;
+        explicit SharedClient(const QUrl &baseUrl) : client(baseUrl, std::make_unique<MemorySecretStore>())
+        {
+            APIClient::setShared(&client);
+        }
+        ~SharedClient() { APIClient::setShared(nullptr); }
+    } shared;
+    standin::StandinSet standins;
+    RootView root;
+
+    StandinRoot(const QUrl &baseUrl, QSize size) : shared(baseUrl), root(standins.services()) { root.resize(size); }
+};
+
 class TstShell : public QObject
 {
     Q_OBJECT
@@ -344,11 +362,9 @@ private Q_SLOTS:
     void signingInSpringsToTheTabs()
     {
         auto &clock = ui::AnimationClock::instance();
-        APIClient local(fake->baseUrl(), std::make_unique<MemorySecretStore>());
-        APIClient::setShared(&local);
-        standin::StandinSet standins;
-        RootView root(standins.services());
-        root.resize(1100, 760);
+        StandinRoot bed(fake->baseUrl(), QSize(1100, 760));
+        auto &standins = bed.standins;
+        auto &root = bed.root;
         root.show();
         run(standins.auth.restore()); // no token: loading ends, nobody signed in
         QCOMPARE(root.page(), RootView::Page::AuthFlow);
@@ -367,7 +383,6 @@ private Q_SLOTS:
         QCOMPARE(root.pageWidget()->pos(), QPoint(0, 0));
         clock.pin(std::nullopt);
         clock.setReduceMotion(true);
-        APIClient::setShared(nullptr);
     }
 
     // Hidden (the window waits for the session's check), a switch builds no page until the view
@@ -377,12 +392,9 @@ private Q_SLOTS:
         auto &clock = ui::AnimationClock::instance();
         clock.setReduceMotion(false);
         const auto restoreClock = qScopeGuard([&clock] { clock.setReduceMotion(true); });
-        APIClient local(fake->baseUrl(), std::make_unique<MemorySecretStore>());
-        APIClient::setShared(&local);
-        const auto unshare = qScopeGuard([] { APIClient::setShared(nullptr); });
-        standin::StandinSet standins;
-        RootView root(standins.services());
-        root.resize(800, 600);
+        StandinRoot bed(fake->baseUrl(), QSize(800, 600));
+        auto &standins = bed.standins;
+        auto &root = bed.root;
         QCOMPARE(root.page(), RootView::Page::Splash);
         run(standins.auth.restore()); // no token: the sign-in flow
         QCOMPARE(root.page(), RootView::Page::AuthFlow);
@@ -407,11 +419,9 @@ private Q_SLOTS:
     void aSpringingSwitchFollowsThePageAndEndsOnTheLast()
     {
         auto &clock = ui::AnimationClock::instance();
-        APIClient local(fake->baseUrl(), std::make_unique<MemorySecretStore>());
-        APIClient::setShared(&local);
-        standin::StandinSet standins;
-        RootView root(standins.services());
-        root.resize(800, 600);
+        StandinRoot bed(fake->baseUrl(), QSize(800, 600));
+        auto &standins = bed.standins;
+        auto &root = bed.root;
         root.show();
         run(standins.auth.restore());
         clock.setReduceMotion(false);
@@ -446,7 +456,6 @@ private Q_SLOTS:
         QCOMPARE(root.pageWidget()->geometry(), root.rect());
         clock.pin(std::nullopt);
         clock.setReduceMotion(true);
-        APIClient::setShared(nullptr);
     }
 
     void signOutResetsWordsBeforeBooksAndClosesTheStream()
