@@ -20,7 +20,10 @@ if $sanitize; then
   export VESK_CMAKE_ARGS="${VESK_CMAKE_ARGS:-} -DVESK_SANITIZE=ON -DVESK_BUILD_BENCH=OFF -DVESK_BUILD_TOOLS=OFF"
   # Every report fails its test, leaks included (VESK_DETECT_LEAKS=0 leaves leak checking out).
   supp="$PWD/tests/sanitizer/lsan.supp"
-  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=${VESK_DETECT_LEAKS:-1}:detect_stack_use_after_return=0"
+  # intercept_tls_get_addr=0: the leak check's own walk over the dynamic thread-local blocks
+  # (Debian 12's GCC 12 runtime) reads a garbage block in the main thread at exit now and then and
+  # crashes ("Tracer caught signal 11"), failing a test that passed; static TLS is still scanned.
+  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=${VESK_DETECT_LEAKS:-1}:detect_stack_use_after_return=0:intercept_tls_get_addr=0"
   export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
   # Widget tests that wait for a layout are timing-sensitive in the slower tree: one more try.
