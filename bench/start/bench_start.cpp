@@ -1,9 +1,12 @@
 // A signed-in start with a big word list: from process start until the Words tab's list shows
-// its first frame (the tab chosen as soon as the tab shell is there),
-// beside a bare Qt Widgets window's first frame, each the median of several runs. Starts the
-// demo back end with a generated list, signs in once, and hands the tokens to each run (kept
-// in memory, so no keyring is needed). Run by hand on an X display (Xvfb will do):
-//   xvfb-run -a build-release/bench/start/bench_start [--words 10000] [--runs 7]
+// its first frame, beside a bare Qt Widgets window's first frame, each the median of several
+// runs. Two starts are timed: one whose start tab is Words (the "VESKStartTab" user default),
+// so the list is the first screen, and one that opens on Home and has the Words tab chosen as
+// soon as the tab shell is there. Starts the demo back end with a generated list, signs in once,
+// and hands the tokens to each run (kept in memory, so no keyring is needed). Without a session
+// bus (a bare X server) the runs get one of their own, as a desktop session has. Run by hand on
+// an X display (Xvfb will do):
+//   xvfb-run -a build-release/bench/start/bench_start [--words 10000] [--runs 9]
 #include "FirstFrame.h"
 #include "MemorySecretStore.h"
 #include "TaskRunner.h"
@@ -14,18 +17,21 @@
 #include "shell/VESKApp.h"
 #include "ui/AppStyle.h"
 #include "ui/Theme.h"
+#include "words/ui/WordsView.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -41,61 +47,60 @@ namespace {
 
 // ---- one run of the application ----
 
-// Reports the first frame of a word list that shows rows.
+// Reports the first frame of the word list that shows rows. Every paint of the application is
+// watched, so the list's first frame is caught whenever it comes.
 class ListWatcher : public QObject
 {
 public:
-    explicit ListWatcher(QWidget *window) : m_window(window)
+    ListWatcher(QWidget *window, bool chooseWordsTab) : m_window(window)
     {
-        connect(&m_poll, &QTimer::timeout, this, &ListWatcher::look);
-        m_poll.start(2);
+        qApp->installEventFilter(this);
+        if (chooseWordsTab) {
+            connect(&m_poll, &QTimer::timeout, this, &ListWatcher::chooseWordsTab);
+            m_poll.start(1);
+        }
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !m_done && m_list && watched == m_list->viewport()
-            && m_list->model() && m_list->model()->rowCount() > 0) {
-            m_done = true;
-            QTimer::singleShot(0, [] {
-                bench::reportFrame();
-                QCoreApplication::quit();
-            });
+        if (event->type() != QEvent::Paint || m_done || !watched->parent())
+            return false;
+        auto *view = qobject_cast<QAbstractItemView *>(watched->parent());
+        if (!view || view->viewport() != watched || !view->model() || view->model()->rowCount() == 0)
+            return false;
+        for (QObject *o = view->parent(); o; o = o->parent()) {
+            if (qobject_cast<words::ui::WordsView *>(o)) {
+                m_done = true;
+                // The frame reaches the window once this paint is flushed.
+                QTimer::singleShot(0, [] {
+                    bench::reportFrame();
+                    QCoreApplication::quit();
+                });
+                break;
+            }
         }
         return false;
     }
 
 private:
-    void look()
+    // The learner's first step from Home: the Words tab, as soon as the tab shell is there.
+    void chooseWordsTab()
     {
-        // The window opens on Home; the learner's first step is the Words tab.
-        if (!m_switched) {
-            if (auto *tabs = m_window->findChild<shell::MainTabView *>()) {
-                m_switched = true;
-                if (tabs->tab() != shell::MainTab::Words)
-                    tabs->setTab(shell::MainTab::Words);
-            }
-        }
-        const auto views = m_window->findChildren<QAbstractItemView *>();
-        for (QAbstractItemView *view : views) {
-            if (view != m_list && view->isVisible() && view->model() && view->model()->rowCount() > 0) {
-                m_list = view;
-                view->viewport()->installEventFilter(this);
-                view->viewport()->update();
-                m_poll.stop();
-                return;
-            }
+        if (auto *tabs = m_window->findChild<shell::MainTabView *>()) {
+            m_poll.stop();
+            if (tabs->tab() != shell::MainTab::Words)
+                tabs->setTab(shell::MainTab::Words);
         }
     }
 
     QWidget *m_window;
-    QAbstractItemView *m_list = nullptr;
     QTimer m_poll;
     bool m_done = false;
-    bool m_switched = false;
 };
 
-int runApplication(int argc, char **argv, const QUrl &baseUrl, const QString &token, const QString &refresh)
+int runApplication(int argc, char **argv, const QUrl &baseUrl, bool startOnWords, const QString &token,
+                   const QString &refresh)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VESK"));
@@ -105,6 +110,13 @@ int runApplication(int argc, char **argv, const QUrl &baseUrl, const QString &to
     shell::VESKApp::Options options = shell::VESKApp::programOptions();
     options.parts.apiBaseUrl = baseUrl;
     options.parts.defaultsPath = dir.filePath(QStringLiteral("defaults.json"));
+    if (startOnWords) {
+        QFile defaults(options.parts.defaultsPath);
+        if (!defaults.open(QIODevice::WriteOnly) || defaults.write(R"({"VESKStartTab": "words"})") < 0) {
+            std::fprintf(stderr, "bench_start: could not write the start tab\n");
+            return 1;
+        }
+    }
     options.parts.secrets = std::make_unique<test::MemorySecretStore>();
     options.parts.startUpdater = false;
     options.useTray = false;
@@ -116,7 +128,7 @@ int runApplication(int argc, char **argv, const QUrl &baseUrl, const QString &to
         return 1;
     }
     vesk.openWindow();
-    ListWatcher watcher(vesk.window());
+    ListWatcher watcher(vesk.window(), !startOnWords);
     QTimer::singleShot(60000, [] {
         std::fprintf(stderr, "bench_start: the word list never showed\n");
         QCoreApplication::exit(1);
@@ -219,30 +231,56 @@ int runDriver(int argc, char **argv)
 
     const QString bare = here.filePath(QStringLiteral("bench_bare_window"));
     const QString self = QCoreApplication::applicationFilePath();
-    const QStringList child{QStringLiteral("--child"), baseUrl.toString()};
+    const QStringList onWords{QStringLiteral("--child"), baseUrl.toString(), QStringLiteral("words")};
+    const QStringList onHome{QStringLiteral("--child"), baseUrl.toString(), QStringLiteral("home")};
     // The session goes to the runs in their environment, not on their command line.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VESK_BENCH_TOKEN"), token);
     environment.insert(QStringLiteral("VESK_BENCH_REFRESH_TOKEN"), refresh);
-    // One run of each first, so both find the libraries in the file cache.
-    timeToFrame(bare, {});
-    timeToFrame(self, child, environment);
-    QList<double> bareTimes, appTimes;
+    // A desktop session has a session bus; without one, each run would have the D-Bus library
+    // launch a bus of its own, which no learner's start pays.
+    QProcess bus;
+    if (environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")).isEmpty()) {
+        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                  QStringLiteral("--print-address=1")});
+        if (!bus.waitForStarted() || !bus.waitForReadyRead(5000)) {
+            std::fprintf(stderr, "bench_start: could not start a session bus\n");
+            return 1;
+        }
+        const QString address = QString::fromLocal8Bit(bus.readLine()).trimmed();
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+    }
+    const auto endBus = qScopeGuard([&bus] {
+        if (bus.state() != QProcess::NotRunning) {
+            bus.terminate();
+            bus.waitForFinished(3000);
+        }
+    });
+    // One run of each first, so all find the libraries in the file cache.
+    timeToFrame(bare, {}, environment);
+    timeToFrame(self, onWords, environment);
+    timeToFrame(self, onHome, environment);
+    QList<double> bareTimes, wordsTimes, homeTimes;
     for (int i = 0; i < runs; ++i) {
-        bareTimes << timeToFrame(bare, {});
-        appTimes << timeToFrame(self, child, environment);
+        bareTimes << timeToFrame(bare, {}, environment);
+        wordsTimes << timeToFrame(self, onWords, environment);
+        homeTimes << timeToFrame(self, onHome, environment);
     }
     backend.terminate();
     backend.waitForFinished(3000);
-    if (bareTimes.contains(-1) || appTimes.contains(-1))
+    if (bareTimes.contains(-1) || wordsTimes.contains(-1) || homeTimes.contains(-1))
         return 1;
 
     const double bareMs = median(bareTimes);
-    const double appMs = median(appTimes);
+    const double wordsMs = median(wordsTimes);
+    const double homeMs = median(homeTimes);
+    const QByteArray words = parser.value(wordsOption).toLocal8Bit();
     std::printf("process start to first frame, median of %d runs\n", runs);
-    std::printf("  bare Qt Widgets window            %8.1f ms\n", bareMs);
-    std::printf("  signed in, %s words on screen  %8.1f ms   %.2fx the bare window (goal <= 3x)\n",
-                qPrintable(parser.value(wordsOption)), appMs, appMs / bareMs);
+    std::printf("  bare Qt Widgets window                              %8.1f ms\n", bareMs);
+    std::printf("  signed in, %s words, Words as the start tab   %8.1f ms   %.2fx the bare window (goal <= 3x)\n",
+                words.constData(), wordsMs, wordsMs / bareMs);
+    std::printf("  signed in, %s words, Home, then the Words tab %8.1f ms   %.2fx the bare window\n",
+                words.constData(), homeMs, homeMs / bareMs);
     return 0;
 }
 
@@ -250,12 +288,13 @@ int runDriver(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    if (argc == 3 && qstrcmp(argv[1], "--child") == 0) {
+    if (argc == 4 && qstrcmp(argv[1], "--child") == 0) {
         const QUrl baseUrl(QString::fromLocal8Bit(argv[2]));
+        const bool startOnWords = qstrcmp(argv[3], "words") == 0;
         const QString token = qEnvironmentVariable("VESK_BENCH_TOKEN");
         const QString refresh = qEnvironmentVariable("VESK_BENCH_REFRESH_TOKEN");
         int childArgc = 1;
-        return runApplication(childArgc, argv, baseUrl, token, refresh);
+        return runApplication(childArgc, argv, baseUrl, startOnWords, token, refresh);
     }
     return runDriver(argc, argv);
 }

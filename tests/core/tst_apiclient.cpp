@@ -201,6 +201,33 @@ private Q_SLOTS:
         QVERIFY(decoded.errorAs<ApiError>()->description().startsWith("Unexpected response: "));
     }
 
+    // Answers are taken as they arrive into one buffer that keeps room for the JSON reader past
+    // its end (so a big list is not copied again to be parsed): byte for byte what was sent,
+    // whether it came at once, in pieces, or longer than any single read.
+    void answersArriveWholeWithRoomForTheReader_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("pieceSize"); // 0: sent at once
+        QByteArray big;
+        for (int i = 0; big.size() < 3'000'000; ++i)
+            big += "{\"id\":\"w" + QByteArray::number(i) + "\",\"translation\":\"\u0441\u043b\u043e\u0432\u043e\"},";
+        QTest::addRow("small") << QByteArray(R"({"data":{"text":"hi"}})") << 0;
+        QTest::addRow("three megabytes") << QByteArray("[" + big.chopped(1) + "]") << 0;
+        QTest::addRow("in pieces") << QByteArray(R"({"data":{"text":")" + QByteArray(5000, 'a') + R"("}})") << 700;
+    }
+    void answersArriveWholeWithRoomForTheReader()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, pieceSize);
+        fake->on("GET", "/g", pieceSize > 0 ? Response::dribbled(body, pieceSize, 1ms, "application/json")
+                                            : Response::text(200, body, "application/json"));
+        auto out = run(client->send({.path = "/g"}));
+        QVERIFY(out.ok());
+        QCOMPARE(out.value->size(), body.size());
+        QVERIFY(*out.value == body);
+        QVERIFY(out.value->data_ptr().freeSpaceAtEnd() >= json::kReadPadding);
+    }
+
     void badBodiesAreDecodingErrors_data()
     {
         QTest::addColumn<QByteArray>("body");

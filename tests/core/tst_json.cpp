@@ -2,7 +2,11 @@
 #include "core/net/APIClient.h"
 #include "core/net/TokenVault.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
+
+#include <cstring>
 
 using namespace vesk;
 using namespace vesk::json;
@@ -224,6 +228,45 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DecodingError, decode<AnyContent>(nested(100'000)));
         QVERIFY_THROWS_EXCEPTION(DecodingError, decode<AnyContent>(R"("a bare string")"));
         QVERIFY_THROWS_EXCEPTION(DecodingError, decode<AnyContent>("[1] trailing"));
+    }
+
+    // Input with room past its end is parsed where it lies, other input is copied first: either
+    // way only the bytes up to the end count, whatever lies beyond them.
+    void bytesPastTheEndNeverCount_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("beyond"); // what lies past the end: read, it would change the outcome
+        QTest::addColumn<bool>("valid");
+        QTest::addRow("whole") << QByteArray(R"({"data":[1,"two",{"three":3}]})") << QByteArray("xx") << true;
+        QTest::addRow("cut inside a string") << QByteArray(R"({"data":[1,"tw)") << QByteArray(R"(o"]})") << false;
+        QTest::addRow("cut after a number") << QByteArray(R"({"data":[1,22)") << QByteArray("]}") << false;
+        QTest::addRow("cut inside a literal") << QByteArray(R"({"data":[tr)") << QByteArray("ue]}") << false;
+    }
+    void bytesPastTheEndNeverCount()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, beyond);
+        QFETCH(bool, valid);
+        const QByteArray rest = beyond + QByteArray(200, ' ');
+        const auto outcome = [](const QByteArray &bytes) -> QString {
+            try {
+                return QString::fromUtf8(QJsonDocument(parseDocument(bytes).toObject()).toJson(QJsonDocument::Compact));
+            } catch (const DecodingError &e) {
+                return QStringLiteral("error: ") + e.description();
+            }
+        };
+        const QString expected = outcome(QByteArray(text.constData(), text.size()));
+        QCOMPARE(expected.startsWith(QStringLiteral("error: ")), !valid);
+        QVERIFY(outcome(text + beyond) != expected); // the bytes beyond would matter
+
+        QByteArray roomy = text + rest; // room past the end, holding the rest from the first byte on
+        roomy.truncate(text.size());
+        QVERIFY(roomy.data_ptr().freeSpaceAtEnd() >= kReadPadding);
+        std::memcpy(roomy.data() + roomy.size(), rest.constData(), size_t(rest.size()));
+        QCOMPARE(outcome(roomy), expected);
+
+        const QByteArray backing = text + rest;
+        QCOMPARE(outcome(QByteArray::fromRawData(backing.constData(), text.size())), expected);
     }
 
     // Long lists are decoded in chunks on several threads: the records and the first error in

@@ -138,6 +138,8 @@ QJsonValue toQt(element e)
     return QJsonValue(QJsonValue::Null);
 }
 
+static_assert(kReadPadding == simdjson::SIMDJSON_PADDING);
+
 // Each thread reuses one parser: its buffers, once grown and touched, make the next parse of
 // a large answer several times faster than a fresh parser would. A document parsed while
 // another is being decoded on the same thread gets a parser of its own. The buffers go with
@@ -173,10 +175,10 @@ struct Document::Parse
             t_shared.busy = false;
     }
 
-    Handle parse(const char *data, size_t size)
+    Handle parse(const char *data, size_t size, bool padded)
     {
         element root;
-        if (const auto error = parser->parse(data, size).get(root)) {
+        if (const auto error = parser->parse(data, size, !padded).get(root)) {
             throw DecodingError(
                 QStringLiteral("the answer is not valid JSON (%1)").arg(QString::fromUtf8(simdjson::error_message(error))));
         }
@@ -189,7 +191,10 @@ Document::Document(const QByteArray &bytes)
     if (text::isBlank(QString::fromUtf8(bytes.left(64))) && text::isBlank(QString::fromUtf8(bytes)))
         throw DecodingError(QStringLiteral("the answer is empty"));
     auto parse = std::make_unique<Parse>();
-    m_root = parse->parse(bytes.constData(), size_t(bytes.size()));
+    // A big answer read with room to spare is not copied once more.
+    // (data_ptr() only reads here: it has no const form.)
+    const bool padded = const_cast<QByteArray &>(bytes).data_ptr().freeSpaceAtEnd() >= kReadPadding;
+    m_root = parse->parse(bytes.constData(), size_t(bytes.size()), padded);
     const auto type = from<element>(m_root).type();
     if (type != element_type::OBJECT && type != element_type::ARRAY)
         throw DecodingError(QStringLiteral("the answer is not valid JSON (the top level is not an object or an array)"));
@@ -203,7 +208,7 @@ Document::Document(const QJsonValue &value)
                              : value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
                                                 : QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
     auto parse = std::make_unique<Parse>();
-    m_root = parse->parse(bytes.constData(), size_t(bytes.size()));
+    m_root = parse->parse(bytes.constData(), size_t(bytes.size()), false);
     if (wrap)
         m_root = handleOf(*as<simdjson::dom::array>(from<element>(m_root)).begin());
     m_parse = parse.release();

@@ -15,6 +15,8 @@
 #include <concepts>
 #include <exception>
 #include <limits>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <type_traits>
@@ -195,6 +197,11 @@ private:
     Handle m_handle;
     const Path *m_path;
 };
+
+// Bytes the parser may read past the end of its input. Input whose buffer holds this many
+// allocated bytes beyond its end is parsed where it lies; other input is first copied into a
+// buffer that does.
+inline constexpr qsizetype kReadPadding = 64;
 
 // A parsed document. Malformed, empty or too deeply nested (over 1024 levels) input fails
 // with a DecodingError; the top level must be an object or an array.
@@ -386,9 +393,13 @@ QList<Item> decodeInChunks(const Value &array)
     const std::vector<Handle> items = array.itemHandles();
     const qsizetype count = qsizetype(items.size());
     const qsizetype chunks = (count + kChunkItems - 1) / kChunkItems;
+    // Each chunk decodes its items straight into their places in the finished list's storage,
+    // so a big list is neither gathered from per-chunk lists afterwards nor held twice.
+    QArrayDataPointer<Item> storage(QTypedArrayData<Item>::allocate(count));
+    Item *const places = storage.data();
     struct Chunk
     {
-        QList<Item> decoded;
+        qsizetype made = 0; // items constructed from the chunk's first place on
         std::exception_ptr error;
     };
     std::vector<Chunk> results(static_cast<size_t>(chunks));
@@ -401,10 +412,10 @@ QList<Item> decodeInChunks(const Value &array)
         const qsizetype begin = c * kChunkItems;
         const qsizetype end = std::min(count, begin + kChunkItems);
         try {
-            chunk.decoded.reserve(end - begin);
             for (qsizetype i = begin; i < end; ++i) {
                 const Path p(&array.path(), i);
-                chunk.decoded.push_back(decodeValue<Item>(Value(items[size_t(i)], p)));
+                new (places + i) Item(decodeValue<Item>(Value(items[size_t(i)], p)));
+                ++chunk.made;
             }
         } catch (...) {
             chunk.error = std::current_exception();
@@ -418,16 +429,16 @@ QList<Item> decodeInChunks(const Value &array)
     // Every chunk before the first that failed has run in full, so its error is the first in
     // document order.
     for (const Chunk &chunk : results) {
-        if (chunk.error)
+        if (chunk.error) {
+            for (qsizetype c = 0; c < chunks; ++c) {
+                Item *first = places + c * kChunkItems;
+                std::destroy(first, first + results[size_t(c)].made);
+            }
             std::rethrow_exception(chunk.error);
+        }
     }
-    QList<Item> out;
-    out.reserve(count);
-    for (Chunk &chunk : results) {
-        for (Item &item : chunk.decoded)
-            out.push_back(std::move(item));
-    }
-    return out;
+    storage.size = count;
+    return QList<Item>(std::move(storage));
 }
 
 } // namespace detail

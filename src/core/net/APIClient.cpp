@@ -1,6 +1,7 @@
 #include "core/net/APIClient.h"
 
 #include "core/Shared.h"
+#include "core/json/Json.h"
 #include "core/net/Replies.h"
 
 #include <QCoreApplication>
@@ -139,6 +140,29 @@ Millis totalDeadline(const QNetworkRequest &request)
     return std::max(idle * 3, kMinimumDeadline);
 }
 
+namespace {
+
+// A declared length up to this much is reserved at once; a longer one grows as it arrives.
+constexpr qint64 kReservedAnswerBytes = qint64(64) << 20;
+
+// Appends what the reply holds to `body`, keeping room for the JSON reader's padding past the
+// end (the buffer grows by half again when it must).
+void takeAvailable(QNetworkReply *reply, QByteArray &body)
+{
+    const qint64 available = reply->bytesAvailable();
+    if (available <= 0)
+        return;
+    const qsizetype at = body.size();
+    const qsizetype needed = at + qsizetype(available) + json::kReadPadding;
+    if (body.capacity() < needed)
+        body.reserve(std::max(needed, at + at / 2 + json::kReadPadding));
+    body.resize(at + qsizetype(available));
+    const qint64 read = reply->read(body.data() + at, available);
+    body.resize(at + qsizetype(std::max<qint64>(read, 0)));
+}
+
+} // namespace
+
 TransportError transportErrorOf(QNetworkReply *reply, bool cancelled)
 {
     if (cancelled || net::endedByOwner(reply))
@@ -180,6 +204,16 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkDeadline);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, checkDeadline);
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply, checkDeadline);
+    // The answer is taken as it arrives, into one buffer with room for the JSON reader past its
+    // end: a big answer is then neither held twice at its end nor copied again to be parsed.
+    auto received = std::make_shared<QByteArray>();
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, received] {
+        bool known = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > 0 && length <= kReservedAnswerBytes && received->isEmpty())
+            received->reserve(qsizetype(length) + json::kReadPadding);
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { takeAvailable(reply, *received); });
     if (!reply->isFinished())
         co_await qCoro(reply.data()).waitForFinished();
     if (*overdue && !cancelled) {
@@ -190,7 +224,9 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply.data(),
                                                                      [](QNetworkReply *r) { r->deleteLater(); });
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    if (reply->isOpen())
+        takeAvailable(reply, *received);
+    const QByteArray body = reply->isOpen() ? std::move(*received) : QByteArray();
     // Codes below 100 are failures of the connection itself (refused, closed half-way, timed
     // out, aborted): whatever status came before them, the answer did not arrive whole.
     const auto error = reply->error();
