@@ -272,6 +272,7 @@ VESKApp::VESKApp(Options options)
 
 VESKApp::~VESKApp()
 {
+    ui::finishFontPreparation();
     // The distributor forgets this process's registration.
     m_pushChannel->unregisterFromPush();
     delete m_window;
@@ -351,8 +352,10 @@ void VESKApp::openWindow()
     }
     auto *window = new MainWindow(services());
     m_window = window;
-    // The word list and the stored session's check go out now, while the window is hidden.
+    // The word list and the stored session's check go out now, while the window is hidden;
+    // the fonts are read beside the wait, leaving the GUI thread free for the answers.
     window->content->start();
+    ui::prepareFontDatabase();
     Q_EMIT windowOpened(window);
     if (m_sessionNoticePending)
         showSessionNotice();

@@ -2,15 +2,25 @@
 
 #include "ui/Paint.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QFutureWatcher>
 #include <QPointer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace vesk::ui {
 
 namespace {
 
 using Fonts = std::shared_ptr<QList<QFont>>;
+
+// The reading of the font database under way, if any (GUI thread only).
+QFuture<void> &preparation()
+{
+    static QFuture<void> future;
+    return future;
+}
 
 void warmNext(QPointer<QObject> context, Fonts fonts, std::function<bool()> keepGoing);
 
@@ -37,7 +47,29 @@ void warmNext(QPointer<QObject> context, Fonts fonts, std::function<bool()> keep
 
 void warmUpFonts(QObject *context, QList<QFont> fonts, std::function<bool()> keepGoing)
 {
-    scheduleNext(context, std::make_shared<QList<QFont>>(std::move(fonts)), std::move(keepGoing));
+    auto list = std::make_shared<QList<QFont>>(std::move(fonts));
+    if (preparation().isFinished()) {
+        scheduleNext(context, std::move(list), std::move(keepGoing));
+        return;
+    }
+    auto *watcher = new QFutureWatcher<void>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+                     [watcher, context = QPointer<QObject>(context), list, keepGoing]() mutable {
+                         watcher->deleteLater();
+                         scheduleNext(context, std::move(list), std::move(keepGoing));
+                     });
+    watcher->setFuture(preparation());
+}
+
+void prepareFontDatabase()
+{
+    if (preparation().isFinished())
+        preparation() = QtConcurrent::run([] { (void)QFontDatabase::families(); });
+}
+
+void finishFontPreparation()
+{
+    preparation().waitForFinished();
 }
 
 QList<QFont> commonFonts()

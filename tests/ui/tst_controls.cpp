@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QFontDatabase>
 #include <QTest>
 
 using namespace vesk;
@@ -56,6 +57,20 @@ private Q_SLOTS:
         context.reset();
         QTest::qWait(20);
         QCOMPARE(asked, 1);
+    }
+    // With the font database read on a pool thread, the warm-up starts once the reading is done
+    // (never inside the call) and still takes its fonts; the reading can be waited for.
+    void fontWarmUpFollowsTheFontDatabaseReading()
+    {
+        ui::prepareFontDatabase();
+        int asked = 0;
+        auto context = std::make_unique<QObject>();
+        ui::warmUpFonts(context.get(), ui::commonFonts(), [&asked] { return ++asked < 3; });
+        QCOMPARE(asked, 0);
+        QTRY_COMPARE(asked, 3);
+        ui::prepareFontDatabase();
+        ui::finishFontPreparation();
+        QVERIFY(!QFontDatabase::families().isEmpty());
     }
     void init() { Theme::instance().setAppearance(Appearance::Light); }
 
