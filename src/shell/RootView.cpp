@@ -252,10 +252,15 @@ void RootView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), Theme::background());
 }
 
-void RootView::showEvent(QShowEvent *)
+void RootView::prepare()
 {
     if (!m_pageWidget)
         m_pageWidget = build(m_page);
+}
+
+void RootView::showEvent(QShowEvent *)
+{
+    prepare();
 }
 
 void RootView::resizeEvent(QResizeEvent *)

@@ -15,7 +15,7 @@ class MainTabView;
 // while nobody is signed in, the onboarding while it is unfinished, else the tab shell.
 // Changes of the signed-in or onboarding state cross-fade with a spring; the end of the
 // restore alone does not. A switch made while the view is hidden (the window waits for the
-// session's check) builds the new page only when the view shows.
+// session's check) builds the new page only when the view shows or prepare() asks for it.
 class RootView : public QWidget
 {
     Q_OBJECT
@@ -34,6 +34,9 @@ public:
     // None while hidden after a switch: a hidden root view builds its page when it is shown.
     QWidget *pageWidget() const { return m_pageWidget; }
     MainTabView *tabs() const;
+    // Builds the page now if a hidden switch left none, so that showing the view only lays it
+    // out and paints it.
+    void prepare();
     // Whether the last switch was animated (the spring ran or would have run).
     bool lastSwitchAnimated() const { return m_lastAnimated; }
     // Whether the outgoing page is still fading out.

@@ -366,10 +366,18 @@ void VESKApp::openWindow()
     }
     // Answers that come quickly open the window on the tabs (or the sign-in) with no splash
     // flashing first, and the list decodes while the tabs are built; a slow check shows the
-    // splash after the wait, and the switch springs.
+    // splash after the wait, and the switch springs. Once both answers are in, the page is
+    // built while the window is still hidden, and the window shows at the next turn of the
+    // event loop: a list whose decode ended during the build is in place by then, so the
+    // window's first frame holds it.
     const auto presentOnce = [this, window, answered] {
-        if (!window->presented && answered())
-            presentWindow();
+        if (window->presented || !answered())
+            return;
+        window->content->rootView()->prepare();
+        QMetaObject::invokeMethod(window, [this, window] {
+            if (!window->presented)
+                presentWindow();
+        }, Qt::QueuedConnection);
     };
     connect(m_session.get(), &SessionPort::changed, window, presentOnce);
     connect(m_words.get(), &WordsStore::isFetchingChanged, window, presentOnce);

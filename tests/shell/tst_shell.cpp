@@ -77,6 +77,8 @@ class FirstShow : public QObject
 public:
     std::optional<shell::RootView::Page> page;
     bool transitioning = false;
+    qsizetype words = -1; // in the store when the window first showed
+    WordsStore *store = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -85,6 +87,8 @@ protected:
             auto *root = watched->findChild<shell::RootView *>();
             page = root->page();
             transitioning = root->isTransitioning();
+            if (store)
+                words = store->words().size();
         }
         return false;
     }
@@ -296,6 +300,34 @@ private Q_SLOTS:
         QCOMPARE(root()->page(), tokenStored ? RootView::Page::Tabs : RootView::Page::AuthFlow);
         QCOMPARE(root()->isTransitioning(), springs);
         QCOMPARE(fake->count("GET", "/words"), tokenStored ? 1 : 0);
+    }
+
+    // The last answer in builds the page while the window is still hidden; the window shows at
+    // the next turn of the event loop, with the list that came before it already in place.
+    void theLastAnswerBuildsThePageBeforeTheWindowShows()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}).withDelay(Millis(300)));
+        fake->on("GET", "/words", Response::data(wordsJson(3)));
+        makeApp(std::chrono::milliseconds(10000));
+        storeToken();
+        bool checked = false;
+        // Connected after the application's own handler, so it sees what that handler left.
+        connect(&app->auth(), &AuthStore::loadingChanged, this, [&](bool loading) {
+            if (loading || checked)
+                return;
+            checked = true;
+            QVERIFY(!app->window()->isVisible());
+            QVERIFY(root()->pageWidget());
+            QCOMPARE(root()->page(), RootView::Page::Tabs);
+        });
+        FirstShow shown;
+        shown.store = &app->words();
+        connect(app.get(), &VESKApp::windowOpened, this, [&shown](QWidget *window) { window->installEventFilter(&shown); });
+        app->openWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(checked, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->window()->isVisible(), 5000);
+        QCOMPARE(shown.page, std::optional(RootView::Page::Tabs));
+        QCOMPARE(shown.words, 3);
     }
 
     // A stored session that does not come back leaves none of its words in memory, whichever

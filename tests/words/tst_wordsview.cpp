@@ -167,6 +167,20 @@ private Q_SLOTS:
         QCOMPARE(view->bar()->subtitleLabel()->text(), "3 " + L("words.words"));
     }
 
+    // A screen opened while its first list loads, as at a start, never makes the empty state's
+    // fox for a list with words.
+    void aListWithWordsNeverMakesTheFox()
+    {
+        fake->on("GET", "/words", Response::data(wordsJson(3)));
+        store->load(false);
+        QVERIFY(store->isLoading());
+        open();
+        QTRY_VERIFY(store->loaded());
+        QCOMPARE(rows(), 3);
+        QTest::keyClicks(view->searchField(), "run");
+        QVERIFY(!view->findChild<vesk::ui::FoxEmptyState *>());
+    }
+
     void reloadButtonAndF5ForceAReload()
     {
         show(QJsonArray{wordJson("1")});

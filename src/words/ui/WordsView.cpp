@@ -143,7 +143,6 @@ WordsView::WordsView(WordsStore &store, WordScreenServices services, QWidget *pa
     , m_barBox(new QWidget)
     , m_list(new WordListView)
     , m_delegate(new WordRow(this))
-    , m_fox(new vesk::ui::FoxEmptyState(vesk::ui::FoxMood::Idle, L("words.noWordsYet"), std::nullopt, m_list->viewport()))
     , m_notInList(new NotInListCard(m_list->viewport()))
     , m_spinner(new vesk::ui::Spinner(m_list, 28))
 {
@@ -195,7 +194,6 @@ WordsView::WordsView(WordsStore &store, WordScreenServices services, QWidget *pa
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setAutoFillBackground(false);
     vesk::ui::styleScrollBar(m_list->verticalScrollBar());
-    m_fox->setObjectName(QStringLiteral("emptyFox"));
     m_spinner->setObjectName(QStringLiteral("wordsSpinner"));
 
     auto *col = new QVBoxLayout(this);
@@ -245,7 +243,9 @@ void WordsView::refreshEmptyState()
 {
     const WordsEmptyState state = m_model->emptyState();
     m_notInList->setVisible(state == WordsEmptyState::NotInList);
-    m_fox->setVisible(state == WordsEmptyState::NoMatch || state == WordsEmptyState::NoWordsYet);
+    const bool showFox = state == WordsEmptyState::NoMatch || state == WordsEmptyState::NoWordsYet;
+    if (showFox || m_fox)
+        emptyFox()->setVisible(showFox);
     if (state == WordsEmptyState::NotInList)
         m_notInList->setText(text::trimmedWhitespace(m_model->search()));
     if (state == WordsEmptyState::NoMatch)
@@ -256,10 +256,23 @@ void WordsView::refreshEmptyState()
     placeOverlays();
 }
 
+vesk::ui::FoxEmptyState *WordsView::emptyFox() const
+{
+    if (!m_fox) {
+        m_fox = new vesk::ui::FoxEmptyState(vesk::ui::FoxMood::Idle, L("words.noWordsYet"), std::nullopt,
+                                            m_list->viewport());
+        m_fox->setObjectName(QStringLiteral("emptyFox"));
+        m_fox->hide();
+    }
+    return m_fox;
+}
+
 void WordsView::placeOverlays()
 {
     const QRect vp = m_list->viewport()->rect();
-    m_fox->setGeometry(0, 16, vp.width(), qMax(260, m_fox->sizeHint().height()));
+    // Only a fox on screen is measured: measuring its texts is most of a first layout.
+    if (m_fox && !m_fox->isHidden())
+        m_fox->setGeometry(0, 16, vp.width(), qMax(260, m_fox->sizeHint().height()));
     m_notInList->setGeometry(0, 0, vp.width(), 120);
     m_spinner->move(m_list->width() / 2 - m_spinner->width() / 2, m_list->height() / 2 - m_spinner->height() / 2);
     m_spinner->raise();

@@ -39,7 +39,8 @@ public:
     vesk::ui::BarButton *reloadButton() const { return m_reloadButton; }
     vesk::ui::BarButton *prefsButton() const { return m_prefsButton; }
     vesk::ui::BarButton *filtersButton() const { return m_filtersButton; }
-    vesk::ui::FoxEmptyState *emptyFox() const { return m_fox; }
+    // The empty state's fox, made when first asked for (a list with words never needs it).
+    vesk::ui::FoxEmptyState *emptyFox() const;
     QAbstractButton *notInListButton() const;
     QWidget *spinner() const { return m_spinner; }
 
@@ -90,7 +91,7 @@ private:
     QWidget *m_barBox;
     QListView *m_list;
     WordRow *m_delegate;
-    vesk::ui::FoxEmptyState *m_fox;
+    mutable vesk::ui::FoxEmptyState *m_fox = nullptr;
     NotInListCard *m_notInList;
     vesk::ui::Spinner *m_spinner;
     QPointer<vesk::ui::Sheet> m_sheet;
