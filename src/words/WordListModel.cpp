@@ -1,5 +1,7 @@
 #include "words/WordListModel.h"
 
+#include <algorithm>
+
 namespace vesk {
 
 WordListModel::WordListModel(WordsStore &store, QObject *parent)
@@ -84,12 +86,23 @@ QVariant WordListModel::data(const QModelIndex &index, int role) const
     }
 }
 
+namespace {
+
+// Qt's own comparison hands a null pointer to memcmp when both lists are empty and only one has
+// storage (two searches in a row that match nothing).
+bool sameRows(const QList<qsizetype> &a, const QList<qsizetype> &b)
+{
+    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin());
+}
+
+} // namespace
+
 void WordListModel::recompute(const WordsChange &change, bool wordsChanged)
 {
     static const QList<Word> none;
     const QList<Word> &words = m_store ? m_store->words() : none;
     QList<qsizetype> rows = m_index.filterAndSort(words, m_search, m_filters, m_locale);
-    if (!wordsChanged && rows == m_rows) {
+    if (!wordsChanged && sameRows(rows, m_rows)) {
         // A search or filter that leaves the rows as they were changes nothing on screen.
         Q_EMIT contentChanged();
         return;
@@ -102,7 +115,7 @@ void WordListModel::recompute(const WordsChange &change, bool wordsChanged)
     if (ids == m_ids) {
         // The same rows in the same places: only the contents of changed words may differ (the
         // list view lays out every row again on any dataChanged, so none is sent needlessly).
-        const bool samePlaces = rows == m_rows;
+        const bool samePlaces = sameRows(rows, m_rows);
         m_rows = std::move(rows);
         if (!m_ids.isEmpty() && (wordsChanged || !samePlaces)) {
             if (wordsChanged && !change.updated.isEmpty()) {
