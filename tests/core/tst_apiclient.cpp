@@ -228,6 +228,21 @@ private Q_SLOTS:
         QVERIFY(out.value->data_ptr().freeSpaceAtEnd() >= json::kReadPadding);
     }
 
+    // A redirect followed on the same server gives the last answer alone, never the redirect's
+    // own body in front of it.
+    void aFollowedRedirectGivesTheLastAnswerOnly()
+    {
+        const QByteArray moved = "<html>moved elsewhere, with a body of its own</html>";
+        fake->on("GET", "/old", Response::text(301, moved, "text/html")
+                                    .withHeader("Location", fake->baseUrl().toString().toUtf8() + "/new"));
+        const QByteArray body = R"({"data":{"text":"here"}})";
+        fake->on("GET", "/new", Response::text(200, body, "application/json"));
+        auto out = run(client->send({.path = "/old"}));
+        QVERIFY(out.ok());
+        QCOMPARE(*out.value, body);
+        QCOMPARE(fake->count("GET", "/new"), 1);
+    }
+
     void badBodiesAreDecodingErrors_data()
     {
         QTest::addColumn<QByteArray>("body");
