@@ -7,8 +7,10 @@
 #include <QCoroFuture>
 #include <QFutureWatcher>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <vector>
 
 namespace vesk {
@@ -79,33 +81,60 @@ WordsChange difference(const QList<Word> &before, const QList<Word> &after)
 {
     WordsChange change;
     if (before.isEmpty()) {
-        // The first list: every id is new, in list order, each once. Its ids are kept in an
-        // open-addressed table of list positions, several times quicker than a QSet for the
-        // first load of a big list; the hash is seeded per process, as QHash's is, so no list
-        // of ids can be made to collide.
+        // The first list: every id is new, in list order, each once. A big list's ids are hashed
+        // and listed in blocks on the pool; one pass over the hashes alone then finds repeated
+        // ids, in an open-addressed table of list positions (the hash is seeded per process, as
+        // QHash's is, so no list of ids can be made to collide).
+        const qsizetype count = after.size();
+        constexpr qsizetype kBlock = 512;
+        std::vector<qsizetype> blocks;
+        for (qsizetype at = 0; at < count; at += kBlock)
+            blocks.push_back(at);
+        const auto inBlocks = [&blocks](auto &&work) {
+            if (blocks.size() > 1)
+                QtConcurrent::blockingMap(blocks, work);
+            else
+                std::for_each(blocks.begin(), blocks.end(), work);
+        };
+        const size_t seed = QHashSeed::globalSeed();
+        std::vector<size_t> hashes(static_cast<std::size_t>(count), 0);
+        inBlocks([&](qsizetype from) {
+            for (qsizetype i = from; i < std::min(count, from + kBlock); ++i)
+                hashes[size_t(i)] = qHash(QStringView(after.at(i).id), seed);
+        });
         qsizetype capacity = 16;
-        while (capacity < after.size() * 2)
+        while (capacity < count * 2)
             capacity *= 2;
         std::vector<qsizetype> positions(size_t(capacity), -1);
         const size_t mask = size_t(capacity - 1);
-        change.added.reserve(after.size());
-        for (qsizetype i = 0; i < after.size(); ++i) {
-            const QString &id = after.at(i).id;
-            size_t slot = qHash(QStringView(id), QHashSeed::globalSeed()) & mask;
-            bool repeated = false;
+        std::vector<bool> repeated(static_cast<std::size_t>(count), false);
+        qsizetype repeats = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            const size_t hash = hashes[size_t(i)];
+            size_t slot = hash & mask;
             for (; positions[slot] >= 0; slot = (slot + 1) & mask) {
-                if (after.at(positions[slot]).id == id) {
-                    repeated = true;
+                const qsizetype seen = positions[slot];
+                if (hashes[size_t(seen)] == hash && after.at(seen).id == after.at(i).id) {
+                    repeated[size_t(i)] = true;
+                    ++repeats;
                     break;
                 }
             }
-            if (!repeated) {
+            if (!repeated[size_t(i)])
                 positions[slot] = i;
-                change.added.append(id);
-            }
         }
+        std::vector<QStringList> parts(blocks.size());
+        inBlocks([&](qsizetype from) {
+            QStringList &part = parts[size_t(from / kBlock)];
+            for (qsizetype i = from; i < std::min(count, from + kBlock); ++i)
+                if (!repeated[size_t(i)])
+                    part.append(after.at(i).id);
+        });
+        change.added.reserve(count - repeats);
+        for (QStringList &part : parts)
+            change.added.append(std::move(part));
         // Repeated ids show only as a different order.
-        change.reordered = change.added.size() != after.size();
+        change.reordered = repeats > 0;
         return change;
     }
     const auto old = byId(before);

@@ -185,6 +185,19 @@ private Q_SLOTS:
         QTest::addRow("distinct ids") << QJsonArray{wordJson("b"), wordJson("a")} << QStringList{"b", "a"} << false;
         QTest::addRow("a repeated id")
             << QJsonArray{wordJson("b"), wordJson("a"), wordJson("b")} << QStringList{"b", "a"} << true;
+        // A big list is looked at in blocks: ids repeated within a block and across blocks.
+        QJsonArray big;
+        QStringList bigAdded;
+        for (int i = 0; i < 1500; ++i) {
+            const QString id = QStringLiteral("w%1").arg(i);
+            big.append(wordJson(id));
+            bigAdded.append(id);
+        }
+        QTest::addRow("big, distinct ids") << big << bigAdded << false;
+        big.insert(3, wordJson("w1"));    // within the first block
+        big.insert(1200, wordJson("w7")); // in a later block
+        big.append(wordJson("w1499"));    // the last id, at the very end
+        QTest::addRow("big, repeated ids") << big << bigAdded << true;
     }
     void firstLoadAddsEveryIdOnce()
     {
