@@ -213,6 +213,7 @@ const Word *WordsStore::find(const QString &id) const
 void WordsStore::indexWord(const Word &word, int delta)
 {
     ++m_wordsVersion;
+    m_filterIndex.invalidate(); // the loaded order no longer stands: its folded texts go now
     if (!m_indexReady)
         return; // the index being built is built again
     for (const QString &key : indexKeys(word)) {

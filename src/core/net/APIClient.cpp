@@ -224,9 +224,11 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply.data(),
                                                                      [](QNetworkReply *r) { r->deleteLater(); });
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (reply->isOpen())
+    QByteArray body;
+    if (reply->isOpen()) {
         takeAvailable(reply, *received);
-    const QByteArray body = reply->isOpen() ? std::move(*received) : QByteArray();
+        body = std::move(*received);
+    }
     // Codes below 100 are failures of the connection itself (refused, closed half-way, timed
     // out, aborted): whatever status came before them, the answer did not arrive whole.
     const auto error = reply->error();
