@@ -33,9 +33,9 @@ bool onMainThread()
 // Qt's shared pool starts its threads when work arrives, from the thread that hands it the work,
 // and a new thread takes that thread's priority. Qt's image code hands slices of a large scale or
 // conversion to that pool, from a background job too: a thread started then would keep the
-// background priority for good, and the GUI thread, which waits on that pool (decoding word
-// lists, laying out pages, painting large images), would wait behind every other program. So all
-// of its threads are started here, from the GUI thread, and kept.
+// background priority for good, and the GUI thread, which waits on that pool when it paints
+// large areas and images, would wait behind every other program. So all of its threads are
+// started here, from the GUI thread, and kept.
 void startSharedPoolThreads()
 {
     QThreadPool *shared = QThreadPool::globalInstance();

@@ -1,6 +1,7 @@
 #include "reader/ReadingLayout.h"
 
 #include "core/text/Text.h"
+#include "core/threads/WorkerPool.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -80,7 +81,7 @@ void ReadingLayoutBuilder::request(const QString &text, const QList<BookVocabIte
         if (generation == m_generation)
             Q_EMIT built(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([text, vocab] { return buildReadingLayout(text, vocab); }));
+    watcher->setFuture(QtConcurrent::run(&workerPool(), [text, vocab] { return buildReadingLayout(text, vocab); }));
 }
 
 std::optional<sentences::SentenceTarget> sentenceTarget(const std::optional<QString> &pageText, const QString &pageId,

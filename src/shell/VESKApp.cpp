@@ -369,11 +369,13 @@ void VESKApp::openWindow()
     // splash after the wait, and the switch springs. Once both answers are in, the page is
     // built while the window is still hidden, and the window shows at the next turn of the
     // event loop: a list whose decode ended during the build is in place by then, so the
-    // window's first frame holds it.
+    // window's first frame holds it. A list still decoding holds that frame back a little.
     const auto presentOnce = [this, window, answered] {
         if (window->presented || !answered())
             return;
         window->content->rootView()->prepare();
+        if (m_words->isLoading())
+            holdFirstPaint(window);
         QMetaObject::invokeMethod(window, [this, window] {
             if (!window->presented)
                 presentWindow();
@@ -387,6 +389,24 @@ void VESKApp::openWindow()
     });
     // The wait builds the fonts the first screen will need.
     ui::warmUpFonts(window, ui::commonFonts(), [window] { return !window->presented; });
+}
+
+void VESKApp::holdFirstPaint(QWidget *window)
+{
+    // The window still shows at once, beside the decode, but paints only once the list is in
+    // (or after a few frames' time): a page drawn without its list would be drawn again at
+    // once, and the list would come a frame later.
+    window->setUpdatesEnabled(false);
+    auto holding = std::make_shared<bool>(true);
+    const auto release = [window = QPointer<QWidget>(window), holding] {
+        if (!*holding)
+            return;
+        *holding = false;
+        if (window)
+            window->setUpdatesEnabled(true);
+    };
+    connect(m_words.get(), &WordsStore::isLoadingChanged, window, release, Qt::SingleShotConnection);
+    QTimer::singleShot(kFirstPaintHold, window, release);
 }
 
 void VESKApp::presentWindow()

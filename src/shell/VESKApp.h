@@ -91,6 +91,8 @@ public:
     static constexpr int defaultHeight = 760;
     static constexpr int minimumWidth = 860;
     static constexpr int minimumHeight = 600;
+    // How long a window that shows while its word list still decodes waits to paint, at most.
+    static constexpr std::chrono::milliseconds kFirstPaintHold{40};
 
     explicit VESKApp(Options options);
     ~VESKApp() override;
@@ -154,6 +156,9 @@ Q_SIGNALS:
 private:
     void showSessionNotice();
     void presentWindow();
+    // Keeps a window that is about to show from painting until the word list being decoded is
+    // in, or kFirstPaintHold has passed.
+    void holdFirstPaint(QWidget *window);
 
     Options m_options;
     QStringList m_resetLog;

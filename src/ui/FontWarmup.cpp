@@ -1,5 +1,6 @@
 #include "ui/FontWarmup.h"
 
+#include "core/threads/WorkerPool.h"
 #include "ui/Paint.h"
 
 #include <QFontDatabase>
@@ -64,7 +65,7 @@ void warmUpFonts(QObject *context, QList<QFont> fonts, std::function<bool()> kee
 void prepareFontDatabase()
 {
     if (preparation().isFinished())
-        preparation() = QtConcurrent::run([] { (void)QFontDatabase::families(); });
+        preparation() = QtConcurrent::run(&workerPool(), [] { (void)QFontDatabase::families(); });
 }
 
 void finishFontPreparation()

@@ -2,6 +2,7 @@
 
 #include "core/image/ImagePreparation.h"
 #include "core/net/Url.h"
+#include "core/threads/WorkerPool.h"
 
 #include <QBuffer>
 #include <QFutureWatcher>
@@ -154,7 +155,7 @@ void RemoteImages::fetch(QString address)
             watcher->deleteLater();
             done(address, watcher->result());
         });
-        watcher->setFuture(QtConcurrent::run([bytes, maxSide] { return decode(bytes, maxSide); }));
+        watcher->setFuture(QtConcurrent::run(&workerPool(), [bytes, maxSide] { return decode(bytes, maxSide); }));
     });
 }
 

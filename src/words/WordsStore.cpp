@@ -2,6 +2,7 @@
 
 #include "core/i18n/Localization.h"
 #include "core/text/Text.h"
+#include "core/threads/WorkerPool.h"
 #include "words/TranslationVariants.h"
 
 #include <QCoroFuture>
@@ -92,7 +93,7 @@ WordsChange difference(const QList<Word> &before, const QList<Word> &after)
             blocks.push_back(at);
         const auto inBlocks = [&blocks](auto &&work) {
             if (blocks.size() > 1)
-                QtConcurrent::blockingMap(blocks, work);
+                QtConcurrent::blockingMap(&workerPool(), blocks, work);
             else
                 std::for_each(blocks.begin(), blocks.end(), work);
         };
@@ -257,7 +258,7 @@ void WordsStore::buildIndex()
         m_index = build->result();
         m_indexReady = true;
     });
-    build->setFuture(QtConcurrent::run(indexOf, m_words));
+    build->setFuture(QtConcurrent::run(&workerPool(), indexOf, m_words));
 }
 
 void WordsStore::changed(WordsChange change)
@@ -363,7 +364,7 @@ QCoro::Task<> WordsStore::load(bool force)
     const bool decode = !body.isEmpty() && !unchanged;
     QFuture<std::optional<DecodedList>> decoding;
     if (decode)
-        decoding = QtConcurrent::run(decodeList, body, m_words);
+        decoding = QtConcurrent::run(&workerPool(), decodeList, body, m_words);
     // The answer is in and decoding: what waited for it goes on beside the decode.
     if (--m_fetching == 0)
         Q_EMIT isFetchingChanged(false);

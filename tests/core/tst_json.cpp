@@ -1,12 +1,15 @@
 #include "core/json/Json.h"
+#include "core/threads/WorkerPool.h"
 #include "core/net/APIClient.h"
 #include "core/net/TokenVault.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QThreadPool>
 
 #include <cstring>
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::json;
@@ -313,6 +316,48 @@ private Q_SLOTS:
             QCOMPARE(alone.last().wordText, QStringLiteral("word %1").arg(count - 1));
             QCOMPARE(alone.at(15).tags, QList<QString>({"a15", "b"}));
         }
+    }
+
+    // The run's first big answer is parsed with the parser readied while it arrived, when that
+    // holds it: the records are those of any parse, the parser serves once (a document still
+    // open on the thread keeps its own), and none is readied after the first big document.
+    void readiedParser_data()
+    {
+        QTest::addColumn<qsizetype>("readiedFor"); // 0 = the body's size
+        QTest::addColumn<bool>("inOpenDocument");
+        QTest::addRow("fits") << qsizetype(0) << false;
+        QTest::addRow("too small for the answer") << kReadiedParseBytes << false;
+        QTest::addRow("inside an open document") << qsizetype(0) << true;
+    }
+    void readiedParser()
+    {
+        QFETCH(qsizetype, readiedFor);
+        QFETCH(bool, inOpenDocument);
+        const QByteArray body = bigList(16000, {});
+        QVERIFY(body.size() > kReadiedParseBytes);
+        const QList<Item> expected = decode<Envelope<QList<Item>>>(body).data;
+
+        json::detail::resetReadiedParser();
+        readyParserFor(readiedFor ? readiedFor : body.size());
+        QTRY_VERIFY(json::detail::readiedParserWaiting());
+        std::optional<Document> outer;
+        if (inOpenDocument)
+            outer.emplace(QByteArray(R"({"id":"w9","word_text":"owl","review_count":1})"));
+        QCOMPARE(decode<Envelope<QList<Item>>>(body).data, expected);
+        QVERIFY(!json::detail::readiedParserWaiting());
+        if (outer)
+            QCOMPARE(decodeValue<Item>(outer->root(Path(u"$"))).wordText, QStringLiteral("owl"));
+        outer.reset();
+        QCOMPARE(decode<Envelope<QList<Item>>>(body).data, expected);
+
+        readyParserFor(body.size());
+        workerPool().waitForDone();
+        QVERIFY(!json::detail::readiedParserWaiting());
+        // Small sizes ready nothing.
+        json::detail::resetReadiedParser();
+        readyParserFor(kReadiedParseBytes - 1);
+        workerPool().waitForDone();
+        QVERIFY(!json::detail::readiedParserWaiting());
     }
 
     void lenient_data()

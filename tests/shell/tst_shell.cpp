@@ -10,6 +10,7 @@
 
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
+#include "core/threads/WorkerPool.h"
 #include "core/settings/Defaults.h"
 #include "auth/AuthStore.h"
 #include "auth/AuthViews.h"
@@ -53,6 +54,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QSemaphore>
+#include <QThreadPool>
 
 Q_DECLARE_METATYPE(vesk::shell::MainTab)
 
@@ -123,6 +126,57 @@ struct StandinRoot
     RootView root;
 
     StandinRoot(const QUrl &baseUrl, QSize size) : shared(baseUrl), root(standins.services()) { root.resize(size); }
+};
+
+// Keeps every thread of the worker pool busy until released, so that nothing handed to it (a
+// list's decode) runs meanwhile.
+class PoolBlocker
+{
+public:
+    PoolBlocker()
+    {
+        QThreadPool *pool = &workerPool();
+        m_threads = pool->maxThreadCount();
+        for (int i = 0; i < m_threads; ++i)
+            pool->start([this] {
+                m_started.release();
+                m_go.acquire();
+            });
+        m_started.acquire(m_threads);
+    }
+    ~PoolBlocker() { release(); }
+    void release()
+    {
+        m_go.release(m_threads - m_released);
+        m_released = m_threads;
+    }
+
+private:
+    int m_threads = 0;
+    int m_released = 0;
+    QSemaphore m_started;
+    QSemaphore m_go;
+};
+
+// The number of words in the store when something in the window first painted.
+class FirstPaint : public QObject
+{
+public:
+    FirstPaint(QWidget *window, WordsStore *store) : m_window(window), m_store(store) { qApp->installEventFilter(this); }
+    std::optional<qsizetype> words;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !words && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == m_window)
+            words = m_store->words().size();
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    WordsStore *m_store;
 };
 
 class TstShell : public QObject
@@ -328,6 +382,45 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app->window()->isVisible(), 5000);
         QCOMPARE(shown.page, std::optional(RootView::Page::Tabs));
         QCOMPARE(shown.words, 3);
+    }
+
+    // A list still decoding when the window shows holds the window's first paint until it is
+    // in, so the first frame holds it; a decode that outlasts the hold lets the page paint
+    // without it first.
+    void aListStillDecodingHoldsTheFirstPaint_data()
+    {
+        QTest::addColumn<bool>("outlastsTheHold");
+        QTest::addRow("decoded within the hold") << false;
+        QTest::addRow("decode outlasts the hold") << true;
+    }
+    void aListStillDecodingHoldsTheFirstPaint()
+    {
+        QFETCH(bool, outlastsTheHold);
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        fake->on("GET", "/words", Response::data(wordsJson(3)));
+        makeApp(std::chrono::milliseconds(10000));
+        storeToken();
+        std::optional<FirstPaint> painted;
+        connect(app.get(), &VESKApp::windowOpened, this,
+                [&](QWidget *window) { painted.emplace(window, &app->words()); });
+        std::optional<PoolBlocker> pool(std::in_place);
+        app->openWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(app->window()->isVisible(), 5000);
+        QVERIFY(app->words().isLoading());
+        if (outlastsTheHold) {
+            QTRY_VERIFY(painted->words);
+            QCOMPARE(*painted->words, 0);
+            QVERIFY(app->window()->updatesEnabled());
+        } else {
+            QTest::qWait(10);
+            QVERIFY(!painted->words);
+            QVERIFY(!app->window()->updatesEnabled());
+        }
+        pool.reset();
+        QTRY_COMPARE(app->words().words().size(), 3);
+        QTRY_VERIFY(painted->words);
+        QCOMPARE(*painted->words, outlastsTheHold ? 0 : 3);
+        QVERIFY(app->window()->updatesEnabled());
     }
 
     // A stored session that does not come back leaves none of its words in memory, whichever

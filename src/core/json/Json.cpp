@@ -1,6 +1,7 @@
 #include "core/json/Json.h"
 
 #include "core/text/Text.h"
+#include "core/threads/WorkerPool.h"
 
 #include <QSemaphore>
 #include <QThread>
@@ -10,9 +11,12 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 
 namespace vesk::json {
 
@@ -151,12 +155,96 @@ struct SharedParser
 };
 thread_local SharedParser t_shared;
 
+// Writes one byte of each page of the first `bytes` of `data`, so the kernel maps them now.
+void touchPages(void *data, size_t bytes)
+{
+    auto *p = static_cast<volatile char *>(data);
+    for (size_t i = 0; i < bytes; i += 4096)
+        p[i] = 0;
+}
+
+// The parser readied for the run's first big document, until a big document is parsed.
+struct Readied
+{
+    std::mutex lock;
+    std::unique_ptr<simdjson::dom::parser> parser;
+    bool bigParsed = false;
+    bool underWay = false;
+};
+
+Readied &readied()
+{
+    static Readied r;
+    return r;
+}
+
+// Takes the readied parser for a document of `size` bytes when it holds one; from the first
+// big document on, none is readied any more.
+std::unique_ptr<simdjson::dom::parser> takeReadied(size_t size)
+{
+    if (size < size_t(kReadiedParseBytes))
+        return nullptr;
+    Readied &r = readied();
+    std::lock_guard guard(r.lock);
+    r.bigParsed = true;
+    if (r.parser && r.parser->capacity() >= size)
+        return std::move(r.parser);
+    r.parser.reset();
+    return nullptr;
+}
+
 } // namespace
+
+void readyParserFor(qsizetype bytes)
+{
+    if (bytes < kReadiedParseBytes)
+        return;
+    Readied &r = readied();
+    {
+        std::lock_guard guard(r.lock);
+        if (r.bigParsed || r.underWay || r.parser)
+            return;
+        r.underWay = true;
+    }
+    workerPool().start([size = size_t(bytes)] {
+        auto parser = std::make_unique<simdjson::dom::parser>();
+        const bool allocated = !parser->allocate(size) && !parser->doc.allocate(size);
+        if (allocated) {
+            // What a parse of records writes, in proportion to the text: its structural indexes
+            // (about half the size), its tape (about half) and its unescaped strings (about all).
+            touchPages(parser->implementation->structural_indexes.get(), size / 2);
+            touchPages(parser->doc.tape.get(), size / 2);
+            touchPages(parser->doc.string_buf.get(), size);
+        }
+        Readied &r = readied();
+        std::lock_guard guard(r.lock);
+        r.underWay = false;
+        // A big document parsed meanwhile had its own parser; this one would only hold memory.
+        if (allocated && !r.bigParsed)
+            r.parser = std::move(parser);
+    });
+}
+
+bool detail::readiedParserWaiting()
+{
+    Readied &r = readied();
+    std::lock_guard guard(r.lock);
+    return r.parser != nullptr;
+}
+
+void detail::resetReadiedParser()
+{
+    Readied &r = readied();
+    std::lock_guard guard(r.lock);
+    r.parser.reset();
+    r.bigParsed = false;
+}
 
 struct Document::Parse
 {
     std::unique_ptr<simdjson::dom::parser> own;
     simdjson::dom::parser *parser = nullptr;
+    bool readied = false; // `own` is the parser readied for the run's first big document
     bool wrapped = false; // a scalar held as the only item of an array
 
     Parse()
@@ -171,12 +259,25 @@ struct Document::Parse
     }
     ~Parse()
     {
-        if (!own)
+        if (readied) {
+            // Kept, warm, for this thread's next big parse (unless a document of this thread's
+            // own parser is still open around this one).
+            if (!t_shared.busy)
+                t_shared.parser = std::move(*own);
+        } else if (!own) {
             t_shared.busy = false;
+        }
     }
 
     Handle parse(const char *data, size_t size, bool padded)
     {
+        if (auto ready = takeReadied(size)) {
+            if (!own)
+                t_shared.busy = false;
+            own = std::move(ready);
+            parser = own.get();
+            readied = true;
+        }
         element root;
         if (const auto error = parser->parse(data, size, !padded).get(root)) {
             throw DecodingError(
@@ -359,6 +460,27 @@ std::vector<Handle> Value::itemHandles() const
 
 namespace {
 thread_local bool t_oneThread = false;
+
+// glibc grows a thread's own heap a page at a time as it fills, each step an mprotect call that
+// takes the process's memory-map lock for writing: the threads decoding a big list at once then
+// queue on that lock, thousands of times. A thread's first chunk grows its heap by a few
+// megabytes in a few steps instead; freed at once, that room stays writable (only its pages are
+// given back) for what the chunks allocate.
+void growThreadHeap()
+{
+#ifdef __GLIBC__
+    thread_local bool grown = false;
+    if (grown)
+        return;
+    grown = true;
+    constexpr size_t kBlock = 120 * 1024; // below the size glibc hands to mmap instead
+    std::array<void *, 48> blocks;
+    for (void *&block : blocks)
+        block = std::malloc(kBlock);
+    for (void *block : blocks)
+        std::free(block);
+#endif
+}
 } // namespace
 
 bool detail::chunkedDecoding()
@@ -382,6 +504,7 @@ void detail::runChunks(qsizetype chunks, void *context, void (*work)(void *, qsi
         Shared(qsizetype n, void *c, void (*w)(void *, qsizetype)) : chunks(n), context(c), work(w), left(n) {}
         void take()
         {
+            growThreadHeap();
             for (qsizetype c = next.fetch_add(1); c < chunks; c = next.fetch_add(1)) {
                 work(context, c);
                 if (left.fetch_sub(1) == 1)
@@ -392,7 +515,7 @@ void detail::runChunks(qsizetype chunks, void *context, void (*work)(void *, qsi
     if (chunks <= 0)
         return;
     const auto shared = std::make_shared<Shared>(chunks, context, work);
-    QThreadPool *pool = QThreadPool::globalInstance();
+    QThreadPool *pool = &workerPool();
     // One core is left to the GUI thread: a list decoded while a screen is built must not slow
     // the screen down.
     const qsizetype threads = std::max(1, std::min(pool->maxThreadCount(), QThread::idealThreadCount() - 1));

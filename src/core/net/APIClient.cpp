@@ -210,8 +210,14 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, received] {
         bool known = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && length > 0 && length <= kReservedAnswerBytes && received->isEmpty())
-            received->reserve(qsizetype(length) + json::kReadPadding);
+        if (!known || length <= 0 || length > kReservedAnswerBytes || !received->isEmpty())
+            return;
+        received->reserve(qsizetype(length) + json::kReadPadding);
+        // A big JSON answer that succeeded gets its parser readied while the rest arrives.
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+        if (status >= 200 && status < 300 && type.contains(QLatin1String("json"), Qt::CaseInsensitive))
+            json::readyParserFor(length);
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { takeAvailable(reply, *received); });
     if (!reply->isFinished())

@@ -1,5 +1,6 @@
 #include "ui/fox/FoxLayers.h"
 
+#include "core/threads/WorkerPool.h"
 #include "ui/fox/FoxDriver.h"
 
 #include <QFile>
@@ -275,7 +276,7 @@ void FoxArt::prepare(int pixelSide)
                 keep(key, rasters[i] ? toSprite(std::move(*rasters[i]), pixelSide) : std::nullopt);
         }
     });
-    watcher->setFuture(QtConcurrent::run(rasteriseAll, m_directory, pixelSide));
+    watcher->setFuture(QtConcurrent::run(&workerPool(), rasteriseAll, m_directory, pixelSide));
 }
 
 FoxPlacements foxPlacements(const FoxPose &pose)
