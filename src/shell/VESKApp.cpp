@@ -23,6 +23,7 @@
 #include "ui/Theme.h"
 #include "ui/fox/FoxReaction.h"
 #include "ui/fox/FoxVoice.h"
+#include "words/ui/WordRow.h"
 #include "update/AppUpdater.h"
 #include "update/UpdateDialog.h"
 #include "wordcard/WordCardCache.h"
@@ -407,6 +408,14 @@ void VESKApp::holdFirstPaint(QWidget *window)
     };
     connect(m_words.get(), &WordsStore::isLoadingChanged, window, release, Qt::SingleShotConnection);
     QTimer::singleShot(kFirstPaintHold, window, release);
+    // Meanwhile the font of the rows' translations loads the learner's own script: a script the
+    // font does not start with loads its fallback fonts first, a millisecond or two.
+    if (const std::optional<AuthUser> &user = m_auth->user(); user && user->nativeLangCode) {
+        const QLocale language(*user->nativeLangCode);
+        if (language.language() != QLocale::C && language.script() != QLocale::LatinScript)
+            ui::warmUpFonts(window, {words::ui::WordRow::translationFont()}, [holding] { return *holding; },
+                            language.nativeLanguageName());
+    }
 }
 
 void VESKApp::presentWindow()

@@ -14,7 +14,13 @@ namespace vesk::ui {
 
 namespace {
 
-using Fonts = std::shared_ptr<QList<QFont>>;
+// The fonts still to load, and the text each shapes besides "Aa".
+struct Work
+{
+    QList<QFont> fonts;
+    QString text;
+};
+using Fonts = std::shared_ptr<Work>;
 
 // The reading of the font database under way, if any (GUI thread only).
 QFuture<void> &preparation()
@@ -35,20 +41,22 @@ void scheduleNext(QPointer<QObject> context, Fonts fonts, std::function<bool()> 
 
 void warmNext(QPointer<QObject> context, Fonts fonts, std::function<bool()> keepGoing)
 {
-    if (!context || fonts->isEmpty() || (keepGoing && !keepGoing()))
+    if (!context || fonts->fonts.isEmpty() || (keepGoing && !keepGoing()))
         return;
     // The metrics and the shaping of a few letters load the engine, its face and its glyph cache.
-    const QFontMetricsF metrics(fonts->takeFirst());
+    const QFontMetricsF metrics(fonts->fonts.takeFirst());
     metrics.height();
     metrics.horizontalAdvance(QStringLiteral("Aa"));
+    if (!fonts->text.isEmpty())
+        metrics.horizontalAdvance(fonts->text);
     scheduleNext(context, std::move(fonts), std::move(keepGoing));
 }
 
 } // namespace
 
-void warmUpFonts(QObject *context, QList<QFont> fonts, std::function<bool()> keepGoing)
+void warmUpFonts(QObject *context, QList<QFont> fonts, std::function<bool()> keepGoing, QString text)
 {
-    auto list = std::make_shared<QList<QFont>>(std::move(fonts));
+    auto list = std::make_shared<Work>(Work{std::move(fonts), std::move(text)});
     if (preparation().isFinished()) {
         scheduleNext(context, std::move(list), std::move(keepGoing));
         return;

@@ -13,8 +13,9 @@ namespace vesk::ui {
 // that time spent waiting (for the back end's first answers, say) builds them rather than the
 // first screen. Stops when `context` goes away or `keepGoing` says no; what is left loads when
 // a screen first uses it, as it would have anyway. Starts once a prepareFontDatabase() under
-// way has finished, so the GUI thread never waits for it here.
-void warmUpFonts(QObject *context, QList<QFont> fonts, std::function<bool()> keepGoing);
+// way has finished, so the GUI thread never waits for it here. Each font also shapes `text`,
+// when given: a script the fonts lack loads their fallbacks for it too.
+void warmUpFonts(QObject *context, QList<QFont> fonts, std::function<bool()> keepGoing, QString text = {});
 
 // Reads the system's fonts (fontconfig's set-up and every family: the first font's cost, some
 // ten milliseconds) on a pool thread, while the GUI thread is free for the back end's first

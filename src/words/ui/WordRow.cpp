@@ -80,7 +80,7 @@ bool WordRow::widerThan(const QString &text, int width) const
     // cent of the shaped width for the scripts it is kept for (kerning and ligatures move it a
     // little): it decides unless it comes near the width or meets a character it does not keep
     // (other scripts, combining marks, surrogates), where the text is shaped.
-    const QFont font = systemFont(14);
+    const QFont font = translationFont();
     if (m_charAdvance.empty() || font != m_advanceFont) {
         m_advanceFont = font;
         m_charAdvance.assign(kQuickChars, -1);
@@ -210,6 +210,11 @@ QSize WordRow::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &i
     return {width, w ? heightFor(*w, width) : 60};
 }
 
+QFont WordRow::translationFont()
+{
+    return systemFont(14);
+}
+
 void WordRow::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *w = index.data(WordListModel::WordRole).value<const Word *>();
@@ -290,7 +295,7 @@ void WordRow::paintWord(QPainter &p, const QRect &rect, const Word &word, int he
     y += kTitleHeight + kLineGap;
 
     // Translation, at most two lines, or the translating placeholder.
-    const QFont transFont = systemFont(14);
+    const QFont transFont = translationFont();
     p.setFont(transFont);
     p.setPen(Theme::textSecondary());
     if (word.translation.isEmpty()) {

@@ -31,6 +31,9 @@ public:
 
     explicit WordRow(QObject *parent = nullptr);
 
+    // The font translations are measured and drawn with.
+    static QFont translationFont();
+
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
