@@ -231,7 +231,15 @@ VESKApp::VESKApp(Options options)
     push::NotificationRouter::Actions routes;
     routes.showWindow = [this] { openWindow(); };
     routes.checkForUpdates = [this] { m_updaterPort->checkForUpdates(); };
-    routes.registerGlobalHotKey = [this] { m_hotkey->registerHotkey(); };
+    // The key is grabbed once the start's first requests have gone out (two turns of the event
+    // loop on): the grab asks the X server for the keyboard's map and waits for its answers, and
+    // nobody presses the key in the first milliseconds.
+    routes.registerGlobalHotKey = [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            QMetaObject::invokeMethod(this, [this] { m_menu->setHotkeyShown(m_hotkey->registerHotkey()); },
+                                      Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
+    };
     m_router = std::make_unique<push::NotificationRouter>(*m_notifier, *m_pushChannel, *m_push, std::move(routes));
     m_liveRefresh = std::make_unique<EventsListener>(*m_session, *m_words, *m_books);
     m_standinScreens = std::make_unique<standin::Screens>();
@@ -244,8 +252,8 @@ VESKApp::VESKApp(Options options)
     actions.openWindow = [this] { openWindow(); };
     actions.quit = [] { QCoreApplication::quit(); };
     m_menu = std::make_unique<TrayMenu>(std::move(actions), &m_autostart, m_updaterPort);
-    // Ctrl+Alt+Z (registered by the router above) runs the tray item's action, one turn of the
-    // event loop after the key press.
+    // Ctrl+Alt+Z (grabbed shortly after the start, as the router above asks) runs the tray item's
+    // action, one turn of the event loop after the key press. The item shows the key once it is.
     m_menu->setHotkeyShown(m_hotkey->isRegistered());
     connect(m_hotkey.get(), &platform::HotkeyBackend::pressed, m_menu->addSelectedAction(), &QAction::trigger,
             Qt::QueuedConnection);

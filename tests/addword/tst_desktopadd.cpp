@@ -59,6 +59,8 @@ class TstDesktopAdd : public QObject
         options.useTray = false;
         options.autostartDirectory = dir.filePath("autostart");
         app = std::make_unique<shell::VESKApp>(std::move(options));
+        // The key is grabbed a couple of turns of the event loop after the start.
+        QTest::qWait(50);
     }
 
     QStringList sentWords() const
