@@ -244,8 +244,9 @@ home::HomePresenters ProgramScreens::homePresenters(const ScreenArgs &args)
     // One book's screen and the create-book sheet, over the books store, the toasts and the
     // application's text recogniser.
     if (m_context.books && m_context.toast && m_context.textRecognizer) {
-        const auto services =
-            books::ui::CaptureServices::standard(*m_context.books, *m_context.toast, *m_context.textRecognizer);
+        const auto services = books::ui::CaptureServices::standard(
+            *m_context.books, *m_context.toast, *m_context.textRecognizer,
+            m_context.modules ? *m_context.modules : platform::ModuleLoader());
         presenters.createBook = [services](home::HomePresenters::Dismiss, std::function<void(const Book &)> created) -> QWidget * {
             return new books::ui::CreateBookSheet(services, std::move(created));
         };

@@ -31,7 +31,7 @@ struct AppContext
     platform::Speaker *speaker = nullptr;
     platform::Feedback *feedback = nullptr; // the answer cue of the practice screens
     const platform::TextRecognizer *textRecognizer = nullptr; // reads photographed pages and covers
-    const platform::ModuleLoader *modules = nullptr; // parts loaded at first use (the tutorials' web pages)
+    const platform::ModuleLoader *modules = nullptr; // what is loaded at first use (web pages, camera)
 };
 
 } // namespace vesk

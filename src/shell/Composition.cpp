@@ -9,6 +9,8 @@ namespace vesk::shell {
 PlatformParts programParts()
 {
     PlatformParts parts;
+    // First: the services below load their modules from here.
+    parts.modules = platform::ModuleLoader::besideProgram();
     parts.apiBaseUrl = APIClient::defaultBaseUrl();
     parts.defaultsPath = Defaults::sharedFilePath();
     parts.secrets = std::make_unique<platform::KeychainSecretStore>();
@@ -18,11 +20,10 @@ PlatformParts programParts()
     // The distributor named in the settings, read when a registration starts.
     parts.pushChannel = platform::PushChannel::create(
         [] { return Defaults::shared().string(QStringLiteral("push_distributor")).value_or(QString()); });
-    parts.foxVoice = std::make_unique<ui::QtFoxVoiceOutput>();
+    parts.foxVoice = std::make_unique<ui::QtFoxVoiceOutput>(parts.modules);
     parts.feedback = std::make_unique<platform::SilentFeedback>();
     parts.selection = platform::SelectionSource::create();
     parts.hotkey = platform::HotkeyBackend::create();
-    parts.modules = platform::ModuleLoader::besideProgram();
     parts.textRecognizer = std::make_unique<platform::TesseractRecognizer>(parts.modules);
     return parts;
 }

@@ -40,10 +40,10 @@ struct PlatformParts
 
 // The program's parts: the base URL of VESK_API_BASE_URL (else production), the user's
 // defaults file, the desktop's secret service, QtSpeech, the freedesktop notifier, launcher
-// badge and push channel on the session bus, the default audio output, the selection reader
-// and hot key the desktop allows (X11: PRIMARY and a key grab; elsewhere the clipboard and
-// none), Tesseract from its module and the silent answer cue; modules are found beside the
-// program or in the installed modules folder.
+// badge and push channel on the session bus, the default audio output (from the media module),
+// the selection reader and hot key the desktop allows (X11: PRIMARY and a key grab; elsewhere
+// the clipboard and none), Tesseract from its module and the silent answer cue; modules are
+// found beside the program or in the installed modules folder.
 PlatformParts programParts();
 
 } // namespace vesk::shell

@@ -58,7 +58,10 @@ private Q_SLOTS:
         // Words are read aloud by QtSpeech; the fox chirps through the audio output.
         QVERIFY(dynamic_cast<platform::QtSpeaker *>(&platform::Speaker::shared()));
         QCOMPARE(&platform::Speaker::shared(), &app.speaker());
-        QVERIFY(dynamic_cast<ui::QtFoxVoiceOutput *>(ui::FoxVoice::shared().output()));
+        const auto *foxOutput = dynamic_cast<ui::QtFoxVoiceOutput *>(ui::FoxVoice::shared().output());
+        QVERIFY(foxOutput);
+        // ...loaded with the media module from the program's modules.
+        QCOMPARE(foxOutput->modules().directories(), platform::ModuleLoader::besideProgram().directories());
         QCOMPARE(&ui::FoxVoice::shared(), &app.foxVoice());
         QCOMPARE(&ui::FoxReaction::shared(), &app.foxReaction());
         // Photographed pages are read by Tesseract, handed to the screens with the stores.

@@ -1,7 +1,10 @@
 #include "core/settings/Defaults.h"
+#include "platform/MediaModule.h"
+#include "support/TestModules.h"
 #include "ui/fox/FoxVoice.h"
 
 #include <QJsonValue>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <QTest>
@@ -144,7 +147,7 @@ private Q_SLOTS:
 
     void realOutputWithSoundsOffMakesNoSink()
     {
-        auto output = std::make_unique<QtFoxVoiceOutput>();
+        auto output = std::make_unique<QtFoxVoiceOutput>(vesk::test::builtModules());
         QtFoxVoiceOutput *out = output.get();
         FoxVoice voice(std::move(output), [] { return false; });
         voice.playChirp(FoxMood::Happy);
@@ -154,12 +157,47 @@ private Q_SLOTS:
     void realOutputNeverBlocks()
     {
         // Whatever this machine has (usually no device under test), a chirp returns at once.
-        FoxVoice voice(std::make_unique<QtFoxVoiceOutput>(), [] { return true; });
+        FoxVoice voice(std::make_unique<QtFoxVoiceOutput>(vesk::test::builtModules()), [] { return true; });
         QElapsedTimer timer;
         timer.start();
         voice.playChirp(FoxMood::Thinking);
         voice.playChirp(FoxMood::Happy);
         QVERIFY(timer.elapsed() < 2000);
+    }
+
+    void theMediaModuleLoadsFromTheBuildTree()
+    {
+        QString error;
+        const vesk::platform::MediaModule *media = vesk::platform::loadMediaModule(vesk::test::builtModules(), &error);
+        QVERIFY2(media, qPrintable(error));
+        QCOMPARE(media->version, vesk::platform::MediaModule::kVersion);
+        // Whatever this machine has, an output is either there or null, and plays at once.
+        QObject owner;
+        if (QObject *output = media->openAudioOutput(foxSampleRate, &owner)) {
+            QCOMPARE(output->parent(), &owner);
+            const std::vector<float> samples = synthesizeChirp(foxChirpTones(FoxMood::Wave));
+            media->playAudio(output, samples.data(), qsizetype(samples.size()));
+            media->playAudio(output, samples.data(), qsizetype(samples.size()));
+        }
+    }
+
+    void withoutTheModuleTheFoxIsSilent()
+    {
+        QTemporaryDir empty;
+        QString error;
+        QVERIFY(!vesk::platform::loadMediaModule(vesk::platform::ModuleLoader({empty.path()}), &error));
+        QVERIFY2(error.contains("vesk-media.so") && error.contains(empty.path()), qPrintable(error));
+
+        auto output = std::make_unique<QtFoxVoiceOutput>(vesk::platform::ModuleLoader({empty.path()}));
+        QtFoxVoiceOutput *out = output.get();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("The fox stays silent: vesk-media.so is not in"));
+        FoxVoice voice(std::move(output), [] { return true; });
+        voice.playChirp(FoxMood::Happy);
+        voice.playChirp(FoxMood::Wave); // looked for once: one warning
+        QVERIFY(!out->prepare());
+        QVERIFY(!out->hasSink());
+        out->play(synthesizeChirp(foxChirpTones(FoxMood::Sad))); // nothing to play on
+        QCOMPARE(voice.cachedChirps(), 0);
     }
 };
 

@@ -1,26 +1,33 @@
 #include "books/ui/CameraPicker.h"
 
 #include "core/i18n/Localization.h"
+#include "platform/MediaModule.h"
 #include "platform/VideoDevices.h"
 #include "ui/Buttons.h"
 #include "ui/Sheets.h"
 #include "ui/Theme.h"
 
 #include <QBuffer>
-#include <QCamera>
 #include <QHBoxLayout>
-#include <QImageCapture>
-#include <QMediaCaptureSession>
-#include <QMediaDevices>
+#include <QLoggingCategory>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 namespace vesk::books::ui {
 namespace {
+
+Q_LOGGING_CATEGORY(lcCamera, "vesk.camera")
+
+// The media module, or null (and why, in the log).
+const platform::MediaModule *mediaModule(const platform::ModuleLoader &modules)
+{
+    QString error;
+    const platform::MediaModule *media = platform::loadMediaModule(modules, &error);
+    if (!media)
+        qCWarning(lcCamera).noquote() << "No camera:" << error;
+    return media;
+}
 
 struct Style
 {
@@ -33,7 +40,8 @@ struct Style
 
 } // namespace
 
-CameraPicker::CameraPicker(std::function<void(QByteArray)> onPicked, QWidget *parent)
+CameraPicker::CameraPicker(const platform::ModuleLoader &modules, std::function<void(QByteArray)> onPicked,
+                           QWidget *parent)
     : QWidget(parent)
     , m_onPicked(std::move(onPicked))
 {
@@ -56,55 +64,45 @@ CameraPicker::CameraPicker(std::function<void(QByteArray)> onPicked, QWidget *pa
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { vesk::ui::dismiss(this); });
     connect(m_shutter, &QAbstractButton::clicked, this, &CameraPicker::shoot);
 
-    const QCameraDevice device = QMediaDevices::defaultVideoInput();
-    if (device.isNull()) {
-        m_error = localized(QStringLiteral("books.cameraUnavailable"));
-        return;
-    }
-    m_session = new QMediaCaptureSession(this);
-    m_camera = new QCamera(device, this);
-    m_capture = new QImageCapture(this);
-    m_sink = new QVideoSink(this);
-    m_session->setCamera(m_camera);
-    m_session->setImageCapture(m_capture);
-    m_session->setVideoSink(m_sink);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
-        m_preview = frame.toImage();
+    m_media = mediaModule(modules);
+    platform::CameraCallbacks callbacks;
+    callbacks.preview = [this](const QImage &picture) {
+        m_preview = picture;
         m_shutter->setEnabled(!m_preview.isNull());
         update();
-    });
-    connect(m_capture, &QImageCapture::imageCaptured, this, [this](int, const QImage &photo) { deliver(photo); });
-    // A capture that fails still has the live picture to give.
-    connect(m_capture, &QImageCapture::errorOccurred, this, [this](int, QImageCapture::Error, const QString &) {
-        if (!m_preview.isNull())
-            deliver(m_preview);
-    });
-    connect(m_camera, &QCamera::errorOccurred, this, [this](QCamera::Error error, const QString &) {
-        if (error == QCamera::NoError)
-            return;
+    };
+    callbacks.photo = [this](const QImage &photo) { deliver(photo); };
+    callbacks.failed = [this](const QString &message) {
+        qCWarning(lcCamera).noquote() << "The camera stopped:" << message;
         m_error = localized(QStringLiteral("books.cameraUnavailable"));
         m_shutter->setEnabled(false);
         update();
-    });
-    m_camera->start();
+    };
+    m_camera = m_media ? m_media->openCamera(callbacks, this) : nullptr;
+    if (!m_camera)
+        m_error = localized(QStringLiteral("books.cameraUnavailable"));
 }
 
 CameraPicker::~CameraPicker()
 {
-    if (m_camera)
-        m_camera->stop();
+    // Stopped while this picker is whole; its callbacks point here.
+    delete m_camera;
 }
 
-bool CameraPicker::hasCamera()
+bool CameraPicker::hasCamera(const platform::ModuleLoader &modules)
 {
-    // Qt Multimedia starts its media back end on the first question, on the GUI thread as the
-    // capture sheet opens; with no video node at all it is not asked.
-    return platform::hasVideoDevice() && !QMediaDevices::videoInputs().isEmpty();
+    // The module starts its media back end on the first question, on the GUI thread as the
+    // capture sheet opens; with no video node at all neither is loaded nor asked.
+    if (!platform::hasVideoDevice())
+        return false;
+    const platform::MediaModule *media = mediaModule(modules);
+    return media && media->hasCamera();
 }
 
-CameraPicker *CameraPicker::present(QWidget *from, std::function<void(QByteArray)> onPicked)
+CameraPicker *CameraPicker::present(QWidget *from, const platform::ModuleLoader &modules,
+                                    std::function<void(QByteArray)> onPicked)
 {
-    auto *picker = new CameraPicker(std::move(onPicked));
+    auto *picker = new CameraPicker(modules, std::move(onPicked));
     vesk::ui::Sheet::present(from->window(), picker, vesk::ui::SheetKind::Full);
     return picker;
 }
@@ -112,10 +110,8 @@ CameraPicker *CameraPicker::present(QWidget *from, std::function<void(QByteArray
 void CameraPicker::shoot()
 {
     m_shutter->setEnabled(false);
-    if (m_capture && m_capture->isReadyForCapture())
-        m_capture->capture();
-    else if (!m_preview.isNull())
-        deliver(m_preview);
+    if (m_camera)
+        m_media->takePhoto(m_camera);
 }
 
 void CameraPicker::deliver(const QImage &photo)

@@ -147,15 +147,16 @@ const char *const CaptureFlow::kFailed = "Something went wrong reading that page
 const char *const CaptureFlow::kNoText = "Couldn't find any text on that page. Try again with better lighting.";
 
 CaptureServices CaptureServices::standard(BooksStore &store, vesk::ui::ToastCenter &toast,
-                                          const platform::TextRecognizer &recognizer)
+                                          const platform::TextRecognizer &recognizer,
+                                          const platform::ModuleLoader &modules)
 {
     CaptureServices s;
     s.store = &store;
     s.toast = &toast;
     s.recognizer = &recognizer;
-    s.hasCamera = [] { return CameraPicker::hasCamera(); };
-    s.openCamera = [](QWidget *from, std::function<void(QByteArray)> picked) {
-        CameraPicker::present(from, std::move(picked));
+    s.hasCamera = [modules] { return CameraPicker::hasCamera(modules); };
+    s.openCamera = [modules](QWidget *from, std::function<void(QByteArray)> picked) {
+        CameraPicker::present(from, modules, std::move(picked));
     };
     s.chooseFile = [](QWidget *from, QString folder, std::function<void(QString)> chosen) {
         auto *dialog = new QFileDialog(from->window(), localized(QStringLiteral("books.chooseFromLibrary")), folder);

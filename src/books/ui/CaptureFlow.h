@@ -19,6 +19,7 @@ namespace vesk {
 class APIClient;
 class BooksStore;
 namespace platform {
+class ModuleLoader;
 class TextRecognizer;
 }
 namespace ui {
@@ -53,9 +54,10 @@ struct CaptureServices
     // (never on cancel).
     std::function<void(QWidget *from, QString folder, std::function<void(QString)> chosen)> chooseFile;
 
-    // The file dialog over Qt's image types, the camera of Qt Multimedia.
+    // The file dialog over Qt's image types, the camera of the media module in `modules`.
     static CaptureServices standard(BooksStore &store, vesk::ui::ToastCenter &toast,
-                                    const platform::TextRecognizer &recognizer);
+                                    const platform::TextRecognizer &recognizer,
+                                    const platform::ModuleLoader &modules);
 };
 
 class CaptureFlow : public QWidget

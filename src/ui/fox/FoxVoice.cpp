@@ -4,11 +4,9 @@
 #include "core/settings/AppSettings.h"
 #include "core/settings/Defaults.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QBuffer>
-#include <QMediaDevices>
+#include "platform/MediaModule.h"
+
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cmath>
@@ -18,19 +16,12 @@ namespace vesk::ui {
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcFoxVoice, "vesk.fox")
+
 constexpr FoxTone waveTones[] = {{560, 760, 0.09, 0, 1}, {680, 920, 0.13, 0, 1}};
 constexpr FoxTone happyTones[] = {{620, 780, 0.08, 0, 1}, {780, 980, 0.08, 0, 1}, {980, 1240, 0.18, 0.5, 1}};
 constexpr FoxTone sadTones[] = {{700, 430, 0.32, 0, 1}, {430, 290, 0.42, 1, 1}};
 constexpr FoxTone thinkingTones[] = {{300, 360, 0.22, 0, 0.7f}, {360, 280, 0.30, 1, 0.7f}};
-
-QAudioFormat chirpFormat(QAudioFormat::SampleFormat sampleFormat)
-{
-    QAudioFormat format;
-    format.setSampleRate(foxSampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(sampleFormat);
-    return format;
-}
 
 } // namespace
 
@@ -73,52 +64,37 @@ std::vector<float> synthesizeChirp(std::span<const FoxTone> tones)
     return out;
 }
 
-QtFoxVoiceOutput::QtFoxVoiceOutput(QObject *parent) : QObject(parent) {}
-
-QtFoxVoiceOutput::~QtFoxVoiceOutput()
+QtFoxVoiceOutput::QtFoxVoiceOutput(platform::ModuleLoader modules, QObject *parent)
+    : QObject(parent)
+    , m_modules(std::move(modules))
 {
-    if (m_sink)
-        m_sink->stop();
 }
+
+// The sink is a child: it stops as it goes with this object.
+QtFoxVoiceOutput::~QtFoxVoiceOutput() = default;
 
 bool QtFoxVoiceOutput::prepare()
 {
     if (m_sink)
         return true;
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
-        return false; // no device: the chirp is silent; the next one looks again
-    QAudioFormat format = chirpFormat(QAudioFormat::Float);
-    if (!device.isFormatSupported(format)) {
-        format = chirpFormat(QAudioFormat::Int16);
-        if (!device.isFormatSupported(format))
-            return false;
-        m_floatSamples = false;
+    if (!m_triedModule) {
+        m_triedModule = true;
+        QString error;
+        m_media = platform::loadMediaModule(m_modules, &error);
+        if (!m_media)
+            qCWarning(lcFoxVoice).noquote() << "The fox stays silent:" << error;
     }
-    m_sink = new QAudioSink(device, format, this);
-    m_buffer = new QBuffer(this);
-    return true;
+    if (!m_media)
+        return false;
+    // No device: the chirp is silent; the next one looks again.
+    m_sink = m_media->openAudioOutput(foxSampleRate, this);
+    return m_sink != nullptr;
 }
 
 void QtFoxVoiceOutput::play(const std::vector<float> &samples)
 {
-    if (!m_sink)
-        return;
-    m_sink->stop();
-    m_buffer->close();
-    QByteArray bytes;
-    if (m_floatSamples) {
-        bytes = QByteArray(reinterpret_cast<const char *>(samples.data()), qsizetype(samples.size() * sizeof(float)));
-    } else {
-        bytes.resize(qsizetype(samples.size() * sizeof(qint16)));
-        auto *out = reinterpret_cast<qint16 *>(bytes.data());
-        for (size_t i = 0; i < samples.size(); ++i)
-            out[i] = qint16(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f);
-    }
-    m_buffer->setData(bytes);
-    m_buffer->open(QIODevice::ReadOnly);
-    // Pull mode: the sink reads from the buffer as the device asks; start() does not wait.
-    m_sink->start(m_buffer);
+    if (m_sink)
+        m_media->playAudio(m_sink, samples.data(), qsizetype(samples.size()));
 }
 
 FoxVoice &FoxVoice::shared()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ModuleLoader.h"
 #include "ui/fox/FoxMood.h"
 
 #include <QHash>
@@ -10,8 +11,9 @@
 #include <span>
 #include <vector>
 
-class QAudioSink;
-class QBuffer;
+namespace vesk::platform {
+struct MediaModule;
+}
 
 // The fox's chirps: short phrases of gliding tones synthesised as mono float PCM at 44.1 kHz,
 // rendered once per mood and played through the default audio output. Every problem (sounds
@@ -46,22 +48,25 @@ public:
     virtual void play(const std::vector<float> &samples) = 0;
 };
 
-// Plays through QAudioSink on the default output device. With no device, prepare() is false
-// and no sink is ever made.
+// Plays on the default output device through the media module, which the first prepare()
+// loads from `modules`. Without the module or a device, prepare() is false and no sink is ever
+// made; a missing module is looked for once, a missing device again on every prepare().
 class QtFoxVoiceOutput final : public QObject, public FoxVoiceOutput
 {
     Q_OBJECT
 public:
-    explicit QtFoxVoiceOutput(QObject *parent = nullptr);
+    explicit QtFoxVoiceOutput(platform::ModuleLoader modules, QObject *parent = nullptr);
     ~QtFoxVoiceOutput() override;
     bool prepare() override;
     void play(const std::vector<float> &samples) override;
     bool hasSink() const { return m_sink != nullptr; }
+    const platform::ModuleLoader &modules() const { return m_modules; }
 
 private:
-    QAudioSink *m_sink = nullptr;
-    QBuffer *m_buffer = nullptr;
-    bool m_floatSamples = true;
+    platform::ModuleLoader m_modules;
+    const platform::MediaModule *m_media = nullptr;
+    bool m_triedModule = false;
+    QObject *m_sink = nullptr; // the module's output, a child of this
 };
 
 class FoxVoice
