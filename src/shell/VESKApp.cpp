@@ -415,7 +415,7 @@ void VESKApp::holdFirstPaint(QWidget *window)
             window->setUpdatesEnabled(true);
     };
     connect(m_words.get(), &WordsStore::isLoadingChanged, window, release, Qt::SingleShotConnection);
-    QTimer::singleShot(kFirstPaintHold, window, release);
+    QTimer::singleShot(m_options.firstPaintHold, window, release);
     // Meanwhile the font of the rows' translations loads the learner's own script: a script the
     // font does not start with loads its fallback fonts first, a millisecond or two.
     if (const std::optional<AuthUser> &user = m_auth->user(); user && user->nativeLangCode) {

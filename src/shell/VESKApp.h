@@ -83,6 +83,9 @@ public:
         // answer that goes out beside it): answers within it open the window straight on its
         // page; after it the splash shows until the session's answer.
         std::chrono::milliseconds sessionWait{300};
+        // How long a window that shows while its word list still decodes waits to paint, at
+        // most (a few frames).
+        std::chrono::milliseconds firstPaintHold{40};
     };
     // The program's options: programParts() and the tray.
     static Options programOptions();
@@ -91,8 +94,6 @@ public:
     static constexpr int defaultHeight = 760;
     static constexpr int minimumWidth = 860;
     static constexpr int minimumHeight = 600;
-    // How long a window that shows while its word list still decodes waits to paint, at most.
-    static constexpr std::chrono::milliseconds kFirstPaintHold{40};
 
     explicit VESKApp(Options options);
     ~VESKApp() override;
@@ -157,7 +158,7 @@ private:
     void showSessionNotice();
     void presentWindow();
     // Keeps a window that is about to show from painting until the word list being decoded is
-    // in, or kFirstPaintHold has passed.
+    // in, or Options::firstPaintHold has passed.
     void holdFirstPaint(QWidget *window);
 
     Options m_options;

@@ -192,12 +192,15 @@ class TstShell : public QObject
 
     // The application over test parts: the fake back end, tokens in memory, no sound, no
     // notices, no update schedule.
-    VESKApp &makeApp(std::optional<std::chrono::milliseconds> sessionWait = std::nullopt)
+    VESKApp &makeApp(std::optional<std::chrono::milliseconds> sessionWait = std::nullopt,
+                     std::optional<std::chrono::milliseconds> firstPaintHold = std::nullopt)
     {
         VESKApp::Options options;
         options.parts = testParts(fake->baseUrl(), dir.filePath("defaults.json"));
         if (sessionWait)
             options.sessionWait = *sessionWait;
+        if (firstPaintHold)
+            options.firstPaintHold = *firstPaintHold;
         options.useTray = false;
         options.autostartDirectory = dir.filePath("autostart");
         options.updater = &updater;
@@ -398,7 +401,8 @@ private Q_SLOTS:
         QFETCH(bool, outlastsTheHold);
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
         fake->on("GET", "/words", Response::data(wordsJson(3)));
-        makeApp(std::chrono::milliseconds(10000));
+        // A hold far longer than the test, or one that ends at once.
+        makeApp(std::chrono::milliseconds(10000), std::chrono::milliseconds(outlastsTheHold ? 1 : 60000));
         storeToken();
         std::optional<FirstPaint> painted;
         connect(app.get(), &VESKApp::windowOpened, this,
