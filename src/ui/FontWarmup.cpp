@@ -4,6 +4,7 @@
 #include "ui/Paint.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QFontMetricsF>
 #include <QFutureWatcher>
 #include <QPointer>
@@ -83,7 +84,9 @@ void finishFontPreparation()
 
 QList<QFont> commonFonts()
 {
-    QList<QFont> fonts;
+    // First what the first screen's widgets are made with: the application's own font, which a
+    // line edit lays its text out in before a screen sets another, and the search fields' text.
+    QList<QFont> fonts{QGuiApplication::font(), systemFont(17)};
     for (const auto &[size, weight] : std::initializer_list<std::pair<qreal, QFont::Weight>>{
              {14, QFont::DemiBold}, {14, QFont::Normal}, {15, QFont::Normal}, {15, QFont::DemiBold},
              {13, QFont::DemiBold}, {13, QFont::Bold}, {13, QFont::Normal}, {12, QFont::Normal},
