@@ -14,8 +14,8 @@ class RootView;
 // The content of one main window: the root view and the work bound to the window's life.
 // When it is started, or else first shown, it runs the start-up steps (hand the word list to
 // the add-word service, restore the session, tell the push manager whether someone is signed
-// in) and keeps one live-refresh listener keyed by the signed-in state. A sign-out empties the words, then
-// the books. Destroying the content (the window closed) cancels both tasks.
+// in) and keeps one live-refresh listener keyed by the signed-in state. A sign-out empties the
+// words, then the books. Destroying the content (the window closed) cancels both tasks.
 class WindowContent : public QWidget
 {
     Q_OBJECT

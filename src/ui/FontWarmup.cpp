@@ -4,9 +4,9 @@
 #include "ui/Paint.h"
 
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QFontMetricsF>
 #include <QFutureWatcher>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
