@@ -1,8 +1,10 @@
 // How long one fox frame costs: evaluating a pose, how many frames each mood draws (only those
 // that change visibly), and painting a 200-point fox (at device pixel ratio 1 and 2) from the
 // cached layers; then what an idle fox visible in a window costs the process, in percent of
-// one core, with the frames it drew, the widgets painted and the wake-ups (--window: that alone). Run by hand on an X display (xvfb-run -a bench_fox) for
-// the window figure as the program pays it; QT_QPA_PLATFORM=offscreen for the frames alone.
+// one core, with the frames it drew, the widgets painted and the wake-ups, beside a plain
+// square repainted as often in the same window (--window: those alone). Run by hand on an X
+// display (xvfb-run -a bench_fox) for the window figures as the program pays them;
+// QT_QPA_PLATFORM=offscreen for the frames alone.
 #include "ui/fox/FoxDriver.h"
 #include "ui/fox/FoxFrame.h"
 #include "ui/fox/FoxLayers.h"
@@ -23,6 +25,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -206,6 +209,42 @@ int main(int argc, char **argv)
                     slept / seconds);
         for (QWidget *w : window.findChildren<QWidget *>())
             w->removeEventFilter(&tally);
+
+        // The reference: what the same window pays for a plain opaque square of the fox's mean
+        // frame area, repainted as often as the fox drew. Waking, painting and putting a frame on
+        // the X server costs this much on the host whatever is drawn.
+        if (foxFrames > 0) {
+            struct Square : QWidget
+            {
+                int shade = 0;
+                void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(shade % 256, 120, 90)); }
+            };
+            auto *square = new Square;
+            square->setParent(&window);
+            square->setAttribute(Qt::WA_OpaquePaintEvent);
+            const int side = std::max(1, int(std::lround(std::sqrt(double(tally.pixels) / foxFrames))));
+            square->setGeometry(40, 40, side, side);
+            square->show();
+            QTimer repaint;
+            QObject::connect(&repaint, &QTimer::timeout, square, [square] {
+                ++square->shade;
+                square->update();
+            });
+            repaint.start(int(std::lround(1000.0 * seconds / foxFrames)));
+            window.findChild<FoxEmptyState *>()->hide(); // its fox stops with it
+            wait(1000);
+            const long long squareSleeps = sleeps();
+            const double squareStart = cpuNanos();
+            wall.restart();
+            wait(5000);
+            const double squareSeconds = wall.nsecsElapsed() / 1e9;
+            const double squareShare = (cpuNanos() - squareStart) / 1e9 / squareSeconds * 100.0;
+            std::printf("  reference: a plain %dx%d square repainted %.1f times a second in the same window: "
+                        "%.2f %% of a core, %.1f wake-ups a second (the fox is %.2fx that)\n",
+                        side, side, foxFrames / seconds, squareShare, (sleeps() - squareSleeps) / squareSeconds,
+                        squareShare > 0 ? share / squareShare : 0.0);
+            repaint.stop();
+        }
         window.showMinimized();
         wait(500);
         const long long hiddenSleeps = sleeps();
