@@ -396,7 +396,12 @@ void VESKApp::openWindow()
         if (!window->presented)
             presentWindow();
     });
-    // The wait builds the fonts the first screen will need.
+    // The wait makes the native window, unmapped so nothing shows yet (showing it then only
+    // maps it), and builds the fonts the first screen will need.
+    QMetaObject::invokeMethod(window, [window] {
+        if (!window->presented)
+            window->winId();
+    }, Qt::QueuedConnection);
     ui::warmUpFonts(window, ui::commonFonts(), [window] { return !window->presented; });
 }
 

@@ -359,8 +359,9 @@ private Q_SLOTS:
         QCOMPARE(fake->count("GET", "/words"), tokenStored ? 1 : 0);
     }
 
-    // The last answer in builds the page while the window is still hidden; the window shows at
-    // the next turn of the event loop, with the list that came before it already in place.
+    // The last answer in builds the page while the window is still hidden (its native window
+    // made during the wait); the window shows at the next turn of the event loop, with the list
+    // that came before it already in place.
     void theLastAnswerBuildsThePageBeforeTheWindowShows()
     {
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}).withDelay(Millis(300)));
@@ -374,6 +375,7 @@ private Q_SLOTS:
                 return;
             checked = true;
             QVERIFY(!app->window()->isVisible());
+            QVERIFY(app->window()->testAttribute(Qt::WA_WState_Created));
             QVERIFY(root()->pageWidget());
             QCOMPARE(root()->page(), RootView::Page::Tabs);
         });
