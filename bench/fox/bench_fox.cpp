@@ -9,6 +9,7 @@
 #include "ui/fox/FoxFrame.h"
 #include "ui/fox/FoxLayers.h"
 
+#include "platform/X11Connection.h"
 #include "ui/AnimationClock.h"
 #include "ui/Theme.h"
 #include "ui/fox/FoxEmptyState.h"
@@ -25,11 +26,14 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <span>
+#include <vector>
 
 using namespace vesk::ui;
 
@@ -94,7 +98,10 @@ struct PaintTally : QObject
 
 int main(int argc, char **argv)
 {
+    // Frames reach the X server as the program's own do.
+    std::optional<vesk::platform::x11::ConnectionPainting> painting(std::in_place);
     QApplication app(argc, argv);
+    painting.reset();
     // --window: only the window figure (for a profiler attached to the idle phase).
     const bool windowOnly = app.arguments().contains(QStringLiteral("--window"));
     double sink = 0;
@@ -189,17 +196,34 @@ int main(int argc, char **argv)
         for (QWidget *w : window.findChildren<QWidget *>())
             w->installEventFilter(&tally);
         window.installEventFilter(&tally);
-        QElapsedTimer wall;
+        // Five one-second windows: the share over all of them, and the median window's. A virtual
+        // machine's host now and then stalls a running thread, and the stall counts as its CPU
+        // time; the median second leaves such a stall out.
+        const auto measure = [&wait](double *median) {
+            std::vector<double> shares;
+            double total = 0;
+            double seconds = 0;
+            for (int i = 0; i < 5; ++i) {
+                QElapsedTimer wall;
+                const double cpuStart = cpuNanos();
+                wall.start();
+                wait(1000);
+                const double elapsed = wall.nsecsElapsed() / 1e9;
+                const double cpu = (cpuNanos() - cpuStart) / 1e9;
+                shares.push_back(cpu / elapsed * 100.0);
+                total += cpu;
+                seconds += elapsed;
+            }
+            std::sort(shares.begin(), shares.end());
+            *median = shares[shares.size() / 2];
+            return std::pair(total / seconds * 100.0, seconds);
+        };
         const long long sleepsStart = sleeps();
-        const double cpuStart = cpuNanos();
-        wall.start();
-        wait(5000);
-        // The time first: reading the wake-ups costs CPU time of its own.
-        const double seconds = wall.nsecsElapsed() / 1e9;
-        const double share = (cpuNanos() - cpuStart) / 1e9 / seconds * 100.0;
+        double medianShare = 0;
+        const auto [share, seconds] = measure(&medianShare);
         const long long slept = sleeps() - sleepsStart;
-        std::printf("idle fox visible in a window (%s): %.2f %% of a core (goal <= 1 %%)\n",
-                    qPrintable(QGuiApplication::platformName()), share);
+        std::printf("idle fox visible in a window (%s): %.2f %% of a core, the median second %.2f %% (goal <= 1 %%)\n",
+                    qPrintable(QGuiApplication::platformName()), share, medianShare);
         const int foxFrames = tally.paints.value(QStringLiteral("vesk::ui::FoxMascot"));
         std::printf("  %.1f fox frames a second, %.0f us of CPU each; painted per second:", foxFrames / seconds,
                     foxFrames ? (share / 100.0 * seconds * 1e6) / foxFrames : 0.0);
@@ -234,27 +258,22 @@ int main(int argc, char **argv)
             window.findChild<FoxEmptyState *>()->hide(); // its fox stops with it
             wait(1000);
             const long long squareSleeps = sleeps();
-            const double squareStart = cpuNanos();
-            wall.restart();
-            wait(5000);
-            const double squareSeconds = wall.nsecsElapsed() / 1e9;
-            const double squareShare = (cpuNanos() - squareStart) / 1e9 / squareSeconds * 100.0;
+            double squareMedian = 0;
+            const auto [squareShare, squareSeconds] = measure(&squareMedian);
             std::printf("  reference: a plain %dx%d square repainted %.1f times a second in the same window: "
-                        "%.2f %% of a core, %.1f wake-ups a second (the fox is %.2fx that)\n",
-                        side, side, foxFrames / seconds, squareShare, (sleeps() - squareSleeps) / squareSeconds,
-                        squareShare > 0 ? share / squareShare : 0.0);
+                        "%.2f %% of a core, the median second %.2f %%, %.1f wake-ups a second (the fox's median "
+                        "second is %.2fx that)\n",
+                        side, side, foxFrames / seconds, squareShare, squareMedian,
+                        (sleeps() - squareSleeps) / squareSeconds, squareMedian > 0 ? medianShare / squareMedian : 0.0);
             repaint.stop();
         }
         window.showMinimized();
         wait(500);
         const long long hiddenSleeps = sleeps();
-        const double hiddenStart = cpuNanos();
-        wall.restart();
-        wait(2000);
-        const double hiddenSeconds = wall.nsecsElapsed() / 1e9;
-        const double hiddenShare = (cpuNanos() - hiddenStart) / 1e9 / hiddenSeconds * 100.0;
-        std::printf("the same window minimised: %.2f %% of a core, %.1f wake-ups a second\n", hiddenShare,
-                    (sleeps() - hiddenSleeps) / hiddenSeconds);
+        double hiddenMedian = 0;
+        const auto [hiddenShare, hiddenSeconds] = measure(&hiddenMedian);
+        std::printf("the same window minimised: %.2f %% of a core, the median second %.2f %%, %.1f wake-ups a second\n",
+                    hiddenShare, hiddenMedian, (sleeps() - hiddenSleeps) / hiddenSeconds);
     }
     return sink == 12345.678 ? 1 : 0;
 }

@@ -13,6 +13,7 @@
 
 #include "core/net/APIClient.h"
 #include "core/net/TokenVault.h"
+#include "platform/X11Connection.h"
 #include "shell/MainTabView.h"
 #include "shell/VESKApp.h"
 #include "ui/AppStyle.h"
@@ -40,6 +41,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 using namespace vesk;
 
@@ -102,7 +104,10 @@ private:
 int runApplication(int argc, char **argv, const QUrl &baseUrl, bool startOnWords, const QString &token,
                    const QString &refresh)
 {
+    // Made as the program's main() makes it.
+    std::optional<platform::x11::ConnectionPainting> painting(std::in_place);
     QApplication app(argc, argv);
+    painting.reset();
     QApplication::setApplicationName(QStringLiteral("VESK"));
     ui::Theme::instance().followSystem();
     ui::installAppStyle(app);
