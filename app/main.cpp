@@ -1,7 +1,6 @@
 #include "core/image/ImagePreparation.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
-#include "platform/X11Connection.h"
 #include "shell/VESKApp.h"
 #include "ui/AppStyle.h"
 #include "ui/Theme.h"
@@ -12,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 
 using vesk::platform::InstanceCommand;
 using vesk::platform::SingleInstance;
@@ -57,9 +55,7 @@ InstanceCommand commandFromArguments(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
-    std::optional<vesk::platform::x11::ConnectionPainting> painting(std::in_place);
     QApplication app(argc, argv);
-    painting.reset(); // read by the X11 plugin; nothing the program starts inherits it
     // Every picture decoded from here on (photos, pictures the back end links) stays bounded.
     vesk::image::installAllocationLimit();
     QApplication::setApplicationName(QStringLiteral("VESK"));

@@ -9,7 +9,6 @@
 #include "ui/fox/FoxFrame.h"
 #include "ui/fox/FoxLayers.h"
 
-#include "platform/X11Connection.h"
 #include "ui/AnimationClock.h"
 #include "ui/Theme.h"
 #include "ui/fox/FoxEmptyState.h"
@@ -31,7 +30,6 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -98,10 +96,7 @@ struct PaintTally : QObject
 
 int main(int argc, char **argv)
 {
-    // Frames reach the X server as the program's own do.
-    std::optional<vesk::platform::x11::ConnectionPainting> painting(std::in_place);
     QApplication app(argc, argv);
-    painting.reset();
     // --window: only the window figure (for a profiler attached to the idle phase).
     const bool windowOnly = app.arguments().contains(QStringLiteral("--window"));
     double sink = 0;

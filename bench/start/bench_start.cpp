@@ -13,7 +13,6 @@
 
 #include "core/net/APIClient.h"
 #include "core/net/TokenVault.h"
-#include "platform/X11Connection.h"
 #include "shell/MainTabView.h"
 #include "shell/VESKApp.h"
 #include "ui/AppStyle.h"
@@ -41,7 +40,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 
 using namespace vesk;
 
@@ -104,10 +102,7 @@ private:
 int runApplication(int argc, char **argv, const QUrl &baseUrl, bool startOnWords, const QString &token,
                    const QString &refresh)
 {
-    // Made as the program's main() makes it.
-    std::optional<platform::x11::ConnectionPainting> painting(std::in_place);
     QApplication app(argc, argv);
-    painting.reset();
     QApplication::setApplicationName(QStringLiteral("VESK"));
     ui::Theme::instance().followSystem();
     ui::installAppStyle(app);

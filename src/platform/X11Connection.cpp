@@ -32,21 +32,4 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name)
     return result;
 }
 
-namespace {
-constexpr char kNoSharedMemory[] = "QT_XCB_NO_MITSHM";
-} // namespace
-
-ConnectionPainting::ConnectionPainting()
-{
-    if (qEnvironmentVariableIsSet(kNoSharedMemory) || qgetenv("VESK_X11_SHM") == "1")
-        return;
-    m_set = qputenv(kNoSharedMemory, "1");
-}
-
-ConnectionPainting::~ConnectionPainting()
-{
-    if (m_set)
-        qunsetenv(kNoSharedMemory);
-}
-
 } // namespace vesk::platform::x11

@@ -47,7 +47,6 @@ public:
     }
 
     bool started() { return m_process.waitForStarted(5000); }
-    qint64 pid() const { return m_process.processId(); }
     const QStringList &lines() const { return m_lines; }
     int count(const QString &line) const { return int(m_lines.count(line)); }
     // Spins the event loop until `line` was logged. False when the wait ran out or the program
@@ -183,12 +182,6 @@ private Q_SLOTS:
         QCOMPARE(fake->count("POST", "/auth/signin"), 0);
         QCOMPARE(bearerOf("GET", "/words"), token);
         QCOMPARE(second.count("vesk.shell: notice: the sign-in won't be remembered after quitting"), 0);
-        // Its frames reach the X server through the connection: no segment of the server's
-        // shared memory is mapped into it.
-        QFile maps(QStringLiteral("/proc/%1/maps").arg(second.pid()));
-        QVERIFY(maps.open(QIODevice::ReadOnly));
-        const QByteArray mapped = maps.readAll();
-        QVERIFY2(!mapped.contains("memfd:xorg") && !mapped.contains("SYSV"), "a segment of the X server's shared memory is mapped");
         QVERIFY(second.quit());
     }
 
