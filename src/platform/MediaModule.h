@@ -15,7 +15,7 @@ class QObject;
 namespace vesk::platform {
 
 inline const QString kMediaModule = QStringLiteral("vesk-media");
-inline constexpr char kMediaEntry[] = "vesk_media_module";
+inline constexpr char kMediaEntry[] = "vesk_media_module"; // const MediaModule *() in the module
 
 // Where an open camera reports, always on the thread that opened it.
 struct CameraCallbacks
@@ -48,8 +48,6 @@ struct MediaModule
     // latest live picture instead (nothing before the first).
     void (*takePhoto)(QObject *camera);
 };
-
-using MediaModuleEntry = const MediaModule *(*)();
 
 // The media module's table from `modules`; null with `error` set when it is missing, does not
 // load or belongs to another build.

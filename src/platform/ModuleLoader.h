@@ -33,6 +33,25 @@ public:
     // `error`, when given, says which and where it looked. Safe from any thread.
     void *resolve(const QString &name, const char *symbol, QString *error = nullptr) const;
 
+    // The function table that module `name` hands out from its function `entry` (one taking
+    // nothing and returning `const Table *`), when the module is of this build: its `version`
+    // equals Table::kVersion. Null otherwise, with `error`, when given, saying why.
+    template<typename Table>
+    const Table *table(const QString &name, const char *entry, QString *error = nullptr) const
+    {
+        using Entry = const Table *(*)();
+        const auto get = reinterpret_cast<Entry>(resolve(name, entry, error));
+        if (!get)
+            return nullptr;
+        const Table *table = get();
+        if (!table || table->version != Table::kVersion) {
+            if (error)
+                *error = QStringLiteral("%1 belongs to another build of VESK").arg(find(name));
+            return nullptr;
+        }
+        return table;
+    }
+
 private:
     QStringList m_directories;
 };

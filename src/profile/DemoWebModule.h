@@ -13,7 +13,7 @@ class QWidget;
 namespace vesk::profile {
 
 inline const QString kDemoWebModule = QStringLiteral("vesk-webdemo");
-inline constexpr char kDemoWebEntry[] = "vesk_demo_web_module";
+inline constexpr char kDemoWebEntry[] = "vesk_demo_web_module"; // const DemoWebModule *() in the module
 
 struct DemoPageSetup
 {
@@ -34,7 +34,5 @@ struct DemoWebModule
     // Sets the page's appearance at once and for every later load, without a reload.
     void (*setDark)(QWidget *view, bool dark);
 };
-
-using DemoWebModuleEntry = const DemoWebModule *(*)();
 
 } // namespace vesk::profile

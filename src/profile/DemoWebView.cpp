@@ -57,15 +57,7 @@ const DemoWebModule *loadModule(const platform::ModuleLoader &modules, QString *
 {
     if (!modules.find(kDemoWebModule).isEmpty())
         shareOpenGLContexts();
-    const auto entry = reinterpret_cast<DemoWebModuleEntry>(modules.resolve(kDemoWebModule, kDemoWebEntry, error));
-    if (!entry)
-        return nullptr;
-    const DemoWebModule *module = entry();
-    if (!module || module->version != DemoWebModule::kVersion) {
-        *error = QStringLiteral("%1 belongs to another build of VESK").arg(modules.find(kDemoWebModule));
-        return nullptr;
-    }
-    return module;
+    return modules.table<DemoWebModule>(kDemoWebModule, kDemoWebEntry, error);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "TestModules.h"
 
+#include "platform/MediaModule.h"
 #include "platform/ModuleLoader.h"
 #include "platform/TesseractModule.h"
 
@@ -10,6 +11,17 @@
 #include <QTest>
 
 using vesk::platform::ModuleLoader;
+
+namespace {
+
+// The media module's table as a later build would number it.
+struct LaterTable
+{
+    static constexpr int kVersion = vesk::platform::MediaModule::kVersion + 1;
+    int version;
+};
+
+} // namespace
 
 // Modules are found in the first folder that holds them; one that is missing, not a library or
 // without the function asked for is an error that says so, never a crash.
@@ -76,6 +88,18 @@ private Q_SLOTS:
         QString again;
         QVERIFY(!modules.resolve("vesk-x", symbol.constData(), &again));
         QCOMPARE(again, error);
+    }
+
+    // A module's table is taken only from a module of this build: one whose table has another
+    // version (a module left from another build) is refused, and the error names its file.
+    void takesOnlyATableOfThisBuild()
+    {
+        const ModuleLoader modules = vesk::test::builtModules();
+        QString error;
+        QVERIFY(modules.table<vesk::platform::MediaModule>(vesk::platform::kMediaModule, vesk::platform::kMediaEntry, &error));
+        QVERIFY(error.isEmpty());
+        QVERIFY(!modules.table<LaterTable>(vesk::platform::kMediaModule, vesk::platform::kMediaEntry, &error));
+        QCOMPARE(error, modules.find(vesk::platform::kMediaModule) + " belongs to another build of VESK");
     }
 };
 
