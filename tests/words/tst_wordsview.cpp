@@ -312,6 +312,8 @@ private Q_SLOTS:
         settle();
         const int measured = rowDelegate->measuredCount();
         QVERIFY(measured >= 60);
+        const int shaped = rowDelegate->shapedCount();
+        QVERIFY(shaped > 0);
 
         // A search that keeps every row sends nothing to the list; one that narrows and widens
         // again lays the rows out from the kept heights.
@@ -323,11 +325,13 @@ private Q_SLOTS:
         QTest::keyClicks(view->searchField(), " w1");
         settle();
         QCOMPARE(rows(), 11);
+        const int shapedNarrowed = rowDelegate->shapedCount(); // rows not shown before
         for (int i = 0; i < 8; ++i)
             QTest::keyClick(view->searchField(), Qt::Key_Backspace);
         settle();
         QCOMPARE(rows(), 60);
         QCOMPARE(rowDelegate->measuredCount(), measured);
+        QCOMPARE(rowDelegate->shapedCount(), shapedNarrowed); // the rows shown again keep their texts
 
         // A reload that changes one word measures that word alone.
         QJsonArray changed = wordsJson(60);
@@ -337,6 +341,38 @@ private Q_SLOTS:
         QTRY_COMPARE(store->words().at(7).translation, QString("другой перевод"));
         settle();
         QCOMPARE(rowDelegate->measuredCount(), measured + 1);
+        QCOMPARE(rowDelegate->shapedCount(), shapedNarrowed + 1);
+    }
+
+    // A row keeps its shaped texts, but paints what a fresh row paints after its word changed
+    // behind the same id (as a list with a repeated id has it), the language changed (the
+    // sources line is localized) or the width changed.
+    void keptRowTextsFollowTheWordTheLanguageAndTheWidth()
+    {
+        const QJsonArray sources{QJsonObject{{"kind", "claude"}}};
+        const Word first = decodedWord(wordJson("1", {{"translation", "one"}, {"sources", sources}}));
+        const Word second = decodedWord(wordJson("1", {{"translation", "two"}, {"sources", sources}}));
+        const Word wrapping = decodedWord(wordJson("2", {{"translation", QString("another text ").repeated(7)}}));
+        WordRow kept;
+        auto painted = [](const WordRow &row, const Word &word, int width) {
+            QImage image(width, 90, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            row.paintWord(p, image.rect(), word, false, false);
+            return image;
+        };
+        const QImage english = painted(kept, second, 600);
+        QCOMPARE(painted(kept, first, 600), painted(WordRow(), first, 600));
+        QCOMPARE(painted(kept, first, 600), painted(WordRow(), first, 600));
+        QCOMPARE(kept.shapedCount(), 2);
+        QCOMPARE(painted(kept, second, 600), english);
+        Localization::shared().setCurrentLang(AppLang::ru);
+        const QImage russian = painted(kept, second, 600);
+        QVERIFY(russian != english);
+        QCOMPARE(russian, painted(WordRow(), second, 600));
+        (void)painted(kept, wrapping, 600);
+        QCOMPARE(painted(kept, wrapping, 340), painted(WordRow(), wrapping, 340));
+        QCOMPARE(kept.shapedCount(), 6);
     }
 
     void contextMenuOffersTheThreeActions()

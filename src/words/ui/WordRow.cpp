@@ -36,6 +36,38 @@ int textWidth(const QRect &row)
     return row.width() - 2 * WordRow::kSideMargin - WordRow::kRingSize - 12 - WordRow::kSpeakSize - 8;
 }
 
+// One line of text, shaped now and drawn many times. A row shows each text on one line, so a
+// line break within it shows as a space.
+std::unique_ptr<QTextLayout> shapedLine(QString text, const QFont &font)
+{
+    for (QChar &c : text) {
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    layout->setCacheEnabled(true); // keeps the glyphs for every later draw
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid())
+        line.setPosition(QPointF(0, 0));
+    layout->endLayout();
+    return layout;
+}
+
+// A shaped line drawn left-aligned and centred in a band `height` tall whose top left is `at`,
+// where QPainter::drawText would put it.
+void drawLine(QPainter &p, const QTextLayout &layout, QPoint at, int height)
+{
+    if (layout.lineCount() == 0)
+        return;
+    p.setFont(layout.font());
+    const QTextLine line = layout.lineAt(0);
+    layout.draw(&p, QPointF(at.x(), at.y() + (height - (line.ascent() + line.descent())) / 2));
+}
+
 } // namespace
 
 QString sourcesLine(const Word &word, int limit)
@@ -172,6 +204,8 @@ void WordRow::filePlaces(const QStringList &except) const
 void WordRow::forget(const QStringList &ids)
 {
     filePlaces(ids);
+    for (const QString &id : ids)
+        m_texts.remove(id);
 }
 
 void WordRow::forgetAll()
@@ -180,6 +214,7 @@ void WordRow::forgetAll()
     m_placeIds.clear();
     m_placesOf = nullptr;
     m_heights.clear();
+    m_texts.clear();
 }
 
 int WordRow::measure(const Word &word, int width) const
@@ -213,6 +248,60 @@ QSize WordRow::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &i
 QFont WordRow::translationFont()
 {
     return systemFont(14);
+}
+
+const WordRow::RowTexts &WordRow::textsFor(const Word &word, int width) const
+{
+    const QFont font = translationFont();
+    const AppLang lang = Localization::shared().currentLang();
+    if (width != m_textsWidth || lang != m_textsLang || font != m_textsFont) {
+        m_texts.clear();
+        m_textsWidth = width;
+        m_textsLang = lang;
+        m_textsFont = font;
+    }
+    // Checked against the word too: a list with a repeated id has other words behind it.
+    const RowTexts *kept = m_texts.object(word.id);
+    if (kept && kept->word == word.word && kept->translation == word.translation)
+        return *kept;
+    ++m_shaped;
+    auto *texts = new RowTexts;
+    texts->word = word.word;
+    texts->translation = word.translation;
+    const QFont titleFont = systemFont(16, QFont::Bold);
+    texts->title = shapedLine(word.word, titleFont);
+    texts->titleWidth = QFontMetrics(titleFont).horizontalAdvance(word.word);
+
+    if (!word.translation.isEmpty()) {
+        // At most two lines, broken as the text wraps; the last shows the rest, elided.
+        const int lines = translationLines(word.translation, width);
+        QTextLayout layout(word.translation, font);
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(opt);
+        layout.beginLayout();
+        for (int shown = 0; shown < lines; ++shown) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            const bool last = shown + 1 == lines;
+            const QString part = word.translation.mid(line.textStart(), last ? -1 : line.textLength());
+            texts->lines[shown] =
+                shapedLine(last ? QFontMetrics(font).elidedText(part.simplified(), Qt::ElideRight, width) : part, font);
+        }
+        layout.endLayout();
+    }
+
+    const QString sources = sourcesLine(word);
+    if (!sources.isEmpty()) {
+        const QFont f = systemFont(12);
+        texts->hasOrigin = word.origin && !text::trimmedWhitespace(*word.origin).isEmpty();
+        const int room = width - (texts->hasOrigin ? 15 : 0);
+        texts->sources = shapedLine(QFontMetrics(f).elidedText(sources, Qt::ElideRight, room), f);
+    }
+    m_texts.insert(word.id, texts);
+    return *texts;
 }
 
 void WordRow::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -261,15 +350,14 @@ void WordRow::paintWord(QPainter &p, const QRect &rect, const Word &word, int he
     const int blockHeight = height - kPadTop - kPadBottom;
     y += qMax(0, (rect.height() - kPadTop - kPadBottom - blockHeight) / 2);
 
+    const RowTexts &texts = textsFor(word, textW);
+
     // Title line: the word, then the badges; clipped at the text column's edge.
     p.save();
     p.setClipRect(QRect(x, y, textW, kTitleHeight));
-    const QFont titleFont = systemFont(16, QFont::Bold);
-    p.setFont(titleFont);
     p.setPen(Theme::textPrimary());
-    const int wordW = QFontMetrics(titleFont).horizontalAdvance(word.word);
-    p.drawText(QRect(x, y, wordW + 2, kTitleHeight), Qt::AlignLeft | Qt::AlignVCenter, word.word);
-    int bx = x + wordW + 6;
+    drawLine(p, *texts.title, QPoint(x, y), kTitleHeight);
+    int bx = x + texts.titleWidth + 6;
     auto pill = [&](const QString &text, const QColor &color) {
         const QSize size = Pill::sizeFor(text);
         Pill::paint(p, QRectF(bx, y + (kTitleHeight - size.height()) / 2.0, size.width(), size.height()), text, color);
@@ -295,55 +383,33 @@ void WordRow::paintWord(QPainter &p, const QRect &rect, const Word &word, int he
     y += kTitleHeight + kLineGap;
 
     // Translation, at most two lines, or the translating placeholder.
-    const QFont transFont = translationFont();
-    p.setFont(transFont);
     p.setPen(Theme::textSecondary());
     if (word.translation.isEmpty()) {
         p.save();
         p.setPen(QPen(Theme::textSecondary(), 1.6, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(QRectF(x + 1, y + 4, 10, 10), 0, 270 * 16);
         p.restore();
+        p.setFont(translationFont());
         p.drawText(QRect(x + 16, y, textW - 16, kTranslationLine), Qt::AlignLeft | Qt::AlignVCenter,
                    QStringLiteral("Translating…"));
         y += kTranslationLine;
     } else {
-        const int lines = translationLines(word.translation, textW);
-        QTextLayout layout(word.translation, transFont);
-        QTextOption opt;
-        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(opt);
-        layout.beginLayout();
-        int shown = 0;
-        QString lastText;
-        while (shown < lines) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid())
+        for (const auto &line : texts.lines) {
+            if (!line)
                 break;
-            line.setLineWidth(textW);
-            const QString part = word.translation.mid(line.textStart(), shown + 1 == lines ? -1 : line.textLength());
-            const QString shownText = shown + 1 == lines
-                ? QFontMetrics(transFont).elidedText(part.simplified(), Qt::ElideRight, textW)
-                : part;
-            p.drawText(QRect(x, y, textW, kTranslationLine), Qt::AlignLeft | Qt::AlignVCenter, shownText);
+            drawLine(p, *line, QPoint(x, y), kTranslationLine);
             y += kTranslationLine;
-            ++shown;
         }
-        layout.endLayout();
     }
 
-    const QString sources = sourcesLine(word);
-    if (!sources.isEmpty()) {
+    if (texts.sources) {
         y += 2;
-        const QFont f = systemFont(12);
-        p.setFont(f);
-        p.setPen(Theme::textSecondary());
         int sx = x;
-        if (word.origin && !text::trimmedWhitespace(*word.origin).isEmpty()) {
+        if (texts.hasOrigin) {
             icons::paint(p, QRectF(x, y + 3, 12, 12), QStringLiteral("mappin.and.ellipse"), Theme::textSecondary());
             sx += 15;
         }
-        p.drawText(QRect(sx, y, textW - (sx - x), kSourcesHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetrics(f).elidedText(sources, Qt::ElideRight, textW - (sx - x)));
+        drawLine(p, *texts.sources, QPoint(sx, y), kSourcesHeight);
     }
 
     const QRect speak = speakRect(rect);

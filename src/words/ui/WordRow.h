@@ -1,11 +1,16 @@
 #pragma once
 
+#include "core/i18n/Localization.h"
 #include "words/Word.h"
 
+#include <QCache>
 #include <QFont>
 #include <QHash>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 
+#include <array>
+#include <memory>
 #include <vector>
 
 // One row of the word list, painted (no widget per row) so that 10,000 words scroll smoothly:
@@ -53,8 +58,23 @@ public:
     void forgetAll();
     // How many times a row's height was measured (not found in the kept heights).
     int measuredCount() const { return m_measured; }
+    // How many times a row's texts were shaped (not found among the kept ones).
+    int shapedCount() const { return m_shaped; }
 
 private:
+    // A row's texts, shaped and broken into lines once: finding the glyphs of a row's texts is
+    // most of its paint, and a list repaints the same rows at every key typed in its search.
+    struct RowTexts
+    {
+        QString word, translation; // what they were shaped from
+        std::unique_ptr<QTextLayout> title;
+        int titleWidth = 0;
+        std::array<std::unique_ptr<QTextLayout>, 2> lines; // the translation's lines shown, the last elided
+        std::unique_ptr<QTextLayout> sources;                    // elided; null when there are none
+        bool hasOrigin = false;
+    };
+    // The texts of `word` for a text column `width` wide, kept by word id for that width.
+    const RowTexts &textsFor(const Word &word, int width) const;
     // `height`: the word's row height at the rectangle's width.
     void paintWord(QPainter &p, const QRect &rect, const Word &word, int height, bool selected, bool hovered) const;
     int measure(const Word &word, int width) const;
@@ -73,6 +93,14 @@ private:
     mutable QStringList m_placeIds;       // place -> the id of the word measured there
     mutable const Word *m_placesOf = nullptr; // the list m_byPlace is for
     mutable int m_measured = 0;
+    // Word id -> its row's texts at m_textsWidth in m_textsFont and m_textsLang (the sources
+    // line is in the interface language); the rows painted last are kept.
+    mutable QCache<QString, RowTexts> m_texts{kKeptTexts};
+    mutable int m_textsWidth = -1;
+    mutable QFont m_textsFont;
+    mutable AppLang m_textsLang{};
+    mutable int m_shaped = 0;
+    static constexpr int kKeptTexts = 400;
 };
 
 } // namespace vesk::words::ui
