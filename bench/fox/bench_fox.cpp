@@ -191,14 +191,19 @@ int main(int argc, char **argv)
         for (QWidget *w : window.findChildren<QWidget *>())
             w->installEventFilter(&tally);
         window.installEventFilter(&tally);
-        // Five one-second windows: the share over all of them, and the median window's. A virtual
-        // machine's host now and then stalls a running thread, and the stall counts as its CPU
-        // time; the median second leaves such a stall out.
-        const auto measure = [&wait](double *median) {
+        // Ten one-second windows: the share over all of them, the median window's and the
+        // quietest one's. A virtual machine's host now and then stalls a running thread, and the
+        // stall counts as its CPU time; host noise only ever adds, so the quietest second comes
+        // nearest to what the program itself pays, and the median leaves the rarer stalls out.
+        struct Share
+        {
+            double whole = 0, median = 0, quietest = 0, seconds = 0;
+        };
+        const auto measure = [&wait] {
             std::vector<double> shares;
-            double total = 0;
-            double seconds = 0;
-            for (int i = 0; i < 5; ++i) {
+            double cpuTotal = 0;
+            Share share;
+            for (int i = 0; i < 10; ++i) {
                 QElapsedTimer wall;
                 const double cpuStart = cpuNanos();
                 wall.start();
@@ -206,19 +211,23 @@ int main(int argc, char **argv)
                 const double elapsed = wall.nsecsElapsed() / 1e9;
                 const double cpu = (cpuNanos() - cpuStart) / 1e9;
                 shares.push_back(cpu / elapsed * 100.0);
-                total += cpu;
-                seconds += elapsed;
+                cpuTotal += cpu;
+                share.seconds += elapsed;
             }
             std::sort(shares.begin(), shares.end());
-            *median = shares[shares.size() / 2];
-            return std::pair(total / seconds * 100.0, seconds);
+            share.whole = cpuTotal / share.seconds * 100.0;
+            share.median = shares[shares.size() / 2];
+            share.quietest = shares.front();
+            return share;
         };
         const long long sleepsStart = sleeps();
-        double medianShare = 0;
-        const auto [share, seconds] = measure(&medianShare);
+        const Share fox = measure();
+        const double share = fox.whole;
+        const double seconds = fox.seconds;
         const long long slept = sleeps() - sleepsStart;
-        std::printf("idle fox visible in a window (%s): %.2f %% of a core, the median second %.2f %% (goal <= 1 %%)\n",
-                    qPrintable(QGuiApplication::platformName()), share, medianShare);
+        std::printf("idle fox visible in a window (%s): %.2f %% of a core over %.0f s, the median second %.2f %%, "
+                    "the quietest %.2f %% (goal <= 1 %%)\n",
+                    qPrintable(QGuiApplication::platformName()), share, seconds, fox.median, fox.quietest);
         const int foxFrames = tally.paints.value(QStringLiteral("vesk::ui::FoxMascot"));
         std::printf("  %.1f fox frames a second, %.0f us of CPU each; painted per second:", foxFrames / seconds,
                     foxFrames ? (share / 100.0 * seconds * 1e6) / foxFrames : 0.0);
@@ -253,22 +262,22 @@ int main(int argc, char **argv)
             window.findChild<FoxEmptyState *>()->hide(); // its fox stops with it
             wait(1000);
             const long long squareSleeps = sleeps();
-            double squareMedian = 0;
-            const auto [squareShare, squareSeconds] = measure(&squareMedian);
+            const Share plain = measure();
             std::printf("  reference: a plain %dx%d square repainted %.1f times a second in the same window: "
-                        "%.2f %% of a core, the median second %.2f %%, %.1f wake-ups a second (the fox's median "
-                        "second is %.2fx that)\n",
-                        side, side, foxFrames / seconds, squareShare, squareMedian,
-                        (sleeps() - squareSleeps) / squareSeconds, squareMedian > 0 ? medianShare / squareMedian : 0.0);
+                        "%.2f %% of a core, the median second %.2f %%, the quietest %.2f %%, %.1f wake-ups a second "
+                        "(the fox's median second is %.2fx that, its quietest %.2fx)\n",
+                        side, side, foxFrames / seconds, plain.whole, plain.median, plain.quietest,
+                        (sleeps() - squareSleeps) / plain.seconds, plain.median > 0 ? fox.median / plain.median : 0.0,
+                        plain.quietest > 0 ? fox.quietest / plain.quietest : 0.0);
             repaint.stop();
         }
         window.showMinimized();
         wait(500);
         const long long hiddenSleeps = sleeps();
-        double hiddenMedian = 0;
-        const auto [hiddenShare, hiddenSeconds] = measure(&hiddenMedian);
-        std::printf("the same window minimised: %.2f %% of a core, the median second %.2f %%, %.1f wake-ups a second\n",
-                    hiddenShare, hiddenMedian, (sleeps() - hiddenSleeps) / hiddenSeconds);
+        const Share hidden = measure();
+        std::printf("the same window minimised: %.2f %% of a core, the median second %.2f %%, the quietest %.2f %%, "
+                    "%.1f wake-ups a second\n",
+                    hidden.whole, hidden.median, hidden.quietest, (sleeps() - hiddenSleeps) / hidden.seconds);
     }
     return sink == 12345.678 ? 1 : 0;
 }
