@@ -85,10 +85,11 @@ void finishFontPreparation()
 QList<QFont> commonFonts()
 {
     // First what the first screen's widgets are made with: the application's own font, which a
-    // line edit lays its text out in before a screen sets another, and the search fields' text.
+    // line edit lays its text out in before a screen sets another, and the search fields' text;
+    // then what the first frame paints: the tab bar's labels, and a word row's word and pills.
     QList<QFont> fonts{QGuiApplication::font(), systemFont(17)};
     for (const auto &[size, weight] : std::initializer_list<std::pair<qreal, QFont::Weight>>{
-             {14, QFont::DemiBold}, {14, QFont::Normal}, {15, QFont::Normal}, {15, QFont::DemiBold},
+             {11, QFont::DemiBold}, {16, QFont::Bold}, {10, QFont::DemiBold}, {14, QFont::DemiBold}, {14, QFont::Normal}, {15, QFont::Normal}, {15, QFont::DemiBold},
              {13, QFont::DemiBold}, {13, QFont::Bold}, {13, QFont::Normal}, {12, QFont::Normal},
              {11, QFont::Bold}, {16, QFont::DemiBold}, {16, QFont::Normal}, {14, QFont::Bold},
              {12, QFont::DemiBold}, {12, QFont::Bold}, {15, QFont::Bold}, {28, QFont::Black}})
