@@ -89,10 +89,11 @@ QList<QFont> commonFonts()
     // then what the first frame paints: the tab bar's labels, and a word row's word and pills.
     QList<QFont> fonts{QGuiApplication::font(), systemFont(17)};
     for (const auto &[size, weight] : std::initializer_list<std::pair<qreal, QFont::Weight>>{
-             {11, QFont::DemiBold}, {16, QFont::Bold}, {10, QFont::DemiBold}, {14, QFont::DemiBold}, {14, QFont::Normal}, {15, QFont::Normal}, {15, QFont::DemiBold},
-             {13, QFont::DemiBold}, {13, QFont::Bold}, {13, QFont::Normal}, {12, QFont::Normal},
-             {11, QFont::Bold}, {16, QFont::DemiBold}, {16, QFont::Normal}, {14, QFont::Bold},
-             {12, QFont::DemiBold}, {12, QFont::Bold}, {15, QFont::Bold}, {28, QFont::Black}})
+             {11, QFont::DemiBold}, {16, QFont::Bold}, {10, QFont::DemiBold}, {14, QFont::DemiBold},
+             {14, QFont::Normal}, {15, QFont::Normal}, {15, QFont::DemiBold}, {13, QFont::DemiBold},
+             {13, QFont::Bold}, {13, QFont::Normal}, {12, QFont::Normal}, {11, QFont::Bold},
+             {16, QFont::DemiBold}, {16, QFont::Normal}, {14, QFont::Bold}, {12, QFont::DemiBold},
+             {12, QFont::Bold}, {15, QFont::Bold}, {28, QFont::Black}})
         fonts.append(systemFont(size, weight));
     return fonts;
 }

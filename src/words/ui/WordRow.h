@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/i18n/Localization.h"
 #include "words/Word.h"
 
 #include <QCache>
@@ -18,6 +17,7 @@
 // "Translating…" while it is empty), the sources line and the speak button.
 namespace vesk {
 class WordListModel;
+enum class AppLang;
 }
 
 namespace vesk::words::ui {
