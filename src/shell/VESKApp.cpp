@@ -18,6 +18,7 @@
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
+#include "ui/BackingStoreWarmup.h"
 #include "ui/FontWarmup.h"
 #include "ui/RemoteImage.h"
 #include "ui/Theme.h"
@@ -397,10 +398,13 @@ void VESKApp::openWindow()
             presentWindow();
     });
     // The wait makes the native window, unmapped so nothing shows yet (showing it then only
-    // maps it), and builds the fonts the first screen will need.
+    // maps it), with the image it is painted into, and builds the fonts the first screen will
+    // need.
     QMetaObject::invokeMethod(window, [window] {
-        if (!window->presented)
-            window->winId();
+        if (window->presented)
+            return;
+        window->winId();
+        ui::prepareBackingStore(window);
     }, Qt::QueuedConnection);
     ui::warmUpFonts(window, ui::commonFonts(), [window] { return !window->presented; });
 }

@@ -43,6 +43,7 @@
 #include "words/ui/WordsView.h"
 #include "ui/Toasts.h"
 
+#include <QBackingStore>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -359,9 +360,9 @@ private Q_SLOTS:
         QCOMPARE(fake->count("GET", "/words"), tokenStored ? 1 : 0);
     }
 
-    // The last answer in builds the page while the window is still hidden (its native window
-    // made during the wait); the window shows at the next turn of the event loop, with the list
-    // that came before it already in place.
+    // The last answer in builds the page while the window is still hidden (its native window,
+    // and the image it is painted into, made during the wait); the window shows at the next turn
+    // of the event loop, with the list that came before it already in place.
     void theLastAnswerBuildsThePageBeforeTheWindowShows()
     {
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}).withDelay(Millis(300)));
@@ -374,8 +375,11 @@ private Q_SLOTS:
             if (loading || checked)
                 return;
             checked = true;
-            QVERIFY(!app->window()->isVisible());
-            QVERIFY(app->window()->testAttribute(Qt::WA_WState_Created));
+            QWidget *window = app->window();
+            QVERIFY(!window->isVisible());
+            QVERIFY(window->testAttribute(Qt::WA_WState_Created));
+            QVERIFY(window->backingStore());
+            QCOMPARE(window->backingStore()->size(), window->size());
             QVERIFY(root()->pageWidget());
             QCOMPARE(root()->page(), RootView::Page::Tabs);
         });
