@@ -160,6 +160,10 @@ VESKApp::VESKApp(Options options)
     : m_options(std::move(options))
     , m_autostart(m_options.autostartDirectory, m_options.executable)
 {
+    // The system's fonts are read on a pool thread from the first moment: the services, the
+    // window and the first requests are made beside the reading, and the first screen finds the
+    // fonts read.
+    ui::prepareFontDatabase();
     PlatformParts &parts = m_options.parts;
     // The services every area reaches through shared(), built from the platform parts and
     // installed before anything else is made.
@@ -362,10 +366,8 @@ void VESKApp::openWindow()
     }
     auto *window = new MainWindow(services());
     m_window = window;
-    // The word list and the stored session's check go out now, while the window is hidden;
-    // the fonts are read beside the wait, leaving the GUI thread free for the answers.
+    // The word list and the stored session's check go out now, while the window is hidden.
     window->content->start();
-    ui::prepareFontDatabase();
     Q_EMIT windowOpened(window);
     if (m_sessionNoticePending)
         showSessionNotice();
