@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cstdint>
 
 namespace vesk::ui {
@@ -35,9 +37,12 @@ bool prepareBackingStore(QWidget *window)
     // once the store has gone and its range is unmapped, the call fails and the rest is left.
     // It goes a few pages a call: the whole image in one call would hold the process's memory
     // map for its whole time, and every allocation of the arriving answers would wait for it.
-    workerPool().start([from, to, page] {
+    // A window closed meanwhile stops it between two calls.
+    auto open = std::make_shared<std::atomic<bool>>(true);
+    QObject::connect(window, &QObject::destroyed, [open] { open->store(false); });
+    workerPool().start([from, to, page, open] {
         const std::uintptr_t step = 16 * page;
-        for (std::uintptr_t at = from; at < to; at += step) {
+        for (std::uintptr_t at = from; at < to && open->load(); at += step) {
             if (madvise(reinterpret_cast<void *>(at), std::min(step, to - at), MADV_POPULATE_WRITE) != 0)
                 break;
         }
