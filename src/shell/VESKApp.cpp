@@ -18,6 +18,7 @@
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
+#include "core/threads/HeapWarmup.h"
 #include "ui/BackingStoreWarmup.h"
 #include "ui/FontWarmup.h"
 #include "ui/RemoteImage.h"
@@ -164,6 +165,10 @@ VESKApp::VESKApp(Options options)
     // window and the first requests are made beside the reading, and the first screen finds the
     // fonts read.
     ui::prepareFontDatabase();
+    // The window, its first screen and the first answers fill tens of megabytes: the heap keeps
+    // what is freed, and pool threads map in a first part of it meanwhile.
+    keepFreedHeapPages();
+    warmMainHeap(std::size_t(16) << 20);
     PlatformParts &parts = m_options.parts;
     // The services every area reaches through shared(), built from the platform parts and
     // installed before anything else is made.

@@ -5,11 +5,15 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
 
+#include <atomic>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 using namespace vesk;
 using namespace vesk::json;
@@ -358,6 +362,37 @@ private Q_SLOTS:
         readyParserFor(kReadiedParseBytes - 1);
         workerPool().waitForDone();
         QVERIFY(!json::detail::readiedParserWaiting());
+    }
+
+    // A big answer whose parse starts while its parser is still being readied waits for that
+    // parser rather than making a second one, and takes it.
+    void parseWaitsForTheReadyingUnderWay()
+    {
+        const QByteArray body = bigList(16000, {});
+        const QList<Item> expected = decode<Envelope<QList<Item>>>(body).data;
+        json::detail::resetReadiedParser();
+        QSemaphore running, go;
+        json::detail::setReadyingStarted([&] {
+            running.release();
+            go.acquire();
+        });
+        const auto unhook = qScopeGuard([] { json::detail::setReadyingStarted({}); });
+        readyParserFor(body.size());
+        QVERIFY(running.tryAcquire(1, 10000));
+        std::atomic<bool> decoded = false;
+        QList<Item> got;
+        std::thread parse([&] {
+            got = decode<Envelope<QList<Item>>>(body).data;
+            decoded = true;
+        });
+        QTRY_COMPARE(json::detail::parsesWaitingForReadying(), 1);
+        QVERIFY(!decoded);
+        go.release();
+        parse.join();
+        QCOMPARE(got, expected);
+        workerPool().waitForDone();
+        QVERIFY(!json::detail::readiedParserWaiting()); // taken, not left holding memory
+        json::detail::resetReadiedParser();
     }
 
     void lenient_data()

@@ -1,6 +1,7 @@
 #include "core/json/Json.h"
 
 #include "core/text/Text.h"
+#include "core/threads/HeapWarmup.h"
 #include "core/threads/WorkerPool.h"
 
 #include <QSemaphore>
@@ -14,6 +15,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -144,6 +146,13 @@ QJsonValue toQt(element e)
 
 static_assert(kReadPadding == simdjson::SIMDJSON_PADDING);
 
+// The threads a big list decodes on, the calling one included. One core is left to the GUI
+// thread: a list decoded while a screen is built must not slow the screen down.
+int decodingThreads()
+{
+    return std::max(1, std::min(workerPool().maxThreadCount(), QThread::idealThreadCount() - 1));
+}
+
 // Each thread reuses one parser: its buffers, once grown and touched, make the next parse of
 // a large answer several times faster than a fresh parser would. A document parsed while
 // another is being decoded on the same thread gets a parser of its own. The buffers go with
@@ -155,27 +164,28 @@ struct SharedParser
 };
 thread_local SharedParser t_shared;
 
-// Writes one byte of each page of the first `bytes` of `data`, so the kernel maps them now.
-void touchPages(void *data, size_t bytes)
-{
-    auto *p = static_cast<volatile char *>(data);
-    for (size_t i = 0; i < bytes; i += 4096)
-        p[i] = 0;
-}
-
 // The parser readied for the run's first big document, until a big document is parsed.
 struct Readied
 {
     std::mutex lock;
+    std::condition_variable readied; // a parser's readying ended
     std::unique_ptr<simdjson::dom::parser> parser;
     bool bigParsed = false;
-    bool underWay = false;
+    bool underWay = false; // a readying is queued or running
+    bool running = false; // a readying is running
+    int waiting = 0; // parses waiting for the running readying
 };
 
 Readied &readied()
 {
     static Readied r;
     return r;
+}
+
+std::function<void()> &readyingStarted()
+{
+    static std::function<void()> call;
+    return call;
 }
 
 // Takes the readied parser for a document of `size` bytes when it holds one; from the first
@@ -185,8 +195,15 @@ std::unique_ptr<simdjson::dom::parser> takeReadied(size_t size)
     if (size < size_t(kReadiedParseBytes))
         return nullptr;
     Readied &r = readied();
-    std::lock_guard guard(r.lock);
+    std::unique_lock guard(r.lock);
     r.bigParsed = true;
+    // A readying under way ends sooner than a parser made now would be ready: wait for it. One
+    // still queued is dropped (it will find the big document parsed and do nothing).
+    if (r.running) {
+        ++r.waiting;
+        r.readied.wait(guard, [&r] { return !r.running; });
+        --r.waiting;
+    }
     if (r.parser && r.parser->capacity() >= size)
         return std::move(r.parser);
     r.parser.reset();
@@ -207,22 +224,54 @@ void readyParserFor(qsizetype bytes)
         r.underWay = true;
     }
     workerPool().start([size = size_t(bytes)] {
+        Readied &r = readied();
+        {
+            std::lock_guard guard(r.lock);
+            if (r.bigParsed) {
+                r.underWay = false;
+                return;
+            }
+            r.running = true;
+        }
+        if (const auto &started = readyingStarted())
+            started();
         auto parser = std::make_unique<simdjson::dom::parser>();
         const bool allocated = !parser->allocate(size) && !parser->doc.allocate(size);
         if (allocated) {
             // What a parse of records writes, in proportion to the text: its structural indexes
-            // (about half the size), its tape (about half) and its unescaped strings (about all).
-            touchPages(parser->implementation->structural_indexes.get(), size / 2);
-            touchPages(parser->doc.tape.get(), size / 2);
-            touchPages(parser->doc.string_buf.get(), size);
+            // (about half the size), its tape (a little over half) and its unescaped strings
+            // (about all). Mapped in a megabyte at a time, by as many threads as a decode uses.
+            std::vector<std::pair<char *, size_t>> pieces;
+            const auto cut = [&pieces](void *data, size_t bytes) {
+                constexpr size_t kPiece = size_t(1) << 20;
+                for (size_t at = 0; at < bytes; at += kPiece)
+                    pieces.emplace_back(static_cast<char *>(data) + at, std::min(kPiece, bytes - at));
+            };
+            cut(parser->implementation->structural_indexes.get(), size / 2);
+            cut(parser->doc.tape.get(), size / 8 * 5);
+            cut(parser->doc.string_buf.get(), size);
+            auto work = [&pieces](qsizetype piece) {
+                mapInPages(pieces[size_t(piece)].first, pieces[size_t(piece)].second);
+            };
+            detail::runChunks(qsizetype(pieces.size()), &work,
+                              [](void *context, qsizetype piece) { (*static_cast<decltype(work) *>(context))(piece); });
         }
-        Readied &r = readied();
-        std::lock_guard guard(r.lock);
-        r.underWay = false;
-        // A big document parsed meanwhile had its own parser; this one would only hold memory.
-        if (allocated && !r.bigParsed)
-            r.parser = std::move(parser);
+        {
+            std::lock_guard guard(r.lock);
+            r.underWay = false;
+            r.running = false;
+            // A big document parsed meanwhile had its own parser; this one would only hold
+            // memory. One waiting for it takes it.
+            if (allocated && (!r.bigParsed || r.waiting > 0))
+                r.parser = std::move(parser);
+        }
+        r.readied.notify_all();
     });
+    // The records decoded from the answer take about four times its size, spread over the
+    // threads that decode it (a fifth more for chunks that split unevenly): those threads' heaps
+    // are grown and mapped in by then.
+    const int threads = decodingThreads();
+    warmPoolHeaps(std::min(size_t(16) << 20, size_t(bytes) * 5 / size_t(threads)), threads);
 }
 
 bool detail::readiedParserWaiting()
@@ -230,6 +279,18 @@ bool detail::readiedParserWaiting()
     Readied &r = readied();
     std::lock_guard guard(r.lock);
     return r.parser != nullptr;
+}
+
+int detail::parsesWaitingForReadying()
+{
+    Readied &r = readied();
+    std::lock_guard guard(r.lock);
+    return r.waiting;
+}
+
+void detail::setReadyingStarted(std::function<void()> call)
+{
+    readyingStarted() = std::move(call);
 }
 
 void detail::resetReadiedParser()
@@ -516,9 +577,7 @@ void detail::runChunks(qsizetype chunks, void *context, void (*work)(void *, qsi
         return;
     const auto shared = std::make_shared<Shared>(chunks, context, work);
     QThreadPool *pool = &workerPool();
-    // One core is left to the GUI thread: a list decoded while a screen is built must not slow
-    // the screen down.
-    const qsizetype threads = std::max(1, std::min(pool->maxThreadCount(), QThread::idealThreadCount() - 1));
+    const qsizetype threads = decodingThreads();
     const qsizetype helpers = std::min<qsizetype>(chunks, threads) - 1;
     for (qsizetype i = 0; i < helpers; ++i) {
         if (!pool->tryStart([shared] { shared->take(); }))

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string_view>
 #include <type_traits>
+#include <functional>
 #include <vector>
 
 // The one strict JSON reader of the program, and the writer helpers.
@@ -250,9 +251,13 @@ bool chunkedDecoding();
 void runChunks(qsizetype chunks, void *context, void (*work)(void *, qsizetype));
 template<typename Item>
 QList<Item> decodeInChunks(const Value &array);
-// For tests: whether a readied parser waits to be taken, and back to a run's start.
+// For tests: whether a readied parser waits to be taken, how many parses wait for a readying
+// under way, and back to a run's start; a call each readying makes once it runs (on its pool
+// thread, before it allocates).
 bool readiedParserWaiting();
+int parsesWaitingForReadying();
 void resetReadiedParser();
+void setReadyingStarted(std::function<void()> call);
 } // namespace detail
 
 // While one lives, its thread decodes every list on its own (to compare both ways).
