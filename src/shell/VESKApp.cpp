@@ -166,9 +166,8 @@ VESKApp::VESKApp(Options options)
     // fonts read.
     ui::prepareFontDatabase();
     // The window, its first screen and the first answers fill tens of megabytes: the heap keeps
-    // what is freed, and pool threads map in a first part of it meanwhile.
+    // what is freed, for reuse.
     keepFreedHeapPages();
-    warmMainHeap(std::size_t(16) << 20);
     PlatformParts &parts = m_options.parts;
     // The services every area reaches through shared(), built from the platform parts and
     // installed before anything else is made.
@@ -373,6 +372,10 @@ void VESKApp::openWindow()
     m_window = window;
     // The word list and the stored session's check go out now, while the window is hidden.
     window->content->start();
+    // Meanwhile pool threads map in a first part of the heap the window's first screen and the
+    // answers will fill (once a run: a window opened again finds the heap in use).
+    if (!std::exchange(m_heapWarmed, true))
+        warmMainHeap(std::size_t(16) << 20);
     Q_EMIT windowOpened(window);
     if (m_sessionNoticePending)
         showSessionNotice();

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -65,6 +66,35 @@ private Q_SLOTS:
         QCOMPARE(residentPages(area + first * page + pagesTouched * page, 1), 0);
         QCOMPARE(static_cast<unsigned char>(area[page - 1]), 0x5a); // the byte before the range
         munmap(area, pages * page);
+    }
+
+    // A buffer being filled is mapped in ahead without being written; once closed, the mapping
+    // touches it no more, so it may be unmapped at once.
+    void mapsInAheadOfTheWritesUntilClosed()
+    {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        const int pages = 256;
+        auto *area = static_cast<char *>(
+            mmap(nullptr, pages * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        QVERIFY(area != MAP_FAILED);
+        {
+            AheadMapping ahead(area, pages * page);
+            std::memcpy(area, "written", 8); // the filling thread goes on meanwhile
+            QTRY_COMPARE(residentPages(area, pages), pages);
+        }
+        QCOMPARE(QByteArray(area), QByteArray("written"));
+        QVERIFY(std::all_of(area + 8, area + pages * page, [](char c) { return c == 0; }));
+        munmap(area, pages * page);
+
+        // A big buffer closed and unmapped at once, many times over: a mapping that went on
+        // after its close would fault on the unmapped pages.
+        for (int round = 0; round < 20; ++round) {
+            const size_t bytes = size_t(16) << 20;
+            void *big = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            QVERIFY(big != MAP_FAILED);
+            AheadMapping(big, bytes).close();
+            munmap(big, bytes);
+        }
     }
 
     // Memory a thread warmed and freed comes back mapped in for its next allocation.

@@ -269,9 +269,21 @@ void readyParserFor(qsizetype bytes)
     });
     // The records decoded from the answer take about four times its size, spread over the
     // threads that decode it (a fifth more for chunks that split unevenly): those threads' heaps
-    // are grown and mapped in by then.
+    // are grown and mapped in by then. Once the parse has begun it is too late, and the decode
+    // needs the threads.
     const int threads = decodingThreads();
-    warmPoolHeaps(std::min(size_t(16) << 20, size_t(bytes) * 5 / size_t(threads)), threads);
+    const size_t perThread = std::min(size_t(16) << 20, size_t(bytes) * 5 / size_t(threads));
+    for (int i = 0; i < threads; ++i) {
+        workerPool().start([perThread] {
+            {
+                Readied &r = readied();
+                std::lock_guard guard(r.lock);
+                if (r.bigParsed)
+                    return;
+            }
+            warmThisThreadHeap(perThread);
+        });
+    }
 }
 
 bool detail::readiedParserWaiting()

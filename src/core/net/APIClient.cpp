@@ -3,12 +3,15 @@
 #include "core/Shared.h"
 #include "core/json/Json.h"
 #include "core/net/Replies.h"
+#include "core/threads/HeapWarmup.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QStringDecoder>
+
+#include <optional>
 
 namespace vesk {
 
@@ -145,17 +148,29 @@ namespace {
 // A declared length up to this much is reserved at once; a longer one grows as it arrives.
 constexpr qint64 kReservedAnswerBytes = qint64(64) << 20;
 
-// Appends what the reply holds to `body`, keeping room for the JSON reader's padding past the
-// end (the buffer grows by half again when it must).
-void takeAvailable(QNetworkReply *reply, QByteArray &body)
+// An answer as it arrives, in one buffer with room for the JSON reader past its end. A big one's
+// buffer is mapped in ahead of the data (closed before the buffer moves or goes).
+struct Received
+{
+    QByteArray bytes;
+    std::optional<AheadMapping> ahead;
+    ~Received() { ahead.reset(); }
+};
+
+// Appends what the reply holds to the answer, keeping room for the JSON reader's padding past
+// the end (the buffer grows by half again when it must).
+void takeAvailable(QNetworkReply *reply, Received &received)
 {
     const qint64 available = reply->bytesAvailable();
     if (available <= 0)
         return;
+    QByteArray &body = received.bytes;
     const qsizetype at = body.size();
     const qsizetype needed = at + qsizetype(available) + json::kReadPadding;
-    if (body.capacity() < needed)
+    if (body.capacity() < needed) {
+        received.ahead.reset();
         body.reserve(std::max(needed, at + at / 2 + json::kReadPadding));
+    }
     body.resize(at + qsizetype(available));
     const qint64 read = reply->read(body.data() + at, available);
     body.resize(at + qsizetype(std::max<qint64>(read, 0)));
@@ -206,13 +221,16 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply, checkDeadline);
     // The answer is taken as it arrives, into one buffer with room for the JSON reader past its
     // end: a big answer is then neither held twice at its end nor copied again to be parsed.
-    auto received = std::make_shared<QByteArray>();
+    auto received = std::make_shared<Received>();
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, received] {
         bool known = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (!known || length <= 0 || length > kReservedAnswerBytes || !received->isEmpty())
+        if (!known || length <= 0 || length > kReservedAnswerBytes || !received->bytes.isEmpty())
             return;
-        received->reserve(qsizetype(length) + json::kReadPadding);
+        received->ahead.reset();
+        received->bytes.reserve(qsizetype(length) + json::kReadPadding);
+        if (length >= json::kReadiedParseBytes)
+            received->ahead.emplace(received->bytes.constData(), size_t(received->bytes.capacity()));
         // A big JSON answer that succeeded gets its parser readied while the rest arrives.
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
@@ -233,7 +251,8 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     QByteArray body;
     if (reply->isOpen()) {
         takeAvailable(reply, *received);
-        body = std::move(*received);
+        received->ahead.reset();
+        body = std::move(received->bytes);
     }
     // Codes below 100 are failures of the connection itself (refused, closed half-way, timed
     // out, aborted): whatever status came before them, the answer did not arrive whole.

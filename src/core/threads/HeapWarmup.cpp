@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -80,14 +81,6 @@ void warmThisThreadHeap(std::size_t bytes)
     }
 }
 
-void warmPoolHeaps(std::size_t bytesPerThread, int threads)
-{
-    if (!kOwnHeap)
-        return;
-    for (int i = 0; i < threads; ++i)
-        workerPool().start([bytesPerThread] { warmThisThreadHeap(bytesPerThread); });
-}
-
 void warmMainHeap(std::size_t bytes)
 {
     if (!kOwnHeap)
@@ -103,6 +96,48 @@ void warmMainHeap(std::size_t bytes)
             std::free(block);
         });
     }
+}
+
+struct AheadMapping::State
+{
+    std::mutex lock;
+    bool open = true;
+};
+
+AheadMapping::AheadMapping(const void *data, std::size_t bytes)
+    : m_state(std::make_shared<State>())
+{
+    const auto page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = (std::uintptr_t(data) + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (std::uintptr_t(data) + bytes) & ~(page - 1);
+    if (!data || from >= to)
+        return;
+    workerPool().start([state = m_state, from, to, page] {
+        const std::uintptr_t step = 64 * page;
+        for (std::uintptr_t at = from; at < to; at += step) {
+            std::lock_guard guard(state->lock);
+            if (!state->open)
+                return;
+            const std::uintptr_t end = std::min(to, at + step);
+#ifdef MADV_POPULATE_WRITE
+            madvise(reinterpret_cast<void *>(at), end - at, MADV_POPULATE_WRITE);
+#endif
+            // Atomic reads: the filling thread writes these bytes meanwhile.
+            for (std::uintptr_t p = at; p < end; p += page)
+                (void)__atomic_load_n(reinterpret_cast<const char *>(p), __ATOMIC_RELAXED);
+        }
+    });
+}
+
+AheadMapping::~AheadMapping()
+{
+    close();
+}
+
+void AheadMapping::close()
+{
+    std::lock_guard guard(m_state->lock);
+    m_state->open = false;
 }
 
 } // namespace vesk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 namespace vesk {
 
@@ -23,11 +24,28 @@ void mapInPages(void *data, std::size_t bytes);
 // allocations, once per thread.
 void warmThisThreadHeap(std::size_t bytes);
 
-// The same on `threads` of the worker pool's threads, as pool jobs.
-void warmPoolHeaps(std::size_t bytesPerThread, int threads);
-
 // Allocates `bytes` from the calling (GUI) thread's heap in blocks that pool jobs map in and
 // free: what the GUI thread allocates from then on mostly reuses them.
 void warmMainHeap(std::size_t bytes);
+
+// Maps in, on a pool thread, a buffer that the calling thread is about to fill, ahead of its
+// writes: the kernel maps its pages a run at a time, and a read of each page has the host map it
+// too (the pool thread never writes to it). The buffer must stay where it is until close() has
+// returned; the destructor closes.
+class AheadMapping
+{
+public:
+    AheadMapping(const void *data, std::size_t bytes);
+    ~AheadMapping();
+    AheadMapping(const AheadMapping &) = delete;
+    AheadMapping &operator=(const AheadMapping &) = delete;
+
+    // Stops the mapping, waiting for the few pages in hand; the buffer may move or go after it.
+    void close();
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
 
 } // namespace vesk
