@@ -149,12 +149,12 @@ namespace {
 constexpr qint64 kReservedAnswerBytes = qint64(64) << 20;
 
 // An answer as it arrives, in one buffer with room for the JSON reader past its end. A big one's
-// buffer is mapped in ahead of the data (closed before the buffer moves or goes).
+// buffer is mapped in ahead of the data (closed before the buffer moves or goes: declared after
+// the bytes, it goes first).
 struct Received
 {
     QByteArray bytes;
     std::optional<AheadMapping> ahead;
-    ~Received() { ahead.reset(); }
 };
 
 // Appends what the reply holds to the answer, keeping room for the JSON reader's padding past

@@ -28,14 +28,16 @@ void warmThisThreadHeap(std::size_t bytes);
 // free: what the GUI thread allocates from then on mostly reuses them.
 void warmMainHeap(std::size_t bytes);
 
-// Maps in, on a pool thread, a buffer that the calling thread is about to fill, ahead of its
-// writes: the kernel maps its pages a run at a time, and a read of each page has the host map it
-// too (the pool thread never writes to it). The buffer must stay where it is until close() has
-// returned; the destructor closes.
+// Maps in, on a pool thread, memory that the calling thread is about to fill, ahead of its
+// writes: the kernel maps its pages a run at a time, and with Reads a read of each page has the
+// host map it too (the pool thread never writes to it). With Reads the memory must stay where it
+// is until close() has returned; with KernelOnly it may go at any time (a run no longer mapped
+// ends the mapping). The destructor closes.
 class AheadMapping
 {
 public:
-    AheadMapping(const void *data, std::size_t bytes);
+    enum class Depth { Reads, KernelOnly };
+    AheadMapping(const void *data, std::size_t bytes, Depth depth = Depth::Reads);
     ~AheadMapping();
     AheadMapping(const AheadMapping &) = delete;
     AheadMapping &operator=(const AheadMapping &) = delete;
