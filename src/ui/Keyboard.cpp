@@ -49,7 +49,11 @@ protected:
         if (!target)
             return;
         QPainter p(this);
-        paintFocusRing(p, QRectF(rect()), radiusFor(target), target->property(kGapProperty).toBool());
+        // The ring is set off by a band of the background colour unless the control opted out:
+        // on a control filled with the accent (a prominent button, a selected chip) a ring of
+        // the accent alone would not show.
+        const QVariant gap = target->property(kGapProperty);
+        paintFocusRing(p, QRectF(rect()), radiusFor(target), !gap.isValid() || gap.toBool());
     }
 
 private:
@@ -103,6 +107,34 @@ private:
 
     QWidget *m_form;
     QPointer<QAbstractButton> m_submit;
+};
+
+// Enter in a chat's composer sends; Shift+Enter is a new line.
+class EnterSends : public QObject
+{
+public:
+    EnterSends(QTextEdit *field, std::function<void()> send) : QObject(field), m_field(field), m_send(std::move(send))
+    {
+        field->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_field || event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (!isEnter(key))
+            return false;
+        if (key->modifiers() & Qt::ShiftModifier)
+            m_field->textCursor().insertText(QStringLiteral("\n"));
+        else
+            m_send();
+        return true;
+    }
+
+private:
+    QTextEdit *m_field;
+    std::function<void()> m_send;
 };
 
 } // namespace
@@ -360,6 +392,11 @@ bool focusesFirstField(const QWidget *page)
 void submitOnEnter(QWidget *form, QAbstractButton *submit)
 {
     new EnterSubmits(form, submit);
+}
+
+void sendOnEnter(QTextEdit *field, std::function<void()> send)
+{
+    new EnterSends(field, std::move(send));
 }
 
 void focusOnClick(QWidget *box, QWidget *editor)

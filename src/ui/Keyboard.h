@@ -3,8 +3,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QAbstractButton;
 class QPainter;
+class QTextEdit;
 
 // The keyboard habits of a desktop program, shared by every screen: a focus ring on the control
 // that has the keyboard focus, the first field of a form taking the focus, Enter submitting a
@@ -58,8 +61,8 @@ void setFocusRing(QWidget *widget, bool shown);
 // The ring's shape: a capsule (ends fully rounded), a circle, or a rounded rectangle of `radius`.
 enum class FocusShape { Capsule, Circle, Rounded };
 void setFocusShape(QWidget *widget, FocusShape shape, qreal radius = 10);
-// For controls filled with the accent: the ring is set off from the fill by a gap in the
-// background colour.
+// The ring is set off from the control's fill by a gap in the background colour, so it shows on
+// a control filled with the accent too; a control may opt out.
 void setFocusRingGap(QWidget *widget, bool gap);
 
 // ---- forms ----
@@ -79,6 +82,9 @@ bool focusesFirstField(const QWidget *page);
 // enabled and shown; in a multi-line field Ctrl+Enter does. Does nothing while `submit` is
 // disabled.
 void submitOnEnter(QWidget *form, QAbstractButton *submit);
+
+// The composer of a chat: Enter in `field` calls `send`, Shift+Enter starts a new line.
+void sendOnEnter(QTextEdit *field, std::function<void()> send);
 
 // A click anywhere in `box` (its padding, its title) puts the focus in `editor`.
 void focusOnClick(QWidget *box, QWidget *editor);

@@ -615,12 +615,41 @@ void NavStack::setRoot(QWidget *root)
     Q_EMIT depthChanged(depth());
 }
 
+namespace {
+// While a page that holds the focus goes, the stack holds it: a hidden focus widget would hand it
+// on to the next control of the window (a tab button below the stack, which Enter then presses).
+bool parkFocus(NavStack *stack, QWidget *leaving)
+{
+    if (!leaving || !leaving->isAncestorOf(QApplication::focusWidget()))
+        return false;
+    stack->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+// Gives the parked focus to the page now in front: the control that last had it there, else the
+// page itself (Tab goes on to its first control).
+void unparkFocus(NavStack *stack, QWidget *page)
+{
+    if (!stack->hasFocus())
+        return;
+    QWidget *last = page->focusWidget();
+    if (last && last->isVisible() && last->isEnabled())
+        last->setFocus(Qt::OtherFocusReason);
+    else
+        page->setFocus(Qt::OtherFocusReason);
+}
+} // namespace
+
 void NavStack::push(QWidget *page)
 {
-    if (QWidget *top = currentPage())
+    QWidget *top = currentPage();
+    if (top)
         notifyDisappeared(top);
+    const bool parked = parkFocus(this, top);
     m_stack->addWidget(page);
     m_stack->setCurrentWidget(page);
+    if (parked)
+        unparkFocus(this, page);
     notifyAppeared(page);
     Q_EMIT depthChanged(depth());
 }
@@ -631,11 +660,14 @@ bool NavStack::pop()
         return false;
     QWidget *top = m_stack->widget(m_stack->count() - 1);
     notifyDisappeared(top);
+    const bool parked = parkFocus(this, top);
     m_stack->removeWidget(top);
     top->hide();
     top->deleteLater();
     QWidget *below = currentPage();
     m_stack->setCurrentWidget(below);
+    if (parked)
+        unparkFocus(this, below);
     notifyAppeared(below);
     Q_EMIT depthChanged(depth());
     return true;

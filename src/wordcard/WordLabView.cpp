@@ -4,6 +4,7 @@
 #include "core/text/Text.h"
 #include "wordcard/AddToWords.h"
 #include "ui/FlowLayout.h"
+#include "ui/Keyboard.h"
 #include "wordcard/InlineMarkdown.h"
 #include "wordcard/SavedWord.h"
 #include "wordcard/ScrollIntoView.h"
@@ -230,6 +231,7 @@ void WordLabView::buildChrome()
     composerRow->addWidget(m_send, 0, Qt::AlignBottom);
     connect(m_input, &QTextEdit::textChanged, this, &WordLabView::updateComposer);
     connect(m_send, &QAbstractButton::clicked, this, &WordLabView::submitInput);
+    ui::sendOnEnter(m_input, [this] { submitInput(); });
     outer->addWidget(m_composer);
 }
 

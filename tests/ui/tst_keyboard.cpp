@@ -3,10 +3,13 @@
 #include "ui/Components.h"
 #include "ui/ConfirmationSheet.h"
 #include "ui/Keyboard.h"
+#include "ui/Paint.h"
 #include "ui/Sheets.h"
 #include "ui/SmallViews.h"
 #include "ui/Toasts.h"
+#include "ui/Theme.h"
 #include "ui/VQField.h"
+#include "ui/Widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -70,6 +73,36 @@ private Q_SLOTS:
         QTest::keyClick(secondary, Qt::Key_Tab);
         QCOMPARE(FocusRing::instance().ringed(), w.widget.focusWidget());
         QVERIFY(w.widget.focusWidget() != secondary);
+    }
+
+    // On a control filled with the accent the ring still shows: a band of the background colour
+    // sets it off from the fill, where the fill showed before.
+    void ringShowsOnAccentFills()
+    {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.widget));
+        auto *column = new QVBoxLayout(&w.widget);
+        auto *primary = new PrimaryButton("Save");
+        auto *prominent = new LinkButton("Open", systemFont(15, QFont::DemiBold));
+        prominent->setProminent(true);
+        auto *send = new RoundIconButton("arrow.up", 40, 17);
+        send->setColors(ColorToken::Accent, std::nullopt);
+        auto *chip = new FilterChip("Idioms", true);
+        const QList<QWidget *> controls{primary, prominent, send, chip};
+        for (QWidget *c : controls)
+            column->addWidget(c, 0, Qt::AlignLeft);
+        QCoreApplication::processEvents();
+        for (QWidget *control : controls) {
+            control->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            const QImage ringed = control->grab().toImage();
+            // Just inside the ring, in the middle of the top edge: the band, not the accent fill.
+            const QColor band = ringed.pixelColor(ringed.width() / 2, int(3 * ringed.devicePixelRatio()));
+            const QColor accent = Theme::accent();
+            const int distance = std::abs(band.red() - accent.red()) + std::abs(band.green() - accent.green())
+                                 + std::abs(band.blue() - accent.blue());
+            QVERIFY2(distance > 150, control->metaObject()->className());
+        }
     }
 
     void enterPressesTheFocusedButton()

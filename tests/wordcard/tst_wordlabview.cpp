@@ -204,6 +204,23 @@ private Q_SLOTS:
         QCOMPARE(env.fake->requests().size(), 0);
     }
 
+    // Enter sends the question; Shift+Enter starts a new line of it.
+    void enterSendsShiftEnterBreaksTheLine()
+    {
+        auto view = openScreen({});
+        env.fake->enqueue("POST", "/word-chats/:id/messages", Response::data(chatMessage("m3", "assistant", "Yes.")));
+        QTest::keyClicks(view->inputField(), "first line");
+        QTest::keyClick(view->inputField(), Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(view->inputField(), "second");
+        QCOMPARE(view->inputField()->toPlainText(), "first line\nsecond");
+        QCOMPARE(view->session()->messages().size(), 0);
+        QTest::keyClick(view->inputField(), Qt::Key_Return);
+        QCOMPARE(view->inputField()->toPlainText(), "");
+        QCOMPARE(view->session()->messages().size(), 1);
+        QCOMPARE(view->session()->messages().last().content, "first line\nsecond");
+        QTRY_VERIFY(texts(view->messagesView()).contains("Yes."));
+    }
+
     void deeperChips()
     {
         auto view = openScreen();

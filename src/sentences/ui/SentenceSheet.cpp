@@ -7,6 +7,7 @@
 #include "ui/FlowLayout.h"
 #include "ui/GlassButton.h"
 #include "ui/IconCapsuleButton.h"
+#include "ui/Keyboard.h"
 #include "ui/Sheets.h"
 #include "ui/Spinner.h"
 #include "ui/Toasts.h"
@@ -16,7 +17,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -364,7 +364,7 @@ QWidget *SentenceSheet::buildAskBar()
     m_field = new ui::GrowingTextField(4, fieldBox);
     m_field->setPlaceholderText(localized(QStringLiteral("books.askPlaceholder")));
     m_field->setAccessibleName(m_field->placeholderText());
-    m_field->installEventFilter(this);
+    ui::sendOnEnter(m_field, [this] { submitDraft(); });
     fieldLayout->addWidget(m_field);
     row->addWidget(fieldBox, 1, Qt::AlignBottom);
     ui::GlassStyle sendStyle;
@@ -435,21 +435,6 @@ void SentenceSheet::showEvent(QShowEvent *event)
         return;
     m_shownOnce = true;
     m_chat->loadTranslation();
-}
-
-bool SentenceSheet::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_field && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (key->modifiers() & Qt::ShiftModifier)
-                m_field->textCursor().insertText(QStringLiteral("\n"));
-            else
-                submitDraft();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void SentenceSheet::submitDraft()
