@@ -83,14 +83,23 @@ QList<QLayoutItem *> FlowLayout::visibleItems() const
     return out;
 }
 
+QSize FlowLayout::itemSize(QLayoutItem *item, std::optional<int> lineWidth)
+{
+    QSize size = item->sizeHint();
+    // A child wider than a whole line is given the line (never less than its minimum).
+    if (lineWidth && size.width() > *lineWidth)
+        size.setWidth(std::max(*lineWidth, item->minimumSize().width()));
+    return size;
+}
+
 FlowArrangement FlowLayout::arrange(std::optional<int> width) const
 {
-    QList<QSize> sizes;
-    for (QLayoutItem *item : visibleItems())
-        sizes.append(item->sizeHint());
     const QMargins m = contentsMargins();
     if (width)
         width = std::max(0, *width - m.left() - m.right());
+    QList<QSize> sizes;
+    for (QLayoutItem *item : visibleItems())
+        sizes.append(itemSize(item, width));
     FlowArrangement out = arrangeFlow(sizes, width, m_spacing);
     out.size += QSize(m.left() + m.right(), m.top() + m.bottom());
     return out;
@@ -108,12 +117,13 @@ QSize FlowLayout::sizeHint() const
 
 QSize FlowLayout::minimumSize() const
 {
-    // Never narrower than the widest child (children are not squeezed); the height that a
+    // Never narrower than the widest child's minimum (a child of a fixed width is not
+    // squeezed, one that may shrink can be given less than its ideal width); the height that a
     // width needs comes from heightForWidth().
     int widest = 0;
     int tallest = 0;
     for (QLayoutItem *item : visibleItems()) {
-        widest = std::max(widest, item->sizeHint().width());
+        widest = std::max(widest, std::min(item->sizeHint().width(), item->minimumSize().width()));
         tallest = std::max(tallest, item->sizeHint().height());
     }
     const QMargins m = contentsMargins();
@@ -125,9 +135,11 @@ void FlowLayout::setGeometry(const QRect &rect)
     QLayout::setGeometry(rect);
     const QList<QLayoutItem *> items = visibleItems();
     const FlowArrangement flow = arrange(rect.width());
-    const QPoint origin = rect.topLeft() + QPoint(contentsMargins().left(), contentsMargins().top());
+    const QMargins m = contentsMargins();
+    const int line = std::max(0, rect.width() - m.left() - m.right());
+    const QPoint origin = rect.topLeft() + QPoint(m.left(), m.top());
     for (int i = 0; i < items.size(); ++i)
-        items.at(i)->setGeometry(QRect(origin + flow.positions.at(i), items.at(i)->sizeHint()));
+        items.at(i)->setGeometry(QRect(origin + flow.positions.at(i), itemSize(items.at(i), line)));
 }
 
 } // namespace vesk::ui

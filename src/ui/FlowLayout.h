@@ -8,7 +8,8 @@
 #include <optional>
 
 // The wrapping layout of chips, tags and short buttons: children sit left to right at their
-// ideal size and a new line starts when the next child would pass the offered width. The same
+// ideal size and a new line starts when the next child would pass the offered width. A child
+// wider than a whole line gets the line's width when its size policy lets it shrink. The same
 // gap separates neighbours on a line and the lines themselves. Lines are flush left and every
 // child sits at the top of its line.
 namespace vesk::ui {
@@ -54,6 +55,8 @@ public:
 
 private:
     QList<QLayoutItem *> visibleItems() const;
+    // A child's size on a line of `lineWidth`: its ideal size, narrowed to the line when wider.
+    static QSize itemSize(QLayoutItem *item, std::optional<int> lineWidth);
 
     QList<QLayoutItem *> m_items;
     int m_spacing;

@@ -6,6 +6,16 @@
 using namespace vesk::ui;
 
 using Sizes = QList<QSize>;
+
+namespace {
+// A child that would like 300 px.
+struct Wide : QWidget
+{
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {300, 20}; }
+};
+} // namespace
+
 using Points = QList<QPoint>;
 
 class TstFlowLayout : public QObject
@@ -85,6 +95,31 @@ private Q_SLOTS:
         QCOMPARE(flow->heightForWidth(105), 40); // the rest fits on one line, margins included
         QCOMPARE(flow->itemAt(5), nullptr);
         QCOMPARE(flow->takeAt(-1), nullptr);
+    }
+
+    // A child wider than a whole line is given the line when it may shrink (down to its
+    // minimum), and keeps its width when fixed; either way the others keep theirs.
+    void aChildWiderThanTheLine()
+    {
+        QWidget box;
+        auto *flow = new FlowLayout(10, &box);
+        auto *wide = new Wide(&box);
+        wide->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        wide->setMinimumSize(30, 20);
+        auto *fixed = new QWidget(&box);
+        fixed->setFixedSize(150, 20);
+        auto *small = new QWidget(&box);
+        small->setFixedSize(40, 20);
+        for (QWidget *w : {static_cast<QWidget *>(wide), fixed, small})
+            flow->addWidget(w);
+        QCOMPARE(flow->minimumSize().width(), 150);
+        QCOMPARE(flow->heightForWidth(200), 50);
+        box.resize(200, 100);
+        box.show();
+        flow->setGeometry(QRect(0, 0, 200, 100));
+        QCOMPARE(wide->geometry(), QRect(0, 0, 200, 20));
+        QCOMPARE(fixed->geometry(), QRect(0, 30, 150, 20));
+        QCOMPARE(small->geometry(), QRect(160, 30, 40, 20));
     }
 };
 
