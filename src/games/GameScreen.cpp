@@ -56,6 +56,7 @@ void GameScreen::appeared()
     if (auto *game = qobject_cast<GameView *>(m_game)) {
         game->start();
         game->appeared();
+        game->takeFocus();
     }
 }
 

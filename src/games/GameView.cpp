@@ -2,8 +2,11 @@
 
 #include "games/GameRules.h"
 #include "ui/GameGate.h"
+#include "ui/Keyboard.h"
 #include "words/WordsStore.h"
 
+#include <QApplication>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace vesk::games {
@@ -81,6 +84,8 @@ void GameView::setContent(QWidget *widget)
 {
     if (widget == m_content)
         return;
+    if (m_content && m_content->isAncestorOf(QApplication::focusWidget()))
+        setFocus(Qt::OtherFocusReason);
     if (m_content) {
         layout()->removeWidget(m_content);
         m_content->hide();
@@ -92,7 +97,38 @@ void GameView::setContent(QWidget *widget)
             connect(g, &ui::GameGate::refreshRequested, this, &GameView::retry, Qt::UniqueConnection);
         layout()->addWidget(widget);
         widget->show();
+        takeFocus();
     }
+}
+
+QWidget *GameView::focusTarget() const
+{
+    return ui::firstField(m_content);
+}
+
+void GameView::takeFocus()
+{
+    QWidget *target = focusTarget();
+    if (!target || !isVisible())
+        return;
+    // The page this game is shown on: the one the navigation stack holds, or the window.
+    QWidget *page = this;
+    while (page->parentWidget() && !page->isWindow() && !qobject_cast<QStackedWidget *>(page->parentWidget()))
+        page = page->parentWidget();
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != page && !page->isAncestorOf(focus) && focus->window() == window())
+        return;
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+bool GameView::focusNextPrevChild(bool next)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (isVisible() && focus && focus != this && isAncestorOf(focus) && (!focus->isEnabled() || !focus->isVisible())) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 RulesServices GameView::rulesServices()

@@ -54,6 +54,9 @@ public:
     virtual void disappeared() {}
     // Shows what the game's state calls for.
     virtual void render() = 0;
+    // Puts the keyboard focus where the learner types now (the answer field of a typing game),
+    // unless the focus is somewhere else the learner chose, outside this game's screen.
+    void takeFocus();
 
     GameWordsModel &model() const { return *m_model; }
     GameReporter &reporter() { return m_reporter; }
@@ -61,6 +64,12 @@ public:
     ui::GameGate *gate() const;
 
 protected:
+    // Where the keys go while the current content shows: its first text field by default; a
+    // game that reads keys itself answers itself.
+    virtual QWidget *focusTarget() const;
+    // A focused control that the game disables or hides hands the focus to the game, never on
+    // to the next control of the window (a tab button that Enter would then press).
+    bool focusNextPrevChild(bool next) override;
     // Runs once the words are there (and again after a retried load).
     virtual void wordsLoaded() {}
     // Shows the gate instead of the game while loading, after a failed load, or with fewer than

@@ -6,6 +6,7 @@
 #include "ui/Sheets.h"
 #include "ui/Widgets.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -219,6 +220,14 @@ GamesView::GamesView(QWidget *parent) : QScrollArea(parent), m_grid(new QWidget)
     column->addStretch(1);
     setWidget(page);
     arrange();
+}
+
+bool GamesView::focusNextPrevChild(bool next)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (!isVisible() || !focus || !focus->isVisible() || !focus->isEnabled())
+        return QWidget::focusNextPrevChild(next);
+    return QScrollArea::focusNextPrevChild(next);
 }
 
 void GamesView::resizeEvent(QResizeEvent *event)

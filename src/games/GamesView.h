@@ -46,6 +46,9 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Tab scrolls the card it reaches into view; a focus that merely moves on because the hub is
+    // hidden (a game opening over it) leaves the list where it stands.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void arrange();

@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 namespace vesk::games {
 
 namespace {
@@ -44,7 +46,7 @@ TapChip::TapChip(const QString &word, QWidget *parent) : ui::HoverButton(parent)
     setText(word);
     setAccessibleName(word);
     setFocusPolicy(Qt::StrongFocus);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
 
 void TapChip::setState(OptionState state)
@@ -57,8 +59,24 @@ void TapChip::setState(OptionState state)
 
 QSize TapChip::sizeHint() const
 {
-    const QFontMetrics fm(ui::systemFont(ChipStyle::font, QFont::Bold));
-    return {qMin(fm.horizontalAdvance(m_word), 600) + 2 * ChipStyle::padX, fm.height() + 2 * ChipStyle::padY};
+    // Measured as painted, on this widget's screen, and rounded up: a chip is never a fraction
+    // of a pixel too narrow for its word.
+    const QFontMetricsF fm(ui::systemFont(ChipStyle::font, QFont::Bold), this);
+    return {int(std::ceil(fm.horizontalAdvance(m_word))) + 1 + 2 * ChipStyle::padX,
+            int(std::ceil(fm.height())) + 2 * ChipStyle::padY};
+}
+
+QSize TapChip::minimumSizeHint() const
+{
+    const QFontMetricsF fm(ui::systemFont(ChipStyle::font, QFont::Bold), this);
+    const int ellipsis = int(std::ceil(fm.horizontalAdvance(QStringLiteral("\u2026"))));
+    return {std::min(sizeHint().width(), 2 * ChipStyle::padX + ellipsis + 1), sizeHint().height()};
+}
+
+void TapChip::resizeEvent(QResizeEvent *event)
+{
+    ui::HoverButton::resizeEvent(event);
+    setToolTip(elided() ? m_word : QString());
 }
 
 void TapChip::paintEvent(QPaintEvent *)

@@ -20,11 +20,15 @@ public:
     explicit TapChip(const QString &word, QWidget *parent = nullptr);
     void setState(OptionState state);
     OptionState state() const { return m_state; }
+    // As wide as the whole word; a chip given less (a word longer than a row) elides it and
+    // shows it whole in its tool tip.
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    QSize minimumSizeHint() const override;
+    bool elided() const { return width() < sizeHint().width(); }
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QString m_word;

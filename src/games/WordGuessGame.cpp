@@ -13,6 +13,7 @@
 #include "words/ShortMeaning.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -215,6 +216,7 @@ WordGuessGame::WordGuessGame(GameContext context, QWidget *parent)
     , m_rules(new WordGuessRules(rulesServices(), this))
 {
     setObjectName(QStringLiteral("WordGuessGame"));
+    setFocusPolicy(Qt::StrongFocus);
     connect(m_rules, &GameRules::changed, this, &WordGuessGame::refresh);
 }
 
@@ -337,16 +339,52 @@ void WordGuessGame::buildBoard()
     result->addWidget(m_resultLine);
     auto *next = new ui::PrimaryButton(QStringLiteral("Next word"));
     next->setObjectName(QStringLiteral("nextWord"));
-    connect(next, &QAbstractButton::clicked, this, [this] {
-        m_rules->nextWord();
-        if (m_rules->finished())
-            render();
-    });
+    connect(next, &QAbstractButton::clicked, this, &WordGuessGame::nextWord);
     result->addWidget(next);
     m_next = next;
     page.column->addWidget(m_result);
     setContent(page.page);
     refresh();
+}
+
+void WordGuessGame::nextWord()
+{
+    m_rules->nextWord();
+    if (m_rules->finished())
+        render();
+}
+
+QWidget *WordGuessGame::focusTarget() const
+{
+    return m_grid ? const_cast<WordGuessGame *>(this) : GameView::focusTarget();
+}
+
+void WordGuessGame::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (!m_grid || !m_rules->inPlay() || modifiers != Qt::NoModifier) {
+        GameView::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_rules->over())
+            nextWord();
+        else
+            m_rules->submit();
+        return;
+    case Qt::Key_Backspace:
+        m_rules->deleteLetter();
+        return;
+    default: break;
+    }
+    const QString text = event->text().toLower();
+    if (text.size() == 1 && key(text.at(0))) {
+        m_rules->typeLetter(text.at(0));
+        return;
+    }
+    GameView::keyPressEvent(event);
 }
 
 void WordGuessGame::refresh()

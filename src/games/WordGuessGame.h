@@ -83,9 +83,14 @@ public:
 
 protected:
     void wordsLoaded() override;
+    QWidget *focusTarget() const override;
+    // The physical keyboard plays as the on-screen one: letters type, Backspace takes the last
+    // letter back, Enter submits the guess (and goes on to the next word once it is over).
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildBoard();
+    void nextWord();
     void refresh();
 
     WordGuessRules *m_rules;

@@ -5,13 +5,17 @@
 #include "ui/Components.h"
 #include "ui/GameGate.h"
 #include "ui/GameResultView.h"
+#include "ui/Keyboard.h"
 #include "ui/Widgets.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace vesk::games {
 
@@ -44,7 +48,11 @@ MatchBoard::MatchBoard(WordMatchRules &rules, QWidget *parent) : QWidget(parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     setMouseTracking(false);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Match the words with their translations"));
     connect(&rules, &GameRules::changed, this, [this] {
+        if (m_picked && m_rules.isMatched(*m_picked))
+            m_picked.reset();
         updateGeometry();
         update();
     });
@@ -105,15 +113,17 @@ QList<TargetFrame> MatchBoard::targetFrames() const
     return frames;
 }
 
-void MatchBoard::paintTile(QPainter &p, const QRectF &frame, const QString &text, bool matched, bool target) const
+void MatchBoard::paintTile(QPainter &p, const QRectF &frame, const QString &text, bool matched, bool target,
+                           bool picked) const
 {
-    const qreal stroke = target ? 2 : 1;
+    const qreal stroke = target || picked ? 2 : 1;
     const QRectF r = frame.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
     QPainterPath shape;
     shape.addRoundedRect(r, TileStyle::radius, TileStyle::radius);
-    p.fillPath(shape, matched ? ui::withAlpha(ui::Theme::success(), TileStyle::matchedFill)
-                              : (target ? ui::Theme::surface() : ui::Theme::background()));
-    QPen pen(matched ? ui::Theme::success() : ui::Theme::border(), stroke);
+    p.fillPath(shape, matched  ? ui::withAlpha(ui::Theme::success(), TileStyle::matchedFill)
+                      : picked ? ui::withAlpha(ui::Theme::accent(), TileStyle::matchedFill)
+                               : (target ? ui::Theme::surface() : ui::Theme::background()));
+    QPen pen(matched ? ui::Theme::success() : picked ? ui::Theme::accent() : ui::Theme::border(), stroke);
     if (target)
         pen.setDashPattern({2.5, 2.5}); // 5 on, 5 off at a width of 2
     p.setPen(pen);
@@ -138,8 +148,103 @@ void MatchBoard::paintEvent(QPaintEvent *)
             const bool dragged = m_dragging == words[i].id;
             if (dragged != (pass == 1))
                 continue;
-            paintTile(p, wordFrame(words[i].id), words[i].word, m_rules.isMatched(words[i].id), false);
+            paintTile(p, wordFrame(words[i].id), words[i].word, m_rules.isMatched(words[i].id), false,
+                      m_picked == words[i].id);
         }
+    if (ui::FocusRing::instance().hasKeyboardFocus(this)) {
+        const QRectF at = cursorFrame();
+        if (!at.isEmpty())
+            ui::paintFocusRing(p, at.adjusted(-3, -3, 3, 3), TileStyle::radius + 3);
+    }
+}
+
+QRectF MatchBoard::cursorFrame() const
+{
+    const Layout l = layout(width());
+    const QList<QRectF> &column = m_cursor.column == 0 ? l.words : l.targets;
+    return m_cursor.row >= 0 && m_cursor.row < column.size() ? column.at(m_cursor.row) : QRectF();
+}
+
+void MatchBoard::moveCursor(int columns, int rows)
+{
+    const int column = std::clamp(m_cursor.column + columns, 0, 1);
+    const int count = int(column == 0 ? m_rules.model().words().size() : m_rules.targets().size());
+    if (count == 0)
+        return;
+    m_cursor = {column, std::clamp(m_cursor.row + rows, 0, count - 1)};
+    update();
+}
+
+void MatchBoard::activate(Cursor at)
+{
+    const QList<GameWord> &words = m_rules.model().words();
+    const QList<GameWord> &targets = m_rules.targets();
+    if (at.column == 0 && at.row < words.size()) {
+        const QString id = words.at(at.row).id;
+        if (m_rules.isMatched(id))
+            return;
+        if (m_picked == id)
+            m_picked.reset();
+        else
+            m_picked = id;
+        update();
+    } else if (at.column == 1 && at.row < targets.size() && m_picked) {
+        const QString word = *m_picked;
+        m_picked.reset();
+        dropOn(word, targets.at(at.row).id);
+    }
+}
+
+void MatchBoard::dropOn(const QString &word, const std::optional<QString> &target)
+{
+    if (m_rules.drop(word, target) != WordMatchRules::Drop::Right) {
+        m_shaking = word;
+        after(this, WordMatchRules::shakeTime, [this] {
+            m_shaking.reset();
+            update();
+        });
+    }
+    update();
+}
+
+void MatchBoard::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up: moveCursor(0, -1); return;
+    case Qt::Key_Down: moveCursor(0, 1); return;
+    case Qt::Key_Left: moveCursor(-1, 0); return;
+    case Qt::Key_Right: moveCursor(1, 0); return;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        activate(m_cursor);
+        return;
+    case Qt::Key_Escape:
+        if (m_picked) {
+            m_picked.reset();
+            update();
+            return;
+        }
+        break;
+    default: break;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MatchBoard::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void MatchBoard::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void MatchBoard::mousePressEvent(QMouseEvent *event)
@@ -153,6 +258,7 @@ void MatchBoard::mousePressEvent(QMouseEvent *event)
         if (l.words[i].contains(event->position()) && !m_rules.isMatched(words[i].id)) {
             m_pressed = words[i].id;
             m_pressAt = event->position();
+            m_cursor = {0, i};
         }
 }
 
@@ -171,23 +277,36 @@ void MatchBoard::mouseMoveEvent(QMouseEvent *event)
 void MatchBoard::mouseReleaseEvent(QMouseEvent *event)
 {
     const std::optional<QString> word = m_dragging;
+    const std::optional<QString> pressed = m_pressed;
     m_pressed.reset();
     m_dragging.reset();
     m_dragOffset = {};
-    if (!word || m_rules.isMatched(*word)) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (!word) {
+        // A click: on a word picks it, on a translation drops the picked word there.
+        const Layout l = layout(width());
+        if (pressed) {
+            for (int i = 0; i < l.words.size(); ++i)
+                if (m_rules.model().words().at(i).id == *pressed && l.words[i].contains(event->position()))
+                    activate({0, i});
+        } else if (m_picked) {
+            for (int i = 0; i < l.targets.size(); ++i)
+                if (l.targets[i].contains(event->position())) {
+                    m_cursor = {1, i};
+                    activate(m_cursor);
+                }
+        }
         update();
         return;
     }
-    // The targets are read where they stand at the moment of the drop.
-    const std::optional<QString> target = hitTarget(targetFrames(), event->position());
-    if (m_rules.drop(*word, target) != WordMatchRules::Drop::Right) {
-        m_shaking = word;
-        after(this, WordMatchRules::shakeTime, [this] {
-            m_shaking.reset();
-            update();
-        });
+    if (m_rules.isMatched(*word)) {
+        update();
+        return;
     }
-    update();
+    m_picked.reset();
+    // The targets are read where they stand at the moment of the drop.
+    dropOn(*word, hitTarget(targetFrames(), event->position()));
 }
 
 // ---- WordMatchGame ----
@@ -203,6 +322,11 @@ WordMatchGame::WordMatchGame(GameContext context, QWidget *parent)
         else if (m_score)
             m_score->setText(QStringLiteral("%1 / %2").arg(m_rules->matched().size()).arg(m_rules->model().words().size()));
     });
+}
+
+QWidget *WordMatchGame::focusTarget() const
+{
+    return m_board;
 }
 
 void WordMatchGame::wordsLoaded()

@@ -11,7 +11,9 @@ namespace vesk::games {
 
 // The board of word match: English words on the left, translations on the right. A word is
 // dragged (after 10 px of movement) over the others and dropped on a translation; a miss shakes
-// it 8 px aside for a moment.
+// it 8 px aside for a moment. Without dragging, a click picks a word and a click on a
+// translation then drops it there; from the keyboard the arrows move between the tiles and
+// Space or Enter picks the word, then drops it on the translation.
 class MatchBoard : public QWidget
 {
     Q_OBJECT
@@ -23,6 +25,16 @@ public:
     QList<TargetFrame> targetFrames() const;
     std::optional<QString> dragging() const { return m_dragging; }
     std::optional<QString> shaking() const { return m_shaking; }
+    // The word picked to be dropped by a click or a key.
+    std::optional<QString> picked() const { return m_picked; }
+    // The tile the keys act on: a column (0 words, 1 translations) and a row.
+    struct Cursor
+    {
+        int column = 0;
+        int row = 0;
+        bool operator==(const Cursor &) const = default;
+    };
+    Cursor cursor() const { return m_cursor; }
 
     static constexpr int dragThreshold = 10;
     static constexpr int tileMinHeight = 56;
@@ -38,6 +50,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     struct Layout
@@ -47,7 +62,13 @@ private:
         qreal height = 0;
     };
     Layout layout(int width) const;
-    void paintTile(QPainter &p, const QRectF &frame, const QString &text, bool matched, bool target) const;
+    void paintTile(QPainter &p, const QRectF &frame, const QString &text, bool matched, bool target,
+                   bool picked = false) const;
+    // Picks an unmatched word (again: lets it go), or drops the picked word on a target.
+    void activate(Cursor at);
+    void dropOn(const QString &word, const std::optional<QString> &target);
+    void moveCursor(int columns, int rows);
+    QRectF cursorFrame() const;
 
     WordMatchRules &m_rules;
     std::optional<QString> m_pressed;
@@ -55,6 +76,8 @@ private:
     std::optional<QString> m_dragging;
     QPointF m_dragOffset;
     std::optional<QString> m_shaking;
+    std::optional<QString> m_picked;
+    Cursor m_cursor;
 };
 
 class WordMatchGame : public GameView
@@ -70,6 +93,7 @@ public:
 
 protected:
     void wordsLoaded() override;
+    QWidget *focusTarget() const override;
 
 private:
     WordMatchRules *m_rules;

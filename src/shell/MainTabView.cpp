@@ -2,7 +2,9 @@
 
 #include "shell/ShellLog.h"
 #include "shell/TabBar.h"
+#include "ui/Keyboard.h"
 
+#include <QApplication>
 #include <QVBoxLayout>
 
 namespace vesk::shell {
@@ -37,8 +39,12 @@ QWidget *MainTabView::currentScreen() const
 
 void MainTabView::setTab(MainTab tab)
 {
-    if (tab == m_tab)
+    if (tab == m_tab) {
+        // A tab button never keeps the focus once its page shows: Enter acts on the page.
+        if (m_bar->isAncestorOf(QApplication::focusWidget()))
+            focusScreen();
         return;
+    }
     m_tab = tab;
     m_bar->setSelection(tab);
     buildTab();
@@ -54,6 +60,10 @@ void MainTabView::buildTab()
     case MainTab::Games: screen = Screen::Games; maxWidth = TabShellStyle::gamesWidth; break;
     case MainTab::Search: screen = Screen::Search; maxWidth = TabShellStyle::searchWidth; break;
     }
+    // The focus follows to the new page when it was on the tab bar, on the page going away, or
+    // nowhere; a sheet in front keeps it.
+    QWidget *focus = QApplication::focusWidget();
+    const bool moveFocus = !focus || m_bar->isAncestorOf(focus) || (m_frame && m_frame->isAncestorOf(focus));
     if (m_frame)
         m_frame->deleteLater();
     static const char *const names[] = {"Home", "Words", "Games", "Search"};
@@ -72,6 +82,20 @@ void MainTabView::buildTab()
     layout->addWidget(m_screen);
     m_frame->show();
     layoutChildren();
+    // Search opens ready for typing.
+    if (m_tab == MainTab::Search)
+        ui::focusFirstField(m_screen);
+    else if (moveFocus)
+        focusScreen();
+}
+
+void MainTabView::focusScreen()
+{
+    if (!m_screen)
+        return;
+    if (m_tab == MainTab::Search && ui::focusFirstField(m_screen))
+        return;
+    m_screen->setFocus(Qt::OtherFocusReason);
 }
 
 Sheet *MainTabView::openSheet(Screen screen, const QString &term, SheetKind kind, const QString &route)

@@ -56,6 +56,7 @@ protected:
 
 private:
     void buildTab();
+    void focusScreen();
     void followPendingWord();
     ui::Sheet *openSheet(Screen screen, const QString &term, ui::SheetKind kind, const QString &route = {});
     void layoutChildren();

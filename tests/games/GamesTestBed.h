@@ -69,6 +69,16 @@ inline QJsonArray gameWords(int n)
     return a;
 }
 
+// n words "house" / "дом" (ids "e0"…), each with the example sentence `example`.
+inline QJsonArray withExamples(int n, const QString &example)
+{
+    QJsonArray a;
+    for (int i = 0; i < n; ++i)
+        a.append(gameWord(QStringLiteral("e%1").arg(i), QStringLiteral("house"), QString::fromUtf8("дом"),
+                          QStringLiteral("new"), example));
+    return a;
+}
+
 struct GamesTestBed
 {
     std::unique_ptr<VirtualClock> clock;

@@ -47,11 +47,7 @@ int rightOption(const Question &q)
 
 QJsonArray withExamples(int n)
 {
-    QJsonArray a;
-    for (int i = 0; i < n; ++i)
-        a.append(gameWord(QStringLiteral("e%1").arg(i), QStringLiteral("house"), QString::fromUtf8("дом"),
-                          QStringLiteral("new"), QStringLiteral("<i>Our</i> house is old.")));
-    return a;
+    return vesk::test::withExamples(n, QStringLiteral("<i>Our</i> house is old."));
 }
 
 } // namespace

@@ -890,6 +890,40 @@ private Q_SLOTS:
         QCOMPARE(tabs->currentScreen()->height(), tabs->height() - TabShellStyle::bottomInset);
     }
 
+    // A tab button hands the focus to its page: Enter then acts on the page in front, never on
+    // the button (which would open that tab again, or another one). Search opens ready to type.
+    void theFocusLeavesTheTabBarForThePage()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        makeApp();
+        storeToken();
+        openAndStart();
+        app->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app->window()));
+        MainTabView *tabs = root()->tabs();
+        TabBar *bar = tabs->tabBar();
+
+        bar->button(MainTab::Games)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bar->button(MainTab::Games), Qt::Key_Space);
+        QCOMPARE(tabs->tab(), MainTab::Games);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && !bar->isAncestorOf(focus));
+        QVERIFY(focus == tabs->currentScreen() || tabs->currentScreen()->isAncestorOf(focus));
+        QTest::keyClick(focus, Qt::Key_Return);
+        QCOMPARE(tabs->tab(), MainTab::Games);
+
+        // The selected tab's button, pressed again from the keyboard, lets go of the focus too.
+        bar->button(MainTab::Games)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bar->button(MainTab::Games), Qt::Key_Return);
+        QTRY_VERIFY(!bar->isAncestorOf(QApplication::focusWidget()));
+
+        QTest::mouseClick(bar->button(MainTab::Search), Qt::LeftButton);
+        auto *search = qobject_cast<ui::NavStack *>(tabs->currentScreen());
+        QVERIFY(search);
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        QVERIFY(search->isAncestorOf(QApplication::focusWidget()));
+    }
+
     // The empty Words tab's idle fox paints opaque: its frames repaint the fox alone, never
     // the list, the page or the window beneath it.
     void anEmptyWordsTabRepaintsOnlyItsFox()

@@ -6,20 +6,25 @@
 #include "platform/Speech.h"
 #include "training/TrainingFixtures.h"
 #include "training/TrainingPrefsStore.h"
+#include "support/KeyboardWalk.h"
 #include "training/ui/ChoiceStepView.h"
+#include "training/ui/MatchStepView.h"
 #include "training/ui/RecallStepView.h"
 #include "training/ui/SessionScreens.h"
 #include "training/ui/TrainingView.h"
+#include "ui/Buttons.h"
 #include "ui/SmallViews.h"
 #include "ui/fox/FoxReaction.h"
 #include "words/WordFixtures.h"
 #include "words/WordsStore.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace vesk;
 using namespace vesk::training;
@@ -154,6 +159,42 @@ private Q_SLOTS:
         QVERIFY(!view.tipButton()->isEnabled());
         QTest::mouseClick(view.revealButton(), Qt::LeftButton);
         QCOMPARE(view.rules().result(), std::optional<QString>("revealed"));
+    }
+
+    // The match cards are stops of the Tab order after the screen's own buttons; Space on a
+    // word and then on its translation matches the pair.
+    void matchCardsFromTheKeyboard()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *close = new vesk::ui::SecondaryButton(QStringLiteral("Close"));
+        column->addWidget(close);
+        const QList<Word> words{W("a").word("cat").translation("кот"), W("b").word("dog").translation("собака"),
+                                W("c").word("house").translation("дом")};
+        auto *view = new MatchStepView(TrainingStep::match(words, {}), services());
+        column->addWidget(view, 1);
+        window.resize(700, 800);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        const QList<QWidget *> visited = vesk::testing::tabThrough(&window, close);
+        for (const Word &w : words)
+            QVERIFY2(visited.contains(view->leftCell(w.id)), qPrintable(w.word));
+
+        view->leftCell("b")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view->leftCell("b"), Qt::Key_Space);
+        QVERIFY(view->rightCell("b")->isEnabled());
+        // The translations are stops too once a word is picked.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        for (int i = 0; i < 8 && focus != view->rightCell("b"); ++i) {
+            QTest::keyClick(focus, Qt::Key_Tab);
+            focus = QApplication::focusWidget();
+        }
+        QCOMPARE(focus, view->rightCell("b"));
+        QTest::keyClick(focus, Qt::Key_Space);
+        QVERIFY(view->rules().leftMatched("b"));
     }
 
     void topBarAndPreparing()

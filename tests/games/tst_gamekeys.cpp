@@ -1,0 +1,274 @@
+#include "GamesTestBed.h"
+
+#include "games/FillBlankGame.h"
+#include "games/GameScreen.h"
+#include "games/GamesView.h"
+#include "games/TapWordGame.h"
+#include "games/WordGuessGame.h"
+#include "games/WordMatchGame.h"
+#include "ui/Sheets.h"
+
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace vesk;
+using namespace vesk::games;
+using namespace vesk::test;
+
+namespace {
+
+// A window with the game above a focusable button, as the tab bar stands below a game: the
+// next stop of the focus chain once the game's own controls are passed.
+template<typename Game>
+struct Window
+{
+    QWidget window;
+    Game *game;
+    QToolButton *below;
+
+    Window(GamesTestBed &bed, QSize size = {700, 860})
+    {
+        auto *column = new QVBoxLayout(&window);
+        game = new Game(bed.context());
+        column->addWidget(game, 1);
+        below = new QToolButton;
+        below->setText(QStringLiteral("Home"));
+        below->setFocusPolicy(Qt::TabFocus);
+        column->addWidget(below);
+        window.resize(size);
+        window.show();
+        window.activateWindow();
+        game->start();
+        game->appeared();
+    }
+};
+
+} // namespace
+
+// The games from the keyboard: where the focus stands as questions come and go, the keys that
+// play each game, and the hub that opens what was clicked.
+class TstGameKeys : public QObject
+{
+    Q_OBJECT
+
+    GamesTestBed bed;
+
+private Q_SLOTS:
+    void init() { QVERIFY(bed.setUp()); }
+    void cleanup() { bed.tearDown(); }
+
+    // Answering disables the field: the focus stays with the game (not on the next button of the
+    // window, which Enter would press), and the next question's field takes it.
+    void fillTheBlankKeepsTheFocusFromQuestionToQuestion()
+    {
+        bed.fake->on("GET", "/words", Response::data(withExamples(4, QStringLiteral("Our house is old."))));
+        Window<FillBlankGame> w(bed);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        QSignalSpy left(w.below, &QAbstractButton::clicked);
+        QTRY_VERIFY(w.game->field());
+        QTRY_VERIFY(w.game->field()->hasFocus());
+        QTest::keyClicks(w.game->field(), QStringLiteral("house"));
+        QTest::keyClick(w.game->field(), Qt::Key_Return);
+        QCOMPARE(w.game->rules().score(), 1);
+        QVERIFY(!w.below->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); // during the answer's pause
+        bed.advance(1100ms);
+        QCOMPARE(w.game->rules().index(), 1);
+        QVERIFY(w.game->field()->hasFocus());
+        QTest::keyClicks(w.game->field(), QStringLiteral("house"));
+        QTest::keyClick(w.game->field(), Qt::Key_Return);
+        QCOMPARE(w.game->rules().score(), 2);
+        QCOMPARE(left.size(), 0);
+    }
+
+    void wordGuessPlaysFromTheKeyboard()
+    {
+        bed.fake->on("GET", "/words", Response::data(QJsonArray{gameWord("a", "apple", "x"), gameWord("b", "bread", "y")}));
+        bed.fake->on("POST", "/practice/:id", Response::error(500, "later"));
+        Window<WordGuessGame> w(bed);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        QSignalSpy left(w.below, &QAbstractButton::clicked);
+        QTRY_VERIFY(w.game->grid());
+        QTRY_VERIFY(w.game->hasFocus());
+        const QString answer = w.game->rules().hiddenWord();
+        QTest::keyClicks(w.game, QStringLiteral("Xq"));
+        QCOMPARE(w.game->rules().current(), QStringLiteral("xq"));
+        QTest::keyClick(w.game, Qt::Key_Backspace);
+        QTest::keyClick(w.game, Qt::Key_Backspace);
+        QTest::keyClick(w.game, Qt::Key_5); // not a key of the board
+        QTest::keyClick(w.game, Qt::Key_Return); // too short: refused
+        QCOMPARE(w.game->rules().shake(), 1);
+        QTest::keyClicks(w.game, answer.toUpper());
+        QTest::keyClick(w.game, Qt::Key_Enter, Qt::KeypadModifier);
+        QVERIFY(w.game->rules().solved());
+        QTest::keyClick(w.game, Qt::Key_Return); // the next word
+        QCOMPARE(w.game->rules().index(), 1);
+        QVERIFY(w.game->rules().current().isEmpty());
+        QVERIFY(w.game->hasFocus());
+
+        // After a click on "Next word" (which took the focus and then went), the keys still play.
+        QTest::keyClicks(w.game, w.game->rules().hiddenWord());
+        QTest::keyClick(w.game, Qt::Key_Return);
+        QVERIFY(w.game->nextButton()->isVisible());
+        QTest::mouseClick(w.game->nextButton(), Qt::LeftButton);
+        QTRY_VERIFY(w.game->hasFocus());
+        QCOMPARE(left.size(), 0);
+    }
+
+    // A word is matched by keys (arrows, then Space or Enter on the word and on its translation)
+    // and by two clicks; a pick on a wrong translation is a miss that shakes the word.
+    void wordMatchWithoutDragging()
+    {
+        bed.fake->on("GET", "/words", Response::data(gameWords(5)));
+        bed.fake->on("POST", "/practice/:id", Response::error(500, "later"));
+        Window<WordMatchGame> w(bed, {700, 900});
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        QTRY_VERIFY(w.game->board());
+        MatchBoard *board = w.game->board();
+        QTRY_VERIFY(board->hasFocus());
+        const QList<GameWord> words = w.game->rules().model().words();
+        const auto targetRow = [&](const QString &id) {
+            const QList<GameWord> &targets = w.game->rules().targets();
+            for (int i = 0; i < targets.size(); ++i)
+                if (targets[i].id == id)
+                    return i;
+            return -1;
+        };
+
+        // Keys: the second word onto its translation.
+        QTest::keyClick(board, Qt::Key_Down);
+        QTest::keyClick(board, Qt::Key_Space);
+        QCOMPARE(board->picked(), std::optional<QString>(words[1].id));
+        QTest::keyClick(board, Qt::Key_Right);
+        const int own = targetRow(words[1].id);
+        for (int i = board->cursor().row; i < own; ++i)
+            QTest::keyClick(board, Qt::Key_Down);
+        for (int i = board->cursor().row; i > own; --i)
+            QTest::keyClick(board, Qt::Key_Up);
+        QCOMPARE(board->cursor(), (MatchBoard::Cursor{1, own}));
+        QTest::keyClick(board, Qt::Key_Return);
+        QVERIFY(w.game->rules().isMatched(words[1].id));
+        QCOMPARE(board->picked(), std::nullopt);
+
+        // Clicks: the first word onto a wrong translation, then onto its own.
+        const QString id = words[0].id;
+        QRectF ownFrame, otherFrame;
+        for (const TargetFrame &t : board->targetFrames()) {
+            if (t.id == id)
+                ownFrame = t.frame;
+            else if (!w.game->rules().isMatched(t.id))
+                otherFrame = t.frame;
+        }
+        QTest::mouseClick(board, Qt::LeftButton, {}, board->wordFrame(id).center().toPoint());
+        QCOMPARE(board->picked(), std::optional<QString>(id));
+        QTest::mouseClick(board, Qt::LeftButton, {}, otherFrame.center().toPoint());
+        QVERIFY(w.game->rules().missed().contains(id));
+        QCOMPARE(board->shaking(), std::optional<QString>(id));
+        QCOMPARE(board->picked(), std::nullopt);
+        bed.advance(200ms);
+        QTest::mouseClick(board, Qt::LeftButton, {}, board->wordFrame(id).center().toPoint());
+        QTest::mouseClick(board, Qt::LeftButton, {}, board->wordFrame(id).center().toPoint()); // let go
+        QCOMPARE(board->picked(), std::nullopt);
+        QTest::mouseClick(board, Qt::LeftButton, {}, ownFrame.center().toPoint()); // nothing picked
+        QVERIFY(!w.game->rules().isMatched(id));
+        QTest::mouseClick(board, Qt::LeftButton, {}, board->wordFrame(id).center().toPoint());
+        QTest::mouseClick(board, Qt::LeftButton, {}, ownFrame.center().toPoint());
+        QVERIFY(w.game->rules().isMatched(id));
+    }
+
+    // Chips are as wide as their words, wrapping to more rows as they must; only a word longer
+    // than a whole row is cut, and then its tool tip holds it whole.
+    void tapChipsShowTheirWholeWords_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("longestCut");
+        QTest::addRow("wide") << 700 << false;
+        QTest::addRow("narrow") << 260 << true;
+    }
+    void tapChipsShowTheirWholeWords()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, longestCut);
+        QJsonArray words;
+        const QStringList english{"large", "take off", "serendipity", "go", "a very long phrase to learn by heart",
+                                  "house"};
+        for (int i = 0; i < english.size(); ++i)
+            words.append(gameWord(QStringLiteral("t%1").arg(i), english[i], QStringLiteral("x%1").arg(i)));
+        bed.fake->on("GET", "/words", Response::data(words));
+        auto game = std::make_unique<TapWordGame>(bed.context());
+        game->resize(width, 820);
+        game->show();
+        game->start();
+        QTRY_COMPARE(game->chips().size(), 6);
+        QTRY_VERIFY(game->chipBox()->width() > 0);
+        QSet<int> rows;
+        for (TapChip *chip : game->chips()) {
+            rows.insert(chip->y());
+            QVERIFY(chip->geometry().right() <= game->chipBox()->width());
+            const bool longest = chip->text().startsWith(QStringLiteral("a very"));
+            QCOMPARE(chip->elided(), longest && longestCut);
+            QCOMPARE(chip->toolTip(), chip->elided() ? chip->text() : QString());
+            if (!chip->elided())
+                QVERIFY(chip->width() >= chip->sizeHint().width());
+        }
+        QVERIFY(rows.size() > 1);
+    }
+
+    // The hub stays where the learner left it: opening a game and coming back leaves the list
+    // at its place, so the same spot opens the same game again.
+    void theHubOpensTheCardUnderThePointer()
+    {
+        // The tab in a window with a button after it, as the tab bar follows the tab.
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *stack = qobject_cast<ui::NavStack *>(makeGamesTab(bed.context()));
+        column->addWidget(stack, 1);
+        auto *below = new QToolButton;
+        below->setFocusPolicy(Qt::TabFocus);
+        column->addWidget(below);
+        window.resize(760, 460);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *hub = qobject_cast<GamesView *>(stack->currentPage());
+        QTRY_VERIFY(hub->verticalScrollBar()->maximum() > 0);
+        hub->verticalScrollBar()->setValue(GameCard::height);
+        const int scrolled = hub->verticalScrollBar()->value();
+        // A point near the bottom edge, on a card only partly in view.
+        const int y = hub->viewport()->height() - 30;
+        GameCard *card = nullptr;
+        QPoint spot;
+        for (GameCard *c : hub->cards()) {
+            const QRect r(c->mapTo(hub->viewport(), QPoint(0, 0)), c->size());
+            if (!card && r.top() < y && r.bottom() > y && r.bottom() > hub->viewport()->height()) {
+                card = c;
+                spot = QPoint(r.center().x(), y);
+            }
+        }
+        QVERIFY(card);
+        for (int round = 0; round < 2; ++round) {
+            QTest::mouseClick(card, Qt::LeftButton, {}, card->mapFrom(hub->viewport(), spot));
+            QTRY_COMPARE(stack->depth(), 2);
+            QCOMPARE(stack->currentPage()->findChild<GameScreen *>()->kind(), card->kind());
+            stack->pop();
+            QTRY_COMPARE(stack->depth(), 1);
+            QCOMPARE(hub->verticalScrollBar()->value(), scrolled);
+            QVERIFY(!below->hasFocus());
+        }
+
+        // A press on one card and a release on another opens neither.
+        GameCard *first = hub->cards().at(0);
+        GameCard *second = hub->cards().at(1);
+        QSignalSpy opened(hub, &GamesView::openGame);
+        QTest::mousePress(first, Qt::LeftButton, {}, first->rect().center());
+        QTest::mouseRelease(first, Qt::LeftButton, {}, first->mapFromGlobal(second->mapToGlobal(second->rect().center())));
+        QCOMPARE(opened.size(), 0);
+    }
+};
+
+QTEST_MAIN(TstGameKeys)
+#include "tst_gamekeys.moc"
