@@ -254,7 +254,10 @@ private Q_SLOTS:
             QTest::mouseClick(card, Qt::LeftButton, {}, card->mapFrom(hub->viewport(), spot));
             QTRY_COMPARE(stack->depth(), 2);
             QCOMPARE(stack->currentPage()->findChild<GameScreen *>()->kind(), card->kind());
-            stack->pop();
+            QVERIFY(!below->hasFocus());
+            auto *back = stack->currentPage()->findChild<QAbstractButton *>(QStringLiteral("windowBack"));
+            QVERIFY(back);
+            QTest::mouseClick(back, Qt::LeftButton);
             QTRY_COMPARE(stack->depth(), 1);
             QCOMPARE(hub->verticalScrollBar()->value(), scrolled);
             QVERIFY(!below->hasFocus());

@@ -11,6 +11,7 @@
 #include "ui/VQField.h"
 #include "ui/Widgets.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -252,6 +253,31 @@ private Q_SLOTS:
             press(nav->currentPage());
             QTRY_VERIFY(!sheet);
         }
+    }
+
+    // A page that leaves a stack with the focus hands it to the page in front, never to the
+    // control after the stack (a tab button there would take Enter).
+    void theFocusStaysInTheStack()
+    {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.widget));
+        auto *column = new QVBoxLayout(&w.widget);
+        auto *root = new QWidget;
+        auto *rootButton = new SecondaryButton("Open", root);
+        auto *stack = new NavStack(root);
+        column->addWidget(stack, 1);
+        auto *below = new SecondaryButton("Home");
+        below->setFocusPolicy(Qt::TabFocus);
+        column->addWidget(below);
+        QCoreApplication::processEvents();
+        rootButton->setFocus(Qt::MouseFocusReason);
+        auto *page = new QLabel("A page without controls");
+        stack->push(page);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus == page || page->isAncestorOf(focus) || focus == stack);
+        stack->pop();
+        QCOMPARE(QApplication::focusWidget(), rootButton);
+        QVERIFY(!below->hasFocus());
     }
 
     void toastsFloatAboveSheets()
