@@ -29,11 +29,13 @@
 #include "sentences/ui/SentenceSheet.h"
 #include "ui/IconCapsuleButton.h"
 #include "addword/sheet/AddWordSearchView.h"
+#include "training/ui/MatchStepView.h"
 #include "training/ui/TrainingView.h"
 #include "push/PushManager.h"
 #include "sentences/SentenceCaches.h"
 #include "push/ui/PushQuizView.h"
 #include "shell/WindowContent.h"
+#include "games/FillBlankGame.h"
 #include "games/GameScreen.h"
 #include "games/GamesView.h"
 #include "ui/AnimationClock.h"
@@ -922,6 +924,72 @@ private Q_SLOTS:
         QVERIFY(search);
         QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
         QVERIFY(search->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // The games and training from the keyboard alone, in the composed window: Tab to the Games
+    // tab, Space, Tab to a game's card, Enter, type the answer, Enter; then Tab to Train, Space,
+    // and a pair matched with Tab and Space.
+    void gamesAndTrainingFromTheKeyboardAlone()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        QJsonArray words;
+        for (const QString w : {"apple", "river", "cloud", "stone"})
+            words.append(wordJson(w, {{"word", w}, {"example", QStringLiteral("The %1 is here.").arg(w)}}));
+        fake->on("GET", "/words", Response::data(words));
+        fake->on("POST", "/practice/:id", Response::error(500, "later"));
+        makeApp();
+        storeToken();
+        openAndStart();
+        app->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app->window()));
+        MainTabView *tabs = root()->tabs();
+        const auto press = [this](int key) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : app->window(), Qt::Key(key));
+        };
+
+        TabBarButton *gamesButton = tabs->tabBar()->button(MainTab::Games);
+        for (int i = 0; i < 120 && !gamesButton->hasFocus(); ++i)
+            press(Qt::Key_Tab);
+        QVERIFY(gamesButton->hasFocus());
+        press(Qt::Key_Space);
+        QCOMPARE(tabs->tab(), MainTab::Games);
+        const auto focusedCard = [] { return qobject_cast<games::GameCard *>(QApplication::focusWidget()); };
+        for (int i = 0; i < 40 && !(focusedCard() && focusedCard()->kind() == games::GameKind::FillBlank); ++i)
+            press(Qt::Key_Tab);
+        QVERIFY(focusedCard());
+        press(Qt::Key_Return);
+        games::FillBlankGame *game = nullptr;
+        QTRY_VERIFY((game = tabs->currentScreen()->findChild<games::FillBlankGame *>()));
+        QTRY_VERIFY(game->field() && game->field()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), game->rules().current()->word);
+        press(Qt::Key_Return);
+        QCOMPARE(game->rules().score(), 1);
+        QCOMPARE(tabs->tab(), MainTab::Games);
+
+        // Training: Tab to the Train button, Space, then a pair matched by Tab and Space.
+        TabBarButton *train = tabs->tabBar()->trainButton();
+        for (int i = 0; i < 120 && !train->hasFocus(); ++i)
+            press(Qt::Key_Tab);
+        QVERIFY(train->hasFocus());
+        press(Qt::Key_Space);
+        QTRY_VERIFY(tabs->trainingSheet());
+        training::ui::MatchStepView *match = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((match = tabs->trainingSheet()->findChild<training::ui::MatchStepView *>()), 5000);
+        // Offscreen, the window loses its activation as the sheet starts: it is given back.
+        app->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app->window()));
+        const QString id = match->rules().words().first().id;
+        const auto tabTo = [&](QWidget *target) {
+            for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i)
+                press(Qt::Key_Tab);
+            return QApplication::focusWidget() == target;
+        };
+        QVERIFY(tabTo(match->leftCell(id)));
+        press(Qt::Key_Space);
+        QVERIFY(tabTo(match->rightCell(id)));
+        press(Qt::Key_Space);
+        QVERIFY(match->rules().leftMatched(id));
     }
 
     // The empty Words tab's idle fox paints opaque: its frames repaint the fox alone, never
