@@ -231,6 +231,17 @@ class TstShell : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(app->window()->isVisible(), 5000);
     }
 
+    // Signed in with onboarding done, the window open, started and active.
+    bool startActive()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        makeApp();
+        storeToken();
+        openAndStart();
+        app->window()->activateWindow();
+        return QTest::qWaitForWindowActive(app->window());
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -896,12 +907,7 @@ private Q_SLOTS:
     // the button (which would open that tab again, or another one). Search opens ready to type.
     void theFocusLeavesTheTabBarForThePage()
     {
-        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
-        makeApp();
-        storeToken();
-        openAndStart();
-        app->window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(app->window()));
+        QVERIFY(startActive());
         MainTabView *tabs = root()->tabs();
         TabBar *bar = tabs->tabBar();
 
@@ -931,17 +937,12 @@ private Q_SLOTS:
     // and a pair matched with Tab and Space.
     void gamesAndTrainingFromTheKeyboardAlone()
     {
-        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
         QJsonArray words;
         for (const QString w : {"apple", "river", "cloud", "stone"})
             words.append(wordJson(w, {{"word", w}, {"example", QStringLiteral("The %1 is here.").arg(w)}}));
         fake->on("GET", "/words", Response::data(words));
         fake->on("POST", "/practice/:id", Response::error(500, "later"));
-        makeApp();
-        storeToken();
-        openAndStart();
-        app->window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(app->window()));
+        QVERIFY(startActive());
         MainTabView *tabs = root()->tabs();
         const auto press = [this](int key) {
             QWidget *focus = QApplication::focusWidget();
