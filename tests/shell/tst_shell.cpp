@@ -1034,6 +1034,37 @@ private Q_SLOTS:
         QVERIFY(!tabs->quizSheet());
     }
 
+    // "vesk --add-word" starting the program: the list is asked for first, the word is saved
+    // while the list's answer is still on its way, and the Words tab then shows both.
+    void aWordAddedWhileTheFirstListLoadsShowsInTheWordsTab()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        fake->on("GET", "/words", Response::data(wordsJson(41)).heldBack());
+        fake->on("POST", "/words/quick",
+                 Response::data(QJsonObject{{"status", "saved"}, {"word", wordJson("n", {{"word", "hello"}})}}));
+        makeApp();
+        storeToken();
+        app->openWindow();
+        app->handle({platform::InstanceCommand::Kind::AddWord, "  Hello,  "});
+        QTRY_VERIFY_WITH_TIMEOUT(app->statusPanel().current()
+                                     && app->statusPanel().current()->text == QStringLiteral("Added “hello”"),
+                                 5000);
+        QCOMPARE(fake->heldCount(), 1);
+        fake->releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(app->words().loaded(), 5000);
+        QCOMPARE(app->words().words().size(), 42);
+        QCOMPARE(app->words().words().first().word, "hello");
+
+        QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
+        MainTabView *tabs = root()->tabs();
+        QVERIFY(tabs);
+        tabs->setTab(MainTab::Words);
+        auto *view = tabs->currentScreen()->findChild<vesk::words::ui::WordsView *>();
+        QVERIFY(view);
+        QTRY_COMPARE(view->model().rowCount(), 42);
+        QCOMPARE(fake->count("GET", "/words"), 1);
+    }
+
     void commandsFromOtherLaunches()
     {
         fake->on("POST", "/words/quick",
