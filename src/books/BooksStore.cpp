@@ -200,7 +200,14 @@ QCoro::Task<> BooksStore::deletePage(QString bookId, QString pageId)
 {
     QPointer<BooksStore> self(this);
     const quint64 generation = m_generation;
-    co_await BooksAPI::deleteBookPage(bookId, pageId, client());
+    try {
+        co_await BooksAPI::deleteBookPage(bookId, pageId, client());
+    } catch (const ApiError &e) {
+        // A page the back end no longer has was deleted already (elsewhere, or by an earlier
+        // try whose answer was lost): it goes here too.
+        if (e.kind() != ApiError::Kind::Http || e.status() != 404)
+            throw;
+    }
     if (!self || generation != m_generation)
         co_return;
     editDetail(bookId, [&](BookWithPages &d) { d.pages.removeIf([&](const BookPage &p) { return p.id == pageId; }); });

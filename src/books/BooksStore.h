@@ -57,7 +57,7 @@ public:
     // Puts the returned page in place of the first cached page with the id; the list is untouched.
     QCoro::Task<> updatePageText(QString bookId, QString pageId, QString text);
     // Removes every cached page with the id and lowers the listed book's count, never below 0
-    // (an unknown count taken as 1).
+    // (an unknown count taken as 1). A page the back end answers 404 for counts as deleted.
     QCoro::Task<> deletePage(QString bookId, QString pageId);
 
     // Empties the store at sign-out. Answers of requests started before it are dropped, so one

@@ -185,7 +185,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("rowsLeft");
         QTest::addRow("cancelled") << false << Response::empty() << "" << 2;
         QTest::addRow("deleted") << true << Response::empty() << "Page deleted" << 1;
-        QTest::addRow("404") << true << Response::error(404, "Not found") << "Couldn't delete the page. Please try again." << 2;
+        QTest::addRow("refused") << true << Response::error(500, "x") << "Couldn't delete the page. Please try again." << 2;
+        QTest::addRow("already gone (404)") << true << Response::error(404, "Not found") << "Page deleted" << 1;
     }
     void deleting()
     {
