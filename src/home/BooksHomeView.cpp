@@ -105,6 +105,16 @@ void BooksHomeView::rootDisappeared()
     m_dashboard->disappeared();
 }
 
+void BooksHomeView::appeared()
+{
+    m_stack->setOnScreen(true);
+}
+
+void BooksHomeView::disappeared()
+{
+    m_stack->setOnScreen(false);
+}
+
 void BooksHomeView::refresh()
 {
     if (m_refreshing)

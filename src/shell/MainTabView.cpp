@@ -54,10 +54,26 @@ void MainTabView::buildTab()
     case MainTab::Games: screen = Screen::Games; maxWidth = TabShellStyle::gamesWidth; break;
     case MainTab::Search: screen = Screen::Search; maxWidth = TabShellStyle::searchWidth; break;
     }
-    if (m_frame)
+    if (m_frame && m_frame == m_homeFrame) {
+        m_frame->hide();
+        if (auto *hooks = dynamic_cast<ui::NavPage *>(m_homeScreen.data()))
+            hooks->disappeared();
+    } else if (m_frame) {
+        m_frame->hide(); // gone from the screen now, from memory on the next turn
         m_frame->deleteLater();
+    }
     static const char *const names[] = {"Home", "Words", "Games", "Search"};
     qCInfo(lcShell, "tab: %s", names[int(m_tab)]);
+    if (m_tab == MainTab::Home && m_homeFrame && m_homeScreen) {
+        m_frame = m_homeFrame;
+        m_screen = m_homeScreen;
+        m_frame->show();
+        m_frame->raise();
+        layoutChildren();
+        if (auto *hooks = dynamic_cast<ui::NavPage *>(m_homeScreen.data()))
+            hooks->appeared();
+        return;
+    }
     ScreenArgs args;
     args.showProfile = [this] { showProfile(); };
     args.showTutorials = [this] { showTutorials(); };
@@ -70,6 +86,10 @@ void MainTabView::buildTab()
     m_frame = new ui::ScreenFrame(holder, maxWidth, this);
     m_screen = m_services.screens->create(screen, args, holder);
     layout->addWidget(m_screen);
+    if (m_tab == MainTab::Home) {
+        m_homeFrame = m_frame;
+        m_homeScreen = m_screen;
+    }
     m_frame->show();
     layoutChildren();
 }
