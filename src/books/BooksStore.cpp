@@ -89,17 +89,27 @@ QCoro::Task<> BooksStore::load(bool force)
     setIsLoading(m_books.isEmpty());
 
     std::optional<QList<Book>> answer;
+    QString failure;
+    bool cancelled = false;
     try {
         answer = co_await BooksAPI::fetchBooks(client());
+    } catch (const std::exception &e) {
+        // A failed load keeps what was there; with nothing there, it says what failed.
+        failure = describe(e);
+        cancelled = isCancellation(e);
     } catch (...) {
-        // A failed load keeps what was there and reports nothing.
     }
     if (!self)
         co_return;
-    if (answer && generation == m_generation && number > m_loadApplied) {
-        m_loadApplied = number;
-        setBooks(std::move(*answer));
-        setLoaded(true);
+    if (generation == m_generation && number > m_loadApplied) {
+        if (answer) {
+            m_loadApplied = number;
+            setBooks(std::move(*answer));
+            setLoaded(true);
+            setLoadFailed(false);
+        } else if (!cancelled && m_books.isEmpty()) {
+            setLoadFailed(true, failure);
+        }
     }
     if (number == m_loadsStarted)
         setIsLoading(false);
@@ -200,7 +210,14 @@ QCoro::Task<> BooksStore::deletePage(QString bookId, QString pageId)
 {
     QPointer<BooksStore> self(this);
     const quint64 generation = m_generation;
-    co_await BooksAPI::deleteBookPage(bookId, pageId, client());
+    try {
+        co_await BooksAPI::deleteBookPage(bookId, pageId, client());
+    } catch (const ApiError &e) {
+        // A page the back end no longer has was deleted already (elsewhere, or by an earlier
+        // try whose answer was lost): it goes here too.
+        if (e.kind() != ApiError::Kind::Http || e.status() != 404)
+            throw;
+    }
     if (!self || generation != m_generation)
         co_return;
     editDetail(bookId, [&](BookWithPages &d) { d.pages.removeIf([&](const BookPage &p) { return p.id == pageId; }); });
@@ -211,6 +228,7 @@ void BooksStore::reset()
 {
     ++m_generation;
     setBooks({});
+    setLoadFailed(false);
     const QStringList dropped = m_details.keys();
     m_details.clear();
     for (const QString &id : dropped)
@@ -224,6 +242,13 @@ void BooksStore::setBooks(QList<Book> books)
         return;
     m_books = std::move(books);
     Q_EMIT booksChanged();
+}
+
+void BooksStore::setLoadFailed(bool value, const QString &error)
+{
+    m_loadError = value ? error : QString();
+    if (std::exchange(m_loadFailed, value) != value)
+        Q_EMIT loadFailedChanged(value);
 }
 
 void BooksStore::setIsLoading(bool value)

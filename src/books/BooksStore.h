@@ -32,6 +32,10 @@ public:
     bool isLoading() const { return m_isLoading; }
     // True once a list load succeeded; false again after reset().
     bool loaded() const { return m_loaded; }
+    // True when the last list load failed while the store had no books, so there is no list to
+    // show; the next successful load and reset() clear it. loadError() says what failed.
+    bool loadFailed() const { return m_loadFailed; }
+    const QString &loadError() const { return m_loadError; }
 
     // The first book of the list with `id`, the cached detail of `bookId`, one cached page.
     const Book *book(const QString &id) const;
@@ -39,7 +43,8 @@ public:
     const BookPage *page(const QString &bookId, const QString &pageId) const;
 
     // GET /books unless loaded and not `force`. A reload of a list that has books is silent
-    // (isLoading stays false). Failures keep what was there.
+    // (isLoading stays false). Failures keep what was there, and set loadFailed when that is
+    // no books.
     QCoro::Task<> load(bool force = false);
     // GET /books/<id> into details(); with `touch`, the book is also reported as opened
     // (PATCH, in flight beside the GET, its outcome dropped). Failures keep an earlier copy.
@@ -57,7 +62,7 @@ public:
     // Puts the returned page in place of the first cached page with the id; the list is untouched.
     QCoro::Task<> updatePageText(QString bookId, QString pageId, QString text);
     // Removes every cached page with the id and lowers the listed book's count, never below 0
-    // (an unknown count taken as 1).
+    // (an unknown count taken as 1). A page the back end answers 404 for counts as deleted.
     QCoro::Task<> deletePage(QString bookId, QString pageId);
 
     // Empties the store at sign-out. Answers of requests started before it are dropped, so one
@@ -71,12 +76,14 @@ Q_SIGNALS:
     void detailChanged(const QString &bookId);
     void isLoadingChanged(bool isLoading);
     void loadedChanged(bool loaded);
+    void loadFailedChanged(bool loadFailed);
 
 private:
     APIClient &client() const;
     void setBooks(QList<Book> books);
     void setIsLoading(bool value);
     void setLoaded(bool value);
+    void setLoadFailed(bool value, const QString &error = {});
     Book *findBook(const QString &id);
     // Applies `edit` to the first listed book with `id`; signals when it changed something.
     template<typename F>
@@ -89,6 +96,8 @@ private:
     QHash<QString, BookWithPages> m_details;
     bool m_isLoading = false;
     bool m_loaded = false;
+    bool m_loadFailed = false;
+    QString m_loadError;
 
     quint64 m_generation = 0;   // bumped by reset(): answers of an older generation are dropped
     quint64 m_loadsStarted = 0; // each list load's number, in the order they started

@@ -2,6 +2,7 @@
 
 #include "books/BooksStore.h"
 #include "core/i18n/Localization.h"
+#include "home/BooksSection.h"
 #include "home/HomeBar.h"
 #include "home/HomeDashboard.h"
 #include "ui/AppStyle.h"
@@ -72,6 +73,7 @@ BooksHomeView::BooksHomeView(HomeStores stores, HomePresenters presenters, QWidg
             [this](const QString &bookId, const QString &pageId) { open(BooksRoute::page(bookId, pageId)); });
     connect(m_dashboard, &HomeDashboard::createRequested, this, &BooksHomeView::showCreate);
     connect(m_dashboard, &HomeDashboard::trainingRequested, this, &BooksHomeView::showTraining);
+    connect(m_dashboard->booksSection(), &BooksSection::retryRequested, this, &BooksHomeView::refresh);
 
     ui::windowDestination<BooksRoute>(m_stack, [this](const BooksRoute &route) { return routeScreen(route); });
     connect(m_stack, &ui::NavStack::depthChanged, this, [this](int depth) {
@@ -101,6 +103,16 @@ void BooksHomeView::rootAppeared()
 void BooksHomeView::rootDisappeared()
 {
     m_dashboard->disappeared();
+}
+
+void BooksHomeView::appeared()
+{
+    m_stack->setOnScreen(true);
+}
+
+void BooksHomeView::disappeared()
+{
+    m_stack->setOnScreen(false);
 }
 
 void BooksHomeView::refresh()

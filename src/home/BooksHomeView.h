@@ -26,7 +26,9 @@ class Sheet;
 // whose pushed screens are one book (at most 820 wide) and one page in the reader (at most 2200),
 // each with the window's back button. It presents the create-book, profile, tutorials and
 // training sheets, and loads the books list each time the dashboard comes on screen (once it has
-// loaded, only a pull or F5 loads it again).
+// loaded, only a pull or F5 loads it again). The tab shell keeps it while another tab shows, so
+// an open book or page is still open when the learner comes back; only the work of the screen
+// on top stops meanwhile.
 namespace vesk::home {
 
 class HomeBar;
@@ -66,7 +68,7 @@ struct BooksHomeStyle
     static constexpr qreal pullThreshold = 60;
 };
 
-class BooksHomeView : public QWidget
+class BooksHomeView : public QWidget, public ui::NavPage
 {
     Q_OBJECT
 public:
@@ -92,6 +94,10 @@ public:
     // still running is not started twice.
     void refresh();
     bool isRefreshing() const { return m_refreshing; }
+
+    // The Home tab was switched to, or away from: the screen on top starts or stops its work.
+    void appeared() override;
+    void disappeared() override;
 
 private:
     friend class HomeRoot;

@@ -3,6 +3,7 @@
 #include "books/BooksStore.h"
 #include "core/i18n/Localization.h"
 #include "ui/BookCover.h"
+#include "ui/Buttons.h"
 #include "ui/IconCapsuleButton.h"
 #include "ui/Keyboard.h"
 #include "ui/Spinner.h"
@@ -264,17 +265,43 @@ BooksSection::BooksSection(BooksStore &store, QWidget *parent)
     spinnerLayout->addStretch(1);
     column->addWidget(m_spinnerRow);
 
+    m_failedRow = new QWidget(this);
+    m_failedRow->setObjectName(QStringLiteral("booksLoadFailed"));
+    auto *failedLayout = new QVBoxLayout(m_failedRow);
+    failedLayout->setContentsMargins(0, S::spinnerTop, 0, 0);
+    failedLayout->setSpacing(6);
+    QLabel *failedTitle = ui::label(localized(QStringLiteral("books.listLoadFailed")), 15, QFont::DemiBold,
+                                    ui::ColorToken::TextPrimary, m_failedRow);
+    failedTitle->setAlignment(Qt::AlignHCenter);
+    failedLayout->addWidget(failedTitle);
+    m_failedDetail = ui::label(QString(), 13, QFont::Normal, ui::ColorToken::TextSecondary, m_failedRow);
+    m_failedDetail->setObjectName(QStringLiteral("booksLoadError"));
+    m_failedDetail->setAlignment(Qt::AlignHCenter);
+    failedLayout->addWidget(m_failedDetail);
+    m_retry = new ui::LinkButton(localized(QStringLiteral("common.retry")), ui::systemFont(15, QFont::DemiBold), m_failedRow);
+    m_retry->setObjectName(QStringLiteral("booksRetry"));
+    connect(m_retry, &QAbstractButton::clicked, this, &BooksSection::retryRequested);
+    failedLayout->addSpacing(4);
+    failedLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
+    column->addWidget(m_failedRow);
+
     m_grid = new BooksGrid(this);
     column->addWidget(m_grid);
 
     connect(&store, &BooksStore::booksChanged, this, &BooksSection::rebuildTiles);
     connect(&store, &BooksStore::isLoadingChanged, this, &BooksSection::refreshContent);
+    connect(&store, &BooksStore::loadFailedChanged, this, &BooksSection::refreshContent);
     rebuildTiles();
 }
 
 bool BooksSection::showsSpinner() const
 {
     return m_store.isLoading() && m_store.books().isEmpty();
+}
+
+bool BooksSection::showsFailure() const
+{
+    return m_store.loadFailed() && m_store.books().isEmpty() && !m_store.isLoading();
 }
 
 QList<BookTile *> BooksSection::bookTiles() const
@@ -313,8 +340,15 @@ void BooksSection::rebuildTiles()
 void BooksSection::refreshContent()
 {
     const bool spinner = showsSpinner();
+    const bool failed = showsFailure();
     m_spinnerRow->setVisible(spinner);
-    m_grid->setVisible(!spinner);
+    m_failedDetail->setText(failed ? m_store.loadError() : QString());
+    m_failedDetail->setVisible(failed && !m_store.loadError().isEmpty());
+    m_failedRow->setVisible(failed);
+    m_grid->setVisible(!spinner && !failed);
+    // No count while the first list is on its way or failed: "0 books" would say the library
+    // is empty.
+    m_count->setVisible(!spinner && !failed);
 }
 
 } // namespace vesk::home

@@ -13,12 +13,14 @@ class BooksStore;
 namespace vesk::ui {
 class BookCover;
 class IconCapsuleButton;
+class LinkButton;
 class Spinner;
 }
 
 // The library block of the Home tab: a header with the number of books and a create button,
 // then the grid of book tiles closed by a dashed tile that creates a book (a spinner instead
-// while the very first load of an empty list runs).
+// while the very first load of an empty list runs; what failed and a Try Again button when that
+// load failed, with no count in the header while either shows).
 namespace vesk::home {
 
 struct BooksSectionStyle
@@ -108,12 +110,18 @@ public:
     BooksGrid *grid() const { return m_grid; }
     ui::Spinner *spinner() const { return m_spinner; }
     bool showsSpinner() const;
+    // The failed first load: its message, what failed and the button that tries again.
+    bool showsFailure() const;
+    QWidget *failureBlock() const { return m_failedRow; }
+    QLabel *failureDetail() const { return m_failedDetail; }
+    ui::LinkButton *retryButton() const { return m_retry; }
     QList<BookTile *> bookTiles() const;
     CreateBookTile *createTile() const;
 
 Q_SIGNALS:
     void bookRequested(const QString &bookId);
     void createRequested();
+    void retryRequested();
 
 private:
     void rebuildTiles();
@@ -124,6 +132,9 @@ private:
     ui::IconCapsuleButton *m_create;
     QWidget *m_spinnerRow;
     ui::Spinner *m_spinner;
+    QWidget *m_failedRow;
+    QLabel *m_failedDetail;
+    ui::LinkButton *m_retry;
     BooksGrid *m_grid;
 };
 

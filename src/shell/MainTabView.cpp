@@ -64,10 +64,28 @@ void MainTabView::buildTab()
     // nowhere; a sheet in front keeps it.
     QWidget *focus = QApplication::focusWidget();
     const bool moveFocus = !focus || m_bar->isAncestorOf(focus) || (m_frame && m_frame->isAncestorOf(focus));
-    if (m_frame)
+    if (m_frame && m_frame == m_homeFrame) {
+        m_frame->hide();
+        if (auto *hooks = dynamic_cast<ui::NavPage *>(m_homeScreen.data()))
+            hooks->disappeared();
+    } else if (m_frame) {
+        m_frame->hide(); // gone from the screen now, from memory on the next turn
         m_frame->deleteLater();
+    }
     static const char *const names[] = {"Home", "Words", "Games", "Search"};
     qCInfo(lcShell, "tab: %s", names[int(m_tab)]);
+    if (m_tab == MainTab::Home && m_homeFrame && m_homeScreen) {
+        m_frame = m_homeFrame;
+        m_screen = m_homeScreen;
+        m_frame->show();
+        m_frame->raise();
+        layoutChildren();
+        if (auto *hooks = dynamic_cast<ui::NavPage *>(m_homeScreen.data()))
+            hooks->appeared();
+        if (moveFocus)
+            focusScreen();
+        return;
+    }
     ScreenArgs args;
     args.showProfile = [this] { showProfile(); };
     args.showTutorials = [this] { showTutorials(); };
@@ -80,6 +98,10 @@ void MainTabView::buildTab()
     m_frame = new ui::ScreenFrame(holder, maxWidth, this);
     m_screen = m_services.screens->create(screen, args, holder);
     layout->addWidget(m_screen);
+    if (m_tab == MainTab::Home) {
+        m_homeFrame = m_frame;
+        m_homeScreen = m_screen;
+    }
     m_frame->show();
     layoutChildren();
     // Search opens ready for typing.

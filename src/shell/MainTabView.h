@@ -22,8 +22,9 @@ struct TabShellStyle
 };
 
 // The tab shell: the selected tab's screen in its frame, the floating tab bar over the bottom
-// strip, and the training, add-word and push-quiz sheets. Every switch of tab builds the chosen
-// screen anew from its root.
+// strip, and the training, add-word and push-quiz sheets. The Home screen is kept while another
+// tab shows, with the book or page the learner had open (its screen is told it left and came
+// back); every other tab is built anew from its root at each switch.
 class MainTabView : public QWidget
 {
     Q_OBJECT
@@ -66,6 +67,9 @@ private:
     TabBar *m_bar;
     QPointer<ui::ScreenFrame> m_frame;
     QPointer<QWidget> m_screen;
+    // The Home tab's, kept (hidden) while another tab shows.
+    QPointer<ui::ScreenFrame> m_homeFrame;
+    QPointer<QWidget> m_homeScreen;
     QPointer<ui::Sheet> m_training;
     QPointer<ui::Sheet> m_add;
     QPointer<ui::Sheet> m_quiz;

@@ -571,6 +571,8 @@ NavPage *hooksOf(QWidget *page)
 
 void NavStack::notifyAppeared(QWidget *page)
 {
+    if (!m_onScreen)
+        return;
     if (auto *hooks = hooksOf(page))
         hooks->appeared();
     if (focusesFirstField(this) || focusesFirstField(page) || (depth() > 1 && insideSheet(this)))
@@ -593,8 +595,22 @@ void NavStack::keyPressEvent(QKeyEvent *event)
 }
 
 
+void NavStack::setOnScreen(bool onScreen)
+{
+    if (onScreen == m_onScreen)
+        return;
+    QWidget *top = currentPage();
+    if (!onScreen && top)
+        notifyDisappeared(top);
+    m_onScreen = onScreen;
+    if (onScreen && top)
+        notifyAppeared(top);
+}
+
 void NavStack::notifyDisappeared(QWidget *page)
 {
+    if (!m_onScreen)
+        return;
     if (auto *hooks = hooksOf(page))
         hooks->disappeared();
     Q_EMIT pageDisappeared(page);

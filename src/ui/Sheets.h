@@ -201,6 +201,12 @@ public:
     // the root); false at the root, where the key goes on to whatever holds the stack.
     bool goBack();
 
+    // The whole stack leaves the screen, its pages kept (a tab switched away), or comes back:
+    // the page on top is told it disappeared or appeared again. While off screen, pushes and
+    // pops keep their pages but tell them nothing until it comes back.
+    void setOnScreen(bool onScreen);
+    bool isOnScreen() const { return m_onScreen; }
+
 Q_SIGNALS:
     void pageAppeared(QWidget *page);
     void pageDisappeared(QWidget *page);
@@ -215,6 +221,7 @@ private:
 
     QStackedWidget *m_stack;
     QHash<int, Destination> m_destinations;
+    bool m_onScreen = true;
 };
 
 // A page pushed in the window: a toolbar row above it holding the round "chevron.left" bar

@@ -194,6 +194,7 @@ void WordsStore::loadEnded()
 {
     if (--m_loadsInFlight > 0)
         return;
+    m_localChanges.clear(); // no answer is left to make them on
     for (detail::Wakeup *waiter : std::exchange(m_loadWaiters, {}))
         waiter->fireQueued(true);
 }
@@ -306,8 +307,44 @@ bool WordsStore::replaceAt(const QString &id, const Word &word)
     return false;
 }
 
+void WordsStore::noteChange(LocalChange::Kind kind, const QString &id, const Word &word)
+{
+    if (m_loadsInFlight > 0)
+        m_localChanges.append({++m_changesMade, kind, id, word});
+}
+
+bool WordsStore::replayChanges(QList<Word> &words, quint64 since) const
+{
+    bool changedAny = false;
+    for (const LocalChange &change : m_localChanges) {
+        if (change.number <= since)
+            continue;
+        const auto at = std::find_if(words.begin(), words.end(), [&](const Word &w) { return w.id == change.id; });
+        switch (change.kind) {
+        case LocalChange::Kind::Upsert:
+        case LocalChange::Kind::Replace:
+            if (at != words.end()) {
+                if (!(*at == change.word)) {
+                    *at = change.word;
+                    changedAny = true;
+                }
+            } else if (change.kind == LocalChange::Kind::Upsert) {
+                words.prepend(change.word);
+                changedAny = true;
+            }
+            break;
+        case LocalChange::Kind::Remove:
+            if (words.removeIf([&](const Word &w) { return w.id == change.id; }) > 0)
+                changedAny = true;
+            break;
+        }
+    }
+    return changedAny;
+}
+
 void WordsStore::upsert(const Word &word)
 {
+    noteChange(LocalChange::Kind::Upsert, word.id, word);
     if (replaceAt(word.id, word))
         return;
     m_words.prepend(word);
@@ -318,6 +355,7 @@ void WordsStore::upsert(const Word &word)
 
 void WordsStore::replace(const Word &word)
 {
+    noteChange(LocalChange::Kind::Replace, word.id, word);
     replaceAt(word.id, word);
 }
 
@@ -346,6 +384,7 @@ QCoro::Task<> WordsStore::load(bool force)
     } inFlight{self};
     const quint64 generation = m_generation;
     const quint64 number = ++m_loadsStarted;
+    const quint64 changesBefore = m_changesMade; // those made later stay over the answer
     setIsLoading(m_words.isEmpty());
 
     APIClient &api = client();
@@ -376,12 +415,17 @@ QCoro::Task<> WordsStore::load(bool force)
     if (answer || unchanged) {
         m_loadApplied = number;
         if (answer) {
-            // Compared with the list off the GUI thread; again here if it changed meanwhile.
-            if (answer->before.constData() != m_words.constData() || answer->before.size() != m_words.size())
+            // The back end may have written the answer before a word was added, changed or
+            // deleted here: that change is made again on top of it.
+            const bool replayed = replayChanges(answer->words, changesBefore);
+            if (replayed)
+                answer->filterIndex.invalidate();
+            // Compared with the list off the GUI thread; again here if either changed meanwhile.
+            if (replayed || answer->before.constData() != m_words.constData() || answer->before.size() != m_words.size())
                 answer->change = answer->words == m_words ? std::nullopt : std::optional(difference(m_words, answer->words));
             answer->before = {};
             setWords(std::move(answer->words), std::move(answer->change), std::move(answer->filterIndex));
-            m_loadedBody = body;
+            m_loadedBody = replayed ? QByteArray() : body;
         }
         setLastFetch(Clock::instance().now());
         setLoadFailed(false);
@@ -402,6 +446,7 @@ QCoro::Task<> WordsStore::update(QString id, WordWriteBody body)
     const Word stored = co_await WordsAPI::updateWord(std::move(requestId), std::move(body), api);
     if (!self || generation != m_generation)
         co_return;
+    noteChange(LocalChange::Kind::Replace, id, stored);
     replaceAt(id, stored); // dropped when the word is gone meanwhile
 }
 
@@ -444,6 +489,7 @@ QCoro::Task<> WordsStore::deleteWord(QString id)
     co_await WordsAPI::deleteWord(std::move(requestId), api);
     if (!self || generation != m_generation)
         co_return;
+    noteChange(LocalChange::Kind::Remove, id);
     const auto gone = std::find_if(m_words.cbegin(), m_words.cend(), [&](const Word &w) { return w.id == id; });
     if (gone == m_words.cend())
         co_return;
@@ -458,6 +504,7 @@ QCoro::Task<> WordsStore::deleteWord(QString id)
 void WordsStore::reset()
 {
     ++m_generation;
+    m_localChanges.clear();
     ++m_wordsVersion;
     m_loadedBody.clear();
     m_filterIndex.invalidate();

@@ -91,9 +91,11 @@ public:
     // Fetches the list unless it is loaded and `force` is false; without `force`, a load already
     // on its way is waited for rather than fetching the list again. Never fails: a failure leaves
     // the list as it was and, when the list is empty, sets loadFailed. Answers that arrive after
-    // reset(), or after the answer of a load started later, are dropped. The answer is decoded
-    // off the GUI thread; an answer byte for byte the same as the one the list was last loaded
-    // from (with no change made here since) is not decoded again and changes nothing.
+    // reset(), or after the answer of a load started later, are dropped. A word put in, changed or
+    // deleted here after the load was sent stays so over its answer, which the back end may have
+    // written before that change. The answer is decoded off the GUI thread; an answer byte for
+    // byte the same as the one the list was last loaded from (with no change made here since) is
+    // not decoded again and changes nothing.
     QCoro::Task<> load(bool force = false);
 
     // These pass the back end's failures on and leave the store as it was.
@@ -142,6 +144,19 @@ private:
     void indexWord(const Word &word, int delta);
     void loadEnded();
 
+    // A change made here while a load was on its way, to make again on top of its answer.
+    struct LocalChange
+    {
+        enum class Kind { Upsert, Replace, Remove };
+        quint64 number; // in the order they were made
+        Kind kind;
+        QString id; // the word replaced or removed
+        Word word;  // what took its place
+    };
+    void noteChange(LocalChange::Kind kind, const QString &id, const Word &word = {});
+    // Makes the changes noted after `since` on a loaded list; whether any changed it.
+    bool replayChanges(QList<Word> &words, quint64 since) const;
+
     APIClient *m_client;
     QList<Word> m_words;
     bool m_isLoading = false;
@@ -155,6 +170,9 @@ private:
     int m_loadsInFlight = 0;
     int m_fetching = 0; // loads waiting for their answer
     QList<detail::Wakeup *> m_loadWaiters; // unforced loads waiting for those in flight
+    // Changes made while loads were on their way; emptied once none is.
+    QList<LocalChange> m_localChanges;
+    quint64 m_changesMade = 0;
 
     // contains() keys of every word, each with the number of words that give it.
     QHash<QString, int> m_index;

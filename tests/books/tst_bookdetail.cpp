@@ -7,8 +7,12 @@
 #include "books/ui/CoverChanger.h"
 #include "ui/ConfirmationSheet.h"
 
+#include <QClipboard>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 
 using namespace vesk;
@@ -185,7 +189,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("rowsLeft");
         QTest::addRow("cancelled") << false << Response::empty() << "" << 2;
         QTest::addRow("deleted") << true << Response::empty() << "Page deleted" << 1;
-        QTest::addRow("404") << true << Response::error(404, "Not found") << "Couldn't delete the page. Please try again." << 2;
+        QTest::addRow("refused") << true << Response::error(500, "x") << "Couldn't delete the page. Please try again." << 2;
+        QTest::addRow("already gone (404)") << true << Response::error(404, "Not found") << "Page deleted" << 1;
     }
     void deleting()
     {
@@ -238,6 +243,41 @@ private Q_SLOTS:
         QCOMPARE(store->detail("b1")->coverUrl.value_or(QString()), failed ? QString() : QString("https://c/1.jpg"));
         QCOMPARE(store->books().first().coverUrl.value_or(QString()), failed ? QString() : QString("https://c/1.jpg"));
         QCOMPARE(fake->count("PATCH", "/books/b1"), uploadFails ? 0 : 1);
+    }
+
+    // A picture dropped on the cover, or pasted while it has the focus, changes it as a picked
+    // one does; while a change runs, the cover takes none.
+    void aDroppedOrPastedPictureChangesTheCover()
+    {
+        show({});
+        fake->on("POST", "/books/upload", Response::data(QJsonObject{{"url", "https://c/3.jpg"}}).withDelay(Millis(200)));
+        CoverChanger *cover = view->coverChanger();
+        QImage picture(300, 400, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QMimeData data;
+        data.setImageData(picture);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cover, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cover, &drop);
+        QVERIFY(drop.isAccepted());
+        QTRY_VERIFY(cover->isUpdating());
+        QDropEvent during(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cover, &during);
+        QVERIFY(!during.isAccepted());
+        QTRY_VERIFY_WITH_TIMEOUT(!cover->isUpdating(), 5000);
+        QCOMPARE(store->detail("b1")->coverUrl.value_or(QString()), "https://c/3.jpg");
+        QCOMPARE(fake->count("POST", "/books/upload"), 1);
+
+        auto *copied = new QMimeData;
+        copied->setData("image/png", encodeImage(picture));
+        QGuiApplication::clipboard()->setMimeData(copied);
+        cover->setFocus();
+        QTest::keyClick(cover, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(fake->count("POST", "/books/upload"), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!cover->isUpdating(), 5000);
+        QGuiApplication::clipboard()->clear();
     }
 
     void coverUpdatesRepeatAndIgnoreNonPictures()

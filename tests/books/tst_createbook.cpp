@@ -6,7 +6,12 @@
 #include "books/ui/CreateBookSheet.h"
 #include "ui/VQField.h"
 
+#include <QClipboard>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace vesk;
@@ -143,6 +148,72 @@ private Q_SLOTS:
         QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
         QTRY_COMPARE(created.size(), 1);
         QCOMPARE(fake->requests("POST", "/books").first().json(), (QJsonObject{{"title", "Dune"}, {"coverUrl", "first"}}));
+    }
+
+    // The cover tile takes a picture the way page capture does: dropped as image data, as an
+    // image of the program or as a local file, or pasted with Ctrl+V while it has the focus.
+    void aDroppedOrPastedPictureBecomesTheCover_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<bool>("taken");
+        QTest::addRow("dropped JPEG data") << "data" << false << true;
+        QTest::addRow("dropped image of the program") << "image" << false << true;
+        QTest::addRow("dropped local file") << "file" << false << true;
+        QTest::addRow("pasted image") << "image" << true << true;
+        QTest::addRow("dropped web address") << "remote" << false << false;
+        QTest::addRow("dropped text") << "text" << false << false;
+        QTest::addRow("pasted text") << "text" << true << false;
+    }
+    void aDroppedOrPastedPictureBecomesTheCover()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, paste);
+        QFETCH(bool, taken);
+        fake->on("POST", "/books/upload", Response::data(QJsonObject{{"url", "https://c/2.jpg"}}));
+        QTemporaryDir dir;
+        auto *data = new QMimeData;
+        if (form == "data") {
+            data->setData("image/jpeg", coverBytes());
+        } else if (form == "image") {
+            QImage image(300, 400, QImage::Format_RGB32);
+            image.fill(Qt::darkRed);
+            data->setImageData(image);
+        } else if (form == "file") {
+            QFile file(dir.filePath("cover.jpg"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(coverBytes());
+            data->setUrls({QUrl::fromLocalFile(file.fileName())});
+        } else if (form == "remote") {
+            data->setUrls({QUrl("https://example.com/cover.jpg")});
+        } else {
+            data->setText("Dune");
+        }
+        QAbstractButton *tile = sheet->coverTile();
+        if (paste) {
+            QGuiApplication::clipboard()->setMimeData(data);
+            tile->setFocus();
+            QTest::keyClick(tile, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tile, &enter);
+            QCOMPARE(enter.isAccepted(), taken);
+            QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(tile, &drop);
+            QCOMPARE(drop.isAccepted(), taken);
+            delete data;
+        }
+        if (taken) {
+            QTRY_COMPARE(fake->count("POST", "/books/upload"), 1);
+            QTRY_COMPARE(sheet->coverUrl().value_or(QString()), "https://c/2.jpg");
+            QVERIFY(!sheet->preview().isNull());
+        } else {
+            QTest::qWait(100);
+            QCOMPARE(fake->count("POST", "/books/upload"), 0);
+            QVERIFY(sheet->preview().isNull());
+        }
+        if (paste)
+            QGuiApplication::clipboard()->clear();
     }
 
     void aNonPictureChangesNothing()

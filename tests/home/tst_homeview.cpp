@@ -4,6 +4,7 @@
 #include "home/HomeBar.h"
 #include "home/HomeDashboard.h"
 #include "ui/BookCover.h"
+#include "ui/Buttons.h"
 #include "ui/IconCapsuleButton.h"
 #include "ui/Spinner.h"
 #include "words/WordFixtures.h"
@@ -176,6 +177,51 @@ private Q_SLOTS:
         v.stack()->pop();
         QTRY_COMPARE(bed.fake->count("GET", "/books"), 2);
         QTRY_VERIFY(bed.books->loaded());
+    }
+
+    // A first load that fails never looks like an empty library: the section says what failed
+    // and offers to try again; while the list is on its way it shows no count either.
+    void aFailedFirstLoadSaysWhatFailed_data()
+    {
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<QString>("detail");
+        QTest::addRow("server error") << Response::text(500, "oops") << "Server error (500)";
+        QTest::addRow("server message") << Response::error(503, "Down for maintenance") << "Down for maintenance";
+        QTest::addRow("a web page") << Response::text(200, "<html><body>Sign in to the Wi-Fi</body></html>", "text/html")
+                                    << "Unexpected response: ";
+    }
+    void aFailedFirstLoadSaysWhatFailed()
+    {
+        QFETCH(Response, answer);
+        QFETCH(QString, detail);
+        bed.fake->enqueue("GET", "/books", Response(answer).heldBack());
+        BooksHomeView &v = makeView();
+        BooksSection *section = v.dashboard()->booksSection();
+        QTRY_COMPARE(bed.fake->heldCount(), 1);
+        QVERIFY(section->showsSpinner());
+        QVERIFY(!section->countLabel()->isVisible());
+        bed.fake->releaseHeld();
+
+        QTRY_VERIFY(section->showsFailure());
+        QVERIFY(section->failureBlock()->isVisible());
+        QVERIFY(!section->grid()->isVisible());
+        QVERIFY(!section->countLabel()->isVisible());
+        QVERIFY2(section->failureDetail()->text().startsWith(detail), qPrintable(section->failureDetail()->text()));
+
+        bed.fake->on("GET", "/books", Response::data(threeBooks()));
+        QTest::mouseClick(section->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(section->bookTiles().size(), 3);
+        QVERIFY(!section->failureBlock()->isVisible());
+        QVERIFY(section->countLabel()->isVisible());
+        QCOMPARE(section->countLabel()->text(), QStringLiteral("3 books"));
+
+        // A reload that fails behind a shown list keeps the list.
+        bed.fake->on("GET", "/books", answer);
+        v.refresh();
+        QTRY_VERIFY(!v.isRefreshing());
+        QVERIFY(!section->showsFailure());
+        QCOMPARE(section->bookTiles().size(), 3);
+        QVERIFY(section->countLabel()->isVisible());
     }
 
     void streak_data()

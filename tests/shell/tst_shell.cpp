@@ -896,7 +896,11 @@ private Q_SLOTS:
         QVERIFY(words);
         QCOMPARE(words->depth(), 1);
 
-        auto *frame = tabs->findChild<ui::ScreenFrame *>();
+        // The frame on screen (the Home tab's waits hidden).
+        ui::ScreenFrame *frame = nullptr;
+        for (ui::ScreenFrame *f : tabs->findChildren<ui::ScreenFrame *>(Qt::FindDirectChildrenOnly))
+            if (f->isVisible())
+                frame = f;
         QVERIFY(frame);
         QCOMPARE(frame->maxWidth(), TabShellStyle::wordsWidth);
         QVERIFY(tabs->currentScreen()->width() <= 820);
@@ -991,6 +995,45 @@ private Q_SLOTS:
         QVERIFY(tabTo(match->rightCell(id)));
         press(Qt::Key_Space);
         QVERIFY(match->rules().leftMatched(id));
+    }
+
+    // The Home tab keeps its place: a book opened before a switch is still open after it, and
+    // the screen on top stops and starts its work as the tab goes and comes back.
+    void homeKeepsTheOpenBookAcrossATabSwitch()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        fake->on("GET", "/books/b1", Response::data(QJsonObject{{"id", "b1"}, {"title", "Emma"}, {"pages", QJsonArray()}}));
+        makeApp();
+        storeToken();
+        openAndStart();
+        MainTabView *tabs = root()->tabs();
+        QPointer<home::BooksHomeView> home = qobject_cast<home::BooksHomeView *>(tabs->currentScreen());
+        QVERIFY(home);
+        QTRY_COMPARE(fake->count("GET", "/reviews/stats"), 1);
+        home->open(home::BooksRoute::book(QStringLiteral("b1")));
+        QPointer<QWidget> book = home->stack()->currentPage();
+        QTRY_COMPARE(fake->count("GET", "/books/b1"), 1);
+
+        QTest::mouseClick(tabs->tabBar()->button(MainTab::Words), Qt::LeftButton);
+        QVERIFY(qobject_cast<ui::NavStack *>(tabs->currentScreen()));
+        QVERIFY(!home->isVisible());
+        QTest::mouseClick(tabs->tabBar()->button(MainTab::Search), Qt::LeftButton);
+        QTest::mouseClick(tabs->tabBar()->button(MainTab::Home), Qt::LeftButton);
+        QCOMPARE(tabs->currentScreen(), home.data());
+        QCOMPARE(home->path(), QList<home::BooksRoute>{home::BooksRoute::book(QStringLiteral("b1"))});
+        QCOMPARE(home->stack()->currentPage(), book.data());
+        QVERIFY(book->isVisible());
+        QTRY_COMPARE(fake->count("GET", "/books/b1"), 2); // the book is fetched again as it shows
+        QCOMPARE(fake->count("GET", "/reviews/stats"), 1); // the dashboard beneath stayed idle
+
+        // Back on the dashboard, a switch away and back runs its work again.
+        QVERIFY(home->stack()->goBack());
+        QTRY_COMPARE(fake->count("GET", "/reviews/stats"), 2);
+        QTest::mouseClick(tabs->tabBar()->button(MainTab::Games), Qt::LeftButton);
+        QTest::mouseClick(tabs->tabBar()->button(MainTab::Home), Qt::LeftButton);
+        QTRY_COMPARE(fake->count("GET", "/reviews/stats"), 3);
+        QCOMPARE(tabs->currentScreen(), home.data());
+        QVERIFY(home->path().isEmpty());
     }
 
     // The empty Words tab's idle fox paints opaque: its frames repaint the fox alone, never
@@ -1135,6 +1178,37 @@ private Q_SLOTS:
         QTest::keyClick(tabs->quizSheet(), Qt::Key_Escape);
         QCOMPARE(app->push().pendingWord(), std::nullopt);
         QVERIFY(!tabs->quizSheet());
+    }
+
+    // "vesk --add-word" starting the program: the list is asked for first, the word is saved
+    // while the list's answer is still on its way, and the Words tab then shows both.
+    void aWordAddedWhileTheFirstListLoadsShowsInTheWordsTab()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        fake->on("GET", "/words", Response::data(wordsJson(41)).heldBack());
+        fake->on("POST", "/words/quick",
+                 Response::data(QJsonObject{{"status", "saved"}, {"word", wordJson("n", {{"word", "hello"}})}}));
+        makeApp();
+        storeToken();
+        app->openWindow();
+        app->handle({platform::InstanceCommand::Kind::AddWord, "  Hello,  "});
+        QTRY_VERIFY_WITH_TIMEOUT(app->statusPanel().current()
+                                     && app->statusPanel().current()->text == QStringLiteral("Added “hello”"),
+                                 5000);
+        QCOMPARE(fake->heldCount(), 1);
+        fake->releaseHeld();
+        QTRY_VERIFY_WITH_TIMEOUT(app->words().loaded(), 5000);
+        QCOMPARE(app->words().words().size(), 42);
+        QCOMPARE(app->words().words().first().word, "hello");
+
+        QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
+        MainTabView *tabs = root()->tabs();
+        QVERIFY(tabs);
+        tabs->setTab(MainTab::Words);
+        auto *view = tabs->currentScreen()->findChild<vesk::words::ui::WordsView *>();
+        QVERIFY(view);
+        QTRY_COMPARE(view->model().rowCount(), 42);
+        QCOMPARE(fake->count("GET", "/words"), 1);
     }
 
     void commandsFromOtherLaunches()

@@ -297,7 +297,9 @@ void FakeBackend::serve(QTcpSocket *socket, RecordedRequest request)
 
     const bool closeAfter = request.header("connection").toLower() == "close";
     QPointer<QTcpSocket> guarded(socket);
-    if (response.delay > Millis(0)) {
+    if (response.held) {
+        m_held.append({guarded, response, closeAfter});
+    } else if (response.delay > Millis(0)) {
         QTimer::singleShot(response.delay, socket, [this, guarded, response, closeAfter] {
             write(guarded, response, closeAfter);
         });
@@ -357,6 +359,14 @@ void FakeBackend::write(QPointer<QTcpSocket> socket, Response response, bool clo
         socket->flush();
     });
     timer->start();
+}
+
+void FakeBackend::releaseHeld()
+{
+    for (Held &held : std::exchange(m_held, {})) {
+        held.response.held = false;
+        write(held.socket, held.response, held.closeAfter);
+    }
 }
 
 void FakeBackend::pushEvent(const QByteArray &line)

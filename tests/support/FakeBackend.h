@@ -50,6 +50,7 @@ struct Response
     Millis chunkInterval{10}; // ...with this pause between pieces
     int dropAfter = -1;       // write only this many body bytes, then close the connection
     bool eventStream = false; // status and headers, then hold open for pushEvent()
+    bool held = false;        // made when the request arrives, written at releaseHeld()
 
     static Response json(const QJsonValue &value, int status = 200);
     static Response data(const QJsonValue &value); // {"data": value}
@@ -60,6 +61,7 @@ struct Response
     static Response dribbled(const QByteArray &body, int pieceSize, Millis interval,
                              const QByteArray &type = "application/json");
     Response &withDelay(Millis d) { delay = d; return *this; }
+    Response &heldBack() { held = true; return *this; }
     Response &withHeader(const QByteArray &name, const QByteArray &value)
     {
         headers.append({name, value});
@@ -93,6 +95,10 @@ public:
     // Spins the event loop until `n` requests in all have arrived (or the time is up).
     bool waitForRequests(int n, int timeoutMs = 5000);
 
+    // Answers marked heldBack() wait here until released, in the order their requests came.
+    int heldCount() const { return int(m_held.size()); }
+    void releaseHeld();
+
     // Server-sent events: writes `line` and a new line to every open stream.
     void pushEvent(const QByteArray &line);
     void pushRaw(const QByteArray &bytes);
@@ -125,6 +131,13 @@ private:
     QList<RecordedRequest> m_requests;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<QPointer<QTcpSocket>> m_streams;
+    struct Held
+    {
+        QPointer<QTcpSocket> socket;
+        Response response;
+        bool closeAfter;
+    };
+    QList<Held> m_held;
 };
 
 } // namespace vesk::test

@@ -116,15 +116,87 @@ private Q_SLOTS:
         QVERIFY(fake->waitForRequests(2));
         store->upsert(decodedWord(wordJson("n")));
         QTRY_VERIFY(load->finished);
-        QCOMPARE(ids(), QStringList({"a", "b"}));
+        QCOMPARE(ids(), QStringList({"n", "a", "b"}));
         const auto change = changes.last().first().value<WordsChange>();
         QCOMPARE(change.updated, QStringList{"b"});
-        QCOMPARE(change.removed, QStringList{"n"});
+        QVERIFY(change.removed.isEmpty() && change.added.isEmpty());
         store->upsert(decodedWord(wordJson("m")));
-        QVERIFY(store->contains("word m") && store->contains("новый") && !store->contains("word n"));
+        QVERIFY(store->contains("word m") && store->contains("новый") && store->contains("word n"));
         QTRY_VERIFY(store->containsIndexReady());
-        QVERIFY(store->contains("word m") && store->contains("новый") && !store->contains("word n"));
+        QVERIFY(store->contains("word m") && store->contains("новый") && store->contains("word n"));
         QVERIFY(!store->contains("перевод b"));
+    }
+
+    // The back end may write a list answer before a change made here reaches it: the change
+    // stays over that answer. One made before the load was sent is the answer's to settle.
+    void aChangeMadeWhileALoadIsOnItsWayOutlivesItsAnswer_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("beforeSending");
+        QTest::addColumn<QStringList>("expected"); // ids, then the translation of c
+        QTest::addRow("quick add of a new word") << "add" << false << QStringList{"n", "a", "b", "c", "d", "перевод c"};
+        QTest::addRow("quick add of a listed word") << "upsert" << false << QStringList{"a", "b", "c", "d", "mine"};
+        QTest::addRow("edit") << "update" << false << QStringList{"a", "b", "c", "d", "mine"};
+        QTest::addRow("practice answer") << "replace" << false << QStringList{"a", "b", "c", "d", "mine"};
+        QTest::addRow("practice answer, unlisted word") << "replaceUnlisted" << false
+                                                        << QStringList{"a", "b", "c", "d", "перевод c"};
+        QTest::addRow("delete") << "delete" << false << QStringList{"a", "b", "d", ""};
+        QTest::addRow("quick add before the load was sent") << "add" << true << QStringList{"a", "b", "c", "d", "перевод c"};
+        QTest::addRow("edit before the load was sent") << "update" << true << QStringList{"a", "b", "c", "d", "перевод c"};
+    }
+    void aChangeMadeWhileALoadIsOnItsWayOutlivesItsAnswer()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, beforeSending);
+        QFETCH(QStringList, expected);
+        loadWith({wordJson("a"), wordJson("b"), wordJson("c")});
+        const QJsonObject mine = wordJson("c", {{"translation", "mine"}});
+        fake->on("PUT", "/words/:id", Response::data(mine));
+        fake->on("DELETE", "/words/:id", Response::empty(204));
+        // The list as the back end had it when it answered: b changed and d added elsewhere.
+        const QJsonArray answer{wordJson("a"), wordJson("b", {{"progress", 30}}), wordJson("c"), wordJson("d")};
+        fake->on("GET", "/words", Response::data(answer).heldBack());
+
+        const auto makeChange = [&] {
+            if (change == "add")
+                store->upsert(decodedWord(wordJson("n")));
+            else if (change == "upsert")
+                store->upsert(decodedWord(mine));
+            else if (change == "update")
+                QVERIFY(run(store->update("c", WordWriteBody{"word c", "mine"})).ok());
+            else if (change == "replace")
+                store->replace(decodedWord(mine));
+            else if (change == "replaceUnlisted")
+                store->replace(decodedWord(wordJson("z")));
+            else if (change == "delete")
+                QVERIFY(run(store->deleteWord("c")).ok());
+        };
+        std::shared_ptr<Outcome<void>> load;
+        if (beforeSending) {
+            makeChange();
+            load = start(store->load(true));
+        } else {
+            load = start(store->load(true));
+            QTRY_COMPARE(fake->heldCount(), 1);
+            makeChange();
+        }
+        QTRY_COMPARE(fake->heldCount(), 1);
+        fake->releaseHeld();
+        QTRY_VERIFY(load->finished);
+
+        const QString translation = expected.takeLast();
+        QCOMPARE(ids(), expected);
+        const Word *c = store->find("c");
+        QCOMPARE(c ? c->translation : QString(), translation);
+        QCOMPARE(store->find("b")->progress, 30);
+        QTRY_VERIFY(store->containsIndexReady());
+        QCOMPARE(store->contains("word n"), expected.contains("n"));
+        QCOMPARE(store->contains("mine"), translation == "mine");
+
+        // The next load answers alone again.
+        fake->on("GET", "/words", Response::data(QJsonArray{wordJson("a")}));
+        QVERIFY(run(store->load(true)).ok());
+        QCOMPARE(ids(), QStringList{"a"});
     }
 
     void failedLoads()

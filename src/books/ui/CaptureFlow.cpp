@@ -18,7 +18,6 @@
 #include "ui/fox/FoxMascot.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QCoroFuture>
 #include <QDragEnterEvent>
@@ -68,56 +67,6 @@ struct Style
 
 const char *const kMessages[] = {"books.readingPage", "books.spottingWords", "books.checkingFalseFriends"};
 constexpr int kMessageCount = int(std::size(kMessages));
-
-bool isImageFormat(const QString &format)
-{
-    return format.startsWith(QLatin1String("image/"));
-}
-
-// The raw bytes of the first image format a drop or paste offers.
-std::optional<QByteArray> formatBytes(const QMimeData *data)
-{
-    for (const QString &format : data->formats()) {
-        if (isImageFormat(format)) {
-            QByteArray bytes = data->data(format);
-            if (!bytes.isEmpty())
-                return bytes;
-        }
-    }
-    return std::nullopt;
-}
-
-// The image of a drop or paste that has no file format yet (a picture from within the program).
-std::optional<QImage> bareImage(const QMimeData *data)
-{
-    if (!data->hasImage())
-        return std::nullopt;
-    QImage image = qvariant_cast<QImage>(data->imageData());
-    if (image.isNull())
-        return std::nullopt;
-    return image;
-}
-
-// A large picture takes seconds to encode: call off the GUI thread.
-std::optional<QByteArray> pngBytes(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG"))
-        return std::nullopt;
-    return bytes;
-}
-
-std::optional<QString> firstLocalFile(const QMimeData *data)
-{
-    if (!data->hasUrls() || data->urls().isEmpty())
-        return std::nullopt;
-    const QUrl url = data->urls().first();
-    if (!url.isLocalFile())
-        return std::nullopt; // remote addresses are not fetched
-    return url.toLocalFile();
-}
 
 QString imageNameFilter()
 {
@@ -337,17 +286,13 @@ bool CaptureFlow::processFile(const QString &path)
 
 bool CaptureFlow::processMimeData(const QMimeData *data)
 {
-    if (m_processing || !data)
+    if (m_processing)
         return false;
-    if (std::optional<QByteArray> bytes = formatBytes(data))
-        return process(std::move(*bytes));
-    if (std::optional<QImage> image = bareImage(data)) {
-        fetchAndRun([image = std::move(*image)] { return pngBytes(image); });
-        return true;
-    }
-    if (std::optional<QString> path = firstLocalFile(data))
-        return processFile(*path);
-    return false;
+    PictureFetch fetch = pictureFetch(data);
+    if (!fetch)
+        return false;
+    fetchAndRun(std::move(fetch));
+    return true;
 }
 
 QCoro::Task<> CaptureFlow::fetchAndRun(std::function<std::optional<QByteArray>()> fetch)
@@ -520,19 +465,9 @@ void CaptureFlow::paintEvent(QPaintEvent *)
                       Style::outlineRadius, Style::outlineRadius);
 }
 
-bool CaptureFlow::acceptsDrag(const QMimeData *data)
-{
-    // The formats alone: a hovering drag fetches and converts nothing.
-    if (!data)
-        return false;
-    const QStringList formats = data->formats();
-    return std::any_of(formats.cbegin(), formats.cend(), isImageFormat) || data->hasImage()
-           || firstLocalFile(data).has_value();
-}
-
 void CaptureFlow::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (m_processing || !acceptsDrag(event->mimeData())) {
+    if (m_processing || !offersPicture(event->mimeData())) {
         event->ignore();
         return;
     }

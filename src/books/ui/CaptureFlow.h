@@ -88,8 +88,8 @@ public:
     // the pipeline on it; false while a run is going on.
     bool processFile(const QString &path);
     // What a drop or a paste would run: image data (an image without a file format is encoded
-    // off the GUI thread), else the first local file. False when the data holds neither or a run
-    // is going on.
+    // off the GUI thread), else the first local file (see pictureFetch()). False when the data
+    // holds neither or a run is going on.
     bool processMimeData(const QMimeData *data);
 
     // Presents the sheet full-size over `host`.
@@ -119,7 +119,6 @@ private:
     void setMessageIndex(int index);
     void chooseFile(const QString &folder);
     void openCamera();
-    static bool acceptsDrag(const QMimeData *data);
 
     BookWithPages m_book;
     CaptureServices m_services;

@@ -4,7 +4,11 @@
 #include "core/i18n/Localization.h"
 #include "platform/BackgroundWork.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoroFuture>
+#include <QDropEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QWidget>
@@ -17,6 +21,8 @@ PictureSources::PictureSources(CaptureServices services, QWidget *anchor)
     , m_services(std::move(services))
     , m_anchor(anchor)
 {
+    anchor->setAcceptDrops(true);
+    anchor->installEventFilter(this);
 }
 
 QMenu *PictureSources::menu()
@@ -57,14 +63,57 @@ void PictureSources::popup()
 
 void PictureSources::pickFile(const QString &path)
 {
-    readFile(path);
+    fetch([path] { return readPictureFile(path); });
 }
 
-QCoro::Task<> PictureSources::readFile(QString path)
+bool PictureSources::takeMimeData(const QMimeData *data)
+{
+    PictureFetch work = pictureFetch(data);
+    if (!work)
+        return false;
+    fetch(std::move(work));
+    return true;
+}
+
+bool PictureSources::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_anchor || !m_anchor->isEnabled())
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (offersPicture(drag->mimeData()))
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        if (takeMimeData(drop->mimeData()))
+            drop->acceptProposedAction();
+        else
+            drop->ignore();
+        return true;
+    }
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste)) {
+            takeMimeData(QApplication::clipboard()->mimeData());
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QCoro::Task<> PictureSources::fetch(PictureFetch work)
 {
     QPointer<PictureSources> self(this);
-    QFuture<std::optional<QByteArray>> reading = platform::runInBackground([path] { return readPictureFile(path); });
-    const std::optional<QByteArray> bytes = co_await reading;
+    QFuture<std::optional<QByteArray>> fetching = platform::runInBackground(std::move(work));
+    const std::optional<QByteArray> bytes = co_await fetching;
     if (self && bytes)
         Q_EMIT picked(*bytes);
 }
