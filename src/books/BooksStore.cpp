@@ -1,6 +1,10 @@
 #include "books/BooksStore.h"
 
+#include "core/threads/WorkerPool.h"
+
+#include <QCoroFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace vesk {
 
@@ -90,7 +94,17 @@ QCoro::Task<> BooksStore::load(bool force)
 
     std::optional<QList<Book>> answer;
     try {
-        answer = co_await BooksAPI::fetchBooks(client());
+        QByteArray body = co_await client().send(BooksAPI::requests::fetchBooks());
+        // Decoded on a pool thread: a library of any size never holds up the window.
+        QFuture<std::optional<QList<Book>>> decoding =
+            QtConcurrent::run(&workerPool(), [body = std::move(body)]() -> std::optional<QList<Book>> {
+                try {
+                    return APIClient::decodeEnvelope<QList<Book>>(body);
+                } catch (...) {
+                    return std::nullopt;
+                }
+            });
+        answer = co_await decoding;
     } catch (...) {
         // A failed load keeps what was there and reports nothing.
     }
