@@ -215,6 +215,8 @@ int runCase(const QString &which)
         else
             ok = runUntil([&] { return grid->count() > 1 && grid->tileAt(0); }, 60000);
         runFor(500);
+        if (qEnvironmentVariableIntValue("VESK_BENCH_EVENTS"))
+            std::printf("  scrolling\n");
         // From top to bottom and back, in 40 steps each way.
         QScrollBar *bar = view->scrollArea()->verticalScrollBar();
         for (int step = 0; step <= 80; ++step) {
@@ -222,6 +224,8 @@ int runCase(const QString &which)
             bar->setValue(int(qint64(bar->maximum()) * along / 40));
             runFor(15);
         }
+        if (qEnvironmentVariableIntValue("VESK_BENCH_EVENTS"))
+            std::printf("  resizing\n");
         for (const QSize &size : {QSize(900, 800), QSize(1500, 1000), QSize(1000, 700), QSize(1180, 900)}) {
             view->resize(size);
             runFor(150);
