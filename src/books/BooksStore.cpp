@@ -1,6 +1,10 @@
 #include "books/BooksStore.h"
 
+#include "core/threads/WorkerPool.h"
+
+#include <QCoroFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace vesk {
 
@@ -92,7 +96,21 @@ QCoro::Task<> BooksStore::load(bool force)
     QString failure;
     bool cancelled = false;
     try {
-        answer = co_await BooksAPI::fetchBooks(client());
+        QByteArray body = co_await client().send(BooksAPI::requests::fetchBooks());
+        // Decoded on a pool thread: a library of any size never holds up the window. A decoding
+        // failure comes back here and is reported as any other failure.
+        using Decoded = std::pair<std::optional<QList<Book>>, std::exception_ptr>;
+        QFuture<Decoded> decoding = QtConcurrent::run(&workerPool(), [body = std::move(body)]() -> Decoded {
+            try {
+                return {APIClient::decodeEnvelope<QList<Book>>(body), nullptr};
+            } catch (...) {
+                return {std::nullopt, std::current_exception()};
+            }
+        });
+        Decoded decoded = co_await decoding;
+        if (decoded.second)
+            std::rethrow_exception(decoded.second);
+        answer = std::move(decoded.first);
     } catch (const std::exception &e) {
         // A failed load keeps what was there; with nothing there, it says what failed.
         failure = describe(e);

@@ -13,6 +13,10 @@
 // recogniser's work never runs on the GUI thread.
 namespace vesk {
 
+// The longest page text kept, in UTF-16 code units: a printed page holds a few thousand
+// characters, so a recognised text beyond this is not a page and is not stored.
+inline constexpr qsizetype kMaxPageTextLength = 100'000;
+
 // The page text of recognised lines: the lines in the engine's order joined by "\n", both ends
 // trimmed of white space and new lines; none unless it holds a letter.
 std::optional<QString> pageTextFromLines(const QList<platform::RecognizedLine> &lines);

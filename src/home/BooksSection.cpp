@@ -4,6 +4,7 @@
 #include "core/i18n/Localization.h"
 #include "ui/BookCover.h"
 #include "ui/Buttons.h"
+#include "ui/ClampedLabel.h"
 #include "ui/IconCapsuleButton.h"
 #include "ui/Keyboard.h"
 #include "ui/Spinner.h"
@@ -46,7 +47,7 @@ BookTile::BookTile(const Book &book, QWidget *parent)
     , m_cover(new ui::BookCover(book.title, book.coverUrl, S::coverLetter, S::coverRadius, this))
 {
     setObjectName(QStringLiteral("bookTile"));
-    setAccessibleName(book.title);
+    setAccessibleName(ui::accessibleText(book.title));
     setAccessibleDescription(m_pageLine);
     setFocusPolicy(Qt::StrongFocus);
     ui::setFocusShape(this, ui::FocusShape::Rounded, S::tileRadius);
@@ -89,7 +90,7 @@ void BookTile::paintEvent(QPaintEvent *)
     p.setFont(titleFont);
     p.setPen(ui::Theme::textPrimary());
     p.drawText(QRectF(textLeft, top, textWidth, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               tm.elidedText(m_title, Qt::ElideRight, textWidth));
+               tm.elidedText(ui::textForLines(m_title, textWidth, 1), Qt::ElideRight, textWidth));
     p.setFont(lineFont);
     p.setPen(ui::Theme::textSecondary());
     p.drawText(QRectF(textLeft, top + tm.height() + 4, textWidth, lm.height()), Qt::AlignLeft | Qt::AlignVCenter,
@@ -163,29 +164,38 @@ BooksGrid::BooksGrid(QWidget *parent)
     setSizePolicy(policy);
 }
 
-void BooksGrid::setTiles(const QList<QWidget *> &tiles)
+void BooksGrid::setTiles(int count, TileMaker make)
 {
-    for (QWidget *old : std::as_const(m_tiles))
-        if (!tiles.contains(old)) {
-            old->hide();
-            old->deleteLater();
-        }
-    m_tiles = tiles;
-    for (QWidget *tile : std::as_const(m_tiles)) {
-        tile->setParent(this);
-        tile->show();
+    for (const auto &[index, tile] : m_made) {
+        tile->hide();
+        tile->deleteLater();
     }
-    // The keyboard walks the tiles in their order.
-    for (int i = 1; i < m_tiles.size(); ++i)
-        setTabOrder(m_tiles[i - 1], m_tiles[i]);
+    m_made.clear();
+    m_count = std::max(0, count);
+    m_make = std::move(make);
     updateGeometry();
     place();
+}
+
+QList<QWidget *> BooksGrid::tiles() const
+{
+    QList<QWidget *> out;
+    out.reserve(qsizetype(m_made.size()));
+    for (const auto &[index, tile] : m_made)
+        out.append(tile);
+    return out;
+}
+
+QWidget *BooksGrid::tileAt(int index) const
+{
+    const auto it = m_made.find(index);
+    return it == m_made.end() ? nullptr : it->second;
 }
 
 int BooksGrid::heightForWidth(int width) const
 {
     const int columns = S::columns(width);
-    const int rows = (int(m_tiles.size()) + columns - 1) / columns;
+    const int rows = (m_count + columns - 1) / columns;
     return rows > 0 ? rows * S::tileHeight + (rows - 1) * S::gap : 0;
 }
 
@@ -197,24 +207,140 @@ QSize BooksGrid::sizeHint() const
 
 QSize BooksGrid::minimumSizeHint() const
 {
-    return {S::minColumn, heightForWidth(std::max(width(), S::minColumn))};
+    // The height follows the width (heightForWidth): at least one row, never the height of one
+    // column, which would hold the page open far below the last row.
+    return {S::minColumn, m_count > 0 ? S::tileHeight : 0};
 }
 
-void BooksGrid::resizeEvent(QResizeEvent *)
+QRect BooksGrid::cellRect(int index) const
 {
-    place();
+    const int columns = columnCount();
+    const qreal cell = (width() - (columns - 1) * S::gap) / qreal(columns);
+    const int row = index / columns;
+    const int column = index % columns;
+    const int x = int(std::round(column * (cell + S::gap)));
+    const int right = int(std::round(column * (cell + S::gap) + cell));
+    return {x, row * (S::tileHeight + S::gap), right - x, S::tileHeight};
+}
+
+bool BooksGrid::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::ParentChange:
+        watchAncestors();
+        place();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        place();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool BooksGrid::eventFilter(QObject *, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        watchAncestors();
+        place();
+        break;
+    case QEvent::Move: // scrolled, or laid out anew
+    case QEvent::Resize:
+        place();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void BooksGrid::watchAncestors()
+{
+    QList<QPointer<QWidget>> chain;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        chain.append(w);
+        if (w->isWindow())
+            break;
+    }
+    // Only the links that changed: a widget telling its filters about its new parent keeps its
+    // own filter list as it is.
+    for (const QPointer<QWidget> &w : std::as_const(m_watched))
+        if (w && !chain.contains(w))
+            w->removeEventFilter(this);
+    for (const QPointer<QWidget> &w : std::as_const(chain))
+        if (!m_watched.contains(w))
+            w->installEventFilter(this);
+    m_watched = chain;
+}
+
+QRect BooksGrid::areaInSight() const
+{
+    QRect area = rect();
+    QPoint offset; // this grid's origin in the coordinates of `w`
+    const QWidget *w = this;
+    while (!w->isWindow() && w->parentWidget()) {
+        offset += w->pos();
+        w = w->parentWidget();
+        area &= w->rect().translated(-offset);
+    }
+    return area;
+}
+
+QWidget *BooksGrid::make(int index)
+{
+    QWidget *tile = m_make(index);
+    tile->setParent(this);
+    tile->setGeometry(cellRect(index));
+    tile->show();
+    return tile;
 }
 
 void BooksGrid::place()
 {
     const int columns = columnCount();
-    const qreal cell = (width() - (columns - 1) * S::gap) / qreal(columns);
-    for (int i = 0; i < m_tiles.size(); ++i) {
-        const int row = i / columns;
-        const int column = i % columns;
-        const int x = int(std::round(column * (cell + S::gap)));
-        const int right = int(std::round(column * (cell + S::gap) + cell));
-        m_tiles[i]->setGeometry(x, row * (S::tileHeight + S::gap), right - x, S::tileHeight);
+    const int rows = (m_count + columns - 1) / columns;
+    const int rowStep = S::tileHeight + S::gap;
+    const QRect sight = areaInSight();
+    // Tiles are made a screen's height either side of what is in sight and kept up to two.
+    int makeFirst = 0, makeLast = -1, keepFirst = 0, keepLast = -1;
+    if (!sight.isEmpty() && rows > 0 && m_make) {
+        const int margin = sight.height();
+        auto rowAt = [&](int y) { return std::clamp(std::max(0, y) / rowStep, 0, rows - 1); };
+        makeFirst = rowAt(sight.top() - margin);
+        makeLast = rowAt(sight.bottom() + margin);
+        keepFirst = rowAt(sight.top() - 2 * margin);
+        keepLast = rowAt(sight.bottom() + 2 * margin);
+    }
+    for (auto it = m_made.begin(); it != m_made.end();) {
+        const int row = it->first / columns;
+        QWidget *tile = it->second;
+        if ((row < keepFirst || row > keepLast || it->first >= m_count) && !tile->hasFocus()) {
+            tile->hide();
+            tile->deleteLater();
+            it = m_made.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    bool madeAny = false;
+    const int end = std::min(m_count, (makeLast + 1) * columns);
+    for (int i = makeFirst * columns; i < end; ++i) {
+        if (!m_made.count(i)) {
+            m_made.emplace(i, make(i));
+            madeAny = true;
+        }
+    }
+    QWidget *previous = nullptr;
+    for (const auto &[index, tile] : m_made) {
+        tile->setGeometry(cellRect(index));
+        // The keyboard walks the tiles in their order.
+        if (madeAny && previous)
+            setTabOrder(previous, tile);
+        previous = tile;
     }
 }
 
@@ -315,26 +441,30 @@ QList<BookTile *> BooksSection::bookTiles() const
 
 CreateBookTile *BooksSection::createTile() const
 {
-    const QList<QWidget *> tiles = m_grid->tiles();
-    return tiles.isEmpty() ? nullptr : qobject_cast<CreateBookTile *>(tiles.last());
+    return qobject_cast<CreateBookTile *>(m_grid->tileAt(m_grid->count() - 1));
 }
 
 void BooksSection::rebuildTiles()
 {
     const QList<Book> &books = m_store.books();
     m_count->setText(localized(QStringLiteral("macHome.booksCount"), {{QStringLiteral("n"), int(books.size())}}));
-    QList<QWidget *> tiles;
-    tiles.reserve(books.size() + 1);
-    for (const Book &book : books) {
+    // The tiles are made as they come into view: the books, then the tile that creates one.
+    m_grid->setTiles(int(books.size()) + 1, [this](int index) { return makeTile(index); });
+    refreshContent();
+}
+
+QWidget *BooksSection::makeTile(int index)
+{
+    const QList<Book> &books = m_store.books();
+    if (index < books.size()) {
+        const Book &book = books[index];
         auto *tile = new BookTile(book);
         connect(tile, &QAbstractButton::clicked, this, [this, id = book.id] { Q_EMIT bookRequested(id); });
-        tiles.append(tile);
+        return tile;
     }
     auto *create = new CreateBookTile;
     connect(create, &QAbstractButton::clicked, this, &BooksSection::createRequested);
-    tiles.append(create);
-    m_grid->setTiles(tiles);
-    refreshContent();
+    return create;
 }
 
 void BooksSection::refreshContent()

@@ -3,7 +3,11 @@
 #include "books/BookRecords.h"
 #include "ui/Paint.h"
 
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
+#include <map>
 
 class QLabel;
 
@@ -77,26 +81,50 @@ protected:
     void paintEvent(QPaintEvent *) override;
 };
 
-// The tiles in columns at least 250 wide, 14 apart (rows too), as tall as its rows.
+// The tiles in columns at least 250 wide, 14 apart (rows too), as tall as all its rows at its
+// width. Only the tiles of the rows in sight, and a screen's height of rows above and below,
+// exist: the grid makes them as they come into view (scrolled, resized, laid out anew) and lets
+// go of those far out of it, so a library of any size costs what a screen of it does. A tile
+// with the keyboard focus is kept.
 class BooksGrid : public QWidget
 {
     Q_OBJECT
 public:
+    // Makes the tile at `index` (the grid takes it).
+    using TileMaker = std::function<QWidget *(int index)>;
+
     explicit BooksGrid(QWidget *parent = nullptr);
-    void setTiles(const QList<QWidget *> &tiles);
-    QList<QWidget *> tiles() const { return m_tiles; }
+    // Drops every tile and shows `count` tiles made by `make`.
+    void setTiles(int count, TileMaker make);
+    int count() const { return m_count; }
+    // The tiles that exist now, in their order.
+    QList<QWidget *> tiles() const;
+    // The tile at `index`, or null while it is out of sight.
+    QWidget *tileAt(int index) const;
     int columnCount() const { return BooksSectionStyle::columns(width()); }
+    // Where the tile at `index` goes.
+    QRect cellRect(int index) const;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
-    void resizeEvent(QResizeEvent *) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The part of the grid its ancestors leave in sight, in its own coordinates.
+    QRect areaInSight() const;
+    void watchAncestors();
+    // Makes the tiles near the area in sight and drops those far from it.
     void place();
-    QList<QWidget *> m_tiles;
+    QWidget *make(int index);
+
+    int m_count = 0;
+    TileMaker m_make;
+    std::map<int, QWidget *> m_made;
+    QList<QPointer<QWidget>> m_watched;
 };
 
 class BooksSection : public QWidget
@@ -126,6 +154,7 @@ Q_SIGNALS:
 private:
     void rebuildTiles();
     void refreshContent();
+    QWidget *makeTile(int index);
 
     BooksStore &m_store;
     QLabel *m_count;

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -81,94 +80,6 @@ ui::IconCapsuleStyle cardButtonStyle(ui::ThemeColor foreground, ui::ThemeColor b
 
 } // namespace
 
-// ---- ClampedLabel ----
-
-ClampedLabel::ClampedLabel(const QFont &font, ui::ColorToken color, int maxLines, qreal lineSpacing, QWidget *parent)
-    : QWidget(parent)
-    , m_font(font)
-    , m_color(color)
-    , m_maxLines(maxLines)
-    , m_lineSpacing(lineSpacing)
-{
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    ui::repaintOnThemeChange(this);
-}
-
-void ClampedLabel::setText(const QString &text)
-{
-    if (text == m_text)
-        return;
-    m_text = text;
-    setAccessibleName(text);
-    updateGeometry();
-    update();
-}
-
-QStringList ClampedLabel::lines(int width) const
-{
-    QStringList out;
-    if (m_text.isEmpty() || width <= 0)
-        return out;
-    QString text = m_text;
-    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    const QFontMetricsF fm(m_font);
-    QTextLayout layout(text, m_font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (int i = 0; i < m_maxLines; ++i) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (i == m_maxLines - 1) {
-            // The last line takes the rest, cut with an ellipsis when it doesn't fit.
-            QString rest = text.mid(line.textStart());
-            rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-            out.append(fm.elidedText(rest.trimmed(), Qt::ElideRight, width));
-            break;
-        }
-        out.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return out;
-}
-
-int ClampedLabel::heightForWidth(int width) const
-{
-    const int n = std::max<int>(1, int(lines(width).size()));
-    const QFontMetricsF fm(m_font);
-    return int(std::ceil(n * fm.height() + (n - 1) * m_lineSpacing));
-}
-
-QSize ClampedLabel::sizeHint() const
-{
-    const QFontMetricsF fm(m_font);
-    const int w = int(std::ceil(fm.horizontalAdvance(m_text)));
-    return {std::min(w, 600), heightForWidth(std::min(std::max(w, 1), 600))};
-}
-
-QSize ClampedLabel::minimumSizeHint() const
-{
-    return {40, QFontMetricsF(m_font).height() > 0 ? int(std::ceil(QFontMetricsF(m_font).height())) : 10};
-}
-
-void ClampedLabel::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setFont(m_font);
-    p.setPen(ui::Theme::color(m_color));
-    const QFontMetricsF fm(m_font);
-    qreal y = 0;
-    for (const QString &line : lines(width())) {
-        p.drawText(QRectF(0, y, width(), fm.height()), Qt::AlignLeft | Qt::AlignVCenter, line);
-        y += fm.height() + m_lineSpacing;
-    }
-}
-
 // ---- ContinueReadingCard ----
 
 ContinueReadingCard::ContinueReadingCard(QWidget *parent)
@@ -196,7 +107,7 @@ ContinueReadingCard::ContinueReadingCard(QWidget *parent)
     label->setFont(tracked(12, QFont::Bold, 0.7));
     label->setWordWrap(false);
     column->addWidget(label);
-    m_title = new ClampedLabel(tracked(26, QFont::ExtraBold, -0.5), ui::ColorToken::TextPrimary, 2, 0, this);
+    m_title = new ui::ClampedLabel(tracked(26, QFont::ExtraBold, -0.5), ui::ColorToken::TextPrimary, 2, 0, this);
     m_title->setObjectName(QStringLiteral("continueTitle"));
     column->addWidget(m_title);
     m_pageLabel = ui::label(QString(), 14, QFont::Normal, ui::ColorToken::TextSecondary, this);
@@ -205,7 +116,7 @@ ContinueReadingCard::ContinueReadingCard(QWidget *parent)
     QFont serif = ui::systemFont(16);
     serif.setFamilies({QStringLiteral("Noto Serif"), QStringLiteral("DejaVu Serif"), QStringLiteral("serif")});
     serif.setStyleHint(QFont::Serif);
-    m_pageText = new ClampedLabel(serif, ui::ColorToken::TextPrimary, 2, 4, this);
+    m_pageText = new ui::ClampedLabel(serif, ui::ColorToken::TextPrimary, 2, 4, this);
     m_pageText->setObjectName(QStringLiteral("continuePageText"));
     column->addWidget(m_pageText);
     column->addStretch(1);
@@ -448,7 +359,7 @@ HomeDashboard::HomeDashboard(AuthStore &auth, WordsStore &words, BooksStore &boo
     m_date = ui::label(QString(), 14, QFont::DemiBold, ui::ColorToken::TextSecondary, this);
     m_date->setObjectName(QStringLiteral("homeDate"));
     header->addWidget(m_date);
-    m_greeting = new ClampedLabel(tracked(40, QFont::Black, -0.6), ui::ColorToken::TextPrimary, 2, 0, this);
+    m_greeting = new ui::ClampedLabel(tracked(40, QFont::Black, -0.6), ui::ColorToken::TextPrimary, 2, 0, this);
     m_greeting->setObjectName(QStringLiteral("homeGreeting"));
     header->addWidget(m_greeting);
     column->addLayout(header);

@@ -2,6 +2,7 @@
 
 #include "home/HomeModel.h"
 #include "ui/Paint.h"
+#include "ui/ClampedLabel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -47,31 +48,6 @@ struct DashboardStyle
     static constexpr QRgb flameColor = 0xFFFF9500;
 };
 
-// The two-line label of titles and page text: wraps, and cuts the last line with an ellipsis.
-class ClampedLabel : public QWidget
-{
-    Q_OBJECT
-public:
-    ClampedLabel(const QFont &font, ui::ColorToken color, int maxLines, qreal lineSpacing = 0, QWidget *parent = nullptr);
-    void setText(const QString &text);
-    QString text() const { return m_text; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    QStringList lines(int width) const;
-    QString m_text;
-    QFont m_font;
-    ui::ColorToken m_color;
-    int m_maxLines;
-    qreal m_lineSpacing;
-};
-
 class ContinueReadingCard : public QWidget
 {
     Q_OBJECT
@@ -84,7 +60,7 @@ public:
     ui::IconCapsuleButton *continueButton() const { return m_continue; }
     ui::IconCapsuleButton *addPageButton() const { return m_addPage; }
     QLabel *pageLabel() const { return m_pageLabel; }
-    ClampedLabel *pageText() const { return m_pageText; }
+    ui::ClampedLabel *pageText() const { return m_pageText; }
 
 Q_SIGNALS:
     void bookRequested(const QString &bookId);
@@ -98,9 +74,9 @@ private:
     std::optional<BookPage> m_page;
     QAbstractButton *m_coverButton;
     ui::BookCover *m_cover;
-    ClampedLabel *m_title;
+    ui::ClampedLabel *m_title;
     QLabel *m_pageLabel;
-    ClampedLabel *m_pageText;
+    ui::ClampedLabel *m_pageText;
     ui::IconCapsuleButton *m_continue;
     ui::IconCapsuleButton *m_addPage;
 };
@@ -149,7 +125,7 @@ public:
     void disappeared();
 
     QLabel *dateLabel() const { return m_date; }
-    ClampedLabel *greetingLabel() const { return m_greeting; }
+    ui::ClampedLabel *greetingLabel() const { return m_greeting; }
     ContinueReadingCard *continueCard() const { return m_continue; }
     TodayCard *todayCard() const { return m_today; }
     BooksSection *booksSection() const { return m_books; }
@@ -184,7 +160,7 @@ private:
     WordsStore &m_words;
     BooksStore &m_store;
     QLabel *m_date;
-    ClampedLabel *m_greeting;
+    ui::ClampedLabel *m_greeting;
     ContinueReadingCard *m_continue;
     TodayCard *m_today;
     QBoxLayout *m_cards;

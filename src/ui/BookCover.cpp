@@ -35,8 +35,11 @@ void BookCover::setBook(const QString &title, const std::optional<QString> &url)
 
 QString BookCover::letter(const QString &title)
 {
-    const QString trimmed = text::trimmedWhitespace(title);
-    return text::graphemePrefix(trimmed, 1).toUpper();
+    // Only the start is read (after spaces and tabs), however long the title.
+    qsizetype start = 0;
+    while (start < title.size() && (title.at(start) == u'\t' || title.at(start).category() == QChar::Separator_Space))
+        ++start;
+    return text::graphemePrefix(title.mid(start, 64), 1).toUpper();
 }
 
 QRectF BookCover::fillSource(const QSizeF &imageSize, const QSizeF &target)

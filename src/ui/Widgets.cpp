@@ -1,5 +1,6 @@
 #include "ui/Widgets.h"
 
+#include "ui/ClampedLabel.h"
 #include "ui/Components.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -247,9 +248,11 @@ void FittedLabel::setBaseFont(const QFont &font)
 QSize FittedLabel::sizeHint() const
 {
     const QFontMetrics fm(m_base);
-    if (m_maxLines > 1)
-        return {qMin(fm.horizontalAdvance(m_full) + 4, 600), heightForWidth(qMin(fm.horizontalAdvance(m_full) + 4, 600))};
-    return {fm.horizontalAdvance(m_full) + 4, fm.height()};
+    if (m_maxLines > 1) {
+        const int w = qMin(fm.horizontalAdvance(textForLines(m_full, 600, 1)) + 4, 600);
+        return {w, heightForWidth(w)};
+    }
+    return {fm.horizontalAdvance(textForLines(m_full, 4000, 1)) + 4, fm.height()};
 }
 
 QSize FittedLabel::minimumSizeHint() const { return {20, QFontMetrics(m_base).height()}; }
@@ -259,7 +262,8 @@ int FittedLabel::heightForWidth(int width) const
     const QFontMetrics fm(m_base);
     if (m_maxLines <= 1)
         return fm.height();
-    const QRect r = fm.boundingRect(QRect(0, 0, qMax(1, width - 2), 100000), Qt::TextWordWrap, m_full);
+    const QRect r = fm.boundingRect(QRect(0, 0, qMax(1, width - 2), 100000), Qt::TextWordWrap,
+                                    textForLines(m_full, width, m_maxLines + 1));
     const int lines = qBound(1, (r.height() + fm.lineSpacing() - 1) / qMax(1, fm.lineSpacing()), m_maxLines);
     return lines * fm.lineSpacing();
 }
@@ -273,32 +277,43 @@ void FittedLabel::resizeEvent(QResizeEvent *event)
 void FittedLabel::fit()
 {
     const int room = qMax(1, width() - 2);
+    // As much as the smallest size could show: a longer text is cut before it is measured.
+    const QString full = textForLines(m_full, room / qMax(0.05, m_minimumScale), m_maxLines + 1);
     QFont f = m_base;
     if (m_maxLines > 1) {
         // The largest scale (in 5 % steps) at which the text wraps into the allowed lines.
         m_scale = 1.0;
-        while (m_scale > m_minimumScale && !fitsLines(m_full, f, room, m_maxLines)) {
+        while (m_scale > m_minimumScale && !fitsLines(full, f, room, m_maxLines)) {
             m_scale = qMax(m_minimumScale, m_scale - 0.05);
             f.setPixelSize(qMax(1, int(m_base.pixelSize() * m_scale)));
         }
         setFont(f);
-        QString shown = m_full;
+        QString shown = full;
         if (!fitsLines(shown, f, room, m_maxLines)) {
-            // Still too long at the smallest size: cut the last line.
-            const QFontMetrics fm(f);
-            while (shown.size() > 1 && !fitsLines(shown + QStringLiteral("…"), f, room, m_maxLines))
-                shown.chop(1);
-            shown = shown.trimmed() + QStringLiteral("…");
+            // Still too long at the smallest size: cut the last line at the longest start that
+            // fits with the ellipsis.
+            qsizetype fits = 1;
+            qsizetype over = shown.size();
+            while (over - fits > 1) {
+                const qsizetype mid = (fits + over) / 2;
+                if (fitsLines(shown.left(mid) + QStringLiteral("…"), f, room, m_maxLines))
+                    fits = mid;
+                else
+                    over = mid;
+            }
+            if (fits < shown.size() && shown.at(fits).isLowSurrogate())
+                --fits;
+            shown = shown.left(qMax<qsizetype>(1, fits)).trimmed() + QStringLiteral("…");
         }
         if (text() != shown)
             setText(shown);
         return;
     }
-    const qreal natural = QFontMetrics(m_base).horizontalAdvance(m_full);
+    const qreal natural = QFontMetrics(m_base).horizontalAdvance(full);
     m_scale = natural <= room ? 1.0 : qMax(m_minimumScale, room / natural);
     f.setPixelSize(qMax(1, int(m_base.pixelSize() * m_scale)));
     setFont(f);
-    const QString shown = QFontMetrics(f).elidedText(m_full, Qt::ElideRight, room);
+    const QString shown = QFontMetrics(f).elidedText(full, Qt::ElideRight, room);
     if (text() != shown)
         setText(shown);
 }

@@ -5,6 +5,7 @@
 
 #include "books/ui/BookDetailView.h"
 #include "books/ui/CoverChanger.h"
+#include "ui/ClampedLabel.h"
 #include "ui/ConfirmationSheet.h"
 
 #include <QClipboard>
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace vesk;
@@ -116,6 +119,43 @@ private Q_SLOTS:
         QVERIFY(!view->findChild<QWidget *>("noPages")->isVisibleTo(view));
         QTest::mouseClick(rows[2], Qt::LeftButton);
         QCOMPARE(opened, QStringList{"p3"});
+    }
+
+    // The title takes the width the header leaves it and is as tall as its lines there; a word
+    // too long for a line breaks anywhere. The screen never grows sideways: Add Page stays in view.
+    void titlesWrapInTheHeader_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("width");
+        QTest::addRow("whole, full width") << "Short Stories for Rainy Days" << 820;
+        QTest::addRow("whole, narrow") << "Short Stories for Rainy Days" << 440;
+        QTest::addRow("one unbroken word") << QString(500, QLatin1Char('W')) << 800;
+    }
+    void titlesWrapInTheHeader()
+    {
+        QFETCH(QString, title);
+        QFETCH(int, width);
+        fake->on("GET", "/books/:id", Response::data(detailJson("b1", {}, {{"title", title}})));
+        fake->on("PATCH", "/books/:id", Response::empty());
+        view = new BookDetailView("b1", bedServices(), {}, host.get());
+        view->resize(width, 700);
+        view->show();
+        view->appeared();
+        QTRY_COMPARE(view->state(), BookDetailView::State::Shown);
+        auto *text = view->findChild<vesk::ui::ClampedLabel *>("bookTitleText");
+        QVERIFY(text);
+        QTRY_COMPARE(text->height(), text->heightForWidth(text->width()));
+        const QStringList lines = text->lines(text->width());
+        if (title.size() < 100)
+            QCOMPARE(lines.join(QLatin1Char(' ')), title);
+        else
+            QVERIFY(lines.size() > 1 && lines.last().endsWith(QChar(0x2026)));
+
+        auto *scroll = view->findChild<QScrollArea *>();
+        QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        auto *add = view->findChild<QWidget *>("addPage");
+        QVERIFY(view->rect().contains(QRect(add->mapTo(view, QPoint()), add->size())));
     }
 
     void noPages()

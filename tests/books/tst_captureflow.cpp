@@ -3,6 +3,7 @@
 #include "ImageBytes.h"
 #include "TaskRunner.h"
 
+#include "books/TextRecognition.h"
 #include "books/ui/CaptureFlow.h"
 #include "core/time/Clock.h"
 #include "ui/Theme.h"
@@ -253,6 +254,9 @@ private Q_SLOTS:
         QTest::addRow("page 500") << "page" << CaptureFlow::kFailed << 1;
         QTest::addRow("blank text") << "blank" << CaptureFlow::kNoText << 1;
         QTest::addRow("undecodable") << "bytes" << CaptureFlow::kUnusablePhoto << 0;
+        // Far more than a page holds: not stored.
+        QTest::addRow("back end's text too long") << "long" << CaptureFlow::kFailed << 1;
+        QTest::addRow("device's text too long") << "long on device" << CaptureFlow::kFailed << 1;
     }
     void failures()
     {
@@ -260,16 +264,21 @@ private Q_SLOTS:
         QFETCH(QString, toast);
         QFETCH(int, uploads);
         fake->on("POST", "/books/upload", failing == "upload" ? Response::error(500, "x") : Response::data(QJsonObject{{"url", "u"}}));
-        fake->on("POST", "/ai/ocr", failing == "ocr" ? Response::error(500, "x") : Response::data(QJsonObject{{"full_text", " \n "}}));
+        const QString tooLong = QString(kMaxPageTextLength + 1, QLatin1Char('a'));
+        fake->on("POST", "/ai/ocr", failing == "ocr" ? Response::error(500, "x")
+                                    : Response::data(QJsonObject{{"full_text", failing == "long" ? tooLong : " \n "}}));
         fake->on("POST", "/books/:id/pages", failing == "page" ? Response::error(500, "x") : Response::data(pageJson("p5", "b1", 5)));
         if (failing == "page")
             recognizer.lines = {FakeTextRecognizer::line("Text")};
+        if (failing == "long on device")
+            recognizer.lines = {FakeTextRecognizer::line(tooLong)};
         CaptureFlow *flow = present();
         flow->process(failing == "bytes" ? QByteArray("not an image") : encodeImage(photo(400, 300)));
         QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), 10000);
         QCOMPARE(toastText(), toast);
         QVERIFY(toasts->current()->isError);
         QCOMPARE(fake->count("POST", "/books/upload"), uploads);
+        QCOMPARE(fake->count("POST", "/books/b1/pages"), failing == "page" ? 1 : 0);
         QVERIFY(finished.isEmpty());
         QCOMPARE(store->detail("b1")->pages.size(), 4);
         QCOMPARE(host->findChild<CaptureFlow *>(), flow); // still open for another try

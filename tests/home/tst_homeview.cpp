@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -25,6 +26,15 @@ QJsonArray threeBooks()
     return {bookJson("b1", "Dune", {{"lastOpenedAt", "2026-01-02T10:00:00Z"}, {"pageCount", 2}}),
             bookJson("b2", "Emma", {{"lastOpenedAt", "2026-01-05T10:00:00Z"}, {"pageCount", 0}}),
             bookJson("b3", "Ulysses")};
+}
+
+// Books b1…bn, titled "Book 1"…"Book n", without pages.
+QJsonArray manyBooks(int n)
+{
+    QJsonArray books;
+    for (int i = 1; i <= n; ++i)
+        books.append(bookJson(QStringLiteral("b%1").arg(i), QStringLiteral("Book %1").arg(i)));
+    return books;
 }
 
 QStringList requestLines(const FakeBackend &fake)
@@ -314,6 +324,61 @@ private Q_SLOTS:
         QCOMPARE(section.bookTiles()[1]->pageLine(), QStringLiteral("No pages yet"));
         QCOMPARE(section.bookTiles()[2]->pageLine(), QStringLiteral("No pages yet"));
         QVERIFY(section.createTile());
+    }
+
+    // The dashboard is as tall as its content at its width: it ends at the grid's last row (the
+    // grid's height is that of its four columns, not of one), and scrolled to its end it shows
+    // that row above the bottom padding.
+    void theDashboardEndsAtItsLastRow_data()
+    {
+        QTest::addColumn<int>("books");
+        QTest::addRow("12 books") << 12;
+        QTest::addRow("50 books") << 50;
+    }
+    void theDashboardEndsAtItsLastRow()
+    {
+        QFETCH(int, books);
+        bed.fake->on("GET", "/books", Response::data(manyBooks(books)));
+        BooksHomeView &v = makeView();
+        HomeDashboard *dashboard = v.dashboard();
+        BooksGrid *grid = dashboard->booksSection()->grid();
+        QWidget *viewport = v.scrollArea()->viewport();
+        QTRY_COMPARE(grid->count(), books + 1);
+        QTRY_COMPARE(grid->height(), grid->heightForWidth(grid->width()));
+        QCOMPARE(grid->columnCount(), 4);
+        const int gridBottom = grid->mapTo(dashboard, QPoint(0, grid->height())).y();
+        QVERIFY(gridBottom + 24 > viewport->height());
+        QTRY_COMPARE(dashboard->height(), gridBottom + 24);
+
+        QScrollBar *bar = v.scrollArea()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(dashboard->booksSection()->createTile());
+        const QWidget *last = dashboard->booksSection()->createTile();
+        QCOMPARE(last->mapTo(viewport, QPoint(0, last->height())).y(), viewport->height() - 24);
+    }
+
+    // A library of thousands of books: only the tiles near the view exist. Scrolled to the end,
+    // the last books are there and open their own books, and the first ones are let go.
+    void aLargeLibraryMakesOnlyTheTilesInSight()
+    {
+        bed.fake->on("GET", "/books", Response::data(manyBooks(5000)));
+        BooksHomeView &v = makeView();
+        BooksGrid *grid = v.dashboard()->booksSection()->grid();
+        QTRY_COMPARE(grid->count(), 5001);
+        QTRY_VERIFY(grid->tileAt(0));
+        QVERIFY(grid->tiles().size() < 100);
+
+        QScrollBar *bar = v.scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 100'000);
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(v.dashboard()->booksSection()->createTile());
+        QVERIFY(grid->tiles().size() < 100);
+        QVERIFY(!grid->tileAt(0));
+        auto *lastBook = qobject_cast<BookTile *>(grid->tileAt(4999));
+        QVERIFY(lastBook);
+        QCOMPARE(lastBook->bookId(), QStringLiteral("b5000"));
+        QTest::mouseClick(lastBook, Qt::LeftButton);
+        QCOMPARE(v.path(), (QList<BooksRoute>{BooksRoute::book("b5000")}));
     }
 
     void emptyStoreShowsOnlyTheCreateTile()

@@ -1,5 +1,6 @@
 #include "core/time/Clock.h"
 #include "ui/Buttons.h"
+#include "ui/ClampedLabel.h"
 #include "ui/BackingStoreWarmup.h"
 #include "ui/FontWarmup.h"
 #include "ui/Components.h"
@@ -22,6 +23,7 @@
 #include <QSignalSpy>
 #include <QFontDatabase>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 using namespace vesk;
 using namespace vesk::ui;
@@ -394,6 +396,44 @@ private Q_SLOTS:
         setPosition(position, 3, 10, text + QLatin1Char(' '));
         QCOMPARE(QTextDocumentFragment::fromHtml(position->text()).toPlainText(), text + QStringLiteral(" 3 / 10"));
         QCOMPARE(position->accessibleName(), text + QStringLiteral(" 3 / 10"));
+    }
+
+    // A label shapes only the start of a long text that its lines could show, cut between two
+    // characters and marked with an ellipsis; a text that fits stays whole.
+    void longTextsAreCutBeforeTheyAreShaped_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("cut");
+        QTest::addRow("short") << QStringLiteral("Short Stories for Rainy Days") << false;
+        QTest::addRow("a megabyte of one word") << QString(1 << 20, QLatin1Char('W')) << true;
+        QTest::addRow("emoji across the cut") << QStringLiteral("😀").repeated(400'000) << true;
+        QTest::addRow("accents across the cut") << QStringLiteral("e\u0301").repeated(400'000) << true;
+    }
+    void longTextsAreCutBeforeTheyAreShaped()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, cut);
+        const QString shown = textForLines(text, 300, 2);
+        if (!cut) {
+            QCOMPARE(shown, text);
+            return;
+        }
+        QVERIFY(shown.size() <= 2 * 300 + 2);
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        const QString kept = shown.chopped(1);
+        QVERIFY(text.startsWith(kept));
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.left(kept.size() + 8));
+        finder.setPosition(kept.size());
+        QVERIFY(finder.isAtBoundary());
+
+        // Over its two lines, the last one ending with the ellipsis.
+        ClampedLabel label(systemFont(15), ColorToken::TextPrimary, 2);
+        label.setText(text);
+        const QStringList lines = label.lines(300);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith(QChar(0x2026)));
+        QCOMPARE(label.heightForWidth(300), int(std::ceil(2 * QFontMetricsF(systemFont(15)).height())));
+        QVERIFY(label.accessibleName().size() < 2000);
     }
 
     // Every icon of the set fills its box the same way: the drawing's longer side spans about

@@ -7,6 +7,7 @@
 #include "core/image/ImagePreparation.h"
 #include "core/text/Text.h"
 #include "ui/Buttons.h"
+#include "ui/ClampedLabel.h"
 #include "ui/ConfirmationSheet.h"
 #include "ui/Paint.h"
 #include "ui/Spinner.h"
@@ -43,6 +44,7 @@ struct Style
     static constexpr int bottomPadding = 110;
     static constexpr int headerSpacing = 14;
     static constexpr qreal titleSize = 19;
+    static constexpr int titleLines = 4; // a longer title ends with an ellipsis
     static constexpr qreal editorSize = 18;
     static constexpr qreal countsSize = 13;
     static constexpr int pencilSize = 13;
@@ -65,20 +67,24 @@ QString plainTrimmed(const QString &s)
     return text::trimmedWhitespace(s); // spaces and tabs; line breaks stay
 }
 
-// The title as a button: the text and a pencil.
+// The title as a button: the text and a pencil. It takes the width the header leaves and is as
+// tall as the title's lines there.
 class TitleButton : public vesk::ui::HoverButton
 {
 public:
-    explicit TitleButton(QLabel *label, QWidget *parent)
+    explicit TitleButton(QWidget *label, QWidget *parent)
         : HoverButton(parent)
     {
         setObjectName(QStringLiteral("bookTitle"));
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
         label->setParent(this);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(label, 1);
+        row->addWidget(label);
         auto *pencil = new QLabel(this);
         pencil->setAttribute(Qt::WA_TransparentForMouseEvents);
         vesk::ui::followTheme(pencil, [pencil] {
@@ -86,6 +92,7 @@ public:
                                                       Style::pencilSize, pencil->devicePixelRatioF()));
         });
         row->addWidget(pencil);
+        row->addStretch(1);
     }
     QSize sizeHint() const override { return layout()->sizeHint(); }
     QSize minimumSizeHint() const override { return layout()->minimumSize(); }
@@ -277,6 +284,8 @@ BookDetailView::BookDetailView(QString bookId, CaptureServices services, std::fu
     m_scroll = new QScrollArea(m_views);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The column fits the screen's width (long titles wrap): it never scrolls sideways.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *column = new QWidget;
     vesk::ui::fillBackground(column, ColorToken::Background);
     auto *columnLayout = new QVBoxLayout(column);
@@ -291,9 +300,11 @@ BookDetailView::BookDetailView(QString bookId, CaptureServices services, std::fu
     auto *titleBlock = new QVBoxLayout(titleBox);
     titleBlock->setContentsMargins(0, 0, 0, 0);
     titleBlock->setSpacing(4);
-    m_titleLabel = vesk::ui::label(QString(), Style::titleSize, QFont::Black, ColorToken::TextPrimary);
+    m_titleLabel = new vesk::ui::ClampedLabel(vesk::ui::systemFont(Style::titleSize, QFont::Black), ColorToken::TextPrimary,
+                                              Style::titleLines);
+    m_titleLabel->setObjectName(QStringLiteral("bookTitleText"));
     m_titleButton = new TitleButton(m_titleLabel, titleBox);
-    titleBlock->addWidget(m_titleButton, 0, Qt::AlignLeft);
+    titleBlock->addWidget(m_titleButton);
     m_titleEditor = new QWidget(titleBox);
     auto *editorRow = new QHBoxLayout(m_titleEditor);
     editorRow->setContentsMargins(0, 0, 0, 0);

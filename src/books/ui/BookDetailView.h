@@ -14,6 +14,7 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace vesk::ui {
+class ClampedLabel;
 class PrimaryButton;
 class LinkButton;
 }
@@ -86,7 +87,7 @@ private:
     QScrollArea *m_scroll;
     CoverChanger *m_cover;
     QAbstractButton *m_titleButton;
-    QLabel *m_titleLabel;
+    vesk::ui::ClampedLabel *m_titleLabel;
     QWidget *m_titleEditor;
     QLineEdit *m_titleEdit;
     QLabel *m_counts;

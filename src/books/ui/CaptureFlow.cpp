@@ -367,7 +367,8 @@ QCoro::Task<> CaptureFlow::run(QByteArray bytes)
             text = co_await recognizePageText(std::move(image), client, *recognizer);
     } catch (...) {
     }
-    if (!text) {
+    // No text, or one far longer than any page (it would weigh on every screen that shows it).
+    if (!text || text->size() > kMaxPageTextLength) {
         fail(kFailed);
         co_return;
     }

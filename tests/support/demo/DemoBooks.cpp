@@ -215,6 +215,17 @@ void DemoBooks::seed()
     m_books.first().pages.replace(0, first);
 }
 
+void DemoBooks::fillUpTo(int books)
+{
+    for (int i = int(m_books.size()) + 1; i <= books; ++i) {
+        Book b;
+        b.fields = {{"id", QStringLiteral("b-gen-%1").arg(i)},
+                    {"title", QStringLiteral("Library Book %1").arg(i)},
+                    {"created_at", isoAgo(3600 + i)}};
+        m_books.append(b);
+    }
+}
+
 void DemoBooks::route(const QByteArray &method, const QString &path, Handler handler)
 {
     m_demo.backend().handle(method, path, [this, handler](const RecordedRequest &r) {

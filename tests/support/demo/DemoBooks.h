@@ -12,7 +12,8 @@
 //
 // Seeded: "The Little Prince" (b-demo-1, with a cover, opened lately, pages p-demo-1 to p-demo-3
 // whose vocabulary covers every category, a false friend and a five-word term), a book without a
-// cover, and one without pages. Uploaded files are served at /files/<name> without a token.
+// cover, and one without pages; optionally generated books after them, without covers or pages.
+// Uploaded files are served at /files/<name> without a token.
 namespace vesk::test {
 
 class DemoWords;
@@ -26,6 +27,9 @@ public:
     static const char *const kRecognizedText;
 
     explicit DemoBooks(DemoBackend &demo);
+
+    // Adds generated books after the others until the library holds `books`.
+    void fillUpTo(int books);
 
     // A word's source for a seeded or added page: book id and title, page id, number and label.
     QJsonObject pageSource(const QString &pageId) const;

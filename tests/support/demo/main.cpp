@@ -1,10 +1,11 @@
 // fake-backend: the test server on its own, for trying the application by hand.
-//   fake-backend --port 8787 --demo [--words 10000]
+//   fake-backend --port 8787 --demo [--words 10000] [--books 50]
 // then start vesk with VESK_API_BASE_URL=http://127.0.0.1:8787/api.
 
 #include "FakeBackend.h"
 #include "demo/DemoAccounts.h"
 #include "demo/DemoBackend.h"
+#include "demo/DemoBooks.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,7 +25,11 @@ int main(int argc, char **argv)
     const QCommandLineOption wordsOption(QStringLiteral("words"),
                                          QStringLiteral("With --demo: serve N generated words as the word list."),
                                          QStringLiteral("N"), QStringLiteral("0"));
-    parser.addOptions({portOption, demoOption, wordsOption});
+    const QCommandLineOption booksOption(QStringLiteral("books"),
+                                         QStringLiteral("With --demo: N books in the library, the seeded ones first, "
+                                                        "then generated ones."),
+                                         QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOptions({portOption, demoOption, wordsOption, booksOption});
     parser.process(app);
 
     vesk::test::FakeBackend backend;
@@ -35,6 +40,8 @@ int main(int argc, char **argv)
     std::unique_ptr<vesk::test::DemoBackend> demo;
     if (parser.isSet(demoOption))
         demo = std::make_unique<vesk::test::DemoBackend>(backend, nullptr, parser.value(wordsOption).toInt());
+    if (demo && parser.value(booksOption).toInt() > 0)
+        demo->findChild<vesk::test::DemoBooks *>()->fillUpTo(parser.value(booksOption).toInt());
 
     QTextStream out(stdout);
     out << "fake-backend listening on " << backend.baseUrl().toString() << '\n';
