@@ -7,6 +7,7 @@
 #include "reader/ui/ReadingTextView.h"
 #include "reader/ui/VocabSheet.h"
 #include "reader/ui/WordLookupSheet.h"
+#include "ui/Buttons.h"
 #include "ui/ConfirmationSheet.h"
 #include "ui/RemoteImage.h"
 
@@ -269,6 +270,27 @@ private Q_SLOTS:
         bare->state()->openSentencePeek(0);
         QVERIFY(!bare->peekBar());
         QVERIFY(bare->vocabSheet());
+    }
+
+    // OCR keeps a book's line-end hyphens; the word is looked up and saved whole.
+    void aWordHyphenatedAtALineEndIsLookedUpWhole()
+    {
+        env->storeBook({page1({{"text", "It was an exam-\nple of it."}, {"vocab", QJsonArray{}}})});
+        env->fake->on("POST", "/reader/add-word", Response::json(QJsonObject{{"data", QJsonObject{{"word", "example"}, {"translation", "пример"}}}}));
+        PageReaderView *view = reader();
+        QTRY_VERIFY(!view->textView()->built().string.isEmpty());
+        env->fake->clearRequests();
+        ReadingTextView *text = view->textView();
+        const int at = int(text->built().string.indexOf("ple"));
+        QTest::mouseClick(text, Qt::LeftButton, {}, text->rangeBounds(at, at + 1).center().toPoint());
+        QTRY_VERIFY(view->lookupSheet());
+        QCOMPARE(view->lookupSheet()->target().word, "example");
+        QTRY_COMPARE(env->fake->count("GET", "/books/word-lookup"), 1);
+        QCOMPARE(env->fake->requests("GET", "/books/word-lookup").first().query.value("word"), "example");
+        QTRY_VERIFY(view->lookupSheet()->status() != VocabLookupEntry::Status::Checking);
+        QTest::mouseClick(view->lookupSheet()->addButton(), Qt::LeftButton);
+        QTRY_COMPARE(env->fake->count("POST", "/reader/add-word"), 1);
+        QCOMPARE(env->fake->requests("POST", "/reader/add-word").first().json().value("word").toString(), "example");
     }
 
     void readingBySentenceIsASwitch()
