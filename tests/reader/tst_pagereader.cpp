@@ -293,6 +293,46 @@ private Q_SLOTS:
         QCOMPARE(env->fake->requests("POST", "/reader/add-word").first().json().value("word").toString(), "example");
     }
 
+    // After an edit of the page text the looked-up word keeps its highlight and panel while it is
+    // still there, and both go when the edit changed it.
+    void anEditKeepsTheLookedUpWordWhileItIsThere_data()
+    {
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<bool>("kept");
+        QTest::addRow("text before it") << "Today the sky was grey. We had to carry on walking.\nThen it rained." << true;
+        QTest::addRow("the word changed") << "The sky was blue. We had to carry on walking.\nThen it rained." << false;
+    }
+    void anEditKeepsTheLookedUpWordWhileItIsThere()
+    {
+        QFETCH(QString, edited);
+        QFETCH(bool, kept);
+        env->storeBook({page1()});
+        env->fake->on("PATCH", "/books/:id/pages/:page", Response::data(page1({{"text", edited}})));
+        PageReaderView *view = reader();
+        QTRY_VERIFY(!view->state()->layout().segments.isEmpty());
+        for (const ReadingSegment &s : view->state()->layout().segments)
+            if (s.text == "grey")
+                view->state()->tap(s);
+        QPointer<WordLookupSheet> panel = view->lookupSheet();
+        QVERIFY(panel);
+
+        view->toggleEditing();
+        view->editor()->setPlainText(edited);
+        view->toggleEditing();
+        QTRY_COMPARE(view->state()->layout().text, edited);
+        const std::optional<qint64> active = view->textView()->inputs().activeWord;
+        if (kept) {
+            QVERIFY(active);
+            QCOMPARE(view->state()->layout().segmentById(*active)->text, "grey");
+            QCOMPARE(view->lookupSheet(), panel.data());
+            QCOMPARE(panel->target().word, "grey");
+        } else {
+            QVERIFY(!active);
+            QVERIFY(!view->lookupSheet());
+            QVERIFY(view->vocabSheet());
+        }
+    }
+
     void readingBySentenceIsASwitch()
     {
         env->storeBook({page1()});
