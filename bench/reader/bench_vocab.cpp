@@ -4,7 +4,9 @@
 // in flight at once (against a local fake back end on a thread of its own that answers each
 // look-up after 50 ms). Loading the book into the store (its answer decoded on the GUI thread)
 // is measured apart, before the reader opens.
-// Run by hand: bench_vocab [items...] (2,000 and 100,000 by default), off screen.
+// Run by hand: bench_vocab [items...] (1, 2,000 and 100,000 by default), off screen; one size a
+// run gives each its own peak memory. VESK_BENCH_STALLS=1 lists every stall over 50 ms with the
+// phase it fell in and the GUI thread's CPU time in it (a busy machine stretches the wall time).
 #include "FakeBackend.h"
 #include "MemorySecretStore.h"
 
@@ -259,7 +261,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         sizes.append(QByteArray(argv[i]).toInt());
     if (sizes.isEmpty())
-        sizes = {2'000, 100'000};
+        sizes = {1, 2'000, 100'000}; // one item: what opening the reader costs whatever its vocabulary
     for (int items : sizes)
         measure(items);
     Defaults::setShared(nullptr);
