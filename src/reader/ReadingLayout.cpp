@@ -47,6 +47,7 @@ QList<ReadingSegment> splitAtSentenceStarts(QList<ReadingSegment> segments, cons
 ReadingLayout buildReadingLayout(const QString &text, const QList<BookVocabItem> &vocab)
 {
     ReadingLayout layout;
+    layout.text = text;
     layout.sentences = sentences::splitSentences(text);
     layout.segments = splitAtSentenceStarts(makeReadingSegments(text, vocab), layout.sentences);
     const int n = int(layout.sentences.size());

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QUuid>
 
+#include <algorithm>
+
 #include <optional>
 
 // A page laid out for reading: its segments, its sentences and which sentence each segment is
@@ -26,6 +28,7 @@ struct TextRange
 
 struct ReadingLayout
 {
+    QString text; // the page text it was built from
     QList<ReadingSegment> segments;
     QList<sentences::SentenceRange> sentences;
     QHash<qint64, int> sentenceOfSegment; // segment id → sentence index; none outside every sentence
@@ -35,6 +38,13 @@ struct ReadingLayout
     {
         const auto it = indexById.constFind(id);
         return it == indexById.cend() ? nullptr : &segments.at(*it);
+    }
+    // The segment that starts at `start`, or null.
+    const ReadingSegment *segmentStartingAt(qint64 start) const
+    {
+        const auto it = std::lower_bound(segments.cbegin(), segments.cend(), start,
+                                         [](const ReadingSegment &s, qint64 at) { return s.start < at; });
+        return it != segments.cend() && it->start == start ? &*it : nullptr;
     }
     std::optional<int> sentenceOf(qint64 segmentId) const
     {

@@ -1,8 +1,83 @@
 #include "reader/ReadingState.h"
 
 #include "core/text/Text.h"
+#include "reader/TextEditMap.h"
 
 namespace vesk::reader {
+namespace {
+
+// The first sentence whose range holds `location`, both ends included.
+std::optional<int> sentenceHolding(const QList<sentences::SentenceRange> &sentences, qint64 location)
+{
+    for (int i = 0; i < sentences.size(); ++i) {
+        const auto &s = sentences.at(i);
+        if (s.start <= location && location <= s.end)
+            return i;
+    }
+    return std::nullopt;
+}
+
+// The focus of `from` on the layout `to` of the same page: a word, a phrase or a sentence still
+// there, its characters untouched by an edit, is followed to where it now is; one the edit
+// changed or removed is let go together with its panel. The open sentence sheet stays.
+ReadingFocus carriedFocus(const ReadingFocus &focus, const ReadingLayout &from, const ReadingLayout &to)
+{
+    if (!focus.activeWord && !focus.phraseRange && !focus.activeSentence && !focus.lookupSentence)
+        return focus;
+    const TextEditMap map(from.text, to.text);
+    const bool lookupInActive = focus.activeSentence && focus.lookupSentence == focus.activeSentence;
+    ReadingFocus f = focus;
+    auto dropLookup = [&f] {
+        f.wordPeek.reset();
+        f.activeWord.reset();
+        f.phraseRange.reset();
+        f.lookupSentence.reset();
+    };
+
+    if (f.activeWord) {
+        const ReadingSegment *old = from.segmentById(*f.activeWord);
+        const auto range = old ? map.map({old->start, old->text.size()}) : std::nullopt;
+        const ReadingSegment *now = range ? to.segmentStartingAt(range->location) : nullptr;
+        if (now && now->text == old->text) {
+            f.activeWord = now->id;
+            if (f.lookupSentence)
+                f.lookupSentence = to.sentenceOf(now->id);
+        } else {
+            dropLookup();
+        }
+    } else if (f.phraseRange) {
+        if (const auto range = map.map(*f.phraseRange)) {
+            f.phraseRange = range;
+            if (f.lookupSentence)
+                f.lookupSentence = sentenceHolding(to.sentences, range->location);
+        } else {
+            dropLookup();
+        }
+    }
+
+    if (f.activeSentence) {
+        // A sentence is followed only while its text is unchanged.
+        std::optional<int> now;
+        if (*f.activeSentence >= 0 && *f.activeSentence < from.sentences.size()) {
+            const auto &s = from.sentences.at(*f.activeSentence);
+            if (const auto range = map.map({s.start, s.end - s.start})) {
+                for (int i = 0; i < to.sentences.size() && !now; ++i)
+                    if (to.sentences.at(i).start == range->location && to.sentences.at(i).end == range->end())
+                        now = i;
+            }
+        }
+        if (lookupInActive)
+            f.lookupSentence = now;
+        f.activeSentence = now;
+        if (!now)
+            f.peek.reset();
+    } else if (f.lookupSentence && !f.wordPeek) {
+        f.lookupSentence.reset();
+    }
+    return f;
+}
+
+} // namespace
 
 ReadingState::ReadingState(QString pageId, QSet<QString> visited, QObject *parent)
     : QObject(parent), m_pageId(std::move(pageId)), m_visited(std::move(visited))
@@ -11,8 +86,13 @@ ReadingState::ReadingState(QString pageId, QSet<QString> visited, QObject *paren
 
 void ReadingState::setLayout(ReadingLayout layout)
 {
+    ReadingFocus focus = carriedFocus(m_focus, m_layout, layout);
     m_layout = std::move(layout);
+    const bool moved = !(focus == m_focus);
+    m_focus = std::move(focus);
     Q_EMIT layoutChanged();
+    if (moved)
+        Q_EMIT focusChanged();
 }
 
 void ReadingState::setPageText(std::optional<QString> text)
@@ -69,14 +149,7 @@ void ReadingState::pickPhrase(const QString &text, TextRange range)
     f.activeSentence.reset();
     f.activeWord.reset();
     f.phraseRange = range;
-    f.lookupSentence.reset();
-    for (int i = 0; i < m_layout.sentences.size(); ++i) {
-        const auto &s = m_layout.sentences.at(i);
-        if (s.start <= range.location && range.location <= s.end) {
-            f.lookupSentence = i;
-            break;
-        }
-    }
+    f.lookupSentence = sentenceHolding(m_layout.sentences, range.location);
     LookupTarget target;
     target.word = t;
     target.pageId = m_pageId;

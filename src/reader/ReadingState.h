@@ -37,7 +37,8 @@ public:
     const ReadingFocus &focus() const { return m_focus; }
     const QSet<QString> &visited() const { return m_visited; }
 
-    // A new layout replaces the old one whole; the focus stays.
+    // A new layout replaces the old one whole. The focus follows its word, phrase or sentence
+    // into it (an edit of the page text moves them), and is let go where the edit changed them.
     void setLayout(ReadingLayout layout);
     // The page's text as the store holds it; none while the page is missing.
     void setPageText(std::optional<QString> text);

@@ -86,9 +86,16 @@ QList<ReadingSegment> splitWordRuns(const QString &text, qint64 &nextId)
         }
         const qsizetype runStart = i;
         bool hasLetter = false;
-        while (i < n && (units = unitsAt(i, letter)) > 0) {
-            hasLetter = hasLetter || letter;
-            i += units;
+        for (;;) {
+            while (i < n && (units = unitsAt(i, letter)) > 0) {
+                hasLetter = hasLetter || letter;
+                i += units;
+            }
+            // A word hyphenated at a line end goes on after the line break.
+            const qsizetype resume = lineEndHyphenResume(text, i - 1);
+            if (resume < 0)
+                break;
+            i = resume;
         }
         if (runStart > cursor)
             appendSegment(out, nextId, text.mid(cursor, runStart - cursor), ReadingKind::Text);
@@ -168,6 +175,57 @@ QList<ReadingSegment> makeReadingSegments(const QString &text, const QList<BookV
     return segments;
 }
 
+qsizetype lineEndHyphenResume(const QString &text, qsizetype hyphen)
+{
+    const qsizetype n = text.size();
+    if (hyphen < 1 || hyphen >= n || text.at(hyphen) != QLatin1Char('-'))
+        return -1;
+    char32_t letter = text.at(hyphen - 1).unicode();
+    if (text.at(hyphen - 1).isLowSurrogate() && hyphen >= 2 && text.at(hyphen - 2).isHighSurrogate())
+        letter = QChar::surrogateToUcs4(text.at(hyphen - 2), text.at(hyphen - 1));
+    if (!QChar::isLetter(letter))
+        return -1;
+    auto skipBlanks = [&](qsizetype j) {
+        while (j < n && (text.at(j) == QLatin1Char(' ') || text.at(j) == QLatin1Char('\t')))
+            ++j;
+        return j;
+    };
+    qsizetype j = skipBlanks(hyphen + 1);
+    if (j >= n)
+        return -1;
+    if (text.at(j) == QLatin1Char('\r'))
+        j += j + 1 < n && text.at(j + 1) == QLatin1Char('\n') ? 2 : 1;
+    else if (text.at(j) == QLatin1Char('\n') || text.at(j) == QChar(0x2028))
+        ++j;
+    else
+        return -1;
+    j = skipBlanks(j);
+    if (j >= n)
+        return -1;
+    const char32_t next = text.at(j).isHighSurrogate() && j + 1 < n && text.at(j + 1).isLowSurrogate()
+        ? QChar::surrogateToUcs4(text.at(j), text.at(j + 1))
+        : text.at(j).unicode();
+    return QChar::isLower(next) ? j : -1;
+}
+
+QString joinLineEndHyphens(const QString &text)
+{
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype h = text.indexOf(QLatin1Char('-')); h >= 0; h = text.indexOf(QLatin1Char('-'), h + 1)) {
+        const qsizetype resume = lineEndHyphenResume(text, h);
+        if (resume < 0)
+            continue;
+        out += QStringView(text).mid(from, h - from);
+        from = resume;
+        h = resume - 1;
+    }
+    if (from == 0)
+        return text;
+    out += QStringView(text).mid(from);
+    return out;
+}
+
 QString wordCharactersOnly(const QString &text)
 {
     QString out;
@@ -187,7 +245,7 @@ QString wordCharactersOnly(const QString &text)
 
 QString normalizedReadingWord(const QString &word)
 {
-    QString w = wordCharactersOnly(word);
+    QString w = wordCharactersOnly(joinLineEndHyphens(word));
     qsizetype b = 0;
     qsizetype e = w.size();
     auto isMark = [](QChar c) { return c == QLatin1Char('\'') || c == QLatin1Char('-'); };

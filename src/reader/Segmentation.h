@@ -27,6 +27,9 @@ struct ReadingSegment
     bool operator==(const ReadingSegment &) const = default;
 };
 
+// A word that OCR kept hyphenated at a line end ("exam-\nple") is one word segment whose text
+// holds the hyphen and the line break as they stand; it is looked up and saved joined.
+//
 // The segments covering `text` exactly and in order: ids 0, 1, 2…, each start the previous
 // start plus the previous text's length. Every item is matched in one pass: longest term (in
 // characters) first, case-insensitive, any run of white space matching a space of the term, a
@@ -40,10 +43,17 @@ QList<ReadingSegment> splitWordRuns(const QString &text, qint64 &nextId);
 // The regular expression matching one term on a page.
 QString vocabTermPattern(const QString &term);
 
+// Where the letters resume when `text` has a line-end hyphen at `hyphen`: a letter, "-", spaces
+// or tabs, one line break, spaces or tabs, then a lower-case letter. -1 otherwise, so a hyphen
+// inside a line ("well-known") or before a capital or a blank line is no line-end hyphen.
+qsizetype lineEndHyphenResume(const QString &text, qsizetype hyphen);
+// The text with its line-end hyphens and their line breaks taken out: "exam-\nple" → "example".
+QString joinLineEndHyphens(const QString &text);
+
 // Letters, marks, "-" and "'" of the text, in order.
 QString wordCharactersOnly(const QString &text);
-// A word as it is looked up: its letters, apostrophes and hyphens, without apostrophes and
-// hyphens at either end, lower-cased ("--Well'" → "well"). May be empty.
+// A word as it is looked up: its line-end hyphens joined, its letters, apostrophes and hyphens,
+// without apostrophes and hyphens at either end, lower-cased ("--Well'" → "well"). May be empty.
 QString normalizedReadingWord(const QString &word);
 // Words never looked up: articles and the chunks of contractions.
 const QSet<QString> &readingStopWords();

@@ -14,17 +14,21 @@ namespace vesk::reader {
 
 struct VocabLookupEntry
 {
-    enum class Status { Checking, Unknown, Available };
+    // Failed: the dictionary could not be asked (no connection) or gave no usable answer; the
+    // learner may ask again.
+    enum class Status { Checking, Unknown, Available, Failed };
 
     Status status = Status::Checking;
     QString translation;
     QString explain;
     QString example;
     std::optional<FalseFriendContrast> contrast;
+    bool unreachable = false; // with Failed: no answer came at all
 
     bool operator==(const VocabLookupEntry &) const = default;
 
     static VocabLookupEntry unknown() { return {Status::Unknown, {}, {}, {}, std::nullopt}; }
+    static VocabLookupEntry failed(bool unreachable) { return {Status::Failed, {}, {}, {}, std::nullopt, unreachable}; }
     static VocabLookupEntry available(QString translation, QString explain = {}, QString example = {},
                                       std::optional<FalseFriendContrast> contrast = std::nullopt)
     {

@@ -250,7 +250,7 @@ private Q_SLOTS:
         QTRY_COMPARE(toastText(), toast);
         QCOMPARE(fake->count("DELETE", "/books/b1/pages/p2"), confirm ? 1 : 0);
         QTRY_COMPARE(view->pageRows().size(), rowsLeft);
-        QCOMPARE(view->countsText(), rowsLeft == 1 ? QString("1 pages · 1 words") : QString("2 pages · 4 words"));
+        QCOMPARE(view->countsText(), rowsLeft == 1 ? QString("1 page · 1 word") : QString("2 pages · 4 words"));
         QCOMPARE(store->books().first().pageCount.value(), rowsLeft);
     }
 

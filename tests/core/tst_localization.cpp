@@ -131,6 +131,49 @@ private Q_SLOTS:
         QCOMPARE(loc.text(key, args, AppLang::en), expected);
     }
 
+    // A noun after a number takes the number's form: English one/other, Russian one/few/many.
+    void pluralNouns_data()
+    {
+        QTest::addColumn<int>("lang");
+        QTest::addColumn<QVariant>("n");
+        QTest::addColumn<QString>("expected");
+        const int en = int(AppLang::en);
+        const int ru = int(AppLang::ru);
+        QTest::addRow("en 0") << en << QVariant(0) << "0 books · 0 pages";
+        QTest::addRow("en 1") << en << QVariant(1) << "1 book · 1 page";
+        QTest::addRow("en 2") << en << QVariant(2) << "2 books · 2 pages";
+        QTest::addRow("en 21") << en << QVariant(21) << "21 books · 21 pages";
+        QTest::addRow("en, a number given as text") << en << QVariant("1") << "1 book · 1 page";
+        QTest::addRow("ru 1") << ru << QVariant(1) << "1 книга · 1 страница";
+        QTest::addRow("ru 3") << ru << QVariant(3) << "3 книги · 3 страницы";
+        QTest::addRow("ru 5") << ru << QVariant(5) << "5 книг · 5 страниц";
+        QTest::addRow("ru 11") << ru << QVariant(11) << "11 книг · 11 страниц";
+        QTest::addRow("ru 12") << ru << QVariant(12) << "12 книг · 12 страниц";
+        QTest::addRow("ru 21") << ru << QVariant(21) << "21 книга · 21 страница";
+        QTest::addRow("ru 22") << ru << QVariant(22) << "22 книги · 22 страницы";
+        QTest::addRow("ru 111") << ru << QVariant(111) << "111 книг · 111 страниц";
+        QTest::addRow("ru 0") << ru << QVariant(0) << "0 книг · 0 страниц";
+        QTest::addRow("no number: left as it is") << en << QVariant("many") << "many {{n:book|books}} · many {{n:page|pages}}";
+    }
+    void pluralNouns()
+    {
+        QFETCH(int, lang);
+        QFETCH(QVariant, n);
+        QFETCH(QString, expected);
+        auto dir = tables(R"({"shelf": {"count": "{{n}} {{n:book|books}} · {{n}} {{n:page|pages}}"}})",
+                          R"({"shelf": {"count": "{{n}} {{n:книга|книги|книг}} · {{n}} {{n:страница|страницы|страниц}}"}})");
+        Localization loc(dir->path());
+        QCOMPARE(loc.text("shelf.count", {{"n", n}}, AppLang(lang)), expected);
+    }
+
+    // An English text shown in Russian (its key missing there) keeps English nouns.
+    void pluralOfTheFallbackText()
+    {
+        auto dir = tables(R"({"shelf": {"count": "{{n}} {{n:book|books}}"}})", R"({})");
+        Localization loc(dir->path());
+        QCOMPARE(loc.text("shelf.count", {{"n", 21}}, AppLang::ru), "21 books");
+    }
+
     void unusableRussianTableGivesEnglishEverywhere_data()
     {
         QTest::addColumn<std::optional<QByteArray>>("russian");
@@ -199,7 +242,8 @@ private Q_SLOTS:
         std::sort(ruKeys.begin(), ruKeys.end());
         QCOMPARE(ruKeys, enKeys);
 
-        static const QRegularExpression placeholder(QStringLiteral("\\{\\{[^}]*\\}\\}"));
+        // A plural placeholder counts by its name: its noun forms differ between languages.
+        static const QRegularExpression placeholder(QStringLiteral("\\{\\{[^}:]*"));
         auto names = [](const QString &text) {
             QStringList out;
             for (const auto &m : placeholder.globalMatch(text))
@@ -213,6 +257,8 @@ private Q_SLOTS:
             QVERIFY2(names(en.value(key)) == names(ru.value(key)), qPrintable(key));
         }
         QCOMPARE(loc.text("macHome.updateBody", {{"v", "2.1"}}, AppLang::ru), "Версия 2.1 готова к загрузке.");
+        QCOMPARE(loc.text("macHome.booksCount", {{"n", 1}}, AppLang::en), "1 book");
+        QCOMPARE(loc.text("macHome.booksCount", {{"n", 3}}, AppLang::ru), "3 книги");
     }
 };
 

@@ -7,6 +7,7 @@
 #include "reader/ui/ReadingTextView.h"
 #include "reader/ui/VocabSheet.h"
 #include "reader/ui/WordLookupSheet.h"
+#include "ui/Buttons.h"
 #include "ui/ConfirmationSheet.h"
 #include "ui/RemoteImage.h"
 
@@ -269,6 +270,67 @@ private Q_SLOTS:
         bare->state()->openSentencePeek(0);
         QVERIFY(!bare->peekBar());
         QVERIFY(bare->vocabSheet());
+    }
+
+    // OCR keeps a book's line-end hyphens; the word is looked up and saved whole.
+    void aWordHyphenatedAtALineEndIsLookedUpWhole()
+    {
+        env->storeBook({page1({{"text", "It was an exam-\nple of it."}, {"vocab", QJsonArray{}}})});
+        env->fake->on("POST", "/reader/add-word", Response::json(QJsonObject{{"data", QJsonObject{{"word", "example"}, {"translation", "пример"}}}}));
+        PageReaderView *view = reader();
+        QTRY_VERIFY(!view->textView()->built().string.isEmpty());
+        env->fake->clearRequests();
+        ReadingTextView *text = view->textView();
+        const int at = int(text->built().string.indexOf("ple"));
+        QTest::mouseClick(text, Qt::LeftButton, {}, text->rangeBounds(at, at + 1).center().toPoint());
+        QTRY_VERIFY(view->lookupSheet());
+        QCOMPARE(view->lookupSheet()->target().word, "example");
+        QTRY_COMPARE(env->fake->count("GET", "/books/word-lookup"), 1);
+        QCOMPARE(env->fake->requests("GET", "/books/word-lookup").first().query.value("word"), "example");
+        QTRY_VERIFY(view->lookupSheet()->status() != VocabLookupEntry::Status::Checking);
+        QTest::mouseClick(view->lookupSheet()->addButton(), Qt::LeftButton);
+        QTRY_COMPARE(env->fake->count("POST", "/reader/add-word"), 1);
+        QCOMPARE(env->fake->requests("POST", "/reader/add-word").first().json().value("word").toString(), "example");
+    }
+
+    // After an edit of the page text the looked-up word keeps its highlight and panel while it is
+    // still there, and both go when the edit changed it.
+    void anEditKeepsTheLookedUpWordWhileItIsThere_data()
+    {
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<bool>("kept");
+        QTest::addRow("text before it") << "Today the sky was grey. We had to carry on walking.\nThen it rained." << true;
+        QTest::addRow("the word changed") << "The sky was blue. We had to carry on walking.\nThen it rained." << false;
+    }
+    void anEditKeepsTheLookedUpWordWhileItIsThere()
+    {
+        QFETCH(QString, edited);
+        QFETCH(bool, kept);
+        env->storeBook({page1()});
+        env->fake->on("PATCH", "/books/:id/pages/:page", Response::data(page1({{"text", edited}})));
+        PageReaderView *view = reader();
+        QTRY_VERIFY(!view->state()->layout().segments.isEmpty());
+        for (const ReadingSegment &s : view->state()->layout().segments)
+            if (s.text == "grey")
+                view->state()->tap(s);
+        QPointer<WordLookupSheet> panel = view->lookupSheet();
+        QVERIFY(panel);
+
+        view->toggleEditing();
+        view->editor()->setPlainText(edited);
+        view->toggleEditing();
+        QTRY_COMPARE(view->state()->layout().text, edited);
+        const std::optional<qint64> active = view->textView()->inputs().activeWord;
+        if (kept) {
+            QVERIFY(active);
+            QCOMPARE(view->state()->layout().segmentById(*active)->text, "grey");
+            QCOMPARE(view->lookupSheet(), panel.data());
+            QCOMPARE(panel->target().word, "grey");
+        } else {
+            QVERIFY(!active);
+            QVERIFY(!view->lookupSheet());
+            QVERIFY(view->vocabSheet());
+        }
     }
 
     void readingBySentenceIsASwitch()

@@ -6,7 +6,10 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace vesk;
 using namespace vesk::test;
@@ -217,19 +220,120 @@ private Q_SLOTS:
         QTRY_COMPARE(env->fake->count("GET", "/words"), 2); // the panel's load, then the forced reload
     }
 
-    void thirtyItemsAreAllAnswered()
+    // Two items under one id: each card gets its own answer, none keeps spinning.
+    void itemsSharingAnIdAreEachAnswered()
+    {
+        env->fake->handle("GET", "/books/word-lookup", [](const RecordedRequest &r) {
+            return Response::data(lookupAnswer(r.query.value("word") == "serious" ? "серьёзный" : "одинокий"));
+        });
+        VocabSheet *sheet = vocabSheet({vocabJson("v1", "serious"), vocabJson("v1", "lonely")});
+        QTRY_VERIFY(!sheet->rows().at(0)->isChecking() && !sheet->rows().at(1)->isChecking());
+        QCOMPARE(sheet->rows().at(0)->statusText(), "серьёзный");
+        QCOMPARE(sheet->rows().at(1)->statusText(), "одинокий");
+    }
+
+    // The dictionary is asked only about the cards on screen, never more than eight at once;
+    // scrolling brings the rest.
+    void lookUpsGoAFewAtATimeForTheCardsOnScreen()
     {
         QJsonArray vocab;
-        for (int i = 0; i < 30; ++i)
+        for (int i = 0; i < 120; ++i)
             vocab.append(vocabJson(QString("v%1").arg(i), QString("term%1").arg(i)));
-        env->fake->on("GET", "/books/word-lookup", Response::data(lookupAnswer("t")).withDelay(Millis(50)));
+        QElapsedTimer clock;
+        clock.start();
+        QList<qint64> arrivals;
+        env->fake->handle("GET", "/books/word-lookup", [&](const RecordedRequest &) {
+            arrivals.append(clock.elapsed());
+            return Response::data(lookupAnswer("t")).withDelay(Millis(100));
+        });
+        // Most in flight together: answers leave the fake back end no sooner than 95 ms (a
+        // coarse timer) after their request came, and the next request follows an answer. (The
+        // network layer itself opens at most six connections to one host.)
+        auto mostAtOnce = [&arrivals] {
+            qsizetype most = 0;
+            for (qint64 t : arrivals)
+                most = std::max(most, std::count_if(arrivals.cbegin(), arrivals.cend(), [t](qint64 u) { return u >= t && u < t + 90; }));
+            return most;
+        };
         VocabSheet *sheet = vocabSheet(vocab);
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(sheet->rows().cbegin(), sheet->rows().cend(),
-                                             [](VocabRow *r) { return !r->isChecking(); }),
+        sheet->resize(400, 2000);
+        QScrollArea *scroll = sheet->scrollArea();
+        auto onScreen = [&] {
+            QList<int> shown;
+            for (int i = 0; i < sheet->rows().size(); ++i) {
+                const VocabRow *r = sheet->rows().at(i);
+                if (QRect(r->mapTo(scroll->viewport(), QPoint()), r->size()).intersects(scroll->viewport()->rect()))
+                    shown.append(i);
+            }
+            return shown;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->lookupsInFlight() == 0 && !onScreen().isEmpty()
+                                     && std::none_of(sheet->rows().cbegin(), sheet->rows().cend(), [&](VocabRow *r) {
+                                            return r->isChecking() && onScreen().contains(int(sheet->rows().indexOf(r)));
+                                        }),
                                  10000);
-        QCOMPARE(env->fake->count("GET", "/books/word-lookup"), 30);
-        for (int i = 0; i < 30; ++i)
-            QCOMPARE(sheet->entry(QString("v%1").arg(i)).status, Status::Available);
+        const int shown = int(onScreen().size());
+        QVERIFY2(shown > VocabSheet::kMaxInFlight && shown < 120, qPrintable(QString::number(shown)));
+        // Cards grow as their answers come, so one looked up at the viewport's edge may have
+        // been pushed out of it since.
+        QVERIFY2(arrivals.size() >= shown && arrivals.size() <= shown + 2, qPrintable(QString::number(arrivals.size())));
+        QVERIFY2(mostAtOnce() > 1 && mostAtOnce() <= VocabSheet::kMaxInFlight, qPrintable(QString::number(mostAtOnce())));
+        QVERIFY(sheet->rows().size() < 120); // the cards far below are not built yet
+
+        sheet->resize(400, 600);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT((bar->setValue(bar->maximum()), sheet->entryAt(119).status == Status::Available), 15000);
+        // Only the cards near the viewport are kept.
+        QVERIFY(!sheet->rowAt(0));
+        QVERIFY(sheet->rowAt(119) && !sheet->rowAt(119)->isChecking());
+        QVERIFY(arrivals.size() <= 120);
+        QVERIFY(mostAtOnce() <= VocabSheet::kMaxInFlight);
+    }
+
+    void aLongVocabularyIsCutWithANote()
+    {
+        QJsonArray vocab;
+        for (int i = 0; i < 1200; ++i)
+            vocab.append(vocabJson(QString("v%1").arg(i), QString("term%1").arg(i)));
+        env->fake->on("GET", "/books/word-lookup", Response::data(QJsonObject{{"found", false}}));
+        VocabSheet *sheet = vocabSheet(vocab);
+        QCOMPARE(sheet->countBadge()->text(), "1200");
+        QCOMPARE(sheet->itemCount(), VocabSheet::kMaxItems);
+        QVERIFY(sheet->limitNote()->isVisibleTo(sheet));
+        QCOMPARE(sheet->limitNote()->text(), localized("books.vocabularyCut", {{"shown", 1000}, {"total", 1200}}));
+        QTRY_VERIFY(sheet->entryAt(0).status == Status::Unknown);
+        QVERIFY(sheet->rows().size() < 100);
+        QVERIFY(!vocabSheet({vocabJson("v1", "one")})->limitNote()->isVisibleTo(sheet));
+    }
+
+    // A look-up that fails says so, in words of what went wrong, and can be asked again.
+    void aFailedLookUpSaysWhatFailedAndAsksAgain_data()
+    {
+        QTest::addColumn<Response>("failure");
+        QTest::addColumn<QString>("shown");
+        Response dropped = Response::data(lookupAnswer("x"));
+        dropped.dropAfter = 0;
+        QTest::addRow("no connection") << dropped << localized("books.lookupUnreachable");
+        QTest::addRow("server error") << Response::error(500, "boom") << localized("books.lookupFailed");
+        QTest::addRow("garbled answer") << Response::text(200, "{oops", "application/json") << localized("books.lookupFailed");
+    }
+    void aFailedLookUpSaysWhatFailedAndAsksAgain()
+    {
+        QFETCH(Response, failure);
+        QFETCH(QString, shown);
+        env->fake->enqueue("GET", "/books/word-lookup", failure);
+        env->fake->on("GET", "/books/word-lookup", Response::data(lookupAnswer("одинокий")));
+        VocabSheet *sheet = vocabSheet({vocabJson("v1", "lonely")});
+        QTRY_COMPARE(sheet->entry("v1").status, Status::Failed);
+        VocabRow *row = sheet->row("v1");
+        QCOMPARE(row->statusText(), shown);
+        QVERIFY(shown != localized("books.wordNotInDictionary"));
+        QVERIFY(row->retryButton()->isVisibleTo(row));
+        QCOMPARE(env->toastText(), QString());
+        QTest::mouseClick(row->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(row->statusText(), "одинокий");
+        QVERIFY(!row->retryButton()->isVisibleTo(row));
+        QCOMPARE(env->fake->count("GET", "/books/word-lookup"), 2);
     }
 
     // ---- the look-up panel ----

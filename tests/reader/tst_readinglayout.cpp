@@ -12,6 +12,8 @@ using namespace vesk;
 using namespace vesk::reader;
 using namespace vesk::reader::test;
 
+using Items = QList<BookVocabItem>;
+
 namespace {
 
 // "segment text → sentence index" for every segment with ink.
@@ -185,6 +187,73 @@ private Q_SLOTS:
         const ReadingFocus reset = state.focus();
         state.askAboutLookup(); // no look-up sentence
         QCOMPARE(state.focus(), reset);
+    }
+
+    // A word still there after an edit keeps its highlight and its panel, wherever it moved; one
+    // the edit touched lets both go.
+    void aLookedUpWordFollowsAnEdit_data()
+    {
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<Items>("vocab");
+        QTest::addColumn<bool>("kept");
+        QTest::addRow("text before it") << "Quite a serious man. Then he left." << Items{} << true;
+        QTest::addRow("edits on both sides") << "Well, a serious man. Then she left!" << Items{} << true;
+        QTest::addRow("text after it") << "A serious woman. Then he left." << Items{} << true;
+        QTest::addRow("the word edited") << "A curious man. Then he left." << Items{} << false;
+        QTest::addRow("the word gone") << "A man. Then he left." << Items{} << false;
+        QTest::addRow("now inside an expression") << "A serious man. Then he left." << Items{item("serious man")} << false;
+    }
+    void aLookedUpWordFollowsAnEdit()
+    {
+        QFETCH(QString, after);
+        QFETCH(Items, vocab);
+        QFETCH(bool, kept);
+        const QString before = QStringLiteral("A serious man. Then he left.");
+        ReadingState state(QStringLiteral("p1"));
+        state.setLayout(buildReadingLayout(before, {}));
+        state.setPageText(before);
+        state.tap(segmentWithText(state.layout(), QStringLiteral("serious")));
+        const LookupTarget target = *state.focus().wordPeek;
+        QSignalSpy changed(&state, &ReadingState::focusChanged);
+
+        state.setPageText(after);
+        state.setLayout(buildReadingLayout(after, vocab));
+        const ReadingFocus f = state.focus();
+        if (kept) {
+            const ReadingSegment &serious = segmentWithText(state.layout(), QStringLiteral("serious"));
+            QCOMPARE(f.activeWord, serious.id);
+            QCOMPARE(f.wordPeek, target); // the same panel
+            QCOMPARE(f.lookupSentence, 0);
+        } else {
+            QVERIFY(!f.activeWord && !f.wordPeek && !f.lookupSentence);
+            QCOMPARE(changed.size(), 1);
+        }
+    }
+
+    void aPhraseAndASentenceFollowAnEdit()
+    {
+        const QString before = QStringLiteral("A serious man. Then he left.");
+        ReadingState state(QStringLiteral("p1"));
+        state.setLayout(buildReadingLayout(before, {}));
+        state.setPageText(before);
+        state.pickPhrase(QStringLiteral("serious man"), {2, 11});
+        auto edit = [&state](const QString &text) {
+            state.setPageText(text);
+            state.setLayout(buildReadingLayout(text, {}));
+        };
+        edit(QStringLiteral("Well, a serious man. Then he left."));
+        QCOMPARE(state.focus().phraseRange, (TextRange{8, 11}));
+        QCOMPARE(state.focus().wordPeek->word, QStringLiteral("serious man"));
+        edit(QStringLiteral("Well, a serious person. Then he left."));
+        QVERIFY(!state.focus().phraseRange && !state.focus().wordPeek);
+
+        state.openSentencePeek(1);
+        edit(QStringLiteral("Once upon a time. Well, a serious person. Then he left."));
+        QCOMPARE(state.focus().activeSentence, 2);
+        QCOMPARE(state.focus().lookupSentence, 2);
+        QCOMPARE(state.focus().peek->sentence.text, QStringLiteral("Then he left."));
+        edit(QStringLiteral("Once upon a time. Well, a serious person. Then he went."));
+        QVERIFY(!state.focus().activeSentence && !state.focus().lookupSentence && !state.focus().peek);
     }
 
     void translatedMarksVisited()

@@ -133,6 +133,30 @@ private Q_SLOTS:
         QCOMPARE(phrases.at(0).at(1).value<TextRange>(), (TextRange{7, 27}));
     }
 
+    // OCR's line-end hyphens: either half of the word is the whole word, to click and to drag.
+    void aWordHyphenatedAtALineEndIsOneWord()
+    {
+        Bed bed(QStringLiteral("It was an exam-\nple of a case."));
+        QVERIFY(bed.view.built().string.contains(QStringLiteral("exam-\nple"))); // shown as it stands
+        QSignalSpy taps(&bed.view, &ReadingTextView::segmentTapped);
+        QSignalSpy phrases(&bed.view, &ReadingTextView::phrasePicked);
+        bed.click(bed.of(QStringLiteral("ple")));
+        bed.press(bed.of(QStringLiteral("exam")));
+        bed.move(bed.of(QStringLiteral("ple")));
+        bed.release(bed.of(QStringLiteral("ple")));
+        QCOMPARE(taps.size(), 2);
+        QCOMPARE(phrases.size(), 0);
+        for (const QList<QVariant> &tap : std::as_const(taps))
+            QCOMPARE(tap.at(0).value<ReadingSegment>().text, QStringLiteral("exam-\nple"));
+
+        bed.press(bed.of(QStringLiteral("an exam")));
+        bed.move(bed.of(QStringLiteral("ple")));
+        bed.release(bed.of(QStringLiteral("ple")));
+        QCOMPARE(phrases.size(), 1);
+        QCOMPARE(phrases.at(0).at(0).toString(), QStringLiteral("an example"));
+        QCOMPARE(phrases.at(0).at(1).value<TextRange>(), (TextRange{7, 12}));
+    }
+
     void sentenceIcon()
     {
         Bed bed(QStringLiteral("First one. Second one."), {}, true);

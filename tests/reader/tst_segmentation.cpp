@@ -52,6 +52,20 @@ private Q_SLOTS:
                                             << QStringList{"word 'a' @0", "text ' ' @1", "word 'b' @2"};
         QTest::addRow("regex characters are literal") << "C++ (yes)" << Items{item("C++"), item("(yes)")}
                                                       << QStringList{"expr 'C++' @0 [C++]", "text ' ' @3", "expr '(yes)' @4 [(yes)]"};
+        // OCR keeps a book's line-end hyphens: the halves are one word, the text as it stands.
+        QTest::addRow("hyphenated at a line end") << "an exam-\nple here" << Items{}
+                                                  << QStringList{"word 'an' @0", "text ' ' @2", "word 'exam-\nple' @3",
+                                                                 "text ' ' @12", "word 'here' @13"};
+        QTest::addRow("line-end hyphen, blanks and CRLF") << "exam- \r\n  ples," << Items{}
+                                                          << QStringList{"word 'exam- \r\n  ples' @0", "text ',' @14"};
+        QTest::addRow("line-end hyphen twice") << "su-\nper-\nb" << Items{} << QStringList{"word 'su-\nper-\nb' @0"};
+        QTest::addRow("hyphen before a capital") << "New-\nYork" << Items{}
+                                                 << QStringList{"word 'New-' @0", "text '\n' @4", "word 'York' @5"};
+        QTest::addRow("hyphen before a blank line") << "exam-\n\nple" << Items{}
+                                                    << QStringList{"word 'exam-' @0", "text '\n\n' @5", "word 'ple' @7"};
+        QTest::addRow("dash between spaces") << "one -\ntwo" << Items{}
+                                             << QStringList{"word 'one' @0", "text ' ' @3", "text '-' @4", "text '\n' @5",
+                                                            "word 'two' @6"};
         QTest::addRow("cyrillic and accents are letters") << QString::fromUtf8("café кот") << Items{}
                                                           << QStringList{QString::fromUtf8("word 'café' @0"), "text ' ' @4",
                                                                          QString::fromUtf8("word 'кот' @5")};
@@ -110,6 +124,8 @@ private Q_SLOTS:
         QCOMPARE(normalizedReadingWord(QStringLiteral("--Well'")), QStringLiteral("well"));
         QCOMPARE(normalizedReadingWord(QStringLiteral("Rock-'n'-roll")), QStringLiteral("rock-'n'-roll"));
         QCOMPARE(normalizedReadingWord(QStringLiteral("'--'")), QString());
+        QCOMPARE(normalizedReadingWord(QStringLiteral("Exam- \r\n ple,")), QStringLiteral("example"));
+        QCOMPARE(normalizedReadingWord(QStringLiteral("well-known")), QStringLiteral("well-known"));
         // A combining mark stays with its letter.
         QCOMPARE(normalizedReadingWord(QString::fromUtf8("Cafe\u0301!")), QString::fromUtf8("cafe\u0301"));
     }

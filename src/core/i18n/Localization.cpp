@@ -48,7 +48,46 @@ void flattenStrings(const QJsonValue &value, const QString &prefix, StringTable 
     }
 }
 
-QString substitutePlaceholders(const QString &text, const LocalizedArgs &args)
+namespace {
+
+// Which of a language's noun forms a whole number takes: English 0 one, 1 other; Russian 0 one
+// (1, 21, 101…), 1 few (2–4, 22–24…), 2 many (0, 5–20, 25…).
+int pluralFormIndex(AppLang lang, qint64 n)
+{
+    const qint64 a = n < 0 ? -n : n;
+    if (lang == AppLang::ru) {
+        if (a % 10 == 1 && a % 100 != 11)
+            return 0;
+        if (a % 10 >= 2 && a % 10 <= 4 && (a % 100 < 12 || a % 100 > 14))
+            return 1;
+        return 2;
+    }
+    return a == 1 ? 0 : 1;
+}
+
+// The form of "name:form|form…" for its argument, or none when it is no such placeholder or its
+// argument is missing or no whole number.
+std::optional<QString> pluralPlaceholder(const QString &inside, const LocalizedArgs &args, AppLang lang)
+{
+    const qsizetype colon = inside.indexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return std::nullopt;
+    const auto arg = args.constFind(inside.left(colon));
+    if (arg == args.constEnd())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = arg->toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    const QStringList forms = inside.mid(colon + 1).split(QLatin1Char('|'));
+    return forms.at(std::min<qsizetype>(pluralFormIndex(lang, n), forms.size() - 1));
+}
+
+// Fills the placeholders as the public substitutePlaceholders does; besides, a noun after a
+// number takes the form the number asks for in `lang`: "{{name:form|form…}}" becomes the form of
+// argument `name`'s number, English giving one|other ("{{n}} {{n:book|books}}") and Russian
+// one|few|many ("{{n}} {{n:книга|книги|книг}}"); with fewer forms the last one serves.
+QString substitute(const QString &text, const LocalizedArgs &args, std::optional<AppLang> lang)
 {
     if (args.isEmpty())
         return text;
@@ -71,6 +110,11 @@ QString substitutePlaceholders(const QString &text, const LocalizedArgs &args)
                 i = end + close.size();
                 continue;
             }
+            if (const auto form = lang ? pluralPlaceholder(name, args, *lang) : std::nullopt) {
+                out += *form;
+                i = end + close.size();
+                continue;
+            }
         }
         // Not a placeholder we fill: keep one brace and look again from the next character,
         // so "{{{count}}" still finds "{{count}}".
@@ -79,6 +123,13 @@ QString substitutePlaceholders(const QString &text, const LocalizedArgs &args)
     }
     out += QStringView(text).mid(i);
     return out;
+}
+
+} // namespace
+
+QString substitutePlaceholders(const QString &text, const LocalizedArgs &args)
+{
+    return substitute(text, args, std::nullopt);
 }
 
 Localization::Localization(QString tableFolder, QObject *parent)
@@ -131,7 +182,7 @@ StringTable Localization::table(AppLang lang)
 
 QString Localization::text(const QString &key, const LocalizedArgs &args, std::optional<AppLang> lang)
 {
-    const AppLang language = lang.value_or(m_current);
+    AppLang language = lang.value_or(m_current);
     const StringTable own = table(language);
     auto it = own.constFind(key);
     QString result;
@@ -141,8 +192,9 @@ QString Localization::text(const QString &key, const LocalizedArgs &args, std::o
         const StringTable english = table(AppLang::en);
         auto en = english.constFind(key);
         result = en != english.constEnd() ? *en : key;
+        language = AppLang::en; // the forms of its nouns are English
     }
-    return substitutePlaceholders(result, args);
+    return substitute(result, args, language);
 }
 
 QString localized(const QString &key, const LocalizedArgs &args, std::optional<AppLang> lang)

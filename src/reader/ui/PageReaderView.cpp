@@ -463,14 +463,14 @@ int PageReaderView::sideWidth() const
 
 namespace {
 
-QString layoutKeyOf(const BookPage &page)
+QString layoutKeyOf(const BookPage &page, const QList<BookVocabItem> &marked)
 {
     size_t vocabHash = 0;
-    for (const BookVocabItem &item : page.vocab) {
+    for (const BookVocabItem &item : marked) {
         vocabHash = qHashMulti(vocabHash, item.id, item.term);
         vocabHash = qHashMulti(vocabHash, item.category.value ? int(*item.category.value) : -1);
     }
-    return page.id + QLatin1Char('|') + QString::number(qHash(page.text)) + QLatin1Char('|') + QString::number(page.vocab.size())
+    return page.id + QLatin1Char('|') + QString::number(qHash(page.text)) + QLatin1Char('|') + QString::number(marked.size())
         + QLatin1Char('|') + QString::number(vocabHash);
 }
 
@@ -495,11 +495,13 @@ void PageReaderView::refresh()
     m_photoButton->setVisible(!m_editing && page->photoUrl.has_value());
     m_cancelButton->setVisible(m_editing);
 
-    const QString key = layoutKeyOf(*page);
+    // The text marks the items the vocabulary panel lists.
+    const QList<BookVocabItem> marked = page->vocab.mid(0, VocabSheet::kMaxItems);
+    const QString key = layoutKeyOf(*page, marked);
     if (key != m_layoutKey) {
         m_layoutKey = key;
         m_state->setPageText(page->text);
-        m_builder->request(page->text, page->vocab);
+        m_builder->request(page->text, marked);
     }
     if (VocabSheet *sheet = vocabSheet())
         sheet->setPage(*page);

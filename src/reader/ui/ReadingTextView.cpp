@@ -106,7 +106,7 @@ static QStringList wordsOf(const QString &built, int from, int to)
 {
     QString chunk = built.mid(from, to - from);
     chunk.remove(kIconObject);
-    return text::splitAtWhitespace(chunk);
+    return text::splitAtWhitespace(joinLineEndHyphens(chunk));
 }
 
 // Draws the translate icon in the accent colour of the moment.
@@ -411,12 +411,29 @@ std::optional<std::pair<int, int>> ReadingTextView::wordRange(int position) cons
 {
     if (!isWordCharacter(position))
         return std::nullopt;
+    // A word hyphenated at a line end is one word across the line break.
+    const QString &s = m_built.string;
     int from = position;
     int to = position + 1;
-    while (from > 0 && isWordCharacter(from - 1))
-        --from;
-    while (to < m_built.string.size() && isWordCharacter(to))
-        ++to;
+    for (;;) {
+        while (from > 0 && isWordCharacter(from - 1))
+            --from;
+        int k = from - 1;
+        while (k >= 0 && (s.at(k) == QLatin1Char(' ') || s.at(k) == QLatin1Char('\t') || s.at(k) == QLatin1Char('\n')
+                          || s.at(k) == QLatin1Char('\r') || s.at(k) == QChar(0x2028)))
+            --k;
+        if (k < 0 || lineEndHyphenResume(s, k) != from)
+            break;
+        from = k;
+    }
+    for (;;) {
+        while (to < s.size() && isWordCharacter(to))
+            ++to;
+        const qsizetype resume = lineEndHyphenResume(s, to - 1);
+        if (resume < 0)
+            break;
+        to = int(resume);
+    }
     return std::pair{from, to};
 }
 

@@ -3,6 +3,9 @@
 #include "books/BooksAPI.h"
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
+#include "core/net/APIError.h"
+#include "core/text/Text.h"
+#include "ui/Buttons.h"
 #include "ui/FlowLayout.h"
 #include "ui/Paint.h"
 #include "ui/SmallViews.h"
@@ -250,6 +253,18 @@ VocabRow::VocabRow(const BookVocabItem &item, QWidget *parent)
     column->addWidget(m_spinner, 0, Qt::AlignLeft);
     m_unknown = colouredLabel(localized(QStringLiteral("books.wordNotInDictionary")), textFont(13.5), ColorToken::TextSecondary, this);
     column->addWidget(m_unknown);
+    m_failedBox = new QWidget(this);
+    auto *failedRow = new QHBoxLayout(m_failedBox);
+    failedRow->setContentsMargins(0, 0, 0, 0);
+    failedRow->setSpacing(8);
+    m_failed = colouredLabel({}, textFont(13.5), ColorToken::TextSecondary, m_failedBox);
+    m_failed->setObjectName(QStringLiteral("vocabLookupFailed"));
+    failedRow->addWidget(m_failed, 1);
+    m_retry = new vesk::ui::LinkButton(localized(QStringLiteral("common.retry")), vesk::ui::systemFont(13, QFont::DemiBold), m_failedBox);
+    m_retry->setObjectName(QStringLiteral("vocabRetry"));
+    connect(m_retry, &QAbstractButton::clicked, this, &VocabRow::retryClicked);
+    failedRow->addWidget(m_retry, 0, Qt::AlignVCenter);
+    column->addWidget(m_failedBox);
     m_translation = colouredLabel({}, textFont(13.5, QFont::Normal, true), ColorToken::Accent, this);
     m_translation->setObjectName(QStringLiteral("vocabTranslation"));
     column->addWidget(m_translation);
@@ -297,6 +312,10 @@ void VocabRow::setState(const VocabLookupEntry &entry, bool added, bool adding, 
     m_add->setEnabled(!added && !adding);
     m_spinner->setVisible(entry.status == Status::Checking);
     m_unknown->setVisible(entry.status == Status::Unknown);
+    m_failed->setText(entry.status != Status::Failed ? QString()
+                      : entry.unreachable ? localized(QStringLiteral("books.lookupUnreachable"))
+                                          : localized(QStringLiteral("books.lookupFailed")));
+    m_failedBox->setVisible(entry.status == Status::Failed);
     const bool available = entry.status == Status::Available;
     m_translation->setText(entry.translation);
     m_translation->setVisible(available);
@@ -317,6 +336,8 @@ QString VocabRow::statusText() const
     for (QLabel *l : {m_unknown, m_translation, m_explain, m_wrong, m_right})
         if (!l->isHidden())
             lines.append(l->text());
+    if (!m_failedBox->isHidden())
+        lines.append(m_failed->text());
     if (!m_exampleBox->isHidden())
         lines.append(m_example->text());
     return lines.join(QLatin1Char('\n'));
@@ -352,6 +373,17 @@ void VocabRow::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- VocabSheet ----
 
+namespace {
+
+// Names an item across values of the page: its id, term and category.
+QString itemIdentity(const BookVocabItem &item)
+{
+    return item.id + QChar(0x1F) + item.term + QChar(0x1F)
+        + QString::number(item.category.value ? int(*item.category.value) : -1);
+}
+
+} // namespace
+
 VocabSheet::VocabSheet(BookPage page, ReaderServices services, QWidget *parent)
     : QWidget(parent)
     , m_page(std::move(page))
@@ -375,156 +407,459 @@ VocabSheet::VocabSheet(BookPage page, ReaderServices services, QWidget *parent)
     headerRow->addWidget(m_count);
     column->addWidget(header);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("vocabScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    m_list = new QWidget(scroll);
+    m_limitNote = colouredLabel({}, textFont(12.5), ColorToken::TextSecondary, this);
+    m_limitNote->setObjectName(QStringLiteral("vocabLimitNote"));
+    column->addWidget(m_limitNote);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("vocabScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_list = new QWidget(m_scroll);
     m_list->setAutoFillBackground(false);
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 0, 4);
     m_listLayout->setSpacing(Style::rowSpacing);
+    // Cards scrolled far away are let go; spacers as high as they were keep their room.
+    m_topSpacer = new QWidget(m_list);
+    m_topSpacer->hide();
+    m_listLayout->addWidget(m_topSpacer);
+    m_bottomSpacer = new QWidget(m_list);
+    m_bottomSpacer->hide();
+    m_listLayout->addWidget(m_bottomSpacer);
     m_listLayout->addStretch(1);
-    scroll->setWidget(m_list);
-    column->addWidget(scroll, 1);
+    m_scroll->setWidget(m_list);
+    column->addWidget(m_scroll, 1);
+    // Cards are built and looked up as they come near the viewport.
+    m_list->installEventFilter(this);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &VocabSheet::scheduleWork);
 
     if (m_services.words)
-        connect(m_services.words, &WordsStore::wordsChanged, this, [this] { refreshRows(); });
-    rebuildRows();
-    loadLookups(false);
+        connect(m_services.words, &WordsStore::wordsChanged, this, [this] {
+            m_stored.reset();
+            refreshRows();
+        });
+    resetStates({}, {});
+    refreshHeader();
+    buildMoreRows();
+    runPass(this);
 }
 
-VocabSheet::~VocabSheet() = default;
+VocabSheet::~VocabSheet()
+{
+    // The look-ups belong to the panel.
+    m_stop.request_stop();
+}
 
 void VocabSheet::setPage(BookPage page)
 {
-    const bool sameItems = page.vocab == m_page.vocab;
-    m_page = std::move(page);
-    if (sameItems)
+    if (page.vocab == m_page.vocab) {
+        m_page = std::move(page);
         return;
-    rebuildRows();
-    loadLookups(true);
+    }
+    const QList<ItemState> previous = m_states;
+    const QList<BookVocabItem> previousItems = m_page.vocab.mid(0, previous.size());
+    const std::optional<quint64> expandedKey = m_expanded ? std::optional(m_states.at(*m_expanded).key) : std::nullopt;
+    m_page = std::move(page);
+    resetStates(previous, previousItems);
+    m_expanded.reset();
+    if (expandedKey && indexOfKey(*expandedKey) >= 0)
+        m_expanded = indexOfKey(*expandedKey);
+    if (m_wordsReady)
+        answerFromWords(false);
+    clearRows();
+    refreshHeader();
+    buildMoreRows();
+    scheduleWork();
+}
+
+void VocabSheet::resetStates(const QList<ItemState> &previous, const QList<BookVocabItem> &previousItems)
+{
+    // An item still on the page keeps its answer; a new one starts unasked.
+    QHash<QString, QList<qsizetype>> before;
+    for (qsizetype i = 0; i < previous.size(); ++i)
+        before[itemIdentity(previousItems.at(i))].append(i);
+    const qsizetype n = std::min<qsizetype>(m_page.vocab.size(), kMaxItems);
+    QList<ItemState> states;
+    states.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto it = before.find(itemIdentity(m_page.vocab.at(i)));
+        if (it != before.end() && !it->isEmpty()) {
+            states.append(previous.at(it->takeFirst()));
+            continue;
+        }
+        ItemState state;
+        state.key = m_nextKey++;
+        states.append(state);
+    }
+    m_states = std::move(states);
+}
+
+void VocabSheet::answerFromWords(bool all)
+{
+    for (qsizetype i = 0; i < m_states.size(); ++i) {
+        ItemState &state = m_states[i];
+        if (!all && state.answered)
+            continue;
+        if (const auto translation = storedTranslation(itemAt(int(i)).term)) {
+            state.entry = VocabLookupEntry::available(*translation);
+            state.answered = true;
+        }
+    }
+}
+
+void VocabSheet::refreshHeader()
+{
+    const qsizetype total = m_page.vocab.size();
+    m_count->setText(QString::number(total));
+    m_limitNote->setVisible(total > kMaxItems);
+    if (total > kMaxItems)
+        m_limitNote->setText(localized(QStringLiteral("books.vocabularyCut"),
+                                       {{QStringLiteral("shown"), kMaxItems}, {QStringLiteral("total"), total}}));
+}
+
+int VocabSheet::indexOf(const QString &itemId) const
+{
+    for (qsizetype i = 0; i < m_states.size(); ++i)
+        if (m_page.vocab.at(i).id == itemId)
+            return int(i);
+    return -1;
+}
+
+int VocabSheet::indexOfKey(quint64 key) const
+{
+    for (qsizetype i = 0; i < m_states.size(); ++i)
+        if (m_states.at(i).key == key)
+            return int(i);
+    return -1;
+}
+
+std::optional<QString> VocabSheet::storedTranslation(const QString &term) const
+{
+    if (!m_services.words)
+        return std::nullopt;
+    if (!m_stored) {
+        QHash<QString, QString> stored;
+        for (const Word &w : m_services.words->words()) {
+            const QString key = lookupKey(w.word);
+            if (!key.isEmpty() && !stored.contains(key))
+                stored.insert(key, w.translation);
+        }
+        m_stored = std::move(stored);
+    }
+    const QString key = lookupKey(term);
+    const auto it = m_stored->constFind(key);
+    if (key.isEmpty() || it == m_stored->cend())
+        return std::nullopt;
+    return *it;
+}
+
+VocabLookupEntry VocabSheet::entryAt(int index) const
+{
+    return index >= 0 && index < m_states.size() ? m_states.at(index).entry : VocabLookupEntry{};
 }
 
 VocabLookupEntry VocabSheet::entry(const QString &itemId) const
 {
-    return m_lookups.value(itemId);
+    return entryAt(indexOf(itemId));
 }
 
-bool VocabSheet::isAdded(const BookVocabItem &item) const
+bool VocabSheet::isAddedAt(int index) const
 {
-    if (m_justAdded.contains(item.id))
-        return true;
-    return m_services.words && storedWordFor(m_services.words->words(), item.term);
+    if (index < 0 || index >= m_states.size())
+        return false;
+    return m_states.at(index).justAdded || storedTranslation(itemAt(index).term).has_value();
+}
+
+bool VocabSheet::isAdding(const QString &itemId) const
+{
+    const int i = indexOf(itemId);
+    return i >= 0 && m_states.at(i).adding;
 }
 
 VocabRow *VocabSheet::row(const QString &itemId) const
 {
-    for (VocabRow *r : m_rows)
-        if (r->item().id == itemId)
-            return r;
-    return nullptr;
+    return rowAt(indexOf(itemId));
 }
 
-void VocabSheet::rebuildRows()
+VocabRow *VocabSheet::rowAt(int index) const
+{
+    return m_rows.value(index - m_first, nullptr);
+}
+
+void VocabSheet::clearRows()
 {
     qDeleteAll(m_rows);
     m_rows.clear();
-    m_count->setText(QString::number(m_page.vocab.size()));
-    for (const BookVocabItem &item : std::as_const(m_page.vocab)) {
-        auto *r = new VocabRow(item, m_list);
-        const QString id = item.id;
-        connect(r, &VocabRow::clicked, this, [this, id] { toggleExpanded(id); });
-        connect(r, &VocabRow::addClicked, this, [this, id] { add(id); });
-        m_listLayout->insertWidget(m_listLayout->count() - 1, r);
-        m_rows.append(r);
+    m_first = 0;
+    m_above.clear();
+    m_below.clear();
+    placeSpacers();
+}
+
+void VocabSheet::placeSpacers()
+{
+    // A spacer stands for its cards and the gaps after them, but for its own gap.
+    auto place = [](QWidget *spacer, const QList<int> &heights) {
+        int total = 0;
+        for (int h : heights)
+            total += h + Style::rowSpacing;
+        spacer->setFixedHeight(std::max(0, total - Style::rowSpacing));
+        spacer->setVisible(!heights.isEmpty());
+    };
+    place(m_topSpacer, m_above);
+    place(m_bottomSpacer, m_below);
+}
+
+VocabRow *VocabSheet::makeRow(int index)
+{
+    auto *r = new VocabRow(itemAt(index), m_list);
+    auto indexOfRow = [this, r] { return m_first + int(m_rows.indexOf(r)); };
+    connect(r, &VocabRow::clicked, this, [this, indexOfRow] { toggleExpandedAt(indexOfRow()); });
+    connect(r, &VocabRow::addClicked, this, [this, indexOfRow] { addAt(indexOfRow()); });
+    connect(r, &VocabRow::retryClicked, this, [this, indexOfRow] { retryAt(indexOfRow()); });
+    return r;
+}
+
+bool VocabSheet::isPlaced(int built) const
+{
+    // A card the layout has not placed yet still sits at the top of the list.
+    const VocabRow *r = m_rows.at(built);
+    if (!r->isVisible())
+        return false;
+    const int above = built > 0 ? m_rows.at(built - 1)->geometry().bottom()
+                                : (m_topSpacer->isVisible() ? m_topSpacer->geometry().bottom() : -1);
+    return r->geometry().top() > above;
+}
+
+void VocabSheet::buildMoreRows()
+{
+    const int n = int(m_states.size());
+    if (m_rows.isEmpty() && m_first == 0) {
+        // The first cards at once, shown or not.
+        for (int i = 0; i < std::min(n, kRowBatch); ++i) {
+            VocabRow *r = makeRow(i);
+            m_listLayout->insertWidget(1 + i, r);
+            m_rows.append(r);
+            refreshRow(i);
+        }
+        return;
     }
-    refreshRows();
+    // Then only while shown: cards from a screen above the viewport to three below it are
+    // built, those more than two screens away let go.
+    if (!isVisible() || m_rows.isEmpty())
+        return;
+    const int top = m_scroll->verticalScrollBar()->value();
+    const int screen = std::max(1, m_scroll->viewport()->height());
+    for (int k = 0; k < m_rows.size(); ++k)
+        if (!isPlaced(k))
+            return; // wait for the layout
+    bool changed = false;
+    // Far above.
+    while (m_rows.size() > 1 && m_rows.first()->geometry().bottom() < top - 2 * screen) {
+        VocabRow *r = m_rows.takeFirst();
+        m_above.append(r->height());
+        delete r;
+        ++m_first;
+        changed = true;
+    }
+    // Far below.
+    while (m_rows.size() > 1 && m_rows.last()->geometry().top() > top + 4 * screen) {
+        VocabRow *r = m_rows.takeLast();
+        m_below.prepend(r->height());
+        delete r;
+        changed = true;
+    }
+    // Coming near from above.
+    for (int added = 0; m_first > 0 && added < kRowBatch && m_rows.first()->geometry().top() > top - screen; ++added) {
+        // It takes the room its spacer kept, so nothing below it moves.
+        m_above.removeLast();
+        --m_first;
+        VocabRow *r = makeRow(m_first);
+        m_listLayout->insertWidget(1, r);
+        m_rows.prepend(r);
+        refreshRow(m_first);
+        changed = true;
+    }
+    // Coming near from below.
+    for (int added = 0; m_first + m_rows.size() < n && added < kRowBatch
+                        && m_rows.last()->geometry().bottom() < top + 3 * screen;
+         ++added) {
+        const int index = m_first + int(m_rows.size());
+        if (!m_below.isEmpty())
+            m_below.takeFirst();
+        VocabRow *r = makeRow(index);
+        m_listLayout->insertWidget(1 + int(m_rows.size()), r);
+        m_rows.append(r);
+        refreshRow(index);
+        changed = true;
+    }
+    if (changed)
+        placeSpacers();
+}
+
+void VocabSheet::scheduleWork()
+{
+    if (m_workQueued)
+        return;
+    m_workQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_workQueued = false;
+            buildMoreRows();
+            pump();
+        },
+        Qt::QueuedConnection);
+}
+
+bool VocabSheet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        scheduleWork();
+    return QWidget::eventFilter(watched, event);
+}
+
+void VocabSheet::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    scheduleWork();
+}
+
+bool VocabSheet::onScreen(int index) const
+{
+    const int built = index - m_first;
+    if (built < 0 || built >= m_rows.size() || !isPlaced(built))
+        return false;
+    const VocabRow *r = m_rows.at(built);
+    const QRect area(r->mapTo(m_scroll->viewport(), QPoint()), r->size());
+    return area.intersects(m_scroll->viewport()->rect());
+}
+
+void VocabSheet::pump()
+{
+    if (!m_wordsReady || !isVisible())
+        return;
+    APIClient *client = &m_services.apiClient();
+    for (int i = m_first; i < m_first + m_rows.size() && m_inFlight < kMaxInFlight; ++i) {
+        ItemState &state = m_states[i];
+        if (state.answered || !(state.asked || onScreen(i)))
+            continue;
+        state.answered = true;
+        state.inFlight = true;
+        ++m_inFlight;
+        lookUpItem(this, client, itemAt(i), state.key, m_stop.get_token());
+    }
 }
 
 void VocabSheet::refreshRows()
 {
-    for (VocabRow *r : std::as_const(m_rows)) {
-        const QString &id = r->item().id;
-        r->setState(m_lookups.value(id), isAdded(r->item()), m_adding.contains(id), m_expanded == id);
-    }
+    for (int i = m_first; i < m_first + m_rows.size(); ++i)
+        refreshRow(i);
 }
 
-void VocabSheet::refreshRow(const QString &itemId)
+void VocabSheet::refreshRow(int index)
 {
-    if (VocabRow *r = row(itemId))
-        r->setState(m_lookups.value(itemId), isAdded(r->item()), m_adding.contains(itemId), m_expanded == itemId);
+    VocabRow *r = rowAt(index);
+    if (!r)
+        return;
+    const ItemState &state = m_states.at(index);
+    r->setState(state.entry, isAddedAt(index), state.adding, m_expanded == index);
 }
 
 void VocabSheet::toggleExpanded(const QString &itemId)
 {
-    const std::optional<QString> before = m_expanded;
-    m_expanded = m_expanded == itemId ? std::nullopt : std::optional<QString>(itemId);
+    toggleExpandedAt(indexOf(itemId));
+}
+
+void VocabSheet::toggleExpandedAt(int index)
+{
+    if (index < 0 || index >= m_states.size())
+        return;
+    const std::optional<int> before = m_expanded;
+    m_expanded = m_expanded == index ? std::nullopt : std::optional<int>(index);
     if (before)
         refreshRow(*before);
-    refreshRow(itemId);
+    refreshRow(index);
 }
 
-void VocabSheet::loadLookups(bool onlyNew)
+QCoro::Task<> VocabSheet::runPass(QPointer<VocabSheet> self)
 {
-    runPass(this, m_page.vocab, onlyNew);
-}
-
-QCoro::Task<> VocabSheet::runPass(QPointer<VocabSheet> self, QList<BookVocabItem> items, bool onlyNew)
-{
-    // The pass runs to its end once started; only its writes need the panel.
-    WordsStore *words = self->m_services.words;
-    APIClient *client = &self->m_services.apiClient();
-    if (words)
+    // The learner's words answer first; the dictionary is asked about the rest as they show.
+    if (WordsStore *words = self->m_services.words)
         co_await words->load(false);
     if (!self)
         co_return;
-    for (const BookVocabItem &item : std::as_const(items)) {
-        if (const Word *stored = words ? storedWordFor(words->words(), item.term) : nullptr) {
-            self->m_lookups.insert(item.id, VocabLookupEntry::available(stored->translation));
-            self->refreshRow(item.id);
-            continue;
-        }
-        if (onlyNew && self->m_lookups.contains(item.id))
-            continue;
-        if (!self->m_lookups.contains(item.id)) {
-            self->m_lookups.insert(item.id, VocabLookupEntry{});
-            self->refreshRow(item.id);
-        }
-        lookUpItem(self, client, item);
-        if (!self)
-            co_return;
-    }
+    self->answerFromWords(true);
+    self->m_wordsReady = true;
+    self->refreshRows();
+    self->scheduleWork();
 }
 
-QCoro::Task<> VocabSheet::lookUpItem(QPointer<VocabSheet> self, APIClient *client, BookVocabItem item)
+QCoro::Task<> VocabSheet::lookUpItem(QPointer<VocabSheet> self, APIClient *client, BookVocabItem item, quint64 key,
+                                     std::stop_token stop)
 {
-    VocabLookupEntry entry = VocabLookupEntry::unknown();
+    VocabLookupEntry entry;
     try {
-        const WordLookup answer = co_await BooksAPI::fetchWordLookup(item.term, item.category.value, *client);
-        entry = VocabLookupEntry::fromLookup(answer);
+        ApiRequest request = BooksAPI::requests::fetchWordLookup(item.term, item.category.value);
+        request.stop = std::move(stop);
+        entry = VocabLookupEntry::fromLookup(co_await client->get<WordLookup>(std::move(request)));
+    } catch (const TransportError &) {
+        entry = VocabLookupEntry::failed(true);
     } catch (...) {
-        // A failed look-up reads as a term the dictionary does not know.
+        entry = VocabLookupEntry::failed(false);
     }
     if (!self)
         co_return;
-    self->m_lookups.insert(item.id, entry);
-    self->refreshRow(item.id);
+    --self->m_inFlight;
+    const int i = self->indexOfKey(key);
+    if (i >= 0) {
+        ItemState &state = self->m_states[i];
+        state.inFlight = false;
+        state.asked = false;
+        // A failure never hides what an add has told meanwhile.
+        if (entry.status != VocabLookupEntry::Status::Failed || state.entry.status != VocabLookupEntry::Status::Available)
+            state.entry = entry;
+        self->refreshRow(i);
+    }
+    self->scheduleWork();
+}
+
+void VocabSheet::retryAt(int index)
+{
+    if (index < 0 || index >= m_states.size())
+        return;
+    ItemState &state = m_states[index];
+    if (state.entry.status != VocabLookupEntry::Status::Failed || state.inFlight)
+        return;
+    state.entry = VocabLookupEntry{};
+    state.answered = false;
+    state.asked = true;
+    refreshRow(index);
+    scheduleWork();
 }
 
 void VocabSheet::add(const QString &itemId)
 {
-    VocabRow *r = row(itemId);
-    if (!r || m_adding.contains(itemId) || isAdded(r->item()))
-        return;
-    m_adding.insert(itemId);
-    refreshRow(itemId);
-    addItem(this, m_services, r->item(), m_page.id);
+    addAt(indexOf(itemId));
 }
 
-QCoro::Task<> VocabSheet::addItem(QPointer<VocabSheet> self, ReaderServices services, BookVocabItem item, QString pageId)
+void VocabSheet::addAt(int index)
+{
+    if (index < 0 || index >= m_states.size())
+        return;
+    ItemState &state = m_states[index];
+    if (state.adding || isAddedAt(index))
+        return;
+    state.adding = true;
+    refreshRow(index);
+    addItem(this, m_services, itemAt(index), state.key, m_page.id);
+}
+
+QCoro::Task<> VocabSheet::addItem(QPointer<VocabSheet> self, ReaderServices services, BookVocabItem item, quint64 key,
+                                  QString pageId)
 {
     VocabLookupEntry entry;
     QString toast;
@@ -542,22 +877,32 @@ QCoro::Task<> VocabSheet::addItem(QPointer<VocabSheet> self, ReaderServices serv
         if (services.toast)
             services.toast->show(QString::fromLatin1(kAddFailedText), true);
         if (self) {
-            self->m_adding.remove(item.id);
-            self->refreshRow(item.id);
+            const int i = self->indexOfKey(key);
+            if (i >= 0) {
+                self->m_states[i].adding = false;
+                self->refreshRow(i);
+            }
         }
         co_return;
     }
     if (services.toast)
         services.toast->show(toast, false);
     if (self) {
-        self->m_lookups.insert(item.id, entry);
-        self->m_justAdded.insert(item.id);
-        self->refreshRow(item.id);
+        const int i = self->indexOfKey(key);
+        if (i >= 0) {
+            ItemState &state = self->m_states[i];
+            state.entry = entry;
+            state.answered = true;
+            state.justAdded = true;
+            self->refreshRow(i);
+        }
     }
     if (services.words)
         co_await services.words->load(true);
     if (self) {
-        self->m_adding.remove(item.id);
+        const int i = self->indexOfKey(key);
+        if (i >= 0)
+            self->m_states[i].adding = false;
         self->refreshRows();
     }
 }
