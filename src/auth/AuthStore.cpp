@@ -86,6 +86,7 @@ QCoro::Task<> AuthStore::apply(AuthResponse response)
     co_await APIClient::shared().vault().save(std::move(pair));
     if (!self)
         co_return;
+    self->m_expiredEmail.reset();
     self->setUser(response.user);
     // Push registration follows every sign-in, not only the start-up one.
     co_await self->m_push->setSignedIn(true);
@@ -109,8 +110,10 @@ QCoro::Task<> AuthStore::signOut()
     if (self && self->m_google)
         self->m_google->signOut();
     co_await APIClient::shared().vault().clear();
-    if (self)
+    if (self) {
+        self->m_expiredEmail.reset();
         self->setUser(std::nullopt);
+    }
 }
 
 std::function<void()> AuthStore::sessionExpiredHandler()
@@ -122,6 +125,9 @@ std::function<void()> AuthStore::sessionExpiredHandler()
             [weak] {
                 if (!weak)
                     return;
+                // The address is known once the user was; a stored session refused at start-up
+                // has none.
+                weak->m_expiredEmail = weak->m_user ? weak->m_user->email : QString();
                 weak->m_push->sessionExpired();
                 weak->setUser(std::nullopt);
             },

@@ -47,6 +47,10 @@ public:
     // What the client calls after a rejected token refresh: clears the user on a later turn of
     // the event loop, and does nothing once the store is gone.
     std::function<void()> sessionExpiredHandler();
+    // Set when the session expired (to the learner's e-mail address, empty when the session
+    // was refused before the user was known), until the next sign-in or sign-out: the sign-in
+    // form says why it shows and keeps the address filled in.
+    const std::optional<QString> &expiredSessionEmail() const { return m_expiredEmail; }
     // Installs that handler on the shared client.
     void installSessionExpiredHandler();
 
@@ -65,6 +69,7 @@ private:
     void setLoading(bool loading);
 
     std::optional<AuthUser> m_user;
+    std::optional<QString> m_expiredEmail;
     bool m_loading = true;
     PushLink *m_push = nullptr;
     NullPushLink m_nullPush;

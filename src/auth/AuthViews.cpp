@@ -83,6 +83,17 @@ SignInView::SignInView(AuthStore *store, AuthPath *path, QWidget *parent)
     QVBoxLayout *content = m_scaffold->content();
     QWidget *column = m_scaffold->widget();
 
+    // After an expired session: why the form shows, above it.
+    m_notice = new ui::Panel(ui::ColorToken::AccentSoft, 12, column);
+    m_notice->setObjectName(QStringLiteral("sessionExpiredNotice"));
+    auto *noticeRow = new QHBoxLayout(m_notice);
+    noticeRow->setContentsMargins(14, 10, 14, 10);
+    m_noticeLabel = ui::label(text(QStringLiteral("auth.sessionExpired")), 14, QFont::Medium, ui::ColorToken::TextPrimary, m_notice);
+    noticeRow->addWidget(m_noticeLabel);
+    content->addWidget(m_notice);
+    const std::optional<QString> expiredEmail = store ? store->expiredSessionEmail() : std::nullopt;
+    m_notice->setVisible(expiredEmail.has_value());
+
     QVBoxLayout *fields = fieldStack(content);
     m_email = makeEmailField(column);
     m_password = makePasswordField("auth.password", "auth.passwordPlaceholder", false, column);
@@ -123,6 +134,8 @@ SignInView::SignInView(AuthStore *store, AuthPath *path, QWidget *parent)
             path->append(AuthRoute::signUp());
     });
     connect(m_form, &AuthForm::changed, this, &SignInView::refresh);
+    if (expiredEmail && !expiredEmail->isEmpty())
+        m_email->setText(*expiredEmail);
     refresh();
 }
 
@@ -132,6 +145,11 @@ void SignInView::showEvent(QShowEvent *event)
     if (std::exchange(m_focusedOnce, true))
         return;
     m_email->setFocus(Qt::OtherFocusReason);
+    // With the address kept from the expired session, typing goes on with the password: after
+    // the flow has put the focus into its first field.
+    if (!m_email->text().isEmpty()) {
+        QMetaObject::invokeMethod(this, [this] { m_password->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+    }
 }
 
 void SignInView::refresh()

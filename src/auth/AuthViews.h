@@ -47,9 +47,13 @@ public:
     ui::LinkButton *signUpLink() const { return m_signUp; }
     GoogleButton *googleButton() const { return m_google; }
     ErrorText *errorText() const { return m_error; }
+    // Shown when the form follows an expired session.
+    QWidget *sessionNotice() const { return m_notice; }
+    QLabel *sessionNoticeLabel() const { return m_noticeLabel; }
 
 protected:
-    // The first time it shows, typing goes to the e-mail field.
+    // The first time it shows, typing goes to the e-mail field (to the password when the
+    // address is already filled in).
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -57,6 +61,8 @@ private:
     bool m_focusedOnce = false;
     SignInForm *m_form;
     AuthScaffold *m_scaffold;
+    QWidget *m_notice;
+    QLabel *m_noticeLabel;
     ui::VQField *m_email;
     ui::VQField *m_password;
     ui::LinkButton *m_forgot;

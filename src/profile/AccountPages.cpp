@@ -145,6 +145,11 @@ UpdatePasswordView::UpdatePasswordView(ProfileServices services, QWidget *parent
     refreshButton();
 }
 
+bool UpdatePasswordView::hasUnsavedChanges() const
+{
+    return !m_saving && !(m_current->text().isEmpty() && m_new->text().isEmpty() && m_confirm->text().isEmpty());
+}
+
 bool UpdatePasswordView::canSubmit() const
 {
     return canSubmitPassword(m_current->text(), m_new->text(), m_confirm->text());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profile/ProfileServices.h"
+#include "ui/Sheets.h"
 
 #include <QPair>
 #include <QWidget>
@@ -24,7 +25,7 @@ namespace vesk::profile {
 
 // Three secure fields and the update button; a refused update shows its message inline and
 // keeps the fields; success shows a toast and goes back.
-class UpdatePasswordView : public QWidget
+class UpdatePasswordView : public QWidget, public ui::DraftHolder
 {
     Q_OBJECT
 public:
@@ -37,6 +38,8 @@ public:
     auth::ErrorText *errorLine() const { return m_error; }
     bool isSaving() const { return m_saving; }
     bool canSubmit() const;
+    // Something is typed in one of the fields, and no update runs.
+    bool hasUnsavedChanges() const override;
 
     void submit();
 

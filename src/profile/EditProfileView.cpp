@@ -183,6 +183,16 @@ void EditProfileView::fill()
     updateSave();
 }
 
+bool EditProfileView::hasUnsavedChanges() const
+{
+    if (m_saving)
+        return false;
+    const std::optional<AuthUser> user = m_services.auth ? m_services.auth->user() : std::nullopt;
+    return name() != (user ? user->name.value_or(QString()) : QString())
+        || m_level != (user ? user->targetLangLevel.value_or(QString()) : QString())
+        || m_avatar != (user ? user->profilePicture.value_or(ui::AvatarView::defaultName()) : ui::AvatarView::defaultName());
+}
+
 QString EditProfileView::name() const
 {
     return m_name->text();

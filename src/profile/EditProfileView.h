@@ -20,7 +20,7 @@ class VQField;
 // toast and goes back; failure shows an error toast and keeps the page.
 namespace vesk::profile {
 
-class EditProfileView : public QWidget, public ui::NavPage
+class EditProfileView : public QWidget, public ui::NavPage, public ui::DraftHolder
 {
     Q_OBJECT
 public:
@@ -35,6 +35,8 @@ public:
     QString level() const { return m_level; }
     QString avatar() const { return m_avatar; }
     bool isSaving() const { return m_saving; }
+    // The name, the level or the avatar differs from the signed-in user's, and no save runs.
+    bool hasUnsavedChanges() const override;
 
     ui::VQField *nameField() const { return m_name; }
     ui::FilterChip *levelChip(const QString &code) const;

@@ -110,6 +110,7 @@ public:
         setFixedSize(30, 30);
         setAccessibleName(localized(QStringLiteral("profile.editProfile")));
         setToolTip(accessibleName());
+        ui::repaintOnThemeChange(this);
     }
 
 protected:
@@ -117,8 +118,10 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        // On the avatar's white disc in both appearances: a dark badge in the light one (the
+        // primary text), the accent in the dark one, where the primary text is near white.
         p.setPen(QPen(Qt::white, 3));
-        p.setBrush(ui::Theme::textPrimary());
+        p.setBrush(ui::Theme::instance().isDark() ? ui::Theme::accent() : ui::Theme::textPrimary());
         p.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
         ui::icons::paint(p, QRectF(9, 9, 12, 12), QStringLiteral("pencil"), Qt::white);
     }

@@ -36,6 +36,9 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QCloseEvent>
+#include <QCursor>
+#include <QScreen>
+#include <QStyle>
 #include <QIcon>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
@@ -61,9 +64,27 @@ public:
         content = new WindowContent(services, this);
         layout->addWidget(content);
         setMinimumSize(VESKApp::minimumWidth, VESKApp::minimumHeight);
-        resize(VESKApp::defaultWidth, VESKApp::defaultHeight);
+        fitToScreen();
         applyTint();
         QObject::connect(&ui::Theme::instance(), &ui::Theme::appearanceChanged, this, [this] { applyTint(); });
+    }
+    // The default size, or less on a screen (or a scale) that leaves less room: the whole window
+    // with its title bar fits the free area of the screen it opens on.
+    void fitToScreen()
+    {
+        QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen) {
+            resize(VESKApp::defaultWidth, VESKApp::defaultHeight);
+            return;
+        }
+        // The window manager's frame is known only once the window shows; a title bar is the
+        // usual part of it.
+        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        const QMargins frame(0, std::max(titleBar, 0), 0, 0);
+        setGeometry(VESKApp::fittedGeometry({VESKApp::defaultWidth, VESKApp::defaultHeight}, minimumSize(),
+                                            screen->availableGeometry(), frame));
     }
     // Every control inside takes the accent colour as its tint.
     void applyTint()
@@ -120,6 +141,18 @@ void VESKApp::updateTrayIcon()
         icon.addPixmap(pixmap);
     }
     m_tray->setIcon(icon);
+}
+
+QRect VESKApp::fittedGeometry(QSize size, QSize minimum, const QRect &available, const QMargins &frame)
+{
+    const QSize room = available.size().shrunkBy(frame);
+    const QSize fitted = size.boundedTo(room).expandedTo(minimum);
+    // Centred with its frame; a window larger than the area (its minimum) keeps its title bar on
+    // screen.
+    const QSize outer = fitted.grownBy(frame);
+    const int x = available.x() + std::max(0, (available.width() - outer.width()) / 2) + frame.left();
+    const int y = available.y() + std::max(0, (available.height() - outer.height()) / 2) + frame.top();
+    return {QPoint(x, y), fitted};
 }
 
 AppContext VESKApp::context() const

@@ -94,6 +94,10 @@ public:
     static constexpr int defaultHeight = 760;
     static constexpr int minimumWidth = 860;
     static constexpr int minimumHeight = 600;
+    // Where a window of `size` goes on a screen whose free area (without panels and docks) is
+    // `available`, when the window manager adds `frame` around it: shrunk to fit that area, never
+    // below `minimum`, and centred in it.
+    static QRect fittedGeometry(QSize size, QSize minimum, const QRect &available, const QMargins &frame);
 
     explicit VESKApp(Options options);
     ~VESKApp() override;

@@ -31,10 +31,12 @@ QPalette tokenPalette()
         pal.setColor(group, QPalette::Button, Theme::fill());
         pal.setColor(group, QPalette::WindowText, group == QPalette::Disabled ? Theme::textSecondary() : text);
         pal.setColor(group, QPalette::Text, group == QPalette::Disabled ? Theme::textSecondary() : text);
-        pal.setColor(group, QPalette::ButtonText, text);
+        pal.setColor(group, QPalette::ButtonText, group == QPalette::Disabled ? Theme::textSecondary() : text);
+        pal.setColor(group, QPalette::BrightText, text);
         pal.setColor(group, QPalette::PlaceholderText, Theme::textSecondary());
         pal.setColor(group, QPalette::Highlight, Theme::accent());
-        pal.setColor(group, QPalette::HighlightedText, Qt::white);
+        pal.setColor(group, QPalette::HighlightedText, group == QPalette::Disabled ? Theme::textSecondary() : QColor(Qt::white));
+        pal.setColor(group, QPalette::LinkVisited, Theme::accent());
         pal.setColor(group, QPalette::Link, Theme::accent());
         pal.setColor(group, QPalette::ToolTipBase, surface);
         pal.setColor(group, QPalette::ToolTipText, text);
@@ -82,6 +84,9 @@ QMenu::item:selected { background: %5; color: #ffffff; }
 QMenu::item:disabled { color: %2; }
 QMenu::icon:checked { background: %9; border: 1px solid %5; border-radius: 5px; }
 QMenu::separator { height: 1px; background: %4; margin: 5px 8px; }
+QHeaderView { background: %3; border: none; }
+QHeaderView::section { background: %3; color: %1; border: none; border-bottom: 1px solid %4; border-right: 1px solid %4; padding: 4px 8px; }
+QHeaderView::section:disabled { color: %2; }
 QCheckBox { spacing: 8px; }
 QComboBox { background: %3; border-radius: 10px; padding: 6px 12px; }
 QComboBox QAbstractItemView { background: %6; border: 1px solid %4; selection-background-color: %5; }

@@ -81,10 +81,14 @@ void PrimaryButton::paintEvent(QPaintEvent *)
     p.scale(scale(pressed), scale(pressed));
     p.translate(-c);
 
-    QColor fill = m_tint.resolve();
+    // On the dark ground a dimmed tint with a white label would pass for an enabled button:
+    // there a disabled one is grey, its label too.
+    const bool greyed = !isEnabled() && !m_busy && Theme::instance().isDark();
+    QColor fill = greyed ? Theme::fill() : m_tint.resolve();
     if (isHovered() && isEnabled() && !pressed)
         fill = fill.lighter(108);
-    fill.setAlphaF(fillOpacity(isEnabled() || m_busy));
+    if (!greyed)
+        fill.setAlphaF(fillOpacity(isEnabled() || m_busy));
     fillCapsule(p, QRectF(rect()), fill);
 
     if (m_busy) {
@@ -92,7 +96,7 @@ void PrimaryButton::paintEvent(QPaintEvent *)
         Spinner::paintSpinner(p, spin, Qt::white);
         return;
     }
-    p.setPen(Qt::white);
+    p.setPen(greyed ? Theme::textSecondary() : QColor(Qt::white));
     p.setFont(font());
     p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignCenter, text());
 }

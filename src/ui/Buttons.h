@@ -28,7 +28,8 @@ protected:
     explicit CapsuleButton(const QString &text, QWidget *parent);
 };
 
-// Filled with a tint (Theme.accent unless given), white label. Disabled: the tint at 40 %.
+// Filled with a tint (Theme.accent unless given), white label. Disabled: the tint at 40 % in the
+// light appearance; Theme.fill with a Theme.textSecondary label in the dark one.
 // Pressed: 85 % opacity and 98 % scale. While busy it shows a white spinner instead of the title
 // and does not react.
 class PrimaryButton : public CapsuleButton

@@ -1,6 +1,7 @@
 #include "ui/Sheets.h"
 
 #include "ui/AnimationClock.h"
+#include "ui/ConfirmationSheet.h"
 #include "ui/Components.h"
 #include "ui/Keyboard.h"
 #include "ui/Spring.h"
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vesk::ui {
@@ -200,6 +202,39 @@ bool dismiss(QWidget *from)
     return false;
 }
 
+// ---- unsaved changes ----
+
+bool hasUnsavedChanges(const QWidget *scope)
+{
+    if (!scope)
+        return false;
+    if (auto *draft = dynamic_cast<const DraftHolder *>(scope); draft && draft->hasUnsavedChanges())
+        return true;
+    const auto inside = scope->findChildren<QWidget *>();
+    return std::any_of(inside.begin(), inside.end(), [](const QWidget *w) {
+        auto *draft = dynamic_cast<const DraftHolder *>(w);
+        return draft && draft->hasUnsavedChanges();
+    });
+}
+
+void leaveUnlessKept(QWidget *scope, std::function<void()> leave)
+{
+    if (!hasUnsavedChanges(scope)) {
+        leave();
+        return;
+    }
+    QPointer<QWidget> guarded(scope);
+    ConfirmationSheet *ask = ConfirmationSheet::ask(
+        scope, localized(QStringLiteral("common.discardChangesTitle")), localized(QStringLiteral("common.discardChangesMessage")),
+        localized(QStringLiteral("common.discard")), [guarded, leave = std::move(leave)] {
+            if (guarded)
+                leave();
+        });
+    ask->setObjectName(QStringLiteral("discardChanges"));
+    ask->cancelButton()->setText(localized(QStringLiteral("common.keepEditing")));
+    ask->cancelButton()->setAccessibleName(ask->cancelButton()->text());
+}
+
 // ---- Sheet ----
 
 QSize Sheet::cardSize(SheetKind kind, const QSize &host)
@@ -324,7 +359,7 @@ void Sheet::keyPressEvent(QKeyEvent *event)
 {
     // Reached when no page of a stack inside took Escape to go back.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_close) {
-        m_close->click();
+        requestClose();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -372,6 +407,17 @@ void Sheet::close()
         parentWidget()->removeEventFilter(this);
     Q_EMIT closed();
     deleteLater();
+}
+
+void Sheet::requestClose()
+{
+    if (m_closing)
+        return;
+    QPointer<Sheet> self(this);
+    leaveUnlessKept(m_content, [self] {
+        if (self)
+            self->close();
+    });
 }
 
 bool Sheet::eventFilter(QObject *watched, QEvent *event)
@@ -438,7 +484,15 @@ SheetCloseButton::SheetCloseButton(QWidget *parent) : HoverButton(parent)
     setFixedSize(30, 30);
     setAccessibleName(localized(QStringLiteral("common.close")));
     setToolTip(localized(QStringLiteral("common.close")));
-    connect(this, &QAbstractButton::clicked, this, [this] { dismiss(this); });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto *sheet = qobject_cast<Sheet *>(w)) {
+                sheet->requestClose();
+                return;
+            }
+        }
+        dismiss(this);
+    });
 }
 
 void SheetCloseButton::paintEvent(QPaintEvent *)
@@ -582,7 +636,16 @@ void NavStack::notifyAppeared(QWidget *page)
 
 bool NavStack::goBack()
 {
-    return depth() > 1 && pop();
+    if (depth() <= 1)
+        return false;
+    QPointer<NavStack> self(this);
+    QPointer<QWidget> top = currentPage();
+    leaveUnlessKept(top, [self, top] {
+        // Still the page that was left: a page pushed meanwhile is not popped in its place.
+        if (self && top && self->currentPage() == top)
+            self->pop();
+    });
+    return true;
 }
 
 void NavStack::keyPressEvent(QKeyEvent *event)
@@ -740,7 +803,12 @@ QWidget *withWindowBack(QWidget *page, const QString &title)
     row->setContentsMargins(16, 10, 16, 6);
     auto *back = new BarButton(QStringLiteral("chevron.left"), localized(QStringLiteral("common.back")), false, toolbar);
     back->setObjectName(QStringLiteral("windowBack"));
-    QObject::connect(back, &QAbstractButton::clicked, back, [back] { dismiss(back); });
+    QObject::connect(back, &QAbstractButton::clicked, back, [back, container] {
+        leaveUnlessKept(container, [back = QPointer<QWidget>(back)] {
+            if (back)
+                dismiss(back);
+        });
+    });
     row->addWidget(back);
     if (!title.isEmpty()) {
         QLabel *label = themedLabel(title, 17, QFont::Bold, ColorToken::TextPrimary, toolbar);
@@ -770,7 +838,12 @@ QWidget *withSheetHeader(QWidget *page, const QString &title)
     row->setSpacing(HeaderStyle::spacing);
     auto *back = new BackCircle(header);
     back->setObjectName(QStringLiteral("sheetBack"));
-    QObject::connect(back, &QAbstractButton::clicked, back, [back] { dismiss(back); });
+    QObject::connect(back, &QAbstractButton::clicked, back, [back, container] {
+        leaveUnlessKept(container, [back = QPointer<QWidget>(back)] {
+            if (back)
+                dismiss(back);
+        });
+    });
     row->addWidget(back);
     QLabel *label = themedLabel(title, HeaderStyle::titleSize, QFont::DemiBold, ColorToken::TextPrimary, header);
     label->setObjectName(QStringLiteral("sheetTitle"));

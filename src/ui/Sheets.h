@@ -25,6 +25,26 @@ namespace vesk::ui {
 // closes the nearest sheet that holds it. False when neither holds it.
 bool dismiss(QWidget *from);
 
+// ---- unsaved changes ----
+
+// A sheet's content, or a page pushed inside a stack, that can hold changes the learner has not
+// saved. Closing it by the sheet's close button or Escape, or leaving it by a back step, asks
+// first while it has some; a save that ends with dismiss() closes it without asking.
+class DraftHolder
+{
+public:
+    virtual ~DraftHolder() = default;
+    virtual bool hasUnsavedChanges() const = 0;
+};
+
+// Whether `scope` or a widget inside it holds unsaved changes.
+bool hasUnsavedChanges(const QWidget *scope);
+// Runs `leave` at once when nothing inside `scope` holds unsaved changes. Otherwise asks
+// "Discard changes?" (Keep editing / Discard) over the window and runs `leave` only after
+// Discard, and only while `scope` is still there; Keep editing, Escape and the close button
+// leave everything as it was.
+void leaveUnlessKept(QWidget *scope, std::function<void()> leave);
+
 // ---- sheets ----
 
 struct SheetMetrics
@@ -73,7 +93,11 @@ public:
     bool fitsContent() const { return m_fits; }
 
 public Q_SLOTS:
+    // Closes at once (a save that finished, a screen that went).
     void close();
+    // The learner's close (the close button, Escape): asks first while the content holds
+    // unsaved changes.
+    void requestClose();
 
 Q_SIGNALS:
     void closed();
@@ -119,7 +143,8 @@ private:
     QPointer<Sheet> m_sheet;
 };
 
-// The round close button of the sheets (30 px, "xmark" on Theme.fill); calls dismiss.
+// The round close button of the sheets (30 px, "xmark" on Theme.fill): the learner's close of
+// its sheet (which asks before it drops unsaved changes); outside a sheet, dismiss.
 class SheetCloseButton : public HoverButton
 {
     Q_OBJECT
@@ -198,7 +223,8 @@ public:
     bool pushValue(const QVariant &value);
 
     // Escape, Alt+Left and the mouse's Back button pop the top page (when there is one above
-    // the root); false at the root, where the key goes on to whatever holds the stack.
+    // the root), asking first while it holds unsaved changes; false at the root, where the key
+    // goes on to whatever holds the stack.
     bool goBack();
 
     // The whole stack leaves the screen, its pages kept (a tab switched away), or comes back:

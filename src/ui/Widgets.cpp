@@ -2,6 +2,7 @@
 
 #include "ui/ClampedLabel.h"
 #include "ui/Components.h"
+#include "core/i18n/Localization.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHash>
@@ -37,6 +38,33 @@ QLabel *label(const QString &text, qreal pixelSize, QFont::Weight weight, ColorT
     QLabel *l = themedLabel(text, pixelSize, weight, color, parent);
     l->setWordWrap(true);
     return l;
+}
+
+// ---- PictureCloseButton ----
+
+PictureCloseButton::PictureCloseButton(QWidget *parent) : HoverButton(parent)
+{
+    setFixedSize(diameter, diameter);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(localized(QStringLiteral("common.close")));
+    setAccessibleDescription(localized(QStringLiteral("common.escapeCloses")));
+    setToolTip(localized(QStringLiteral("common.closeWithEscape")));
+}
+
+void PictureCloseButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF disc = QRectF(rect()).adjusted(1, 1, -1, -1);
+    // A soft dark halo first, so the disc's edge stands off a bright picture.
+    p.setPen(QPen(QColor(0, 0, 0, 60), 2));
+    p.setBrush(QColor(0, 0, 0, isDown() ? 190 : isHovered() ? 170 : 140));
+    p.drawEllipse(disc);
+    p.setPen(QPen(QColor(255, 255, 255, 110), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(disc.adjusted(1, 1, -1, -1));
+    const qreal icon = 16;
+    icons::paint(p, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon), QStringLiteral("xmark"), Qt::white);
 }
 
 // ---- RoundIconButton ----

@@ -53,6 +53,21 @@ private:
     std::optional<ColorToken> m_tint = ColorToken::TextSecondary;
 };
 
+// The round close button over a picture (a photo viewer): a white "xmark" on a dark
+// translucent disc with a light rim, which reads on a bright photo as on a dark one, in both
+// appearances. Its tool tip says that Escape closes too.
+class PictureCloseButton : public HoverButton
+{
+    Q_OBJECT
+public:
+    static constexpr int diameter = 40;
+    explicit PictureCloseButton(QWidget *parent = nullptr);
+    QSize sizeHint() const override { return {diameter, diameter}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
 // A capsule chip: filled (white on the accent) or outlined (accent on clear, a faint accent rim).
 class CapsuleChip : public QAbstractButton
 {

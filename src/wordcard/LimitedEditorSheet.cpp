@@ -29,6 +29,7 @@ LimitedEditorSheet::LimitedEditorSheet(const QString &title, const QString &init
                                        int limit, QTextEdit *field, SaveAction onSave, QWidget *parent)
     : QWidget(parent)
     , m_limit(limit)
+    , m_initial(initial)
     , m_onSave(std::move(onSave))
     , m_title(label(title, 17, QFont::DemiBold, ColorToken::TextPrimary))
     , m_field(field)
@@ -94,6 +95,7 @@ LimitedEditorSheet::LimitedEditorSheet(const QString &title, const QString &init
 
 QString LimitedEditorSheet::text() const { return m_field->toPlainText(); }
 void LimitedEditorSheet::setText(const QString &text) { m_field->setPlainText(text); }
+bool LimitedEditorSheet::hasUnsavedChanges() const { return !m_saving && text() != m_initial; }
 int LimitedEditorSheet::count() const { return text::graphemeCount(text()); }
 
 ui::ColorToken LimitedEditorSheet::counterColor() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/Sheets.h"
 #include "ui/Theme.h"
 
 #include <QCoroTask>
@@ -23,7 +24,7 @@ class PrimaryButton;
 // sheet closes when it answers true, and keeps the text when it answers false.
 namespace vesk::wordcard {
 
-class LimitedEditorSheet : public QWidget
+class LimitedEditorSheet : public QWidget, public ui::DraftHolder
 {
     Q_OBJECT
 public:
@@ -35,6 +36,8 @@ public:
     int limit() const { return m_limit; }
     bool isSaving() const { return m_saving; }
     bool canSave() const;
+    // The text differs from the one the sheet opened with, and no save is on its way.
+    bool hasUnsavedChanges() const override;
     QCoro::Task<> save();
 
     // For tests and screenshots.
@@ -60,6 +63,7 @@ protected:
 
 private:
     int m_limit;
+    QString m_initial;
     SaveAction m_onSave;
     bool m_saving = false;
     QLabel *m_title;

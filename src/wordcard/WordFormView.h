@@ -88,7 +88,7 @@ private:
 // no longer holds it), saved with a PUT through the store (which then holds the returned word),
 // closed on success; a failure shows a toast and keeps the learner's values. The save sends the
 // list's copy as it is when the request goes out, with the learner's changes on top.
-class EditWordSheet : public QWidget, public ui::NavPage
+class EditWordSheet : public QWidget, public ui::NavPage, public ui::DraftHolder
 {
     Q_OBJECT
 public:
@@ -101,6 +101,8 @@ public:
 
     WordFormView *form() const { return m_form; }
     bool isSaving() const { return m_saving; }
+    // The form differs from what it was filled with, and no save is on its way.
+    bool hasUnsavedChanges() const override { return !m_saving && m_form->values() != m_filled; }
     void setDismiss(std::function<void()> dismiss) { m_dismiss = std::move(dismiss); }
 
 private:

@@ -3,6 +3,7 @@
 #include "TaskRunner.h"
 #include "support/KeyboardWalk.h"
 
+#include "auth/AuthAPI.h"
 #include "auth/AuthForms.h"
 #include "ui/Buttons.h"
 #include "auth/AuthStore.h"
@@ -402,6 +403,40 @@ private Q_SLOTS:
         QTRY_COMPARE(fake->count("POST", "/auth/reset-password"), 1);
         QCOMPARE(fake->requests("POST", "/auth/reset-password").first().json(),
                  (QJsonObject{{"email", "ana@x.com"}, {"newPassword", "newpass1"}, {"resetToken", "rt"}}));
+    }
+
+    // A refresh refused while signed in ends the session: the next sign-in form says why and
+    // keeps the address, and the notice goes with the next sign-in.
+    void expiredSessionSaysSoOnTheSignInForm()
+    {
+        client->setOnSessionExpired(store->sessionExpiredHandler());
+        fake->on("POST", "/auth/signin", Response::json(kSession));
+        SignInView *view = flow->signInView();
+        QVERIFY(!view->sessionNotice()->isVisible());
+        paste(view->emailField()->lineEdit(), "ana@x.com");
+        QTest::keyClicks(view->passwordField()->lineEdit(), "pw");
+        QTest::keyClick(view->passwordField()->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(store->isSignedIn());
+
+        fake->on("GET", "/auth/me", Response::error(401, "expired"));
+        fake->on("POST", "/auth/refresh-token", Response::error(401, "expired"));
+        QVERIFY(!run(AuthAPI::me()).ok());
+        QTRY_VERIFY(!store->isSignedIn());
+
+        flow = std::make_unique<AuthFlow>(store.get());
+        flow->resize(AuthFlow::kMaxWidth, 760);
+        flow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(flow.get()));
+        view = flow->signInView();
+        QVERIFY(view->sessionNotice()->isVisible());
+        QCOMPARE(view->sessionNoticeLabel()->text(), "Your session has expired. Please sign in again.");
+        QCOMPARE(view->emailField()->text(), "ana@x.com");
+        QTRY_COMPARE(flow->focusWidget(), view->passwordField()->lineEdit());
+        QTest::keyClicks(view->passwordField()->lineEdit(), "pw2");
+        QTest::keyClick(view->passwordField()->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(store->isSignedIn());
+        QCOMPARE(fake->requests("POST", "/auth/signin").last().json().value("email").toString(), "ana@x.com");
+        QVERIFY(!store->expiredSessionEmail());
     }
 
     void flowOpensOnTheSignInScreen()

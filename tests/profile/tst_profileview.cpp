@@ -8,6 +8,8 @@
 #include "profile/StreakHeatmap.h"
 #include "ui/AvatarView.h"
 #include "ui/Buttons.h"
+#include "ui/ConfirmationSheet.h"
+#include "ui/Theme.h"
 #include "ui/SmallViews.h"
 #include "ui/VQField.h"
 
@@ -20,6 +22,8 @@
 using namespace vesk;
 using namespace vesk::profile;
 using namespace vesk::test;
+
+Q_DECLARE_METATYPE(vesk::ui::Appearance)
 
 namespace {
 
@@ -359,6 +363,65 @@ private Q_SLOTS:
         QTRY_VERIFY(!edit);
         QTRY_COMPARE(f.auth->user()->profilePicture, std::optional<QString>("rand-03"));
         QCOMPARE(view->stack()->depth(), 1);
+    }
+
+    // Escape on the edit page or the password page with something typed asks before it drops
+    // it; unchanged, it goes back at once.
+    void leavingAnEditedPageAsks_data()
+    {
+        QTest::addColumn<ProfileRoute>("route");
+        QTest::addRow("edit profile") << ProfileRoute::Edit;
+        QTest::addRow("password") << ProfileRoute::Password;
+    }
+    void leavingAnEditedPageAsks()
+    {
+        QFETCH(ProfileRoute, route);
+        f.auth->setUser(ProfileFixture::user("Ann"));
+        f.fake->on("GET", "/reviews/stats", Response::error(500, "x"));
+        ProfileView *view = open();
+        const auto field = [&]() -> QLineEdit * {
+            if (auto *edit = pageOf<EditProfileView>(view))
+                return edit->nameField()->lineEdit();
+            return pageOf<UpdatePasswordView>(view)->currentField()->lineEdit();
+        };
+        const auto question = [&] { return f.window->findChild<ui::ConfirmationSheet *>("discardChanges"); };
+        view->push(route);
+        QTest::keyClick(field(), Qt::Key_Escape);
+        QCOMPARE(view->stack()->depth(), 1);
+        QVERIFY(!question());
+
+        view->push(route);
+        QTest::keyClicks(field(), "x1");
+        QTest::keyClick(field(), Qt::Key_Escape);
+        QVERIFY(question());
+        QCOMPARE(view->stack()->depth(), 2);
+        QTest::mouseClick(question()->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!question());
+        QCOMPARE(view->stack()->depth(), 2);
+        QVERIFY(field()->text().endsWith("x1"));
+        QTest::keyClick(field(), Qt::Key_Escape);
+        QTest::mouseClick(question()->destructiveButton(), Qt::LeftButton);
+        QTRY_COMPARE(view->stack()->depth(), 1);
+    }
+
+    // The pencil badge on the avatar's white disc shows in both appearances (in the dark one it
+    // was a white dot: white ring, near-white fill, white pencil).
+    void avatarBadgeShowsInBothAppearances_data()
+    {
+        QTest::addColumn<ui::Appearance>("appearance");
+        QTest::addRow("light") << ui::Appearance::Light;
+        QTest::addRow("dark") << ui::Appearance::Dark;
+    }
+    void avatarBadgeShowsInBothAppearances()
+    {
+        QFETCH(ui::Appearance, appearance);
+        f.fake->on("GET", "/reviews/stats", Response::error(500, "x"));
+        ProfileView *view = open();
+        ui::Theme::instance().setAppearance(appearance);
+        QAbstractButton *pencil = view->rootPage()->pencilButton();
+        const QColor fill = pencil->grab().toImage().pixelColor(6, pencil->height() / 2);
+        ui::Theme::instance().setAppearance(ui::Appearance::Light);
+        QVERIFY2(fill.lightnessF() < 0.7, qPrintable(fill.name()));
     }
 
     // ---- password ----

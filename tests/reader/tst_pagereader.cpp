@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QApplication>
 #include <QPlainTextEdit>
 
 using namespace vesk;
@@ -536,6 +537,102 @@ private Q_SLOTS:
             QVERIFY2(!r.hasHeader("Authorization"), qPrintable(r.target));
         QTest::keyClick(overlay, Qt::Key_Escape);
         QTRY_VERIFY(!view->presentedSheet());
+    }
+
+    // Tab reaches the page's text and rings a current word: arrows move it, Enter looks it up,
+    // Shift with an arrow stretches a phrase, S opens the sentence's translation, Escape clears.
+    void theKeyboardReadsThePage()
+    {
+        env->storeBook({page1()});
+        PageReaderView *view = reader();
+        ReadingTextView *text = view->textView();
+        QTRY_VERIFY(!text->built().string.isEmpty());
+        env->host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(env->host.get()));
+        view->setFocus();
+        for (int i = 0; i < 40 && !text->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view, Qt::Key_Tab);
+        QVERIFY(text->hasFocus());
+        QCOMPARE(text->keyboardText(), "The");
+        QTest::keyClick(text, Qt::Key_End);
+        QCOMPARE(text->keyboardText(), "rained");
+        QTest::keyClick(text, Qt::Key_Up);
+        QVERIFY2(kText.section('\n', 0, 0).contains(text->keyboardText()), qPrintable(text->keyboardText()));
+        QTest::keyClick(text, Qt::Key_Home);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(text, Qt::Key_Right);
+        QCOMPARE(text->keyboardText(), "grey");
+        QTest::keyClick(text, Qt::Key_Return);
+        QTRY_VERIFY(view->lookupSheet());
+        QCOMPARE(view->lookupSheet()->target().word, "grey");
+
+        QTest::keyClick(text, Qt::Key_Right);
+        QTest::keyClick(text, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(text->keyboardText(), "We had");
+        QTest::keyClick(text, Qt::Key_Return);
+        QTRY_COMPARE(view->state()->focus().phraseRange, std::optional<TextRange>(TextRange{18, 6}));
+        // Eight words at most.
+        for (int i = 0; i < 12; ++i)
+            QTest::keyClick(text, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(text->keyboardText().split(' ').size(), ReadingTextView::kMaxPhraseWords);
+
+        QTest::keyClick(text, Qt::Key_Escape);
+        QTest::keyClick(text, Qt::Key_Home);
+        QTest::keyClick(text, Qt::Key_Right);
+        QTest::keyClick(text, Qt::Key_S);
+        QTRY_VERIFY(view->peekBar());
+        QVERIFY(view->state()->focus().peek->sentence.text.startsWith("The sky"));
+        QTest::keyClick(text, Qt::Key_Escape);
+        QVERIFY(text->keyboardText().isEmpty());
+    }
+
+    // A page edit left by Escape asks before it drops the correction.
+    void leavingAnEditedPageAsksFirst()
+    {
+        env->storeBook({page1()});
+        auto [stack, view] = pushedReader();
+        QTRY_VERIFY(view->showsPage());
+        view->toggleEditing();
+        QTest::keyClicks(view->editor(), "x");
+        QTest::keyClick(view->editor(), Qt::Key_Escape);
+        const auto question = [&] { return env->host->findChild<vesk::ui::ConfirmationSheet *>("discardChanges"); };
+        QVERIFY(question());
+        QCOMPARE(stack->depth(), 2);
+        QTest::mouseClick(question()->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!question());
+        QVERIFY(view->isEditing());
+        QVERIFY(view->editor()->toPlainText().contains('x'));
+        QTest::keyClick(view->editor(), Qt::Key_Escape);
+        QTest::mouseClick(question()->destructiveButton(), Qt::LeftButton);
+        QTRY_COMPARE(stack->depth(), 1);
+    }
+
+    // On a white photo the close button is still a dark disc with a white cross, and it says
+    // that Escape closes.
+    void thePhotoCloseButtonShowsOnABrightPhoto()
+    {
+        QImage white(1200, 900, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        env->fake->on("GET", "/files/photo.jpg", Response::text(200, encodeImage(white), "image/jpeg"));
+        const QString address = env->fake->baseUrl().toString() + "/files/photo.jpg";
+        env->storeBook({page1(QJsonObject{{"photo_url", address}})});
+        PageReaderView *view = reader();
+        view->showPhoto();
+        auto *overlay = qobject_cast<PhotoOverlay *>(view->presentedSheet()->content());
+        QVERIFY(overlay);
+        QTRY_VERIFY(!overlay->isLoading());
+        QAbstractButton *close = overlay->closeButton();
+        QVERIFY(overlay->photoRect().contains(close->geometry()));
+        const QImage shot = overlay->grab().toImage();
+        const QPoint at = close->geometry().topLeft();
+        const QColor ground = shot.pixelColor(at + QPoint(close->width() / 2, -6));
+        const QColor disc = shot.pixelColor(at + QPoint(7, close->height() / 2));
+        const QColor cross = shot.pixelColor(at + QPoint(close->width() / 2, close->height() / 2));
+        QVERIFY2(ground.lightnessF() > 0.9, qPrintable(ground.name()));
+        QVERIFY2(disc.lightnessF() < 0.6, qPrintable(disc.name()));
+        QVERIFY2(cross.lightnessF() > 0.8, qPrintable(cross.name()));
+        QVERIFY(close->toolTip().contains("Esc"));
+        QVERIFY(close->accessibleDescription().contains("Escape"));
     }
 };
 

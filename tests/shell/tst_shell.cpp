@@ -56,6 +56,7 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QTest>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -730,7 +731,10 @@ private Q_SLOTS:
         makeApp();
         openAndStart();
         QWidget *window = app->window();
-        QCOMPARE(window->size(), QSize(1100, 760));
+        // The offscreen screen (800 x 800) is narrower than the default width, and than the
+        // minimum one: the window opens at its minimum width rather than at 1100.
+        QCOMPARE(window->screen()->availableGeometry().size(), QSize(800, 800));
+        QCOMPARE(window->size(), QSize(860, 760));
         window->resize(400, 300);
         QCOMPARE(window->size(), QSize(860, 600));
         QVERIFY(QApplication::quitOnLastWindowClosed()); // no tray here

@@ -1,6 +1,7 @@
 #include "platform/Autostart.h"
 #include "platform/SingleInstance.h"
 #include "shell/TrayMenu.h"
+#include "shell/VESKApp.h"
 #include "shell/standins/StandinServices.h"
 
 #include <QFile>
@@ -20,6 +21,25 @@ class TstShellParts : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void windowFitsTheScreen_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("expected");
+        // A 30 px title bar. A large screen: the default size, centred with its title bar.
+        QTest::addRow("1600x1000 with a panel") << QRect(0, 32, 1600, 968) << QRect(250, 32 + 89 + 30, 1100, 760);
+        // 2560 x 1440 at scale 2 leaves 1280 x 720 (less a panel): the height shrinks to fit.
+        QTest::addRow("2560x1440 at scale 2") << QRect(0, 0, 1280, 720) << QRect(90, 30, 1100, 690);
+        QTest::addRow("second screen to the right") << QRect(1920, 0, 1280, 690) << QRect(1920 + 90, 30, 1100, 660);
+        // Smaller than the minimum: the minimum, with the title bar kept on screen.
+        QTest::addRow("tiny") << QRect(0, 0, 800, 600) << QRect(0, 30, 860, 600);
+    }
+    void windowFitsTheScreen()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QRect, expected);
+        QCOMPARE(VESKApp::fittedGeometry({1100, 760}, {860, 600}, available, QMargins(0, 30, 0, 0)), expected);
+    }
+
     void trayMenuItemsInOrder()
     {
         standin::Updater updater;

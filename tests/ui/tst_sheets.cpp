@@ -1,4 +1,5 @@
 #include "ui/Components.h"
+#include "ui/ConfirmationSheet.h"
 #include "ui/Sheets.h"
 
 #include <QApplication>
@@ -25,6 +26,13 @@ public:
         if (onDisappeared)
             onDisappeared();
     }
+};
+
+// A field that holds a draft once something is typed in it.
+class DraftField : public QLineEdit, public DraftHolder
+{
+public:
+    bool hasUnsavedChanges() const override { return !text().isEmpty(); }
 };
 
 struct WordRoute
@@ -105,6 +113,87 @@ private Q_SLOTS:
         QTest::keyClick(second->content(), Qt::Key_Escape);
         QCOMPARE(closedToo.size(), 1);
         QTRY_VERIFY(!second);
+    }
+
+    // The learner's ways out of a sheet or of a page pushed inside one: at once while nothing
+    // is typed; with a draft, only after "Discard" (Keep editing and Escape keep everything).
+    void leavingADraftAsksFirst_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addRow("sheet's close button") << "close";
+        QTest::addRow("Escape in a sheet") << "escape";
+        QTest::addRow("page's back circle") << "page back";
+        QTest::addRow("Escape in a page") << "page escape";
+    }
+    void leavingADraftAsksFirst()
+    {
+        QFETCH(QString, way);
+        QWidget host;
+        host.resize(1100, 760);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        const bool onPage = way.startsWith("page");
+        QPointer<Sheet> sheet;
+        QPointer<NavStack> nav;
+        const auto open = [&]() -> DraftField * {
+            auto *field = new DraftField();
+            if (onPage) {
+                nav = new NavStack(new QWidget());
+                sheet = Sheet::present(&host, nav);
+                nav->push(withSheetHeader(field, QStringLiteral("Edit")));
+            } else {
+                sheet = Sheet::present(&host, field);
+            }
+            return field;
+        };
+        const auto leave = [&](QWidget *field) {
+            if (way == "close")
+                QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+            else if (way == "page back")
+                QTest::mouseClick(nav->currentPage()->findChild<QAbstractButton *>(QStringLiteral("sheetBack")), Qt::LeftButton);
+            else
+                QTest::keyClick(field, Qt::Key_Escape);
+        };
+        const auto left = [&] { return onPage ? nav->depth() == 1 : sheet.isNull(); };
+        const auto question = [&] { return host.findChild<ConfirmationSheet *>(QStringLiteral("discardChanges")); };
+
+        QPointer<DraftField> field = open();
+        leave(field);
+        QTRY_VERIFY(left());
+        QVERIFY(!question());
+        if (sheet)
+            sheet->close();
+
+        field = open();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClicks(field, "an example");
+        leave(field);
+        ConfirmationSheet *ask = question();
+        QVERIFY(ask);
+        QCOMPARE(ask->titleLabel()->text(), "Discard changes?");
+        QCOMPARE(ask->cancelButton()->text(), "Keep editing");
+        QCOMPARE(ask->destructiveButton()->text(), "Discard");
+        QVERIFY(!left());
+
+        QTest::mouseClick(ask->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!question());
+        QVERIFY(!left());
+        QCOMPARE(field->text(), "an example");
+        if (way.contains("escape"))
+            QTRY_VERIFY(field->hasFocus()); // typing goes on where it was
+
+        leave(field);
+        QVERIFY(question());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!question());
+        QVERIFY(!left());
+        QCOMPARE(field->text(), "an example");
+
+        leave(field);
+        QVERIFY(question());
+        QTest::mouseClick(question()->destructiveButton(), Qt::LeftButton);
+        QTRY_VERIFY(left());
+        QTRY_VERIFY(!field);
     }
 
     void fullSheetHasNoCloseButton()

@@ -8,6 +8,8 @@
 #include "ui/Theme.h"
 
 #include <QDBusVariant>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 
@@ -19,6 +21,8 @@
 #include <vector>
 
 using namespace vesk::ui;
+
+Q_DECLARE_METATYPE(vesk::ui::Appearance)
 
 class TstTheme : public QObject
 {
@@ -285,6 +289,65 @@ private Q_SLOTS:
         QVERIFY2(qAbs(seen.red() - blend(tint.red())) <= 2 && qAbs(seen.green() - blend(tint.green())) <= 2
                      && qAbs(seen.blue() - blend(tint.blue())) <= 2,
                  qPrintable(seen.name()));
+    }
+
+    // On the dark ground a dimmed accent with a white label passed for an enabled button: there
+    // a disabled one is grey with a grey label, with no accent left.
+    void disabledPrimaryLooksDisabledInTheDark()
+    {
+        Theme::instance().setAppearance(Appearance::Dark);
+        auto *button = new PrimaryButton(QStringLiteral("\u2588\u2588\u2588\u2588"));
+        ScreenFrame frame(button, 300);
+        frame.resize(300, 50);
+        const auto seen = [&] {
+            const QImage image = frame.grab().toImage();
+            return std::pair{image.pixelColor(60, 25), image.pixelColor(150, 25)}; // fill, label
+        };
+        const auto [fill, label] = seen();
+        QVERIFY(fill.hsvSaturationF() > 0.5);
+        QCOMPARE(label.name(), QStringLiteral("#ffffff"));
+        button->setEnabled(false);
+        const auto [dimFill, dimLabel] = seen();
+        QVERIFY2(dimFill.hsvSaturationF() < 0.15, qPrintable(dimFill.name()));
+        QVERIFY2(dimLabel.lightnessF() < 0.7, qPrintable(dimLabel.name()));
+        Theme::instance().setAppearance(Appearance::Light);
+    }
+
+    // Stock dialogs take the appearance from the application: in the dark one the file
+    // dialog's list header is dark with light text, and disabled push buttons are greyed.
+    void stockDialogsFollowTheAppearance()
+    {
+        installAppStyle(*qApp);
+        Theme::instance().setAppearance(Appearance::Dark);
+        const QPalette pal = qApp->palette();
+        QVERIFY(pal.color(QPalette::Disabled, QPalette::ButtonText) != pal.color(QPalette::Active, QPalette::ButtonText));
+        QFileDialog dialog(nullptr, QStringLiteral("Pick"), QDir::tempPath());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.resize(700, 450);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QHeaderView *header = nullptr;
+        for (QHeaderView *h : dialog.findChildren<QHeaderView *>())
+            if (h->isVisible() && h->orientation() == Qt::Horizontal)
+                header = h;
+        QVERIFY(header);
+        const QImage image = header->grab().toImage();
+        qreal darkest = 1, lightest = 0, sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const qreal l = image.pixelColor(x, y).lightnessF();
+                darkest = std::min(darkest, l);
+                lightest = std::max(lightest, l);
+                sum += l;
+            }
+        const qreal mean = sum / (image.width() * image.height());
+        QVERIFY2(mean < 0.35, qPrintable(QString::number(mean)));
+        QVERIFY2(lightest > 0.7, qPrintable(QString::number(lightest)));
+        // Not black: the surface colour of the dark appearance.
+        QVERIFY2(image.pixelColor(image.width() / 2, 1).lightnessF() > 0.05, qPrintable(image.pixelColor(image.width() / 2, 1).name()));
+        dialog.close();
+        Theme::instance().setAppearance(Appearance::Light);
+        qApp->setStyleSheet({});
     }
 };
 

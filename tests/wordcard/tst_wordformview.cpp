@@ -5,6 +5,7 @@
 #include "ui/Theme.h"
 #include "wordcard/Install.h"
 #include "wordcard/WordFormView.h"
+#include "ui/ConfirmationSheet.h"
 #include "ui/Sheets.h"
 #include "ui/Toasts.h"
 #include "words/ui/Presenters.h"
@@ -13,6 +14,7 @@
 #include "words/WordsStore.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
@@ -172,6 +174,38 @@ private Q_SLOTS:
         env.fake->enqueue("PUT", "/words/:id", Response::data(edited()));
         QTest::mouseClick(editSheet->form()->submitButton(), Qt::LeftButton);
         QTRY_VERIFY(!sheet);
+    }
+
+    // An example typed and Escape pressed: the sheet asks before it drops it. Keep editing goes
+    // back to the example; Discard closes without a save.
+    void escapeAsksBeforeDroppingTyping()
+    {
+        words::ui::Presenters presenters;
+        presenters.editWord = editWordPresenter(nullptr);
+        env.loadWords(QJsonArray{edited()});
+        QWidget window;
+        window.resize(900, 760);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *editSheet = qobject_cast<EditWordSheet *>(presenters.presentEditWord(&window, *env.store->find("w1"), *env.store));
+        QPointer<ui::Sheet> sheet = ui::Sheet::present(&window, editSheet);
+        const auto question = [&] { return window.findChild<ui::ConfirmationSheet *>("discardChanges"); };
+        QTextEdit *example = editSheet->form()->exampleField();
+        example->setFocus();
+        example->moveCursor(QTextCursor::End);
+        QTest::keyClicks(example, " Every day.");
+        QTest::keyClick(example, Qt::Key_Escape);
+        QVERIFY(question());
+        QVERIFY(sheet);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); // Escape on the question keeps editing
+        QTRY_VERIFY(!question());
+        QVERIFY(sheet);
+        QTRY_VERIFY(example->hasFocus());
+        QCOMPARE(example->toPlainText(), "I run. Every day.");
+        QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+        QTest::mouseClick(question()->destructiveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!sheet);
+        QCOMPARE(env.fake->count("PUT", "/words/w1"), 0);
     }
 
     void screenshots()

@@ -230,6 +230,32 @@ private Q_SLOTS:
         QVERIFY(!view->emptyLabel()->isVisible());
     }
 
+    // A note typed and Escape pressed asks first; an editor left as it opened closes at once.
+    void escapeAsksBeforeDroppingANote()
+    {
+        auto *view = loadedNotes({});
+        QTest::mouseClick(view->addButton(), Qt::LeftButton);
+        QPointer<NoteEditorSheet> editor = qobject_cast<NoteEditorSheet *>(view->editor());
+        const auto question = [&] { return window->findChild<ui::ConfirmationSheet *>("discardChanges"); };
+        QTRY_VERIFY(editor->field()->hasFocus());
+        QTest::keyClick(editor->field(), Qt::Key_Escape);
+        QTRY_VERIFY(!editor);
+        QVERIFY(!question());
+
+        QTest::mouseClick(view->addButton(), Qt::LeftButton);
+        editor = qobject_cast<NoteEditorSheet *>(view->editor());
+        QTRY_VERIFY(editor->field()->hasFocus());
+        QTest::keyClicks(editor->field(), "a note");
+        QTest::keyClick(editor->field(), Qt::Key_Escape);
+        QVERIFY(question());
+        QTest::mouseClick(question()->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!question());
+        QCOMPARE(editor->text(), "a note");
+        QTest::keyClick(editor->field(), Qt::Key_Escape);
+        QTest::mouseClick(question()->destructiveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!editor);
+    }
+
     void editFailureKeepsText()
     {
         auto *view = loadedNotes(kThreeNotes);

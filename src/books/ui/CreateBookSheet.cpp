@@ -158,6 +158,11 @@ CreateBookSheet *CreateBookSheet::present(QWidget *host, CaptureServices service
     return sheet;
 }
 
+bool CreateBookSheet::hasUnsavedChanges() const
+{
+    return !m_creating && (!title().trimmed().isEmpty() || m_coverUrl || m_uploading);
+}
+
 QString CreateBookSheet::title() const
 {
     return m_field->text();

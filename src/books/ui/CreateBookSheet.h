@@ -1,6 +1,7 @@
 #pragma once
 
 #include "books/ui/PictureSources.h"
+#include "ui/Sheets.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -18,7 +19,7 @@ namespace vesk::books::ui {
 
 class CoverTile;
 
-class CreateBookSheet : public QWidget
+class CreateBookSheet : public QWidget, public vesk::ui::DraftHolder
 {
     Q_OBJECT
 public:
@@ -37,6 +38,8 @@ public:
     QAbstractButton *createButton() const;
     QAbstractButton *coverTile() const;
     vesk::ui::VQField *titleField() const { return m_field; }
+    // A title typed or a cover picked, and the book not yet being created.
+    bool hasUnsavedChanges() const override;
 
     // A picked picture: prepared, shown, uploaded, and read for its title.
     void pick(const QByteArray &bytes);

@@ -690,6 +690,14 @@ void PageReaderView::toggleEditing()
     saveEdit(this, m_services, m_bookId, m_pageId, m_draft, page->text);
 }
 
+bool PageReaderView::hasUnsavedChanges() const
+{
+    if (!m_editing)
+        return false;
+    const std::optional<BookPage> page = currentPage();
+    return m_editor->toPlainText() != (page ? page->text : QString());
+}
+
 void PageReaderView::cancelEditing()
 {
     if (m_editing)

@@ -42,7 +42,7 @@ class VocabSheet;
 class WordLookupSheet;
 class PaperCard;
 
-class PageReaderView : public QWidget, public vesk::ui::NavPage
+class PageReaderView : public QWidget, public vesk::ui::NavPage, public vesk::ui::DraftHolder
 {
     Q_OBJECT
 public:
@@ -88,6 +88,8 @@ public:
     QAbstractButton *plusButton() const { return m_plus; }
     QPlainTextEdit *editor() const { return m_editor; }
     bool isEditing() const { return m_editing; }
+    // Editing, with a text that differs from the page's: leaving the page asks first.
+    bool hasUnsavedChanges() const override;
 
     // The side panel's content: exactly one of these is shown.
     QWidget *panelContent() const { return m_panelContent; }

@@ -14,26 +14,6 @@ namespace vesk::reader::ui {
 
 namespace {
 constexpr int kMargin = 20;
-constexpr int kCloseSize = 40;
-
-// The close button over the photo: a white "xmark" on a translucent light circle, the same in
-// both appearances since the ground is always black.
-class CloseCircle : public vesk::ui::HoverButton
-{
-public:
-    explicit CloseCircle(QWidget *parent) : HoverButton(parent) { setFixedSize(kCloseSize, kCloseSize); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(255, 255, 255, 70), 1));
-        p.setBrush(QColor(255, 255, 255, isDown() ? 70 : isHovered() ? 56 : 40));
-        p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-        vesk::ui::icons::paint(p, QRectF(12, 12, 16, 16), QStringLiteral("xmark"), Qt::white);
-    }
-};
 } // namespace
 
 PhotoOverlay::PhotoOverlay(std::optional<QString> url, vesk::ui::RemoteImages *images, QWidget *parent)
@@ -52,10 +32,9 @@ PhotoOverlay::PhotoOverlay(std::optional<QString> url, vesk::ui::RemoteImages *i
     static_cast<vesk::ui::Spinner *>(m_spinner)->setColor(QColor(Qt::white));
     m_spinner->setVisible(m_address.has_value());
 
-    auto *close = new CloseCircle(this);
+    // Over the photo's top corner, readable on any picture.
+    auto *close = new vesk::ui::PictureCloseButton(this);
     close->setObjectName(QStringLiteral("photoClose"));
-    close->setAccessibleName(localized(QStringLiteral("common.close")));
-    close->setToolTip(localized(QStringLiteral("common.close")));
     connect(close, &QAbstractButton::clicked, this, [this] { vesk::ui::dismiss(this); });
     m_close = close;
 
@@ -98,7 +77,7 @@ void PhotoOverlay::paintEvent(QPaintEvent *)
 
 void PhotoOverlay::resizeEvent(QResizeEvent *)
 {
-    m_close->setGeometry(width() - kMargin - kCloseSize, kMargin, kCloseSize, kCloseSize);
+    m_close->move(width() - kMargin - m_close->width(), kMargin);
     const QSize s = m_spinner->sizeHint();
     m_spinner->setGeometry(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s));
     m_close->raise();

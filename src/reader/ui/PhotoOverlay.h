@@ -13,7 +13,7 @@ class RemoteImages;
 }
 
 // The photo of the page being read, large on black, fitted against the top-trailing corner, with
-// a round close button; Escape closes too. A white spinner stands in for the photo while it
+// a round close button that reads on any picture (its tool tip says Escape closes too). A white spinner stands in for the photo while it
 // loads, and stays when it cannot be loaded. Only an address pictures may come from is loaded
 // (https, or http on a loopback host), without the back end's token, capped in size; anything
 // else shows the black ground and the close button alone.

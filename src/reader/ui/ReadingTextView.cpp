@@ -5,7 +5,9 @@
 #include "ui/Theme.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -37,6 +39,9 @@ struct Style
     static constexpr qreal iconDrop = 0.18;         // below the baseline × icon box
     static constexpr qreal iconSlopX = 6;
     static constexpr qreal iconSlopY = 5;
+    static constexpr qreal keyRingWidth = 2;        // the keyboard's current word
+    static constexpr qreal keyRingGap = 2;
+    static constexpr int keyRevealMargin = 24;
     static constexpr int measuredWidths = 13;
 };
 
@@ -137,7 +142,7 @@ public:
 ReadingTextView::ReadingTextView(QWidget *parent) : QWidget(parent)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::PreventContextMenu);
     setMouseTracking(false);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -387,10 +392,24 @@ void ReadingTextView::paintEvent(QPaintEvent *event)
         }
     }
     // A drag's phrase, painted over the built text.
+    const QColor pick = ui::withAlpha(ui::Theme::accent(), Style::activeWordAlpha);
     if (m_picked && m_slid) {
-        const QColor pick = ui::withAlpha(ui::Theme::accent(), Style::activeWordAlpha);
         for (const QRectF &r : rangeRects(m_picked->first, m_picked->second))
             painter.fillRect(r, pick);
+    }
+    // The keyboard's current word (or stretched phrase), ringed while the view has the focus.
+    if (hasFocus()) {
+        if (const auto range = keyboardRange()) {
+            const QList<QRectF> rects = rangeRects(range->first, range->second);
+            if (m_keyAnchor)
+                for (const QRectF &r : rects)
+                    painter.fillRect(r, pick);
+            painter.setPen(QPen(ui::Theme::accent(), Style::keyRingWidth));
+            painter.setBrush(Qt::NoBrush);
+            const qreal grow = Style::keyRingGap;
+            for (const QRectF &r : rects)
+                painter.drawRoundedRect(r.adjusted(-grow, -grow / 2, grow, grow / 2), 4, 4);
+        }
     }
 }
 
@@ -539,7 +558,11 @@ void ReadingTextView::mouseReleaseEvent(QMouseEvent *event)
         const std::optional<ReadingSegment> segment = m_anchorOffset && m_offsets.segment(*m_anchorOffset)
             ? std::optional<ReadingSegment>(*m_offsets.segment(*m_anchorOffset))
             : std::nullopt;
+        // The keyboard goes on from the clicked word.
+        m_keyWord = m_offsets.pageOffset(m_anchor->first);
+        m_keyAnchor.reset();
         resetDrag();
+        update();
         if (segment)
             Q_EMIT segmentTapped(*segment);
         return;
@@ -561,6 +584,220 @@ void ReadingTextView::mouseDoubleClickEvent(QMouseEvent *event)
 void ReadingTextView::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
+}
+
+// ---- keyboard ----
+
+QList<std::pair<int, int>> ReadingTextView::wordRanges() const
+{
+    QList<std::pair<int, int>> words;
+    const QString &s = m_built.string;
+    for (int i = 0; i < s.size();) {
+        const auto w = wordRange(i);
+        if (!w) {
+            ++i;
+            continue;
+        }
+        // A dash or an apostrophe alone is no word.
+        if (std::any_of(s.cbegin() + w->first, s.cbegin() + w->second, [](QChar c) { return c.isLetter(); }))
+            words.append(*w);
+        i = w->second;
+    }
+    return words;
+}
+
+int ReadingTextView::wordIndexAt(const QList<std::pair<int, int>> &words, int position) const
+{
+    // The word holding the position, else the next one, else the last.
+    const auto it = std::find_if(words.cbegin(), words.cend(), [position](const auto &w) { return w.second > position; });
+    return it == words.cend() ? int(words.size()) - 1 : int(it - words.cbegin());
+}
+
+std::optional<std::pair<int, int>> ReadingTextView::wordAtOffset(std::optional<qint64> pageOffset) const
+{
+    if (!pageOffset)
+        return std::nullopt;
+    const QList<std::pair<int, int>> words = wordRanges();
+    if (words.isEmpty())
+        return std::nullopt;
+    return words.at(wordIndexAt(words, m_offsets.stringPosition(*pageOffset)));
+}
+
+std::optional<std::pair<int, int>> ReadingTextView::keyboardRange() const
+{
+    const auto current = wordAtOffset(m_keyWord);
+    if (!current)
+        return std::nullopt;
+    const auto anchor = m_keyAnchor ? wordAtOffset(m_keyAnchor) : std::nullopt;
+    if (!anchor)
+        return current;
+    return std::pair{std::min(current->first, anchor->first), std::max(current->second, anchor->second)};
+}
+
+QString ReadingTextView::keyboardText() const
+{
+    const auto range = keyboardRange();
+    return range ? wordsOf(m_built.string, range->first, range->second).join(QLatin1Char(' ')) : QString();
+}
+
+std::optional<int> ReadingTextView::wordOnNextLine(const QList<std::pair<int, int>> &words, int from, int direction) const
+{
+    const QRectF here = rangeBounds(words.at(from).first, words.at(from).second);
+    if (here.isNull())
+        return std::nullopt;
+    // The word straight above or below, looking a little further past paragraph gaps.
+    const qreal step = std::max<qreal>(here.height() / 2, 4);
+    for (qreal dy = step; dy <= here.height() * 5; dy += step) {
+        const QPointF probe(here.center().x(), direction < 0 ? here.top() - dy : here.bottom() + dy);
+        const auto c = characterIndex(probe);
+        if (!c)
+            continue;
+        const int index = wordIndexAt(words, *c);
+        const QRectF there = rangeBounds(words.at(index).first, words.at(index).second);
+        if (direction < 0 ? there.bottom() <= here.top() + 1 : there.top() >= here.bottom() - 1)
+            return index;
+    }
+    return std::nullopt;
+}
+
+void ReadingTextView::setKeyboardWord(std::optional<int> position, bool extend)
+{
+    if (extend && !m_keyAnchor)
+        m_keyAnchor = m_keyWord;
+    if (!extend)
+        m_keyAnchor.reset();
+    m_keyWord = position ? std::optional<qint64>(m_offsets.pageOffset(*position)) : std::nullopt;
+    update();
+    revealKeyboardWord();
+}
+
+void ReadingTextView::revealKeyboardWord()
+{
+    const auto current = wordAtOffset(m_keyWord);
+    if (!current)
+        return;
+    const QRect r = rangeBounds(current->first, current->second).toAlignedRect();
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(w);
+        if (area && area->widget() && area->widget()->isAncestorOf(this)) {
+            const QPoint centre = mapTo(area->widget(), r.center());
+            area->ensureVisible(centre.x(), centre.y(), r.width() / 2 + Style::keyRevealMargin,
+                                r.height() / 2 + Style::keyRevealMargin);
+            return;
+        }
+    }
+}
+
+void ReadingTextView::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool shift = mods == Qt::ShiftModifier;
+    const QList<std::pair<int, int>> words = wordRanges();
+    if (words.isEmpty() || (mods != Qt::NoModifier && !shift)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const auto current = wordAtOffset(m_keyWord);
+    const int index = current ? wordIndexAt(words, current->first) : -1;
+    std::optional<int> target;
+    switch (event->key()) {
+    case Qt::Key_Right: target = index < 0 ? 0 : std::min(index + 1, int(words.size()) - 1); break;
+    case Qt::Key_Left: target = index < 0 ? 0 : std::max(index - 1, 0); break;
+    case Qt::Key_Home: target = 0; break;
+    case Qt::Key_End: target = int(words.size()) - 1; break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        target = index < 0 ? 0 : wordOnNextLine(words, index, event->key() == Qt::Key_Up ? -1 : 1).value_or(index);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        const auto range = keyboardRange();
+        if (!range || shift)
+            break;
+        if (m_keyAnchor && *range != *current) {
+            // A stretched phrase goes as a drag's would.
+            const QString text = wordsOf(m_built.string, range->first, range->second).join(QLatin1Char(' '));
+            const qint64 a = m_offsets.pageOffset(range->first);
+            const qint64 b = m_offsets.pageOffset(range->second);
+            m_keyAnchor.reset();
+            update();
+            Q_EMIT phrasePicked(text, TextRange{a, std::max<qint64>(b - a, 0)});
+        } else if (const ReadingSegment *segment = m_offsets.segment(current->first)) {
+            const ReadingSegment tapped = *segment;
+            Q_EMIT segmentTapped(tapped);
+        }
+        event->accept();
+        return;
+    }
+    case Qt::Key_S: {
+        if (!current || shift)
+            break;
+        // The sentence's icon follows its last word.
+        const auto icon = std::find_if(m_built.icons.cbegin(), m_built.icons.cend(),
+                                       [&](const SentenceIconEntry &e) { return e.length > 0 && e.location >= current->first; });
+        if (icon != m_built.icons.cend())
+            Q_EMIT sentenceIconClicked(icon->sentence);
+        event->accept();
+        return;
+    }
+    case Qt::Key_Escape:
+        if (m_keyAnchor || m_keyWord) {
+            if (m_keyAnchor)
+                m_keyAnchor.reset();
+            else
+                m_keyWord.reset();
+            update();
+            event->accept();
+            return;
+        }
+        break;
+    default: break;
+    }
+    if (!target) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (shift && current) {
+        // A phrase stops at eight words.
+        const auto anchor = m_keyAnchor ? wordAtOffset(m_keyAnchor) : current;
+        const std::pair<int, int> &to = words.at(*target);
+        const int from = std::min(anchor->first, to.first);
+        const int end = std::max(anchor->second, to.second);
+        if (wordsOf(m_built.string, from, end).size() > kMaxPhraseWords) {
+            event->accept();
+            return;
+        }
+    }
+    setKeyboardWord(words.at(*target).first, shift && current.has_value());
+    event->accept();
+}
+
+void ReadingTextView::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (!m_keyWord && event->reason() != Qt::MouseFocusReason) {
+        // The first word in sight becomes the current one.
+        const QList<std::pair<int, int>> words = wordRanges();
+        const QRect seen = visibleRegion().boundingRect();
+        std::optional<int> first;
+        for (const auto &w : words) {
+            if (seen.isEmpty() || rangeBounds(w.first, w.second).intersects(seen)) {
+                first = w.first;
+                break;
+            }
+        }
+        if (!first && !words.isEmpty())
+            first = words.first().first;
+        if (first)
+            m_keyWord = m_offsets.pageOffset(*first);
+    }
+    update();
+}
+
+void ReadingTextView::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 bool ReadingTextView::event(QEvent *event)

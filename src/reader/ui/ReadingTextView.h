@@ -11,10 +11,16 @@
 
 // The page's text as the reader shows it: a document built from the segments, with the marks
 // (expressions, the active sentence and word, visited sentences, a looked-up phrase) painted
-// under the text and a translate icon after chosen sentences. It never selects, shows a caret,
-// takes the focus or opens a context menu. A click reports the segment under the pointer, a drag
-// over up to eight words reports them as a phrase, a click on an icon reports its sentence and a
-// right-click reports a segment worth looking up. The paper is light in both appearances.
+// under the text and a translate icon after chosen sentences. It never selects, shows a caret
+// or opens a context menu. A click reports the segment under the pointer, a drag over up to
+// eight words reports them as a phrase, a click on an icon reports its sentence and a right-click
+// reports a segment worth looking up. The paper is light in both appearances.
+//
+// The keyboard reaches it too (Tab, or a click): it then rings a current word. Left and Right
+// move it by word, Up and Down by line, Home and End to the first and last word; Shift with an
+// arrow stretches a phrase over up to eight words. Enter reports the word (as a click does) or
+// the phrase (as a drag does), S reports the current sentence's icon, and Escape drops the
+// phrase, then the current word, then goes on to whatever holds the view.
 namespace vesk::reader {
 
 class ReadingTextView : public QWidget
@@ -42,6 +48,9 @@ public:
     std::optional<int> sentenceIconHit(QPointF point) const;
     // The string range under a drag, none while idle.
     std::optional<std::pair<int, int>> pickedRange() const { return m_picked; }
+    // The keyboard's current word or phrase as a string range, and its words; none without one.
+    std::optional<std::pair<int, int>> keyboardRange() const;
+    QString keyboardText() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -65,6 +74,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     bool event(QEvent *event) override;
 
 private:
@@ -74,6 +86,13 @@ private:
     bool isWordCharacter(int position) const;
     std::optional<std::pair<int, int>> wordRange(int position) const;
     const QList<std::pair<QRectF, ReadingRun>> &runRects() const;
+    // Keyboard: the string ranges of the words, and the word range a page offset falls in.
+    QList<std::pair<int, int>> wordRanges() const;
+    std::optional<std::pair<int, int>> wordAtOffset(std::optional<qint64> pageOffset) const;
+    int wordIndexAt(const QList<std::pair<int, int>> &words, int position) const;
+    std::optional<int> wordOnNextLine(const QList<std::pair<int, int>> &words, int from, int direction) const;
+    void setKeyboardWord(std::optional<int> position, bool extend);
+    void revealKeyboardWord();
 
     std::unique_ptr<QTextDocument> m_document;
     QObject *m_iconHandler = nullptr;
@@ -95,6 +114,11 @@ private:
     std::optional<std::pair<int, int>> m_picked;
     std::optional<int> m_anchorOffset;
     bool m_slid = false;
+
+    // Keyboard state, in page offsets so that it outlives a rebuilt string: the current word's
+    // start, and the other end of a stretched phrase.
+    std::optional<qint64> m_keyWord;
+    std::optional<qint64> m_keyAnchor;
 };
 
 // The height of a document laid out at a width: 0 when it is empty or the width is not
