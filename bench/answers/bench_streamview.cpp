@@ -7,13 +7,16 @@
 #include "FakeBackend.h"
 #include "MemorySecretStore.h"
 
+#include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
+#include "core/settings/Defaults.h"
 #include "sentences/ui/SentenceSheet.h"
 #include "ui/Toasts.h"
 #include "ui/Widgets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -50,6 +53,12 @@ test::Response answer(qsizetype bytes)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QTemporaryDir folder;
+    Defaults defaults(folder.filePath(QStringLiteral("defaults.json")));
+    Defaults::setShared(&defaults);
+    Localization texts;
+    texts.setCurrentLang(AppLang::en);
+    Localization::setShared(&texts);
     QList<int> sizes;
     for (int i = 1; i < argc; ++i)
         sizes.append(QByteArray(argv[i]).toInt());
@@ -113,5 +122,7 @@ int main(int argc, char **argv)
     QMetaObject::invokeMethod(&context, [fake] { delete fake; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
+    Localization::setShared(nullptr);
+    Defaults::setShared(nullptr);
     return 0;
 }
