@@ -3,6 +3,7 @@
 #include "auth/AuthAPI.h"
 #include "auth/GoogleSignIn.h"
 #include "core/net/APIClient.h"
+#include "core/settings/Drafts.h"
 
 #include <QCoreApplication>
 
@@ -22,6 +23,7 @@ void AuthStore::setUser(std::optional<AuthUser> user)
         return;
     const bool wasSignedIn = m_user.has_value();
     m_user = std::move(user);
+    drafts::setLearner(m_user ? std::optional<QString>(m_user->id) : std::nullopt);
     Q_EMIT userChanged();
     if (wasSignedIn != m_user.has_value())
         Q_EMIT signedInChanged(m_user.has_value());
@@ -110,6 +112,7 @@ QCoro::Task<> AuthStore::signOut()
     if (self && self->m_google)
         self->m_google->signOut();
     co_await APIClient::shared().vault().clear();
+    drafts::forgetAll();
     if (self) {
         self->m_expiredEmail.reset();
         self->setUser(std::nullopt);

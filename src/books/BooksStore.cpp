@@ -211,13 +211,24 @@ QCoro::Task<> BooksStore::updatePageText(QString bookId, QString pageId, QString
 {
     QPointer<BooksStore> self(this);
     const quint64 generation = m_generation;
-    const BookPage updated = co_await BooksAPI::updateBookPageText(bookId, pageId, text, client());
+    std::optional<BookPage> updated;
+    try {
+        updated = co_await BooksAPI::updateBookPageText(bookId, pageId, text, client());
+    } catch (const std::exception &e) {
+        // A success whose answer cannot be read: the edit was made; the book's reload says how.
+        if (!appliedDespiteAnswer(e))
+            throw;
+    }
     if (!self || generation != m_generation)
         co_return;
+    if (!updated) {
+        co_await loadDetail(bookId, false);
+        co_return;
+    }
     editDetail(bookId, [&](BookWithPages &d) {
         for (BookPage &p : d.pages) {
             if (p.id == pageId) {
-                p = updated;
+                p = *updated;
                 return;
             }
         }

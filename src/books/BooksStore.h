@@ -60,6 +60,7 @@ public:
     // count taken as 0).
     QCoro::Task<BookPage> addPage(QString bookId, QString text, std::optional<QString> photoUrl);
     // Puts the returned page in place of the first cached page with the id; the list is untouched.
+    // A success whose answer cannot be read counts as done: the book's detail is loaded again.
     QCoro::Task<> updatePageText(QString bookId, QString pageId, QString text);
     // Removes every cached page with the id and lowers the listed book's count, never below 0
     // (an unknown count taken as 1). A page the back end answers 404 for counts as deleted.

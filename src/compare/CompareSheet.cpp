@@ -664,6 +664,13 @@ void CompareSheet::buildPanel()
     m_errorLabel = selectable(plainLabel({}, 13.5, QFont::Normal, ColorToken::Danger));
     m_errorLabel->setObjectName(QStringLiteral("compareError"));
     errorRow->addWidget(m_errorLabel, 1);
+    m_retry = new ui::LinkButton(t("common.retry"), ui::systemFont(13.5, QFont::DemiBold), m_errorRow);
+    m_retry->setObjectName(QStringLiteral("compareRetry"));
+    connect(m_retry, &QAbstractButton::clicked, this, [this] {
+        if (const std::optional<QString> text = m_failedText) // a copy: compare() forgets the failure
+            compare(*text);
+    });
+    errorRow->addWidget(m_retry, 0, Qt::AlignTop);
     column->addWidget(m_errorRow);
 
     // The busy row; it does not name the term.
@@ -729,6 +736,7 @@ void CompareSheet::compare(const QString &text)
     if (m_comparing)
         return;
     m_error.reset();
+    m_failedText.reset();
     m_comparing = text;
     refresh();
     runCompare(text);
@@ -743,7 +751,12 @@ QCoro::Task<> CompareSheet::runCompare(QString text)
         CompareResult answer = co_await CompareAPI::compare(m_word.id, text, m_client);
         result = std::move(answer);
     } catch (const ApiError &e) {
-        failure = e.kind() == ApiError::Kind::Http && e.status() == 409 ? t("compare.typeHint") : e.description();
+        if (e.kind() == ApiError::Kind::Http && e.status() == 409)
+            failure = t("compare.typeHint");
+        else if (e.kind() == ApiError::Kind::Decoding || e.kind() == ApiError::Kind::TooLarge)
+            failure = t("compare.failed"); // the reader's own words mean nothing to the learner
+        else
+            failure = e.description();
     } catch (const std::exception &e) {
         failure = describe(e);
     }
@@ -751,6 +764,7 @@ QCoro::Task<> CompareSheet::runCompare(QString text)
         co_return;
     if (!result) {
         m_error = failure;
+        m_failedText = text;
         m_comparing.reset();
         refresh();
         co_return;
@@ -897,6 +911,7 @@ void CompareSheet::refresh()
     m_back->setVisible(m_result.has_value());
     m_errorLabel->setText(m_error.value_or(QString()));
     m_errorRow->setVisible(m_error.has_value());
+    m_retry->setVisible(m_failedText.has_value());
     m_busyRow->setVisible(m_comparing.has_value());
     // Nothing in the panel takes input while a comparison runs.
     m_panel->setEnabled(!m_comparing);

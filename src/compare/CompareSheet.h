@@ -110,6 +110,8 @@ public:
     const std::optional<CompareResult> &result() const { return m_result; }
     const std::optional<QString> &comparing() const { return m_comparing; }
     const std::optional<QString> &errorText() const { return m_error; }
+    // Beside a failed comparison: compares the same text again.
+    ui::LinkButton *retryButton() const { return m_retry; }
     const QList<CompareSession> &sessions() const { return m_sessions; }
     QList<CompareRow *> savedRows() const;
     QList<CompareRow *> wordRows() const; // the typed-text row first, when shown
@@ -134,6 +136,7 @@ private:
     std::optional<CompareResult> m_result;
     std::optional<QString> m_comparing;
     std::optional<QString> m_error;
+    std::optional<QString> m_failedText; // the text of the comparison that failed
     QList<CompareSession> m_sessions;
     bool m_loadStarted = false;
     bool m_deleting = false;
@@ -145,6 +148,7 @@ private:
     QLineEdit *m_search = nullptr;
     QWidget *m_errorRow = nullptr;
     QLabel *m_errorLabel = nullptr;
+    ui::LinkButton *m_retry = nullptr;
     QWidget *m_busyRow = nullptr;
     QWidget *m_savedSection = nullptr;
     QVBoxLayout *m_savedRows = nullptr;

@@ -4,6 +4,7 @@
 
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
+#include "core/settings/Drafts.h"
 #include "ui/Buttons.h"
 #include "ui/Spinner.h"
 #include "ui/Theme.h"
@@ -72,19 +73,33 @@ QString elidedToLines(const QString &text, const QFont &font, int width, int lin
     return text.left(lastStart) + tail;
 }
 
+QString userNoteDraftKey(const std::optional<QString> &id)
+{
+    return QStringLiteral("userNote/") + id.value_or(QStringLiteral("new"));
+}
+
 // Sends the note and, after a success, waits for the screen's reload; the sheet closes on true.
 QCoro::Task<bool> writeUserNote(std::optional<QString> id, QString text, std::function<QCoro::Task<>()> onSaved,
                                 QPointer<ui::ToastCenter> toast)
 {
     try {
         if (id)
-            co_await updateNote(*id, std::move(text));
+            co_await updateNote(*id, text);
         else
-            co_await createNote(std::move(text));
-    } catch (...) {
-        if (toast)
-            toast->show(localized(QStringLiteral("wordCard.noteSaveFailed")), true);
-        co_return false;
+            co_await createNote(text);
+    } catch (const std::exception &e) {
+        // A success whose answer cannot be read was still saved: the reload shows the note, and
+        // no retry adds it twice.
+        if (!appliedDespiteAnswer(e)) {
+            // A session that ended takes the editor with it: the text waits for the sign-in.
+            const bool ended = isSessionEnd(e);
+            if (ended)
+                drafts::keep(userNoteDraftKey(id), text);
+            if (toast)
+                toast->show(localized(ended ? QStringLiteral("common.sessionEndedTextKept")
+                                            : QStringLiteral("wordCard.noteSaveFailed")), true);
+            co_return false;
+        }
     }
     if (onSaved)
         co_await onSaved();
@@ -399,7 +414,9 @@ void NotesView::remove(const UserNote &note)
 UserNoteEditor::UserNoteEditor(std::optional<UserNote> note, std::function<QCoro::Task<>()> onSaved,
                                ui::ToastCenter *toast, QWidget *parent)
     : wordcard::LimitedEditorSheet(localized(note ? QStringLiteral("common.edit") : QStringLiteral("profile.addNote")),
-                                   note ? note->text : QString(), localized(QStringLiteral("profile.notePlaceholder")),
+                                   drafts::take(userNoteDraftKey(note ? std::optional<QString>(note->id) : std::nullopt))
+                                       .value_or(note ? note->text : QString()),
+                                   localized(QStringLiteral("profile.notePlaceholder")),
                                    kLimit, new QTextEdit, {}, parent)
 {
     setObjectName(QStringLiteral("userNoteEditor"));

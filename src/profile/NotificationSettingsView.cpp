@@ -233,6 +233,23 @@ NotificationSettingsView::NotificationSettingsView(WordsStore *words, Notificati
     m_spinner = new ui::Spinner(content, 24);
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
 
+    // Settings that could not be loaded: said so, with a way to try again.
+    m_loadFailed = new QWidget(content);
+    m_loadFailed->setObjectName(QStringLiteral("loadFailed"));
+    auto *failedColumn = new QVBoxLayout(m_loadFailed);
+    failedColumn->setContentsMargins(0, 8, 0, 8);
+    failedColumn->setSpacing(10);
+    QLabel *failedText = ui::label(localized(QStringLiteral("notifications.loadFailed")), 14, QFont::Normal,
+                                   ui::ColorToken::TextSecondary, m_loadFailed);
+    failedText->setAlignment(Qt::AlignCenter);
+    failedColumn->addWidget(failedText);
+    auto *retry = new ui::LinkButton(localized(QStringLiteral("common.retry")), ui::systemFont(15, QFont::DemiBold), m_loadFailed);
+    retry->setObjectName(QStringLiteral("retry"));
+    m_retry = retry;
+    connect(retry, &QAbstractButton::clicked, this, [this] { load(); });
+    failedColumn->addWidget(retry, 0, Qt::AlignHCenter);
+    column->addWidget(m_loadFailed);
+
     auto *toggle = new ActionRow(content);
     toggle->setObjectName(QStringLiteral("toggleRow"));
     m_toggle = toggle;
@@ -308,6 +325,7 @@ QCoro::Task<> NotificationSettingsView::load()
     QPointer<NotificationSettingsView> self(this);
     const quint64 generation = m_generation;
     readPermission();
+    m_failedToLoad = false;
     refresh();
     if (m_store)
         co_await m_store->load(false);
@@ -321,7 +339,10 @@ QCoro::Task<> NotificationSettingsView::load()
     }
     if (!self || m_generation != generation)
         co_return;
-    m_settings = loaded;
+    // A failure keeps settings loaded before; with none, the page says so instead of spinning.
+    if (loaded)
+        m_settings = loaded;
+    m_failedToLoad = !m_settings;
     refresh();
 }
 
@@ -485,8 +506,10 @@ void NotificationSettingsView::refresh()
     m_request->setVisible(m_permission != kAuthorized);
 
     const bool have = m_settings.has_value();
+    const bool failed = !have && m_failedToLoad;
     m_status->setVisible(have);
-    m_spinner->setVisible(!have);
+    m_spinner->setVisible(!have && !failed);
+    m_loadFailed->setVisible(failed);
     for (QWidget *w : {static_cast<QWidget *>(m_toggle), m_sourceRow, static_cast<QWidget *>(m_count),
                        static_cast<QWidget *>(m_words), static_cast<QWidget *>(m_test)})
         w->setVisible(have);

@@ -56,6 +56,10 @@ public:
     QComboBox *sourcePicker() const { return m_source; }
     QWidget *chooser() const { return m_chooser; }
     QWidget *alert() const { return m_alert; }
+    QWidget *spinner() const { return m_spinner; }
+    // Shown when the settings could not be loaded, with its retry button.
+    QWidget *loadFailedBox() const { return m_loadFailed; }
+    QAbstractButton *retryButton() const { return m_retry; }
 
     // The page's actions.
     QCoro::Task<> load();
@@ -79,6 +83,7 @@ private:
     std::optional<int> m_permission;
     std::optional<QString> m_message;
     bool m_busy = false;
+    bool m_failedToLoad = false; // the last load failed with no settings to show
     quint64 m_generation = 0;
 
     QWidget *m_dot;
@@ -86,6 +91,8 @@ private:
     QLabel *m_status;
     QAbstractButton *m_request;
     QWidget *m_spinner;
+    QWidget *m_loadFailed;
+    QAbstractButton *m_retry;
     QAbstractButton *m_toggle;
     QComboBox *m_source;
     QWidget *m_sourceRow;

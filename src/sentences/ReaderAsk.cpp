@@ -1,6 +1,7 @@
 #include "sentences/ReaderAsk.h"
 
 #include "core/json/Json.h"
+#include "core/text/Text.h"
 
 #include <QJsonArray>
 
@@ -48,6 +49,18 @@ QJsonObject AskBody::toJson() const
     return o;
 }
 
+namespace {
+
+// A translation is shown in a label and kept in the settings: a runaway one ends at the bound.
+QString boundedTranslation(QString translation)
+{
+    if (text::cutLongAnswer(translation, kMaxTranslationUnits))
+        translation += QChar(0x2026);
+    return translation;
+}
+
+} // namespace
+
 QCoro::Task<QString> translateSentence(QString sentence, std::optional<QString> paragraph, APIClient &client,
                                        std::stop_token stop)
 {
@@ -64,7 +77,7 @@ QCoro::Task<QString> translateSentence(QString sentence, std::optional<QString> 
     bool failed = false;
     try {
         const AnswerResponse answer = co_await client.get<AnswerResponse>(std::move(ask));
-        co_return answer.answer;
+        co_return boundedTranslation(answer.answer);
     } catch (...) {
         failed = true; // whatever went wrong only selects the fallback
     }
@@ -75,7 +88,7 @@ QCoro::Task<QString> translateSentence(QString sentence, std::optional<QString> 
     fallback.body = QJsonObject{{QStringLiteral("sentence"), sentence}, {QStringLiteral("sourceLang"), QStringLiteral("en")}};
     fallback.timeout = kTimeout;
     const SentenceTranslationResponse result = co_await client.get<SentenceTranslationResponse>(std::move(fallback));
-    co_return result.translation;
+    co_return boundedTranslation(result.translation);
 }
 
 } // namespace vesk::sentences

@@ -37,9 +37,11 @@ struct AskBody
 };
 
 // The translation of a sentence: POST /reader/ask {"sentence", "paragraph"?, "mode": "translate"}
-// (45 s), its answer returned as it is, empty included. Any failure of that request, a stop
+// (45 s), its answer returned as it is, empty included (one longer than kMaxTranslationUnits
+// ends there with "…"). Any failure of that request, a stop
 // included, sends POST /reader/translate-sentence {"sentence", "sourceLang": "en"} (45 s, not
 // stopped by `stop`); its failure is what the caller gets.
+inline constexpr qsizetype kMaxTranslationUnits = 4096;
 QCoro::Task<QString> translateSentence(QString sentence, std::optional<QString> paragraph,
                                        APIClient &client = APIClient::shared(), std::stop_token stop = {});
 

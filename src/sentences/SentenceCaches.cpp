@@ -60,6 +60,14 @@ std::optional<QJsonObject> translations()
     return o;
 }
 
+qsizetype unitsOf(const QList<ChatLine> &lines)
+{
+    qsizetype units = 0;
+    for (const ChatLine &l : lines)
+        units += l.text.size();
+    return units;
+}
+
 } // namespace
 
 StoredChats loadSentenceChats()
@@ -98,6 +106,18 @@ void saveSentenceChat(const QList<ChatLine> &lines, const QString &sentence)
     }
     while (stored.order.size() > kMaxStoredChats)
         stored.chats.remove(stored.order.takeFirst());
+    qsizetype units = 0;
+    for (auto it = stored.chats.cbegin(); it != stored.chats.cend(); ++it)
+        units += it.key().size() + unitsOf(it.value());
+    while (units > kMaxStoredChatUnits && stored.order.size() > 1) {
+        const QString oldest = stored.order.takeFirst();
+        units -= oldest.size() + unitsOf(stored.chats.take(oldest));
+    }
+    if (units > kMaxStoredChatUnits && !stored.order.isEmpty()) {
+        QList<ChatLine> &own = stored.chats[stored.order.last()];
+        while (units > kMaxStoredChatUnits && own.size() > 1)
+            units -= own.takeFirst().text.size();
+    }
     QJsonObject chats;
     for (auto it = stored.chats.cbegin(); it != stored.chats.cend(); ++it)
         chats.insert(it.key(), linesToJson(it.value()));
@@ -120,8 +140,18 @@ std::optional<QString> cachedSentenceTranslation(const QString &sentence)
 void storeSentenceTranslation(const QString &translation, const QString &sentence)
 {
     QJsonObject all = translations().value_or(QJsonObject());
-    if (!all.contains(sentence) && all.size() >= kMaxTranslations)
+    all.remove(sentence);
+    if (all.size() >= kMaxTranslations)
         all.erase(all.begin());
+    qsizetype units = sentence.size() + translation.size();
+    for (auto it = all.begin(); it != all.end(); ++it)
+        units += it.key().size() + it.value().toString().size();
+    while (units > kMaxTranslationStoreUnits && !all.isEmpty()) {
+        units -= all.begin().key().size() + all.begin().value().toString().size();
+        all.erase(all.begin());
+    }
+    if (units > kMaxTranslationStoreUnits)
+        return; // this one alone is more than the record may hold
     all.insert(sentence, translation);
     Defaults::shared().set(kTranslationsKey, all);
 }

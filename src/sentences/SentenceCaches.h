@@ -6,9 +6,10 @@
 #include <QStringList>
 #include <QUuid>
 
-// What the sentence tools remember in the user defaults, each record capped: the chat about a
-// sentence (40 sentences, 14 lines each), translations (200) and the keys of the sentences
-// whose translation was shown (800). Every record is keyed by the sentence text exactly as the
+// What the sentence tools remember in the user defaults, each record capped in count and in
+// size: the chat about a sentence (40 sentences, 14 lines each, 512 KB of text in all),
+// translations (200, 256 KB of text in all) and the keys of the sentences whose translation was
+// shown (800). Every record is keyed by the sentence text exactly as the
 // reader hands it over. A record that is absent or unreadable counts as empty. GUI thread only.
 namespace vesk::sentences {
 
@@ -32,15 +33,20 @@ inline constexpr int kMaxStoredChats = 40;
 inline constexpr int kMaxStoredLines = 14;
 inline constexpr int kMaxTranslations = 200;
 inline constexpr int kMaxVisited = 800;
+// Text sizes in UTF-16 units, counted over sentences and texts together.
+inline constexpr qsizetype kMaxStoredChatUnits = 512 * 1024;
+inline constexpr qsizetype kMaxTranslationStoreUnits = 256 * 1024;
 
 StoredChats loadSentenceChats();
 // Stores the last 14 lines as the sentence's chat and makes it the most recent; an empty list
-// removes the chat. The oldest chats beyond 40 go.
+// removes the chat. The oldest chats beyond 40 go, and then the oldest while all the chats hold
+// more text than kMaxStoredChatUnits; past that, this chat's oldest lines (its last line stays).
 void saveSentenceChat(const QList<ChatLine> &lines, const QString &sentence);
 
 // None for a blank entry too.
 std::optional<QString> cachedSentenceTranslation(const QString &sentence);
-// When the record is full, one other entry makes room first.
+// When the record is full, other entries make room first (one for the count, as many as it
+// takes for the size).
 void storeSentenceTranslation(const QString &translation, const QString &sentence);
 
 // Adds the sentence's visited key (visitedSentenceKey) unless it is there; the oldest beyond 800 go.

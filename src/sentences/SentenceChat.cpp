@@ -60,18 +60,41 @@ bool SentenceChat::send(const QString &typed)
     const QString question = text::trimmedWhitespaceAndNewlines(typed);
     if (question.isEmpty() || m_sending)
         return false;
+    const QList<AskTurn> history = historyOf(m_lines);
+    m_lines.append({QUuid::createUuid(), QStringLiteral("user"), question});
+    Q_EMIT linesChanged();
+    ask(question, history);
+    return true;
+}
+
+bool SentenceChat::retry()
+{
+    if (!m_canRetry || m_sending)
+        return false;
+    // The answer that broke off goes; the question stays where it was.
+    if (!m_lines.isEmpty() && m_lines.last().role != QStringLiteral("user"))
+        m_lines.removeLast();
+    if (m_lines.isEmpty() || m_lines.last().role != QStringLiteral("user"))
+        return false;
+    Q_EMIT linesChanged();
+    ask(m_lines.last().text, historyOf(m_lines.first(m_lines.size() - 1)));
+    return true;
+}
+
+void SentenceChat::ask(const QString &question, QList<AskTurn> history)
+{
     AskBody body;
     body.sentence = m_target.text;
     body.paragraph = m_target.paragraph;
     body.question = question;
-    body.history = historyOf(m_lines);
+    body.history = std::move(history);
     body.stream = true;
     body.mode = QStringLiteral("ask");
 
-    m_lines.append({QUuid::createUuid(), QStringLiteral("user"), question});
-    Q_EMIT linesChanged();
+    m_answerId.reset();
     setSending(true);
     setErrorText(std::nullopt);
+    setCanRetry(false);
     saveSentenceChat(m_lines, m_target.text);
 
     if (m_answerStop)
@@ -83,10 +106,11 @@ bool SentenceChat::send(const QString &typed)
     request.body = body.toJson();
     request.timeout = 60s;
     request.stop = m_answerStop->get_token();
+    request.maxBytes = kAnswerBoundBytes;
 
     [](QPointer<SentenceChat> self, quint64 generation, ApiRequest request, APIClient *client) -> QCoro::Task<> {
         std::optional<QString> error;
-        bool cancelled = false;
+        Ending ending = Ending::Whole;
         try {
             // A named receiver: g++ 12 destroys temporaries of a co_await expression twice.
             APIClient::TextReceiver receiver = [self, generation](const QString &text) {
@@ -95,33 +119,67 @@ bool SentenceChat::send(const QString &typed)
             };
             co_await client->streamText(std::move(request), std::move(receiver));
         } catch (const ApiError &e) {
-            error = e.kind() == ApiError::Kind::Http && e.status() == 429 ? QStringLiteral("books.askLimit")
-                                                                         : QStringLiteral("books.askFailed");
+            if (e.kind() == ApiError::Kind::TooLarge) {
+                ending = Ending::Cut;
+            } else {
+                ending = Ending::Failed;
+                error = e.kind() == ApiError::Kind::Http && e.status() == 429 ? QStringLiteral("books.askLimit")
+                                                                             : QStringLiteral("books.askFailed");
+            }
         } catch (const TransportError &e) {
-            cancelled = e.kind() == TransportError::Kind::Cancelled;
-            if (!cancelled)
+            ending = e.kind() == TransportError::Kind::Cancelled ? Ending::Cancelled : Ending::Failed;
+            if (ending == Ending::Failed)
                 error = QStringLiteral("books.askFailed");
         } catch (...) {
+            ending = Ending::Failed;
             error = QStringLiteral("books.askFailed");
         }
         if (!self || self->m_generation != generation)
             co_return; // cleared or closed meanwhile: nothing of this answer comes back
-        if (error)
-            self->setErrorText(localized(*error));
-        self->finishSending();
+        self->endAnswer(ending, error);
     }(this, m_generation, std::move(request), &m_client);
-    return true;
 }
 
 void SentenceChat::showPartialAnswer(const QString &text)
 {
     if (text.isEmpty())
         return;
-    if (!m_lines.isEmpty() && m_lines.last().role == QStringLiteral("assistant"))
+    if (m_answerId && !m_lines.isEmpty() && m_lines.last().id == *m_answerId) {
         m_lines.last().text = text;
-    else
+    } else {
         m_lines.append({QUuid::createUuid(), QStringLiteral("assistant"), text});
+        m_answerId = m_lines.last().id;
+    }
     Q_EMIT linesChanged();
+}
+
+// An answer that was cut or broke off says so at its end, in the chat and in its stored copy:
+// it never passes for a whole answer.
+void SentenceChat::endAnswer(Ending ending, const std::optional<QString> &errorKey)
+{
+    const bool answered = m_answerId && !m_lines.isEmpty() && m_lines.last().id == *m_answerId;
+    QString note;
+    if (ending == Ending::Cut)
+        note = localized(QStringLiteral("books.answerCut"));
+    else if (ending == Ending::Failed && answered)
+        note = localized(QStringLiteral("books.answerBrokenOff"));
+    if (answered && !note.isEmpty()) {
+        m_lines.last().text += QStringLiteral("\n\n") + note;
+        Q_EMIT linesChanged();
+    }
+    m_answerId.reset();
+    if (errorKey)
+        setErrorText(localized(*errorKey));
+    setCanRetry(ending == Ending::Failed);
+    finishSending();
+}
+
+void SentenceChat::setCanRetry(bool canRetry)
+{
+    if (canRetry == m_canRetry)
+        return;
+    m_canRetry = canRetry;
+    Q_EMIT canRetryChanged();
 }
 
 void SentenceChat::finishSending()
@@ -137,6 +195,7 @@ void SentenceChat::clear()
         m_answerStop->request_stop();
     m_lines.clear();
     Q_EMIT linesChanged();
+    setCanRetry(false);
     setSending(false);
     saveSentenceChat({}, m_target.text);
 }

@@ -23,6 +23,8 @@ class SentenceChat : public QObject
 public:
     enum class Translation { Loading, Ready, Failed };
     static constexpr int kHistoryLines = 6;
+    // An answer is read this far; a longer one ends there with a note that it was cut.
+    static constexpr qint64 kAnswerBoundBytes = 64 * 1024;
 
     SentenceChat(SentenceTarget target, APIClient &client, QObject *parent = nullptr);
     ~SentenceChat() override;
@@ -32,6 +34,9 @@ public:
     const QString &translation() const { return m_translation; } // when Ready
     const QList<ChatLine> &lines() const { return m_lines; }
     bool isSending() const { return m_sending; }
+    // The last question got no whole answer (an error, or an answer that broke off): retry()
+    // asks it again.
+    bool canRetry() const { return m_canRetry; }
     const std::optional<QString> &errorText() const { return m_errorText; }
 
     // The cached translation, else the back end's. A translation that is blank after trimming
@@ -40,6 +45,9 @@ public:
     // Sends the typed question (trimmed). False, and nothing happens, when it is blank or an
     // answer is still arriving: the caller keeps its draft then.
     bool send(const QString &typed);
+    // Asks the last question again after a failure, in place of the broken-off answer. False
+    // when there is nothing to retry or an answer is arriving.
+    bool retry();
     // Stops a running answer and empties the chat and its stored copy.
     void clear();
     // The sheet closes: stops the answer and keeps what had arrived. No delivery comes after.
@@ -50,9 +58,14 @@ Q_SIGNALS:
     void linesChanged();
     void sendingChanged(bool sending);
     void errorTextChanged();
+    void canRetryChanged();
 
 private:
+    enum class Ending { Whole, Cut, Failed, Cancelled };
+    void ask(const QString &question, QList<AskTurn> history);
     void showPartialAnswer(const QString &text);
+    void endAnswer(Ending ending, const std::optional<QString> &errorKey);
+    void setCanRetry(bool canRetry);
     void finishSending();
     void setSending(bool sending);
     void setErrorText(std::optional<QString> text);
@@ -64,6 +77,8 @@ private:
     QList<ChatLine> m_lines;
     bool m_sending = false;
     std::optional<QString> m_errorText;
+    bool m_canRetry = false;
+    std::optional<QUuid> m_answerId; // the answer line of the question on its way
     std::unique_ptr<std::stop_source> m_answerStop;
     quint64 m_generation = 0; // bumped by clear and close: an older answer's deliveries are dropped
 };

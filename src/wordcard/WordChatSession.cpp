@@ -1,5 +1,6 @@
 #include "wordcard/WordChatSession.h"
 
+#include "core/i18n/Localization.h"
 #include "core/text/Text.h"
 #include "wordcard/WordChatAPI.h"
 
@@ -118,8 +119,17 @@ QCoro::Task<> WordChatSession::open()
         co_return;
     m_chat = std::move(chat);
     m_messages = std::move(messages);
+    for (WordChatMessage &m : m_messages)
+        boundAnswer(m);
     Q_EMIT messagesChanged();
     finishLoading();
+}
+
+// A message long enough to freeze its view ends at the bound, with a note that it was cut.
+void WordChatSession::boundAnswer(WordChatMessage &message)
+{
+    if (text::cutLongAnswer(message.content))
+        message.content += QStringLiteral("\n\n") + localized(QStringLiteral("books.answerCut"));
 }
 
 QCoro::Task<> WordChatSession::send(QString text)
@@ -140,6 +150,7 @@ QCoro::Task<> WordChatSession::send(QString text)
     const Toaster toast = m_toast;
     try {
         WordChatMessage reply = co_await WordChatAPI::sendWordChatMessage(std::move(chatId), std::move(message), *client);
+        boundAnswer(reply);
         if (self) {
             m_messages.append(std::move(reply));
             Q_EMIT messagesChanged();

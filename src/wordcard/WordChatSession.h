@@ -57,6 +57,7 @@ public:
 
     // "local-" and a new upper-case UUID.
     static QString newLocalId();
+    static void boundAnswer(WordChatMessage &message);
 
 Q_SIGNALS:
     void stateChanged();    // loading, failed or the chat changed

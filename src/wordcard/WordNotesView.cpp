@@ -2,6 +2,7 @@
 
 #include "core/i18n/Localization.h"
 #include "core/json/Json.h"
+#include "core/settings/Drafts.h"
 #include "ui/IconChip.h"
 #include "wordcard/InlineMarkdown.h"
 #include "wordcard/ScrollIntoView.h"
@@ -61,6 +62,11 @@ QString noteText(const QString &text)
 
 namespace {
 
+QString noteDraftKey(const QString &wordId, const std::optional<QString> &noteId)
+{
+    return QStringLiteral("wordNote/%1/%2").arg(wordId, noteId.value_or(QStringLiteral("new")));
+}
+
 QCoro::Task<bool> writeNote(QString wordId, std::optional<QString> noteId, QString text,
                             std::function<QCoro::Task<>()> onSaved, SectionServices services)
 {
@@ -69,10 +75,19 @@ QCoro::Task<bool> writeNote(QString wordId, std::optional<QString> noteId, QStri
             co_await WordsAPI::updateNote(wordId, *noteId, text, services.api());
         else
             co_await WordsAPI::addNote(wordId, text, services.api());
-    } catch (...) {
-        if (services.toast)
-            services.toast(localized(QStringLiteral("wordCard.noteSaveFailed")), true);
-        co_return false;
+    } catch (const std::exception &e) {
+        // A success whose answer cannot be read was still saved: the reload shows the note, and
+        // no retry adds it twice.
+        if (!appliedDespiteAnswer(e)) {
+            // A session that ended takes the editor with it: the text waits for the sign-in.
+            const bool ended = isSessionEnd(e);
+            if (ended)
+                drafts::keep(noteDraftKey(wordId, noteId), text);
+            if (services.toast)
+                services.toast(localized(ended ? QStringLiteral("common.sessionEndedTextKept")
+                                               : QStringLiteral("wordCard.noteSaveFailed")), true);
+            co_return false;
+        }
     }
     if (onSaved)
         co_await onSaved();
@@ -352,8 +367,9 @@ QWidget *WordNotesView::buildRow(const WordNote &note)
 NoteEditorSheet::NoteEditorSheet(Word word, std::optional<WordNote> note, std::function<QCoro::Task<>()> onSaved,
                                  SectionServices services, QWidget *parent)
     : LimitedEditorSheet(localized(note ? QStringLiteral("wordCard.editNote") : QStringLiteral("wordCard.addNote")),
-                         note ? note->text : QString(), localized(QStringLiteral("wordCard.notePlaceholder")), limit,
-                         new QTextEdit, {}, parent)
+                         drafts::take(noteDraftKey(word.id, note ? std::optional<QString>(note->id) : std::nullopt))
+                             .value_or(note ? note->text : QString()),
+                         localized(QStringLiteral("wordCard.notePlaceholder")), limit, new QTextEdit, {}, parent)
 {
     setObjectName(QStringLiteral("NoteEditorSheet"));
     field()->setMinimumHeight(220);

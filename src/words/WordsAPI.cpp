@@ -106,12 +106,14 @@ QCoro::Task<QList<VocabHit>> randomVocabulary(int limit, APIClient &client)
 QCoro::Task<QList<Word>> fetchWords(APIClient &client)
 {
     ApiRequest r = request(HTTPMethod::GET, "/words");
+    r.maxBytes = kMaxWordListBytes;
     co_return co_await client.get<QList<Word>>(std::move(r));
 }
 
 QCoro::Task<QByteArray> fetchWordsBody(APIClient &client)
 {
     ApiRequest r = request(HTTPMethod::GET, "/words");
+    r.maxBytes = kMaxWordListBytes;
     co_return co_await client.send(std::move(r));
 }
 

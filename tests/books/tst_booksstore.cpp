@@ -165,6 +165,19 @@ private Q_SLOTS:
         fake.reset();
     }
 
+    // An edit the server made but answered oddly is an edit: no failure, and the book's detail
+    // is loaded again to show it.
+    void anOddSuccessOfAnEditReloadsTheBook()
+    {
+        seed(twoBooks, twoPages);
+        fake->on("PATCH", "/books/:id/pages/:page", Response::data(QJsonArray{}));
+        fake->enqueue("GET", "/books/:id",
+                      Response::data(detailJson("b1", QJsonArray{twoPages[0], pageJson("p2", "b1", 2, {{"text", "new"}})})));
+        QVERIFY(run(store->updatePageText("b1", "p2", "new")).ok());
+        QCOMPARE(store->page("b1", "p2")->text, QStringLiteral("new"));
+        QCOMPARE(fake->count("GET", "/books/b1"), 1);
+    }
+
     void changes_data()
     {
         QTest::addColumn<int>("index");

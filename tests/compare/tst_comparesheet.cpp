@@ -5,6 +5,7 @@
 #include "words/WordFixtures.h"
 
 #include "compare/CompareSheet.h"
+#include "ui/Buttons.h"
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "ui/Sheets.h"
@@ -230,6 +231,9 @@ private Q_SLOTS:
         QTest::addRow("409") << Response::error(409, "x") << localized("compare.typeHint");
         QTest::addRow("bare 500") << Response::text(500, "") << "Server error (500)";
         QTest::addRow("markup in the message") << Response::error(500, "<b>x</b>") << "<b>x</b>";
+        // An answer that cannot be read is told in the learner's words, not the reader's.
+        QTest::addRow("wrong shape") << Response::data(QJsonArray{}) << localized("compare.failed");
+        QTest::addRow("HTML for JSON") << Response::text(200, "<html>ok</html>", "text/html") << localized("compare.failed");
     }
     void failures()
     {
@@ -247,6 +251,14 @@ private Q_SLOTS:
         QVERIFY(sheet->inputPanel()->isEnabled());
         type("other"); // typing keeps the message
         QCOMPARE(*sheet->errorText(), message);
+
+        // Try Again compares the same text again.
+        QVERIFY(sheet->retryButton()->isVisible());
+        fake->on("POST", "/compare", Response::error(500, "still"));
+        QTest::mouseClick(sheet->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(fake->count("POST", "/compare"), 2);
+        QCOMPARE(fake->requests("POST", "/compare").last().json(), fake->requests("POST", "/compare").first().json());
+        QTRY_COMPARE(sheet->errorText().value_or(QString()), QStringLiteral("still"));
     }
 
     void aRefusedConnectionShowsItsText()

@@ -168,9 +168,11 @@ private Q_SLOTS:
         const QString ellipsis = QString::fromUtf8("…");
         QTest::addRow("300 characters kept") << 500 << errorOf(QString(300, 'x')) << QString(300, 'x');
         QTest::addRow("301 characters cut") << 500 << errorOf(QString(301, 'x')) << QString(299, 'x') + ellipsis;
-        QTest::addRow("1 MB message") << 500 << errorOf(QString(1 << 20, 'y')) << QString(299, 'y') + ellipsis;
-        QTest::addRow("1 MB message text") << 500 << QByteArray(R"({"message":")" + QByteArray(1 << 20, 'z') + R"("})")
-                                            << QString(299, 'z') + ellipsis;
+        QTest::addRow("60 KB message") << 500 << errorOf(QString(60 << 10, 'y')) << QString(299, 'y') + ellipsis;
+        QTest::addRow("60 KB message text") << 500 << QByteArray(R"({"message":")" + QByteArray(60 << 10, 'z') + R"("})")
+                                             << QString(299, 'z') + ellipsis;
+        // An error answer is read only as far as a message may go: past it, no message.
+        QTest::addRow("1 MB message") << 500 << errorOf(QString(1 << 20, 'y')) << "Server error (500)";
         QTest::addRow("only white space") << 500 << errorOf(" \n\t ") << "";
         QTest::addRow("trimmed") << 409 << errorOf("\n  Taken \n") << "Taken";
         QTest::addRow("markup kept as characters") << 400 << errorOf("<b>bold</b> &amp;") << "<b>bold</b> &amp;";
@@ -201,6 +203,55 @@ private Q_SLOTS:
         auto decoded = run(client->get<Greeting>({.path = "/g"}));
         QVERIFY(decoded.errorAs<ApiError>());
         QVERIFY(decoded.errorAs<ApiError>()->description().startsWith("Unexpected response: "));
+    }
+
+    // Every answer has a bound. Past it reading stops: a success fails as too large, an error
+    // answer keeps its status (no message). A length that is only announced reserves nothing
+    // and a length past the bound is refused at once, before the body would arrive.
+    void answersStopAtTheirBound_data()
+    {
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<qint64>("maxBytes");
+        QTest::addColumn<int>("status"); // 0: the call succeeds
+        QTest::addColumn<QString>("description");
+        const QByteArray kb(1024, 'a');
+        const QString tooLarge = "The server's answer was too large (over 4 kB).";
+        QTest::addRow("at the bound") << Response::text(200, kb.repeated(4)) << qint64(4096) << 0 << "";
+        QTest::addRow("a byte past it") << Response::text(200, kb.repeated(4) + "a") << qint64(4096) << 200 << tooLarge;
+        QTest::addRow("past it, no length") << Response::text(200, kb.repeated(40)).withoutLength() << qint64(4096) << 200
+                                            << tooLarge;
+        QTest::addRow("announces 64 MB, sends 8 bytes")
+            << Response::text(200, "{\"data\"").announcing(qint64(64) << 20) << kMaxAnswerBytes << 200
+            << "The server's answer was too large (over 8 MB).";
+        QTest::addRow("a 5 MB error that never ends")
+            << Response::text(500, QByteArray(5 << 20, 'x')).announcing(qint64(6) << 20) << kMaxAnswerBytes << 500
+            << "Server error (500)";
+        QTest::addRow("a 5 MB error, no length")
+            << Response::text(500, QByteArray(5 << 20, 'x')).withoutLength() << kMaxAnswerBytes << 500
+            << "Server error (500)";
+        QTest::addRow("a short error, no length")
+            << Response::text(500, R"({"error":"Busy"})").withoutLength() << kMaxAnswerBytes << 500 << "Busy";
+    }
+    void answersStopAtTheirBound()
+    {
+        QFETCH(Response, answer);
+        QFETCH(qint64, maxBytes);
+        QFETCH(int, status);
+        QFETCH(QString, description);
+        fake->on("GET", "/g", answer);
+        ApiRequest request{.path = "/g", .maxBytes = maxBytes};
+        // Well within the 20 s idle time-out: the call does not wait for bytes it will not read.
+        auto out = run(client->send(std::move(request)), 5000);
+        if (status == 0) {
+            QVERIFY(out.ok());
+            QCOMPARE(out.value->size(), answer.body.size());
+            return;
+        }
+        const ApiError *e = out.errorAs<ApiError>();
+        QVERIFY(e);
+        QCOMPARE(e->kind(), status == 200 ? ApiError::Kind::TooLarge : ApiError::Kind::Http);
+        QCOMPARE(e->status(), status);
+        QCOMPARE(e->description(), description);
     }
 
     // Answers are taken as they arrive into one buffer that keeps room for the JSON reader past

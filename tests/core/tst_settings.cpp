@@ -3,6 +3,7 @@
 #include "core/i18n/Localization.h"
 #include "core/settings/AppSettings.h"
 #include "core/settings/Defaults.h"
+#include "core/settings/Drafts.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,6 +91,47 @@ private Q_SLOTS:
         QVERIFY(!Defaults(file).contains("a"));
     }
 
+    // Changes are kept at once and saved together on a later turn, away from the interface's
+    // thread; a store over the same file, or one going away, waits for the save.
+    void savesAreCoalescedAndLater()
+    {
+        const QString file = path("later.json");
+        QFile::remove(file);
+        auto d = std::make_unique<Defaults>(file);
+        for (int i = 0; i < 50; ++i)
+            QVERIFY(d->set("n", i));
+        QVERIFY(d->set("big", QString(1 << 20, 'x')));
+        QCOMPARE(d->number("n"), std::optional<double>(49));
+        QVERIFY(!QFile::exists(file)); // nothing written within the turn
+        QTRY_COMPARE(readObject(file).value("n"), QJsonValue(49));
+        QCOMPARE(readObject(file).value("big").toString().size(), 1 << 20);
+
+        d->set("n", 50);
+        QCOMPARE(Defaults(file).number("n"), std::optional<double>(50)); // read after the save
+        d->set("n", 51);
+        d.reset();
+        QCOMPARE(readObject(file).value("n"), QJsonValue(51));
+    }
+
+    // Texts kept when a session ended belong to the learner who typed them: taken once by the
+    // same learner, dropped at anyone else's sign-in or a chosen sign-out.
+    void draftsStayWithTheirLearner()
+    {
+        drafts::setLearner(QStringLiteral("a"));
+        drafts::keep("k", "text of a");
+        drafts::setLearner(std::nullopt);
+        drafts::setLearner(QStringLiteral("a"));
+        QCOMPARE(drafts::take("k"), std::optional<QString>("text of a"));
+        QCOMPARE(drafts::take("k"), std::nullopt);
+        drafts::keep("k", "again");
+        drafts::setLearner(std::nullopt);
+        drafts::setLearner(QStringLiteral("b"));
+        QVERIFY(!drafts::has("k"));
+        drafts::keep("k", "text of b");
+        drafts::forgetAll();
+        QVERIFY(!drafts::has("k"));
+    }
+
     // A save killed between writing and renaming leaves "defaults.json.XXXXXX": the next start
     // removes old ones of its own name in its own folder, and nothing else.
     void staleTemporaryFilesOfAKilledSaveGo()
@@ -138,6 +180,7 @@ private Q_SLOTS:
         QCOMPARE(s.foxSounds(), true);
         QCOMPARE(readFile(file), garbage); // reading alone never rewrites it
         s.setFoxSounds(false);
+        QVERIFY(d.flush());
         QCOMPARE(readObject(file), QJsonObject({{"fox_sounds", false}}));
     }
 
@@ -207,17 +250,20 @@ private Q_SLOTS:
         QSignalSpy soundSpy(&s, &AppSettings::foxSoundsChanged);
 
         s.setLang(AppLang::en); // same value: written, no signal
+        QVERIFY(d.flush());
         QCOMPARE(readObject(file).value("app_language"), QJsonValue("en"));
         QCOMPARE(langSpy.size(), 0);
         s.setLang(AppLang::ru);
         QCOMPARE(langSpy.size(), 1);
         QCOMPARE(locSpy.size(), 1);
         QCOMPARE(loc.currentLang(), AppLang::ru);
+        QVERIFY(d.flush());
         QCOMPARE(readObject(file).value("app_language"), QJsonValue("ru"));
 
         s.setReaderFontSize(24);
         s.setReaderFontSize(24);
         QCOMPARE(sizeSpy.size(), 1);
+        QVERIFY(d.flush());
         QCOMPARE(readObject(file).value("reader_font_size"), QJsonValue(24.0));
         s.setReaderFontSize(qQNaN());
         QCOMPARE(s.readerFontSize(), 18.0);
@@ -226,6 +272,7 @@ private Q_SLOTS:
         QCOMPARE(soundSpy.size(), 0);
         s.setFoxSounds(false);
         QCOMPARE(soundSpy.size(), 1);
+        QVERIFY(d.flush());
         QCOMPARE(readObject(file).value("fox_sounds"), QJsonValue(false));
 
         AppSettings again(d, loc);

@@ -109,6 +109,9 @@ private Q_SLOTS:
         QTest::addRow("500 with an error text") << Response::error(500, "Quota") << "Quota";
         QTest::addRow("dribbled error body") << Response::dribbled(R"({"error":"Slow quota"})", 2, 5ms) << "Slow quota";
         QTest::addRow("429 plain text") << Response::text(429, "Too many words. Really.") << "Server error (429)";
+        // Read only as far as a message may go, never waiting for the rest.
+        QTest::addRow("5 MB error that never ends")
+            << Response::text(500, QByteArray(5 << 20, 'x')).announcing(qint64(6) << 20) << "Server error (500)";
     }
     void errorStatusesPublishNothing()
     {
@@ -168,6 +171,21 @@ private Q_SLOTS:
         QVERIFY(stopped->errorAs<TransportError>());
         QCOMPARE(stopped->errorAs<TransportError>()->kind(), TransportError::Kind::Cancelled);
         QCOMPARE(got.first(), "slow ");
+    }
+
+    // An answer past the request's bound is read that far: what came is published, ending at
+    // a whole word, and the call says the answer was too large.
+    void answerPastItsBoundKeepsWhatCame()
+    {
+        fake->on("POST", "/reader/ask", Response::text(200, QByteArray("word ").repeated(100'000), "text/plain"));
+        QStringList got;
+        ApiRequest request{.path = "/reader/ask", .body = QJsonObject{{"q", "hi"}}, .timeout = 5s, .maxBytes = 1000};
+        APIClient::TextReceiver receiver = [&got](const QString &text) { got.append(text); };
+        auto out = run(client->streamText(std::move(request), std::move(receiver)));
+        QVERIFY(out.errorAs<ApiError>());
+        QCOMPARE(out.errorAs<ApiError>()->kind(), ApiError::Kind::TooLarge);
+        QVERIFY(!got.isEmpty());
+        QCOMPARE(got.last(), QString("word ").repeated(200));
     }
 
     // A long answer that arrives fast is published a few times, each a whole text up to a

@@ -290,6 +290,31 @@ private Q_SLOTS:
         QVERIFY(editor->saveButton()->isEnabled());
     }
 
+    // A session that ends during the save keeps the note for the next editor after the sign-in
+    // and says so; an odd success is a save, and no second note follows.
+    void anEndedSessionKeepsTheNoteAndAnOddSuccessSaves()
+    {
+        QVERIFY(run(f.client->vault().save({"old", "stale"})).ok());
+        f.fake->on("POST", "/auth/refresh-token", Response::error(401, "gone"));
+        f.fake->on("GET", "/notes", Response::data(QJsonArray{}));
+        f.fake->enqueue("POST", "/notes", Response::error(401, "expired"));
+        NotesView *view = open();
+        QTRY_VERIFY(view->isLoaded());
+        view->openEditor(std::nullopt);
+        auto *editor = qobject_cast<UserNoteEditor *>(view->editor());
+        editor->setText("keep me");
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(f.lastToast(), localized("common.sessionEndedTextKept"));
+
+        UserNoteEditor again(std::nullopt, {}, f.toast.get());
+        QCOMPARE(again.text(), QStringLiteral("keep me"));
+        f.fake->enqueue("POST", "/notes", Response::empty(201));
+        QTest::mouseClick(again.saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!again.isSaving());
+        QCOMPARE(f.lastToast(), localized("common.sessionEndedTextKept")); // no failure after it
+        QCOMPARE(f.fake->count("POST", "/notes"), 2);
+    }
+
     void profileRowOpensTheNotes()
     {
         f.fake->on("GET", "/reviews/stats", Response::error(500, "x"));

@@ -125,17 +125,36 @@ private Q_SLOTS:
         QCOMPARE(view->toggleRow()->accessibleName(), localized("notifications.disable"));
     }
 
-    void failedLoadKeepsTheSpinnerAndTheRequestRow()
+    // Settings that fail to load say so, never spin for ever, and load again on Try Again.
+    void failedLoadSaysSoAndRetries_data()
     {
+        QTest::addColumn<Response>("answer");
+        Response cut = Response::data(settingsJson(true, "recent", 10));
+        cut.dropAfter = 10;
+        QTest::addRow("500") << Response::error(500, "x");
+        QTest::addRow("HTML for JSON") << Response::text(200, "<html>Gateway</html>", "text/html");
+        QTest::addRow("wrong shape") << Response::data(QJsonArray{});
+        QTest::addRow("cut connection") << cut;
+    }
+    void failedLoadSaysSoAndRetries()
+    {
+        QFETCH(Response, answer);
         permission = 1;
-        f.fake->on("GET", "/notifications/settings", Response::error(500, "x"));
+        f.fake->enqueue("GET", "/notifications/settings", answer);
         NotificationSettingsView *view = open();
-        QTRY_COMPARE(f.fake->count("GET", "/notifications/settings"), 1);
-        QTest::qWait(50);
+        QTRY_VERIFY(view->loadFailedBox()->isVisibleTo(view));
+        QVERIFY(!view->spinner()->isVisibleTo(view));
         QVERIFY(!view->settings());
         QCOMPARE(view->statusText(), QString());
         QVERIFY(!view->toggleRow()->isVisibleTo(view));
         QVERIFY(view->requestRow()->isVisibleTo(view));
+
+        f.fake->enqueue("GET", "/notifications/settings", Response::data(settingsJson(true, "recent", 10)));
+        QTest::mouseClick(view->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(view->settings());
+        QVERIFY(!view->loadFailedBox()->isVisibleTo(view));
+        QVERIFY(view->toggleRow()->isVisibleTo(view));
+        QCOMPARE(f.fake->count("GET", "/notifications/settings"), 2);
     }
 
     void updates_data()

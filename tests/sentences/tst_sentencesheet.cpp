@@ -44,7 +44,7 @@ QStringList texts(const QList<SentenceChatRow *> &rows)
 {
     QStringList out;
     for (SentenceChatRow *row : rows)
-        out.append(row->textLabel()->text());
+        out.append(row->textView()->text());
     return out;
 }
 
@@ -238,15 +238,15 @@ private Q_SLOTS:
         QTRY_COMPARE(sheet->chatRows().size(), 2);
         QVERIFY(!sheet->waitingBubble()->isVisible());
         SentenceChatRow *answer = sheet->chatRows().last();
-        QCOMPARE(answer->textLabel()->text(), QStringLiteral("<b>Past</b> ")); // literally, not markup
-        QCOMPARE(answer->textLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(answer->textView()->text(), QStringLiteral("<b>Past</b> "));
+        QCOMPARE(answer->textView()->toPlainText(), QStringLiteral("<b>Past</b> ")); // literally, not markup
         QVERIFY(!answer->copyButton()->isVisible());
         QVERIFY(!sheet->promptsRow()->isVisible());
 
         // The end: the same row holds the whole answer; copy, prompts and clear appear.
         QTRY_VERIFY(!sheet->chat().isSending());
         QCOMPARE(sheet->chatRows().last(), answer);
-        QCOMPARE(answer->textLabel()->text(), QStringLiteral("<b>Past</b> simple."));
+        QCOMPARE(answer->textView()->toPlainText(), QStringLiteral("<b>Past</b> simple."));
         QVERIFY(answer->copyButton()->isVisible());
         QVERIFY(sheet->promptsRow()->isVisible());
         QVERIFY(sheet->clearButton()->isVisible());
@@ -269,6 +269,45 @@ private Q_SLOTS:
         QVERIFY(!sheet->promptsRow()->isVisible());
         QVERIFY(!sheet->clearButton()->isVisible());
         QVERIFY(sheet->translationLabel()->isVisible());
+    }
+
+    // A growing answer is appended to its row, never laid out whole again; one that broke off
+    // offers to ask again, and the retry replaces it.
+    void aGrowingAnswerIsAppendedAndABrokenOneRetried()
+    {
+        QList<QByteArray> words;
+        for (int i = 0; i < 40; ++i)
+            words.append("word" + QByteArray::number(i) + ' ');
+        Response broken = streamed(words, Millis(5));
+        broken.dropAfter = 20;
+        int asks = 0;
+        fake->handle("POST", "/reader/ask", [&](const RecordedRequest &r) {
+            if (r.json().value("mode") == "translate")
+                return Response::data(QJsonObject{{"answer", "Собака побежала домой."}});
+            ++asks;
+            return asks == 1 ? streamed(words, Millis(5)) : asks == 2 ? broken : streamed({"Fine."});
+        });
+        open(sentenceTarget(kSentence));
+        type(QStringLiteral("Why?"));
+        pressReturn();
+        QTRY_COMPARE(sheet->chatRows().size(), 2);
+        QTextDocument *document = sheet->chatRows().last()->textView()->document();
+        int removed = 0;
+        connect(document, &QTextDocument::contentsChange, this, [&](int, int charsRemoved, int) { removed += charsRemoved; });
+        QTRY_VERIFY(!sheet->chat().isSending());
+        QCOMPARE(sheet->chatRows().last()->textView()->text(), QString::fromLatin1(words.join()));
+        QCOMPARE(removed, 0);
+        QVERIFY(!sheet->retryButton()->isVisible());
+
+        type(QStringLiteral("And?"));
+        pressReturn();
+        QTRY_VERIFY(sheet->retryButton()->isVisible());
+        QVERIFY(sheet->chatRows().last()->textView()->text().endsWith(localized(QStringLiteral("books.answerBrokenOff"))));
+        QTest::mouseClick(sheet->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(texts(sheet->chatRows()).last(), QStringLiteral("Fine."));
+        QCOMPARE(texts(sheet->chatRows()).size(), 4);
+        QTRY_VERIFY(!sheet->chat().isSending());
+        QVERIFY(!sheet->retryButton()->isVisible());
     }
 
     void theAskFieldsKeys()
@@ -327,8 +366,10 @@ private Q_SLOTS:
         pressReturn();
         QTRY_VERIFY(!sheet->chat().isSending());
         QCOMPARE(toast->current()->text, localized(QStringLiteral("books.askFailed")));
-        QCOMPARE(texts(sheet->chatRows()), (QStringList{"Why?", "Half an "}));
-        QVERIFY(sheet->promptsRow()->isVisible());
+        // Kept, and marked as broken off rather than passing for a whole answer.
+        QCOMPARE(texts(sheet->chatRows()),
+                 (QStringList{"Why?", "Half an \n\n" + localized(QStringLiteral("books.answerBrokenOff"))}));
+        QVERIFY(sheet->retryButton()->isVisible());
     }
 
     void closingMidAnswerStopsItQuietly()

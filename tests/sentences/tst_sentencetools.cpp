@@ -30,6 +30,14 @@ QList<ChatLine> linesOf(int n)
     return lines;
 }
 
+QStringList texts(const QList<ChatLine> &lines)
+{
+    QStringList out;
+    for (const ChatLine &line : lines)
+        out.append(line.text);
+    return out;
+}
+
 SentenceTarget target(const QString &text, std::optional<QString> paragraph = std::nullopt)
 {
     SentenceTarget t;
@@ -154,6 +162,46 @@ private Q_SLOTS:
         QVERIFY(loadSentenceChats().order.isEmpty());
     }
 
+    // The stored chats and translations are bounded in size as well as count: the newest stay,
+    // the oldest make room, and one huge chat keeps at least its last line.
+    void cachesAreBoundedInSize()
+    {
+        const auto storedUnits = [] {
+            qsizetype units = 0;
+            const StoredChats stored = loadSentenceChats();
+            for (auto it = stored.chats.cbegin(); it != stored.chats.cend(); ++it) {
+                units += it.key().size();
+                for (const ChatLine &l : it.value())
+                    units += l.text.size();
+            }
+            return units;
+        };
+        QList<ChatLine> lines = linesOf(kMaxStoredLines);
+        for (ChatLine &l : lines)
+            l.text = QString(2048, 'c');
+        for (int i = 0; i < kMaxStoredChats; ++i)
+            saveSentenceChat(lines, QStringLiteral("S%1.").arg(i));
+        QVERIFY(storedUnits() <= kMaxStoredChatUnits);
+        QCOMPARE(loadSentenceChats().order.last(), QStringLiteral("S39."));
+        QCOMPARE(loadSentenceChats().chats.value(QStringLiteral("S39.")), lines);
+
+        QList<ChatLine> huge = linesOf(kMaxStoredLines);
+        for (ChatLine &l : huge)
+            l.text = QString(64 * 1024, 'h');
+        saveSentenceChat(huge, QStringLiteral("Huge."));
+        QVERIFY(storedUnits() <= kMaxStoredChatUnits);
+        QCOMPARE(loadSentenceChats().chats.value(QStringLiteral("Huge.")).last(), huge.last());
+
+        for (int i = 0; i < 100; ++i)
+            storeSentenceTranslation(QString(4000, 't'), QStringLiteral("T%1.").arg(i, 3, 10, QLatin1Char('0')));
+        qsizetype units = 0;
+        const QJsonObject all = Defaults::shared().value(QStringLiteral("vesk.sentence-translations-v2")).toObject();
+        for (auto it = all.begin(); it != all.end(); ++it)
+            units += it.key().size() + it.value().toString().size();
+        QVERIFY(units <= kMaxTranslationStoreUnits);
+        QVERIFY(cachedSentenceTranslation(QStringLiteral("T099.")));
+    }
+
     void translationAndVisitedCaches()
     {
         for (int i = 0; i < 201; ++i)
@@ -249,6 +297,44 @@ private Q_SLOTS:
         QTRY_VERIFY(!chat.isSending());
         QCOMPARE(chat.errorText(), localized(QStringLiteral("books.askFailed")));
         QCOMPARE(fake->requests("POST", "/reader/ask").last().json().value("history").toArray().size(), 1);
+    }
+
+    // An answer never passes for whole when it is not: a long one ends at the bound with a note
+    // (in the chat and in its stored copy); one that broke off says so, and the question can be
+    // asked again in place of the broken answer.
+    void answersThatAreNotWholeSaySo()
+    {
+        fake->enqueue("POST", "/reader/ask", Response::text(200, QByteArray("word ").repeated(200'000), "text/plain"));
+        SentenceChat chat(target(QStringLiteral("S.")), *client);
+        chat.send(QStringLiteral("Long?"));
+        QTRY_VERIFY_WITH_TIMEOUT(!chat.isSending(), 10000);
+        const QString cut = chat.lines().last().text;
+        QVERIFY(cut.size() <= SentenceChat::kAnswerBoundBytes + 200);
+        QVERIFY(cut.startsWith(QStringLiteral("word word ")));
+        QVERIFY(cut.endsWith(QStringLiteral("\n\n") + localized(QStringLiteral("books.answerCut"))));
+        QVERIFY(!chat.errorText());
+        QVERIFY(!chat.canRetry());
+        QCOMPARE(loadSentenceChats().chats.value(QStringLiteral("S.")).last().text, cut);
+
+        Response dropped = Response::text(200, "Half an answer and then", "text/plain");
+        dropped.dropAfter = 15;
+        fake->enqueue("POST", "/reader/ask", dropped);
+        chat.send(QStringLiteral("Again?"));
+        QTRY_VERIFY(!chat.isSending());
+        QCOMPARE(chat.lines().last().text,
+                 QStringLiteral("Half an answer \n\n") + localized(QStringLiteral("books.answerBrokenOff")));
+        QCOMPARE(chat.errorText(), localized(QStringLiteral("books.askFailed")));
+        QVERIFY(chat.canRetry());
+
+        fake->enqueue("POST", "/reader/ask", Response::text(200, "Whole.", "text/plain"));
+        QVERIFY(chat.retry());
+        QTRY_VERIFY(!chat.isSending());
+        QCOMPARE(texts(chat.lines()), QStringList({"Long?", cut, "Again?", "Whole."}));
+        const QJsonObject retried = fake->requests("POST", "/reader/ask").last().json();
+        QCOMPARE(retried.value("question").toString(), QStringLiteral("Again?"));
+        QCOMPARE(retried.value("history").toArray().size(), 2); // without the broken answer
+        QVERIFY(!chat.canRetry());
+        QVERIFY(!chat.retry());
     }
 
     void closingKeepsThePartialAnswerAndClearingForgetsIt()

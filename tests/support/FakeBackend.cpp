@@ -323,6 +323,17 @@ void FakeBackend::write(QPointer<QTcpSocket> socket, Response response, bool clo
         return;
     }
     const QByteArray body = response.chunks.isEmpty() ? response.body : response.chunks.join();
+    if (response.announcedLength >= 0) {
+        // A length that the body does not keep to: the connection stays open after the body.
+        socket->write(head + "Content-Length: " + QByteArray::number(response.announcedLength) + "\r\n\r\n" + body);
+        socket->flush();
+        return;
+    }
+    if (response.closeDelimited) {
+        socket->write(head + "Connection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+        return;
+    }
     head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     if (closeAfter || response.dropAfter >= 0)
         head += "Connection: close\r\n";

@@ -51,6 +51,8 @@ struct Response
     int dropAfter = -1;       // write only this many body bytes, then close the connection
     bool eventStream = false; // status and headers, then hold open for pushEvent()
     bool held = false;        // made when the request arrives, written at releaseHeld()
+    qint64 announcedLength = -1; // when set: the Content-Length sent, the body written, then held open
+    bool closeDelimited = false; // no Content-Length: the body ends where the connection closes
 
     static Response json(const QJsonValue &value, int status = 200);
     static Response data(const QJsonValue &value); // {"data": value}
@@ -62,6 +64,8 @@ struct Response
                              const QByteArray &type = "application/json");
     Response &withDelay(Millis d) { delay = d; return *this; }
     Response &heldBack() { held = true; return *this; }
+    Response &announcing(qint64 length) { announcedLength = length; return *this; }
+    Response &withoutLength() { closeDelimited = true; return *this; }
     Response &withHeader(const QByteArray &name, const QByteArray &value)
     {
         headers.append({name, value});

@@ -5,6 +5,7 @@
 #include "wordcard/WordChatSession.h"
 #include "words/WordsStore.h"
 #include "core/i18n/Localization.h"
+#include "core/text/Text.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -156,6 +157,21 @@ private Q_SLOTS:
         auto closed = session();
         QVERIFY(run(closed->send("hi")).ok());
         QVERIFY(closed->messages().isEmpty());
+    }
+
+    // A reply long enough to freeze its view ends at the bound, with a note that it was cut.
+    void aLongReplyIsCut()
+    {
+        auto s = openSession();
+        const QString megabyte = QString("word ").repeated(200'000);
+        env.fake->enqueue("POST", "/word-chats/:id/messages", Response::data(chatMessage("m3", "assistant", megabyte)));
+        QVERIFY(run(s->send("why?")).ok());
+        const QString shown = s->messages().last().content;
+        const QString note = "\n\n" + localized("books.answerCut");
+        QVERIFY(shown.endsWith(note));
+        QVERIFY(shown.size() - note.size() <= text::kMaxAnswerUnits);
+        QVERIFY(megabyte.startsWith(shown.chopped(note.size())));
+        QVERIFY(shown.chopped(note.size()).endsWith("word "));
     }
 
     void localIds()

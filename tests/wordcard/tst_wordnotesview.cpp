@@ -4,6 +4,7 @@
 #include "words/WordFixtures.h"
 
 #include "core/i18n/Localization.h"
+#include "core/settings/Drafts.h"
 #include "ui/Buttons.h"
 #include "ui/ConfirmationSheet.h"
 #include "ui/Theme.h"
@@ -281,6 +282,61 @@ private Q_SLOTS:
         QTRY_VERIFY(!view->editor());
         QCOMPARE(count(*fake, "PUT", "/words/w1/notes/n2"), 2);
         QCOMPARE(count(*fake, "GET", "/words"), 1);
+    }
+
+    // A save the server applied but answered oddly (2xx with an empty, wrong or unreadable body)
+    // is a save: the editor closes, the notes reload, and no failure invites a second note.
+    void anOddSuccessIsASave_data()
+    {
+        QTest::addColumn<Response>("answer");
+        QTest::addRow("201, no body") << Response::empty(201);
+        QTest::addRow("200, a bare note") << Response::json(note("n9", "user", "x", "2026-01-01T00:00:00Z"));
+        QTest::addRow("200, wrong shape") << Response::data(QJsonArray{});
+        QTest::addRow("200, HTML") << Response::text(200, "<html>ok</html>", "text/html");
+    }
+    void anOddSuccessIsASave()
+    {
+        QFETCH(Response, answer);
+        auto *view = loadedNotes({});
+        view->openEditor();
+        auto *editor = qobject_cast<NoteEditorSheet *>(view->editor());
+        editor->setText("Kept once");
+        fake->enqueue("POST", "/words/w1/notes", answer);
+        fake->enqueue("GET", "/words/w1/notes", Response::data(QJsonArray{note("n9", "user", "Kept once", "2026-01-01T00:00:00Z")}));
+        fake->enqueue("GET", "/words", Response::data(QJsonArray{wordJson("w1")}));
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!view->editor());
+        QCOMPARE(view->notes().size(), 1);
+        QCOMPARE(toasts, (QList<QPair<QString, bool>>{{localized("wordCard.noteSaved"), false}}));
+        QCOMPARE(count(*fake, "POST", "/words/w1/notes"), 1);
+    }
+
+    // A session that ends during a save keeps what the learner typed: the message says the
+    // session ended, and the same editor opened after the sign-in offers the text, once. Any
+    // other failure is the usual one.
+    void aSessionEndingDuringASaveKeepsTheText()
+    {
+        QVERIFY(run(client->vault().save({"old", "stale"})).ok());
+        fake->on("POST", "/auth/refresh-token", Response::error(401, "gone"));
+        auto *view = loadedNotes({});
+        view->openEditor();
+        auto *editor = qobject_cast<NoteEditorSheet *>(view->editor());
+        editor->setText("Typed before the end");
+        fake->enqueue("POST", "/words/w1/notes", Response::error(401, "expired"));
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        QTRY_COMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.first(), qMakePair(localized("common.sessionEndedTextKept"), true));
+        QCOMPARE(count(*fake, "POST", "/auth/refresh-token"), 1);
+
+        // The screen goes with the session; after the sign-in the editor offers the text again.
+        drafts::setLearner(std::nullopt);
+        drafts::setLearner(QStringLiteral("same learner"));
+        auto *again = loadedNotes({});
+        again->openEditor();
+        QCOMPARE(qobject_cast<NoteEditorSheet *>(again->editor())->text(), QString("Typed before the end"));
+        auto *third = loadedNotes({});
+        third->openEditor();
+        QCOMPARE(qobject_cast<NoteEditorSheet *>(third->editor())->text(), QString());
     }
 
     void counterCountsGraphemes()

@@ -101,6 +101,7 @@ QCoro::Task<PreparedRequest> APIClient::makeRequest(const ApiRequest &request)
 
     PreparedRequest prepared;
     prepared.verb = wireText(request.method);
+    prepared.maxBytes = request.maxBytes;
     QNetworkRequest &r = prepared.request;
     r.setUrl(url);
     r.setTransferTimeout(int(request.timeout.count()));
@@ -145,35 +146,49 @@ Millis totalDeadline(const QNetworkRequest &request)
 
 namespace {
 
-// A declared length up to this much is reserved at once; a longer one grows as it arrives.
-constexpr qint64 kReservedAnswerBytes = qint64(64) << 20;
-
-// An answer as it arrives, in one buffer with room for the JSON reader past its end. A big one's
-// buffer is mapped in ahead of the data (closed before the buffer moves or goes: declared after
-// the bytes, it goes first).
+// An answer as it arrives, in one buffer with room for the JSON reader past its end.
 struct Received
 {
     QByteArray bytes;
     std::optional<AheadMapping> ahead;
+    qint64 limit = kMaxAnswerBytes; // what may be read of this answer
+    bool overflowed = false;        // more came than `limit`: reading stopped
 };
 
 // Appends what the reply holds to the answer, keeping room for the JSON reader's padding past
-// the end (the buffer grows by half again when it must).
+// the end (the buffer grows by half again when it must, never past the answer's limit). Past
+// the limit nothing more is taken and the reply is aborted on a later turn.
 void takeAvailable(QNetworkReply *reply, Received &received)
 {
     const qint64 available = reply->bytesAvailable();
-    if (available <= 0)
+    if (available <= 0 || received.overflowed)
         return;
     QByteArray &body = received.bytes;
     const qsizetype at = body.size();
-    const qsizetype needed = at + qsizetype(available) + json::kReadPadding;
+    qint64 wanted = available;
+    if (at + available > received.limit) {
+        received.overflowed = true;
+        wanted = std::max<qint64>(0, received.limit - at);
+        QPointer<QNetworkReply> guarded(reply);
+        QMetaObject::invokeMethod(reply, [guarded] {
+            if (guarded && guarded->isRunning())
+                guarded->abort();
+        }, Qt::QueuedConnection);
+    }
+    const qsizetype needed = at + qsizetype(wanted) + json::kReadPadding;
     if (body.capacity() < needed) {
         received.ahead.reset();
-        body.reserve(std::max(needed, at + at / 2 + json::kReadPadding));
+        const qsizetype grown = std::min<qsizetype>(at + at / 2, qsizetype(received.limit));
+        body.reserve(std::max(needed, grown + json::kReadPadding));
     }
-    body.resize(at + qsizetype(available));
-    const qint64 read = reply->read(body.data() + at, available);
+    body.resize(at + qsizetype(wanted));
+    const qint64 read = wanted > 0 ? reply->read(body.data() + at, wanted) : 0;
     body.resize(at + qsizetype(std::max<qint64>(read, 0)));
+}
+
+bool isSuccess(int status)
+{
+    return status >= 200 && status <= 299;
 }
 
 } // namespace
@@ -221,23 +236,41 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply, checkDeadline);
     // The answer is taken as it arrives, into one buffer with room for the JSON reader past its
     // end: a big answer is then neither held twice at its end nor copied again to be parsed.
+    // Nothing is reserved on the strength of an announced length: an answer that announces more
+    // than it may hold fails at once, and one that announces less than it sends grows as it comes.
     auto received = std::make_shared<Received>();
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, received] {
+    received->limit = prepared.maxBytes;
+    const qint64 successLimit = prepared.maxBytes;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, received, successLimit] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        received->limit = isSuccess(status) ? successLimit : std::min(successLimit, kMaxErrorBodyBytes);
         bool known = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (!known || length <= 0 || length > kReservedAnswerBytes || !received->bytes.isEmpty())
+        if (known && length > received->limit && !received->overflowed) {
+            received->overflowed = true;
+            QMetaObject::invokeMethod(reply, [reply] {
+                if (reply && reply->isRunning())
+                    reply->abort();
+            }, Qt::QueuedConnection);
+        }
+    });
+    // A big JSON answer that succeeded gets its parser readied once half of its announced length
+    // has arrived: the announcement alone readies nothing.
+    auto readied = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received, readied] {
+        takeAvailable(reply, *received);
+        if (*readied || received->overflowed)
             return;
-        received->ahead.reset();
-        received->bytes.reserve(qsizetype(length) + json::kReadPadding);
-        if (length >= json::kReadiedParseBytes)
-            received->ahead.emplace(received->bytes.constData(), size_t(received->bytes.capacity()));
-        // A big JSON answer that succeeded gets its parser readied while the rest arrives.
+        bool known = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (!known || length < json::kReadiedParseBytes || received->bytes.size() < length / 2)
+            return;
+        *readied = true;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-        if (status >= 200 && status < 300 && type.contains(QLatin1String("json"), Qt::CaseInsensitive))
+        if (isSuccess(status) && type.contains(QLatin1String("json"), Qt::CaseInsensitive))
             json::readyParserFor(length);
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { takeAvailable(reply, *received); });
     if (!reply->isFinished())
         co_await qCoro(reply.data()).waitForFinished();
     if (*overdue && !cancelled) {
@@ -248,11 +281,15 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply.data(),
                                                                      [](QNetworkReply *r) { r->deleteLater(); });
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    QByteArray body;
-    if (reply->isOpen()) {
+    if (reply->isOpen())
         takeAvailable(reply, *received);
-        received->ahead.reset();
-        body = std::move(received->bytes);
+    received->ahead.reset();
+    QByteArray body = std::move(received->bytes);
+    // An answer past its limit: an error answer is what came of it, a success is refused.
+    if (received->overflowed && !cancelled && status.isValid()) {
+        if (isSuccess(status.toInt()))
+            throw ApiError::tooLarge(status.toInt(), received->limit);
+        co_return RawAnswer{status.toInt(), body};
     }
     // Codes below 100 are failures of the connection itself (refused, closed half-way, timed
     // out, aborted): whatever status came before them, the answer did not arrive whole.

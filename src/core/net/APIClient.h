@@ -29,6 +29,13 @@ struct RawBody
     QString contentType;
 };
 
+// How much of an answer is read. Past the bound reading stops and the call fails with
+// ApiError::tooLarge; nothing is reserved ahead of what has arrived, whatever length an answer
+// announces. An error answer is read only as far as its message may go.
+inline constexpr qint64 kMaxAnswerBytes = qint64(8) << 20;
+inline constexpr qint64 kMaxWordListBytes = qint64(256) << 20;
+inline constexpr qint64 kMaxErrorBodyBytes = qint64(64) << 10;
+
 // One back-end request as a caller describes it.
 //
 // Inside a coroutine, build it as a named local and move it into send(): g++ 12 destroys
@@ -43,6 +50,7 @@ struct ApiRequest
     Millis timeout = 20s;            // idle time-out of the transfer; the whole call has
                                      // totalDeadline() (streams have none)
     std::stop_token stop;            // cancels the request (a TransportError of kind Cancelled)
+    qint64 maxBytes = kMaxAnswerBytes; // the most of a successful answer that is read
 };
 
 // The result of one token refresh.
@@ -94,6 +102,7 @@ struct PreparedRequest
     QNetworkRequest request;
     QByteArray verb;
     std::optional<QByteArray> body;
+    qint64 maxBytes = kMaxAnswerBytes; // ApiRequest::maxBytes
 };
 
 // The one back-end client. Every exchange with the REST back end passes through send(): it
@@ -174,7 +183,9 @@ public:
     // reading waits for more: a long answer is not copied whole at every word. Returns the
     // whole text. A 401 refreshes once and starts again (no exempt paths); other error statuses
     // throw ApiError::http with the server's message and publish nothing. Bytes that are not
-    // UTF-8 stop the publishing: the last published text is the result.
+    // UTF-8 stop the publishing: the last published text is the result. An answer longer than
+    // the request's maxBytes is read that far: what came is published, then ApiError::tooLarge
+    // is thrown (as a transfer that broke off throws its TransportError).
     using TextReceiver = std::function<void(const QString &text)>;
     QCoro::Task<QString> streamText(ApiRequest request, TextReceiver receiver, bool retried = false);
 
@@ -187,7 +198,8 @@ public:
     // Paths whose 401 is an answer about the credentials, not about the session.
     static bool isRefreshExempt(const QString &path);
 
-    // Sends a prepared request and waits for its whole answer. Shared with the streaming calls.
+    // Sends a prepared request and waits for its whole answer, up to the prepared maxBytes (an
+    // error answer up to kMaxErrorBodyBytes: what came of it is its body).
     struct RawAnswer
     {
         int status = 0; // 0 when the answer was not HTTP

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
 namespace vesk {
 
@@ -25,6 +26,13 @@ ApiError::ApiError(Kind kind, int status, std::optional<QString> message)
 ApiError ApiError::http(int status, std::optional<QString> message)
 {
     return ApiError(Kind::Http, status, std::move(message));
+}
+
+ApiError ApiError::tooLarge(int status, qint64 limitBytes)
+{
+    ApiError e(Kind::TooLarge, status, std::nullopt);
+    e.m_limit = limitBytes;
+    return e;
 }
 
 ApiError ApiError::decoding(QString text)
@@ -54,13 +62,15 @@ QString ApiError::description() const
         return QStringLiteral("Invalid URL");
     case Kind::Unauthorized:
         return QStringLiteral("Please sign in again");
+    case Kind::TooLarge:
+        return QStringLiteral("The server's answer was too large (over %1).").arg(QLocale::c().formattedDataSize(m_limit, 0, QLocale::DataSizeTraditionalFormat));
     }
     return {};
 }
 
 bool ApiError::operator==(const ApiError &other) const
 {
-    return m_kind == other.m_kind && m_status == other.m_status && m_message == other.m_message;
+    return m_kind == other.m_kind && m_status == other.m_status && m_message == other.m_message && m_limit == other.m_limit;
 }
 
 TransportError::TransportError(Kind kind, QNetworkReply::NetworkError code, QString detail)
@@ -106,6 +116,22 @@ QString describe(const std::exception &e)
     if (auto err = dynamic_cast<const Error *>(&e))
         return text::boundedMessage(err->description());
     return text::boundedMessage(QString::fromUtf8(e.what()));
+}
+
+bool appliedDespiteAnswer(const std::exception &e)
+{
+    auto api = dynamic_cast<const ApiError *>(&e);
+    if (!api)
+        return false;
+    // A decoding failure only ever comes from a success status's body.
+    return api->kind() == ApiError::Kind::Decoding
+        || (api->kind() == ApiError::Kind::TooLarge && api->status() >= 200 && api->status() <= 299);
+}
+
+bool isSessionEnd(const std::exception &e)
+{
+    auto api = dynamic_cast<const ApiError *>(&e);
+    return api && api->kind() == ApiError::Kind::Unauthorized;
 }
 
 bool isCancellation(const std::exception &e)

@@ -23,9 +23,11 @@ private:
 class ApiError : public Error
 {
 public:
-    enum class Kind { Http, Decoding, InvalidUrl, Unauthorized };
+    enum class Kind { Http, Decoding, InvalidUrl, Unauthorized, TooLarge };
 
     static ApiError http(int status, std::optional<QString> message = std::nullopt);
+    // The answer (with `status`) went past `limitBytes`; reading stopped there.
+    static ApiError tooLarge(int status, qint64 limitBytes);
     static ApiError decoding(QString text);
     static ApiError invalidUrl();
     static ApiError unauthorized();
@@ -43,7 +45,13 @@ private:
     Kind m_kind;
     int m_status = 0;
     std::optional<QString> m_message; // the server's message, or the decoding text
+    qint64 m_limit = 0;               // with TooLarge
 };
+
+// Whether a create or update answered with `e` was still carried out by the back end: a
+// success status whose body could not be read (empty, not the record, too large). The caller
+// reloads to learn the record rather than report a failure the learner would retry.
+bool appliedDespiteAnswer(const std::exception &e);
 
 // The request never got an HTTP answer: no connection, a time-out, a dropped connection or a
 // cancelled task. Kept apart from ApiError on purpose: it says nothing about the session.
@@ -69,6 +77,8 @@ private:
 // The text of whatever a task threw, for a toast or an inline error line.
 QString describe(const std::exception &e);
 bool isCancellation(const std::exception &e);
+// Whether `e` says the session ended (the token refresh was refused): only a new sign-in helps.
+bool isSessionEnd(const std::exception &e);
 
 // The server's message of an error answer: the object's "error" text, else its "message" text.
 std::optional<QString> serverMessage(const QByteArray &body);

@@ -168,12 +168,22 @@ QCoro::Task<QString> APIClient::streamText(ApiRequest request, TextReceiver rece
         co_return co_await streamText(std::move(request), std::move(receiver), true);
     }
     if (status < 200 || status > 299) {
-        while (!stream->finished())
+        // Only as much of an error answer as its message may take is read.
+        QByteArray body;
+        for (;;) {
+            if (const QByteArray chunk = stream->readSome(); !chunk.isEmpty()) {
+                body += chunk;
+                if (body.size() >= kMaxErrorBodyBytes)
+                    break;
+                continue;
+            }
+            if (stream->finished())
+                break;
             co_await stream->activity();
-        if (reply->error() != QNetworkReply::NoError && reply->error() < 100)
+        }
+        if (body.size() < kMaxErrorBodyBytes && reply->error() != QNetworkReply::NoError && reply->error() < 100)
             stream->throwIfFailed();
-        const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
-        throw ApiError::http(status, serverMessage(body));
+        throw ApiError::http(status, serverMessage(body.left(kMaxErrorBodyBytes)));
     }
 
     // The receiver usually keeps what it gets, so each publication costs a copy of the whole
@@ -181,6 +191,8 @@ QCoro::Task<QString> APIClient::streamText(ApiRequest request, TextReceiver rece
     // before waiting for more of the answer and at its end.
     constexpr Millis kPublishEvery = 50ms;
     net::StreamedText text;
+    qint64 taken = 0; // bytes of the answer taken, at most the request's maxBytes
+    bool overflowed = false;
     qsizetype publishedSize = 0;
     std::optional<Millis> publishedAt;
     auto mayPublish = [&] { return !publishedAt || Clock::instance().now() - *publishedAt >= kPublishEvery; };
@@ -195,7 +207,12 @@ QCoro::Task<QString> APIClient::streamText(ApiRequest request, TextReceiver rece
             receiver(text.text());
     };
     for (;;) {
-        if (const QByteArray chunk = stream->readSome(); !chunk.isEmpty()) {
+        if (QByteArray chunk = stream->readSome(); !chunk.isEmpty()) {
+            if (taken + chunk.size() > request.maxBytes) {
+                chunk.truncate(qsizetype(request.maxBytes - taken));
+                overflowed = true;
+            }
+            taken += chunk.size();
             // When a publication is due, the first point of the piece makes it; the rest of
             // the piece is taken at once.
             QByteArrayView rest(chunk);
@@ -212,6 +229,8 @@ QCoro::Task<QString> APIClient::streamText(ApiRequest request, TextReceiver rece
                     break;
                 publish(false);
             }
+            if (overflowed)
+                break;
             continue;
         }
         publish(true);
@@ -219,7 +238,12 @@ QCoro::Task<QString> APIClient::streamText(ApiRequest request, TextReceiver rece
             break;
         co_await stream->activity();
     }
-    // What was published stays with the receiver even when the transfer broke off.
+    // What was published stays with the receiver even when the transfer broke off or went on
+    // past its bound (the text then ends at its last whole point).
+    if (overflowed) {
+        publish(true);
+        throw ApiError::tooLarge(status, request.maxBytes);
+    }
     stream->throwIfFailed();
     text.finish();
     publish(true);

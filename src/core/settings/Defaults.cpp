@@ -12,15 +12,109 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace vesk {
 
 namespace {
 Q_LOGGING_CATEGORY(lcDefaults, "vesk.defaults")
+
+bool writeFile(const QString &filePath, const QJsonObject &values)
+{
+    const QFileInfo info(filePath);
+    if (!QDir().mkpath(info.absolutePath())) {
+        qCWarning(lcDefaults) << "cannot create the settings folder";
+        return false;
+    }
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcDefaults) << "cannot write the settings file";
+        return false;
+    }
+    file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        qCWarning(lcDefaults) << "cannot save the settings file";
+        return false;
+    }
+    return true;
+}
 } // namespace
+
+// Saves the newest values handed over, one save at a time, on a thread of its own: values
+// handed over while a save runs are saved next, and only the newest of them.
+class Defaults::Writer : public std::enable_shared_from_this<Writer>
+{
+public:
+    explicit Writer(QString filePath) : m_filePath(std::move(filePath)) {}
+
+    const QString &filePath() const { return m_filePath; }
+
+    void submit(QJsonObject values)
+    {
+        std::lock_guard guard(m_lock);
+        m_pending = std::move(values); // shares the store's data: a later change copies
+        if (m_writing)
+            return;
+        m_writing = true;
+        std::thread([self = shared_from_this()] { self->drain(); }).detach();
+    }
+
+    // Waits until nothing is pending or being written; the last save's outcome.
+    bool wait()
+    {
+        std::unique_lock guard(m_lock);
+        m_idle.wait(guard, [this] { return !m_writing; });
+        return m_lastOk;
+    }
+
+    bool lastOk()
+    {
+        std::lock_guard guard(m_lock);
+        return m_lastOk;
+    }
+
+private:
+    void drain()
+    {
+        for (;;) {
+            QJsonObject values;
+            {
+                std::lock_guard guard(m_lock);
+                if (!m_pending) {
+                    m_writing = false;
+                    m_idle.notify_all();
+                    return;
+                }
+                values = std::move(*m_pending);
+                m_pending.reset();
+            }
+            const bool ok = writeFile(m_filePath, values);
+            std::lock_guard guard(m_lock);
+            m_lastOk = ok;
+        }
+    }
+
+    const QString m_filePath;
+    std::mutex m_lock;
+    std::condition_variable m_idle;
+    std::optional<QJsonObject> m_pending;
+    bool m_writing = false;
+    bool m_lastOk = true;
+};
 
 Defaults::Defaults(QString filePath)
     : m_filePath(std::move(filePath))
+    , m_context(std::make_unique<QObject>())
 {
+    // Stores of this process over the same file: their changes go to disk before it is read.
+    for (Defaults *other : std::as_const(liveStores())) {
+        if (other->m_filePath == m_filePath)
+            other->flush();
+    }
+    m_writer = std::make_shared<Writer>(m_filePath);
+    liveStores().append(this);
     removeStaleTemporaryFiles(m_filePath);
     QFile file(m_filePath);
     if (!file.exists())
@@ -62,6 +156,18 @@ int Defaults::removeStaleTemporaryFiles(const QString &filePath, std::chrono::se
     if (removed > 0)
         qCInfo(lcDefaults) << "removed" << removed << "temporary file(s) left by an interrupted save";
     return removed;
+}
+
+Defaults::~Defaults()
+{
+    liveStores().removeOne(this);
+    flush();
+}
+
+QList<Defaults *> &Defaults::liveStores()
+{
+    static QList<Defaults *> stores;
+    return stores;
 }
 
 QString Defaults::sharedFilePath()
@@ -109,33 +215,35 @@ bool Defaults::set(const QString &key, const QJsonValue &value)
     if (value.isUndefined())
         return remove(key);
     m_values.insert(key, value);
-    return save();
+    scheduleSave();
+    return m_writer->lastOk();
 }
 
 bool Defaults::remove(const QString &key)
 {
     m_values.remove(key);
-    return save();
+    scheduleSave();
+    return m_writer->lastOk();
 }
 
-bool Defaults::save() const
+void Defaults::scheduleSave()
 {
-    const QFileInfo info(m_filePath);
-    if (!QDir().mkpath(info.absolutePath())) {
-        qCWarning(lcDefaults) << "cannot create the settings folder";
-        return false;
-    }
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcDefaults) << "cannot write the settings file";
-        return false;
-    }
-    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        qCWarning(lcDefaults) << "cannot save the settings file";
-        return false;
-    }
-    return true;
+    if (std::exchange(m_saveQueued, true))
+        return;
+    QMetaObject::invokeMethod(m_context.get(), [this] { handOver(); }, Qt::QueuedConnection);
+}
+
+void Defaults::handOver()
+{
+    if (!std::exchange(m_saveQueued, false))
+        return;
+    m_writer->submit(m_values);
+}
+
+bool Defaults::flush()
+{
+    handOver();
+    return m_writer->wait();
 }
 
 } // namespace vesk

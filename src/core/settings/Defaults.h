@@ -1,15 +1,24 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QJsonValue>
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
-// The user defaults: one JSON object in a file, typed reads, and an atomic save after every
-// change. The file is read once, when the store is made; values changed in the file by anything
-// else later are not picked up.
+class QObject;
+
+// The user defaults: one JSON object in a file, typed reads, and an atomic save after changes.
+// The file is read once, when the store is made; values changed in the file by anything else
+// later are not picked up.
+//
+// Changes made in one turn of the event loop are saved together, on a thread of their own
+// (write to a temporary file, then rename), so a big value never holds up the interface. A store
+// made over a file that another store of this process is still saving waits for that save, and
+// a store that goes away saves what it has first.
 //
 // A missing file is an empty store. A corrupt file (not JSON, or not an object) is an empty
 // store too, and stays on disk as it is until the next change overwrites it.
@@ -23,6 +32,9 @@ public:
     // A store over `filePath` (tests give a temporary file). Removes temporary files that an
     // earlier save left beside it when it was killed before the rename.
     explicit Defaults(QString filePath);
+    ~Defaults(); // saves what is pending, and waits for it
+    Defaults(const Defaults &) = delete;
+    Defaults &operator=(const Defaults &) = delete;
 
     // Removes "<name>.XXXXXX" files (six letters or digits: the save's own temporary names)
     // in the file's folder whose last change is older than `minAge`. A younger one may belong
@@ -49,17 +61,28 @@ public:
     std::optional<bool> boolean(const QString &key) const;
     std::optional<double> number(const QString &key) const;
 
-    // Each write saves the whole file at once (write to a temporary file, then rename).
-    // False when the file could not be written; the value is kept in memory either way.
+    // The value is kept at once and saved on a later turn with the other changes of this one.
+    // False when the last save failed (the folder or the file could not be written).
     bool set(const QString &key, const QJsonValue &value);
     bool remove(const QString &key);
 
+    // Hands the changes over to be saved now and waits until they are on disk. False when the
+    // save failed.
+    bool flush();
+
+    class Writer;
+
 private:
-    bool save() const;
+    void scheduleSave();
+    void handOver();
+    static QList<Defaults *> &liveStores();
 
     QString m_filePath;
     QJsonObject m_values;
     bool m_loadedCleanly = true;
+    bool m_saveQueued = false;
+    std::unique_ptr<QObject> m_context; // the queued save goes with the store
+    std::shared_ptr<Writer> m_writer;
 };
 
 } // namespace vesk

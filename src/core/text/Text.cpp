@@ -149,4 +149,22 @@ QRegularExpression regex(const QString &pattern, QRegularExpression::PatternOpti
     return QRegularExpression(pattern, options | QRegularExpression::UseUnicodePropertiesOption);
 }
 
+bool cutLongAnswer(QString &text, qsizetype maxUnits)
+{
+    if (text.size() <= maxUnits)
+        return false;
+    qsizetype end = maxUnits;
+    // A word cut in half reads worse than one left out; far back, any boundary will do.
+    for (qsizetype at = end; at > maxUnits - 200 && at > 0; --at) {
+        if (text.at(at - 1).isSpace()) {
+            end = at;
+            break;
+        }
+    }
+    if (end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    text.truncate(end);
+    return true;
+}
+
 } // namespace vesk::text

@@ -26,6 +26,12 @@ QString graphemePrefix(const QString &s, int count);
 inline constexpr int kMaxMessageGraphemes = 300;
 QString boundedMessage(const QString &s, int maxGraphemes = kMaxMessageGraphemes);
 
+// An answer for a view that lays its text out whole: at most `maxUnits` UTF-16 units, cut after
+// the last white space before the bound (else before it, on a character boundary). True when
+// it was cut; the caller then says so.
+inline constexpr qsizetype kMaxAnswerUnits = 64 * 1024;
+bool cutLongAnswer(QString &text, qsizetype maxUnits = kMaxAnswerUnits);
+
 // Trimmed (white space and new lines), lower-cased, NFC-normalised: the key two words are
 // compared by.
 QString comparisonKey(const QString &s);

@@ -5,6 +5,7 @@
 #include "core/net/APIClient.h"
 #include "core/settings/AppSettings.h"
 #include "core/settings/Defaults.h"
+#include "core/settings/Drafts.h"
 #include "core/text/Text.h"
 #include "reader/ui/PhotoOverlay.h"
 #include "reader/ui/ReaderHelpSheet.h"
@@ -676,13 +677,21 @@ void PageReaderView::setEditing(bool editing)
     refresh();
 }
 
+namespace {
+QString pageDraftKey(const QString &bookId, const QString &pageId)
+{
+    return QStringLiteral("page/%1/%2").arg(bookId, pageId);
+}
+} // namespace
+
 void PageReaderView::toggleEditing()
 {
     const std::optional<BookPage> page = currentPage();
     if (!page)
         return;
     if (!m_editing) {
-        m_draft = page->text;
+        // A correction kept when the session ended comes back once the learner is in again.
+        m_draft = drafts::take(pageDraftKey(m_bookId, m_pageId)).value_or(page->text);
         setEditing(true);
         return;
     }
@@ -713,9 +722,14 @@ QCoro::Task<> PageReaderView::saveEdit(QPointer<PageReaderView> self, ReaderServ
         co_return;
     try {
         co_await services.books->updatePageText(bookId, pageId, text);
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // A session that ended takes the page with it: the correction waits for the sign-in.
+        const bool ended = isSessionEnd(e);
+        if (ended)
+            drafts::keep(pageDraftKey(bookId, pageId), draft);
         if (services.toast)
-            services.toast->show(QString::fromLatin1(kSaveFailed), true);
+            services.toast->show(ended ? localized(QStringLiteral("common.sessionEndedTextKept")) : QString::fromLatin1(kSaveFailed),
+                                 true);
         // The correction is not lost: the editor opens again with it.
         if (self && !self->m_editing && self->currentPage()) {
             self->m_draft = draft;

@@ -32,6 +32,7 @@ using ui::ColorToken;
 using ui::Theme;
 
 const QString kUser = QStringLiteral("user");
+constexpr int kMaxTextWidth = 420;
 const QString kAssistant = QStringLiteral("assistant");
 
 QFont serif(qreal pixelSize)
@@ -101,19 +102,10 @@ SentenceChatRow::SentenceChatRow(const ChatLine &line, QWidget *parent) : QWidge
     m_bubble = new ui::Panel(question ? ColorToken::Accent : ColorToken::Fill, 18, this);
     auto *inside = new QHBoxLayout(m_bubble);
     inside->setContentsMargins(14, 10, 14, 10);
-    m_text = ui::label(line.text, 15, QFont::Normal, question ? ColorToken::Background : ColorToken::TextPrimary, m_bubble);
-    if (question) {
-        QPalette p = m_text->palette();
-        p.setColor(QPalette::WindowText, Qt::white);
-        m_text->setPalette(p);
-        ui::followTheme(m_text, [label = m_text] {
-            QPalette p = label->palette();
-            p.setColor(QPalette::WindowText, Qt::white);
-            label->setPalette(p);
-        });
-    }
-    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_text->setContextMenuPolicy(Qt::NoContextMenu); // the bubble's own menu below
+    m_text = new ui::StreamingText(QString(), 15, question ? ColorToken::Background : ColorToken::TextPrimary,
+                                   kMaxTextWidth, m_bubble);
+    if (question)
+        m_text->setTextColor(Qt::white);
     inside->addWidget(m_text);
     m_bubble->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_bubble, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
@@ -149,13 +141,10 @@ SentenceChatRow::SentenceChatRow(const ChatLine &line, QWidget *parent) : QWidge
 void SentenceChatRow::setText(const QString &text)
 {
     m_line.text = text;
+    // A growing answer is appended to what the row shows; as wide as the text up to the
+    // bubble's limit, then wrapping.
     m_text->setText(text);
-    // As wide as the text up to the bubble's limit, then wrapping.
-    int widest = 0;
-    for (const QString &line : text.split(QLatin1Char('\n')))
-        widest = std::max(widest, m_text->fontMetrics().horizontalAdvance(line));
-    m_text->setMinimumWidth(std::min(widest + 2, 420));
-    m_bubble->setMaximumWidth(480);
+    m_bubble->setMaximumWidth(kMaxTextWidth + 60);
 }
 
 void SentenceChatRow::setArriving(bool arriving)
@@ -196,14 +185,21 @@ SentenceSheet::SentenceSheet(SentenceTarget target, SentenceSheetServices servic
 
     connect(m_chat, &SentenceChat::translationChanged, this, &SentenceSheet::updateTranslation);
     connect(m_chat, &SentenceChat::linesChanged, this, [this] {
+        // A growing answer is shown at most once a frame; new or removed lines at once.
+        if (onlyLastLineGrew()) {
+            scheduleFrame();
+            return;
+        }
         syncRows();
         updateChrome();
         scrollToEnd();
     });
     connect(m_chat, &SentenceChat::sendingChanged, this, [this] {
+        syncRows();
         updateChrome();
         scrollToEnd();
     });
+    connect(m_chat, &SentenceChat::canRetryChanged, this, &SentenceSheet::updateChrome);
     connect(m_chat, &SentenceChat::errorTextChanged, this, [this] {
         if (m_chat->errorText() && m_services.toast)
             m_services.toast->show(*m_chat->errorText(), true);
@@ -314,6 +310,12 @@ void SentenceSheet::buildChat(QVBoxLayout *column)
         row->addWidget(prompt);
     }
     column->addWidget(m_prompts);
+    // After an answer that failed or broke off: the same question again.
+    m_retry = new ui::GlassButton(QStringLiteral("arrow.clockwise"), localized(QStringLiteral("common.retry")),
+                                  ui::GlassKind::Regular, nullptr, promptStyle);
+    m_retry->setObjectName(QStringLiteral("retryAnswer"));
+    connect(m_retry, &QAbstractButton::clicked, m_chat, &SentenceChat::retry);
+    column->addWidget(m_retry, 0, Qt::AlignLeft);
 }
 
 void SentenceSheet::buildSelection(QVBoxLayout *column)
@@ -457,6 +459,8 @@ void SentenceSheet::updateTranslation()
 
 void SentenceSheet::syncRows()
 {
+    m_frameQueued = false;
+    m_lastFrame.start();
     const QList<ChatLine> &lines = m_chat->lines();
     QList<SentenceChatRow *> rows = chatRows();
     // Rows are kept by line id: a growing answer rewrites its row's text in place.
@@ -478,6 +482,33 @@ void SentenceSheet::syncRows()
     m_rowsHost->setVisible(!lines.isEmpty());
 }
 
+QAbstractButton *SentenceSheet::retryButton() const
+{
+    return m_retry;
+}
+
+bool SentenceSheet::onlyLastLineGrew() const
+{
+    const QList<ChatLine> &lines = m_chat->lines();
+    const QList<SentenceChatRow *> rows = chatRows();
+    return !lines.isEmpty() && rows.size() == lines.size() && rows.last()->line().id == lines.last().id;
+}
+
+void SentenceSheet::scheduleFrame()
+{
+    if (m_frameQueued)
+        return;
+    m_frameQueued = true;
+    constexpr qint64 kFrameMs = 16;
+    const qint64 since = m_lastFrame.isValid() ? m_lastFrame.elapsed() : kFrameMs;
+    QTimer::singleShot(std::max<qint64>(0, kFrameMs - since), this, [this] {
+        if (!m_frameQueued)
+            return;
+        syncRows();
+        scrollToEnd();
+    });
+}
+
 void SentenceSheet::updateChrome()
 {
     const QList<ChatLine> &lines = m_chat->lines();
@@ -489,6 +520,7 @@ void SentenceSheet::updateChrome()
     m_waiting->setVisible(sending && !answerLast);
     m_prompts->setVisible(!lines.isEmpty() && lines.last().role == kAssistant && !sending);
     m_clear->setVisible(!lines.isEmpty() && !sending);
+    m_retry->setVisible(m_chat->canRetry() && !sending);
     m_explain->setEnabled(!sending);
     m_send->setEnabled(!sending && !text::isBlank(m_field->toPlainText()));
 }

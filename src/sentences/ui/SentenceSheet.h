@@ -3,6 +3,7 @@
 #include "sentences/SentenceChat.h"
 #include "sentences/SentenceTargets.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,6 +25,7 @@ class GlassButton;
 class GrowingTextField;
 class Panel;
 class Sheet;
+class StreamingText;
 class ToastCenter;
 } // namespace ui
 } // namespace vesk
@@ -60,7 +62,7 @@ public:
     const ChatLine &line() const { return m_line; }
     bool isQuestion() const { return m_line.role == QStringLiteral("user"); }
     void setText(const QString &text);
-    QLabel *textLabel() const { return m_text; }
+    ui::StreamingText *textView() const { return m_text; }
     QAbstractButton *copyButton() const { return m_copy; } // null for a question
     void setArriving(bool arriving);
 
@@ -70,7 +72,7 @@ Q_SIGNALS:
 private:
     ChatLine m_line;
     ui::Panel *m_bubble = nullptr;
-    QLabel *m_text = nullptr;
+    ui::StreamingText *m_text = nullptr;
     QAbstractButton *m_copy = nullptr;
 };
 
@@ -109,6 +111,7 @@ public:
     QWidget *promptsRow() const { return m_prompts; }
     QList<QAbstractButton *> promptButtons() const { return m_promptButtons; }
     QAbstractButton *clearButton() const { return m_clear; }
+    QAbstractButton *retryButton() const;
     QWidget *selectionBlock() const { return m_selectionBlock; }
     QAbstractButton *explainButton() const;
     QAbstractButton *saveButton() const;
@@ -130,6 +133,8 @@ private:
 
     void updateTranslation();
     void syncRows();
+    bool onlyLastLineGrew() const;
+    void scheduleFrame();
     void updateChrome();
     void updateSelection();
     void scrollToEnd();
@@ -143,6 +148,8 @@ private:
     bool m_justSaved = false;
     bool m_focusParked = false; // the save button's focus waits in the ask field while it is busy
     bool m_shownOnce = false;
+    bool m_frameQueued = false; // a growing answer waits for the next frame
+    QElapsedTimer m_lastFrame;
 
     QScrollArea *m_scroll = nullptr;
     ui::GlassButton *m_listen = nullptr;
@@ -156,6 +163,7 @@ private:
     QWidget *m_waiting = nullptr;
     QWidget *m_prompts = nullptr;
     QList<QAbstractButton *> m_promptButtons;
+    ui::GlassButton *m_retry = nullptr;
     QWidget *m_selectionBlock = nullptr;
     ui::GlassButton *m_explain = nullptr;
     ui::GlassButton *m_save = nullptr;
