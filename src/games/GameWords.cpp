@@ -13,6 +13,16 @@ size_t qHash(const GameWord &w, size_t seed)
     return qHashMulti(seed, w.id, w.word, w.translation, w.note.value_or(QString()), w.note.has_value(), w.example);
 }
 
+namespace {
+
+GameWord gameWordOf(const Word &w)
+{
+    const TranslationVariants variants = translationVariants(w.translation);
+    return GameWord{w.id, w.word, variants.primary, variants.note, clozeExample(w)};
+}
+
+} // namespace
+
 GameWordsModel::GameWordsModel(int count, QRandomGenerator *random, QObject *parent)
     : QObject(parent), m_count(count), m_random(random ? random : QRandomGenerator::global())
 {
@@ -68,9 +78,9 @@ void GameWordsModel::buildGameWords(const QList<Word> &words)
     for (const Word *w : fresh) {
         if (built.size() >= m_count)
             break;
-        const TranslationVariants variants = translationVariants(w->translation);
-        built.append(GameWord{w->id, w->word, variants.primary, variants.note, clozeExample(*w)});
+        built.append(gameWordOf(*w));
     }
+    m_list = words;
     if (built == m_words)
         return;
     m_words = std::move(built);
@@ -90,22 +100,43 @@ QList<GameWord> pickDistractors(const QList<GameWord> &words, const GameWord &ta
 }
 
 QList<GameWord> pickOptions(const QList<GameWord> &words, const GameWord &target, int distractors, ShownText shown,
-                            QRandomGenerator &random)
+                            QRandomGenerator &random, const QList<Word> &list)
 {
-    const auto key = [shown](const GameWord &w) {
-        return text::trimmedWhitespaceAndNewlines(shown == ShownText::Word ? w.word : w.translation).toLower();
+    const auto shownKey = [shown](const GameWord &w) {
+        return text::comparisonKey(shown == ShownText::Word ? w.word : w.translation);
     };
+    const QString targetWord = text::comparisonKey(target.word);
+    const QString targetTranslation = text::comparisonKey(target.translation);
     QList<GameWord> options{target};
-    QSet<QString> seen{key(target)};
-    const QList<GameWord> others = pickDistractors(words, target, int(words.size()), random);
-    for (const GameWord &w : others) {
+    QSet<QString> seen{shownKey(target)};
+    const auto offer = [&](const GameWord &w) {
+        // A word with the target's word or translation would be a second right answer.
+        if (w.id == target.id || text::comparisonKey(w.word) == targetWord
+            || text::comparisonKey(w.translation) == targetTranslation)
+            return;
+        if (const QString k = shownKey(w); !seen.contains(k)) {
+            seen.insert(k);
+            options.append(w);
+        }
+    };
+    for (const GameWord &w : pickDistractors(words, target, int(words.size()), random)) {
+        if (options.size() > distractors)
+            return options;
+        offer(w);
+    }
+    // Too few different texts among the game's words: the learner's other words fill in.
+    QSet<QString> inGame;
+    for (const GameWord &w : words)
+        inGame.insert(w.id);
+    QList<qsizetype> order;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (!list.at(i).translation.isEmpty() && !inGame.contains(list.at(i).id))
+            order.append(i);
+    shuffle(order, random);
+    for (const qsizetype i : order) {
         if (options.size() > distractors)
             break;
-        const QString k = key(w);
-        if (seen.contains(k))
-            continue;
-        seen.insert(k);
-        options.append(w);
+        offer(gameWordOf(list.at(i)));
     }
     return options;
 }
@@ -143,7 +174,9 @@ std::optional<bool> checkTypedAnswer(const QString &typed, const QString &expect
     const QString guess = text::trimmedWhitespace(typed);
     if (guess.isEmpty())
         return std::nullopt;
-    return guess.toLower() == text::trimmedWhitespace(expected).toLower();
+    // Compared in NFC: an accent typed apart from its letter is the same character.
+    const auto form = QString::NormalizationForm_C;
+    return guess.normalized(form).toLower() == text::trimmedWhitespace(expected).normalized(form).toLower();
 }
 
 } // namespace vesk::games

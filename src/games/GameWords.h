@@ -59,6 +59,8 @@ public:
     static QCoro::Task<> retryLoad(QPointer<GameWordsModel> model, QPointer<WordsStore> store);
     // A fresh choice of up to count() words from `words`.
     void buildGameWords(const QList<Word> &words);
+    // The learner's list the words were last chosen from (other options come from it too).
+    const QList<Word> &list() const { return m_list; }
 
 Q_SIGNALS:
     void wordsChanged();
@@ -70,6 +72,7 @@ private:
     int m_count;
     QRandomGenerator *m_random;
     QList<GameWord> m_words;
+    QList<Word> m_list;
     bool m_loaded = false;
     bool m_loadFailed = false;
 };
@@ -87,11 +90,13 @@ QList<GameWord> pickDistractors(const QList<GameWord> &words, const GameWord &ta
 
 // What a game shows of a word as its option text.
 enum class ShownText { Word, Translation };
-// Like pickDistractors, but no two options (the target included) show the same text once
-// trimmed and lower-cased, so a pick that looks right is never the "wrong" one. The target
+// The target and up to `distractors` other words, drawn like pickDistractors from the game's
+// `words`, and from the rest of the learner's `list` when those show too few different texts.
+// No two options show the same text (trimmed, lower-cased, NFC) and no distractor shares the
+// target's word or translation, so a pick that looks right is never the "wrong" one. The target
 // comes first in the result, followed by the distractors; the caller shuffles.
 QList<GameWord> pickOptions(const QList<GameWord> &words, const GameWord &target, int distractors, ShownText shown,
-                            QRandomGenerator &random);
+                            QRandomGenerator &random, const QList<Word> &list);
 
 // The word's example with the word (and the word characters that follow it, so "Running" for
 // "run") replaced by the blank; "" when there is no example or the word is not found in it.
@@ -101,8 +106,8 @@ QString clozeExample(const Word &word);
 // sad (integer arithmetic).
 ui::FoxMood endMood(int score, int n);
 
-// A typed answer against the expected word: both trimmed of spaces and tabs and lower-cased,
-// then compared character for character. A blank guess is no answer (nullopt).
+// A typed answer against the expected word: both trimmed of spaces and tabs, lower-cased and
+// brought to NFC, then compared character for character. A blank guess is no answer (nullopt).
 std::optional<bool> checkTypedAnswer(const QString &typed, const QString &expected);
 
 } // namespace vesk::games

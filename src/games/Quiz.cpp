@@ -15,7 +15,7 @@ void QuizRules::buildQuestions()
     shuffle(order, random());
     m_questions.clear();
     for (const GameWord &w : order) {
-        QList<GameWord> options = pickOptions(model().words(), w, m_distractors, m_shown, random());
+        QList<GameWord> options = pickOptions(model().words(), w, m_distractors, m_shown, random(), model().list());
         shuffle(options, random());
         m_questions.append(Question{w, options});
     }

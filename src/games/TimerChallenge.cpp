@@ -22,7 +22,7 @@ std::optional<Question> TimerChallengeRules::nextRound()
     if (words.isEmpty())
         return std::nullopt;
     const GameWord target = words.at(int(random().bounded(quint32(words.size()))));
-    QList<GameWord> options = pickOptions(words, target, distractors, ShownText::Translation, random());
+    QList<GameWord> options = pickOptions(words, target, distractors, ShownText::Translation, random(), model().list());
     shuffle(options, random());
     return Question{target, options};
 }

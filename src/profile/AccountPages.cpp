@@ -10,11 +10,13 @@
 #include "core/settings/AppSettings.h"
 #include "ui/Buttons.h"
 #include "ui/Components.h"
+#include "ui/GlassButton.h"
 #include "ui/Sheets.h"
 #include "ui/Toasts.h"
 #include "ui/VQField.h"
 #include "ui/Widgets.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -36,20 +38,24 @@ QLabel *caption(const QString &text, QWidget *parent)
 }
 
 // The contact row: a rounded card on Theme.fill that opens the mail application.
-class MailRow : public ui::HoverButton
+// A row of the help page: an icon tile, a title over an optional detail line, a chevron.
+class HelpRow : public ui::HoverButton
 {
 public:
-    explicit MailRow(QWidget *parent) : ui::HoverButton(parent)
+    HelpRow(const QString &icon, const QString &title, const QString &detail, QWidget *parent)
+        : ui::HoverButton(parent)
     {
         wrapToWidth(this);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 14, 14, 14);
         row->setSpacing(12);
-        row->addWidget(new IconTile(QStringLiteral("envelope"), ui::ColorToken::Accent, 40, 18, 12, IconTile::Backdrop::SoftTint, ui::ColorToken::Fill, this));
+        row->addWidget(new IconTile(icon, ui::ColorToken::Accent, 40, 18, 12, IconTile::Backdrop::SoftTint, ui::ColorToken::Fill, this));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        texts->addWidget(ui::label(QStringLiteral("Email Support"), 15, QFont::DemiBold, ui::ColorToken::TextPrimary, this));
-        texts->addWidget(ui::label(kSupportEmail, 12, QFont::Normal, ui::ColorToken::TextSecondary, this));
+        m_title = ui::label(title, 15, QFont::DemiBold, ui::ColorToken::TextPrimary, this);
+        texts->addWidget(m_title);
+        if (!detail.isEmpty())
+            texts->addWidget(ui::label(detail, 12, QFont::Normal, ui::ColorToken::TextSecondary, this));
         row->addLayout(texts, 1);
         auto *chevron = new QWidget(this);
         chevron->setFixedSize(12, 12);
@@ -57,8 +63,9 @@ public:
         m_chevron = chevron;
         for (QWidget *child : findChildren<QWidget *>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAccessibleName(QStringLiteral("Email Support: ") + kSupportEmail);
+        setAccessibleName(detail.isEmpty() ? title : title + QStringLiteral(": ") + detail);
     }
+    QLabel *title() const { return m_title; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -70,8 +77,23 @@ protected:
         p.fillPath(path, isDown() ? ui::Theme::border() : ui::Theme::fill());
         ui::icons::paint(p, QRectF(m_chevron->geometry()), QStringLiteral("chevron.right"), ui::Theme::textSecondary());
     }
+    void changeEvent(QEvent *event) override
+    {
+        // Faded, children included, while it cannot be used.
+        if (event->type() == QEvent::EnabledChange) {
+            if (isEnabled()) {
+                setGraphicsEffect(nullptr);
+            } else {
+                auto *fade = new QGraphicsOpacityEffect(this);
+                fade->setOpacity(ui::GlassStyle::disabledOpacity);
+                setGraphicsEffect(fade);
+            }
+        }
+        ui::HoverButton::changeEvent(event);
+    }
 
 private:
+    QLabel *m_title;
     QWidget *m_chevron;
 };
 
@@ -261,7 +283,7 @@ QList<FaqEntry> defaultFaq()
     };
 }
 
-HelpView::HelpView(QList<FaqEntry> faq, wordcard::UrlOpener openUrl, QWidget *parent)
+HelpView::HelpView(QList<FaqEntry> faq, wordcard::UrlOpener openUrl, UpdateCheck updates, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("helpView"));
@@ -271,13 +293,31 @@ HelpView::HelpView(QList<FaqEntry> faq, wordcard::UrlOpener openUrl, QWidget *pa
     auto *contact = new QVBoxLayout;
     contact->setSpacing(12);
     contact->addWidget(caption(QStringLiteral("CONTACT US"), content));
-    m_mail = new MailRow(content);
+    m_mail = new HelpRow(QStringLiteral("envelope"), QStringLiteral("Email Support"), kSupportEmail, content);
     m_mail->setObjectName(QStringLiteral("mailButton"));
     connect(m_mail, &QAbstractButton::clicked, this, [openUrl] {
         openAddress(openUrl, QStringLiteral("mailto:") + kSupportEmail);
     });
     contact->addWidget(m_mail);
     column->addLayout(contact);
+
+    // The update check of the tray menu, for a desktop without a tray.
+    if (updates.check) {
+        auto *row = new HelpRow(QStringLiteral("arrow.clockwise"), localized(QStringLiteral("macHome.checkUpdates")),
+                                QString(), content);
+        row->setObjectName(QStringLiteral("updateButton"));
+        connect(row, &QAbstractButton::clicked, this, [check = updates.check] { check(); });
+        row->setEnabled(!updates.canCheck || updates.canCheck());
+        if (updates.watch)
+            updates.watch(row, [row](bool canCheck) { row->setEnabled(canCheck); });
+        connect(&Localization::shared(), &Localization::languageChanged, row,
+                [row] {
+                    row->title()->setText(localized(QStringLiteral("macHome.checkUpdates")));
+                    row->setAccessibleName(row->title()->text());
+                });
+        column->addWidget(row);
+        m_update = row;
+    }
 
     auto *questions = new QVBoxLayout;
     questions->setSpacing(16);

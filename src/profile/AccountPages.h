@@ -81,12 +81,15 @@ class HelpView : public QWidget
 {
     Q_OBJECT
 public:
-    HelpView(QList<FaqEntry> faq, wordcard::UrlOpener openUrl, QWidget *parent = nullptr);
+    // `updates`: the program's update check, offered below the contact row (none: no row).
+    HelpView(QList<FaqEntry> faq, wordcard::UrlOpener openUrl, UpdateCheck updates, QWidget *parent = nullptr);
     QAbstractButton *mailButton() const { return m_mail; }
+    QAbstractButton *updateButton() const { return m_update; }
     QStringList questions() const;
 
 private:
     QAbstractButton *m_mail;
+    QAbstractButton *m_update = nullptr;
     QList<QLabel *> m_questions;
 };
 

@@ -121,7 +121,8 @@ public:
         m_text = ui::label(QString(), 16, QFont::Normal, ui::ColorToken::TextPrimary, this);
         m_text->setObjectName(QStringLiteral("noteText"));
         column->addWidget(m_text);
-        QLabel *date = ui::label(QLocale().toString(note.displayDate().toUTC().date(), QStringLiteral("d MMM yyyy")), 12,
+        // The day in the learner's time zone.
+        QLabel *date = ui::label(QLocale().toString(note.displayDate().toLocalTime().date(), QStringLiteral("d MMM yyyy")), 12,
                                  QFont::Normal, ui::ColorToken::TextSecondary, this);
         date->setObjectName(QStringLiteral("noteDate"));
         column->addWidget(date);

@@ -49,7 +49,8 @@ std::optional<QString> joinText(const std::optional<ReviewStats> &stats, const Q
     const std::optional<QDateTime> date = json::parseIsoDate(*stats->joinedAt);
     if (!date)
         return std::nullopt;
-    return QStringLiteral("Joined ") + locale.toString(date->toUTC().date(), QStringLiteral("MMM yyyy"));
+    // The month as the learner's calendar had it: the local time zone's.
+    return QStringLiteral("Joined ") + locale.toString(date->toLocalTime().date(), QStringLiteral("MMM yyyy"));
 }
 
 std::array<StatCard, 3> statCards(const std::optional<ReviewStats> &stats)

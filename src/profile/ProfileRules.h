@@ -27,8 +27,9 @@ QString displayName(const std::optional<AuthUser> &user);
 QString displayEmail(const std::optional<AuthUser> &user);
 // The native language upper-cased ("RU" without one), then " → EN".
 QString languageChip(const std::optional<AuthUser> &user);
-// "Joined " and the month and year of `joinedAt` in `locale` ("Joined Mar 2025"); none without
-// statistics, without a date or with a date that does not read.
+// "Joined " and the month and year of `joinedAt` in `locale` and the local time zone
+// ("Joined Mar 2025"); none without statistics, without a date or with a date that does not
+// read.
 std::optional<QString> joinText(const std::optional<ReviewStats> &stats, const QLocale &locale = QLocale());
 
 // ---- statistic cards ----

@@ -30,6 +30,15 @@ struct NotificationAccess
     std::function<QCoro::Task<>()> registerIfAuthorized;
 };
 
+// The program's update check, the tray menu's, offered on the help screen as well.
+struct UpdateCheck
+{
+    std::function<void()> check;    // starts a check; none: no check is offered
+    std::function<bool()> canCheck; // false while a check runs
+    // Calls `changed` with each new answer of canCheck() for as long as `context` lives.
+    std::function<void(QObject *context, std::function<void(bool)> changed)> watch;
+};
+
 struct ProfileServices
 {
     AuthStore *auth = nullptr;
@@ -37,6 +46,7 @@ struct ProfileServices
     ui::ToastCenter *toast = nullptr;
     WordsStore *words = nullptr;
     NotificationAccess notifications;
+    UpdateCheck updates;
     wordcard::UrlOpener openUrl = wordcard::systemUrlOpener();
     // Where the root page's statistics come from (the back end; fixed ones for screenshots).
     std::function<QCoro::Task<ReviewStats>()> loadStats = [] { return fetchReviewStats(); };

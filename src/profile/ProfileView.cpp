@@ -447,7 +447,7 @@ QWidget *ProfileView::destination(ProfileRoute route)
     case ProfileRoute::Edit: page = new EditProfileView(m_services); break;
     case ProfileRoute::Password: page = new UpdatePasswordView(m_services); break;
     case ProfileRoute::Language: page = new LanguageView(m_services.settings); break;
-    case ProfileRoute::Help: page = new HelpView(defaultFaq(), m_services.openUrl); break;
+    case ProfileRoute::Help: page = new HelpView(defaultFaq(), m_services.openUrl, m_services.updates); break;
     case ProfileRoute::Notes: page = new NotesView(m_services.toast); break;
     case ProfileRoute::Notifications: page = new NotificationSettingsView(m_services.words, m_services.notifications, m_services.toast); break;
     }

@@ -265,7 +265,9 @@ bool PushQuizModel::checkTyped(const QString &typed)
 {
     if (!m_word || !current(Kind::Type))
         return false;
-    if (text::trimmedWhitespace(typed).toLower() == m_word->word.toLower()) {
+    // In NFC on both sides: "café" typed with a combining accent is the stored "café".
+    const auto form = QString::NormalizationForm_C;
+    if (text::trimmedWhitespace(typed).normalized(form).toLower() == m_word->word.normalized(form).toLower()) {
         solveRound();
         return true;
     }

@@ -295,6 +295,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         services.toast = m_context.toast;
         services.words = m_context.words;
         services.notifications = m_notifications;
+        services.updates = m_updates;
         auto *view = new profile::ProfileView(std::move(services), parent);
         if (const auto route = profile::profileRouteFromRaw(args.route))
             view->push(*route);

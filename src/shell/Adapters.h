@@ -127,6 +127,8 @@ public:
     QWidget *create(Screen screen, const ScreenArgs &args, QWidget *parent) override;
     // The desktop's notification permission and the push registration the quiz settings use.
     void setNotificationAccess(profile::NotificationAccess access) { m_notifications = std::move(access); }
+    // The update check the help screen offers: the tray menu's.
+    void setUpdateCheck(profile::UpdateCheck updates) { m_updates = std::move(updates); }
 
 private:
     // The word list and search open the screen of a term in their own stack.
@@ -141,6 +143,7 @@ private:
     words::ui::WordScreenServices m_wordServices;
     ScreenFactory &m_fallback;
     profile::NotificationAccess m_notifications;
+    profile::UpdateCheck m_updates;
 };
 
 } // namespace vesk::shell

@@ -288,6 +288,12 @@ VESKApp::VESKApp(Options options)
     m_screens = std::make_unique<ProgramScreens>(context(), *m_standinScreens);
     m_screens->setNotificationAccess({[channel = m_pushChannel.get()] { return int(channel->authorizationStatus()); },
                                       [push = m_push.get()] { return push->registerIfAuthorized(); }});
+    // The help screen's "Check for Updates…" is the tray menu's.
+    m_screens->setUpdateCheck({[port = m_updaterPort] { port->checkForUpdates(); },
+                               [port = m_updaterPort] { return port->canCheck(); },
+                               [port = m_updaterPort](QObject *context, std::function<void(bool)> changed) {
+                                   connect(port, &UpdaterPort::canCheckChanged, context, std::move(changed));
+                               }});
 
     TrayMenu::Actions actions;
     actions.addSelectedWord = [this] { addSelectedWord(); };

@@ -89,7 +89,8 @@ QString primaryTranslation(const QString &translation)
 
 QString normalizeAnswer(const QString &input)
 {
-    QString s = text::trimmedWhitespaceAndNewlines(input).toLower();
+    // Canonically equivalent texts are one answer: "й" typed as и + combining breve is "й".
+    QString s = text::trimmedWhitespaceAndNewlines(input.normalized(QString::NormalizationForm_C)).toLower();
     for (QChar &c : s) {
         switch (c.unicode()) {
         case u'ё': c = u'е'; break;

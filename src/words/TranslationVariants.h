@@ -38,7 +38,8 @@ QString primaryTranslation(const QString &translation);
 // (ToNative), or sees the translation and types the English word (ToEnglish).
 enum class RecallDirection { ToNative, ToEnglish };
 
-// A typed answer as it is compared: trimmed, lower-cased, ё read as е, the punctuation
+// A typed answer as it is compared: in Unicode NFC (an accent typed apart from its letter is
+// the same character), trimmed, lower-cased, ё read as е, the punctuation
 // . , ! ? ; : ' " ( ) « » - read as spaces, runs of spaces collapsed, one leading "a ", "an "
 // or "the " dropped.
 QString normalizeAnswer(const QString &text);

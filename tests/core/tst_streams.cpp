@@ -128,6 +128,38 @@ private Q_SLOTS:
         QCOMPARE(got, QStringList());
     }
 
+    // A 200 that is not text (a network's sign-in page, JSON) is a failed answer of which
+    // nothing is published; plain text, with or without a declared type, is the answer.
+    void onlyPlainTextIsAnAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("type"); // "": no Content-Type header
+        QTest::addColumn<bool>("answer");
+        QTest::addRow("html page") << QByteArray("text/html; charset=utf-8") << false;
+        QTest::addRow("html in capitals") << QByteArray("TEXT/HTML") << false;
+        QTest::addRow("json") << QByteArray("application/json") << false;
+        QTest::addRow("plain with charset") << QByteArray("Text/Plain; charset=UTF-8") << true;
+        QTest::addRow("no declared type") << QByteArray() << true;
+    }
+    void onlyPlainTextIsAnAnswer()
+    {
+        QFETCH(QByteArray, type);
+        QFETCH(bool, answer);
+        Response page = Response::dribbled("<!DOCTYPE html><html><body>Sign in to Wi-Fi. Now.</body></html>", 8, 5ms, type);
+        if (type.isEmpty())
+            page.headers.clear();
+        fake->on("POST", "/reader/ask", page);
+        QStringList got;
+        auto out = run(ask(*client, &got));
+        QCOMPARE(out.ok(), answer);
+        if (answer) {
+            QCOMPARE(got.last(), *out.value);
+            return;
+        }
+        QVERIFY(out.errorAs<ApiError>());
+        QCOMPARE(out.errorAs<ApiError>()->kind(), ApiError::Kind::Decoding);
+        QCOMPARE(got, QStringList());
+    }
+
     void streamedTextRefreshesOnceOn401()
     {
         fake->on("POST", "/auth/refresh-token", Response::json(QJsonObject{{"token", "a1"}, {"refreshToken", "r2"}}));

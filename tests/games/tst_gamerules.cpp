@@ -107,6 +107,64 @@ private Q_SLOTS:
             QCOMPARE(q.options.size(), chips);
     }
 
+    // Six game words that all mean "ключ": the other options come from the learner's other
+    // words, never show one text twice and never offer a second right answer.
+    void optionsDifferFromTheAnswerAndEachOther_data()
+    {
+        QTest::addColumn<QString>("game");
+        QTest::addColumn<int>("options");
+        // Four other words mean something else, in three texts.
+        QTest::addRow("quiz") << "quiz" << 4;
+        QTest::addRow("tap the word") << "tap" << 5;
+        QTest::addRow("timer challenge") << "timer" << 4;
+    }
+    void optionsDifferFromTheAnswerAndEachOther()
+    {
+        QFETCH(QString, game);
+        QFETCH(int, options);
+        QList<Word> list;
+        for (const QString &term : {"key", "clue", "spring", "wrench", "source", "switch"})
+            list << word(term, term, QStringLiteral("ключ"));
+        for (const QString &pair : {"lock:замок", "door:дверь", "gate:Ключ ", "bolt:засов", "latch:засов"}) {
+            Word w = word(QString(pair).section(':', 0, 0), QString(pair).section(':', 0, 0), QString(pair).section(':', 1));
+            w.status = WordStatus::Learned; // not among the six game words
+            list << w;
+        }
+        QList<Question> questions;
+        if (game == "timer") {
+            Game<TimerChallengeRules> g(bed, 6, list);
+            g.rules.start();
+            for (int i = 0; i < 6; ++i) {
+                questions << *g.rules.round();
+                g.rules.answer(g.rules.round()->word, g.rules.round()->word);
+            }
+        } else if (game == "tap") {
+            Game<TapWordRules> g(bed, 6, list);
+            g.rules.buildQuestions();
+            questions = g.rules.questions();
+        } else {
+            Game<QuizRules> g(bed, 6, list);
+            g.rules.buildQuestions();
+            questions = g.rules.questions();
+        }
+        QCOMPARE(questions.size(), 6);
+        for (const Question &q : questions) {
+            QCOMPARE(q.options.size(), options);
+            QVERIFY(q.options.contains(q.word));
+            QSet<QString> words, translations;
+            int right = 0;
+            for (const GameWord &o : q.options) {
+                words.insert(o.word.toLower());
+                translations.insert(o.translation.trimmed().toLower());
+                right += o.translation.trimmed().toLower() == QStringLiteral("ключ");
+            }
+            QCOMPARE(right, 1);
+            QCOMPARE(words.size(), options);
+            if (game != "tap") // the options show translations
+                QCOMPARE(translations.size(), options);
+        }
+    }
+
     void fillBlankChoosesSentencesWithExamples()
     {
         QList<Word> list;

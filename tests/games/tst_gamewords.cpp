@@ -157,7 +157,7 @@ private Q_SLOTS:
         words[1].translation = QStringLiteral(" T0 "); // looks like the target's
         words[2].translation = words[3].translation;   // two look-alike distractors
         for (int i = 0; i < 30; ++i) {
-            const QList<GameWord> options = pickOptions(words, words[0], 3, ShownText::Translation, random);
+            const QList<GameWord> options = pickOptions(words, words[0], 3, ShownText::Translation, random, {});
             QCOMPARE(options.first().id, QStringLiteral("0"));
             QCOMPARE(options.size(), 4);
             QSet<QString> texts;
@@ -224,6 +224,9 @@ private Q_SLOTS:
         QTest::addRow("empty") << "" << "house" << std::optional<bool>();
         QTest::addRow("blank") << "  " << "house" << std::optional<bool>();
         QTest::addRow("stored with a space") << "house" << "house " << std::optional<bool>(true);
+        QTest::addRow("typed accent apart") << "Cafe\u0301" << "café" << std::optional<bool>(true);
+        QTest::addRow("stored accent apart") << "café" << "cafe\u0301" << std::optional<bool>(true);
+        QTest::addRow("accent left out") << "cafe" << "café" << std::optional<bool>(false);
     }
     void typedAnswers()
     {

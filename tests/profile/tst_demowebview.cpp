@@ -1,3 +1,4 @@
+#include "FakeBackend.h"
 #include "profile/DemoWebView.h"
 #include "support/TestModules.h"
 #include "ui/Theme.h"
@@ -47,19 +48,49 @@ class TstDemoWebView : public QObject
     Q_OBJECT
 
     QTemporaryDir folder;
+    QTemporaryDir elsewhere; // beside nothing of the page
+    vesk::test::FakeBackend server; // what a page would reach on the network
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(folder.isValid());
+        QVERIFY(folder.isValid() && elsewhere.isValid());
+        QVERIFY(server.listen());
+        const QByteArray dot =
+            "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10'/></svg>";
+        write(elsewhere.filePath("outside.svg"), dot);
+        write(elsewhere.filePath("outside.txt"), "secret");
+        const QByteArray outside = QUrl::fromLocalFile(elsewhere.path()).toEncoded();
+        const QByteArray net = server.baseUrl().toEncoded();
+        server.setFallback([](const vesk::test::RecordedRequest &) {
+            return vesk::test::Response::text(200, "reached").withHeader("Access-Control-Allow-Origin", "*");
+        });
+        // No content policy: the program's own guard is all that stands between the page and
+        // the files and network around it. Every attempt reports how it ended in `results`.
         write(folder.filePath("page-mac.html"),
               "<html><body style='background:transparent'>"
               "<img id='sibling' src='dot.svg'>"
-              "<img id='outside' src='file:///etc/hostname'>"
+              "<img id='outside' src='" + outside + "/outside.svg'>"
+              "<img id='remote' src='" + net + "/image.svg'>"
               "<a id='away' href='https://example.com/elsewhere'>away</a>"
+              "<script>"
+              "var results = {};"
+              "function note(name, value) { results[name] = value; }"
+              "var xhr = new XMLHttpRequest();"
+              "xhr.onload = function () { note('fileXhr', 'read'); };"
+              "xhr.onerror = function () { note('fileXhr', 'refused'); };"
+              "try { xhr.open('GET', '" + outside + "/outside.txt'); xhr.send(); } catch (e) { note('fileXhr', 'refused'); }"
+              "fetch('" + outside + "/outside.txt').then(function () { note('fileFetch', 'read'); },"
+              "  function () { note('fileFetch', 'refused'); });"
+              "fetch('" + net + "/fetch').then(function () { note('netFetch', 'read'); },"
+              "  function () { note('netFetch', 'refused'); });"
+              "navigator.sendBeacon('" + net + "/beacon', 'x');"
+              "var socket = new WebSocket('" + QByteArray(net).replace("http:", "ws:") + "/socket');"
+              "socket.onopen = function () { note('socket', 'open'); };"
+              "socket.onclose = function () { if (!results.socket) note('socket', 'refused'); };"
+              "</script>"
               "</body></html>");
-        write(folder.filePath("dot.svg"),
-              "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10'/></svg>");
+        write(folder.filePath("dot.svg"), dot);
         write(folder.filePath(".hidden"), "secret");
     }
 
@@ -107,8 +138,15 @@ private Q_SLOTS:
         QCOMPARE(page->backgroundColor(), QColor(Qt::transparent));
         QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, "document.getElementById('sibling').complete").toBool(), true, 10000);
         QCOMPARE(evaluate(page, "document.getElementById('sibling').naturalWidth").toInt(), 10);
-        QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, "document.getElementById('outside').complete").toBool(), true, 10000);
-        QCOMPARE(evaluate(page, "document.getElementById('outside').naturalWidth").toInt(), 0);
+        // An image beside nothing of the page, a local file read, the network: all refused.
+        for (const char *image : {"outside", "remote"}) {
+            const QString element = QStringLiteral("document.getElementById('%1')").arg(image);
+            QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, element + ".complete").toBool(), true, 10000);
+            QCOMPARE(evaluate(page, element + ".naturalWidth").toInt(), 0);
+        }
+        for (const char *attempt : {"fileXhr", "fileFetch", "netFetch", "socket"})
+            QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, QStringLiteral("results.%1 || ''").arg(attempt)).toString(),
+                                      QStringLiteral("refused"), 10000);
         const QString theme = vesk::ui::Theme::instance().isDark() ? "dark" : "light";
         QCOMPARE(evaluate(page, "document.documentElement.getAttribute('data-theme')").toString(), theme);
         // A change of appearance reaches the page without a reload.
@@ -122,6 +160,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(page->url(), web.pageUrl());
         QVERIFY(!web.grab().isNull());
+        QCOMPARE(server.requests().size(), 0); // not even the beacon got out
     }
 };
 

@@ -1,4 +1,5 @@
 #include "ProfileFixture.h"
+#include "ScopedTimeZone.h"
 
 #include "profile/NotesView.h"
 #include "profile/ProfileView.h"
@@ -171,6 +172,29 @@ private Q_SLOTS:
         QVERIFY(shown.endsWith(QChar(0x2026)));
         QVERIFY(shown.count('\n') <= 5);
         QCOMPARE(view->rows().at(2)->findChild<QLabel *>("noteText")->textFormat(), Qt::PlainText);
+    }
+
+    // A note's day is the learner's local day.
+    void datesInTheLocalTimeZone_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("updatedAt");
+        QTest::addColumn<QString>("date");
+        QTest::addRow("UTC") << QByteArray("UTC") << "2025-01-01T20:00:00Z" << "1 Jan 2025";
+        QTest::addRow("Tokyo") << QByteArray("Asia/Tokyo") << "2025-01-01T20:00:00Z" << "2 Jan 2025";
+        QTest::addRow("New York") << QByteArray("America/New_York") << "2025-01-02T03:00:00.250Z" << "1 Jan 2025";
+        QTest::addRow("Kolkata, half an hour") << QByteArray("Asia/Kolkata") << "2024-12-31T18:45:00Z" << "1 Jan 2025";
+    }
+    void datesInTheLocalTimeZone()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, updatedAt);
+        QFETCH(QString, date);
+        ScopedTimeZone local(zone);
+        f.fake->on("GET", "/notes", Response::data(QJsonArray{noteJson("n", "late", updatedAt)}));
+        NotesView *view = open();
+        QTRY_COMPARE(view->rows().size(), 1);
+        QCOMPARE(rowDate(view->rows().at(0)), date);
     }
 
     void deleteWaitsForTheBackEnd()

@@ -1,5 +1,6 @@
 #include "FakeBackend.h"
 #include "MemorySecretStore.h"
+#include "ScopedTimeZone.h"
 #include "TaskRunner.h"
 
 #include "core/net/APIClient.h"
@@ -207,6 +208,29 @@ private Q_SLOTS:
         QCOMPARE(joinText(stats(0, 0, 0, 0, {}, "yesterday"), english), std::nullopt);
         QCOMPARE(joinText(stats(0, 0, 0, 0), english), std::nullopt);
         QCOMPARE(joinText(std::nullopt, english), std::nullopt);
+    }
+
+    // The month the learner joined in, as their own calendar had it.
+    void joinedInTheLocalTimeZone_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("joinedAt");
+        QTest::addColumn<QString>("text");
+        QTest::addRow("UTC") << QByteArray("UTC") << "2025-02-28T23:30:00Z" << "Joined Feb 2025";
+        QTest::addRow("Tokyo, the next day") << QByteArray("Asia/Tokyo") << "2025-02-28T23:30:00Z" << "Joined Mar 2025";
+        QTest::addRow("Los Angeles, the day before") << QByteArray("America/Los_Angeles") << "2025-03-01T03:00:00Z"
+                                                     << "Joined Feb 2025";
+        QTest::addRow("offset in the text") << QByteArray("Europe/Berlin") << "2025-03-01T00:30:00+02:00"
+                                            << "Joined Feb 2025";
+    }
+    void joinedInTheLocalTimeZone()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, joinedAt);
+        QFETCH(QString, text);
+        ScopedTimeZone local(zone);
+        const QLocale english(QLocale::English, QLocale::UnitedStates);
+        QCOMPARE(joinText(stats(0, 0, 0, 0, {}, joinedAt), english), std::optional<QString>(text));
     }
 
     void editBody_data()

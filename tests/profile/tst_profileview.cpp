@@ -491,8 +491,9 @@ private Q_SLOTS:
         QTest::mouseClick(page->mailButton(), Qt::LeftButton);
         QCOMPARE(f.opened, QList<QUrl>{QUrl("mailto:" + kSupportEmail)});
 
-        HelpView empty({}, {});
+        HelpView empty({}, {}, {});
         QVERIFY(empty.questions().isEmpty());
+        QVERIFY(!empty.updateButton()); // no update check handed in: no row
     }
 };
 

@@ -148,6 +148,26 @@ private Q_SLOTS:
         QCOMPARE(m->rounds().at(2), PushQuizRound::type());
     }
 
+    // An accent typed apart from its letter is the same word as the stored precomposed one.
+    void typedWordInAnyCanonicalForm_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addRow("typed apart") << "café" << "Cafe\u0301 ";
+        QTest::addRow("stored apart") << "cafe\u0301" << "café";
+    }
+    void typedWordInAnyCanonicalForm()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        const auto m = quiz(stored, {makeWord("1", stored, "кафе")});
+        solve(*m);
+        solve(*m);
+        QCOMPARE(m->currentRound()->kind, Kind::Type);
+        QVERIFY(m->checkTyped(typed));
+        QCOMPARE(m->mistakes(), 0);
+    }
+
     void pairsTakeUsableDifferentMeanings_data()
     {
         QTest::addColumn<QStringList>("otherMeanings");

@@ -337,6 +337,25 @@ private Q_SLOTS:
         QVERIFY(!chat.retry());
     }
 
+    void aPageInPlaceOfTheAnswerIsAFailedAnswer()
+    {
+        const QByteArray page = "<!DOCTYPE html><html><head><title>Sign in</title></head><body>Wi-Fi</body></html>";
+        fake->enqueue("POST", "/reader/ask", Response::text(200, page, "text/html; charset=utf-8"));
+        SentenceChat chat(target(QStringLiteral("S.")), *client);
+        chat.send(QStringLiteral("First?"));
+        QTRY_VERIFY(!chat.isSending());
+        QCOMPARE(chat.errorText(), localized(QStringLiteral("books.askFailed")));
+        QCOMPARE(chat.lines().size(), 1);
+        QCOMPARE(loadSentenceChats().chats.value(QStringLiteral("S.")), chat.lines());
+        // The next question's history holds the question alone.
+        fake->enqueue("POST", "/reader/ask", Response::text(200, "Fine.", "text/plain"));
+        chat.send(QStringLiteral("Second?"));
+        QTRY_VERIFY(!chat.isSending());
+        QCOMPARE(fake->requests("POST", "/reader/ask").last().json().value("history").toArray(),
+                 (QJsonArray{QJsonObject{{"role", "user"}, {"content", "First?"}}}));
+        QCOMPARE(chat.lines().last().text, QStringLiteral("Fine."));
+    }
+
     void closingKeepsThePartialAnswerAndClearingForgetsIt()
     {
         fake->on("POST", "/reader/ask",

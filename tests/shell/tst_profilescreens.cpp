@@ -100,14 +100,14 @@ private Q_SLOTS:
     {
         start();
         tabs()->showProfile();
-        auto *profile = qobject_cast<profile::ProfileView *>(tabs()->profileSheet()->content());
+        QPointer<profile::ProfileView> profile = qobject_cast<profile::ProfileView *>(tabs()->profileSheet()->content());
         profile->push(profile::ProfileRoute::Language);
         auto *page = profile->stack()->currentPage()->findChild<profile::LanguageView *>();
         QTest::mouseClick(page->row(1), Qt::LeftButton);
         QTRY_COMPARE(app->settings().lang(), AppLang::ru);
         QTRY_VERIFY(tabs() && tabs()->profileSheet());
         auto *reopened = qobject_cast<profile::ProfileView *>(tabs()->profileSheet()->content());
-        QVERIFY(reopened && reopened != profile);
+        QVERIFY(reopened && !profile); // a new sheet (the new one may take the old one's address)
         QCOMPARE(reopened->currentRoute(), "language");
         auto *again = reopened->stack()->currentPage()->findChild<profile::LanguageView *>();
         QVERIFY(again->isChecked(1) && !again->isChecked(0));
@@ -117,6 +117,28 @@ private Q_SLOTS:
         reopened->stack()->pop();
         app->settings().setLang(AppLang::en);
         QTRY_VERIFY(tabs() && tabs()->profileSheet() == nullptr);
+    }
+
+    // Without a tray the learner checks for updates from the help screen, through the same
+    // checker as the tray menu.
+    void helpChecksForUpdatesLikeTheTray()
+    {
+        start();
+        tabs()->showProfile();
+        auto *profile = qobject_cast<profile::ProfileView *>(tabs()->profileSheet()->content());
+        profile->push(profile::ProfileRoute::Help);
+        auto *help = profile->stack()->currentPage()->findChild<profile::HelpView *>();
+        QVERIFY(help && help->updateButton());
+        QCOMPARE(help->updateButton()->accessibleName(), "Check for Updates…");
+        QTest::mouseClick(help->updateButton(), Qt::LeftButton);
+        QCOMPARE(updater.checks(), 1);
+        // Greyed out while the checker cannot check.
+        updater.setCanCheck(false);
+        QVERIFY(!help->updateButton()->isEnabled());
+        QTest::mouseClick(help->updateButton(), Qt::LeftButton);
+        QCOMPARE(updater.checks(), 1);
+        updater.setCanCheck(true);
+        QVERIFY(help->updateButton()->isEnabled());
     }
 
     void tutorialsButtonOpensItsSheet()

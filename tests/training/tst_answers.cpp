@@ -82,6 +82,14 @@ private Q_SLOTS:
         QTest::addRow("empty never") << "собака" << "dog" << native << "" << false;
         QTest::addRow("punctuation never") << "собака" << "dog" << native << ",.!?" << false;
         QTest::addRow("bracket remark is no answer") << "дом (здание)" << "house" << native << "здание" << false;
+        // Canonically equivalent spellings are one answer, whichever side is precomposed.
+        QTest::addRow("typed breve apart") << "йод" << "iodine" << native << "и\u0306од" << true;
+        QTest::addRow("stored breve apart") << "и\u0306од" << "iodine" << native << "Йод" << true;
+        QTest::addRow("typed accent apart") << "кафе" << "café" << english << "Cafe\u0301" << true;
+        QTest::addRow("stored accent apart") << "кафе" << "cafe\u0301" << english << "café" << true;
+        QTest::addRow("capital yo typed apart") << "елка" << "fir" << native << "Е\u0308лка" << true;
+        QTest::addRow("start typed apart") << "йогурт" << "yogurt" << native << "и\u0306ог" << true;
+        QTest::addRow("an accent is not dropped") << "кафе" << "café" << english << "cafe" << false;
     }
     void accepted()
     {

@@ -182,10 +182,12 @@ public:
     // pours in, publications come at most every 50 ms (virtual clock), and always before the
     // reading waits for more: a long answer is not copied whole at every word. Returns the
     // whole text. A 401 refreshes once and starts again (no exempt paths); other error statuses
-    // throw ApiError::http with the server's message and publish nothing. Bytes that are not
-    // UTF-8 stop the publishing: the last published text is the result. An answer longer than
-    // the request's maxBytes is read that far: what came is published, then ApiError::tooLarge
-    // is thrown (as a transfer that broke off throws its TransportError).
+    // throw ApiError::http with the server's message and publish nothing. An answer that
+    // declares a type other than text/plain (an HTML page, JSON) throws ApiError::decoding and
+    // publishes nothing. Bytes that are not UTF-8 stop the publishing: the last published text
+    // is the result. An answer longer than the request's maxBytes is read that far: what came
+    // is published, then ApiError::tooLarge is thrown (as a transfer that broke off throws its
+    // TransportError).
     using TextReceiver = std::function<void(const QString &text)>;
     QCoro::Task<QString> streamText(ApiRequest request, TextReceiver receiver, bool retried = false);
 

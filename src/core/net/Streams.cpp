@@ -150,6 +150,14 @@ QCoro::Task<int> statusOf(StreamingReply *stream)
     co_return status.toInt();
 }
 
+// The answer's declared media type, lower-cased and without its parameters; "" when none.
+QString declaredType(QNetworkReply *reply)
+{
+    const QByteArray header = reply ? reply->rawHeader("Content-Type") : QByteArray();
+    const qsizetype parameters = header.indexOf(';');
+    return QString::fromLatin1((parameters < 0 ? header : header.first(parameters)).trimmed()).toLower();
+}
+
 } // namespace
 
 QCoro::Task<QString> APIClient::streamText(ApiRequest request, TextReceiver receiver, bool retried)
@@ -185,6 +193,10 @@ QCoro::Task<QString> APIClient::streamText(ApiRequest request, TextReceiver rece
             stream->throwIfFailed();
         throw ApiError::http(status, serverMessage(body.left(kMaxErrorBodyBytes)));
     }
+    // The answer is plain text. Another declared type (a sign-in page of a network on the way,
+    // a proxy's error page, JSON) answered with 2xx is no answer: nothing of it is published.
+    if (const QString type = declaredType(reply); !type.isEmpty() && type != QLatin1String("text/plain"))
+        throw ApiError::decoding(QStringLiteral("expected text, got %1").arg(type));
 
     // The receiver usually keeps what it gets, so each publication costs a copy of the whole
     // text when it grows next: within a burst, publish at most every kPublishEvery, and always

@@ -12,6 +12,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
@@ -54,6 +56,21 @@ private:
     QString m_folder;
 };
 
+// Refuses every request of the demonstration's pages outside its scheme: local files, images
+// and scripts of the web, fetch(), WebSockets, beacons. Navigations are the page's own business
+// (DemoWebPage); a page's content policy may say the same, but nothing here relies on it.
+class DemoRequestGuard : public QWebEngineUrlRequestInterceptor
+{
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (info.requestUrl().scheme() != QLatin1String(kDemoScheme))
+            info.block(true);
+    }
+};
+
 // A page that stays on the demonstration: navigation inside the scheme goes on, a clicked
 // outside web link opens in the system's browser, everything else is refused.
 class DemoWebPage : public QWebEnginePage
@@ -87,8 +104,9 @@ void prepareEngine()
     static const bool prepared = [] {
         QWebEngineUrlScheme scheme(kDemoScheme);
         scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-        // LocalAccessAllowed: a page may load the files beside it (with LocalScheme it may not).
-        scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed);
+        // The files beside a page come through the scheme itself; no local file is its business
+        // (no LocalAccessAllowed, no LocalScheme).
+        scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
         QWebEngineUrlScheme::registerScheme(scheme);
         if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -105,6 +123,7 @@ QWebEngineProfile *profileFor(const QString &folder)
         return p;
     auto *profile = new QWebEngineProfile(QCoreApplication::instance());
     profile->installUrlSchemeHandler(kDemoScheme, new DemoSchemeHandler(folder, profile));
+    profile->setUrlRequestInterceptor(new DemoRequestGuard(profile));
     profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     profiles.insert(folder, profile);
