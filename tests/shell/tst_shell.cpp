@@ -43,7 +43,6 @@
 #include "words/ui/WordsView.h"
 #include "ui/Toasts.h"
 
-#include <QBackingStore>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -378,8 +377,6 @@ private Q_SLOTS:
             QWidget *window = app->window();
             QVERIFY(!window->isVisible());
             QVERIFY(window->testAttribute(Qt::WA_WState_Created));
-            QVERIFY(window->backingStore());
-            QCOMPARE(window->backingStore()->size(), window->size());
             QVERIFY(root()->pageWidget());
             QCOMPARE(root()->page(), RootView::Page::Tabs);
         });

@@ -3,7 +3,6 @@
 #include "core/Shared.h"
 #include "core/json/Json.h"
 #include "core/net/Replies.h"
-#include "core/threads/HeapWarmup.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -148,13 +147,10 @@ namespace {
 // A declared length up to this much is reserved at once; a longer one grows as it arrives.
 constexpr qint64 kReservedAnswerBytes = qint64(64) << 20;
 
-// An answer as it arrives, in one buffer with room for the JSON reader past its end. A big one's
-// buffer is mapped in ahead of the data (closed before the buffer moves or goes: declared after
-// the bytes, it goes first).
+// An answer as it arrives, in one buffer with room for the JSON reader past its end.
 struct Received
 {
     QByteArray bytes;
-    std::optional<AheadMapping> ahead;
 };
 
 // Appends what the reply holds to the answer, keeping room for the JSON reader's padding past
@@ -167,10 +163,8 @@ void takeAvailable(QNetworkReply *reply, Received &received)
     QByteArray &body = received.bytes;
     const qsizetype at = body.size();
     const qsizetype needed = at + qsizetype(available) + json::kReadPadding;
-    if (body.capacity() < needed) {
-        received.ahead.reset();
+    if (body.capacity() < needed)
         body.reserve(std::max(needed, at + at / 2 + json::kReadPadding));
-    }
     body.resize(at + qsizetype(available));
     const qint64 read = reply->read(body.data() + at, available);
     body.resize(at + qsizetype(std::max<qint64>(read, 0)));
@@ -227,15 +221,7 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (!known || length <= 0 || length > kReservedAnswerBytes || !received->bytes.isEmpty())
             return;
-        received->ahead.reset();
         received->bytes.reserve(qsizetype(length) + json::kReadPadding);
-        if (length >= json::kReadiedParseBytes)
-            received->ahead.emplace(received->bytes.constData(), size_t(received->bytes.capacity()));
-        // A big JSON answer that succeeded gets its parser readied while the rest arrives.
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-        if (status >= 200 && status < 300 && type.contains(QLatin1String("json"), Qt::CaseInsensitive))
-            json::readyParserFor(length);
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { takeAvailable(reply, *received); });
     if (!reply->isFinished())
@@ -251,7 +237,6 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     QByteArray body;
     if (reply->isOpen()) {
         takeAvailable(reply, *received);
-        received->ahead.reset();
         body = std::move(received->bytes);
     }
     // Codes below 100 are failures of the connection itself (refused, closed half-way, timed
