@@ -4,12 +4,8 @@
 #include <QThread>
 #include <QThreadPool>
 
-#include <QElapsedTimer>
-
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <memory>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -24,44 +20,11 @@ id_t threadId()
     return id_t(::syscall(SYS_gettid));
 }
 
-bool onMainThread()
-{
-    const QCoreApplication *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
-// Qt's shared pool starts its threads when work arrives, from the thread that hands it the work,
-// and a new thread takes that thread's priority. Qt's image code hands slices of a large scale or
-// conversion to that pool, from a background job too: a thread started then would keep the
-// background priority for good, and the GUI thread, which waits on that pool when it paints
-// large areas and images, would wait behind every other program. So all of its threads are
-// started here, from the GUI thread, and kept.
-void startSharedPoolThreads()
-{
-    QThreadPool *shared = QThreadPool::globalInstance();
-    shared->setExpiryTimeout(-1);
-    const int count = shared->maxThreadCount();
-    // Each job holds its thread until every job has one, so that each gets a thread of its own;
-    // the GUI thread only starts them. Where the pool is busy with other work they soon give up.
-    auto arrived = std::make_shared<std::atomic<int>>(0);
-    for (int i = 0; i < count; ++i) {
-        shared->start([arrived, count] {
-            arrived->fetch_add(1);
-            QElapsedTimer waiting;
-            waiting.start();
-            while (arrived->load() < count && waiting.elapsed() < 250)
-                QThread::usleep(200);
-        });
-    }
-}
-
 } // namespace
 
 QThreadPool &backgroundPool()
 {
     static QThreadPool *pool = [] {
-        if (onMainThread())
-            startSharedPoolThreads();
         // The application waits for its jobs when it ends, as it does for Qt's global pool: a
         // job still decoding while the program's statics are torn down would crash the exit.
         qAddPostRoutine([] { backgroundPool().waitForDone(); });

@@ -18,8 +18,6 @@
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
-#include "core/threads/HeapWarmup.h"
-#include "ui/BackingStoreWarmup.h"
 #include "ui/FontWarmup.h"
 #include "ui/RemoteImage.h"
 #include "ui/Theme.h"
@@ -198,9 +196,6 @@ VESKApp::VESKApp(Options options)
     // window and the first requests are made beside the reading, and the first screen finds the
     // fonts read.
     ui::prepareFontDatabase();
-    // The window, its first screen and the first answers fill tens of megabytes: the heap keeps
-    // what is freed, for reuse.
-    keepFreedHeapPages();
     PlatformParts &parts = m_options.parts;
     // The services every area reaches through shared(), built from the platform parts and
     // installed before anything else is made.
@@ -411,10 +406,6 @@ void VESKApp::openWindow()
     m_window = window;
     // The word list and the stored session's check go out now, while the window is hidden.
     window->content->start();
-    // Meanwhile pool threads map in a first part of the heap the window's first screen and the
-    // answers will fill (once a run: a window opened again finds the heap in use).
-    if (!std::exchange(m_heapWarmed, true))
-        warmMainHeap(std::size_t(16) << 20);
     Q_EMIT windowOpened(window);
     if (m_sessionNoticePending)
         showSessionNotice();
@@ -447,13 +438,10 @@ void VESKApp::openWindow()
             presentWindow();
     });
     // The wait makes the native window, unmapped so nothing shows yet (showing it then only
-    // maps it), with the image it is painted into, and builds the fonts the first screen will
-    // need.
+    // maps it), and builds the fonts the first screen will need.
     QMetaObject::invokeMethod(window, [window] {
-        if (window->presented)
-            return;
-        window->winId();
-        ui::prepareBackingStore(window);
+        if (!window->presented)
+            window->winId();
     }, Qt::QueuedConnection);
     ui::warmUpFonts(window, ui::commonFonts(), [window] { return !window->presented; });
 }

@@ -213,7 +213,6 @@ private:
     QPointer<QWidget> m_window;
     bool m_sessionNoticePending = false;
     bool m_sessionNoticeShown = false;
-    bool m_heapWarmed = false; // the heap was mapped in ahead for a first window
 };
 
 } // namespace vesk::shell

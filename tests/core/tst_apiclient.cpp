@@ -3,11 +3,9 @@
 #include "TaskRunner.h"
 
 #include "core/net/APIClient.h"
-#include "core/threads/WorkerPool.h"
 
 #include <QJsonDocument>
 #include <QTest>
-#include <QThreadPool>
 
 using namespace vesk;
 using namespace vesk::test;
@@ -279,34 +277,6 @@ private Q_SLOTS:
         QCOMPARE(out.value->size(), body.size());
         QVERIFY(*out.value == body);
         QVERIFY(out.value->data_ptr().freeSpaceAtEnd() >= json::kReadPadding);
-    }
-
-    // A big JSON answer that succeeded gets its parser readied while it arrives; nothing else
-    // does.
-    void aBigJsonAnswerReadiesItsParser_data()
-    {
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QByteArray>("type");
-        QTest::addColumn<int>("size");
-        QTest::addColumn<bool>("readied");
-        QTest::addRow("big JSON") << 200 << QByteArray("application/json; charset=utf-8") << 2000000 << true;
-        QTest::addRow("small JSON") << 200 << QByteArray("application/json") << 20000 << false;
-        QTest::addRow("big, not JSON") << 200 << QByteArray("text/plain") << 2000000 << false;
-        QTest::addRow("big failure") << 500 << QByteArray("application/json") << 2000000 << false;
-    }
-    void aBigJsonAnswerReadiesItsParser()
-    {
-        QFETCH(int, status);
-        QFETCH(QByteArray, type);
-        QFETCH(int, size);
-        QFETCH(bool, readied);
-        json::detail::resetReadiedParser();
-        const QByteArray body = "{\"data\":{\"text\":\"" + QByteArray(size, 'a') + "\"}}";
-        fake->on("GET", "/g", Response::text(status, body, type));
-        (void)run(client->send({.path = "/g"}));
-        workerPool().waitForDone();
-        QCOMPARE(json::detail::readiedParserWaiting(), readied);
-        json::detail::resetReadiedParser();
     }
 
     // A redirect followed on the same server gives the last answer alone, never the redirect's

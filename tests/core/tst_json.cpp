@@ -6,14 +6,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScopeGuard>
-#include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
 
-#include <atomic>
 #include <cstring>
 #include <optional>
-#include <thread>
 
 using namespace vesk;
 using namespace vesk::json;
@@ -320,79 +317,6 @@ private Q_SLOTS:
             QCOMPARE(alone.last().wordText, QStringLiteral("word %1").arg(count - 1));
             QCOMPARE(alone.at(15).tags, QList<QString>({"a15", "b"}));
         }
-    }
-
-    // The run's first big answer is parsed with the parser readied while it arrived, when that
-    // holds it: the records are those of any parse, the parser serves once (a document still
-    // open on the thread keeps its own), and none is readied after the first big document.
-    void readiedParser_data()
-    {
-        QTest::addColumn<qsizetype>("readiedFor"); // 0 = the body's size
-        QTest::addColumn<bool>("inOpenDocument");
-        QTest::addRow("fits") << qsizetype(0) << false;
-        QTest::addRow("too small for the answer") << kReadiedParseBytes << false;
-        QTest::addRow("inside an open document") << qsizetype(0) << true;
-    }
-    void readiedParser()
-    {
-        QFETCH(qsizetype, readiedFor);
-        QFETCH(bool, inOpenDocument);
-        const QByteArray body = bigList(16000, {});
-        QVERIFY(body.size() > kReadiedParseBytes);
-        const QList<Item> expected = decode<Envelope<QList<Item>>>(body).data;
-
-        json::detail::resetReadiedParser();
-        readyParserFor(readiedFor ? readiedFor : body.size());
-        QTRY_VERIFY(json::detail::readiedParserWaiting());
-        std::optional<Document> outer;
-        if (inOpenDocument)
-            outer.emplace(QByteArray(R"({"id":"w9","word_text":"owl","review_count":1})"));
-        QCOMPARE(decode<Envelope<QList<Item>>>(body).data, expected);
-        QVERIFY(!json::detail::readiedParserWaiting());
-        if (outer)
-            QCOMPARE(decodeValue<Item>(outer->root(Path(u"$"))).wordText, QStringLiteral("owl"));
-        outer.reset();
-        QCOMPARE(decode<Envelope<QList<Item>>>(body).data, expected);
-
-        readyParserFor(body.size());
-        workerPool().waitForDone();
-        QVERIFY(!json::detail::readiedParserWaiting());
-        // Small sizes ready nothing.
-        json::detail::resetReadiedParser();
-        readyParserFor(kReadiedParseBytes - 1);
-        workerPool().waitForDone();
-        QVERIFY(!json::detail::readiedParserWaiting());
-    }
-
-    // A big answer whose parse starts while its parser is still being readied waits for that
-    // parser rather than making a second one, and takes it.
-    void parseWaitsForTheReadyingUnderWay()
-    {
-        const QByteArray body = bigList(16000, {});
-        const QList<Item> expected = decode<Envelope<QList<Item>>>(body).data;
-        json::detail::resetReadiedParser();
-        QSemaphore running, go;
-        json::detail::setReadyingStarted([&] {
-            running.release();
-            go.acquire();
-        });
-        const auto unhook = qScopeGuard([] { json::detail::setReadyingStarted({}); });
-        readyParserFor(body.size());
-        QVERIFY(running.tryAcquire(1, 10000));
-        std::atomic<bool> decoded = false;
-        QList<Item> got;
-        std::thread parse([&] {
-            got = decode<Envelope<QList<Item>>>(body).data;
-            decoded = true;
-        });
-        QTRY_COMPARE(json::detail::parsesWaitingForReadying(), 1);
-        QVERIFY(!decoded);
-        go.release();
-        parse.join();
-        QCOMPARE(got, expected);
-        workerPool().waitForDone();
-        QVERIFY(!json::detail::readiedParserWaiting()); // taken, not left holding memory
-        json::detail::resetReadiedParser();
     }
 
     void lenient_data()

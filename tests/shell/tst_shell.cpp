@@ -45,7 +45,6 @@
 #include "words/ui/WordsView.h"
 #include "ui/Toasts.h"
 
-#include <QBackingStore>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -392,8 +391,6 @@ private Q_SLOTS:
             QWidget *window = app->window();
             QVERIFY(!window->isVisible());
             QVERIFY(window->testAttribute(Qt::WA_WState_Created));
-            QVERIFY(window->backingStore());
-            QCOMPARE(window->backingStore()->size(), window->size());
             QVERIFY(root()->pageWidget());
             QCOMPARE(root()->page(), RootView::Page::Tabs);
         });

@@ -1,7 +1,6 @@
 #include "core/time/Clock.h"
 #include "ui/Buttons.h"
 #include "ui/ClampedLabel.h"
-#include "ui/BackingStoreWarmup.h"
 #include "ui/FontWarmup.h"
 #include "ui/Components.h"
 #include "ui/GlassButton.h"
@@ -13,7 +12,6 @@
 #include "ui/Widgets.h"
 
 #include <QApplication>
-#include <QBackingStore>
 #include <QLabel>
 #include <QTextDocumentFragment>
 #include <QClipboard>
@@ -75,30 +73,6 @@ private Q_SLOTS:
         ui::prepareFontDatabase();
         ui::finishFontPreparation();
         QVERIFY(!QFontDatabase::families().isEmpty());
-    }
-    // A hidden window with its native window gets its backing store at its size ahead of the
-    // first paint, which then draws into it as usual; a shown or not yet created window is left
-    // alone.
-    void aHiddenWindowsBackingStoreIsMadeAheadOfItsFirstPaint()
-    {
-        QWidget window;
-        window.setAutoFillBackground(true);
-        QPalette palette = window.palette();
-        palette.setColor(QPalette::Window, QColor(10, 200, 30));
-        window.setPalette(palette);
-        window.resize(320, 240);
-        QVERIFY(!ui::prepareBackingStore(&window)); // no native window yet
-        window.winId();
-        QVERIFY(ui::prepareBackingStore(&window));
-        QVERIFY(!window.isVisible());
-        QCOMPARE(window.backingStore()->size(), QSize(320, 240));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(!ui::prepareBackingStore(&window));
-        QCOMPARE(window.backingStore()->size(), QSize(320, 240));
-        const QImage shown = static_cast<QImage *>(window.backingStore()->paintDevice())->copy();
-        QCOMPARE(shown.pixelColor(160, 120), QColor(10, 200, 30));
-        QCOMPARE(shown.pixelColor(319, 239), QColor(10, 200, 30));
     }
     void init() { Theme::instance().setAppearance(Appearance::Light); }
 

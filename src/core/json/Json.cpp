@@ -1,7 +1,6 @@
 #include "core/json/Json.h"
 
 #include "core/text/Text.h"
-#include "core/threads/HeapWarmup.h"
 #include "core/threads/WorkerPool.h"
 
 #include <QSemaphore>
@@ -15,10 +14,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <condition_variable>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 
 namespace vesk::json {
 
@@ -164,160 +161,12 @@ struct SharedParser
 };
 thread_local SharedParser t_shared;
 
-// The parser readied for the run's first big document, until a big document is parsed.
-struct Readied
-{
-    std::mutex lock;
-    std::condition_variable readied; // a parser's readying ended
-    std::unique_ptr<simdjson::dom::parser> parser;
-    bool bigParsed = false;
-    bool underWay = false; // a readying is queued or running
-    bool running = false; // a readying is running
-    int waiting = 0; // parses waiting for the running readying
-};
-
-Readied &readied()
-{
-    static Readied r;
-    return r;
-}
-
-std::function<void()> &readyingStarted()
-{
-    static std::function<void()> call;
-    return call;
-}
-
-// Takes the readied parser for a document of `size` bytes when it holds one; from the first
-// big document on, none is readied any more.
-std::unique_ptr<simdjson::dom::parser> takeReadied(size_t size)
-{
-    if (size < size_t(kReadiedParseBytes))
-        return nullptr;
-    Readied &r = readied();
-    std::unique_lock guard(r.lock);
-    r.bigParsed = true;
-    // A readying under way ends sooner than a parser made now would be ready: wait for it. One
-    // still queued is dropped (it will find the big document parsed and do nothing).
-    if (r.running) {
-        ++r.waiting;
-        r.readied.wait(guard, [&r] { return !r.running; });
-        --r.waiting;
-    }
-    if (r.parser && r.parser->capacity() >= size)
-        return std::move(r.parser);
-    r.parser.reset();
-    return nullptr;
-}
-
 } // namespace
-
-void readyParserFor(qsizetype bytes)
-{
-    if (bytes < kReadiedParseBytes)
-        return;
-    Readied &r = readied();
-    {
-        std::lock_guard guard(r.lock);
-        if (r.bigParsed || r.underWay || r.parser)
-            return;
-        r.underWay = true;
-    }
-    workerPool().start([size = size_t(bytes)] {
-        Readied &r = readied();
-        {
-            std::lock_guard guard(r.lock);
-            if (r.bigParsed) {
-                r.underWay = false;
-                return;
-            }
-            r.running = true;
-        }
-        if (const auto &started = readyingStarted())
-            started();
-        auto parser = std::make_unique<simdjson::dom::parser>();
-        const bool allocated = !parser->allocate(size) && !parser->doc.allocate(size);
-        if (allocated) {
-            // What a parse of records writes, in proportion to the text: its structural indexes
-            // (about half the size), its tape (a little over half) and its unescaped strings
-            // (about all). Mapped in a megabyte at a time, by as many threads as a decode uses.
-            std::vector<std::pair<char *, size_t>> pieces;
-            const auto cut = [&pieces](void *data, size_t bytes) {
-                constexpr size_t kPiece = size_t(1) << 20;
-                for (size_t at = 0; at < bytes; at += kPiece)
-                    pieces.emplace_back(static_cast<char *>(data) + at, std::min(kPiece, bytes - at));
-            };
-            cut(parser->implementation->structural_indexes.get(), size / 2);
-            cut(parser->doc.tape.get(), size / 8 * 5);
-            cut(parser->doc.string_buf.get(), size);
-            auto work = [&pieces](qsizetype piece) {
-                mapInPages(pieces[size_t(piece)].first, pieces[size_t(piece)].second);
-            };
-            detail::runChunks(qsizetype(pieces.size()), &work,
-                              [](void *context, qsizetype piece) { (*static_cast<decltype(work) *>(context))(piece); });
-        }
-        {
-            std::lock_guard guard(r.lock);
-            r.underWay = false;
-            r.running = false;
-            // A big document parsed meanwhile had its own parser; this one would only hold
-            // memory. One waiting for it takes it.
-            if (allocated && (!r.bigParsed || r.waiting > 0))
-                r.parser = std::move(parser);
-        }
-        r.readied.notify_all();
-    });
-    // The records decoded from the answer take about four times its size, spread over the
-    // threads that decode it (a fifth more for chunks that split unevenly): those threads' heaps
-    // are grown and mapped in by then. Once the parse has begun it is too late, and the decode
-    // needs the threads.
-    const int threads = decodingThreads();
-    const size_t perThread = std::min(size_t(16) << 20, size_t(bytes) * 5 / size_t(threads));
-    for (int i = 0; i < threads; ++i) {
-        workerPool().start([perThread] {
-            {
-                Readied &r = readied();
-                std::lock_guard guard(r.lock);
-                if (r.bigParsed)
-                    return;
-            }
-            warmThisThreadHeap(perThread);
-        });
-    }
-}
-
-bool detail::readiedParserWaiting()
-{
-    Readied &r = readied();
-    std::lock_guard guard(r.lock);
-    return r.parser != nullptr;
-}
-
-int detail::parsesWaitingForReadying()
-{
-    Readied &r = readied();
-    std::lock_guard guard(r.lock);
-    return r.waiting;
-}
-
-void detail::setReadyingStarted(std::function<void()> call)
-{
-    readyingStarted() = std::move(call);
-}
-
-void detail::resetReadiedParser()
-{
-    Readied &r = readied();
-    std::lock_guard guard(r.lock);
-    r.parser.reset();
-    r.bigParsed = false;
-}
 
 struct Document::Parse
 {
     std::unique_ptr<simdjson::dom::parser> own;
     simdjson::dom::parser *parser = nullptr;
-    bool readied = false; // `own` is the parser readied for the run's first big document
     bool wrapped = false; // a scalar held as the only item of an array
 
     Parse()
@@ -332,25 +181,12 @@ struct Document::Parse
     }
     ~Parse()
     {
-        if (readied) {
-            // Kept, warm, for this thread's next big parse (unless a document of this thread's
-            // own parser is still open around this one).
-            if (!t_shared.busy)
-                t_shared.parser = std::move(*own);
-        } else if (!own) {
+        if (!own)
             t_shared.busy = false;
-        }
     }
 
     Handle parse(const char *data, size_t size, bool padded)
     {
-        if (auto ready = takeReadied(size)) {
-            if (!own)
-                t_shared.busy = false;
-            own = std::move(ready);
-            parser = own.get();
-            readied = true;
-        }
         element root;
         if (const auto error = parser->parse(data, size, !padded).get(root)) {
             throw DecodingError(

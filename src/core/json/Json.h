@@ -204,17 +204,6 @@ private:
 // buffer that does.
 inline constexpr qsizetype kReadPadding = 64;
 
-// The first answer of a run at least this long gets a parser readied while it arrives.
-inline constexpr qsizetype kReadiedParseBytes = qsizetype(1) << 20;
-
-// Readies, on a pool thread, a parser for a document of about `bytes` bytes that is on its way:
-// its buffers are allocated and their pages touched while the answer is still being read, so the
-// parse writes to memory the process already has. It serves the first document of at least
-// kReadiedParseBytes bytes that the run parses, when it fits; that document's thread then keeps
-// it as its reused parser. Once such a document has been parsed (the threads' parsers are warm
-// from then on), and for smaller sizes, it readies nothing.
-void readyParserFor(qsizetype bytes);
-
 // A parsed document. Malformed, empty or too deeply nested (over 1024 levels) input fails
 // with a DecodingError; the top level must be an object or an array.
 class Document
@@ -251,13 +240,6 @@ bool chunkedDecoding();
 void runChunks(qsizetype chunks, void *context, void (*work)(void *, qsizetype));
 template<typename Item>
 QList<Item> decodeInChunks(const Value &array);
-// For tests: whether a readied parser waits to be taken, how many parses wait for a readying
-// under way, and back to a run's start; a call each readying makes once it runs (on its pool
-// thread, before it allocates).
-bool readiedParserWaiting();
-int parsesWaitingForReadying();
-void resetReadiedParser();
-void setReadyingStarted(std::function<void()> call);
 } // namespace detail
 
 // While one lives, its thread decodes every list on its own (to compare both ways).

@@ -3,7 +3,6 @@
 #include "core/Shared.h"
 #include "core/json/Json.h"
 #include "core/net/Replies.h"
-#include "core/threads/HeapWarmup.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -150,7 +149,6 @@ namespace {
 struct Received
 {
     QByteArray bytes;
-    std::optional<AheadMapping> ahead;
     qint64 limit = kMaxAnswerBytes; // what may be read of this answer
     bool overflowed = false;        // more came than `limit`: reading stopped
 };
@@ -177,7 +175,6 @@ void takeAvailable(QNetworkReply *reply, Received &received)
     }
     const qsizetype needed = at + qsizetype(wanted) + json::kReadPadding;
     if (body.capacity() < needed) {
-        received.ahead.reset();
         const qsizetype grown = std::min<qsizetype>(at + at / 2, qsizetype(received.limit));
         body.reserve(std::max(needed, grown + json::kReadPadding));
     }
@@ -254,23 +251,7 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
             }, Qt::QueuedConnection);
         }
     });
-    // A big JSON answer that succeeded gets its parser readied once half of its announced length
-    // has arrived: the announcement alone readies nothing.
-    auto readied = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received, readied] {
-        takeAvailable(reply, *received);
-        if (*readied || received->overflowed)
-            return;
-        bool known = false;
-        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (!known || length < json::kReadiedParseBytes || received->bytes.size() < length / 2)
-            return;
-        *readied = true;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
-        if (isSuccess(status) && type.contains(QLatin1String("json"), Qt::CaseInsensitive))
-            json::readyParserFor(length);
-    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { takeAvailable(reply, *received); });
     if (!reply->isFinished())
         co_await qCoro(reply.data()).waitForFinished();
     if (*overdue && !cancelled) {
@@ -283,7 +264,6 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (reply->isOpen())
         takeAvailable(reply, *received);
-    received->ahead.reset();
     QByteArray body = std::move(received->bytes);
     // An answer past its limit: an error answer is what came of it, a success is refused.
     if (received->overflowed && !cancelled && status.isValid()) {
