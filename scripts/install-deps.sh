@@ -27,9 +27,11 @@ packages=(
   desktop-file-utils
   # types into the running program in the restart and hot-key tests (test only)
   xdotool
+  # the fuzz targets, which CI builds (tests/fuzz): clang and its libFuzzer runtime
+  clang libclang-rt-14-dev
 )
 
-# Further packages a caller needs for itself (the fuzz script: clang and libFuzzer).
+# Further packages a caller needs for itself.
 packages+=("$@")
 
 missing=()

@@ -1,5 +1,5 @@
 // The update feed and its version numbers.
-#include "core/update/UpdateFeed.h"
+#include "update/UpdateFeed.h"
 
 #include <cstdint>
 

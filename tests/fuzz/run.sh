@@ -6,19 +6,25 @@
 #
 #   tests/fuzz/run.sh 300            # five minutes each
 #   tests/fuzz/run.sh 60 markdown    # one target
+#   tests/fuzz/run.sh --build-only   # build every target and stop (CI)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+build_only=false
+if [[ "${1:-}" == "--build-only" ]]; then
+  build_only=true
+  shift
+fi
 seconds=${1:-60}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(json url streams markdown image update_feed defaults)
+((${#targets[@]})) || targets=(json url streams markdown image update_feed defaults books segmentation answers)
 
-# clang and its libFuzzer runtime are needed here only, not by the build or the tests.
-bash scripts/install-deps.sh clang libclang-rt-14-dev
+bash scripts/install-deps.sh
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_FUZZ=ON \
   -DVESK_BUILD_TESTS=OFF -DVESK_BUILD_BENCH=OFF -DVESK_BUILD_TOOLS=OFF >/dev/null
-cmake --build build-fuzz --parallel "$(nproc)"
+cmake --build build-fuzz --parallel "${VESK_FUZZ_JOBS:-$(nproc)}"
+! $build_only || exit 0
 
 out=build-fuzz/fuzz-run
 export QT_QPA_PLATFORM=offscreen
