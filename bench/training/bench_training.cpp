@@ -3,7 +3,9 @@
 // Prints what starting a training session costs with a large list and the session size "all":
 // finding the eligible words, selecting the session and building its steps (match fillers,
 // choice distractors, recalls). Words of every status, progress 0–100, review stages and dates,
-// with and without types. The figure is the median of several rounds.
+// with and without types. The figure is the median of several rounds, beside the median of the
+// thread's CPU time and the quickest round: on a busy machine the wall time also holds the time
+// the thread waited for a core, which the CPU time leaves out.
 #include "core/json/Json.h"
 #include "core/time/Clock.h"
 #include "training/SessionSelection.h"
@@ -13,6 +15,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 
 using namespace vesk;
@@ -50,6 +53,13 @@ QList<Word> makeWords(int count, const QDateTime &now)
     return words;
 }
 
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -60,19 +70,24 @@ int main(int argc, char **argv)
     const QList<Word> words = makeWords(count, now);
 
     std::vector<double> times;
+    std::vector<double> cpu;
     qsizetype steps = 0;
     qsizetype selected = 0;
     for (int round = 0; round < 9; ++round) {
         QElapsedTimer t;
         t.start();
+        const double cpuStart = threadCpuMs();
         const EligibleWords eligible = eligibleTrainingWords(words, {});
         const QList<Word> session = selectSessionWords(eligible.words, SessionSize::All, now);
         steps = buildTrainingSteps(session, words).size();
         selected = session.size();
         times.push_back(t.nsecsElapsed() / 1e6);
+        cpu.push_back(threadCpuMs() - cpuStart);
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpu.begin(), cpu.end());
     std::printf("words: %d, session words: %lld, steps: %lld\n", count, qlonglong(selected), qlonglong(steps));
-    std::printf("session: %.1f ms\n", times[times.size() / 2]);
+    std::printf("session: %.1f ms (CPU %.1f ms; quickest round %.1f ms)\n", times[times.size() / 2],
+                cpu[cpu.size() / 2], times.front());
     return 0;
 }

@@ -7,8 +7,7 @@
 // Reports the learner's first answer on each word of a game: the fox reacts, and the answer is
 // posted as a practice answer whose reply replaces the stored word.
 namespace vesk {
-class APIClient;
-class WordsStore;
+class PracticeReporter;
 namespace ui {
 class FoxReaction;
 }
@@ -19,9 +18,9 @@ namespace vesk::games {
 class GameReporter
 {
 public:
-    // `client` null: the shared client. The store is held weakly; a post outlives the game that
-    // made it and still updates the store when it answers.
-    GameReporter(QString exercise, WordsStore *store, ui::FoxReaction &fox, APIClient *client = nullptr);
+    // Posts through `practice` (null: the fox reacts, nothing is sent), which outlives the game:
+    // a post outlives the game that made it and still updates the store when it answers.
+    GameReporter(QString exercise, PracticeReporter *practice, ui::FoxReaction &fox);
 
     const QString &exercise() const { return m_exercise; }
     const QSet<QString> &reported() const { return m_reported; }
@@ -30,17 +29,16 @@ public:
 
     // Only the first answer per word since the reporter was made or last cleared has an effect:
     // the fox turns happy or sad (idle after 1.8 s) and POST /practice/<id> goes out with just
-    // {"exercise", "outcome"}. Failures are dropped without a word, and so is a reply that
-    // names another word.
+    // {"exercise", "outcome"}; the practice reporter tries a failed post again and says so when
+    // it still fails. A reply that names another word is not applied.
     void reportAnswer(const QString &wordId, bool correct);
 
     static constexpr double settleSeconds = 1.8;
 
 private:
     QString m_exercise;
-    QPointer<WordsStore> m_store;
+    PracticeReporter *m_practice;
     ui::FoxReaction &m_fox;
-    APIClient *m_client;
     QSet<QString> m_reported;
 };
 

@@ -15,7 +15,7 @@ GameView::GameView(GameContext context, int wordCount, const QString &exercise, 
     : QWidget(parent)
     , m_context(context)
     , m_model(new GameWordsModel(wordCount, context.random, this))
-    , m_reporter(exercise, context.store, *context.fox, context.client)
+    , m_reporter(exercise, context.practice, *context.fox)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -11,7 +11,7 @@
 class QRandomGenerator;
 
 namespace vesk {
-class APIClient;
+class PracticeReporter;
 class WordsStore;
 namespace platform {
 class Feedback;
@@ -34,7 +34,7 @@ struct GameContext
     ui::FoxReaction *fox = nullptr;
     platform::Feedback *feedback = nullptr;
     platform::Speaker *speaker = nullptr;
-    APIClient *client = nullptr;       // null: the shared client
+    PracticeReporter *practice = nullptr; // where the answers are reported
     QRandomGenerator *random = nullptr; // null: the global generator
 };
 

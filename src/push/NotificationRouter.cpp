@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <utility>
+
 namespace vesk::push {
 
 namespace {
@@ -56,18 +58,33 @@ NotificationRouter::NotificationRouter(platform::Notifier &notifier, platform::P
 {
     connect(&notifier, &platform::Notifier::actionInvoked, this, &NotificationRouter::handleAction);
     connect(&channel, &platform::PushChannel::messageReceived, this, &NotificationRouter::handleMessage);
+    connect(&push, &PushManager::sessionEnded, this, &NotificationRouter::withdrawQuizNotices);
     if (m_actions.registerGlobalHotKey)
         m_actions.registerGlobalHotKey();
+}
+
+QString NotificationRouter::quizIdentifier(const QString &word)
+{
+    return QString::fromLatin1(kQuizIdentifier) + QLatin1Char(':') + word;
+}
+
+void NotificationRouter::withdrawQuizNotices()
+{
+    const QSet<QString> shown = std::exchange(m_quizNotices, {});
+    for (const QString &identifier : shown)
+        m_notifier.remove(identifier);
 }
 
 void NotificationRouter::handleMessage(const QByteArray &message)
 {
     const QVariantMap payload = QJsonDocument::fromJson(message).object().toVariantMap();
     const std::optional<QString> word = notificationWord(payload);
-    if (!word)
+    // A message that comes after a sign-out was meant for the learner who left.
+    if (!word || !m_push.takesQuizzes())
         return;
     platform::Notification notice;
-    notice.identifier = QString::fromLatin1(kQuizIdentifier);
+    notice.identifier = quizIdentifier(*word);
+    m_quizNotices.insert(notice.identifier);
     notice.title = localized(QStringLiteral("pushQuiz.title"));
     notice.body = *word;
     notice.userInfo = payload;
@@ -85,6 +102,9 @@ void NotificationRouter::handleAction(const QString &, const QString &, const QV
             m_actions.checkForUpdates();
         return;
     }
+    // A notice still on screen after a sign-out opens nothing, in no one's session.
+    if (!m_push.takesQuizzes())
+        return;
     const std::optional<QString> word = notificationWord(payload);
     m_push.setPendingWord(word);
     if (word && m_actions.showWindow)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
@@ -21,16 +22,20 @@ class PushManager;
 std::optional<QString> notificationWord(const QVariantMap &payload);
 
 // The one handler of pressed notices and incoming push messages. A message that carries a word
-// is posted as a notice (the notified word as its text); one without is dropped. Pressing the
-// update notice ("veskUpdate" in its payload) brings the window forward and checks for updates;
-// pressing any other sets the pending quiz word (none when it has no word), and a word also
-// brings the window forward so the quiz can show.
+// is posted as a notice of its own (the notified word as its text), so a second word does not
+// take the first one's place; one without a word is dropped. Pressing the update notice
+// ("veskUpdate" in its payload) brings the window forward and checks for updates; pressing any
+// other sets the pending quiz word (none when it has no word), and a word also brings the window
+// forward so the quiz can show. Quiz notices belong to the learner's session: when it ends they
+// are withdrawn, and until someone signs in again no message is posted and no press opens a quiz.
 class NotificationRouter : public QObject
 {
     Q_OBJECT
 public:
     static constexpr auto kUpdateKey = "veskUpdate";
     static constexpr auto kQuizIdentifier = "pushQuiz";
+    // The identifier a word's quiz notice is posted under: one per word.
+    static QString quizIdentifier(const QString &word);
 
     struct Actions
     {
@@ -47,9 +52,12 @@ public:
     void handleAction(const QString &identifier, const QString &actionKey, const QVariantMap &payload);
 
 private:
+    void withdrawQuizNotices();
+
     platform::Notifier &m_notifier;
     PushManager &m_push;
     Actions m_actions;
+    QSet<QString> m_quizNotices; // identifiers posted in this session
 };
 
 } // namespace vesk::push

@@ -264,8 +264,14 @@ QCoro::Task<> PushManager::registerIfAuthorized()
 QCoro::Task<> PushManager::setSignedIn(bool signedIn)
 {
     m_signedIn = signedIn;
-    if (signedIn)
-        co_await registerIfAuthorized();
+    if (!signedIn) {
+        // Nobody to quiz: a word pressed before the restore must not open in the session of
+        // whoever signs in next.
+        endSession();
+        co_return;
+    }
+    m_sessionEnded = false;
+    co_await registerIfAuthorized();
 }
 
 QCoro::Task<> PushManager::unregister()
@@ -296,8 +302,15 @@ void PushManager::forgetSession()
     m_registeredToken.reset();
     if (changed)
         Q_EMIT tokensChanged();
-    // The pending quiz word belongs to the learner who is leaving.
+    endSession();
+}
+
+void PushManager::endSession()
+{
+    m_sessionEnded = true;
+    // The pending quiz word and the notices shown belong to the learner who is leaving.
     setPendingWord(std::nullopt);
+    Q_EMIT sessionEnded();
 }
 
 } // namespace vesk::push

@@ -63,8 +63,13 @@ public:
     std::optional<QString> expoToken() const { return m_expoToken; }
     std::optional<QString> registeredToken() const { return m_registeredToken; }
     bool signedIn() const { return m_signedIn; }
+    // False from a sign-out (or a start that found nobody signed in) until the next sign-in:
+    // quiz notices of the learner who left are neither posted nor opened meanwhile. True at
+    // start, while the stored session is still being restored.
+    bool takesQuizzes() const { return !m_sessionEnded; }
 
-    // Reports whether someone is signed in; true leads to registerIfAuthorized().
+    // Reports whether someone is signed in; true leads to registerIfAuthorized(). False ends
+    // the quiz notices' session as a sign-out does (see sessionEnded), but sends nothing.
     QCoro::Task<> setSignedIn(bool signedIn) override;
     // With notices allowed: asks the channel to register, then syncToken(). Never prompts.
     QCoro::Task<> registerIfAuthorized();
@@ -99,9 +104,13 @@ public:
 Q_SIGNALS:
     void pendingWordChanged();
     void tokensChanged();
+    // The learner's session is over (sign-out, expiry, or nobody signed in at start): the
+    // pending word is gone and the quiz notices already shown are to be withdrawn.
+    void sessionEnded();
 
 private:
     void forgetSession();
+    void endSession();
 
     platform::PushChannel &m_channel;
     Defaults &m_defaults;
@@ -114,6 +123,7 @@ private:
     std::optional<QString> m_expoTokenFor; // the device token m_expoToken was exchanged for
     std::optional<QString> m_registeredToken;
     bool m_signedIn = false;
+    bool m_sessionEnded = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

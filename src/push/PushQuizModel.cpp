@@ -1,11 +1,10 @@
 #include "push/PushQuizModel.h"
 
-#include "core/net/APIClient.h"
 #include "core/text/Text.h"
 #include "core/time/Clock.h"
 #include "ui/fox/FoxReaction.h"
+#include "words/PracticeReporter.h"
 #include "words/ShortMeaning.h"
-#include "words/WordsAPI.h"
 #include "words/WordsStore.h"
 
 #include <QRandomGenerator>
@@ -311,7 +310,7 @@ QCoro::Task<> PushQuizModel::advanceLater(std::shared_ptr<PushQuizModel> self)
     const bool waited = co_await Clock::instance().sleep(std::chrono::milliseconds(kAdvanceMs));
     if (!waited)
         co_return;
-    co_await self->advance();
+    self->advance();
 }
 
 QCoro::Task<> PushQuizModel::clearFlashLater(std::shared_ptr<PushQuizModel> self, int serial)
@@ -324,7 +323,7 @@ QCoro::Task<> PushQuizModel::clearFlashLater(std::shared_ptr<PushQuizModel> self
     Q_EMIT self->changed();
 }
 
-QCoro::Task<> PushQuizModel::advance()
+void PushQuizModel::advance()
 {
     m_answered = false;
     m_built.clear();
@@ -336,29 +335,31 @@ QCoro::Task<> PushQuizModel::advance()
     Q_EMIT changed();
     Q_EMIT indexChanged(m_index);
     if (m_index >= m_rounds.size())
-        co_await report();
+        report();
 }
 
-QCoro::Task<> PushQuizModel::report()
+void PushQuizModel::report()
 {
     if (m_reportStarted)
-        co_return;
+        return;
     m_reportStarted = true;
-    if (m_word) {
-        PracticeBody body;
-        body.exercise = QStringLiteral("recognition");
-        body.outcome = m_score * 2 < m_rounds.size() ? QStringLiteral("wrong") : QStringLiteral("correct");
-        body.mistakes = m_mistakes;
-        QString id = m_word->id;
-        APIClient &client = m_services.client ? *m_services.client : APIClient::shared();
-        try {
-            const PracticeResult result = co_await WordsAPI::practice(std::move(id), std::move(body), client);
-            if (m_store)
-                m_store->replace(result.word);
-        } catch (...) {
-            // A practice report that fails is dropped; the stored word stays as it was.
-        }
+    if (!m_word || !m_services.practice) {
+        finishReport();
+        return;
     }
+    PracticeBody body;
+    body.exercise = QStringLiteral("recognition");
+    body.outcome = m_score * 2 < m_rounds.size() ? QStringLiteral("wrong") : QStringLiteral("correct");
+    body.mistakes = m_mistakes;
+    // The reporter puts the returned word into the store, tries again when the report fails
+    // and says so when it still does; the model lives until the report is over.
+    m_services.practice->report(m_word->id, body, [self = shared_from_this()](const std::optional<PracticeResult> &) {
+        self->finishReport();
+    });
+}
+
+void PushQuizModel::finishReport()
+{
     m_reportDone = true;
     Q_EMIT reportFinished();
 }

@@ -14,7 +14,7 @@
 #include <optional>
 
 namespace vesk {
-class APIClient;
+class PracticeReporter;
 class WordsStore;
 namespace ui {
 class FoxReaction;
@@ -51,7 +51,7 @@ struct PushQuizRound
 struct PushQuizServices
 {
     std::function<quint32(quint32 bound)> random; // uniform in [0, bound); default: the system's source
-    APIClient *client = nullptr;                   // default: APIClient::shared() when reporting
+    PracticeReporter *practice = nullptr;          // where the answer is reported; null: nowhere
     ui::FoxReaction *fox = nullptr;                // default: FoxReaction::shared()
 };
 
@@ -131,8 +131,9 @@ private:
     bool current(PushQuizRound::Kind kind) const;
     void solveRound();
     void registerMistake();
-    QCoro::Task<> advance();
-    QCoro::Task<> report();
+    void advance();
+    void report();
+    void finishReport();
     ui::FoxReaction &fox() const;
     static QCoro::Task<> advanceLater(std::shared_ptr<PushQuizModel> self);
     static QCoro::Task<> clearFlashLater(std::shared_ptr<PushQuizModel> self, int serial);

@@ -313,7 +313,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         services.session.words = m_context.words;
         services.session.prefs = m_context.training;
         services.session.cards = &wordcard::WordCardCache::shared();
-        services.session.client = &APIClient::shared();
+        services.session.practice = m_context.practice;
         services.session.fox = &ui::FoxReaction::shared();
         services.session.speaker = m_context.speaker;
         services.feedback = [cue = m_context.feedback](bool success) {
@@ -332,6 +332,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         services.speaker = m_context.speaker;
         services.fox = &ui::FoxReaction::shared();
         services.feedback = m_context.feedback;
+        services.quiz.practice = m_context.practice;
         services.dismiss = args.dismiss;
         return push::ui::PushQuizView::makeSheet(args.term, std::move(services), parent);
     }
@@ -341,6 +342,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         games.fox = &ui::FoxReaction::shared();
         games.feedback = m_context.feedback;
         games.speaker = m_context.speaker;
+        games.practice = m_context.practice;
         return games::makeGamesTab(games, parent);
     }
     default:

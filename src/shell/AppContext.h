@@ -9,6 +9,7 @@ class AuthStore;
 class AppSettings;
 class WordsStore;
 class TrainingPrefsStore;
+class PracticeReporter;
 namespace ui {
 class ToastCenter;
 }
@@ -27,6 +28,7 @@ struct AppContext
     WordsStore *words = nullptr;
     ui::ToastCenter *toast = nullptr;
     TrainingPrefsStore *training = nullptr;
+    PracticeReporter *practice = nullptr; // every practice answer is reported through it
     BooksStore *books = nullptr;
     platform::Speaker *speaker = nullptr;
     platform::Feedback *feedback = nullptr; // the answer cue of the practice screens

@@ -161,6 +161,7 @@ AppContext VESKApp::context() const
     c.words = m_words.get();
     c.books = m_books.get();
     c.toast = m_toast.get();
+    c.practice = m_practice.get();
     c.training = m_trainingPrefs.get();
     c.speaker = m_speaker.get();
     c.feedback = m_feedback.get();
@@ -237,6 +238,12 @@ VESKApp::VESKApp(Options options)
     m_words = std::make_unique<WordsStore>();
     m_wordsPort = std::make_unique<WordsReset>(*m_words, &m_resetLog);
     m_toast = std::make_unique<ui::ToastCenter>();
+    // Training, the games and the push quiz report their answers through one reporter, which
+    // says so in a toast when an answer could not be saved after its retries.
+    m_practice = std::make_unique<PracticeReporter>(*m_client, *m_words);
+    connect(m_practice.get(), &PracticeReporter::reportFailed, this, [this] {
+        m_toast->show(localized(QStringLiteral("practice.saveFailed")), true);
+    });
     m_trainingPrefs = std::make_unique<TrainingPrefsStore>(*m_defaults);
     m_books = std::make_unique<BooksStore>();
     m_booksPort = std::make_unique<BooksReset>(*m_books, &m_resetLog);

@@ -9,6 +9,7 @@
 #include "shell/Ports.h"
 #include "ui/Toasts.h"
 #include "books/BooksStore.h"
+#include "words/PracticeReporter.h"
 #include "words/WordsStore.h"
 #include "training/TrainingPrefsStore.h"
 #include "shell/Composition.h"
@@ -144,6 +145,7 @@ public:
     WordsStore &words() { return *m_words; }
     BooksStore &books() { return *m_books; }
     ui::ToastCenter &toast() { return *m_toast; }
+    PracticeReporter &practice() { return *m_practice; }
     TrainingPrefsStore &trainingPrefs() { return *m_trainingPrefs; }
     AppContext context() const;
     push::PushManager &push() { return *m_push; }
@@ -189,6 +191,7 @@ private:
     std::unique_ptr<WordsStore> m_words;
     std::unique_ptr<ResettablePort> m_wordsPort;
     std::unique_ptr<ui::ToastCenter> m_toast;
+    std::unique_ptr<PracticeReporter> m_practice;
     std::unique_ptr<TrainingPrefsStore> m_trainingPrefs;
     std::unique_ptr<BooksStore> m_books;
     std::unique_ptr<ResettablePort> m_booksPort;

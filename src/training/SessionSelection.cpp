@@ -49,7 +49,11 @@ std::optional<QDateTime> nextReviewDate(const QList<Word> &words, const QDateTim
 
 EligibleWords eligibleTrainingWords(const QList<Word> &words, const QSet<WordType> &types)
 {
-    const QDateTime now = Clock::instance().wallNow();
+    return eligibleTrainingWords(words, types, Clock::instance().wallNow());
+}
+
+EligibleWords eligibleTrainingWords(const QList<Word> &words, const QSet<WordType> &types, const QDateTime &now)
+{
     const qint64 nowMs = now.toMSecsSinceEpoch();
     QList<Word> candidates;
     if (types.isEmpty()) {

@@ -20,6 +20,8 @@ struct EligibleWords
 // type, or none, when `types` is empty), with a translation that is not blank, new or learning,
 // and either not under review or due.
 EligibleWords eligibleTrainingWords(const QList<Word> &words, const QSet<WordType> &types);
+// The same at a given time (any thread).
+EligibleWords eligibleTrainingWords(const QList<Word> &words, const QSet<WordType> &types, const QDateTime &now);
 
 // A word under review whose review date has come (stage 1 or more, a readable date, not after now).
 bool isDue(const Word &word, const QDateTime &now);

@@ -80,9 +80,8 @@ QList<Word> matchPairs(const QList<Word> &chunk, WordKeys &all, QRandomGenerator
     return out;
 }
 
-std::optional<QStringList> choiceOptions(const Word &word, WordKeys &all, QRandomGenerator &rng)
+std::optional<QStringList> choiceOptions(const QString &answer, WordKeys &all, QRandomGenerator &rng)
 {
-    const QString answer = stepTranslation(word);
     QSet<QString> seen{normalizeAnswer(answer)};
     QStringList options{answer};
     LazyShuffle order(all.words().size(), rng);
@@ -129,7 +128,7 @@ QList<Word> matchPairsForChunk(const QList<Word> &chunk, const QList<Word> &allW
 std::optional<QStringList> choiceOptionsForWord(const Word &word, const QList<Word> &allWords, QRandomGenerator &rng)
 {
     WordKeys keys(allWords);
-    return choiceOptions(word, keys, rng);
+    return choiceOptions(stepTranslation(word), keys, rng);
 }
 
 QList<TrainingStep> buildTrainingSteps(const QList<Word> &sessionWords, const QList<Word> &allWords,
@@ -152,8 +151,9 @@ QList<TrainingStep> buildTrainingSteps(const QList<Word> &sessionWords, const QL
         if ((!word.reviewStage || *word.reviewStage == 0) && isNew(word))
             pool.append(word);
         if (word.progress < progressForRecall) {
-            if (auto options = choiceOptions(word, keys, rng))
-                choices.append(TrainingStep::choice(word, *options, stepTranslation(word)));
+            const QString answer = stepTranslation(word);
+            if (auto options = choiceOptions(answer, keys, rng))
+                choices.append(TrainingStep::choice(word, *options, answer));
         }
         nativeRecalls.append(TrainingStep::recall(word, RecallDirection::ToNative));
         if (word.progress >= progressForRecall)

@@ -1,16 +1,19 @@
 #include "training/TrainingSession.h"
 
 #include "core/i18n/Localization.h"
+#include "core/threads/WorkerPool.h"
 #include "platform/Speech.h"
 #include "training/SessionSelection.h"
 #include "training/StepBuilder.h"
 #include "training/TrainingPrefsStore.h"
 #include "ui/fox/FoxReaction.h"
 #include "wordcard/WordCardCache.h"
-#include "words/WordsAPI.h"
+#include "words/PracticeReporter.h"
 #include "words/WordsStore.h"
 
+#include <QCoroFuture>
 #include <QLocale>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace vesk::training {
 
@@ -26,7 +29,11 @@ TrainingSession::TrainingSession(Services services, QObject *parent)
     connect(m_services.words, &WordsStore::loadFailedChanged, this, &TrainingSession::changed);
 }
 
-TrainingSession::~TrainingSession() = default;
+TrainingSession::~TrainingSession()
+{
+    // The cards of a session nobody will run are not prepared any further.
+    m_lifetime.request_stop();
+}
 
 QCoro::Task<> TrainingSession::start()
 {
@@ -40,10 +47,11 @@ QCoro::Task<> TrainingSession::start()
     if (!self)
         co_return;
     m_loaded = true;
-    if (eligibleWords().isEmpty() || !m_steps.isEmpty() || m_starting) {
+    if (!m_steps.isEmpty() || m_starting) {
         Q_EMIT changed();
         co_return;
     }
+    // With no word to train the session ends at once, and the screen says why.
     co_await startSession();
 }
 
@@ -64,17 +72,53 @@ void TrainingSession::wordsArrived()
     Q_EMIT changed();
 }
 
+namespace {
+
+struct BuiltSession
+{
+    bool anyEligible = false;
+    QList<Word> selected;
+    QList<TrainingStep> steps;
+};
+
+BuiltSession buildSession(const QList<Word> &all, const TrainingPrefs &prefs, const QDateTime &now, QRandomGenerator &rng)
+{
+    BuiltSession out;
+    const EligibleWords eligible = eligibleTrainingWords(all, prefs.types, now);
+    out.anyEligible = !eligible.words.isEmpty();
+    out.selected = selectSessionWords(eligible.words, prefs.size, now, rng);
+    out.steps = buildTrainingSteps(out.selected, all, rng);
+    return out;
+}
+
+} // namespace
+
 QCoro::Task<> TrainingSession::startSession()
 {
     QPointer<TrainingSession> self(this);
     m_starting = true;
-    ++m_session;
-    QRandomGenerator &rng = m_services.random ? *m_services.random : *QRandomGenerator::global();
+    m_building = true;
+    const quint64 session = ++m_session;
+    Q_EMIT changed();
+    // Eligibility, selection and steps over a long list take a while: they are worked out on a
+    // pool thread, over a copy of the list taken now, while the screen shows its spinner.
+    QRandomGenerator *rng = m_services.random ? m_services.random : QRandomGenerator::global();
     const QList<Word> all = m_services.words->words();
-    const QList<Word> selected = selectSessionWords(eligibleWords(), m_services.prefs->prefs().size,
-                                                    Clock::instance().wallNow(), rng);
-    m_emptySession = selected.isEmpty();
-    m_steps = buildTrainingSteps(selected, all, rng);
+    const TrainingPrefs prefs = m_services.prefs->prefs();
+    const QDateTime now = Clock::instance().wallNow();
+    // Named, not a temporary of the co_await expression (which this compiler destroys twice).
+    QFuture<BuiltSession> building = QtConcurrent::run(&workerPool(), [all, prefs, now, rng] {
+        return buildSession(all, prefs, now, *rng);
+    });
+    BuiltSession built = co_await building;
+    // A later start (or the screen going away) replaced this one.
+    if (!self || session != m_session)
+        co_return;
+    m_building = false;
+    const QList<Word> selected = std::move(built.selected);
+    // No word to train at all is not a size that selects none: the message says which.
+    m_emptySession = built.anyEligible && selected.isEmpty();
+    m_steps = std::move(built.steps);
     m_stepIndex = 0;
     m_stats = {};
     m_lastGain.reset();
@@ -99,7 +143,8 @@ QCoro::Task<> TrainingSession::startSession()
                 Q_EMIT self->changed();
             }
         };
-        co_await m_services.cards->prefetchCards(selected, cardsTimeout, std::move(progress));
+        const std::stop_token closing = m_lifetime.get_token();
+        co_await m_services.cards->prefetchCards(selected, cardsTimeout, std::move(progress), closing);
         if (!self)
             co_return;
     }
@@ -117,7 +162,7 @@ void TrainingSession::retry()
 
 TrainingSession::Phase TrainingSession::phase() const
 {
-    if (!m_started)
+    if (!m_started || m_building)
         return Phase::Loading;
     if (m_steps.isEmpty() && !m_preparing && !m_starting) {
         if (m_emptySession)
@@ -137,12 +182,14 @@ TrainingSession::Phase TrainingSession::phase() const
 
 QString TrainingSession::message() const
 {
-    if (m_emptySession)
-        return localized(QStringLiteral("training.noWordsForSession"));
     const WordsStore &store = *m_services.words;
+    const EligibleWords eligible = eligibleTrainingWords(store.words(), m_services.prefs->prefs().types);
+    // A size that selects none of the words that could train. With no word left to train at all
+    // (the last due one was just answered, and "Try again" found nothing) the texts below say why.
+    if (m_emptySession && !eligible.words.isEmpty())
+        return localized(QStringLiteral("training.noWordsForSession"));
     if (store.loadFailed() && store.words().isEmpty())
         return localized(QStringLiteral("training.loadFailed"));
-    const EligibleWords eligible = eligibleTrainingWords(store.words(), m_services.prefs->prefs().types);
     if (eligible.nextReview)
         return allCaughtUpMessage(*eligible.nextReview);
     if (m_services.prefs->prefs().types.isEmpty())
@@ -237,28 +284,16 @@ void TrainingSession::recordAnswer(const Word &word, const PracticeBody &body)
         m_stats.streak = 0;
     m_stats.bestStreak = std::max(m_stats.bestStreak, m_stats.streak);
     Q_EMIT changed();
-    // Nobody waits for the report, and nothing cancels it.
-    postPractice(word, body, captured, m_session);
-}
-
-QCoro::Task<> TrainingSession::postPractice(Word word, PracticeBody body, int stepIndex, quint64 session)
-{
-    if (!m_services.client)
-        co_return;
+    // Nobody waits for the report, and nothing cancels it: the reporter keeps it (and tries it
+    // again when it fails) after the screen has closed, and puts the returned word in the store.
+    if (!m_services.practice)
+        return;
     QPointer<TrainingSession> self(this);
-    QPointer<WordsStore> store(m_services.words);
-    PracticeResult result;
-    try {
-        result = co_await WordsAPI::practice(word.id, body, *m_services.client);
-    } catch (...) {
-        // Reports are fire and forget: a failure changes nothing on screen.
-        co_return;
-    }
-    // The store outlives the screen: a reply that comes after closing still lands there.
-    if (store)
-        store->replace(result.word);
-    if (self)
-        self->applyPracticeResult(result, stepIndex, session);
+    const quint64 session = m_session;
+    m_services.practice->report(word.id, body, [self, captured, session](const std::optional<PracticeResult> &result) {
+        if (self && result)
+            self->applyPracticeResult(*result, captured, session);
+    });
 }
 
 void TrainingSession::applyPracticeResult(const PracticeResult &result, int stepIndex, quint64 session)

@@ -9,8 +9,10 @@
 #include <QPointer>
 #include <QRandomGenerator>
 
+#include <stop_token>
+
 namespace vesk {
-class APIClient;
+class PracticeReporter;
 class TrainingPrefsStore;
 class WordsStore;
 struct PracticeBody;
@@ -27,10 +29,11 @@ class FoxReaction;
 } // namespace vesk
 
 // The rules of one training session, apart from its widgets: it waits for the word list, picks
-// the session's words and builds the steps, has their AI cards prepared (at most 8 s), walks the
-// steps, counts the answers and reports each one to the back end without waiting for it. A reply
-// puts the returned word in the store; its gain shows only on the step it answered, and only in
-// the session run it belongs to. GUI thread only.
+// the session's words and builds the steps (on a pool thread, over a copy of the list), has their
+// AI cards prepared (at most 8 s; what is still waiting then, or when the screen goes, is not
+// asked for), walks the steps, counts the answers and reports each one through the practice
+// reporter without waiting for it. A reply puts the returned word in the store; its gain shows
+// only on the step it answered, and only in the session run it belongs to. GUI thread only.
 namespace vesk::training {
 
 class TrainingSession : public QObject
@@ -46,10 +49,10 @@ public:
         WordsStore *words = nullptr;
         TrainingPrefsStore *prefs = nullptr;
         wordcard::WordCardCache *cards = nullptr;
-        APIClient *client = nullptr;       // the practice reports
+        PracticeReporter *practice = nullptr; // the practice reports
         vesk::ui::FoxReaction *fox = nullptr;
         platform::Speaker *speaker = nullptr;
-        QRandomGenerator *random = nullptr; // null: the system's
+        QRandomGenerator *random = nullptr; // null: the system's; drawn from on a pool thread
     };
 
     // What the screen shows, first rule that holds.
@@ -117,7 +120,6 @@ Q_SIGNALS:
 
 private:
     void recordAnswer(const Word &word, const PracticeBody &body);
-    QCoro::Task<> postPractice(Word word, PracticeBody body, int stepIndex, quint64 session);
     void applyPracticeResult(const PracticeResult &result, int stepIndex, quint64 session);
     void react(int mood, int settle, double seconds);
     void stopSpeech();
@@ -139,7 +141,9 @@ private:
     bool m_started = false;
     bool m_loaded = false; // the start task's wait for the list is over
     bool m_starting = false;
+    bool m_building = false; // the session's words and steps are being worked out
     quint64 m_session = 0;
+    std::stop_source m_lifetime; // requested when the screen goes: the card preparation ends
 };
 
 } // namespace vesk::training

@@ -99,12 +99,12 @@ QCoro::Task<std::optional<WordCardData>> WordCardCache::lookupCard(QString term)
     co_return card;
 }
 
-void WordCardCache::schedule(std::function<QCoro::Task<>()> job)
+void WordCardCache::schedule(std::function<QCoro::Task<>()> job, std::shared_ptr<const void> batch)
 {
     if (m_inFlight < m_maxInFlight)
         runJob(std::move(job));
     else
-        m_waiting.push_back(std::move(job));
+        m_waiting.push_back(Waiting{std::move(job), std::move(batch)});
 }
 
 QCoro::Task<> WordCardCache::runJob(std::function<QCoro::Task<>()> job)
@@ -120,13 +120,13 @@ void WordCardCache::jobFinished()
 {
     --m_inFlight;
     while (m_inFlight < m_maxInFlight && !m_waiting.empty()) {
-        auto next = std::move(m_waiting.front());
+        auto next = std::move(m_waiting.front().job);
         m_waiting.pop_front();
         runJob(std::move(next));
     }
 }
 
-QCoro::Task<> WordCardCache::prefetchCards(QList<Word> words, Millis timeout, Progress progress)
+QCoro::Task<> WordCardCache::prefetchCards(QList<Word> words, Millis timeout, Progress progress, std::stop_token stop)
 {
     struct Counter
     {
@@ -151,6 +151,7 @@ QCoro::Task<> WordCardCache::prefetchCards(QList<Word> words, Millis timeout, Pr
 
     const quint64 generation = m_generation;
     QPointer<WordCardCache> self(this);
+    const auto batch = std::make_shared<const int>(0);
     for (const Word &w : missing) {
         const QString term = w.word;
         schedule([this, self, term, generation, counter]() -> QCoro::Task<> {
@@ -166,17 +167,20 @@ QCoro::Task<> WordCardCache::prefetchCards(QList<Word> words, Millis timeout, Pr
             }
             ++counter->done;
             counter->report();
-        });
+        }, batch);
     }
 
-    // Cancelling the caller does not end the wait early: it lasts until all are done or time is up.
+    // Cancelling the caller does not end the wait early: it lasts until all are done, time is up
+    // or `stop` is requested.
     const Millis deadline = Clock::instance().now() + timeout;
-    const std::stop_token never;
-    while (counter->done < total && Clock::instance().now() < deadline) {
-        const bool waited = co_await Clock::instance().sleep(pollInterval, never);
+    while (counter->done < total && Clock::instance().now() < deadline && !stop.stop_requested()) {
+        const bool waited = co_await Clock::instance().sleep(pollInterval, stop);
         if (!waited)
-            break; // the clock went away
+            break; // stopped, or the clock went away
     }
+    // Nobody waits for the cards not yet asked for: they are not asked for.
+    if (self)
+        std::erase_if(m_waiting, [&](const Waiting &w) { return w.batch == batch; });
     if (progress)
         progress(total);
 }

@@ -11,7 +11,9 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <stop_token>
 
 // The AI cards of terms in memory, for training: it prepares the cards of a session's words
 // before the first step, waiting a bounded time, and each step looks its word's card up.
@@ -48,12 +50,16 @@ public:
     // data or any failure gives none and keeps nothing. Never throws.
     QCoro::Task<std::optional<WordCardData>> lookupCard(QString term);
 
-    // Prepares the cards of the words that have none (POST /word-cards {"word"}, 60 s each) and
-    // returns when all are done or `timeout` has passed. `progress` gets the number of words
-    // done so far: at the start, after each word, and the total when the wait ends. Requests
-    // still running then go on, keep their cards and report again. Never throws.
+    // Prepares the cards of the words that have none (POST /word-cards {"word"}, 60 s each, at
+    // most maxInFlight at once) and returns when all are done, `timeout` has passed or `stop` is
+    // requested (the screen that waits went away). `progress` gets the number of words done so
+    // far: at the start, after each word, and the total when the wait ends. When the wait ends
+    // the words still waiting for their turn are dropped (a step fetches a missing card itself);
+    // requests already running go on, keep their cards and report again. Never throws.
     using Progress = std::function<void(int done)>;
-    QCoro::Task<> prefetchCards(QList<Word> words, Millis timeout, Progress progress = {});
+    QCoro::Task<> prefetchCards(QList<Word> words, Millis timeout, Progress progress = {}, std::stop_token stop = {});
+    // Requests waiting for their turn.
+    int queued() const { return int(m_waiting.size()); }
 
     // Empties the cache (sign-out). Queued requests are not sent; late answers are dropped.
     void clear();
@@ -61,7 +67,9 @@ public:
 private:
     APIClient &client() const;
     void store(const QString &term, const WordCardData &card);
-    void schedule(std::function<QCoro::Task<>()> job);
+    // A job waits while maxInFlight run; `batch` names the wait it belongs to, so that the end
+    // of that wait can drop it.
+    void schedule(std::function<QCoro::Task<>()> job, std::shared_ptr<const void> batch);
     QCoro::Task<> runJob(std::function<QCoro::Task<>()> job);
     void jobFinished();
     QCoro::Task<std::optional<WordCardData>> requestCard(ApiRequest request);
@@ -71,7 +79,12 @@ private:
     int m_inFlight = 0;
     quint64 m_generation = 0;
     QHash<QString, WordCardData> m_cards;
-    std::deque<std::function<QCoro::Task<>()>> m_waiting;
+    struct Waiting
+    {
+        std::function<QCoro::Task<>()> job;
+        std::shared_ptr<const void> batch;
+    };
+    std::deque<Waiting> m_waiting;
 };
 
 } // namespace vesk::wordcard

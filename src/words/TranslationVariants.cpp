@@ -23,6 +23,44 @@ qsizetype colonNoteAt(const QString &s)
     return colon;
 }
 
+// Whether `c` may be white space to the expressions' "\s" (Unicode white space, and to be safe
+// every control character).
+bool maySpace(QChar c)
+{
+    return c.unicode() < 0x20 || c.isSpace() || c.unicode() == 0x85 || c.unicode() == 0x180E;
+}
+
+// False only when "^\s*\d" cannot match: the first character that is not a plain space or tab
+// is a letter.
+bool mayStartWithListNumber(const QString &s)
+{
+    for (const QChar c : s) {
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t'))
+            continue;
+        return !c.isLetter();
+    }
+    return false;
+}
+
+// False only when replacing "\s+" by one space changes nothing: the only white space is single
+// plain spaces.
+bool mayHoldSpaceRun(const QString &s)
+{
+    bool lastWasSpace = false;
+    for (const QChar c : s) {
+        if (c == QLatin1Char(' ')) {
+            if (lastWasSpace)
+                return true;
+            lastWasSpace = true;
+            continue;
+        }
+        if (maySpace(c))
+            return true;
+        lastWasSpace = false;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<QString> cleanTranslationPiece(const QString &part)
@@ -30,10 +68,15 @@ std::optional<QString> cleanTranslationPiece(const QString &part)
     static const QRegularExpression listNumber = text::regex(QStringLiteral(R"(^\s*\d+\)\s*)"));
     static const QRegularExpression spaces = text::regex(QStringLiteral(R"(\s+)"));
     QString s = part;
-    const auto m = listNumber.match(s);
-    if (m.hasMatch())
-        s.remove(0, m.capturedLength());
-    s.replace(spaces, QStringLiteral(" "));
+    // The expressions are asked only when they may find something: most pieces start with a
+    // letter and hold single plain spaces, and a long list has many pieces.
+    if (mayStartWithListNumber(s)) {
+        const auto m = listNumber.match(s);
+        if (m.hasMatch())
+            s.remove(0, m.capturedLength());
+    }
+    if (mayHoldSpaceRun(s))
+        s.replace(spaces, QStringLiteral(" "));
     s = text::trimmedWhitespace(s);
     while (s.endsWith(QLatin1Char(',')))
         s.chop(1);
@@ -57,7 +100,8 @@ TranslationVariants translationVariants(const QString &translation)
         note = nonEmpty(text::trimmedWhitespace(rest));
     }
 
-    body.replace(bracket, QStringLiteral(" "));
+    if (body.contains(QLatin1Char('(')))
+        body.replace(bracket, QStringLiteral(" "));
     QStringList pieces;
     for (const QString &part : body.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         if (auto piece = cleanTranslationPiece(part))

@@ -9,6 +9,7 @@
 #include "platform/Feedback.h"
 #include "platform/Speech.h"
 #include "ui/fox/FoxReaction.h"
+#include "words/PracticeReporter.h"
 #include "words/WordsStore.h"
 
 #include <QCoreApplication>
@@ -86,6 +87,7 @@ struct GamesTestBed
     std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<APIClient> client;
     std::unique_ptr<WordsStore> store;
+    std::unique_ptr<PracticeReporter> practice;
     QList<ui::FoxMood> chirps;
     std::unique_ptr<ui::FoxReaction> fox;
     platform::RecordingFeedback feedback;
@@ -105,6 +107,7 @@ struct GamesTestBed
         fake->on("GET", "/words", Response::data(words));
         client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
         store = std::make_unique<WordsStore>(client.get());
+        practice = std::make_unique<PracticeReporter>(*client, *store);
         fox = std::make_unique<ui::FoxReaction>([this](ui::FoxMood mood) { chirps << mood; });
         ui::FoxReaction::setShared(fox.get());
         platform::Speaker::setShared(&speaker);
@@ -118,7 +121,7 @@ struct GamesTestBed
         c.fox = fox.get();
         c.feedback = &feedback;
         c.speaker = &speaker;
-        c.client = client.get();
+        c.practice = practice.get();
         c.random = &random;
         return c;
     }
@@ -150,6 +153,7 @@ struct GamesTestBed
         platform::Speaker::setShared(nullptr);
         ui::FoxReaction::setShared(nullptr);
         fox.reset();
+        practice.reset();
         store.reset();
         client.reset();
         fake.reset();

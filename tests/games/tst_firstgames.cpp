@@ -43,7 +43,7 @@ private Q_SLOTS:
     {
         GamesTestBed bed;
         QVERIFY(bed.setUp(gameWords(4)));
-        bed.fake->on("POST", "/practice/:id", Response::error(500, "later"));
+        bed.fake->on("POST", "/practice/:id", Response::error(400, "refused")); // refused for good: not sent again
         auto game = startGame<FlashcardGame>(bed);
         QTRY_VERIFY(game->card());
         QCOMPARE(plain(game->positionText()), QStringLiteral("Card 1 / 4"));
@@ -159,7 +159,7 @@ private Q_SLOTS:
     {
         GamesTestBed bed;
         QVERIFY(bed.setUp(gameWords(4)));
-        bed.fake->on("POST", "/practice/:id", Response::error(500, "later"));
+        bed.fake->on("POST", "/practice/:id", Response::error(400, "refused")); // refused for good: not sent again
         auto game = startGame<QuizGame>(bed);
         QTRY_COMPARE(game->options().size(), 4);
         for (int i = 0; i < 4; ++i) {

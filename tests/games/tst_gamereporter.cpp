@@ -1,6 +1,7 @@
 #include "GamesTestBed.h"
 
 #include "games/GameReporter.h"
+#include "words/PracticeReporter.h"
 
 #include <QTest>
 
@@ -41,7 +42,7 @@ private Q_SLOTS:
         QVERIFY(bed.setUp(gameWords(4)));
         QVERIFY(loadStore(bed));
         bed.fake->on("POST", "/practice/:id", Response::data(practiceReply("w0")));
-        GameReporter reporter(QStringLiteral("recognition"), bed.store.get(), *bed.fox, bed.client.get());
+        GameReporter reporter(QStringLiteral("recognition"), bed.practice.get(), *bed.fox);
         reporter.reportAnswer("w0", false);
         reporter.reportAnswer("w0", true);
         QCOMPARE(bed.chirps, QList<ui::FoxMood>{ui::FoxMood::Sad});
@@ -78,7 +79,7 @@ private Q_SLOTS:
         QVERIFY(loadStore(bed));
         const QList<Word> before = bed.store->words();
         bed.fake->on("POST", "/practice/:id", reply);
-        GameReporter reporter(QStringLiteral("recall"), bed.store.get(), *bed.fox, bed.client.get());
+        GameReporter reporter(QStringLiteral("recall"), bed.practice.get(), *bed.fox);
         reporter.reportAnswer("w0", true);
         QVERIFY(bed.waitFor("POST", "/practice/w0"));
         QTest::qWait(100);
@@ -87,7 +88,7 @@ private Q_SLOTS:
         bed.tearDown();
     }
 
-    void refusedConnectionIsDropped()
+    void refusedConnectionLeavesTheStore()
     {
         GamesTestBed bed;
         QVERIFY(bed.setUp(gameWords(4)));
@@ -95,7 +96,8 @@ private Q_SLOTS:
         const QList<Word> before = bed.store->words();
         // A client for a port nobody listens on.
         APIClient refused(QUrl(QStringLiteral("http://127.0.0.1:1/api")), std::make_unique<MemorySecretStore>());
-        GameReporter reporter(QStringLiteral("recall"), bed.store.get(), *bed.fox, &refused);
+        PracticeReporter practice(refused, *bed.store);
+        GameReporter reporter(QStringLiteral("recall"), &practice, *bed.fox);
         reporter.reportAnswer("w0", true);
         QTest::qWait(200);
         QCOMPARE(bed.store->words(), before);
@@ -109,7 +111,7 @@ private Q_SLOTS:
         QVERIFY(loadStore(bed));
         bed.fake->on("POST", "/practice/:id", Response::data(practiceReply("w0")).withDelay(100ms));
         {
-            GameReporter reporter(QStringLiteral("recognition"), bed.store.get(), *bed.fox, bed.client.get());
+            GameReporter reporter(QStringLiteral("recognition"), bed.practice.get(), *bed.fox);
             reporter.reportAnswer("w0", true);
         }
         QTRY_COMPARE(bed.store->find("w0")->progress, 40);
@@ -122,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(bed.setUp(gameWords(4)));
         QVERIFY(loadStore(bed));
         bed.fake->on("POST", "/practice/:id", Response::data(practiceReply("w0")).withDelay(100ms));
-        GameReporter reporter(QStringLiteral("recognition"), bed.store.get(), *bed.fox, bed.client.get());
+        GameReporter reporter(QStringLiteral("recognition"), bed.practice.get(), *bed.fox);
         reporter.reportAnswer("w0", true);
         bed.store.reset();
         QTest::qWait(300); // no crash

@@ -50,7 +50,7 @@ struct Game
     Game(GamesTestBed &b, int count, const QList<Word> &list, const QString &exercise = QStringLiteral("recognition"))
         : bed(b)
         , model(count, &b.random)
-        , reporter(exercise, b.store.get(), *b.fox, b.client.get())
+        , reporter(exercise, b.practice.get(), *b.fox)
         , rules(RulesServices{&model, &reporter, b.fox.get(), &b.feedback})
     {
         model.buildGameWords(list);
@@ -83,7 +83,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(bed.setUp());
-        bed.fake->on("POST", "/practice/:id", Response::error(500, "later"));
+        bed.fake->on("POST", "/practice/:id", Response::error(400, "refused")); // refused for good: not sent again
     }
     void cleanup() { bed.tearDown(); }
 

@@ -139,7 +139,7 @@ private Q_SLOTS:
     void timerRunsPausesAndEnds()
     {
         bed.fake->on("GET", "/words", Response::data(gameWords(5)));
-        bed.fake->on("POST", "/practice/:id", Response::error(500, "later"));
+        bed.fake->on("POST", "/practice/:id", Response::error(400, "refused")); // refused for good: not sent again
         auto game = startGame<TimerChallengeGame>(bed);
         QTRY_VERIFY(game->startButton());
         QTest::mouseClick(game->startButton(), Qt::LeftButton);
@@ -187,7 +187,7 @@ private Q_SLOTS:
     void wordMatchDragAndDrop()
     {
         bed.fake->on("GET", "/words", Response::data(gameWords(5)));
-        bed.fake->on("POST", "/practice/:id", Response::error(500, "later"));
+        bed.fake->on("POST", "/practice/:id", Response::error(400, "refused")); // refused for good: not sent again
         auto game = startGame<WordMatchGame>(bed, {700, 900});
         QTRY_VERIFY(game->board());
         MatchBoard *board = game->board();
@@ -245,7 +245,7 @@ private Q_SLOTS:
         for (const char *w : {"house", "mouse", "cloud", "river"})
             words.append(gameWord(QString::fromLatin1(w), QString::fromLatin1(w), QStringLiteral("x")));
         bed.fake->on("GET", "/words", Response::data(words));
-        bed.fake->on("POST", "/practice/:id", Response::error(500, "later"));
+        bed.fake->on("POST", "/practice/:id", Response::error(400, "refused")); // refused for good: not sent again
         auto game = startGame<DictationGame>(bed);
         QTRY_VERIFY(game->field());
         const QString first = game->rules().current()->word;
@@ -282,7 +282,7 @@ private Q_SLOTS:
         words.append(gameWord("a", "apple", QString::fromUtf8("1) яблоко; плод")));
         words.append(gameWord("p", "a phrase", "x"));
         bed.fake->on("GET", "/words", Response::data(words));
-        bed.fake->on("POST", "/practice/:id", Response::error(500, "later"));
+        bed.fake->on("POST", "/practice/:id", Response::error(400, "refused")); // refused for good: not sent again
         auto game = startGame<WordGuessGame>(bed);
         QTRY_VERIFY(game->grid());
         QCOMPARE(static_cast<ui::FittedLabel *>(game->meaning())->fullText(), QString::fromUtf8("яблоко"));

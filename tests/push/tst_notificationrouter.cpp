@@ -1,5 +1,6 @@
 #include "MemorySecretStore.h"
 #include "ScriptedPushChannel.h"
+#include "TaskRunner.h"
 
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
@@ -15,6 +16,7 @@
 
 using namespace vesk;
 using namespace vesk::push;
+using vesk::test::run;
 
 namespace {
 
@@ -22,13 +24,15 @@ class RecordingNotifier : public platform::Notifier
 {
 public:
     QList<platform::Notification> posted;
+    QStringList removed;
     bool isAvailable() const override { return true; }
     void post(const platform::Notification &n) override { posted << n; }
-    void remove(const QString &) override {}
+    void remove(const QString &identifier) override { removed << identifier; }
     void press(const QVariantMap &payload, const QString &identifier = QStringLiteral("pushQuiz"))
     {
         Q_EMIT actionInvoked(identifier, QStringLiteral("default"), payload);
     }
+    void press(const platform::Notification &n) { press(n.userInfo, n.identifier); }
 };
 
 QVariantMap parsed(const char *json)
@@ -61,6 +65,7 @@ private Q_SLOTS:
         manager = std::make_unique<PushManager>(channel, *defaults, *client);
         windows = checks = hotKeys = 0;
         notifier.posted.clear();
+        notifier.removed.clear();
         NotificationRouter::Actions actions;
         actions.showWindow = [this] { ++windows; };
         actions.checkForUpdates = [this] { ++checks; };
@@ -134,6 +139,62 @@ private Q_SLOTS:
         QCOMPARE(manager->pendingWord(), std::nullopt);
         QCOMPARE(windows, 2);
         QCOMPARE(checks, 1);
+    }
+
+    void eachWordHasANoticeOfItsOwn()
+    {
+        channel.push(R"({"word":"apple"})");
+        channel.push(R"({"word":"pear"})");
+        channel.push(R"({"word":"apple"})"); // the same word again stands in for its own notice
+        QCOMPARE(notifier.posted.size(), 3);
+        QCOMPARE(notifier.posted.at(0).identifier, notifier.posted.at(2).identifier);
+        QVERIFY(notifier.posted.at(0).identifier != notifier.posted.at(1).identifier);
+
+        notifier.press(notifier.posted.at(0));
+        QCOMPARE(manager->pendingWord(), std::optional<QString>("apple"));
+        notifier.press(notifier.posted.at(1));
+        QCOMPARE(manager->pendingWord(), std::optional<QString>("pear"));
+    }
+
+    // After a sign-out the notices are withdrawn, one still on screen opens nothing, and a late
+    // message for the learner who left is not shown; the next sign-in takes quizzes again.
+    void aSignOutEndsTheQuizNotices()
+    {
+        channel.push(R"({"word":"apple"})");
+        channel.push(R"({"word":"pear"})");
+        const QList<platform::Notification> shown = notifier.posted;
+        manager->setPendingWord(QStringLiteral("apple"));
+        QVERIFY(run(manager->unregister()).ok());
+        QCOMPARE(manager->pendingWord(), std::nullopt);
+        QStringList removed = notifier.removed;
+        removed.sort();
+        QStringList identifiers{shown.at(0).identifier, shown.at(1).identifier};
+        identifiers.sort();
+        QCOMPARE(removed, identifiers);
+
+        notifier.press(shown.at(0));
+        QCOMPARE(manager->pendingWord(), std::nullopt);
+        QCOMPARE(windows, 0);
+        channel.push(R"({"word":"plum"})");
+        QCOMPARE(notifier.posted.size(), 2);
+
+        QVERIFY(run(manager->setSignedIn(true)).ok());
+        channel.push(R"({"word":"plum"})");
+        QCOMPARE(notifier.posted.size(), 3);
+        notifier.press(notifier.posted.last());
+        QCOMPARE(manager->pendingWord(), std::optional<QString>("plum"));
+    }
+
+    // A word pressed while the stored session was still being restored is dropped when the
+    // restore finds nobody: whoever signs in next is not quizzed on it.
+    void aStartWithNobodySignedInDropsThePendingWord()
+    {
+        channel.push(R"({"word":"apple"})");
+        notifier.press(notifier.posted.constFirst());
+        QCOMPARE(manager->pendingWord(), std::optional<QString>("apple"));
+        QVERIFY(run(manager->setSignedIn(false)).ok());
+        QCOMPARE(manager->pendingWord(), std::nullopt);
+        QCOMPARE(notifier.removed, QStringList{notifier.posted.constFirst().identifier});
     }
 };
 

@@ -7,6 +7,7 @@
 #include "core/time/Clock.h"
 #include "push/PushQuizModel.h"
 #include "ui/fox/FoxReaction.h"
+#include "words/PracticeReporter.h"
 #include "words/WordsStore.h"
 
 #include <QRandomGenerator>
@@ -71,12 +72,13 @@ class TestPushQuizModel : public QObject
     std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<APIClient> client;
     std::unique_ptr<WordsStore> store;
+    std::unique_ptr<PracticeReporter> practice;
 
     PushQuizModel::Services services()
     {
         PushQuizModel::Services s;
         s.random = [this](quint32 bound) { return random.bounded(bound); };
-        s.client = client.get();
+        s.practice = practice.get();
         s.fox = fox.get();
         return s;
     }
@@ -124,11 +126,13 @@ private Q_SLOTS:
         QVERIFY(fake->listen());
         client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
         store = std::make_unique<WordsStore>(client.get());
+        practice = std::make_unique<PracticeReporter>(*client, *store);
         fake->on("GET", "/words", Response::data(garden()));
         QVERIFY(run(store->load()).ok());
     }
     void cleanup()
     {
+        practice.reset();
         store.reset();
         client.reset();
         fake.reset();
@@ -426,7 +430,15 @@ private Q_SLOTS:
         const auto m = quiz("apple", wordsOf(garden()));
         for (int r = 0; r < 3; ++r)
             solve(*m);
+        if (QTest::currentDataTag() == QLatin1String("500")) {
+            // Sent again after each wait, then given up.
+            for (const Millis wait : {2s, 4s, 8s}) {
+                QTRY_VERIFY(clock->requestedSleeps().contains(wait));
+                clock->advance(wait);
+            }
+        }
         QTRY_VERIFY(m->reportDone());
+        QCOMPARE(fake->count("POST", "/practice/1"), QTest::currentDataTag() == QLatin1String("500") ? 4 : 1);
         QCOMPARE(store->words().constFirst(), before);
     }
 

@@ -16,6 +16,7 @@
 #include "ui/Sheets.h"
 #include "ui/fox/FoxMascot.h"
 #include "ui/fox/FoxReaction.h"
+#include "words/PracticeReporter.h"
 #include "words/WordsStore.h"
 
 #include <QApplication>
@@ -70,6 +71,7 @@ class TestPushQuizView : public QObject
     std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<APIClient> client;
     std::unique_ptr<WordsStore> store;
+    std::unique_ptr<PracticeReporter> practice;
     platform::RecordingFeedback feedback;
     int dismissed = 0;
     std::unique_ptr<vesk::ui::NavStack> sheet;
@@ -81,7 +83,7 @@ class TestPushQuizView : public QObject
         s.fox = fox.get();
         s.feedback = &feedback;
         s.dismiss = [this] { ++dismissed; };
-        s.quiz.client = client.get();
+        s.quiz.practice = practice.get();
         s.quiz.fox = fox.get();
         // Shuffles move the last item first; the judge's coin is `coin`.
         s.quiz.random = [coin](quint32 bound) { return bound == 2 ? coin : 0u; };
@@ -169,6 +171,7 @@ private Q_SLOTS:
         client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
         APIClient::setShared(client.get());
         store = std::make_unique<WordsStore>(client.get());
+        practice = std::make_unique<PracticeReporter>(*client, *store);
         fake->on("GET", "/words", Response::data(garden()));
         fake->on("POST", "/practice/:id", Response::data(QJsonObject{{"word", entry("1", "apple", "яблоко")}, {"gain", 1}}));
         feedback.clear();
@@ -177,6 +180,7 @@ private Q_SLOTS:
     void cleanup()
     {
         sheet.reset();
+        practice.reset();
         store.reset();
         APIClient::setShared(nullptr);
         client.reset();

@@ -4,11 +4,13 @@
 #include "TaskRunner.h"
 #include "shell/TestParts.h"
 
+#include "auth/AuthStore.h"
 #include "core/net/APIClient.h"
 #include "core/net/TokenVault.h"
 #include "core/settings/Defaults.h"
 #include "platform/Notifier.h"
 #include "platform/PushChannel.h"
+#include "push/NotificationRouter.h"
 #include "push/PushManager.h"
 #include "shell/MainTabView.h"
 #include "shell/RootView.h"
@@ -136,6 +138,55 @@ private Q_SLOTS:
         QVERIFY(app->window());
         QCOMPARE(app->push().pendingWord(), std::optional<QString>("kept"));
         QCOMPARE(hotKeyRegistrations, 1);
+    }
+
+    // Two quiz notices in a row each open their own word; after a sign-out both are withdrawn,
+    // and pressing one that a server still shows opens nothing in the next learner's session.
+    void quizNoticesStandAloneAndEndWithTheSession()
+    {
+        fake->on("POST", "/auth/logout", Response::empty(204));
+        app->openWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->rootView()->tabs(), 5000);
+        channel->push(R"({"word":"apple"})");
+        channel->push(R"({"word":"pear"})");
+        QVERIFY(server->waitForNotifyCalls(2));
+        const QList<ShownNotice> shown = server->notices();
+        QCOMPARE(server->open().size(), 2);
+        QCOMPARE(shown.at(1).replacesId, 0u);
+        auto &notifier = static_cast<platform::FreedesktopNotifier &>(app->notifier());
+        QTRY_COMPARE_WITH_TIMEOUT(notifier.shownCount(push::NotificationRouter::quizIdentifier("pear")), 1, 5000);
+
+        MainTabView *tabs = app->windowContent()->rootView()->tabs();
+        for (int i : {0, 1}) {
+            server->invokeAction(shown.at(i).id, "default");
+            QTRY_VERIFY_WITH_TIMEOUT(tabs->quizSheet(), 5000);
+            QCOMPARE(tabs->quizTerm(), shown.at(i).body);
+            tabs->quizSheet()->close();
+            QTRY_COMPARE(app->push().pendingWord(), std::nullopt);
+        }
+
+        QVERIFY(run(app->auth().signOut()).ok());
+        QTRY_COMPARE_WITH_TIMEOUT(server->open().size(), 0, 5000);
+        server->invokeAction(shown.at(0).id, "default");
+        // A notice posted after the press comes back after it: the press has been handled.
+        platform::Notification probe;
+        probe.identifier = QStringLiteral("probe");
+        notifier.post(probe);
+        QTRY_COMPARE_WITH_TIMEOUT(notifier.shownCount("probe"), 1, 5000);
+        QCOMPARE(app->push().pendingWord(), std::nullopt);
+
+        AuthResponse other;
+        other.user.id = QStringLiteral("u2");
+        other.user.email = QStringLiteral("bo@example.com");
+        other.user.onboardingCompleted = true;
+        other.token = QStringLiteral("a2");
+        other.refreshToken = QStringLiteral("r2");
+        QVERIFY(run(app->auth().apply(other)).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->rootView()->tabs(), 5000);
+        QCoreApplication::processEvents();
+        QVERIFY(!app->windowContent()->rootView()->tabs()->quizSheet());
+        QCOMPARE(app->push().pendingWord(), std::nullopt);
     }
 };
 

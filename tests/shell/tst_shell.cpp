@@ -641,6 +641,20 @@ private Q_SLOTS:
         QCOMPARE(root()->page(), RootView::Page::Tabs);
     }
 
+    // The screens report their answers through the application's one reporter, and an answer
+    // it could not save is said in a toast.
+    void anAnswerThatCannotBeSavedIsToasted()
+    {
+        fake->on("POST", "/practice/:id", Response::error(404, "No such word"));
+        makeApp();
+        QCOMPARE(app->context().practice, &app->practice());
+        app->practice().report(QStringLiteral("w1"), PracticeBody{QStringLiteral("recall"), QStringLiteral("correct"), {}, {}}, {});
+        QTRY_VERIFY(app->toast().current().has_value());
+        QCOMPARE(app->toast().current()->text, localized("practice.saveFailed"));
+        QVERIFY(app->toast().current()->text != QLatin1String("practice.saveFailed")); // a text, not its key
+        QVERIFY(app->toast().current()->isError);
+    }
+
     void aRejectedRefreshSignsOutLikeASignOut()
     {
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));

@@ -12,6 +12,7 @@
 #include "training/ui/SessionScreens.h"
 #include "ui/fox/FoxReaction.h"
 #include "wordcard/WordCardCache.h"
+#include "words/PracticeReporter.h"
 #include "words/WordFixtures.h"
 #include "words/WordsStore.h"
 
@@ -54,6 +55,7 @@ class TstTrainingSession : public QObject
     std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<APIClient> client;
     std::unique_ptr<WordsStore> words;
+    std::unique_ptr<PracticeReporter> practice;
     std::unique_ptr<wordcard::WordCardCache> cards;
     std::unique_ptr<vesk::ui::FoxReaction> fox;
     std::unique_ptr<QTemporaryDir> dir;
@@ -68,7 +70,7 @@ class TstTrainingSession : public QObject
         s.words = words.get();
         s.prefs = prefs.get();
         s.cards = cards.get();
-        s.client = client.get();
+        s.practice = practice.get();
         s.fox = fox.get();
         s.speaker = &speaker;
         s.random = &random;
@@ -91,6 +93,7 @@ private Q_SLOTS:
         fake->on("POST", "/word-cards", Response::data(QJsonObject{}));
         client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
         words = std::make_unique<WordsStore>(client.get());
+        practice = std::make_unique<PracticeReporter>(*client, *words);
         cards = std::make_unique<wordcard::WordCardCache>(client.get());
         fox = std::make_unique<vesk::ui::FoxReaction>([](FoxMood) {});
         dir = std::make_unique<QTemporaryDir>();
@@ -105,6 +108,7 @@ private Q_SLOTS:
         prefs.reset();
         defaults.reset();
         cards.reset();
+        practice.reset();
         words.reset();
         client.reset();
         fake.reset();
@@ -211,6 +215,37 @@ private Q_SLOTS:
         QCOMPARE(session->lastGain(), std::nullopt);
     }
 
+    // A report that fails is sent again after a wait, and its reply still counts.
+    void aFailedReportIsSentAgain()
+    {
+        VirtualClock clock;
+        ScopedClock scoped(clock);
+        const QJsonObject word = wordJson("w", {{"status", "learning"}, {"progress", 50}});
+        fake->on("GET", "/words", Response::data(QJsonArray{word}));
+        QJsonObject updated = word;
+        updated["progress"] = 60;
+        fake->enqueue("POST", "/practice/:id", Response::error(502, "Bad gateway"));
+        fake->on("POST", "/practice/:id", Response::data(reply(updated, 3, "reviewed")));
+        auto session = makeSession();
+        session->start();
+        QTRY_COMPARE(session->phase(), TrainingSession::Phase::Preparing);
+        // The cards' wait ends within its 8 s of virtual time.
+        for (int i = 0; i < 100 && session->phase() != TrainingSession::Phase::Step; ++i) {
+            clock.advance(100ms);
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(session->phase(), TrainingSession::Phase::Step);
+        session->recallAnswered(session->currentStep()->word, RecallAnswer{"correct", 0, 0});
+        QTRY_VERIFY(clock.requestedSleeps().contains(PracticeReporter::firstRetryWait));
+        QCOMPARE(fake->count("POST", "/practice/w"), 1);
+        clock.advance(PracticeReporter::firstRetryWait);
+        QTRY_COMPARE(fake->count("POST", "/practice/w"), 2);
+        QTRY_COMPARE(session->stats().totalGain, 3);
+        QCOMPARE(session->stats().reviewed, 1);
+        QCOMPARE(words->find("w")->progress, 60);
+        QCOMPARE(session->lastGain(), std::optional<qint64>(3));
+    }
+
     void tryAgainDropsTheOldRunsGain()
     {
         const QJsonObject word = wordJson("w", {{"status", "learning"}, {"progress", 50}});
@@ -227,6 +262,27 @@ private Q_SLOTS:
         QTest::qWait(20);
         QCOMPARE(session->stats(), SessionStats{});
         QCOMPARE(session->lastGain(), std::nullopt);
+    }
+
+    void tryAgainWithNothingLeftSaysWhenTheNextReviewIs()
+    {
+        const QJsonObject due = wordJson("d", {{"status", "learning"}, {"progress", 50}, {"review_stage", 2},
+                                               {"next_review_at", "2020-01-01T00:00:00Z"}});
+        fake->on("GET", "/words", Response::data(QJsonArray{due}));
+        QJsonObject later = due;
+        later["review_stage"] = 3;
+        later["next_review_at"] = "2030-12-14T12:00:00Z";
+        fake->on("POST", "/practice/:id", Response::data(reply(later, 2, "scheduled")));
+        auto session = makeSession();
+        startAndWaitForSteps(*session);
+        QCOMPARE(session->steps().size(), 1);
+        session->recallAnswered(session->currentStep()->word, RecallAnswer{"correct", 0, 0});
+        QTRY_COMPARE(words->find("d")->reviewStage, std::optional<qint64>(3));
+        session->advance();
+        QVERIFY(session->isDone());
+        session->retry();
+        QTRY_COMPARE(session->phase(), TrainingSession::Phase::Message);
+        QCOMPARE(session->message(), "You're all caught up! Your next review is on December 14.");
     }
 
     void cardsThatNeverComeWaitEightSeconds()
@@ -248,6 +304,26 @@ private Q_SLOTS:
         // Lets the fox settle and the card request time out before the clock goes.
         clock.advance(61s);
         QCoreApplication::processEvents();
+    }
+
+    // Closing the screen while the cards are prepared sends none of those still waiting.
+    void closingWhilePreparingSendsNoMoreCards()
+    {
+        QJsonArray list;
+        for (int i = 0; i < 10; ++i)
+            list.append(wordJson(QString("w%1").arg(i), {{"status", "learning"}, {"progress", 50}}));
+        fake->on("GET", "/words", Response::data(list));
+        fake->on("POST", "/word-cards", Response::data(QJsonObject{}).withDelay(200ms));
+        auto session = makeSession();
+        session->start();
+        QTRY_COMPARE(session->phase(), TrainingSession::Phase::Preparing);
+        const int running = cards->maxInFlight();
+        QTRY_COMPARE(fake->count("POST", "/word-cards"), running);
+        QCOMPARE(cards->queued(), 10 - running);
+        session.reset();
+        QTRY_COMPARE(cards->queued(), 0);
+        QTRY_COMPARE(cards->inFlight(), 0);
+        QCOMPARE(fake->count("POST", "/word-cards"), running);
     }
 
     void messages_data()

@@ -16,6 +16,7 @@
 #include "ui/SmallViews.h"
 #include "ui/fox/FoxReaction.h"
 #include "words/WordFixtures.h"
+#include "words/PracticeReporter.h"
 #include "words/WordsStore.h"
 
 #include <QApplication>
@@ -221,6 +222,7 @@ private Q_SLOTS:
         fake.on("GET", "/words", test::Response::data(QJsonArray{}));
         APIClient client(fake.baseUrl(), std::make_unique<test::MemorySecretStore>());
         WordsStore words(&client);
+        PracticeReporter practice(client, words);
         QTemporaryDir dir;
         Defaults defaults(dir.filePath("d.json"));
         TrainingPrefsStore prefs(defaults);
@@ -228,7 +230,7 @@ private Q_SLOTS:
         TrainingView::Services s;
         s.session.words = &words;
         s.session.prefs = &prefs;
-        s.session.client = &client;
+        s.session.practice = &practice;
         s.session.fox = &fox;
         s.session.speaker = &speaker;
         s.dismiss = [&dismissed] { ++dismissed; };

@@ -162,6 +162,44 @@ private Q_SLOTS:
         Q_UNUSED(inFlight);
     }
 
+    // With 5 words and 2 requests at a time, the end of the wait (time up, or the screen that
+    // waited gone) leaves the 2 running to finish and never sends the 3 still waiting.
+    void waitingRequestsEndWithTheWait_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::addRow("time is up") << false;
+        QTest::addRow("stopped") << true;
+    }
+    void waitingRequestsEndWithTheWait()
+    {
+        QFETCH(bool, stopped);
+        VirtualClock clock;
+        ScopedClock scoped(clock);
+        WordCardCache cache(client.get(), 2);
+        fake->handle("POST", "/word-cards", [](const RecordedRequest &r) {
+            return Response::data(card(r.json().value("word").toString())).withDelay(Millis(200));
+        });
+        std::stop_source stop;
+        QList<int> progress;
+        auto outcome = start(cache.prefetchCards(namedWords({"a", "b", "c", "d", "e"}), 8s,
+                                                 [&](int n) { progress << n; }, stop.get_token()));
+        QVERIFY(fake->waitForRequests(2));
+        QCOMPARE(cache.queued(), 3);
+        if (stopped) {
+            stop.request_stop();
+        } else {
+            for (int i = 0; i < 81 && !outcome->finished; ++i)
+                clock.advance(100ms);
+            QCOMPARE(clock.now(), 8000ms);
+        }
+        QTRY_VERIFY(outcome->finished);
+        QCOMPARE(progress.last(), 5);
+        QCOMPARE(cache.queued(), 0);
+        QTRY_COMPARE(cache.inFlight(), 0);
+        QCOMPARE(cache.size(), 2);
+        QCOMPARE(fake->requests().size(), 2);
+    }
+
     void clearDropsLateAnswers()
     {
         WordCardCache cache(client.get(), 1);

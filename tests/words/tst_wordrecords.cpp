@@ -230,6 +230,9 @@ private Q_SLOTS:
         QTest::addRow("empty") << "" << "" << QStringList{""} << none;
         QTest::addRow("plain") << "  кот \n" << "кот" << QStringList{"кот"} << none;
         QTest::addRow("collapsed white space") << "большой\t  дом" << "большой дом" << QStringList{"большой дом"} << none;
+        QTest::addRow("no-break space collapsed") << "большой\u00a0дом" << "большой дом" << QStringList{"большой дом"} << none;
+        QTest::addRow("two plain spaces collapsed") << "большой  дом; кот" << "большой дом" << QStringList{"большой дом", "кот"} << none;
+        QTest::addRow("number after a tab") << "кот; \t2) пёс" << "кот" << QStringList{"кот", "пёс"} << none;
         QTest::addRow("number without bracket stays") << "1. дом" << "1. дом" << QStringList{"1. дом"} << none;
         QTest::addRow("repeats stay") << "дом, дом" << "дом, дом" << QStringList{"дом", "дом"} << none;
         QTest::addRow("trailing commas and empty parts") << "кот,,; ; пёс," << "кот" << QStringList{"кот", "пёс"} << none;

@@ -18,17 +18,36 @@ bool isNewline(char32_t c)
 template<typename Pred>
 QString trimmedBy(const QString &s, Pred strip)
 {
-    // Work on code points so surrogate pairs are never split.
-    const QList<uint> cps = s.toUcs4();
+    // Code points are read in place, so surrogate pairs are never split and a text with nothing
+    // to trim is neither converted nor copied (the word lists call this for every word).
+    const QChar *units = s.constData();
     qsizetype begin = 0;
-    qsizetype end = cps.size();
-    while (begin < end && strip(cps[begin]))
-        ++begin;
-    while (end > begin && strip(cps[end - 1]))
-        --end;
-    if (begin == 0 && end == cps.size())
+    qsizetype end = s.size();
+    while (begin < end) {
+        char32_t c = units[begin].unicode();
+        qsizetype width = 1;
+        if (units[begin].isHighSurrogate() && begin + 1 < end && units[begin + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(units[begin], units[begin + 1]);
+            width = 2;
+        }
+        if (!strip(c))
+            break;
+        begin += width;
+    }
+    while (end > begin) {
+        char32_t c = units[end - 1].unicode();
+        qsizetype width = 1;
+        if (units[end - 1].isLowSurrogate() && end - 2 >= begin && units[end - 2].isHighSurrogate()) {
+            c = QChar::surrogateToUcs4(units[end - 2], units[end - 1]);
+            width = 2;
+        }
+        if (!strip(c))
+            break;
+        end -= width;
+    }
+    if (begin == 0 && end == s.size())
         return s;
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(cps.constData()) + begin, end - begin);
+    return s.mid(begin, end - begin);
 }
 
 } // namespace

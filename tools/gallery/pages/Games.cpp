@@ -24,6 +24,7 @@
 #include "platform/Speech.h"
 #include "ui/AnswerOption.h"
 #include "ui/fox/FoxReaction.h"
+#include "words/PracticeReporter.h"
 #include "words/WordsStore.h"
 #include "core/Shared.h"
 
@@ -58,6 +59,7 @@ struct GameBench
     test::FakeBackend fake;
     std::unique_ptr<APIClient> client;
     std::unique_ptr<WordsStore> store;
+    std::unique_ptr<PracticeReporter> practice;
     ui::FoxReaction fox{[](ui::FoxMood) {}};
     platform::SilentFeedback feedback;
     platform::SilentSpeaker speaker;
@@ -87,6 +89,7 @@ struct GameBench
                 }));
         client = std::make_unique<APIClient>(fake.baseUrl(), std::make_unique<test::MemorySecretStore>());
         store = std::make_unique<WordsStore>(client.get());
+        practice = std::make_unique<PracticeReporter>(*client, *store);
         ui::FoxReaction::setShared(&fox);
     }
 
@@ -97,7 +100,7 @@ struct GameBench
         c.fox = &fox;
         c.feedback = &feedback;
         c.speaker = &speaker;
-        c.client = client.get();
+        c.practice = practice.get();
         c.random = &random;
         return c;
     }

@@ -15,6 +15,7 @@
 #include "push/ui/QuizTile.h"
 #include "ui/Sheets.h"
 #include "ui/fox/FoxReaction.h"
+#include "words/PracticeReporter.h"
 #include "words/WordsStore.h"
 
 #include <QCoreApplication>
@@ -51,6 +52,7 @@ struct QuizBench
     std::unique_ptr<APIClient> slowClient;
     std::unique_ptr<WordsStore> store;
     std::unique_ptr<WordsStore> slowStore;
+    std::unique_ptr<PracticeReporter> practice;
     vesk::ui::FoxReaction fox{[](vesk::ui::FoxMood) {}};
     platform::SilentFeedback feedback;
     QTemporaryDir folder;
@@ -79,6 +81,7 @@ struct QuizBench
         slowClient = std::make_unique<APIClient>(slow.baseUrl(), std::make_unique<test::MemorySecretStore>());
         store = std::make_unique<WordsStore>(client.get());
         slowStore = std::make_unique<WordsStore>(slowClient.get());
+        practice = std::make_unique<PracticeReporter>(*client, *store);
         if (!SharedSlot<vesk::ui::FoxReaction>::installed())
             vesk::ui::FoxReaction::setShared(&fox);
         if (!SharedSlot<APIClient>::installed())
@@ -91,7 +94,7 @@ struct QuizBench
         s.words = slowList ? slowStore.get() : store.get();
         s.fox = &fox;
         s.feedback = &feedback;
-        s.quiz.client = client.get();
+        s.quiz.practice = practice.get();
         s.quiz.fox = &fox;
         // Shuffles move the last item first; the judge shows the word's own meaning.
         s.quiz.random = [](quint32 bound) { return bound == 2 ? 0u : 0u; };
@@ -227,7 +230,8 @@ void registerPushQuizPages(Registry &registry)
                       s.words = alone.get();
                       s.fox = &b.fox;
                       s.feedback = &b.feedback;
-                      s.quiz.client = singleClient.get();
+                      // The page shows a round; nothing is reported from it.
+                      s.quiz.practice = nullptr;
                       s.quiz.fox = &b.fox;
                       s.quiz.random = [](quint32) { return 0u; };
                       return static_cast<QWidget *>(PushQuizView::makeSheet(QStringLiteral("whisper"), s));
