@@ -4,6 +4,7 @@
 #include "shell/TestParts.h"
 #include "support/TestServices.h"
 #include "words/WordFixtures.h"
+#include "books/BookFixtures.h"
 
 #include "addword/AddWordService.h"
 #include "addword/ServiceHUD.h"
@@ -22,8 +23,11 @@
 #include "shell/VESKApp.h"
 #include "addword/sheet/AddWordFlow.h"
 #include "home/BooksHomeView.h"
+#include "home/BooksSection.h"
 #include "home/HomeBar.h"
 #include "reader/ui/PageReaderView.h"
+#include "reader/ui/ReadingTextView.h"
+#include "reader/ui/WordLookupSheet.h"
 #include "reader/ui/VocabSheet.h"
 #include "sentences/ui/SentencePeekBar.h"
 #include "sentences/ui/SentenceSheet.h"
@@ -951,33 +955,86 @@ private Q_SLOTS:
         QVERIFY(search->isAncestorOf(QApplication::focusWidget()));
     }
 
-    // The games and training from the keyboard alone, in the composed window: Tab to the Games
-    // tab, Space, Tab to a game's card, Enter, type the answer, Enter; then Tab to Train, Space,
-    // and a pair matched with Tab and Space.
-    void gamesAndTrainingFromTheKeyboardAlone()
+    // The learner's loop from the keyboard alone, in the composed window, from Home: Tab to a
+    // book's tile, Enter; Tab to its page, Enter; Tab into the page's text, arrows to a word,
+    // Enter looks it up, Tab to its add button, Space. Then Tab to the Games tab, Space, Tab to a
+    // game's card, Enter, the answer typed, Enter; Tab to Train, Space, and a pair matched with
+    // Tab and Space.
+    void theLoopFromTheKeyboardAlone()
     {
         QJsonArray words;
         for (const QString w : {"apple", "river", "cloud", "stone"})
             words.append(wordJson(w, {{"word", w}, {"example", QStringLiteral("The %1 is here.").arg(w)}}));
         fake->on("GET", "/words", Response::data(words));
         fake->on("POST", "/practice/:id", Response::error(500, "later"));
+        fake->on("GET", "/books", Response::data(QJsonArray{bookJson("b1", {{"title", "Emma"}, {"page_count", 1}})}));
+        fake->on("GET", "/books/b1",
+                 Response::data(detailJson("b1", {pageJson("p1", "b1", 1, {{"text", "The river ran past the old mill."}})},
+                                           {{"title", "Emma"}})));
+        fake->on("GET", "/books/word-lookup", Response::data(QJsonObject{{"found", true}, {"translation", "мельница"}}));
+        fake->on("POST", "/reader/add-word",
+                 Response::json(QJsonObject{{"data", QJsonObject{{"word", "mill"}, {"translation", "мельница"}}}}));
         QVERIFY(startActive());
         MainTabView *tabs = root()->tabs();
         const auto press = [this](int key) {
             QWidget *focus = QApplication::focusWidget();
             QTest::keyClick(focus ? focus : app->window(), Qt::Key(key));
         };
+        // Tab until `reached` holds of the focused control (true when it does).
+        const auto tabUntil = [&](auto reached, int bound = 120) {
+            for (int i = 0; i < bound && !reached(QApplication::focusWidget()); ++i)
+                press(Qt::Key_Tab);
+            return reached(QApplication::focusWidget());
+        };
 
+        // Home: the book's tile, then its page.
+        auto *home = qobject_cast<home::BooksHomeView *>(tabs->currentScreen());
+        QVERIFY(home);
+        QTRY_VERIFY(app->books().loaded());
+        QVERIFY(tabUntil([](QWidget *w) {
+            auto *tile = qobject_cast<home::BookTile *>(w);
+            return tile && tile->bookId() == "b1";
+        }));
+        press(Qt::Key_Return);
+        QTRY_COMPARE(home->path(), QList<home::BooksRoute>{home::BooksRoute::book(QStringLiteral("b1"))});
+        QTRY_VERIFY(!home->stack()->currentPage()->findChildren<QWidget *>("pageRow").isEmpty());
+        QVERIFY(tabUntil([](QWidget *w) { return w && w->objectName() == "pageRow"; }));
+        press(Qt::Key_Return);
+        reader::ui::PageReaderView *reader = nullptr;
+        QTRY_VERIFY((reader = home->stack()->currentPage()->findChild<reader::ui::PageReaderView *>()));
+        QTRY_VERIFY(reader->showsPage());
+
+        // The page's text: a word picked with the arrows, looked up with Enter, added with Space;
+        // the focus stays in the panel as the add button goes.
+        reader::ReadingTextView *text = reader->textView();
+        QTRY_VERIFY(!text->built().string.isEmpty());
+        QVERIFY(tabUntil([text](QWidget *w) { return w == text; }));
+        for (int i = 0; i < 10 && text->keyboardText() != "mill"; ++i)
+            press(Qt::Key_Right);
+        QCOMPARE(text->keyboardText(), "mill");
+        press(Qt::Key_Return);
+        QTRY_VERIFY(reader->lookupSheet());
+        reader::ui::WordLookupSheet *lookup = reader->lookupSheet();
+        QCOMPARE(lookup->target().word, "mill");
+        QTRY_COMPARE(lookup->translation(), QStringLiteral("мельница"));
+        QVERIFY(lookup->addButton()->isVisible());
+        QVERIFY(tabUntil([lookup](QWidget *w) { return w == lookup->addButton(); }, 40));
+        press(Qt::Key_Space);
+        QTRY_COMPARE(fake->count("POST", "/reader/add-word"), 1);
+        QCOMPARE(fake->requests("POST", "/reader/add-word").first().json(),
+                 (QJsonObject{{"word", "mill"}, {"sourceLang", "en"}, {"source", QJsonObject{{"kind", "book"}, {"pageId", "p1"}}}}));
+        QTRY_VERIFY(lookup->isSaved());
+        QVERIFY(lookup->isAncestorOf(QApplication::focusWidget()));
+
+        // A game: Tab to the Games tab, Space, Tab to the card, Enter, the answer typed, Enter.
         TabBarButton *gamesButton = tabs->tabBar()->button(MainTab::Games);
-        for (int i = 0; i < 120 && !gamesButton->hasFocus(); ++i)
-            press(Qt::Key_Tab);
-        QVERIFY(gamesButton->hasFocus());
+        QVERIFY(tabUntil([gamesButton](QWidget *w) { return w == gamesButton; }));
         press(Qt::Key_Space);
         QCOMPARE(tabs->tab(), MainTab::Games);
-        const auto focusedCard = [] { return qobject_cast<games::GameCard *>(QApplication::focusWidget()); };
-        for (int i = 0; i < 40 && !(focusedCard() && focusedCard()->kind() == games::GameKind::FillBlank); ++i)
-            press(Qt::Key_Tab);
-        QVERIFY(focusedCard());
+        QVERIFY(tabUntil([](QWidget *w) {
+            auto *card = qobject_cast<games::GameCard *>(w);
+            return card && card->kind() == games::GameKind::FillBlank;
+        }, 40));
         press(Qt::Key_Return);
         games::FillBlankGame *game = nullptr;
         QTRY_VERIFY((game = tabs->currentScreen()->findChild<games::FillBlankGame *>()));
@@ -989,9 +1046,7 @@ private Q_SLOTS:
 
         // Training: Tab to the Train button, Space, then a pair matched by Tab and Space.
         TabBarButton *train = tabs->tabBar()->trainButton();
-        for (int i = 0; i < 120 && !train->hasFocus(); ++i)
-            press(Qt::Key_Tab);
-        QVERIFY(train->hasFocus());
+        QVERIFY(tabUntil([train](QWidget *w) { return w == train; }));
         press(Qt::Key_Space);
         QTRY_VERIFY(tabs->trainingSheet());
         training::ui::MatchStepView *match = nullptr;
@@ -1000,14 +1055,9 @@ private Q_SLOTS:
         app->window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(app->window()));
         const QString id = match->rules().words().first().id;
-        const auto tabTo = [&](QWidget *target) {
-            for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i)
-                press(Qt::Key_Tab);
-            return QApplication::focusWidget() == target;
-        };
-        QVERIFY(tabTo(match->leftCell(id)));
+        QVERIFY(tabUntil([&](QWidget *w) { return w == match->leftCell(id); }, 40));
         press(Qt::Key_Space);
-        QVERIFY(tabTo(match->rightCell(id)));
+        QVERIFY(tabUntil([&](QWidget *w) { return w == match->rightCell(id); }, 40));
         press(Qt::Key_Space);
         QVERIFY(match->rules().leftMatched(id));
     }
