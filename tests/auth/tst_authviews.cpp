@@ -134,7 +134,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!view->signInButton()->isBusy());
     }
 
-    // A runaway error answer shows as a short plain line, and the window stays usable.
+    // A runaway error answer is read only up to its bound and shows as a short plain line (the
+    // status alone, as its message never arrived whole), and the window stays usable.
     void hugeServerErrorStaysShortAndPlain()
     {
         const QString huge = "<b>" + QString(5 << 20, 'x') + "</b>";
@@ -145,7 +146,7 @@ private Q_SLOTS:
         QTest::mouseClick(view->signInButton(), Qt::LeftButton);
         // Five megabytes through the fake back end and the reader: give a loaded machine time.
         QTRY_VERIFY_WITH_TIMEOUT(view->errorText()->isVisible(), 30000);
-        QCOMPARE(*view->errorText()->message(), "<b>" + QString(296, 'x') + QString::fromUtf8("…"));
+        QCOMPARE(*view->errorText()->message(), QStringLiteral("Server error (500)"));
         auto *label = view->errorText()->findChild<QLabel *>();
         QVERIFY(label);
         QCOMPARE(label->textFormat(), Qt::PlainText);
