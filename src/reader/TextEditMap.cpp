@@ -10,15 +10,15 @@ namespace {
 // (a rewrite of most of a page keeps nothing there anyway).
 constexpr qint64 kMaxCells = 4'000'000;
 
-struct Word
+struct EditedWord
 {
     qint64 start = 0;
     QStringView text;
 };
 
-QList<Word> wordsIn(const QString &text, qint64 from, qint64 to)
+QList<EditedWord> wordsIn(const QString &text, qint64 from, qint64 to)
 {
-    QList<Word> out;
+    QList<EditedWord> out;
     qint64 i = from;
     while (i < to) {
         while (i < to && text.at(i).isSpace())
@@ -46,8 +46,8 @@ TextEditMap::TextEditMap(QString from, QString to) : m_from(std::move(from)), m_
         return;
 
     // The longest run of words, in order, that both middles share.
-    const QList<Word> old = wordsIn(m_from, m_prefix, a - m_suffix);
-    const QList<Word> now = wordsIn(m_to, m_prefix, b - m_suffix);
+    const QList<EditedWord> old = wordsIn(m_from, m_prefix, a - m_suffix);
+    const QList<EditedWord> now = wordsIn(m_to, m_prefix, b - m_suffix);
     const qint64 n = old.size();
     const qint64 m = now.size();
     if (n == 0 || m == 0 || (n + 1) * (m + 1) > kMaxCells)
