@@ -236,20 +236,29 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         auto *hub = qobject_cast<GamesView *>(stack->currentPage());
         QTRY_VERIFY(hub->verticalScrollBar()->maximum() > 0);
-        hub->verticalScrollBar()->setValue(GameCard::height);
-        const int scrolled = hub->verticalScrollBar()->value();
-        // A point near the bottom edge, on a card only partly in view.
-        const int y = hub->viewport()->height() - 30;
+        // Scrolled so that a card stands half out of view at the bottom edge; the pointer goes on
+        // its part in view.
+        QScrollBar *bar = hub->verticalScrollBar();
+        const int viewHeight = hub->viewport()->height();
         GameCard *card = nullptr;
         QPoint spot;
-        for (GameCard *c : hub->cards()) {
-            const QRect r(c->mapTo(hub->viewport(), QPoint(0, 0)), c->size());
-            if (!card && r.top() < y && r.bottom() > y && r.bottom() > hub->viewport()->height()) {
-                card = c;
-                spot = QPoint(r.center().x(), y);
+        const auto pickCard = [&] {
+            for (GameCard *c : hub->cards()) {
+                const int top = c->mapTo(hub->viewport(), QPoint(0, 0)).y() + bar->value();
+                const int value = top + c->rect().height() / 2 - viewHeight;
+                if (c->rect().height() > 0 && value > 0 && value <= bar->maximum()) {
+                    card = c;
+                    bar->setValue(value);
+                    return true;
+                }
             }
-        }
-        QVERIFY(card);
+            return false;
+        };
+        QTRY_VERIFY(pickCard()); // once the hub's layout has placed its cards
+        const int scrolled = bar->value();
+        const QRect shown(card->mapTo(hub->viewport(), QPoint(0, 0)), card->size());
+        QVERIFY(shown.top() < viewHeight && shown.bottom() > viewHeight);
+        spot = QPoint(shown.center().x(), (shown.top() + viewHeight) / 2);
         for (int round = 0; round < 2; ++round) {
             QTest::mouseClick(card, Qt::LeftButton, {}, card->mapFrom(hub->viewport(), spot));
             QTRY_COMPARE(stack->depth(), 2);

@@ -60,6 +60,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QScreen>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -980,11 +981,19 @@ private Q_SLOTS:
             QWidget *focus = QApplication::focusWidget();
             QTest::keyClick(focus ? focus : app->window(), Qt::Key(key));
         };
-        // Tab until `reached` holds of the focused control (true when it does).
+        // Tab until `reached` holds of the focused control (true when it does). A screen still
+        // settling (its answer, its entry) gets further rounds of Tabs, for up to ten seconds.
         const auto tabUntil = [&](auto reached, int bound = 120) {
-            for (int i = 0; i < bound && !reached(QApplication::focusWidget()); ++i)
-                press(Qt::Key_Tab);
-            return reached(QApplication::focusWidget());
+            QDeadlineTimer deadline(10000);
+            for (;;) {
+                for (int i = 0; i < bound && !reached(QApplication::focusWidget()); ++i)
+                    press(Qt::Key_Tab);
+                if (reached(QApplication::focusWidget()) || deadline.hasExpired())
+                    return reached(QApplication::focusWidget());
+                if (!app->window()->isActiveWindow())
+                    app->window()->activateWindow();
+                QTest::qWait(50); // one turn of the event loop and its timers before the next round
+            }
         };
 
         // Home: the book's tile, then its page.
