@@ -2,8 +2,10 @@
 // that change visibly), and painting a 200-point fox (at device pixel ratio 1 and 2) from the
 // cached layers; then what an idle fox visible in a window costs the process, in percent of
 // one core, with the frames it drew, the widgets painted and the wake-ups, beside a plain
-// square repainted as often in the same window (--window: those alone). Run by hand on an X
-// display (xvfb-run -a bench_fox) for the window figures as the program pays them;
+// square repainted as often in the same window: the small fox of an empty word list, and the
+// largest the program shows, the coach of a training step on its screen (--window: those
+// alone; --empty-list or --training: that one alone). Run by hand on an X display
+// (xvfb-run -a bench_fox) for the window figures as the program pays them;
 // QT_QPA_PLATFORM=offscreen for the frames alone.
 #include "ui/fox/FoxDriver.h"
 #include "ui/fox/FoxFrame.h"
@@ -12,6 +14,14 @@
 #include "ui/AnimationClock.h"
 #include "ui/Theme.h"
 #include "ui/fox/FoxEmptyState.h"
+#include "ui/fox/FoxMascot.h"
+#include "ui/fox/FoxReaction.h"
+
+#include "core/i18n/Localization.h"
+#include "training/TrainingModel.h"
+#include "training/ui/MatchStepView.h"
+#include "training/ui/SessionScreens.h"
+#include "training/ui/TrainingView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,6 +34,8 @@
 #include <QWidget>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -94,6 +106,130 @@ struct PaintTally : QObject
     }
 };
 
+namespace {
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Ten one-second windows: the share of a core over all of them, the median window's and the
+// quietest one's. A virtual machine's host now and then stalls a running thread, and the stall
+// counts as its CPU time; host noise only ever adds, so the quietest second comes nearest to
+// what the program itself pays, and the median leaves the rarer stalls out.
+struct Share
+{
+    double whole = 0, median = 0, quietest = 0, seconds = 0;
+};
+Share measureShare()
+{
+    std::vector<double> shares;
+    double cpuTotal = 0;
+    Share share;
+    for (int i = 0; i < 10; ++i) {
+        QElapsedTimer wall;
+        const double cpuStart = cpuNanos();
+        wall.start();
+        wait(1000);
+        const double elapsed = wall.nsecsElapsed() / 1e9;
+        const double cpu = (cpuNanos() - cpuStart) / 1e9;
+        shares.push_back(cpu / elapsed * 100.0);
+        cpuTotal += cpu;
+        share.seconds += elapsed;
+    }
+    std::sort(shares.begin(), shares.end());
+    share.whole = cpuTotal / share.seconds * 100.0;
+    share.median = shares[shares.size() / 2];
+    share.quietest = shares.front();
+    return share;
+}
+
+// Shows `window` (the screen a fox idles on), waits until its foxes have settled, and prints
+// what the idle fox costs the process, then a plain square repainted as often, then the window
+// minimised.
+void measureIdleFox(const QString &name, QWidget &window)
+{
+    window.show();
+    wait(3500);
+    const QList<FoxMascot *> foxes = window.findChildren<FoxMascot *>();
+    int side = 0;
+    for (const FoxMascot *fox : foxes)
+        side = std::max(side, fox->isVisible() ? fox->side() : 0);
+    PaintTally tally;
+    for (QWidget *w : window.findChildren<QWidget *>())
+        w->installEventFilter(&tally);
+    window.installEventFilter(&tally);
+    const long long sleepsStart = sleeps();
+    const Share fox = measureShare();
+    const double share = fox.whole;
+    const double seconds = fox.seconds;
+    const long long slept = sleeps() - sleepsStart;
+    std::printf("%s idle %d-point fox visible in a window (%s): %.2f %% of a core over %.0f s, the median second "
+                "%.2f %%, the quietest %.2f %% (goal <= 1 %%)\n",
+                qPrintable(name), side, qPrintable(QGuiApplication::platformName()), share, seconds, fox.median,
+                fox.quietest);
+    const int foxFrames = tally.paints.value(QStringLiteral("vesk::ui::FoxMascot"));
+    std::printf("  %.1f fox frames a second, %.0f us of CPU each; painted per second:", foxFrames / seconds,
+                foxFrames ? (share / 100.0 * seconds * 1e6) / foxFrames : 0.0);
+    for (auto it = tally.paints.cbegin(); it != tally.paints.cend(); ++it)
+        std::printf(" %s %.1f,", qPrintable(it.key()), it.value() / seconds);
+    std::printf(" %.0f pixels a frame; %.1f wake-ups a second\n", foxFrames ? double(tally.pixels) / foxFrames : 0.0,
+                slept / seconds);
+    for (QWidget *w : window.findChildren<QWidget *>())
+        w->removeEventFilter(&tally);
+    window.removeEventFilter(&tally);
+
+    // The reference: what the same window pays for a plain opaque square of the fox's mean
+    // frame area, repainted as often as the fox drew. Waking, painting and putting a frame on
+    // the X server costs this much on the host whatever is drawn.
+    if (foxFrames > 0) {
+        struct Square : QWidget
+        {
+            int shade = 0;
+            void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(shade % 256, 120, 90)); }
+        };
+        auto *square = new Square;
+        square->setParent(&window);
+        square->setAttribute(Qt::WA_OpaquePaintEvent);
+        const int squareSide = std::max(1, int(std::lround(std::sqrt(double(tally.pixels) / foxFrames))));
+        square->setGeometry(40, 40, squareSide, squareSide);
+        square->show();
+        QTimer repaint;
+        QObject::connect(&repaint, &QTimer::timeout, square, [square] {
+            ++square->shade;
+            square->update();
+        });
+        repaint.start(int(std::lround(1000.0 * seconds / foxFrames)));
+        for (FoxMascot *mascot : foxes)
+            mascot->hide(); // a hidden fox stops
+        wait(1000);
+        const long long squareSleeps = sleeps();
+        const Share plain = measureShare();
+        std::printf("  reference: a plain %dx%d square repainted %.1f times a second in the same window: "
+                    "%.2f %% of a core, the median second %.2f %%, the quietest %.2f %%, %.1f wake-ups a second "
+                    "(the fox's median second is %.2fx that, its quietest %.2fx)\n",
+                    squareSide, squareSide, foxFrames / seconds, plain.whole, plain.median, plain.quietest,
+                    (sleeps() - squareSleeps) / plain.seconds, plain.median > 0 ? fox.median / plain.median : 0.0,
+                    plain.quietest > 0 ? fox.quietest / plain.quietest : 0.0);
+        repaint.stop();
+        delete square;
+        for (FoxMascot *mascot : foxes)
+            mascot->show();
+    }
+    window.showMinimized();
+    wait(500);
+    const long long hiddenSleeps = sleeps();
+    const Share hidden = measureShare();
+    std::printf("  the same window minimised: %.2f %% of a core, the median second %.2f %%, the quietest %.2f %%, "
+                "%.1f wake-ups a second\n",
+                hidden.whole, hidden.median, hidden.quietest, (sleeps() - hiddenSleeps) / hidden.seconds);
+    window.hide();
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -118,10 +254,10 @@ int main(int argc, char **argv)
     }
 
     // How many frames a fox draws, on the clock's time alone: those that change visibly.
-    for (int pixels : windowOnly ? QList<int>() : QList<int>{120, 240}) {
+    for (int pixels : windowOnly ? QList<int>() : QList<int>{120, 200, 240, 400}) {
         std::printf("frames drawn a second by a %d-pixel fox:", pixels);
         for (FoxMood mood : allFoxMoods) {
-            const int rate = mood == FoxMood::Idle ? 30 : 60;
+            const int rate = mood == FoxMood::Idle ? FoxMascot::kIdleRate : AnimationClock::kFullRate;
             FoxDriver driver(0);
             FoxFrame shown;
             int drawn = 0;
@@ -169,9 +305,14 @@ int main(int argc, char **argv)
         }
     }
 
-    {
-        // An empty word list's fox in a window of the program's size, once its greeting is over.
-        AnimationClock::instance().setReduceMotion(false);
+    // The program's foxes that idle, each on its own screen in a window of the program's size,
+    // once any greeting is over: the small one of an empty word list, and the largest the
+    // program shows, the coach of a training step.
+    AnimationClock::instance().setReduceMotion(false);
+    FoxReaction coach([](FoxMood) {});
+    const bool emptyListOnly = app.arguments().contains(QStringLiteral("--empty-list"));
+    const bool trainingOnly = app.arguments().contains(QStringLiteral("--training"));
+    if (!trainingOnly) {
         QWidget window;
         window.resize(1100, 760);
         window.setAutoFillBackground(true);
@@ -180,104 +321,39 @@ int main(int argc, char **argv)
         window.setPalette(palette);
         auto *layout = new QVBoxLayout(&window);
         layout->addWidget(new FoxEmptyState(FoxMood::Idle, QStringLiteral("No words yet"), std::nullopt, &window));
-        window.show();
-        auto wait = [](int ms) {
-            QEventLoop loop;
-            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-            loop.exec();
+        measureIdleFox(QStringLiteral("an empty word list's"), window);
+    }
+    if (!emptyListOnly) {
+        vesk::Localization texts; // the step's English texts
+        vesk::Localization::setShared(&texts);
+        const auto uninstall = qScopeGuard([] { vesk::Localization::setShared(nullptr); });
+        const auto word = [](const QString &id, const QString &english, const QString &translation) {
+            vesk::Word w;
+            w.id = id;
+            w.word = english;
+            w.translation = translation;
+            w.translatedTo = QStringLiteral("ru");
+            return w;
         };
-        wait(3500);
-        PaintTally tally;
-        for (QWidget *w : window.findChildren<QWidget *>())
-            w->installEventFilter(&tally);
-        window.installEventFilter(&tally);
-        // Ten one-second windows: the share over all of them, the median window's and the
-        // quietest one's. A virtual machine's host now and then stalls a running thread, and the
-        // stall counts as its CPU time; host noise only ever adds, so the quietest second comes
-        // nearest to what the program itself pays, and the median leaves the rarer stalls out.
-        struct Share
-        {
-            double whole = 0, median = 0, quietest = 0, seconds = 0;
-        };
-        const auto measure = [&wait] {
-            std::vector<double> shares;
-            double cpuTotal = 0;
-            Share share;
-            for (int i = 0; i < 10; ++i) {
-                QElapsedTimer wall;
-                const double cpuStart = cpuNanos();
-                wall.start();
-                wait(1000);
-                const double elapsed = wall.nsecsElapsed() / 1e9;
-                const double cpu = (cpuNanos() - cpuStart) / 1e9;
-                shares.push_back(cpu / elapsed * 100.0);
-                cpuTotal += cpu;
-                share.seconds += elapsed;
-            }
-            std::sort(shares.begin(), shares.end());
-            share.whole = cpuTotal / share.seconds * 100.0;
-            share.median = shares[shares.size() / 2];
-            share.quietest = shares.front();
-            return share;
-        };
-        const long long sleepsStart = sleeps();
-        const Share fox = measure();
-        const double share = fox.whole;
-        const double seconds = fox.seconds;
-        const long long slept = sleeps() - sleepsStart;
-        std::printf("idle fox visible in a window (%s): %.2f %% of a core over %.0f s, the median second %.2f %%, "
-                    "the quietest %.2f %% (goal <= 1 %%)\n",
-                    qPrintable(QGuiApplication::platformName()), share, seconds, fox.median, fox.quietest);
-        const int foxFrames = tally.paints.value(QStringLiteral("vesk::ui::FoxMascot"));
-        std::printf("  %.1f fox frames a second, %.0f us of CPU each; painted per second:", foxFrames / seconds,
-                    foxFrames ? (share / 100.0 * seconds * 1e6) / foxFrames : 0.0);
-        for (auto it = tally.paints.cbegin(); it != tally.paints.cend(); ++it)
-            std::printf(" %s %.1f,", qPrintable(it.key()), it.value() / seconds);
-        std::printf(" %.0f pixels a frame; %.1f wake-ups a second\n", foxFrames ? double(tally.pixels) / foxFrames : 0.0,
-                    slept / seconds);
-        for (QWidget *w : window.findChildren<QWidget *>())
-            w->removeEventFilter(&tally);
-
-        // The reference: what the same window pays for a plain opaque square of the fox's mean
-        // frame area, repainted as often as the fox drew. Waking, painting and putting a frame on
-        // the X server costs this much on the host whatever is drawn.
-        if (foxFrames > 0) {
-            struct Square : QWidget
-            {
-                int shade = 0;
-                void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), QColor(shade % 256, 120, 90)); }
-            };
-            auto *square = new Square;
-            square->setParent(&window);
-            square->setAttribute(Qt::WA_OpaquePaintEvent);
-            const int side = std::max(1, int(std::lround(std::sqrt(double(tally.pixels) / foxFrames))));
-            square->setGeometry(40, 40, side, side);
-            square->show();
-            QTimer repaint;
-            QObject::connect(&repaint, &QTimer::timeout, square, [square] {
-                ++square->shade;
-                square->update();
-            });
-            repaint.start(int(std::lround(1000.0 * seconds / foxFrames)));
-            window.findChild<FoxEmptyState *>()->hide(); // its fox stops with it
-            wait(1000);
-            const long long squareSleeps = sleeps();
-            const Share plain = measure();
-            std::printf("  reference: a plain %dx%d square repainted %.1f times a second in the same window: "
-                        "%.2f %% of a core, the median second %.2f %%, the quietest %.2f %%, %.1f wake-ups a second "
-                        "(the fox's median second is %.2fx that, its quietest %.2fx)\n",
-                        side, side, foxFrames / seconds, plain.whole, plain.median, plain.quietest,
-                        (sleeps() - squareSleeps) / plain.seconds, plain.median > 0 ? fox.median / plain.median : 0.0,
-                        plain.quietest > 0 ? fox.quietest / plain.quietest : 0.0);
-            repaint.stop();
-        }
-        window.showMinimized();
-        wait(500);
-        const long long hiddenSleeps = sleeps();
-        const Share hidden = measure();
-        std::printf("the same window minimised: %.2f %% of a core, the median second %.2f %%, the quietest %.2f %%, "
-                    "%.1f wake-ups a second\n",
-                    hidden.whole, hidden.median, hidden.quietest, (sleeps() - hiddenSleeps) / hidden.seconds);
+        vesk::training::ui::StepServices services;
+        services.fox = &coach;
+        QRandomGenerator random(7);
+        services.random = &random;
+        vesk::training::ui::TrainingBackground window;
+        window.resize(1100, 760);
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto *bar = new vesk::training::ui::TrainingTopBar;
+        bar->setStep(0, 12, QStringLiteral("Match"));
+        column->addWidget(bar);
+        column->addWidget(new vesk::training::ui::MatchStepView(
+                              vesk::training::TrainingStep::match({word(QStringLiteral("a"), QStringLiteral("take off"), QStringLiteral("взлетать")),
+                                                             word(QStringLiteral("b"), QStringLiteral("meadow"), QStringLiteral("луг"))},
+                                                            {}),
+                              services),
+                          1);
+        measureIdleFox(QStringLiteral("a training step's"), window);
     }
     return sink == 12345.678 ? 1 : 0;
 }
