@@ -253,7 +253,8 @@ int main(int argc, char **argv)
         std::printf("pose blending   %7.3f us\n", us);
     }
 
-    // How many frames a fox draws, on the clock's time alone: those that change visibly.
+    // How many frames a fox draws, on the clock's time alone: those that change visibly, as
+    // the fox schedules them.
     for (int pixels : windowOnly ? QList<int>() : QList<int>{120, 200, 240, 400}) {
         std::printf("frames drawn a second by a %d-pixel fox:", pixels);
         for (FoxMood mood : allFoxMoods) {
@@ -262,15 +263,23 @@ int main(int argc, char **argv)
             FoxFrame shown;
             int drawn = 0;
             double area = 0;
-            for (int i = 0; i < 60 * rate; ++i) {
-                const QRect changed = shown.advanceTo(FoxFrame(foxPlacements(driver.foxPose(mood, i / double(rate))), pixels, FoxArt::shared()));
-                drawn += !changed.isEmpty();
+            std::optional<double> drawnAt;
+            const double cpuStart = cpuNanos();
+            for (double t = 0; t < 60;) {
+                const QRect changed = shown.advanceTo(FoxFrame(foxPlacements(driver.foxPose(mood, t)), pixels, FoxArt::shared()));
+                if (!changed.isEmpty()) {
+                    ++drawn;
+                    drawnAt = t;
+                }
                 area += double(changed.width()) * changed.height();
+                t = nextFoxFrame(driver, mood, shown, FoxArt::shared(), t, rate, FoxMascot::kLookAhead, drawnAt);
             }
-            std::printf(" %s %.1f/%d (%.0f %%),", qPrintable(foxMoodName(mood)), drawn / 60.0, rate,
-                        drawn ? 100.0 * area / drawn / (pixels * pixels) : 0.0);
+            std::printf(" %s %.1f/%d (%.0f %%, %.0f us),", qPrintable(foxMoodName(mood)), drawn / 60.0, rate,
+                        drawn ? 100.0 * area / drawn / (pixels * pixels) : 0.0,
+                        drawn ? (cpuNanos() - cpuStart) / 1000.0 / drawn : 0.0);
         }
-        std::printf(" (frames a second of those looked at, mean share of the square redrawn)\n");
+        std::printf(" (frames a second of those looked at, mean share of the square redrawn, CPU time to\n"
+                    "  find each frame)\n");
     }
 
     for (qreal dpr : windowOnly ? QList<qreal>() : QList<qreal>{1.0, 2.0}) {

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace vesk;
@@ -274,6 +275,40 @@ private Q_SLOTS:
         }
         QVERIFY2(partial > 10, qPrintable(QString::number(partial)));
         QCOMPARE(screen, fox->grab().toImage());
+    }
+
+    // However large the fox, its idle sway is drawn a few times a second (each frame takes it a
+    // little further), while a blink keeps every tick.
+    void idleFoxSwaysAtAGentlePaceAndBlinksAtEveryTick()
+    {
+        MovingClock moving; // the fox's time starts at the clock's 10 s
+        QWidget window;
+        window.resize(220, 220);
+        auto *fox = new FoxMascot(FoxMood::Idle, 200, false, &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        PaintCounter counter;
+        fox->installEventFilter(&counter);
+        QList<double> drawn; // seconds into the idle pose
+        const int rate = FoxMascot::kIdleRate;
+        for (int i = 1; i <= 6 * rate; ++i) {
+            const int before = counter.paints;
+            Q_EMIT AnimationClock::instance().tick(10.0 + double(i) / rate);
+            QCoreApplication::processEvents();
+            if (counter.paints > before)
+                drawn << double(i) / rate;
+        }
+        // The blink: the eyelid closes and opens in 0.2 s, every 4.2 s.
+        const auto blinking = [rate](double t) { return std::fmod(t, 4.2) < 0.2 + 1.5 / rate; };
+        QVERIFY2(std::count_if(drawn.cbegin(), drawn.cend(), [](double t) { return t > 4.2 && t < 4.45; }) >= 5,
+                 qPrintable(QString::number(drawn.size())));
+        for (qsizetype i = 1; i < drawn.size(); ++i) {
+            if (!blinking(drawn[i]))
+                QVERIFY2(drawn[i] - drawn[i - 1] > 1.0 / kIdleSlowRate - 0.5 / rate,
+                         qPrintable(QStringLiteral("%1 after %2").arg(drawn[i]).arg(drawn[i - 1])));
+        }
+        QVERIFY2(drawn.size() >= 6 * 4, qPrintable(QString::number(drawn.size()))); // still moving
     }
 
     // The fox asks the clock for 30 frames a second while it idles, the full rate otherwise.

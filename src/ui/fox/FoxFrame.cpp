@@ -132,14 +132,42 @@ QRectF FoxFrame::layerBounds(FoxLayer layer) const
 
 bool FoxFrame::differsVisiblyFrom(const FoxPlacements &next, FoxArt &art) const
 {
+    return differsFrom(next, art, kVisibleMove);
+}
+
+bool FoxFrame::differsFrom(const FoxPlacements &next, FoxArt &art, double distance) const
+{
     if (m_empty)
         return true;
     for (int i = 0; i < foxLayerCount; ++i) {
         const Layer layer = place(next[i], m_pixelSide, art);
-        if (moved(m_layers[i], m_placements[i].opacity, layer, next[i].opacity, kVisibleMove))
+        if (moved(m_layers[i], m_placements[i].opacity, layer, next[i].opacity, distance))
             return true;
     }
     return false;
+}
+
+double nextFoxFrame(const FoxDriver &driver, FoxMood mood, const FoxFrame &shown, FoxArt &art, double time, int rate,
+                    int lookAhead, std::optional<double> drawnAt)
+{
+    const double step = 1.0 / rate;
+    // A little early still counts: the instants are on the clock's grid of ticks.
+    const double earliest =
+        mood == FoxMood::Idle && drawnAt && *drawnAt <= time ? *drawnAt + 1.0 / kIdleSlowRate - step / 4 : -qInf();
+    const double quick = std::max(FoxFrame::kVisibleMove, shown.pixelSide() / 100.0);
+    double due = time;
+    for (int k = 1; k <= lookAhead; ++k) {
+        due = time + k * step;
+        const FoxPlacements next = foxPlacements(driver.foxPose(mood, due));
+        if (!shown.differsVisiblyFrom(next, art))
+            continue;
+        if (due >= earliest)
+            break;
+        const FoxFrame before(foxPlacements(driver.foxPose(mood, due - step)), shown.pixelSide(), art);
+        if (before.differsFrom(next, art, quick))
+            break;
+    }
+    return due;
 }
 
 QRect FoxFrame::advanceTo(const FoxFrame &next)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/fox/FoxDriver.h"
 #include "ui/fox/FoxLayers.h"
 
 #include <QPointF>
@@ -7,6 +8,7 @@
 #include <QList>
 
 #include <array>
+#include <optional>
 
 namespace vesk::ui {
 
@@ -36,6 +38,8 @@ public:
 
     // Whether showing `next` (for a square of the same size) would change the picture visibly.
     bool differsVisiblyFrom(const FoxPlacements &next, FoxArt &art) const;
+    // The same, counting only moves of `distance` device pixels or more.
+    bool differsFrom(const FoxPlacements &next, FoxArt &art, double distance) const;
     // When `next` differs visibly, takes over its layers that moved visibly or nearly so and
     // returns the device pixels they covered and now cover (whole pixels, with a pixel to
     // spare); otherwise returns an empty rectangle and keeps what is shown. An empty frame, or
@@ -59,5 +63,15 @@ private:
     int m_pixelSide = 0;
     bool m_empty = true;
 };
+
+// When a fox of `mood` that shows `shown` next needs a frame: the first instant `time + k / rate`
+// (k = 1 ... lookAhead) whose picture differs visibly from it, or the last one looked at.
+// The idle pose's slow motions (its breathing, the sway of its tail) are drawn no more than
+// `kIdleSlowRate` times a second after the frame drawn at `drawnAt`, each frame taking them a
+// little further; a quick motion (a blink, whose lid moves a hundredth of the fox's side or
+// more from one instant to the next) keeps every frame of `rate`.
+inline constexpr int kIdleSlowRate = 8;
+double nextFoxFrame(const FoxDriver &driver, FoxMood mood, const FoxFrame &shown, FoxArt &art, double time, int rate,
+                    int lookAhead, std::optional<double> drawnAt);
 
 } // namespace vesk::ui

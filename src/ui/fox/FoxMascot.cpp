@@ -148,27 +148,22 @@ void FoxMascot::frame(double time)
     FoxArt &images = art();
     const QRect changed = m_shown.advanceTo(FoxFrame(foxPlacements(poseAt(time)), side, images));
     if (!changed.isEmpty()) {
+        m_drawnAt = time;
         const double ratio = devicePixelRatioF();
         update(QRectF(changed.x() / ratio, changed.y() / ratio, changed.width() / ratio, changed.height() / ratio)
                    .toAlignedRect());
     }
     // The next frame that would differ visibly from what is on screen now; a second ahead at most.
-    const double step = 1.0 / rate();
-    const FoxMood mood = shownMood();
-    double due = time;
-    for (int k = 1; k <= kLookAhead; ++k) {
-        due = time + k * step;
-        if (m_shown.differsVisiblyFrom(foxPlacements(m_driver.foxPose(mood, due)), images))
-            break;
-    }
+    const double due = nextFoxFrame(m_driver, shownMood(), m_shown, images, time, rate(), kLookAhead, m_drawnAt);
     m_due = due;
-    if (due > time + 1.5 * step)
+    if (due > time + 1.5 / rate())
         AnimationClock::instance().skipUntil(this, due);
 }
 
 void FoxMascot::redrawAll()
 {
     m_shown = FoxFrame();
+    m_drawnAt.reset();
     update();
 }
 

@@ -25,7 +25,9 @@ class FoxArt;
 // window or the sheet changes. The idle pose moves slowly and is looked at 30 times a second,
 // every other mood at the clock's full rate; a frame is drawn only when some layer moved
 // visibly since it was last drawn, and only over the layers that moved, and the fox tells the
-// clock when its picture will next change so that no tick wakes the process before then.
+// clock when its picture will next change so that no tick wakes the process before then. The
+// idle pose's slow motions are drawn no more than kIdleSlowRate times a second, its blink at
+// every frame (nextFoxFrame).
 class FoxMascot : public QWidget
 {
     Q_OBJECT
@@ -111,6 +113,7 @@ private:
     FoxFrame m_shown;                  // the layers as they are on screen
     std::optional<double> m_lastFrame; // clock time of the last frame looked at
     double m_due = 0;                  // clock time of the next frame needed, after m_lastFrame
+    std::optional<double> m_drawnAt;   // clock time of the last frame that changed the picture
     QPointer<QWidget> m_watchedWindow;
     QList<QPointer<QWidget>> m_watchedSheets;
     std::shared_ptr<std::stop_source> m_greetingStop;
