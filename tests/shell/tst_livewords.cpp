@@ -37,11 +37,10 @@ private Q_SLOTS:
     {
         QVERIFY(setUp());
         QVERIFY(run(client->vault().save({"a0", "r1"})).ok());
-        APIClient::setShared(client.get());
+        shareClient();
     }
     void cleanup()
     {
-        APIClient::setShared(nullptr);
         tearDown();
     }
 

@@ -1,6 +1,5 @@
 // The step views and the session screen with real widgets: what they show and hand on.
-#include "FakeBackend.h"
-#include "MemorySecretStore.h"
+#include "BackendFixture.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
 #include "platform/Speech.h"
@@ -217,10 +216,10 @@ private Q_SLOTS:
     // The screen closes through its dismiss action, by Escape or from the message, and stops speech.
     void escapeClosesTheScreen()
     {
-        test::FakeBackend fake;
-        QVERIFY(fake.listen());
-        fake.on("GET", "/words", test::Response::data(QJsonArray{}));
-        APIClient client(fake.baseUrl(), std::make_unique<test::MemorySecretStore>());
+        test::BackendFixture backend;
+        QVERIFY(backend.startBackend());
+        backend.fake->on("GET", "/words", test::Response::data(QJsonArray{}));
+        APIClient &client = *backend.client;
         WordsStore words(&client);
         PracticeReporter practice(client, words);
         QTemporaryDir dir;
