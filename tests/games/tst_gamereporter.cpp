@@ -1,4 +1,5 @@
 #include "GamesTestBed.h"
+#include "MemorySecretStore.h"
 
 #include "games/GameReporter.h"
 #include "words/PracticeReporter.h"

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "FakeBackend.h"
-#include "MemorySecretStore.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
 #include "books/BookFixtures.h"
 #include "words/WordFixtures.h"
@@ -34,10 +33,8 @@ inline QJsonObject vocabJson(const QString &id, const QString &term, const QStri
     return o;
 }
 
-struct ReaderEnv
+struct ReaderEnv : BackendFixture
 {
-    std::unique_ptr<FakeBackend> fake = std::make_unique<FakeBackend>();
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<BooksStore> books;
     std::unique_ptr<WordsStore> words;
     std::unique_ptr<AppSettings> settings;
@@ -47,11 +44,9 @@ struct ReaderEnv
     ReaderEnv()
     {
         // Outside Q_ASSERT: a release build of the tests must listen too.
-        [[maybe_unused]] const bool listening = fake->listen();
-        Q_ASSERT(listening);
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
         // Screens of other areas the reader opens (the word screen) reach the shared client.
-        APIClient::setShared(client.get());
+        [[maybe_unused]] const bool listening = startBackend({.shared = true});
+        Q_ASSERT(listening);
         books = std::make_unique<BooksStore>(client.get());
         words = std::make_unique<WordsStore>(client.get());
         settings = std::make_unique<AppSettings>();
@@ -63,10 +58,9 @@ struct ReaderEnv
     ~ReaderEnv()
     {
         host.reset();
-        APIClient::setShared(nullptr);
         words.reset();
         books.reset();
-        client.reset();
+        stopBackend();
     }
 
     reader::ui::ReaderServices services() const
