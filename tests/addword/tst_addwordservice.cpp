@@ -1,7 +1,7 @@
-#include "AddWordDoubles.h"
+#include "AddWordFixture.h"
 #include "BackendFixture.h"
 #include "TaskRunner.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 
 #include "addword/AddWordService.h"
 #include "core/net/APIClient.h"

@@ -7,7 +7,7 @@
 #include "core/time/Clock.h"
 #include "ui/Buttons.h"
 #include "ui/Sheets.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 #include "words/WordsStore.h"
 
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "BookFixtures.h"
+#include "BookFixture.h"
 #include "BackendFixture.h"
 #include "TaskRunner.h"
 

@@ -1,4 +1,4 @@
-#include "CompareFixtures.h"
+#include "CompareFixture.h"
 #include "BackendFixture.h"
 #include "TaskRunner.h"
 

@@ -1,8 +1,8 @@
-#include "CompareFixtures.h"
+#include "CompareFixture.h"
 #include "BackendFixture.h"
 #include "MemorySecretStore.h"
 #include "TaskRunner.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 
 #include "compare/CompareSheet.h"
 #include "ui/Buttons.h"

@@ -1,6 +1,6 @@
 #include "BackendFixture.h"
 #include "TaskRunner.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 
 #include "core/net/APIClient.h"
 #include "core/time/Clock.h"

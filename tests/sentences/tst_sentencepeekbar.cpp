@@ -1,5 +1,5 @@
 #include "BackendFixture.h"
-#include "SentenceFixtures.h"
+#include "SentenceFixture.h"
 
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"

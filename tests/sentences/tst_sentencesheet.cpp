@@ -1,7 +1,7 @@
 #include "BackendFixture.h"
-#include "SentenceFixtures.h"
+#include "SentenceFixture.h"
 #include "TaskRunner.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"

@@ -12,7 +12,7 @@
 #include "ui/fox/FoxReaction.h"
 #include "wordcard/WordCardCache.h"
 #include "words/PracticeReporter.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 #include "words/WordsStore.h"
 
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
 #include "platform/Speech.h"
-#include "training/TrainingFixtures.h"
+#include "training/TrainingFixture.h"
 #include "training/TrainingPrefsStore.h"
 #include "support/KeyboardWalk.h"
 #include "training/ui/ChoiceStepView.h"
@@ -14,7 +14,7 @@
 #include "ui/Buttons.h"
 #include "ui/SmallViews.h"
 #include "ui/fox/FoxReaction.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 #include "words/PracticeReporter.h"
 #include "words/WordsStore.h"
 

@@ -14,7 +14,7 @@
 // A fake back end with a client and a words store on it, and a log of the toasts shown.
 namespace vesk::test {
 
-struct WordCardBackend : BackendFixture
+struct WordCardFixture : BackendFixture
 {
     std::unique_ptr<WordsStore> store;
     QList<QPair<QString, bool>> toasts;

@@ -1,5 +1,5 @@
 #include "WordCardFixture.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 
 #include "compare/CompareSheet.h"
 #include "core/i18n/Localization.h"
@@ -75,7 +75,7 @@ class TstWordLabView : public QObject
 {
     Q_OBJECT
 
-    WordCardBackend env;
+    WordCardFixture env;
     QList<QUrl> opened;
 
     std::unique_ptr<WordLabView> screen(const QString &term = "run", std::optional<QString> note = std::nullopt)

@@ -1,6 +1,6 @@
 #include "BackendFixture.h"
 #include "TaskRunner.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 
 #include "core/i18n/Localization.h"
 #include "core/settings/Drafts.h"

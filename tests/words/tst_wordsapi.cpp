@@ -2,7 +2,7 @@
 #include "BackendFixture.h"
 #include "RequestCases.h"
 #include "TaskRunner.h"
-#include "WordFixtures.h"
+#include "WordFixture.h"
 
 #include "words/WordsAPI.h"
 

@@ -1,6 +1,6 @@
 #include "BackendFixture.h"
 #include "TaskRunner.h"
-#include "WordFixtures.h"
+#include "WordFixture.h"
 
 #include "words/WordsStore.h"
 

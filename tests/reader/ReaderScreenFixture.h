@@ -2,8 +2,8 @@
 
 #include "BackendFixture.h"
 #include "TaskRunner.h"
-#include "books/BookFixtures.h"
-#include "words/WordFixtures.h"
+#include "books/BookFixture.h"
+#include "words/WordFixture.h"
 
 #include "books/BooksStore.h"
 #include "core/net/APIClient.h"
@@ -33,7 +33,7 @@ inline QJsonObject vocabJson(const QString &id, const QString &term, const QStri
     return o;
 }
 
-struct ReaderEnv : BackendFixture
+struct ReaderScreenFixture : BackendFixture
 {
     std::unique_ptr<BooksStore> books;
     std::unique_ptr<WordsStore> words;
@@ -41,7 +41,7 @@ struct ReaderEnv : BackendFixture
     std::unique_ptr<vesk::ui::ToastCenter> toasts = std::make_unique<vesk::ui::ToastCenter>();
     std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
 
-    ReaderEnv()
+    ReaderScreenFixture()
     {
         // Outside Q_ASSERT: a release build of the tests must listen too.
         // Screens of other areas the reader opens (the word screen) reach the shared client.
@@ -55,7 +55,7 @@ struct ReaderEnv : BackendFixture
         vesk::ui::markSheetHost(host.get());
         host->show();
     }
-    ~ReaderEnv()
+    ~ReaderScreenFixture()
     {
         host.reset();
         words.reset();

@@ -19,7 +19,7 @@
 // inherits it (after QObject), builds it in init() and takes it down in cleanup().
 namespace vesk::test {
 
-class BooksBed : public BackendFixture
+class BookScreenFixture : public BackendFixture
 {
 protected:
     std::unique_ptr<BooksStore> store;

@@ -37,7 +37,7 @@ inline QJsonObject statsJson(int streak)
     return {{"wordsCount", 3}, {"reviewsCount", 4}, {"streak", streak}, {"weeklyDelta", 1}, {"heatmap", QJsonArray()}};
 }
 
-struct HomeTestBed : BackendFixture
+struct HomeFixture : BackendFixture
 {
     std::unique_ptr<AuthStore> auth;
     std::unique_ptr<AppSettings> settings;

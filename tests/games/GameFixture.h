@@ -79,7 +79,7 @@ inline QJsonArray withExamples(int n, const QString &example)
     return a;
 }
 
-struct GamesTestBed : BackendFixture
+struct GameFixture : BackendFixture
 {
     std::unique_ptr<VirtualClock> clock;
     std::unique_ptr<ScopedClock> scoped;
@@ -92,7 +92,7 @@ struct GamesTestBed : BackendFixture
     QRandomGenerator random{42};
 
     // A bed a failed check left standing still comes down in order.
-    ~GamesTestBed() { tearDown(); }
+    ~GameFixture() { tearDown(); }
 
     bool setUp(const QJsonArray &words = gameWords(6))
     {

@@ -11,14 +11,14 @@
 // start from. Built and torn down in order, so no request or sleeper outlives its clock.
 namespace vesk::test {
 
-struct WordsTestBed : BackendFixture
+struct WordStoreFixture : BackendFixture
 {
     std::unique_ptr<VirtualClock> clock;
     std::unique_ptr<ScopedClock> scoped;
     std::unique_ptr<WordsStore> store;
 
     // A bed a failed check left standing still comes down in order.
-    ~WordsTestBed() { tearDown(); }
+    ~WordStoreFixture() { tearDown(); }
 
     bool setUp()
     {
