@@ -1,8 +1,7 @@
-#include "AddWordDoubles.h"
-#include "FakeBackend.h"
-#include "MemorySecretStore.h"
+#include "AddWordFixture.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 
 #include "addword/AddWordService.h"
 #include "core/net/APIClient.h"
@@ -18,12 +17,10 @@ using namespace vesk::test;
 // The add-word service against the fake back end: what it sends for each text, what it
 // reports for each answer, what it merges into the word list, and the order of texts that
 // arrive before the list.
-class TstAddWordService : public QObject
+class TstAddWordService : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<WordsStore> words;
     std::unique_ptr<RecordingDisplay> display;
     std::unique_ptr<HeldSelection> selection;
@@ -48,10 +45,7 @@ class TstAddWordService : public QObject
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
-        QVERIFY(run(client->vault().save({"tok", "ref"})).ok());
+        QVERIFY(startBackend({.tokens = TokenPair{"tok", "ref"}}));
         words = std::make_unique<WordsStore>(client.get());
         display = std::make_unique<RecordingDisplay>();
         selection = std::make_unique<HeldSelection>();
@@ -63,8 +57,7 @@ private Q_SLOTS:
         selection.reset();
         display.reset();
         words.reset();
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     void textsAreCleanedAndChecked_data()

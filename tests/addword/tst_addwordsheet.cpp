@@ -1,5 +1,4 @@
-#include "FakeBackend.h"
-#include "MemorySecretStore.h"
+#include "BackendFixture.h"
 
 #include "addword/sheet/AddWordFlow.h"
 #include "addword/sheet/AddWordSearchView.h"
@@ -8,7 +7,7 @@
 #include "core/time/Clock.h"
 #include "ui/Buttons.h"
 #include "ui/Sheets.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 #include "words/WordsStore.h"
 
 #include <QComboBox>
@@ -48,14 +47,12 @@ Response quickAnswer(const QJsonObject &data)
 
 } // namespace
 
-class TestAddWordSheet : public QObject
+class TestAddWordSheet : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
     std::unique_ptr<VirtualClock> clock;
     std::unique_ptr<ScopedClock> scoped;
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<WordsStore> words;
     std::unique_ptr<BooksStore> books;
     std::unique_ptr<AddWordFlow> flow;
@@ -85,10 +82,7 @@ private Q_SLOTS:
     {
         clock = std::make_unique<VirtualClock>();
         scoped = std::make_unique<ScopedClock>(*clock);
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
-        APIClient::setShared(client.get());
+        QVERIFY(startBackend({.shared = true}));
         words = std::make_unique<WordsStore>(client.get());
         books = std::make_unique<BooksStore>(client.get());
         fake->on("GET", "/vocabulary/random", Response::data(QJsonArray()));
@@ -100,9 +94,7 @@ private Q_SLOTS:
         flow.reset();
         books.reset();
         words.reset();
-        APIClient::setShared(nullptr);
-        client.reset();
-        fake.reset();
+        stopBackend();
         scoped.reset();
         clock.reset();
     }

@@ -1,6 +1,6 @@
 #include "FakeBackend.h"
 #include "shell/TestParts.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 
 #include "addword/AddWordService.h"
 #include "addword/ServiceHUD.h"

@@ -1,5 +1,4 @@
-#include "MemorySecretStore.h"
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
 
 #include "auth/AuthAPI.h"
@@ -14,26 +13,18 @@ const QJsonObject kUser{{"id", "u1"}, {"email", "ana@x.com"}, {"onboarding_compl
 const QJsonObject kSession{{"user", kUser}, {"token", "a1"}, {"refresh_token", "r1"}};
 } // namespace
 
-class TstAuthApi : public QObject
+class TstAuthApi : public QObject, protected BackendFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
 
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
-        APIClient::setShared(client.get());
+        QVERIFY(startBackend({.shared = true}));
     }
     void cleanup()
     {
-        APIClient::setShared(nullptr);
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     void requestBodiesAreExact_data()

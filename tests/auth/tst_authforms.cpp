@@ -1,5 +1,4 @@
-#include "MemorySecretStore.h"
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
 
 #include "auth/AuthForms.h"
@@ -33,12 +32,10 @@ struct ScriptedGoogle : GoogleSignIn
 
 } // namespace
 
-class TstAuthForms : public QObject
+class TstAuthForms : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<AuthStore> store;
     std::unique_ptr<AuthPath> path;
 
@@ -47,10 +44,7 @@ class TstAuthForms : public QObject
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
-        APIClient::setShared(client.get());
+        QVERIFY(startBackend({.shared = true}));
         store = std::make_unique<AuthStore>();
         path = std::make_unique<AuthPath>();
     }
@@ -58,9 +52,7 @@ private Q_SLOTS:
     {
         path.reset();
         store.reset();
-        APIClient::setShared(nullptr);
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     void emailIsTrimmedAndLowerCased_data()

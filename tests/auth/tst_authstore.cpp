@@ -1,5 +1,4 @@
-#include "MemorySecretStore.h"
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
 
 #include "auth/AuthStore.h"
@@ -60,12 +59,10 @@ struct RecordingGoogle : GoogleSignIn
 
 } // namespace
 
-class TstAuthStore : public QObject
+class TstAuthStore : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<AuthStore> store;
     QStringList log;
     std::unique_ptr<RecordingPush> push;
@@ -82,10 +79,7 @@ class TstAuthStore : public QObject
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
-        APIClient::setShared(client.get());
+        QVERIFY(startBackend({.shared = true}));
         log.clear();
         push = std::make_unique<RecordingPush>(&log);
         google = std::make_unique<RecordingGoogle>(&log);
@@ -98,9 +92,7 @@ private Q_SLOTS:
         store.reset();
         google.reset();
         push.reset();
-        APIClient::setShared(nullptr);
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     void restoreWithoutATokenSendsNothing()

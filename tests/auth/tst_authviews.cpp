@@ -1,5 +1,4 @@
-#include "MemorySecretStore.h"
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
 #include "support/KeyboardWalk.h"
 
@@ -76,12 +75,10 @@ struct ScriptedGoogle : GoogleSignIn
 
 } // namespace
 
-class TstAuthViews : public QObject
+class TstAuthViews : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<AuthStore> store;
     std::unique_ptr<ScriptedGoogle> google;
     std::unique_ptr<AuthFlow> flow;
@@ -95,10 +92,7 @@ class TstAuthViews : public QObject
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
-        APIClient::setShared(client.get());
+        QVERIFY(startBackend({.shared = true}));
         store = std::make_unique<AuthStore>();
         google = std::make_unique<ScriptedGoogle>();
         store->setGoogleSignIn(google.get());
@@ -112,9 +106,7 @@ private Q_SLOTS:
         flow.reset();
         store.reset();
         google.reset();
-        APIClient::setShared(nullptr);
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     void signInSendsTheTrimmedLowerCasedEmail()

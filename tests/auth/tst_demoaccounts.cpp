@@ -1,5 +1,4 @@
-#include "MemorySecretStore.h"
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
 #include "demo/DemoAccounts.h"
 
@@ -18,32 +17,25 @@ using namespace vesk::auth;
 using namespace vesk::test;
 
 // The demo mode's accounts driven through the real account calls.
-class TstDemoAccounts : public QObject
+class TstDemoAccounts : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<DemoBackend> demo;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<AuthStore> store;
 
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
+        QVERIFY(startBackend({.shared = true}));
         demo = std::make_unique<DemoBackend>(*fake);
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
-        APIClient::setShared(client.get());
         store = std::make_unique<AuthStore>();
     }
     void cleanup()
     {
         store.reset();
-        APIClient::setShared(nullptr);
-        client.reset();
         demo.reset();
-        fake.reset();
+        stopBackend();
     }
 
     void demoAccountSignsIn()

@@ -1,5 +1,4 @@
-#include "MemorySecretStore.h"
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
 #include "demo/DemoOnboarding.h"
 
@@ -14,13 +13,11 @@ using namespace vesk;
 using namespace vesk::test;
 
 // The demo mode's onboarding driven through the real account calls.
-class TstDemoOnboarding : public QObject
+class TstDemoOnboarding : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<DemoBackend> demo;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<AuthStore> store;
 
     // A new account confirmed by its code: signed in and not onboarded yet.
@@ -38,20 +35,15 @@ class TstDemoOnboarding : public QObject
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
+        QVERIFY(startBackend({.shared = true}));
         demo = std::make_unique<DemoBackend>(*fake);
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
-        APIClient::setShared(client.get());
         store = std::make_unique<AuthStore>();
     }
     void cleanup()
     {
         store.reset();
-        APIClient::setShared(nullptr);
-        client.reset();
         demo.reset();
-        fake.reset();
+        stopBackend();
     }
 
     void listsAndCompletion()

@@ -1,5 +1,4 @@
-#include "MemorySecretStore.h"
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
 
 #include "auth/AuthStore.h"
@@ -64,12 +63,10 @@ QJsonObject doneUser()
 
 } // namespace
 
-class TstOnboarding : public QObject
+class TstOnboarding : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<AuthStore> store;
     std::unique_ptr<OnboardingView> view;
 
@@ -122,10 +119,7 @@ class TstOnboarding : public QObject
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
-        APIClient::setShared(client.get());
+        QVERIFY(startBackend({.shared = true}));
         store = std::make_unique<AuthStore>();
         store->setUser(APIClient::decodeBare<AuthUser>(QJsonDocument(kNewUser).toJson()));
         QVERIFY(store->needsOnboarding());
@@ -134,9 +128,7 @@ private Q_SLOTS:
     {
         view.reset();
         store.reset();
-        APIClient::setShared(nullptr);
-        client.reset();
-        fake.reset();
+        stopBackend();
         ui::Theme::instance().setAppearance(ui::Appearance::Light);
     }
 

@@ -1,5 +1,5 @@
-#include "BookFixtures.h"
-#include "BooksBed.h"
+#include "BookFixture.h"
+#include "BookScreenFixture.h"
 #include "ImageBytes.h"
 #include "TaskRunner.h"
 
@@ -40,7 +40,7 @@ QString shown(QWidget *row, const char *name)
 
 } // namespace
 
-class TstBookDetail : public QObject, BooksBed
+class TstBookDetail : public QObject, BookScreenFixture
 {
     Q_OBJECT
 

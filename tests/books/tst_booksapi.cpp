@@ -1,4 +1,4 @@
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "MemorySecretStore.h"
 #include "RequestCases.h"
 #include "TaskRunner.h"
@@ -94,24 +94,18 @@ QString boundaryOf(const RecordedRequest &r)
 
 } // namespace
 
-class TstBooksApi : public QObject
+class TstBooksApi : public QObject, protected BackendFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
 
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
+        QVERIFY(startBackend());
     }
     void cleanup()
     {
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     void requestsGoOutExactly_data()

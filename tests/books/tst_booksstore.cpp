@@ -1,6 +1,5 @@
-#include "BookFixtures.h"
-#include "FakeBackend.h"
-#include "MemorySecretStore.h"
+#include "BookFixture.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
 
 #include "books/BooksStore.h"
@@ -127,12 +126,10 @@ QCoro::Task<> runOperation(Operation op, BooksStore *store)
 
 } // namespace
 
-class TstBooksStore : public QObject
+class TstBooksStore : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<BooksStore> store;
 
     void seed(const QJsonArray &list, const std::optional<QJsonArray> &pages)
@@ -153,16 +150,13 @@ class TstBooksStore : public QObject
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
+        QVERIFY(startBackend());
         store = std::make_unique<BooksStore>(client.get());
     }
     void cleanup()
     {
         store.reset();
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     // An edit the server made but answered oddly is an edit: no failure, and the book's detail

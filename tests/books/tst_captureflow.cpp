@@ -1,5 +1,5 @@
-#include "BookFixtures.h"
-#include "BooksBed.h"
+#include "BookFixture.h"
+#include "BookScreenFixture.h"
 #include "ImageBytes.h"
 #include "TaskRunner.h"
 
@@ -97,7 +97,7 @@ protected:
 
 } // namespace
 
-class TstCaptureFlow : public QObject, BooksBed
+class TstCaptureFlow : public QObject, BookScreenFixture
 {
     Q_OBJECT
 

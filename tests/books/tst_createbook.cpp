@@ -1,5 +1,5 @@
-#include "BookFixtures.h"
-#include "BooksBed.h"
+#include "BookFixture.h"
+#include "BookScreenFixture.h"
 #include "ImageBytes.h"
 #include "TaskRunner.h"
 
@@ -29,7 +29,7 @@ QByteArray coverBytes(QColor colour = Qt::darkBlue)
 
 } // namespace
 
-class TstCreateBook : public QObject, BooksBed
+class TstCreateBook : public QObject, BookScreenFixture
 {
     Q_OBJECT
 

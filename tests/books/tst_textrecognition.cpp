@@ -1,7 +1,6 @@
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "FakeTextRecognizer.h"
 #include "ImageBytes.h"
-#include "MemorySecretStore.h"
 #include "TaskRunner.h"
 #include "TestModules.h"
 
@@ -41,12 +40,9 @@ QImage printed(QSize size, const QList<QPair<QString, int>> &lines, bool centred
 
 } // namespace
 
-class TstTextRecognition : public QObject
+class TstTextRecognition : public QObject, protected BackendFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
 
     image::PreparedImage prepared()
     {
@@ -56,14 +52,11 @@ class TstTextRecognition : public QObject
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
+        QVERIFY(startBackend());
     }
     void cleanup()
     {
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     void coverTitle_data()

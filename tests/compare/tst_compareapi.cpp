@@ -1,6 +1,5 @@
-#include "CompareFixtures.h"
-#include "FakeBackend.h"
-#include "MemorySecretStore.h"
+#include "CompareFixture.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
 
 #include "compare/CompareAPI.h"
@@ -33,12 +32,9 @@ QJsonObject camel(const QJsonObject &o)
 } // namespace
 
 // The comparison records as they decode, and the three calls as they go out.
-class TstCompareAPI : public QObject
+class TstCompareAPI : public QObject, protected BackendFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
 
     Outcome<CompareResult> compareWith(const QString &id, const QString &text)
     {
@@ -48,15 +44,11 @@ class TstCompareAPI : public QObject
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
-        QVERIFY(run(client->vault().save({"tok", "ref"})).ok());
+        QVERIFY(startBackend({.tokens = TokenPair{"tok", "ref"}}));
     }
     void cleanup()
     {
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     void decodingResults_data()

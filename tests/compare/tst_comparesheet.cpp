@@ -1,8 +1,8 @@
-#include "CompareFixtures.h"
-#include "FakeBackend.h"
+#include "CompareFixture.h"
+#include "BackendFixture.h"
 #include "MemorySecretStore.h"
 #include "TaskRunner.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 
 #include "compare/CompareSheet.h"
 #include "ui/Buttons.h"
@@ -24,12 +24,10 @@ using namespace vesk::test;
 
 // The comparison sheet on screen against the fake back end: what it loads, lists and sends,
 // what it shows while busy and after each answer, and deleting.
-class TstCompareSheet : public QObject
+class TstCompareSheet : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<WordsStore> store;
     std::unique_ptr<QWidget> host;
     QPointer<CompareSheet> sheet;
@@ -84,10 +82,7 @@ class TstCompareSheet : public QObject
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
-        QVERIFY(run(client->vault().save({"tok", "ref"})).ok());
+        QVERIFY(startBackend({.tokens = TokenPair{"tok", "ref"}}));
         store = std::make_unique<WordsStore>(client.get());
         fake->on("GET", "/words", Response::data(QJsonArray{
             wordJson("w0", {{"word", "run"}, {"translation", "бежать"}, {"language", "en"}}),
@@ -109,8 +104,7 @@ private Q_SLOTS:
             delete layer;
         host.reset();
         store.reset();
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     void theSheetIsItsOwnSizeAndLoadsSavedComparisonsOnce()

@@ -1,5 +1,4 @@
-#include "FakeBackend.h"
-#include "MemorySecretStore.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
 #include "demo/DemoBackend.h"
 
@@ -15,13 +14,11 @@ using namespace vesk::compare;
 using namespace vesk::test;
 
 // The demo back end's comparisons: the three shapes, the 409s, the saved list and deleting.
-class TstDemoCompare : public QObject
+class TstDemoCompare : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<DemoBackend> demo;
-    std::unique_ptr<APIClient> client;
 
     QString idOf(const QString &term)
     {
@@ -36,18 +33,15 @@ class TstDemoCompare : public QObject
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
+        QVERIFY(startBackend());
         demo = std::make_unique<DemoBackend>(*fake);
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
         const QJsonObject tokens = demo->issueTokens();
         QVERIFY(run(client->vault().save({tokens.value("token").toString(), tokens.value("refresh_token").toString()})).ok());
     }
     void cleanup()
     {
-        client.reset();
         demo.reset();
-        fake.reset();
+        stopBackend();
     }
 
     void comparisonsAndTheirSavedList()

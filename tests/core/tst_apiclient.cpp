@@ -1,5 +1,5 @@
 #include "MemorySecretStore.h"
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
 
 #include "core/net/APIClient.h"
@@ -33,24 +33,18 @@ QCoro::Task<std::optional<QString>> firstEvent(APIClient &client)
 
 } // namespace
 
-class TstApiClient : public QObject
+class TstApiClient : public QObject, protected BackendFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
 
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
+        QVERIFY(startBackend());
     }
     void cleanup()
     {
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     // An answer that keeps trickling in still ends: the whole call has a deadline of three

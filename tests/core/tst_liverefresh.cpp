@@ -1,5 +1,5 @@
 #include "MemorySecretStore.h"
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
 
 #include "core/net/APIClient.h"
@@ -44,14 +44,12 @@ struct Stores
 
 } // namespace
 
-class TstLiveRefresh : public QObject
+class TstLiveRefresh : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
     std::unique_ptr<VirtualClock> clock;
     std::unique_ptr<ScopedClock> scoped;
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<Stores> stores;
     std::unique_ptr<LiveRefresh> live;
     std::stop_source signOut;
@@ -66,10 +64,7 @@ private Q_SLOTS:
     {
         clock = std::make_unique<VirtualClock>();
         scoped = std::make_unique<ScopedClock>(*clock);
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
-        QVERIFY(run(client->vault().save({"a0", "r1"})).ok());
+        QVERIFY(startBackend({.tokens = TokenPair{"a0", "r1"}}));
         stores = std::make_unique<Stores>();
         live = std::make_unique<LiveRefresh>(*client, stores->targets());
         signOut = std::stop_source();
@@ -79,8 +74,7 @@ private Q_SLOTS:
         signOut.request_stop();
         QTest::qWait(20);
         live.reset();
-        client.reset();
-        fake.reset();
+        stopBackend();
         scoped.reset();
         clock.reset();
     }

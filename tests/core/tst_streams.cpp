@@ -1,5 +1,4 @@
-#include "MemorySecretStore.h"
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
 
 #include "core/net/APIClient.h"
@@ -41,25 +40,18 @@ QCoro::Task<QStringList> readAll(APIClient &client, std::stop_token stop = {})
 
 } // namespace
 
-class TstStreams : public QObject
+class TstStreams : public QObject, protected BackendFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
 
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
-        QVERIFY(run(client->vault().save({"a0", "r1"})).ok());
+        QVERIFY(startBackend({.tokens = TokenPair{"a0", "r1"}}));
     }
     void cleanup()
     {
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     void publishesWholeTextsAtWordBoundaries_data()

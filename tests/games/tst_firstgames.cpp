@@ -1,4 +1,4 @@
-#include "GamesTestBed.h"
+#include "GameFixture.h"
 
 #include "games/FlashcardGame.h"
 #include "games/FlipCard.h"
@@ -21,7 +21,7 @@ using namespace vesk::test;
 namespace {
 
 template<typename Game>
-std::unique_ptr<Game> startGame(GamesTestBed &bed)
+std::unique_ptr<Game> startGame(GameFixture &bed)
 {
     auto game = std::make_unique<Game>(bed.context());
     game->resize(700, 800);
@@ -41,7 +41,7 @@ class TstFirstGames : public QObject
 private Q_SLOTS:
     void flashcardsGoRoundTheDeck()
     {
-        GamesTestBed bed;
+        GameFixture bed;
         QVERIFY(bed.setUp(gameWords(4)));
         bed.fake->on("POST", "/practice/:id", Response::error(400, "refused")); // refused for good: not sent again
         auto game = startGame<FlashcardGame>(bed);
@@ -96,7 +96,7 @@ private Q_SLOTS:
 
     void gates()
     {
-        GamesTestBed bed;
+        GameFixture bed;
         QVERIFY(bed.setUp(gameWords(3)));
         auto game = startGame<QuizGame>(bed);
         QVERIFY(game->gate());
@@ -109,7 +109,7 @@ private Q_SLOTS:
 
     void failedLoadOffersRefresh()
     {
-        GamesTestBed bed;
+        GameFixture bed;
         QVERIFY(bed.setUp());
         bed.fake->on("GET", "/words", Response::error(503, "down"));
         auto game = startGame<FlashcardGame>(bed);
@@ -126,7 +126,7 @@ private Q_SLOTS:
 
     void quizWrongPickShowsBothAndWaits()
     {
-        GamesTestBed bed;
+        GameFixture bed;
         QVERIFY(bed.setUp(gameWords(4)));
         auto game = startGame<QuizGame>(bed);
         QTRY_COMPARE(game->options().size(), 4);
@@ -157,7 +157,7 @@ private Q_SLOTS:
 
     void quizEndsAndPlaysAgain()
     {
-        GamesTestBed bed;
+        GameFixture bed;
         QVERIFY(bed.setUp(gameWords(4)));
         bed.fake->on("POST", "/practice/:id", Response::error(400, "refused")); // refused for good: not sent again
         auto game = startGame<QuizGame>(bed);
@@ -216,7 +216,7 @@ private Q_SLOTS:
         words.append(gameWord("big", "big", QString::fromUtf8("большой")));
         words.append(gameWord("large", "large", QString::fromUtf8("большой ")));
         words.append(gameWord("html", "<b>x</b>", "<b>x</b>"));
-        GamesTestBed bed;
+        GameFixture bed;
         QVERIFY(bed.setUp(words));
         auto game = startGame<QuizGame>(bed);
         QTRY_COMPARE(game->options().size(), 4);
@@ -244,7 +244,7 @@ private Q_SLOTS:
 
     void hubOpensGamesAndTheFoxComesBack()
     {
-        GamesTestBed bed;
+        GameFixture bed;
         QVERIFY(bed.setUp(gameWords(4)));
         std::unique_ptr<QWidget> tab(makeGamesTab(bed.context()));
         tab->resize(1100, 800);

@@ -1,4 +1,4 @@
-#include "GamesTestBed.h"
+#include "GameFixture.h"
 
 #include "games/FillBlankGame.h"
 #include "games/GameScreen.h"
@@ -30,7 +30,7 @@ struct Window
     Game *game;
     QToolButton *below;
 
-    Window(GamesTestBed &bed, QSize size = {700, 860})
+    Window(GameFixture &bed, QSize size = {700, 860})
     {
         auto *column = new QVBoxLayout(&window);
         game = new Game(bed.context());
@@ -55,7 +55,7 @@ class TstGameKeys : public QObject
 {
     Q_OBJECT
 
-    GamesTestBed bed;
+    GameFixture bed;
 
 private Q_SLOTS:
     void init() { QVERIFY(bed.setUp()); }

@@ -1,4 +1,5 @@
-#include "GamesTestBed.h"
+#include "GameFixture.h"
+#include "MemorySecretStore.h"
 
 #include "games/GameReporter.h"
 #include "words/PracticeReporter.h"
@@ -19,7 +20,7 @@ QJsonObject practiceReply(const QString &id, const QString &status = QStringLite
 }
 
 // Loads the store and waits for it.
-bool loadStore(GamesTestBed &bed)
+bool loadStore(GameFixture &bed)
 {
     bool done = false;
     [](WordsStore *s, bool *done) -> QCoro::Task<> {
@@ -38,7 +39,7 @@ class TstGameReporter : public QObject
 private Q_SLOTS:
     void firstAnswerOnlyReactsAndPosts()
     {
-        GamesTestBed bed;
+        GameFixture bed;
         QVERIFY(bed.setUp(gameWords(4)));
         QVERIFY(loadStore(bed));
         bed.fake->on("POST", "/practice/:id", Response::data(practiceReply("w0")));
@@ -74,7 +75,7 @@ private Q_SLOTS:
     void failuresChangeNothing()
     {
         QFETCH(Response, reply);
-        GamesTestBed bed;
+        GameFixture bed;
         QVERIFY(bed.setUp(gameWords(4)));
         QVERIFY(loadStore(bed));
         const QList<Word> before = bed.store->words();
@@ -90,7 +91,7 @@ private Q_SLOTS:
 
     void refusedConnectionLeavesTheStore()
     {
-        GamesTestBed bed;
+        GameFixture bed;
         QVERIFY(bed.setUp(gameWords(4)));
         QVERIFY(loadStore(bed));
         const QList<Word> before = bed.store->words();
@@ -106,7 +107,7 @@ private Q_SLOTS:
 
     void replyAfterTheGameWentStillUpdatesTheStore()
     {
-        GamesTestBed bed;
+        GameFixture bed;
         QVERIFY(bed.setUp(gameWords(4)));
         QVERIFY(loadStore(bed));
         bed.fake->on("POST", "/practice/:id", Response::data(practiceReply("w0")).withDelay(100ms));
@@ -120,7 +121,7 @@ private Q_SLOTS:
 
     void replyAfterTheStoreWentIsDropped()
     {
-        GamesTestBed bed;
+        GameFixture bed;
         QVERIFY(bed.setUp(gameWords(4)));
         QVERIFY(loadStore(bed));
         bed.fake->on("POST", "/practice/:id", Response::data(practiceReply("w0")).withDelay(100ms));

@@ -1,4 +1,4 @@
-#include "GamesTestBed.h"
+#include "GameFixture.h"
 
 #include "games/Dictation.h"
 #include "games/FillBlank.h"
@@ -42,12 +42,12 @@ QList<Word> words(int n)
 template<typename Rules>
 struct Game
 {
-    GamesTestBed &bed;
+    GameFixture &bed;
     GameWordsModel model;
     GameReporter reporter;
     Rules rules;
 
-    Game(GamesTestBed &b, int count, const QList<Word> &list, const QString &exercise = QStringLiteral("recognition"))
+    Game(GameFixture &b, int count, const QList<Word> &list, const QString &exercise = QStringLiteral("recognition"))
         : bed(b)
         , model(count, &b.random)
         , reporter(exercise, b.practice.get(), *b.fox)
@@ -77,7 +77,7 @@ class TstGameRules : public QObject
 {
     Q_OBJECT
 
-    GamesTestBed bed;
+    GameFixture bed;
 
 private Q_SLOTS:
     void init()

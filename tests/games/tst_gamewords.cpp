@@ -1,4 +1,4 @@
-#include "GamesTestBed.h"
+#include "GameFixture.h"
 
 #include "games/GameKind.h"
 #include "games/GameWords.h"
@@ -97,7 +97,7 @@ private Q_SLOTS:
 
     void secondLoadSendsNothing()
     {
-        GamesTestBed bed;
+        GameFixture bed;
         QVERIFY(bed.setUp(gameWords(5)));
         GameWordsModel model(10, &bed.random);
         bool done = false;
@@ -123,7 +123,7 @@ private Q_SLOTS:
 
     void failedLoadWithAnEmptyStoreIsTold()
     {
-        GamesTestBed bed;
+        GameFixture bed;
         QVERIFY(bed.setUp());
         bed.fake->on("GET", "/words", Response::error(500, "down"));
         GameWordsModel model(10, &bed.random);

@@ -1,4 +1,4 @@
-#include "GamesTestBed.h"
+#include "GameFixture.h"
 
 #include "games/DictationGame.h"
 #include "games/FillBlankGame.h"
@@ -25,7 +25,7 @@ using namespace vesk::test;
 namespace {
 
 template<typename Game>
-std::unique_ptr<Game> startGame(GamesTestBed &bed, QSize size = {700, 820})
+std::unique_ptr<Game> startGame(GameFixture &bed, QSize size = {700, 820})
 {
     auto game = std::make_unique<Game>(bed.context());
     game->resize(size);
@@ -56,7 +56,7 @@ class TstMoreGames : public QObject
 {
     Q_OBJECT
 
-    GamesTestBed bed;
+    GameFixture bed;
 
 private Q_SLOTS:
     void init() { QVERIFY(bed.setUp()); }

@@ -1,7 +1,7 @@
 #include "home/HomeModel.h"
 
 #include "auth/AuthModels.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "HomeTestBed.h"
+#include "HomeFixture.h"
 
 #include "home/BooksSection.h"
 #include "home/HomeBar.h"
@@ -7,7 +7,7 @@
 #include "ui/Buttons.h"
 #include "ui/IconCapsuleButton.h"
 #include "ui/Spinner.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -51,7 +51,7 @@ class TestHomeView : public QObject
 {
     Q_OBJECT
 
-    HomeTestBed bed;
+    HomeFixture bed;
     std::unique_ptr<BooksHomeView> view;
 
     BooksHomeView &makeView(HomePresenters presenters = {})

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "FakeBackend.h"
-#include "MemorySecretStore.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
 
 #include "auth/AuthStore.h"
@@ -22,10 +21,8 @@
 // settings over temporary defaults, a toast centre and an opener that records.
 namespace vesk::test {
 
-struct ProfileFixture
+struct ProfileFixture : BackendFixture
 {
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<AuthStore> auth;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<ui::ToastCenter> toast;
@@ -33,12 +30,11 @@ struct ProfileFixture
     QList<QUrl> opened;
     QList<std::optional<ui::ToastMessage>> toasts;
 
-    void setUp()
+    // False when the back end could not listen.
+    [[nodiscard]] bool setUp()
     {
-        fake = std::make_unique<FakeBackend>();
-        fake->listen();
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
-        APIClient::setShared(client.get());
+        if (!startBackend({.shared = true}))
+            return false;
         auth = std::make_unique<AuthStore>();
         settings = std::make_unique<AppSettings>(Defaults::shared(), Localization::shared());
         settings->setLang(AppLang::en);
@@ -50,6 +46,7 @@ struct ProfileFixture
                          });
         opened.clear();
         toasts.clear();
+        return true;
     }
     void tearDown()
     {
@@ -57,9 +54,7 @@ struct ProfileFixture
         toast.reset();
         settings.reset();
         auth.reset();
-        APIClient::setShared(nullptr);
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     static AuthUser user(std::optional<QString> name = QStringLiteral("Ann"),

@@ -17,7 +17,7 @@ class TstNotificationSettings : public QObject
     ProfileFixture f;
 
 private Q_SLOTS:
-    void init() { f.setUp(); }
+    void init() { QVERIFY(f.setUp()); }
     void cleanup() { f.tearDown(); }
 
     void decodes_data()

@@ -66,7 +66,7 @@ class TstNotificationsView : public QObject
 private Q_SLOTS:
     void init()
     {
-        f.setUp();
+        QVERIFY(f.setUp());
         words = std::make_unique<WordsStore>(f.client.get());
         permission = 2;
         registrations = 0;

@@ -1,5 +1,4 @@
-#include "FakeBackend.h"
-#include "MemorySecretStore.h"
+#include "BackendFixture.h"
 #include "ScopedTimeZone.h"
 #include "TaskRunner.h"
 
@@ -68,13 +67,11 @@ private Q_SLOTS:
         QFETCH(bool, decodes);
         QFETCH(qint64, reviews);
         QFETCH(bool, hasJoined);
-        FakeBackend fake;
-        QVERIFY(fake.listen());
-        APIClient client(fake.baseUrl(), std::make_unique<MemorySecretStore>());
-        APIClient::setShared(&client);
+        BackendFixture backend;
+        QVERIFY(backend.startBackend({.shared = true}));
+        FakeBackend &fake = *backend.fake;
         fake.on("GET", "/reviews/stats", Response::text(200, body, "application/json"));
         const auto out = run(fetchReviewStats());
-        APIClient::setShared(nullptr);
         QVERIFY(out.finished);
         QCOMPARE(out.ok(), decodes);
         if (decodes) {
@@ -91,13 +88,11 @@ private Q_SLOTS:
 
     void statsFailurePassesThrough()
     {
-        FakeBackend fake;
-        QVERIFY(fake.listen());
-        APIClient client(fake.baseUrl(), std::make_unique<MemorySecretStore>());
-        APIClient::setShared(&client);
+        BackendFixture backend;
+        QVERIFY(backend.startBackend({.shared = true}));
+        FakeBackend &fake = *backend.fake;
         fake.on("GET", "/reviews/stats", Response::error(500, "boom"));
         const auto out = run(fetchReviewStats());
-        APIClient::setShared(nullptr);
         const ApiError *e = out.errorAs<ApiError>();
         QVERIFY(e);
         QCOMPARE(e->description(), "boom");

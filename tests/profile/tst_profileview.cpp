@@ -74,7 +74,7 @@ class TstProfileView : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
-    void init() { f.setUp(); }
+    void init() { QVERIFY(f.setUp()); }
     void cleanup() { f.tearDown(); }
 
     void backEndDownShowsZerosAndNothingElse()

@@ -1,6 +1,5 @@
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "LogCapture.h"
-#include "MemorySecretStore.h"
 #include "ScriptedPushChannel.h"
 #include "TaskRunner.h"
 
@@ -33,13 +32,11 @@ Response serviceAnswer(const QString &token = kExpoToken)
 
 } // namespace
 
-class TestPushManager : public QObject
+class TestPushManager : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<Defaults> defaults;
     std::unique_ptr<FakeChannel> channel;
     std::unique_ptr<PushManager> push;
@@ -58,9 +55,7 @@ private Q_SLOTS:
     void init()
     {
         dir = std::make_unique<QTemporaryDir>();
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
+        QVERIFY(startBackend());
         defaults = std::make_unique<Defaults>(dir->filePath("defaults.json"));
         // The push-token service is the fake back end too.
         defaults->set(PushManager::kServiceUrlKey, fake->baseUrl().toString());
@@ -74,8 +69,7 @@ private Q_SLOTS:
     {
         push.reset();
         channel.reset();
-        client.reset();
-        fake.reset();
+        stopBackend();
         defaults.reset();
         dir.reset();
     }

@@ -1,7 +1,6 @@
-#include "FakeBackend.h"
-#include "MemorySecretStore.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 
 #include "core/net/APIClient.h"
 #include "core/time/Clock.h"
@@ -61,7 +60,7 @@ QList<int> rightOrder(const PushQuizRound &round)
 
 } // namespace
 
-class TestPushQuizModel : public QObject
+class TestPushQuizModel : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
@@ -69,8 +68,6 @@ class TestPushQuizModel : public QObject
     std::unique_ptr<ScopedClock> scoped;
     std::unique_ptr<ui::FoxReaction> fox;
     QRandomGenerator random{7};
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<WordsStore> store;
     std::unique_ptr<PracticeReporter> practice;
 
@@ -122,9 +119,7 @@ private Q_SLOTS:
         clock = std::make_unique<VirtualClock>();
         scoped = std::make_unique<ScopedClock>(*clock);
         fox = std::make_unique<ui::FoxReaction>([](ui::FoxMood) {});
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
+        QVERIFY(startBackend());
         store = std::make_unique<WordsStore>(client.get());
         practice = std::make_unique<PracticeReporter>(*client, *store);
         fake->on("GET", "/words", Response::data(garden()));
@@ -134,8 +129,7 @@ private Q_SLOTS:
     {
         practice.reset();
         store.reset();
-        client.reset();
-        fake.reset();
+        stopBackend();
         fox.reset();
         scoped.reset();
         clock.reset();

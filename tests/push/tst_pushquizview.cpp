@@ -1,7 +1,6 @@
-#include "FakeBackend.h"
-#include "MemorySecretStore.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
@@ -61,15 +60,13 @@ void drag(QWidget *w, QPointF from, QPointF to)
 
 } // namespace
 
-class TestPushQuizView : public QObject
+class TestPushQuizView : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
     std::unique_ptr<VirtualClock> clock;
     std::unique_ptr<ScopedClock> scoped;
     std::unique_ptr<vesk::ui::FoxReaction> fox;
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<WordsStore> store;
     std::unique_ptr<PracticeReporter> practice;
     platform::RecordingFeedback feedback;
@@ -166,10 +163,7 @@ private Q_SLOTS:
         clock = std::make_unique<VirtualClock>();
         scoped = std::make_unique<ScopedClock>(*clock);
         fox = std::make_unique<vesk::ui::FoxReaction>([](vesk::ui::FoxMood) {});
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
-        APIClient::setShared(client.get());
+        QVERIFY(startBackend({.shared = true}));
         store = std::make_unique<WordsStore>(client.get());
         practice = std::make_unique<PracticeReporter>(*client, *store);
         fake->on("GET", "/words", Response::data(garden()));
@@ -182,9 +176,7 @@ private Q_SLOTS:
         sheet.reset();
         practice.reset();
         store.reset();
-        APIClient::setShared(nullptr);
-        client.reset();
-        fake.reset();
+        stopBackend();
         fox.reset();
         scoped.reset();
         clock.reset();

@@ -1,5 +1,5 @@
 #include "ImageBytes.h"
-#include "ReaderScreenFixtures.h"
+#include "ReaderScreenFixture.h"
 
 #include "reader/ui/PageReaderView.h"
 #include "reader/ui/PhotoOverlay.h"
@@ -43,7 +43,7 @@ class TstPageReader : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ReaderEnv> env;
+    std::unique_ptr<ReaderScreenFixture> env;
     std::unique_ptr<vesk::ui::RemoteImages> images;
 
     PageReaderView *reader(ReaderServices services = {})
@@ -75,7 +75,7 @@ class TstPageReader : public QObject
 private Q_SLOTS:
     void init()
     {
-        env = std::make_unique<ReaderEnv>();
+        env = std::make_unique<ReaderScreenFixture>();
         env->fake->on("GET", "/books/word-lookup", Response::data(QJsonObject{{"found", false}}));
         images = std::make_unique<vesk::ui::RemoteImages>();
         vesk::ui::RemoteImages::setShared(images.get());

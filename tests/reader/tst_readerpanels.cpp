@@ -1,4 +1,4 @@
-#include "ReaderScreenFixtures.h"
+#include "ReaderScreenFixture.h"
 
 #include "reader/ui/VocabSheet.h"
 #include "reader/ui/WordLookupSheet.h"
@@ -49,7 +49,7 @@ class TstReaderPanels : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ReaderEnv> env;
+    std::unique_ptr<ReaderScreenFixture> env;
 
     VocabSheet *vocabSheet(const QJsonArray &vocab)
     {
@@ -67,7 +67,7 @@ class TstReaderPanels : public QObject
     }
 
 private Q_SLOTS:
-    void init() { env = std::make_unique<ReaderEnv>(); }
+    void init() { env = std::make_unique<ReaderScreenFixture>(); }
     void cleanup() { env.reset(); }
 
     // ---- the page's vocabulary ----

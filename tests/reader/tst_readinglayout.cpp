@@ -1,4 +1,4 @@
-#include "ReaderFixtures.h"
+#include "ReaderFixture.h"
 
 #include "reader/ReadingLayout.h"
 #include "reader/ReadingState.h"

@@ -1,4 +1,4 @@
-#include "ReaderFixtures.h"
+#include "ReaderFixture.h"
 
 #include "core/time/Clock.h"
 #include "reader/ReadingLayout.h"

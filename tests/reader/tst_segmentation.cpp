@@ -1,4 +1,4 @@
-#include "ReaderFixtures.h"
+#include "ReaderFixture.h"
 
 #include "core/text/Text.h"
 

@@ -1,6 +1,5 @@
-#include "FakeBackend.h"
-#include "MemorySecretStore.h"
-#include "SentenceFixtures.h"
+#include "BackendFixture.h"
+#include "SentenceFixture.h"
 
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
@@ -24,12 +23,10 @@ using namespace vesk::test;
 // The reader's sentence bar on screen, with time in the test's hands: when it asks the back end
 // for a translation (never for a sentence the learner only passed over), what it caches and
 // shows, and what its buttons do.
-class TstSentencePeekBar : public QObject
+class TstSentencePeekBar : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<VirtualClock> clock;
     std::unique_ptr<ScopedClock> scoped;
     RecordingSentenceSpeaker speaker;
@@ -62,9 +59,7 @@ private Q_SLOTS:
     void init()
     {
         Defaults::shared().remove(QStringLiteral("vesk.sentence-translations-v2"));
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
+        QVERIFY(startBackend());
         clock = std::make_unique<VirtualClock>();
         scoped = std::make_unique<ScopedClock>(*clock);
         speaker = {};
@@ -76,8 +71,7 @@ private Q_SLOTS:
             ;
         scoped.reset();
         clock.reset();
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     void aCachedTranslationShowsAtOnce()

@@ -1,8 +1,7 @@
-#include "FakeBackend.h"
-#include "MemorySecretStore.h"
-#include "SentenceFixtures.h"
+#include "BackendFixture.h"
+#include "SentenceFixture.h"
 #include "TaskRunner.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
@@ -52,12 +51,10 @@ QStringList texts(const QList<SentenceChatRow *> &rows)
 
 // The sentence sheet on screen against the fake back end: the chat as the learner sees it while an
 // answer arrives, the ask bar's keys, the selection block and its save, copies and errors.
-class TstSentenceSheet : public QObject
+class TstSentenceSheet : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<WordsStore> words;
     std::unique_ptr<ui::ToastCenter> toast;
     std::unique_ptr<QWidget> host;
@@ -93,10 +90,7 @@ private Q_SLOTS:
         Localization::shared().setCurrentLang(AppLang::en);
         Defaults::shared().remove(QStringLiteral("vesk.sentence-chats-v1"));
         Defaults::shared().remove(QStringLiteral("vesk.sentence-translations-v2"));
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
-        QVERIFY(run(client->vault().save({"tok", "ref"})).ok());
+        QVERIFY(startBackend({.tokens = TokenPair{"tok", "ref"}}));
         fake->on("GET", "/words", Response::data(QJsonArray{wordJson("w1", {{"word", "word"}}), wordJson("w2", {{"word", "Take  Off"}})}));
         words = std::make_unique<WordsStore>(client.get());
         QVERIFY(run(words->load()).ok());
@@ -115,8 +109,7 @@ private Q_SLOTS:
         host.reset();
         toast.reset();
         words.reset();
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     void theSelectionBlock_data()

@@ -1,5 +1,4 @@
-#include "FakeBackend.h"
-#include "MemorySecretStore.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
 #include "demo/DemoSignIn.h"
 
@@ -49,12 +48,10 @@ SentenceTarget target(const QString &text, std::optional<QString> paragraph = st
 
 } // namespace
 
-class TstSentenceTools : public QObject
+class TstSentenceTools : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<Defaults> defaults;
 
@@ -68,9 +65,7 @@ class TstSentenceTools : public QObject
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
+        QVERIFY(startBackend());
         folder = std::make_unique<QTemporaryDir>();
         reopenDefaults();
         Localization::shared().setCurrentLang(AppLang::en);
@@ -79,8 +74,7 @@ private Q_SLOTS:
     {
         Defaults::setShared(nullptr);
         defaults.reset();
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     void translateSentenceFallsBack_data()

@@ -1,6 +1,6 @@
 // The book screens as the program composes them: the home's book screen and its create-book
 // sheet read pictures with the application's own recogniser (Tesseract here, as it ships).
-#include "books/BookFixtures.h"
+#include "books/BookFixture.h"
 #include "FakeBackend.h"
 #include "ImageBytes.h"
 #include "shell/TestParts.h"

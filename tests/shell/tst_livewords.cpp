@@ -1,7 +1,7 @@
 #include "FakeBackend.h"
 #include "TaskRunner.h"
-#include "words/WordFixtures.h"
-#include "words/WordsTestBed.h"
+#include "words/WordFixture.h"
+#include "words/WordStoreFixture.h"
 
 #include "core/net/APIClient.h"
 #include "shell/Adapters.h"
@@ -28,7 +28,7 @@ public:
 } // namespace
 
 // The live-refresh listener as the program wires it, over the real word list.
-class TstLiveWords : public QObject, private WordsTestBed
+class TstLiveWords : public QObject, private WordStoreFixture
 {
     Q_OBJECT
 
@@ -37,11 +37,10 @@ private Q_SLOTS:
     {
         QVERIFY(setUp());
         QVERIFY(run(client->vault().save({"a0", "r1"})).ok());
-        APIClient::setShared(client.get());
+        shareClient();
     }
     void cleanup()
     {
-        APIClient::setShared(nullptr);
         tearDown();
     }
 

@@ -3,8 +3,8 @@
 #include "TaskRunner.h"
 #include "shell/TestParts.h"
 #include "support/TestServices.h"
-#include "words/WordFixtures.h"
-#include "books/BookFixtures.h"
+#include "words/WordFixture.h"
+#include "books/BookFixture.h"
 
 #include "addword/AddWordService.h"
 #include "addword/ServiceHUD.h"

@@ -1,5 +1,4 @@
-#include "MemorySecretStore.h"
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 
 #include "addword/sheet/AddWordFlow.h"
 #include "addword/sheet/AddWordSearchView.h"
@@ -20,29 +19,21 @@ using namespace vesk;
 using namespace vesk::test;
 
 // The Words and Search tabs open the screen of a term in their own navigation stack.
-class TstWordScreens : public QObject
+class TstWordScreens : public QObject, protected BackendFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
 
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
+        QVERIFY(startBackend({.shared = true}));
         fake->on("GET", "/words", Response::data(QJsonArray{}));
         fake->on("GET", "/search/recent", Response::data(QJsonArray{}));
         fake->on("POST", "/word-chats", Response::error(500, "down"));
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
-        APIClient::setShared(client.get());
     }
     void cleanup()
     {
-        APIClient::setShared(nullptr);
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     void openTermPushesTheWordScreen_data()

@@ -1,7 +1,7 @@
 // Answer checking and recall tips: normalising, the accepted answers of both directions, the
 // primary translation, the letters and context of the tips.
 #include "training/RecallTips.h"
-#include "training/TrainingFixtures.h"
+#include "training/TrainingFixture.h"
 #include "words/TranslationVariants.h"
 
 #include <QTest>

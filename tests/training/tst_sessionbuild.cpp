@@ -2,7 +2,7 @@
 #include "core/time/Clock.h"
 #include "training/SessionSelection.h"
 #include "training/StepBuilder.h"
-#include "training/TrainingFixtures.h"
+#include "training/TrainingFixture.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // The rules of the choice, match and recall steps, in virtual time.
 #include "core/time/Clock.h"
 #include "training/StepRules.h"
-#include "training/TrainingFixtures.h"
+#include "training/TrainingFixture.h"
 #include "ui/fox/FoxReaction.h"
 
 #include <QSignalSpy>

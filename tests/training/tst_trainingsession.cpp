@@ -1,7 +1,6 @@
 // A whole session against the fake back end: selection, card preparation, reports and replies,
 // the counters and what the screen is told to show.
-#include "FakeBackend.h"
-#include "MemorySecretStore.h"
+#include "BackendFixture.h"
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
@@ -13,7 +12,7 @@
 #include "ui/fox/FoxReaction.h"
 #include "wordcard/WordCardCache.h"
 #include "words/PracticeReporter.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 #include "words/WordsStore.h"
 
 #include <QJsonArray>
@@ -48,12 +47,10 @@ QJsonObject reply(const QJsonObject &word, int gain, const QString &event = {})
 
 Q_DECLARE_METATYPE(vesk::ui::FoxMood)
 
-class TstTrainingSession : public QObject
+class TstTrainingSession : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<WordsStore> words;
     std::unique_ptr<PracticeReporter> practice;
     std::unique_ptr<wordcard::WordCardCache> cards;
@@ -87,11 +84,9 @@ class TstTrainingSession : public QObject
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
+        QVERIFY(startBackend());
         fake->on("GET", "/word-cards/lookup", Response::data(QJsonValue::Null));
         fake->on("POST", "/word-cards", Response::data(QJsonObject{}));
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
         words = std::make_unique<WordsStore>(client.get());
         practice = std::make_unique<PracticeReporter>(*client, *words);
         cards = std::make_unique<wordcard::WordCardCache>(client.get());
@@ -110,8 +105,7 @@ private Q_SLOTS:
         cards.reset();
         practice.reset();
         words.reset();
-        client.reset();
-        fake.reset();
+        stopBackend();
         fox.reset();
     }
 

@@ -1,10 +1,9 @@
 // The step views and the session screen with real widgets: what they show and hand on.
-#include "FakeBackend.h"
-#include "MemorySecretStore.h"
+#include "BackendFixture.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
 #include "platform/Speech.h"
-#include "training/TrainingFixtures.h"
+#include "training/TrainingFixture.h"
 #include "training/TrainingPrefsStore.h"
 #include "support/KeyboardWalk.h"
 #include "training/ui/ChoiceStepView.h"
@@ -15,7 +14,7 @@
 #include "ui/Buttons.h"
 #include "ui/SmallViews.h"
 #include "ui/fox/FoxReaction.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 #include "words/PracticeReporter.h"
 #include "words/WordsStore.h"
 
@@ -217,10 +216,10 @@ private Q_SLOTS:
     // The screen closes through its dismiss action, by Escape or from the message, and stops speech.
     void escapeClosesTheScreen()
     {
-        test::FakeBackend fake;
-        QVERIFY(fake.listen());
-        fake.on("GET", "/words", test::Response::data(QJsonArray{}));
-        APIClient client(fake.baseUrl(), std::make_unique<test::MemorySecretStore>());
+        test::BackendFixture backend;
+        QVERIFY(backend.startBackend());
+        backend.fake->on("GET", "/words", test::Response::data(QJsonArray{}));
+        APIClient &client = *backend.client;
         WordsStore words(&client);
         PracticeReporter practice(client, words);
         QTemporaryDir dir;

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "MemorySecretStore.h"
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
 
 #include "wordcard/Services.h"
@@ -15,26 +14,21 @@
 // A fake back end with a client and a words store on it, and a log of the toasts shown.
 namespace vesk::test {
 
-struct WordCardBackend
+struct WordCardFixture : BackendFixture
 {
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<WordsStore> store;
     QList<QPair<QString, bool>> toasts;
 
     void start()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
+        QVERIFY(startBackend());
         store = std::make_unique<WordsStore>(client.get());
         toasts.clear();
     }
     void stop()
     {
         store.reset();
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
     wordcard::Toaster toaster()
     {

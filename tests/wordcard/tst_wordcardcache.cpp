@@ -1,7 +1,6 @@
-#include "MemorySecretStore.h"
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 
 #include "wordcard/WordCardCache.h"
 
@@ -33,27 +32,21 @@ QList<Word> namedWords(const QStringList &terms)
 
 } // namespace
 
-class TstWordCardCache : public QObject
+class TstWordCardCache : public QObject, protected BackendFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
 
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
+        QVERIFY(startBackend());
         fake->handle("POST", "/word-cards", [](const RecordedRequest &r) {
             return Response::data(card(r.json().value("word").toString()));
         });
     }
     void cleanup()
     {
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     void keys()

@@ -3,7 +3,7 @@
 #include "wordcard/InlineMarkdown.h"
 #include "wordcard/SavedWord.h"
 #include "wordcard/WordForm.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -9,7 +9,7 @@
 #include "wordcard/WordCardView.h"
 #include "wordcard/WordHelpSheet.h"
 #include "wordcard/WordSourcesView.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "WordCardFixture.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 
 #include "wordcard/AddToWords.h"
 #include "wordcard/WordChatSession.h"
@@ -29,7 +29,7 @@ class TstWordChatSession : public QObject
 {
     Q_OBJECT
 
-    WordCardBackend env;
+    WordCardFixture env;
 
     std::unique_ptr<WordChatSession> session(const QString &term = "run")
     {

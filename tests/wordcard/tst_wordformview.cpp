@@ -1,5 +1,5 @@
 #include "WordCardFixture.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 
 #include "core/i18n/Localization.h"
 #include "ui/Theme.h"
@@ -28,7 +28,7 @@ class TstWordFormView : public QObject
 {
     Q_OBJECT
 
-    WordCardBackend env;
+    WordCardFixture env;
     int dismissed = 0;
 
     QJsonObject edited()

@@ -1,5 +1,5 @@
 #include "WordCardFixture.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 
 #include "compare/CompareSheet.h"
 #include "core/i18n/Localization.h"
@@ -75,7 +75,7 @@ class TstWordLabView : public QObject
 {
     Q_OBJECT
 
-    WordCardBackend env;
+    WordCardFixture env;
     QList<QUrl> opened;
 
     std::unique_ptr<WordLabView> screen(const QString &term = "run", std::optional<QString> note = std::nullopt)
@@ -279,7 +279,7 @@ private Q_SLOTS:
         Defaults defaults(dir.filePath("defaults.json"));
         defaults.set("external_chat_chatgpt_url", "https://gpt.example.org/");
         Defaults::setShared(&defaults);
-        APIClient::setShared(env.client.get());
+        env.shareClient();
         env.fake->enqueue("POST", "/word-chats", Response::data(fullChat()));
         env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{}));
         std::unique_ptr<QWidget> made(makeWordScreen("run", env.store.get(), nullptr, nullptr));
@@ -287,7 +287,6 @@ private Q_SLOTS:
         QVERIFY(view);
         view->appeared();
         QTRY_COMPARE(view->state(), WordLabView::State::Open);
-        APIClient::setShared(nullptr);
         Defaults::setShared(nullptr);
     }
 

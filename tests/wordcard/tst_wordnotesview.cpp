@@ -1,7 +1,6 @@
-#include "MemorySecretStore.h"
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
-#include "words/WordFixtures.h"
+#include "words/WordFixture.h"
 
 #include "core/i18n/Localization.h"
 #include "core/settings/Drafts.h"
@@ -47,12 +46,10 @@ int count(FakeBackend &fake, const QByteArray &method, const QString &path)
 
 } // namespace
 
-class TstWordNotesView : public QObject
+class TstWordNotesView : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<WordsStore> store;
     QList<QPair<QString, bool>> toasts;
     QStringList copied;
@@ -94,9 +91,7 @@ private Q_SLOTS:
     void initTestCase() { Localization::shared().setCurrentLang(AppLang::en); }
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
+        QVERIFY(startBackend());
         store = std::make_unique<WordsStore>(client.get());
         toasts.clear();
         copied.clear();
@@ -105,8 +100,7 @@ private Q_SLOTS:
     {
         window.reset();
         store.reset();
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     void badges_data()

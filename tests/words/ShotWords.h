@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WordFixtures.h"
+#include "WordFixture.h"
 
 // Thirty varied words for screenshots of the word screens.
 namespace vesk::test {

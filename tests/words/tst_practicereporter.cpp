@@ -2,8 +2,8 @@
 // after growing waits and announced when they still fail, one word's reports keep their order,
 // and a sign-out drops what was not sent.
 #include "TaskRunner.h"
-#include "WordFixtures.h"
-#include "WordsTestBed.h"
+#include "WordFixture.h"
+#include "WordStoreFixture.h"
 
 #include "words/PracticeReporter.h"
 
@@ -34,7 +34,7 @@ class TstPracticeReporter : public QObject
 {
     Q_OBJECT
 
-    WordsTestBed bed;
+    WordStoreFixture bed;
     std::unique_ptr<PracticeReporter> reporter;
     QList<std::optional<PracticeResult>> replies;
 

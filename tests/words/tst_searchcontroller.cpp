@@ -1,7 +1,7 @@
 #include "FakeBackend.h"
-#include "WordsTestBed.h"
+#include "WordStoreFixture.h"
 #include "TaskRunner.h"
-#include "WordFixtures.h"
+#include "WordFixture.h"
 
 #include "words/SearchController.h"
 
@@ -23,7 +23,7 @@ QJsonObject hit(const QString &term, QJsonObject extra = {})
 } // namespace
 
 // The Search tab's state: debounced search, recent searches and recently added words.
-class TstSearchController : public QObject, public WordsTestBed
+class TstSearchController : public QObject, public WordStoreFixture
 {
     Q_OBJECT
 

@@ -1,8 +1,8 @@
 #include "FakeBackend.h"
-#include "WordsTestBed.h"
+#include "WordStoreFixture.h"
 #include "TaskRunner.h"
 #include "ShotWords.h"
-#include "WordFixtures.h"
+#include "WordFixture.h"
 
 #include "core/i18n/Localization.h"
 #include "words/ui/SearchView.h"
@@ -16,7 +16,7 @@ using namespace vesk::test;
 using namespace vesk::words::ui;
 
 // The Search tab with real widgets against the fake back end.
-class TstSearchView : public QObject, public WordsTestBed
+class TstSearchView : public QObject, public WordStoreFixture
 {
     Q_OBJECT
 

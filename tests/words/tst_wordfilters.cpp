@@ -1,4 +1,4 @@
-#include "WordFixtures.h"
+#include "WordFixture.h"
 
 #include "words/WordFilters.h"
 

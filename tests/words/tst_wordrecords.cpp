@@ -1,4 +1,4 @@
-#include "WordFixtures.h"
+#include "WordFixture.h"
 
 #include "core/net/APIClient.h"
 #include "words/TranslationVariants.h"

@@ -1,8 +1,8 @@
 #include "MemorySecretStore.h"
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "RequestCases.h"
 #include "TaskRunner.h"
-#include "WordFixtures.h"
+#include "WordFixture.h"
 
 #include "words/WordsAPI.h"
 
@@ -134,24 +134,18 @@ const QList<RequestCase> &requestCases()
 
 } // namespace
 
-class TstWordsApi : public QObject
+class TstWordsApi : public QObject, protected BackendFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
 
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
+        QVERIFY(startBackend());
     }
     void cleanup()
     {
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     void requestsGoOutExactly_data()

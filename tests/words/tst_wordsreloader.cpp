@@ -1,7 +1,7 @@
 #include "FakeBackend.h"
-#include "WordsTestBed.h"
+#include "WordStoreFixture.h"
 #include "TaskRunner.h"
-#include "WordFixtures.h"
+#include "WordFixture.h"
 
 #include "words/WordsReloader.h"
 
@@ -12,7 +12,7 @@ using namespace vesk;
 using namespace vesk::test;
 
 // The reload rules of the Words tab, in virtual time against the fake back end.
-class TstWordsReloader : public QObject, public WordsTestBed
+class TstWordsReloader : public QObject, public WordStoreFixture
 {
     Q_OBJECT
 

@@ -1,7 +1,6 @@
-#include "MemorySecretStore.h"
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
-#include "WordFixtures.h"
+#include "WordFixture.h"
 
 #include "words/WordsStore.h"
 
@@ -11,12 +10,10 @@
 using namespace vesk;
 using namespace vesk::test;
 
-class TstWordsStore : public QObject
+class TstWordsStore : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<WordsStore> store;
 
     // A store that has loaded `list`.
@@ -38,16 +35,13 @@ class TstWordsStore : public QObject
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
+        QVERIFY(startBackend());
         store = std::make_unique<WordsStore>(client.get());
     }
     void cleanup()
     {
         store.reset();
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     void startsEmptyAndLoadsOnce()

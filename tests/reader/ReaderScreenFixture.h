@@ -1,10 +1,9 @@
 #pragma once
 
-#include "FakeBackend.h"
-#include "MemorySecretStore.h"
+#include "BackendFixture.h"
 #include "TaskRunner.h"
-#include "books/BookFixtures.h"
-#include "words/WordFixtures.h"
+#include "books/BookFixture.h"
+#include "words/WordFixture.h"
 
 #include "books/BooksStore.h"
 #include "core/net/APIClient.h"
@@ -34,24 +33,20 @@ inline QJsonObject vocabJson(const QString &id, const QString &term, const QStri
     return o;
 }
 
-struct ReaderEnv
+struct ReaderScreenFixture : BackendFixture
 {
-    std::unique_ptr<FakeBackend> fake = std::make_unique<FakeBackend>();
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<BooksStore> books;
     std::unique_ptr<WordsStore> words;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<vesk::ui::ToastCenter> toasts = std::make_unique<vesk::ui::ToastCenter>();
     std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
 
-    ReaderEnv()
+    ReaderScreenFixture()
     {
         // Outside Q_ASSERT: a release build of the tests must listen too.
-        [[maybe_unused]] const bool listening = fake->listen();
-        Q_ASSERT(listening);
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
         // Screens of other areas the reader opens (the word screen) reach the shared client.
-        APIClient::setShared(client.get());
+        [[maybe_unused]] const bool listening = startBackend({.shared = true});
+        Q_ASSERT(listening);
         books = std::make_unique<BooksStore>(client.get());
         words = std::make_unique<WordsStore>(client.get());
         settings = std::make_unique<AppSettings>();
@@ -60,13 +55,12 @@ struct ReaderEnv
         vesk::ui::markSheetHost(host.get());
         host->show();
     }
-    ~ReaderEnv()
+    ~ReaderScreenFixture()
     {
         host.reset();
-        APIClient::setShared(nullptr);
         words.reset();
         books.reset();
-        client.reset();
+        stopBackend();
     }
 
     reader::ui::ReaderServices services() const

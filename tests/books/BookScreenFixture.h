@@ -1,8 +1,7 @@
 #pragma once
 
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "FakeTextRecognizer.h"
-#include "MemorySecretStore.h"
 
 #include "books/BooksStore.h"
 #include "books/ui/CaptureFlow.h"
@@ -20,11 +19,9 @@
 // inherits it (after QObject), builds it in init() and takes it down in cleanup().
 namespace vesk::test {
 
-class BooksBed
+class BookScreenFixture : public BackendFixture
 {
 protected:
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<BooksStore> store;
     std::unique_ptr<vesk::ui::ToastCenter> toasts;
     std::unique_ptr<QWidget> host;
@@ -33,10 +30,8 @@ protected:
     // False when the back end could not listen.
     bool setUpBed(QSize hostSize = QSize(1000, 760))
     {
-        fake = std::make_unique<FakeBackend>();
-        if (!fake->listen())
+        if (!startBackend())
             return false;
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
         store = std::make_unique<BooksStore>(client.get());
         toasts = std::make_unique<vesk::ui::ToastCenter>();
         host = std::make_unique<QWidget>();
@@ -59,8 +54,7 @@ protected:
         }
         toasts.reset();
         store.reset();
-        client.reset();
-        fake.reset();
+        stopBackend();
     }
 
     // The bed's store, toasts, client and recogniser; no camera.

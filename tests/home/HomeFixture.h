@@ -1,7 +1,6 @@
 #pragma once
 
-#include "FakeBackend.h"
-#include "MemorySecretStore.h"
+#include "BackendFixture.h"
 
 #include "auth/AuthStore.h"
 #include "books/BooksStore.h"
@@ -38,10 +37,8 @@ inline QJsonObject statsJson(int streak)
     return {{"wordsCount", 3}, {"reviewsCount", 4}, {"streak", streak}, {"weeklyDelta", 1}, {"heatmap", QJsonArray()}};
 }
 
-struct HomeTestBed
+struct HomeFixture : BackendFixture
 {
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<AuthStore> auth;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<WordsStore> words;
@@ -49,11 +46,8 @@ struct HomeTestBed
 
     bool setUp()
     {
-        fake = std::make_unique<FakeBackend>();
-        if (!fake->listen())
+        if (!startBackend({.shared = true}))
             return false;
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
-        APIClient::setShared(client.get());
         auth = std::make_unique<AuthStore>();
         settings = std::make_unique<AppSettings>();
         words = std::make_unique<WordsStore>(client.get());
@@ -70,9 +64,7 @@ struct HomeTestBed
         words.reset();
         settings.reset();
         auth.reset();
-        APIClient::setShared(nullptr);
-        client.reset();
-        fake.reset();
+        stopBackend();
         Localization::shared().setCurrentLang(AppLang::en);
     }
 

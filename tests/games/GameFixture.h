@@ -1,7 +1,6 @@
 #pragma once
 
-#include "FakeBackend.h"
-#include "MemorySecretStore.h"
+#include "BackendFixture.h"
 
 #include "core/net/APIClient.h"
 #include "core/time/Clock.h"
@@ -80,12 +79,10 @@ inline QJsonArray withExamples(int n, const QString &example)
     return a;
 }
 
-struct GamesTestBed
+struct GameFixture : BackendFixture
 {
     std::unique_ptr<VirtualClock> clock;
     std::unique_ptr<ScopedClock> scoped;
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<WordsStore> store;
     std::unique_ptr<PracticeReporter> practice;
     QList<ui::FoxMood> chirps;
@@ -94,6 +91,9 @@ struct GamesTestBed
     RecordingSpeaker speaker;
     QRandomGenerator random{42};
 
+    // A bed a failed check left standing still comes down in order.
+    ~GameFixture() { tearDown(); }
+
     bool setUp(const QJsonArray &words = gameWords(6))
     {
         feedback.clear();
@@ -101,11 +101,9 @@ struct GamesTestBed
         chirps.clear();
         clock = std::make_unique<VirtualClock>();
         scoped = std::make_unique<ScopedClock>(*clock);
-        fake = std::make_unique<FakeBackend>();
-        if (!fake->listen())
+        if (!startBackend())
             return false;
         fake->on("GET", "/words", Response::data(words));
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
         store = std::make_unique<WordsStore>(client.get());
         practice = std::make_unique<PracticeReporter>(*client, *store);
         fox = std::make_unique<ui::FoxReaction>([this](ui::FoxMood mood) { chirps << mood; });
@@ -155,8 +153,7 @@ struct GamesTestBed
         fox.reset();
         practice.reset();
         store.reset();
-        client.reset();
-        fake.reset();
+        stopBackend();
         scoped.reset();
         clock.reset();
     }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "MemorySecretStore.h"
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 
 #include "core/time/Clock.h"
 #include "words/WordsStore.h"
@@ -12,22 +11,21 @@
 // start from. Built and torn down in order, so no request or sleeper outlives its clock.
 namespace vesk::test {
 
-struct WordsTestBed
+struct WordStoreFixture : BackendFixture
 {
     std::unique_ptr<VirtualClock> clock;
     std::unique_ptr<ScopedClock> scoped;
-    std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<APIClient> client;
     std::unique_ptr<WordsStore> store;
+
+    // A bed a failed check left standing still comes down in order.
+    ~WordStoreFixture() { tearDown(); }
 
     bool setUp()
     {
         clock = std::make_unique<VirtualClock>();
         scoped = std::make_unique<ScopedClock>(*clock);
-        fake = std::make_unique<FakeBackend>();
-        if (!fake->listen())
+        if (!startBackend())
             return false;
-        client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
         store = std::make_unique<WordsStore>(client.get());
         return true;
     }
@@ -35,8 +33,7 @@ struct WordsTestBed
     void tearDown()
     {
         store.reset();
-        client.reset();
-        fake.reset();
+        stopBackend();
         scoped.reset();
         clock.reset();
     }

@@ -1,0 +1,41 @@
+#include "BackendFixture.h"
+
+#include "MemorySecretStore.h"
+#include "TaskRunner.h"
+
+namespace vesk::test {
+
+BackendFixture::~BackendFixture()
+{
+    stopBackend();
+}
+
+bool BackendFixture::startBackend(BackendOptions options)
+{
+    stopBackend();
+    fake = std::make_unique<FakeBackend>();
+    if (!fake->listen())
+        return false;
+    client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
+    if (options.shared)
+        shareClient();
+    return !options.tokens || run(client->vault().save(*options.tokens)).ok();
+}
+
+void BackendFixture::shareClient()
+{
+    APIClient::setShared(client.get());
+    m_shared = true;
+}
+
+void BackendFixture::stopBackend()
+{
+    if (m_shared) {
+        APIClient::setShared(nullptr);
+        m_shared = false;
+    }
+    client.reset();
+    fake.reset();
+}
+
+} // namespace vesk::test
