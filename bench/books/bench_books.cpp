@@ -18,6 +18,7 @@
 #include "ImageBytes.h"
 #include "MemorySecretStore.h"
 #include "TestModules.h"
+#include "ThreadClock.h"
 
 #include "books/BooksStore.h"
 #include "books/TextRecognition.h"
@@ -54,6 +55,8 @@
 #include <unistd.h>
 
 using namespace vesk;
+using vesk::bench::threadCpuMs;
+using vesk::bench::threadRunQueueWaitMs;
 using vesk::test::encodeImage;
 
 namespace {
@@ -134,26 +137,6 @@ struct Stall
     double stealMs = 0;
     double ownMs() const { return std::max(0.0, wallMs - stealMs); }
 };
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// How long the calling thread has waited on a run queue, from the scheduler's statistics.
-double threadRunQueueWaitMs()
-{
-    std::FILE *file = std::fopen("/proc/thread-self/schedstat", "r");
-    if (!file)
-        return 0;
-    unsigned long long running = 0;
-    unsigned long long waiting = 0;
-    const int read = std::fscanf(file, "%llu %llu", &running, &waiting);
-    std::fclose(file);
-    return read == 2 ? waiting / 1e6 : 0;
-}
 
 // Each virtual CPU's steal time so far, in ms (empty where the kernel does not count it).
 std::vector<double> stealPerCpuMs()

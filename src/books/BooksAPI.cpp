@@ -45,13 +45,20 @@ QCoro::Task<> sendUnread(APIClient &client, ApiRequest r)
     co_await client.send(std::move(r));
 }
 
+
+// The list of a hundred thousand books, or of a few with very long titles, runs past the
+// ordinary bound of an answer.
+constexpr qint64 kMaxBookListBytes = qint64(64) << 20;
+
 } // namespace
 
 namespace requests {
 
 ApiRequest fetchBooks()
 {
-    return request(HTTPMethod::GET, QStringLiteral("/books"));
+    ApiRequest r = request(HTTPMethod::GET, QStringLiteral("/books"));
+    r.maxBytes = kMaxBookListBytes;
+    return r;
 }
 
 ApiRequest fetchBook(const QString &id)

@@ -385,6 +385,7 @@ HomeDashboard::HomeDashboard(AuthStore &auth, WordsStore &words, BooksStore &boo
     connect(&auth, &AuthStore::userChanged, this, &HomeDashboard::refreshHeader);
     connect(&words, &WordsStore::wordsChanged, this, &HomeDashboard::refreshToday);
     connect(&books, &BooksStore::booksChanged, this, [this] {
+        m_continueIndex = continueReadingIndex(m_store.books());
         refreshContinue();
         loadContinueDetail();
     });
@@ -399,6 +400,7 @@ HomeDashboard::HomeDashboard(AuthStore &auth, WordsStore &words, BooksStore &boo
         scheduleHourTick();
     });
 
+    m_continueIndex = continueReadingIndex(books.books());
     refreshHeader();
     refreshContinue();
     refreshToday();
@@ -483,7 +485,7 @@ void HomeDashboard::refreshHeader()
 void HomeDashboard::refreshContinue()
 {
     const QList<Book> &books = m_store.books();
-    const int index = continueReadingIndex(books);
+    const int index = m_continueIndex;
     m_continue->setVisible(index >= 0);
     if (index < 0)
         return;
@@ -538,7 +540,7 @@ void HomeDashboard::loadContinueDetail()
     if (!m_onScreen)
         return;
     const QList<Book> &books = m_store.books();
-    const int index = continueReadingIndex(books);
+    const int index = m_continueIndex;
     const std::optional<QString> key = index >= 0 ? std::optional<QString>(books[index].id) : std::nullopt;
     if (m_detailRan && key == m_detailKey)
         return;

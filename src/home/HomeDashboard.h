@@ -168,6 +168,9 @@ private:
     QTimer *m_hourTimer;
 
     std::optional<qint64> m_streak;
+    // The book to continue in the store's list, found again each time the list changes (a long
+    // list's dates are read once a change, not at each use).
+    int m_continueIndex = -1;
     bool m_onScreen = false;
     quint64 m_appearance = 0;            // bumped at each appearance and disappearance
     std::optional<QString> m_detailKey; // the continue-reading id the detail task last ran for

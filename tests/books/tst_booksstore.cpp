@@ -248,6 +248,20 @@ private Q_SLOTS:
         QVERIFY(store->loaded());
     }
 
+    // A library longer in bytes than an ordinary answer may be (long titles, many books) is
+    // listed whole.
+    void aListLongerThanAnOrdinaryAnswerLoads()
+    {
+        QJsonArray list;
+        for (int i = 1; i <= 12; ++i)
+            list.append(bookJson(QStringLiteral("b%1").arg(i), {{"title", QString(1 << 20, QChar(u'a' + i))}}));
+        fake->on("GET", "/books", Response::data(list));
+        QVERIFY(run(store->load(false)).ok());
+        QVERIFY(!store->loadFailed());
+        QCOMPARE(store->books().size(), 12);
+        QCOMPARE(store->books().last().title.size(), 1 << 20);
+    }
+
     void createBeforeLoadLeavesTheListUnloaded()
     {
         fake->on("POST", "/books", Response::data(bookJson("b3")));

@@ -412,6 +412,14 @@ private Q_SLOTS:
         QTest::addRow("no zone") << "2024-05-01T10:20:30" << qint64(-1);
         QTest::addRow("garbage") << "yesterday" << qint64(-1);
         QTest::addRow("impossible day") << "2024-02-31T10:20:30Z" << qint64(-1);
+        QTest::addRow("hour 24") << "2024-05-01T24:00:00Z" << qint64(-1);
+        QTest::addRow("offset without colon") << "2024-05-01T05:20:30-0500" << qint64(1714558830000);
+        QTest::addRow("offset past an hour's minutes") << "2024-05-01T10:20:30+03:60" << qint64(-1);
+        QTest::addRow("one fraction digit") << "2024-05-01T10:20:30.1Z" << qint64(1714558830100);
+        QTest::addRow("a point without digits") << "2024-05-01T10:20:30.Z" << qint64(-1);
+        QTest::addRow("lower-case z") << "2024-05-01T10:20:30z" << qint64(-1);
+        QTest::addRow("text after the zone") << "2024-05-01T10:20:30Zx" << qint64(-1);
+        QTest::addRow("Arabic-Indic digits") << QString::fromUtf8("٢٠٢٤-05-01T10:20:30Z") << qint64(-1);
     }
     void dates()
     {

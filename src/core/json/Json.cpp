@@ -510,8 +510,84 @@ QJsonValue parseDocument(const QByteArray &bytes)
     return document.root(root).toJsonValue();
 }
 
+namespace {
+
+// The value of the ASCII digits text[from, from + count), or -1 where one is not such a digit.
+int asciiDigits(const QString &text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// The date of the shape the back end writes (ASCII digits, "Z" or an offset) without the regular
+// expression, which a list of thousands of dates would wait on; none for any other text, which
+// the expression then reads as before.
+std::optional<QDateTime> parseAsciiIsoDate(const QString &text)
+{
+    const qsizetype n = text.size();
+    if (n < 20 || text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != u'T' || text.at(13) != u':'
+        || text.at(16) != u':')
+        return std::nullopt;
+    const int year = asciiDigits(text, 0, 4);
+    const int month = asciiDigits(text, 5, 2);
+    const int day = asciiDigits(text, 8, 2);
+    const int hour = asciiDigits(text, 11, 2);
+    const int minute = asciiDigits(text, 14, 2);
+    const int second = asciiDigits(text, 17, 2);
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    qsizetype at = 19;
+    int ms = 0;
+    if (text.at(at) == u'.') {
+        const qsizetype first = ++at;
+        while (at < n && text.at(at) >= u'0' && text.at(at) <= u'9')
+            ++at;
+        if (at == first)
+            return std::nullopt;
+        for (qsizetype i = first; i < first + 3; ++i)
+            ms = ms * 10 + (i < at ? text.at(i).unicode() - u'0' : 0);
+    }
+    int offsetSeconds = 0;
+    const qsizetype zone = n - at;
+    if (zone == 1 && text.at(at) == u'Z') {
+        // UTC
+    } else if ((zone == 5 || zone == 6) && (text.at(at) == u'+' || text.at(at) == u'-')) {
+        const bool colon = zone == 6;
+        if (colon && text.at(at + 3) != u':')
+            return std::nullopt;
+        const int hours = asciiDigits(text, at + 1, 2);
+        const int minutes = asciiDigits(text, at + (colon ? 4 : 3), 2);
+        if (hours < 0 || minutes < 0)
+            return std::nullopt;
+        if (hours > 23 || minutes > 59)
+            return QDateTime(); // a date of this shape that is none
+        offsetSeconds = (hours * 3600 + minutes * 60) * (text.at(at) == u'-' ? -1 : 1);
+        if (std::abs(offsetSeconds) > 14 * 3600)
+            return std::nullopt; // past any zone's offset: as the expression's reading has it
+    } else {
+        return std::nullopt;
+    }
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, ms);
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    const QDateTime dt = offsetSeconds == 0 ? QDateTime(date, time, Qt::UTC)
+                                            : QDateTime(date, time, Qt::OffsetFromUTC, offsetSeconds);
+    return dt.isValid() ? dt.toUTC() : QDateTime();
+}
+
+} // namespace
+
 std::optional<QDateTime> parseIsoDate(const QString &text)
 {
+    if (std::optional<QDateTime> fast = parseAsciiIsoDate(text))
+        return fast->isValid() ? fast : std::nullopt;
     static const QRegularExpression re = vesk::text::regex(QStringLiteral(
         R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?(Z|[+-]\d{2}:?\d{2})$)"));
     const auto m = re.match(text);

@@ -6,9 +6,11 @@
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
+#include <QCoroTimer>
 #include <QJsonDocument>
 #include <QNetworkReply>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <optional>
 
@@ -145,20 +147,26 @@ Millis totalDeadline(const QNetworkRequest &request)
 
 namespace {
 
+// The most of an answer taken in one turn of the event loop. A long answer may come in faster
+// than it is taken (the transfer runs on a thread of its own): copying all of it at once would
+// hold up the window for as long as the copy takes.
+constexpr qint64 kReadSliceBytes = qint64(1) << 20;
+
 // An answer as it arrives, in one buffer with room for the JSON reader past its end.
 struct Received
 {
     QByteArray bytes;
     qint64 limit = kMaxAnswerBytes; // what may be read of this answer
     bool overflowed = false;        // more came than `limit`: reading stopped
+    QTimer *nextSlice = nullptr;    // takes what is left on a later turn (the reply owns it)
 };
 
-// Appends what the reply holds to the answer, keeping room for the JSON reader's padding past
-// the end (the buffer grows by half again when it must, never past the answer's limit). Past
-// the limit nothing more is taken and the reply is aborted on a later turn.
-void takeAvailable(QNetworkReply *reply, Received &received)
+// Appends up to a slice of what the reply holds to the answer, keeping room for the JSON reader's
+// padding past the end (the buffer grows by half again when it must, never past the answer's
+// limit). Past the limit nothing more is taken and the reply is aborted on a later turn.
+void takeSlice(QNetworkReply *reply, Received &received)
 {
-    const qint64 available = reply->bytesAvailable();
+    const qint64 available = std::min(reply->bytesAvailable(), kReadSliceBytes);
     if (available <= 0 || received.overflowed)
         return;
     QByteArray &body = received.bytes;
@@ -181,6 +189,34 @@ void takeAvailable(QNetworkReply *reply, Received &received)
     body.resize(at + qsizetype(wanted));
     const qint64 read = wanted > 0 ? reply->read(body.data() + at, wanted) : 0;
     body.resize(at + qsizetype(std::max<qint64>(read, 0)));
+}
+
+bool hasMoreToTake(QNetworkReply *reply, const Received &received)
+{
+    return !received.overflowed && reply->isOpen() && reply->bytesAvailable() > 0;
+}
+
+// Takes a slice of what arrived and leaves the rest to later turns, one slice a turn. The next
+// slice waits on a timer rather than a posted call: a chain of posted calls would hold back every
+// timer of the window (Qt runs timers when no posted event is waiting) until the answer is in.
+void takeArrived(QNetworkReply *reply, const std::shared_ptr<Received> &received)
+{
+    takeSlice(reply, *received);
+    if (!hasMoreToTake(reply, *received))
+        return;
+    if (!received->nextSlice) {
+        received->nextSlice = new QTimer(reply);
+        received->nextSlice->setSingleShot(true);
+        received->nextSlice->setInterval(0);
+        // The timer holds no reference to the answer, which would then hold its own timer.
+        std::weak_ptr<Received> weak = received;
+        QObject::connect(received->nextSlice, &QTimer::timeout, reply, [reply, weak] {
+            if (const std::shared_ptr<Received> alive = weak.lock())
+                takeArrived(reply, alive);
+        });
+    }
+    if (!received->nextSlice->isActive())
+        received->nextSlice->start();
 }
 
 bool isSuccess(int status)
@@ -233,8 +269,10 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply, checkDeadline);
     // The answer is taken as it arrives, into one buffer with room for the JSON reader past its
     // end: a big answer is then neither held twice at its end nor copied again to be parsed.
-    // Nothing is reserved on the strength of an announced length: an answer that announces more
-    // than it may hold fails at once, and one that announces less than it sends grows as it comes.
+    // An answer that announces more than it may hold fails at once. A length within the bound is
+    // reserved when the headers come, so a long answer is not copied again each time the buffer
+    // would grow (a copy that holds up the window): the reservation takes address space only, and
+    // memory as the bytes arrive. One that announces less than it sends grows as it comes.
     auto received = std::make_shared<Received>();
     received->limit = prepared.maxBytes;
     const qint64 successLimit = prepared.maxBytes;
@@ -249,9 +287,11 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
                 if (reply && reply->isRunning())
                     reply->abort();
             }, Qt::QueuedConnection);
+        } else if (known && length > received->bytes.size()) {
+            received->bytes.reserve(qsizetype(length) + json::kReadPadding);
         }
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { takeAvailable(reply, *received); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { takeArrived(reply, received); });
     if (!reply->isFinished())
         co_await qCoro(reply.data()).waitForFinished();
     if (*overdue && !cancelled) {
@@ -262,8 +302,16 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply.data(),
                                                                      [](QNetworkReply *r) { r->deleteLater(); });
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (reply->isOpen())
-        takeAvailable(reply, *received);
+    // What is left of the answer, a slice a turn.
+    while (hasMoreToTake(reply, *received)) {
+        takeSlice(reply, *received);
+        if (!hasMoreToTake(reply, *received))
+            break;
+        QTimer turn;
+        turn.setSingleShot(true);
+        turn.start(0);
+        co_await qCoro(turn).waitForTimeout();
+    }
     QByteArray body = std::move(received->bytes);
     // An answer past its limit: an error answer is what came of it, a success is refused.
     if (received->overflowed && !cancelled && status.isValid()) {
