@@ -269,10 +269,8 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply, checkDeadline);
     // The answer is taken as it arrives, into one buffer with room for the JSON reader past its
     // end: a big answer is then neither held twice at its end nor copied again to be parsed.
-    // An answer that announces more than it may hold fails at once. A length within the bound is
-    // reserved when the headers come, so a long answer is not copied again each time the buffer
-    // would grow (a copy that holds up the window): the reservation takes address space only, and
-    // memory as the bytes arrive. One that announces less than it sends grows as it comes.
+    // Nothing is reserved on the strength of an announced length: an answer that announces more
+    // than it may hold fails at once, and one that announces less than it sends grows as it comes.
     auto received = std::make_shared<Received>();
     received->limit = prepared.maxBytes;
     const qint64 successLimit = prepared.maxBytes;
@@ -287,8 +285,6 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
                 if (reply && reply->isRunning())
                     reply->abort();
             }, Qt::QueuedConnection);
-        } else if (known && length > received->bytes.size()) {
-            received->bytes.reserve(qsizetype(length) + json::kReadPadding);
         }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { takeArrived(reply, received); });
