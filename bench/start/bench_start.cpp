@@ -21,7 +21,7 @@
 // generated list; the driver signs in once per list and stores the session in that keyring.
 //
 // Run by hand, on an X display (Xvfb will do), from a Release tree:
-//   xvfb-run -a -s "-screen 0 1600x1000x24" build-rel/bench/start/bench_start \
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build-rel/bench/start/bench_start
 //       [--words 10000] [--runs 7] [--memory 36,10000,50000] [--idle 30]
 // --memory none skips the memory table; --runs 0 skips the timing; --shots DIR keeps every look
 // at the list's area as a picture, named by the run's process id, whether it showed rows and

@@ -252,7 +252,8 @@ class TstShell : public QObject
     // The application over test parts: the fake back end, tokens in memory, no sound, no
     // notices, no update schedule.
     VESKApp &makeApp(std::optional<std::chrono::milliseconds> sessionWait = std::nullopt,
-                     std::optional<std::chrono::milliseconds> firstPaintHold = std::nullopt)
+                     std::optional<std::chrono::milliseconds> firstPaintHold = std::nullopt,
+                     std::optional<std::chrono::milliseconds> listPaintHold = std::nullopt)
     {
         VESKApp::Options options;
         options.parts = testParts(fake->baseUrl(), dir.filePath("defaults.json"));
@@ -260,6 +261,8 @@ class TstShell : public QObject
             options.sessionWait = *sessionWait;
         if (firstPaintHold)
             options.firstPaintHold = *firstPaintHold;
+        if (listPaintHold)
+            options.listPaintHold = *listPaintHold;
         options.useTray = false;
         options.autostartDirectory = dir.filePath("autostart");
         options.updater = &updater;
@@ -502,20 +505,24 @@ private Q_SLOTS:
 
     // The Words tab never shows an empty list while its rows are on their way: the first frame
     // in which the list paints shows its first rows as they stay, at a signed-in start on the
-    // Words tab and when the tab is chosen once the list is in, for a list laid out in one go and
-    // for one laid out a screenful first.
+    // Words tab (its list decoded before the window shows, or still decoding then, however long
+    // that takes within the list's hold) and when the tab is chosen once the list is in, for a
+    // list laid out in one go and for one laid out a screenful first.
     void theWordsTabsFirstFrameShowsItsRows_data()
     {
         QTest::addColumn<bool>("startOnWords");
         QTest::addColumn<int>("count");
-        QTest::addRow("start tab, short list") << true << 3;
-        QTest::addRow("start tab, long list") << true << 400;
-        QTest::addRow("chosen later, long list") << false << 400;
+        QTest::addColumn<bool>("decodesLate");
+        QTest::addRow("start tab, short list") << true << 3 << false;
+        QTest::addRow("start tab, long list") << true << 400 << false;
+        QTest::addRow("start tab, list still decoding") << true << 400 << true;
+        QTest::addRow("chosen later, long list") << false << 400 << false;
     }
     void theWordsTabsFirstFrameShowsItsRows()
     {
         QFETCH(bool, startOnWords);
         QFETCH(int, count);
+        QFETCH(bool, decodesLate);
         if (startOnWords) {
             QFile file(dir.filePath("defaults.json"));
             QVERIFY(file.open(QIODevice::WriteOnly));
@@ -523,11 +530,19 @@ private Q_SLOTS:
         }
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
         fake->on("GET", "/words", Response::data(wordsJson(count)));
-        makeApp();
+        // Other pages' hold ends at once; the list's outlasts the test.
+        makeApp(std::chrono::milliseconds(10000), std::chrono::milliseconds(1), std::chrono::milliseconds(60000));
         storeToken();
         std::optional<FirstListFrame> frame;
         connect(app.get(), &VESKApp::windowOpened, this, [&](QWidget *window) { frame.emplace(window); });
+        std::optional<PoolBlocker> pool;
+        if (decodesLate)
+            pool.emplace();
         openAndStart();
+        if (decodesLate) {
+            QVERIFY(app->words().isLoading());
+            pool.reset();
+        }
         if (!startOnWords) {
             QTRY_COMPARE(app->words().words().size(), count);
             MainTabView *tabs = root()->tabs();

@@ -51,6 +51,21 @@ public:
 
     explicit WordListView(WordRow *rows) : m_rows(rows) { setItemDelegate(rows); }
 
+    void setModel(QAbstractItemModel *model) override
+    {
+        QListView::setModel(model);
+        if (!model)
+            return;
+        // Rows that change while the list is on screen are laid out at once (after the view's
+        // own handlers, which leave it for a later turn), so that the frame that shows the change
+        // shows all of it: a frame that repaints only part of the list (the spinner leaving its
+        // middle, a label above it) would show the new rows there and the old ones elsewhere.
+        connect(model, &QAbstractItemModel::layoutChanged, this, &WordListView::layOutIfShown);
+        connect(model, &QAbstractItemModel::modelReset, this, &WordListView::layOutIfShown);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &WordListView::layOutIfShown);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &WordListView::layOutIfShown);
+    }
+
     void doItemsLayout() override
     {
         const bool atTop = verticalScrollBar()->value() == 0 && !currentIndex().isValid()
@@ -79,6 +94,12 @@ protected:
     }
 
 private:
+    void layOutIfShown()
+    {
+        if (isVisible())
+            executeDelayedItemsLayout();
+    }
+
     // Paints the rows that `area` of the viewport shows, each below the one before it.
     void paintRowsIn(const QRect &area)
     {
