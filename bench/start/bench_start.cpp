@@ -23,9 +23,9 @@
 // Run by hand, on an X display (Xvfb will do), from a Release tree:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build-rel/bench/start/bench_start
 //       [--words 10000] [--runs 7] [--memory 36,10000,50000] [--idle 30]
-// --memory none skips the memory table; --runs 0 skips the timing; --shots DIR keeps every look
-// at the list's area as a picture, named by the run's process id, whether it showed rows and
-// whether the list was still loading.
+// --memory none skips the memory table; --runs 0 skips the timing; --shots DIR keeps the window
+// as the X server showed it at every look at the list, named by the run's process id, whether
+// the list's area showed rows and whether the list was still loading.
 #include "FirstFrame.h"
 #include "TaskRunner.h"
 
@@ -169,7 +169,7 @@ private:
         }
         const bool rows = showsRows(image, ui::Theme::background().rgb());
         if (!m_shots.isEmpty())
-            image.save(QStringLiteral("%1/%2-%3-%4-%5.png").arg(m_shots).arg(QCoreApplication::applicationPid())
+            bench::grabFromServer(window->winId(), QRect(QPoint(0, 0), window->size() * ratio)).save(QStringLiteral("%1/%2-%3-%4-%5.png").arg(m_shots).arg(QCoreApplication::applicationPid())
                            .arg(++m_checks, 2, 10, QLatin1Char('0')).arg(rows ? "rows" : "empty")
                            .arg(m_app.words().isLoading() ? "loading" : "loaded"));
         if (rows)
