@@ -1,5 +1,6 @@
 // The reference: a bare Qt Widgets window of the application's size, from process start to the
-// first frame that reaches the X server. Started by bench_start.
+// first frame that reaches the X server ("frame <nanoseconds>" on standard output). It stays
+// open afterwards, so that bench_start can read its memory; bench_start ends it.
 #include "FirstFrame.h"
 
 #include <QApplication>
@@ -17,10 +18,11 @@ protected:
         if (m_reported)
             return;
         m_reported = true;
-        // The frame is flushed to the window after the paint; report once that has happened.
+        // The frame is flushed to the window after the paint; report once the server has it,
+        // as bench_start's runs of the application do.
         QTimer::singleShot(0, [] {
-            vesk::bench::reportFrame();
-            QCoreApplication::quit();
+            vesk::bench::syncWithServer();
+            vesk::bench::report("frame");
         });
     }
 

@@ -1,37 +1,59 @@
-// A signed-in start with a big word list: from process start until the Words tab's list shows
-// its first frame, beside a bare Qt Widgets window's first frame, each the median of several
-// runs. Two starts are timed: one whose start tab is Words (the "VESKStartTab" user default),
-// so the list is the first screen, and one that opens on Home and has the Words tab chosen as
-// soon as the tab shell is there. Starts the demo back end with a generated list, signs in once,
-// and hands the tokens to each run (kept in memory, so no keyring is needed). Without a session
-// bus (a bare X server) the runs get one of their own, as a desktop session has. Run by hand on
-// an X display (Xvfb will do):
-//   xvfb-run -a build-release/bench/start/bench_start [--words 10000] [--runs 9]
+// What the learner sees of a signed-in start with a big word list, and what it costs in memory.
+//
+// Time: from process start until the first frame on screen whose word list shows rows, beside
+// a bare Qt Widgets window's first frame, each the median (and range) of several runs. The
+// frame is read back from the X server after each paint and counted only when the list's area
+// holds painted rows, not when some signal says they should be there. Two starts are timed: one
+// whose start tab is Words (the "VESKStartTab" user default), so the list is the first screen,
+// and one that opens on Home and has the Words tab chosen as soon as the tab shell is there.
+//
+// Memory: RSS and PSS (/proc/<pid>/smaps_rollup) of the application on the sign-in form (a start
+// with no stored session), once its list is on screen, and after a further idle time (30 s), for
+// lists of 36, 10,000 and 50,000 words, beside the bare window's after its first frame and after
+// the same idle time. Only one measured program runs at a time (PSS shares the libraries'
+// pages among the processes that map them; the driver and the back end map Qt too, in every
+// row alike).
+//
+// Each run is the composed application, as the program composes it: the session is read from
+// the keyring by the program's KeychainSecretStore over the Secret Service of a private
+// gnome-keyring-daemon, in a D-Bus session of its own with HOME and XDG_RUNTIME_DIR in a
+// temporary folder (nothing touches the user's keyring or settings). The demo back end serves a
+// generated list; the driver signs in once per list and stores the session in that keyring.
+//
+// Run by hand, on an X display (Xvfb will do), from a Release tree:
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build-rel/bench/start/bench_start
+//       [--words 10000] [--runs 7] [--memory 36,10000,50000] [--idle 30]
+// --memory none skips the memory table; --runs 0 skips the timing; --shots DIR keeps the window
+// as the X server showed it at every look at the list, named by the run's process id, whether
+// the list's area showed rows and whether the list was still loading.
 #include "FirstFrame.h"
-#include "MemorySecretStore.h"
 #include "TaskRunner.h"
 
-#include "core/net/APIClient.h"
 #include "core/net/TokenVault.h"
+#include "platform/KeychainSecretStore.h"
 #include "shell/MainTabView.h"
+#include "shell/RootView.h"
 #include "shell/VESKApp.h"
+#include "shell/WindowContent.h"
 #include "ui/AppStyle.h"
 #include "ui/Theme.h"
 #include "words/ui/WordsView.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListView>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -40,6 +62,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 using namespace vesk;
 
@@ -47,16 +70,55 @@ namespace {
 
 // ---- one run of the application ----
 
-// Reports the first frame of the word list that shows rows. Every paint of the application is
-// watched, so the list's first frame is caught whenever it comes.
-class ListWatcher : public QObject
+// Whether `image` (the top of the list's area) shows rows: at least two bands of text lines,
+// each a few pixels tall, standing out from the list's background. An empty list area, with or
+// without the load's spinner in its middle, has none.
+bool showsRows(const QImage &image, QRgb background)
+{
+    const auto ink = [background](QRgb pixel) {
+        return std::abs(qRed(pixel) - qRed(background)) + std::abs(qGreen(pixel) - qGreen(background))
+                   + std::abs(qBlue(pixel) - qBlue(background))
+               > 120;
+    };
+    int bands = 0;
+    int bandHeight = 0;
+    int gap = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        int inked = 0;
+        for (int x = 0; x < image.width() && inked < 3; ++x)
+            inked += ink(line[x]) ? 1 : 0;
+        if (inked >= 3) {
+            bandHeight += gap + 1;
+            gap = 0;
+            continue;
+        }
+        // A line or two without ink inside a glyph's height still belongs to the band.
+        if (bandHeight > 0 && ++gap <= 2)
+            continue;
+        if (bandHeight >= 6)
+            ++bands;
+        bandHeight = 0;
+        gap = 0;
+    }
+    if (bandHeight >= 6)
+        ++bands;
+    return bands >= 2;
+}
+
+// Reports the first frame on screen that shows what the run waits for: the word list's rows, or
+// the sign-in form. After every paint of the window (once it is flushed) the list's area is read
+// back from the X server and looked at.
+class FrameProbe : public QObject
 {
 public:
-    ListWatcher(QWidget *window, bool chooseWordsTab) : m_window(window)
+    enum class Wait { Rows, SignIn };
+
+    FrameProbe(shell::VESKApp &app, Wait wait, bool chooseWordsTab) : m_app(app), m_wait(wait)
     {
         qApp->installEventFilter(this);
         if (chooseWordsTab) {
-            connect(&m_poll, &QTimer::timeout, this, &ListWatcher::chooseWordsTab);
+            connect(&m_poll, &QTimer::timeout, this, &FrameProbe::chooseWordsTab);
             m_poll.start(1);
         }
     }
@@ -64,73 +126,104 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Paint || m_done || !watched->parent())
-            return false;
-        auto *view = qobject_cast<QAbstractItemView *>(watched->parent());
-        if (!view || view->viewport() != watched || !view->model() || view->model()->rowCount() == 0)
-            return false;
-        for (QObject *o = view->parent(); o; o = o->parent()) {
-            if (qobject_cast<words::ui::WordsView *>(o)) {
-                m_done = true;
-                // The frame reaches the window once this paint is flushed.
-                QTimer::singleShot(0, [] {
-                    bench::reportFrame();
-                    QCoreApplication::quit();
-                });
-                break;
-            }
+        if (event->type() == QEvent::Paint && !m_done && !m_checkQueued && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == m_app.window()) {
+            m_checkQueued = true;
+            // The paint reaches the window when the whole frame is flushed, after this event.
+            QTimer::singleShot(0, this, &FrameProbe::check);
         }
         return false;
     }
 
 private:
+    void check()
+    {
+        m_checkQueued = false;
+        QWidget *window = m_app.window();
+        if (m_done || !window || !window->isVisible())
+            return;
+        if (m_wait == Wait::SignIn) {
+            shell::WindowContent *content = m_app.windowContent();
+            if (!content || content->rootView()->page() != shell::RootView::Page::AuthFlow)
+                return;
+            bench::syncWithServer();
+            finish("frame");
+            return;
+        }
+        auto *words = window->findChild<words::ui::WordsView *>();
+        if (!words || !words->isVisible())
+            return;
+        QWidget *viewport = words->list()->viewport();
+        // The top of the list's area: room for a few rows, clear of the spinner in its middle.
+        const QPoint topLeft = viewport->mapTo(window, QPoint(0, 0));
+        const int height = std::min(240, viewport->height() / 2 - 24);
+        if (height < 60)
+            return;
+        const qreal ratio = window->devicePixelRatioF();
+        const QRect area(QPointF(topLeft * ratio).toPoint(), QSizeF(QSize(viewport->width(), height) * ratio).toSize());
+        const QImage image = bench::grabFromServer(window->winId(), area);
+        if (image.isNull()) {
+            std::fprintf(stderr, "bench_start: the X server gave no pixels of the window\n");
+            QCoreApplication::exit(1);
+            return;
+        }
+        const bool rows = showsRows(image, ui::Theme::background().rgb());
+        if (!m_shots.isEmpty())
+            bench::grabFromServer(window->winId(), QRect(QPoint(0, 0), window->size() * ratio)).save(QStringLiteral("%1/%2-%3-%4-%5.png").arg(m_shots).arg(QCoreApplication::applicationPid())
+                           .arg(++m_checks, 2, 10, QLatin1Char('0')).arg(rows ? "rows" : "empty")
+                           .arg(m_app.words().isLoading() ? "loading" : "loaded"));
+        if (rows)
+            finish("frame");
+    }
+
+    void finish(const char *what)
+    {
+        m_done = true;
+        bench::report(what);
+    }
+
     // The learner's first step from Home: the Words tab, as soon as the tab shell is there.
     void chooseWordsTab()
     {
-        if (auto *tabs = m_window->findChild<shell::MainTabView *>()) {
+        QWidget *window = m_app.window();
+        if (auto *tabs = window ? window->findChild<shell::MainTabView *>() : nullptr) {
             m_poll.stop();
             if (tabs->tab() != shell::MainTab::Words)
                 tabs->setTab(shell::MainTab::Words);
         }
     }
 
-    QWidget *m_window;
+    shell::VESKApp &m_app;
+    Wait m_wait;
     QTimer m_poll;
+    bool m_checkQueued = false;
     bool m_done = false;
+    // Where each look at the list is kept as a picture (--shots), if anywhere.
+    const QString m_shots = qEnvironmentVariable("VESK_BENCH_SHOTS");
+    int m_checks = 0;
 };
 
-int runApplication(int argc, char **argv, const QUrl &baseUrl, bool startOnWords, const QString &token,
-                   const QString &refresh)
+// The application as the program composes it (its platform parts, its keyring, its settings
+// under HOME), against `baseUrl`, without the update check and the tray icon. It reports its
+// frame and stays until it is ended, so that its memory can be read.
+int runApplication(int argc, char **argv, const QUrl &baseUrl, const QByteArray &start)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VESK"));
+    QApplication::setOrganizationDomain(QStringLiteral("vesk.app"));
+    QApplication::setDesktopFileName(QStringLiteral("app.vesk.Vesk"));
     ui::Theme::instance().followSystem();
     ui::installAppStyle(app);
-    QTemporaryDir dir;
     shell::VESKApp::Options options = shell::VESKApp::programOptions();
     options.parts.apiBaseUrl = baseUrl;
-    options.parts.defaultsPath = dir.filePath(QStringLiteral("defaults.json"));
-    if (startOnWords) {
-        QFile defaults(options.parts.defaultsPath);
-        if (!defaults.open(QIODevice::WriteOnly) || defaults.write(R"({"VESKStartTab": "words"})") < 0) {
-            std::fprintf(stderr, "bench_start: could not write the start tab\n");
-            return 1;
-        }
-    }
-    options.parts.secrets = std::make_unique<test::MemorySecretStore>();
     options.parts.startUpdater = false;
     options.useTray = false;
-    options.autostartDirectory = dir.filePath(QStringLiteral("autostart"));
     shell::VESKApp vesk(std::move(options));
-    // The stored session the start restores (a memory store answers at once).
-    if (!test::run(vesk.client().vault().save(TokenPair{token, refresh})).ok()) {
-        std::fprintf(stderr, "bench_start: could not store the tokens\n");
-        return 1;
-    }
     vesk.openWindow();
-    ListWatcher watcher(vesk.window(), !startOnWords);
+    const auto wait = start == "signin" ? FrameProbe::Wait::SignIn : FrameProbe::Wait::Rows;
+    FrameProbe probe(vesk, wait, start == "home");
     QTimer::singleShot(60000, [] {
-        std::fprintf(stderr, "bench_start: the word list never showed\n");
+        std::fprintf(stderr, "bench_start: the awaited frame never showed\n");
         QCoreApplication::exit(1);
     });
     return app.exec();
@@ -138,33 +231,76 @@ int runApplication(int argc, char **argv, const QUrl &baseUrl, bool startOnWords
 
 // ---- the driver ----
 
-// Starts `program` and returns the milliseconds until it reported its first frame.
-double timeToFrame(const QString &program, const QStringList &arguments,
-                   const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+struct Memory
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const qint64 started = bench::monotonicNanos();
-    process.start(program, arguments);
-    if (!process.waitForFinished(90000) || process.exitCode() != 0) {
-        std::fprintf(stderr, "bench_start: %s failed\n", qPrintable(program));
-        process.kill();
-        return -1;
+    double rssMiB = -1;
+    double pssMiB = -1;
+};
+
+Memory memoryOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    Memory memory;
+    if (!file.open(QIODevice::ReadOnly))
+        return memory;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 2)
+            continue;
+        if (fields[0] == "Rss:")
+            memory.rssMiB = fields[1].toDouble() / 1024;
+        else if (fields[0] == "Pss:")
+            memory.pssMiB = fields[1].toDouble() / 1024;
     }
-    const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith("frame "))
-            return (line.mid(6).toLongLong() - started) / 1e6;
-    }
-    return -1;
+    return memory;
 }
 
-double median(QList<double> values)
+// One measured program, started at construction and ended (SIGTERM, then SIGKILL) at the end.
+class Run
 {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? -1 : values.at(values.size() / 2);
-}
+public:
+    Run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_started = bench::monotonicNanos();
+        m_process.start(program, arguments);
+    }
+    ~Run()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+
+    // Milliseconds from the start until the program reported its frame; -1 when it did not.
+    double waitForFrame()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 90000) {
+            while (m_process.canReadLine()) {
+                const QByteArray line = m_process.readLine().trimmed();
+                if (line.startsWith("frame "))
+                    return (line.mid(6).toLongLong() - m_started) / 1e6;
+            }
+            if (m_process.state() == QProcess::NotRunning)
+                break;
+            m_process.waitForReadyRead(100);
+        }
+        std::fprintf(stderr, "bench_start: %s showed no frame\n", qPrintable(m_process.program()));
+        return -1;
+    }
+    Memory memory() const { return memoryOf(m_process.processId()); }
+
+private:
+    QProcess m_process;
+    qint64 m_started = 0;
+};
 
 int freePort()
 {
@@ -185,102 +321,304 @@ bool waitForPort(int port)
     return false;
 }
 
+// The demo back end serving `words` generated words, with the demo account signed in and its
+// session stored in the keyring.
+class Backend
+{
+public:
+    bool start(const QString &program, int words, TokenVault &vault)
+    {
+        const int port = freePort();
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(program, {QStringLiteral("--port"), QString::number(port), QStringLiteral("--demo"),
+                                  QStringLiteral("--words"), QString::number(words)});
+        if (!m_process.waitForStarted() || !waitForPort(port)) {
+            std::fprintf(stderr, "bench_start: the demo back end did not start (%s)\n", qPrintable(program));
+            return false;
+        }
+        baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port));
+
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(baseUrl.toString() + QStringLiteral("/auth/signin")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        QNetworkReply *reply = network.post(
+            request, QJsonDocument(QJsonObject{{"email", "demo@vesk.app"}, {"password", "demo1234"}}).toJson());
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        tokens = TokenPair{answer.value("token").toString(), answer.value("refresh_token").toString()};
+        if (tokens.token.isEmpty()) {
+            std::fprintf(stderr, "bench_start: the demo sign-in failed\n");
+            return false;
+        }
+        return storeSession(vault);
+    }
+    bool storeSession(TokenVault &vault)
+    {
+        if (!test::run(vault.save(tokens)).ok() || vault.isMemoryOnly()) {
+            std::fprintf(stderr, "bench_start: could not store the session in the keyring\n");
+            return false;
+        }
+        return true;
+    }
+    ~Backend()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(3000);
+    }
+
+    QUrl baseUrl;
+    TokenPair tokens;
+
+private:
+    QProcess m_process;
+};
+
+// A D-Bus session of its own with an unlocked gnome-keyring in it, HOME and XDG_RUNTIME_DIR in a
+// temporary folder; this process and the runs use it. The keyring daemon leaves with the bus.
+class PrivateKeyring
+{
+public:
+    bool start()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
+            std::fprintf(stderr, "bench_start: needs gnome-keyring-daemon and dbus-daemon (scripts/install-deps.sh)\n");
+            return false;
+        }
+        const QString home = m_root.filePath(QStringLiteral("home"));
+        const QString run = m_root.filePath(QStringLiteral("run"));
+        if (!m_root.isValid() || !QDir().mkpath(home) || !QDir().mkpath(run)
+            || !QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            return false;
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                                 "QT_QPA_PLATFORM", "GNOME_KEYRING_CONTROL"})
+            environment.remove(QString::fromLatin1(name));
+
+        m_bus.setProcessEnvironment(environment);
+        m_bus.start(QStringLiteral("dbus-daemon"),
+                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (!m_bus.waitForStarted() || !m_bus.waitForReadyRead(5000)) {
+            std::fprintf(stderr, "bench_start: could not start a session bus\n");
+            return false;
+        }
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLocal8Bit(m_bus.readLine()).trimmed());
+
+        QProcess keyring;
+        keyring.setProcessEnvironment(environment);
+        keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                      {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"), QStringLiteral("--daemonize")});
+        keyring.write("pw");
+        keyring.closeWriteChannel();
+        if (!keyring.waitForFinished(10000) || keyring.exitCode() != 0) {
+            std::fprintf(stderr, "bench_start: gnome-keyring-daemon did not start\n");
+            return false;
+        }
+        // This process stores the session there too: its own D-Bus connection, made later, and
+        // its settings go the same way.
+        for (const char *name : {"HOME", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"})
+            qputenv(name, environment.value(QString::fromLatin1(name)).toLocal8Bit());
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            qunsetenv(name);
+        return true;
+    }
+    ~PrivateKeyring()
+    {
+        if (m_bus.state() != QProcess::NotRunning) {
+            m_bus.terminate();
+            m_bus.waitForFinished(3000);
+        }
+    }
+
+    // The program's settings in the private HOME, with `startTab` as its start tab ("" for the
+    // default, Home).
+    bool writeDefaults(const QString &startTab) const
+    {
+        const QString folder = m_root.filePath(QStringLiteral("home/.config/app.vesk.Vesk"));
+        QFile file(folder + QStringLiteral("/defaults.json"));
+        const QJsonObject defaults = startTab.isEmpty() ? QJsonObject{} : QJsonObject{{"VESKStartTab", startTab}};
+        return QDir().mkpath(folder) && file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+               && file.write(QJsonDocument(defaults).toJson()) > 0;
+    }
+
+    QProcessEnvironment environment;
+
+private:
+    QTemporaryDir m_root;
+    QProcess m_bus;
+};
+
+struct Spread
+{
+    double median = -1;
+    double low = -1;
+    double high = -1;
+};
+
+Spread spreadOf(QList<double> values)
+{
+    if (values.isEmpty())
+        return {};
+    std::sort(values.begin(), values.end());
+    return {values.at(values.size() / 2), values.constFirst(), values.constLast()};
+}
+
+QList<int> wordCounts(const QString &text)
+{
+    QList<int> counts;
+    if (text == QLatin1String("none"))
+        return counts;
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (const int n = part.trimmed().toInt(); n > 0)
+            counts << n;
+    return counts;
+}
+
+void printMemoryRow(const char *label, const std::optional<Memory> &signIn, const Memory &shown, const Memory &idle)
+{
+    const auto cell = [](const std::optional<Memory> &m) {
+        return m ? QString::asprintf("%7.1f %7.1f", m->rssMiB, m->pssMiB) : QStringLiteral("      -       -");
+    };
+    std::printf("  %-22s %s    %s    %s\n", label, qPrintable(cell(signIn)), qPrintable(cell(shown)),
+                qPrintable(cell(idle)));
+}
+
 int runDriver(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    const QCommandLineOption wordsOption(QStringLiteral("words"), QStringLiteral("Words in the list."),
+    const QCommandLineOption wordsOption(QStringLiteral("words"), QStringLiteral("Words in the timed list."),
                                          QStringLiteral("N"), QStringLiteral("10000"));
-    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs of each."),
+    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Timed runs of each start (0: none)."),
                                         QStringLiteral("N"), QStringLiteral("7"));
-    parser.addOptions({wordsOption, runsOption});
+    const QCommandLineOption memoryOption(QStringLiteral("memory"),
+                                          QStringLiteral("Word counts whose memory is measured (none: no memory)."),
+                                          QStringLiteral("LIST"), QStringLiteral("36,10000,50000"));
+    const QCommandLineOption idleOption(QStringLiteral("idle"), QStringLiteral("Seconds idle before the last memory reading."),
+                                        QStringLiteral("S"), QStringLiteral("30"));
+    const QCommandLineOption shotsOption(QStringLiteral("shots"),
+                                         QStringLiteral("Keep every look at the list's area as a picture in DIR."),
+                                         QStringLiteral("DIR"));
+    parser.addOptions({wordsOption, runsOption, memoryOption, idleOption, shotsOption});
     parser.addHelpOption();
     parser.process(app);
-    const int runs = std::max(1, parser.value(runsOption).toInt());
+    const int runs = std::max(0, parser.value(runsOption).toInt());
+    const int timedWords = std::max(1, parser.value(wordsOption).toInt());
+    const QList<int> memoryWords = wordCounts(parser.value(memoryOption));
+    const int idleSeconds = std::max(0, parser.value(idleOption).toInt());
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "bench_start: needs an X display (xvfb-run -a will do)\n");
+        return 1;
+    }
+
+    PrivateKeyring keyring;
+    if (!keyring.start())
+        return 1;
+    TokenVault vault(std::make_unique<platform::KeychainSecretStore>());
 
     const QDir here(QCoreApplication::applicationDirPath());
     const QString backendProgram = here.filePath(QStringLiteral("../../tests/support/fake-backend"));
-    const int port = freePort();
-    QProcess backend;
-    backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    backend.start(backendProgram, {QStringLiteral("--port"), QString::number(port), QStringLiteral("--demo"),
-                                   QStringLiteral("--words"), parser.value(wordsOption)});
-    if (!backend.waitForStarted() || !waitForPort(port)) {
-        std::fprintf(stderr, "bench_start: the demo back end did not start (%s)\n", qPrintable(backendProgram));
-        return 1;
-    }
-    const QUrl baseUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port));
-
-    // One sign-in; every run restores that session.
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(baseUrl.toString() + QStringLiteral("/auth/signin")));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply *reply = network.post(request, QJsonDocument(QJsonObject{{"email", "demo@vesk.app"},
-                                                                           {"password", "demo1234"}}).toJson());
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QJsonObject tokens = QJsonDocument::fromJson(reply->readAll()).object();
-    reply->deleteLater();
-    const QString token = tokens.value("token").toString();
-    const QString refresh = tokens.value("refresh_token").toString();
-    if (token.isEmpty()) {
-        std::fprintf(stderr, "bench_start: the demo sign-in failed\n");
-        return 1;
-    }
-
     const QString bare = here.filePath(QStringLiteral("bench_bare_window"));
     const QString self = QCoreApplication::applicationFilePath();
-    const QStringList onWords{QStringLiteral("--child"), baseUrl.toString(), QStringLiteral("words")};
-    const QStringList onHome{QStringLiteral("--child"), baseUrl.toString(), QStringLiteral("home")};
-    // The session goes to the runs in their environment, not on their command line.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VESK_BENCH_TOKEN"), token);
-    environment.insert(QStringLiteral("VESK_BENCH_REFRESH_TOKEN"), refresh);
-    // A desktop session has a session bus; without one, each run would have the D-Bus library
-    // launch a bus of its own, which no learner's start pays.
-    QProcess bus;
-    if (environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")).isEmpty()) {
-        bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                  QStringLiteral("--print-address=1")});
-        if (!bus.waitForStarted() || !bus.waitForReadyRead(5000)) {
-            std::fprintf(stderr, "bench_start: could not start a session bus\n");
-            return 1;
-        }
-        const QString address = QString::fromLocal8Bit(bus.readLine()).trimmed();
-        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
-    }
-    const auto endBus = qScopeGuard([&bus] {
-        if (bus.state() != QProcess::NotRunning) {
-            bus.terminate();
-            bus.waitForFinished(3000);
-        }
-    });
-    // One run of each first, so all find the libraries in the file cache.
-    timeToFrame(bare, {}, environment);
-    timeToFrame(self, onWords, environment);
-    timeToFrame(self, onHome, environment);
-    QList<double> bareTimes, wordsTimes, homeTimes;
-    for (int i = 0; i < runs; ++i) {
-        bareTimes << timeToFrame(bare, {}, environment);
-        wordsTimes << timeToFrame(self, onWords, environment);
-        homeTimes << timeToFrame(self, onHome, environment);
-    }
-    backend.terminate();
-    backend.waitForFinished(3000);
-    if (bareTimes.contains(-1) || wordsTimes.contains(-1) || homeTimes.contains(-1))
-        return 1;
+    QProcessEnvironment env = keyring.environment;
+    if (parser.isSet(shotsOption))
+        env.insert(QStringLiteral("VESK_BENCH_SHOTS"), QDir(parser.value(shotsOption)).absolutePath());
+    // The runs' informational log lines would drown the table; their warnings still show.
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vesk.*.debug=false;vesk.*.info=false"));
+    const auto timeRun = [&](const QString &program, const QStringList &arguments) {
+        Run run(program, arguments, env);
+        return run.waitForFrame();
+    };
 
-    const double bareMs = median(bareTimes);
-    const double wordsMs = median(wordsTimes);
-    const double homeMs = median(homeTimes);
-    const QByteArray words = parser.value(wordsOption).toLocal8Bit();
-    std::printf("process start to first frame, median of %d runs\n", runs);
-    std::printf("  bare Qt Widgets window                              %8.1f ms\n", bareMs);
-    std::printf("  signed in, %s words, Words as the start tab   %8.1f ms   %.2fx the bare window (goal <= 3x)\n",
-                words.constData(), wordsMs, wordsMs / bareMs);
-    std::printf("  signed in, %s words, Home, then the Words tab %8.1f ms   %.2fx the bare window\n",
-                words.constData(), homeMs, homeMs / bareMs);
+    if (runs > 0) {
+        Backend backend;
+        if (!backend.start(backendProgram, timedWords, vault))
+            return 1;
+        const QStringList onWords{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("words")};
+        const QStringList onHome{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("home")};
+        const auto timeStart = [&](const QStringList &arguments, const QString &startTab) {
+            return keyring.writeDefaults(startTab) ? timeRun(self, arguments) : -1;
+        };
+        // One run of each first, so all find the libraries in the file cache.
+        timeRun(bare, {});
+        timeStart(onWords, QStringLiteral("words"));
+        timeStart(onHome, QString());
+        QList<double> bareTimes, wordsTimes, homeTimes;
+        for (int i = 0; i < runs; ++i) {
+            bareTimes << timeRun(bare, {});
+            wordsTimes << timeStart(onWords, QStringLiteral("words"));
+            homeTimes << timeStart(onHome, QString());
+        }
+        if (bareTimes.contains(-1) || wordsTimes.contains(-1) || homeTimes.contains(-1))
+            return 1;
+        const Spread b = spreadOf(bareTimes), w = spreadOf(wordsTimes), h = spreadOf(homeTimes);
+        std::printf("process start to the first frame showing it; median (lowest-highest) of %d runs\n", runs);
+        std::printf("  bare Qt Widgets window                            %7.1f ms (%.1f-%.1f)\n", b.median, b.low, b.high);
+        std::printf("  %6d words' rows, Words as the start tab         %7.1f ms (%.1f-%.1f)  %.2fx the bare window (goal <= 3x)\n",
+                    timedWords, w.median, w.low, w.high, w.median / b.median);
+        std::printf("  %6d words' rows, Home, then the Words tab       %7.1f ms (%.1f-%.1f)  %.2fx the bare window\n",
+                    timedWords, h.median, h.low, h.high, h.median / b.median);
+        std::fflush(stdout);
+    }
+
+    if (memoryWords.isEmpty())
+        return 0;
+    const auto idle = [idleSeconds] {
+        QThread::sleep(idleSeconds);
+    };
+    Memory bareShown, bareIdle;
+    {
+        Run run(bare, {}, env);
+        if (run.waitForFrame() < 0)
+            return 1;
+        bareShown = run.memory();
+        idle();
+        bareIdle = run.memory();
+    }
+    struct Row
+    {
+        int words;
+        Memory signIn, shown, idle;
+    };
+    QList<Row> rows;
+    for (const int words : memoryWords) {
+        Row row{words, {}, {}, {}};
+        Backend backend;
+        if (!backend.start(backendProgram, words, vault))
+            return 1;
+        // The sign-in form: a start with no stored session.
+        if (!test::run(vault.clear()).ok() || !keyring.writeDefaults(QStringLiteral("words")))
+            return 1;
+        {
+            Run run(self, {QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("signin")}, env);
+            if (run.waitForFrame() < 0)
+                return 1;
+            row.signIn = run.memory();
+        }
+        if (!backend.storeSession(vault))
+            return 1;
+        {
+            Run run(self, {QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("words")}, env);
+            if (run.waitForFrame() < 0)
+                return 1;
+            row.shown = run.memory();
+            idle();
+            row.idle = run.memory();
+        }
+        rows << row;
+    }
+    std::printf("\nmemory in MiB: RSS and PSS (smaps_rollup), one program at a time\n");
+    std::printf("  %-22s %-15s    %-15s    %-15s\n", "", "sign-in form", "first frame", QString::asprintf("after %d s idle", idleSeconds).toLatin1().constData());
+    std::printf("  %-22s %7s %7s    %7s %7s    %7s %7s\n", "", "RSS", "PSS", "RSS", "PSS", "RSS", "PSS");
+    printMemoryRow("bare Qt window", std::nullopt, bareShown, bareIdle);
+    for (const Row &row : rows)
+        printMemoryRow(QStringLiteral("VESK, %1 words").arg(row.words).toLatin1().constData(), row.signIn, row.shown,
+                       row.idle);
     return 0;
 }
 
@@ -290,11 +628,9 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && qstrcmp(argv[1], "--child") == 0) {
         const QUrl baseUrl(QString::fromLocal8Bit(argv[2]));
-        const bool startOnWords = qstrcmp(argv[3], "words") == 0;
-        const QString token = qEnvironmentVariable("VESK_BENCH_TOKEN");
-        const QString refresh = qEnvironmentVariable("VESK_BENCH_REFRESH_TOKEN");
+        const QByteArray start(argv[3]);
         int childArgc = 1;
-        return runApplication(childArgc, argv, baseUrl, startOnWords, token, refresh);
+        return runApplication(childArgc, argv, baseUrl, start);
     }
     return runDriver(argc, argv);
 }

@@ -468,7 +468,9 @@ void VESKApp::holdFirstPaint(QWidget *window)
             window->setUpdatesEnabled(true);
     };
     connect(m_words.get(), &WordsStore::isLoadingChanged, window, release, Qt::SingleShotConnection);
-    QTimer::singleShot(m_options.firstPaintHold, window, release);
+    MainTabView *tabs = windowContent()->rootView()->tabs();
+    const bool opensOnWords = tabs && tabs->tab() == MainTab::Words;
+    QTimer::singleShot(opensOnWords ? m_options.listPaintHold : m_options.firstPaintHold, window, release);
     // Meanwhile the font of the rows' translations loads the learner's own script: a script the
     // font does not start with loads its fallback fonts first, a millisecond or two.
     if (const std::optional<AuthUser> &user = m_auth->user(); user && user->nativeLangCode) {

@@ -87,6 +87,9 @@ public:
         // How long a window that shows while its word list still decodes waits to paint, at
         // most (a few frames).
         std::chrono::milliseconds firstPaintHold{40};
+        // The same for a window that opens on the Words tab: its list is what it shows, and a
+        // frame without it would show an empty list with the rows a moment later.
+        std::chrono::milliseconds listPaintHold{250};
     };
     // The program's options: programParts() and the tray.
     static Options programOptions();
@@ -164,7 +167,8 @@ private:
     void showSessionNotice();
     void presentWindow();
     // Keeps a window that is about to show from painting until the word list being decoded is
-    // in, or Options::firstPaintHold has passed.
+    // in, or Options::firstPaintHold (Options::listPaintHold when it opens on the Words tab) has
+    // passed.
     void holdFirstPaint(QWidget *window);
 
     Options m_options;

@@ -47,10 +47,12 @@
 #include "ui/fox/FoxMascot.h"
 #include "words/ui/SearchView.h"
 #include "words/ui/WordsView.h"
+#include "ui/Theme.h"
 #include "ui/Toasts.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 
 #include <QApplication>
@@ -64,6 +66,7 @@
 #include <QTest>
 #include <QSemaphore>
 #include <QThreadPool>
+#include <QTimer>
 
 Q_DECLARE_METATYPE(vesk::shell::MainTab)
 
@@ -187,6 +190,54 @@ private:
     WordsStore *m_store;
 };
 
+// The first frame on screen in which the Words tab's list painted: the top of the list's area
+// as the window's backing store held it once that paint was flushed (what the offscreen screen
+// grabs), clear of the load's spinner in the middle.
+class FirstListFrame : public QObject
+{
+public:
+    explicit FirstListFrame(QWidget *window) : m_window(window) { qApp->installEventFilter(this); }
+    QImage image;
+
+    // The same area as it is on screen now.
+    QImage grab() const
+    {
+        auto *words = m_window->findChild<vesk::words::ui::WordsView *>();
+        QWidget *viewport = words->list()->viewport();
+        const QRect area(viewport->mapTo(m_window, QPoint(0, 0)),
+                         QSize(viewport->width(), std::min(240, viewport->height() / 2 - 24)));
+        return m_window->screen()->grabWindow(m_window->winId()).toImage().copy(area).convertToFormat(QImage::Format_RGB32);
+    }
+    // Whether `shot` holds nothing but the list's background.
+    static bool isBlank(const QImage &shot)
+    {
+        const QRgb background = ui::Theme::background().rgb();
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixel(x, y) != background)
+                    return false;
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || m_seen || !watched->isWidgetType())
+            return false;
+        auto *words = m_window->findChild<vesk::words::ui::WordsView *>();
+        if (!words || watched != words->list()->viewport())
+            return false;
+        m_seen = true;
+        // The frame reaches the screen once the window's paint is flushed, after this event.
+        QTimer::singleShot(0, this, [this] { image = grab(); });
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    bool m_seen = false;
+};
+
 class TstShell : public QObject
 {
     Q_OBJECT
@@ -201,7 +252,8 @@ class TstShell : public QObject
     // The application over test parts: the fake back end, tokens in memory, no sound, no
     // notices, no update schedule.
     VESKApp &makeApp(std::optional<std::chrono::milliseconds> sessionWait = std::nullopt,
-                     std::optional<std::chrono::milliseconds> firstPaintHold = std::nullopt)
+                     std::optional<std::chrono::milliseconds> firstPaintHold = std::nullopt,
+                     std::optional<std::chrono::milliseconds> listPaintHold = std::nullopt)
     {
         VESKApp::Options options;
         options.parts = testParts(fake->baseUrl(), dir.filePath("defaults.json"));
@@ -209,6 +261,8 @@ class TstShell : public QObject
             options.sessionWait = *sessionWait;
         if (firstPaintHold)
             options.firstPaintHold = *firstPaintHold;
+        if (listPaintHold)
+            options.listPaintHold = *listPaintHold;
         options.useTray = false;
         options.autostartDirectory = dir.filePath("autostart");
         options.updater = &updater;
@@ -447,6 +501,61 @@ private Q_SLOTS:
         QTRY_VERIFY(painted->words);
         QCOMPARE(*painted->words, outlastsTheHold ? 0 : 3);
         QVERIFY(app->window()->updatesEnabled());
+    }
+
+    // The Words tab never shows an empty list while its rows are on their way: the first frame
+    // in which the list paints shows its first rows as they stay, at a signed-in start on the
+    // Words tab (its list decoded before the window shows, or still decoding then, however long
+    // that takes within the list's hold) and when the tab is chosen once the list is in, for a
+    // list laid out in one go and for one laid out a screenful first.
+    void theWordsTabsFirstFrameShowsItsRows_data()
+    {
+        QTest::addColumn<bool>("startOnWords");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("decodesLate");
+        QTest::addRow("start tab, short list") << true << 3 << false;
+        QTest::addRow("start tab, long list") << true << 400 << false;
+        QTest::addRow("start tab, list still decoding") << true << 400 << true;
+        QTest::addRow("chosen later, long list") << false << 400 << false;
+    }
+    void theWordsTabsFirstFrameShowsItsRows()
+    {
+        QFETCH(bool, startOnWords);
+        QFETCH(int, count);
+        QFETCH(bool, decodesLate);
+        if (startOnWords) {
+            QFile file(dir.filePath("defaults.json"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(R"({"VESKStartTab":"words"})");
+        }
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        fake->on("GET", "/words", Response::data(wordsJson(count)));
+        // Other pages' hold ends at once; the list's outlasts the test.
+        makeApp(std::chrono::milliseconds(10000), std::chrono::milliseconds(1), std::chrono::milliseconds(60000));
+        storeToken();
+        std::optional<FirstListFrame> frame;
+        connect(app.get(), &VESKApp::windowOpened, this, [&](QWidget *window) { frame.emplace(window); });
+        std::optional<PoolBlocker> pool;
+        if (decodesLate)
+            pool.emplace();
+        openAndStart();
+        if (decodesLate) {
+            QVERIFY(app->words().isLoading());
+            pool.reset();
+        }
+        if (!startOnWords) {
+            QTRY_COMPARE(app->words().words().size(), count);
+            MainTabView *tabs = root()->tabs();
+            QVERIFY(tabs);
+            QTest::mouseClick(tabs->tabBar()->button(MainTab::Words), Qt::LeftButton);
+        }
+        QTRY_VERIFY(!frame->image.isNull());
+        QVERIFY2(!FirstListFrame::isBlank(frame->image), "the list's first frame shows no rows");
+        // Once all is in and laid out, the top of the list is what that first frame showed.
+        QTRY_COMPARE(app->words().words().size(), count);
+        auto *words = app->window()->findChild<vesk::words::ui::WordsView *>();
+        QTRY_VERIFY(!words->spinner()->isVisible());
+        QTRY_COMPARE(frame->grab(), frame->image);
     }
 
     // A stored session that does not come back leaves none of its words in memory, whichever

@@ -309,6 +309,7 @@ void WordRow::paint(QPainter *painter, const QStyleOptionViewItem &option, const
     const auto *w = index.data(WordListModel::WordRole).value<const Word *>();
     if (!w)
         return;
+    ++m_painted;
     // The row's height as its layout found it, by the word's place in the list when it can.
     const auto *model = qobject_cast<const WordListModel *>(index.model());
     const int height = model ? heightAt(*model, index.row(), option.rect.width()) : heightFor(*w, option.rect.width());

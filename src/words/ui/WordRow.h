@@ -60,6 +60,8 @@ public:
     int measuredCount() const { return m_measured; }
     // How many times a row's texts were shaped (not found among the kept ones).
     int shapedCount() const { return m_shaped; }
+    // How many rows a list view had painted through paint().
+    int paintedCount() const { return m_painted; }
 
 private:
     // A row's texts, shaped and broken into lines once: finding the glyphs of a row's texts is
@@ -100,6 +102,7 @@ private:
     mutable QFont m_textsFont;
     mutable AppLang m_textsLang{};
     mutable int m_shaped = 0;
+    mutable int m_painted = 0;
     static constexpr int kKeptTexts = 400;
 };
 

@@ -38,12 +38,33 @@ QString L(const char *key) { return vesk::localized(QString::fromLatin1(key)); }
 // word chosen lays out its first rows and shows them, and lays out the rest on the next turns
 // of the event loop: its first frame waits for one screenful, not for every row. A list scrolled
 // down, or with a chosen word, lays every row out at once, so that both stay where they were.
+//
+// Qt's list view paints no row at all until such a layout has reached the last row (and none
+// while a layout waits for its turn of the event loop): on its own it would show an empty list
+// for every frame until then. While it paints none, the rows are painted here where the layout
+// puts them: one under the other from the top of the list, each as tall as the delegate
+// measures it (the heights the layout keeps).
 class WordListView : public QListView
 {
 public:
     static constexpr int kFirstRows = 100; // more than a screenful of the shortest rows
 
-    using QListView::QListView;
+    explicit WordListView(WordRow *rows) : m_rows(rows) { setItemDelegate(rows); }
+
+    void setModel(QAbstractItemModel *model) override
+    {
+        QListView::setModel(model);
+        if (!model)
+            return;
+        // Rows that change while the list is on screen are laid out at once (after the view's
+        // own handlers, which leave it for a later turn), so that the frame that shows the change
+        // shows all of it: a frame that repaints only part of the list (the spinner leaving its
+        // middle, a label above it) would show the new rows there and the old ones elsewhere.
+        connect(model, &QAbstractItemModel::layoutChanged, this, &WordListView::layOutIfShown);
+        connect(model, &QAbstractItemModel::modelReset, this, &WordListView::layOutIfShown);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &WordListView::layOutIfShown);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &WordListView::layOutIfShown);
+    }
 
     void doItemsLayout() override
     {
@@ -56,6 +77,14 @@ public:
     }
 
 protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        const int painted = m_rows->paintedCount();
+        QListView::paintEvent(event);
+        if (m_rows->paintedCount() == painted)
+            paintRowsIn(event->rect());
+    }
+
     void updateGeometries() override
     {
         QListView::updateGeometries();
@@ -63,6 +92,42 @@ protected:
         if (model() && model()->rowCount() > 0)
             verticalScrollBar()->setMaximum(std::max(0, contentsSize().height() + kBottomSpace - viewport()->height()));
     }
+
+private:
+    void layOutIfShown()
+    {
+        if (isVisible())
+            executeDelayedItemsLayout();
+    }
+
+    // Paints the rows that `area` of the viewport shows, each below the one before it.
+    void paintRowsIn(const QRect &area)
+    {
+        QAbstractItemModel *rows = model();
+        if (!rows || rows->rowCount(rootIndex()) == 0)
+            return;
+        QPainter painter(viewport());
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QModelIndex current = currentIndex();
+        int top = -verticalOffset();
+        for (int row = 0, count = rows->rowCount(rootIndex()); row < count && top <= area.bottom(); ++row) {
+            const QModelIndex index = rows->index(row, 0, rootIndex());
+            option.rect = QRect(0, top, viewport()->width(), 0);
+            option.rect.setHeight(m_rows->sizeHint(option, index).height());
+            top = option.rect.bottom() + 1;
+            if (!option.rect.intersects(area))
+                continue;
+            QStyleOptionViewItem rowOption = option;
+            if (selectionModel() && selectionModel()->isSelected(index))
+                rowOption.state |= QStyle::State_Selected;
+            if (index == current && hasFocus())
+                rowOption.state |= QStyle::State_HasFocus;
+            m_rows->paint(&painter, rowOption, index);
+        }
+    }
+
+    WordRow *m_rows;
 };
 
 // The offer to add the searched text as a new word.
@@ -141,8 +206,8 @@ WordsView::WordsView(WordsStore &store, WordScreenServices services, QWidget *pa
     , m_bar(new vesk::ui::ScreenBar(L("words.myVocabulary"), QString()))
     , m_search(new vesk::ui::PageSearchField(L("words.searchWords")))
     , m_barBox(new QWidget)
-    , m_list(new WordListView)
     , m_delegate(new WordRow(this))
+    , m_list(new WordListView(m_delegate))
     , m_notInList(new NotInListCard(m_list->viewport()))
     , m_spinner(new vesk::ui::Spinner(m_list, 28))
 {
@@ -174,7 +239,6 @@ WordsView::WordsView(WordsStore &store, WordScreenServices services, QWidget *pa
         m_delegate->forget(change.removed);
     });
     m_list->setModel(m_model);
-    m_list->setItemDelegate(m_delegate);
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

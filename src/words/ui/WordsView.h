@@ -89,8 +89,8 @@ private:
     vesk::ui::ScreenBar *m_bar;
     vesk::ui::PageSearchField *m_search;
     QWidget *m_barBox;
-    QListView *m_list;
     WordRow *m_delegate;
+    QListView *m_list;
     mutable vesk::ui::FoxEmptyState *m_fox = nullptr;
     NotInListCard *m_notInList;
     vesk::ui::Spinner *m_spinner;
