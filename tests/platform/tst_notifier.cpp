@@ -112,7 +112,7 @@ private Q_SLOTS:
         notifier.post(notice("q", "a < c")); // replaces the held one
         QVERIFY(server.waitForNotifyCalls(1));
         QCOMPARE(server.notices().constFirst().body, "a < c");
-        QTest::qWait(50);
+        QTest::qWait(50); // a real session bus: a second notice would come in its own time, with no later event to wait for
         QCOMPARE(server.notices().size(), 1);
     }
 
