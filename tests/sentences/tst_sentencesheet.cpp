@@ -14,6 +14,8 @@
 #include "ui/Widgets.h"
 #include "words/WordsStore.h"
 
+#include "RoundTrip.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonArray>
@@ -324,7 +326,7 @@ private Q_SLOTS:
         QVERIFY(!sheet->sendButton()->isEnabled());
         pressReturn();
         QCOMPARE(sheet->askField()->toPlainText(), QString());
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(fake->count("POST", "/reader/ask"), 1);
         QVERIFY(sheet->chatRows().isEmpty());
     }
@@ -388,7 +390,7 @@ private Q_SLOTS:
         QSignalSpy toasts(toast.get(), &ui::ToastCenter::currentChanged);
         closeSheet();
         QCOMPARE(speaker.stops, 1);
-        QTest::qWait(100);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(toasts.size(), 0);
 
         // Reopened: the lines that had arrived, and the translation from the cache.

@@ -16,6 +16,8 @@
 #include "words/WordFixtures.h"
 #include "words/WordsStore.h"
 
+#include "RoundTrip.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -209,7 +211,7 @@ private Q_SLOTS:
         session->recallAnswered(before, RecallAnswer{"skipped", 0, 0});
         QCOMPARE(session->stats().skipped, 1);
         QTRY_COMPARE(fake->count("POST", "/practice/w"), 1);
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*fake, *client)); // the answer has been dealt with
         QCOMPARE(*words->find("w"), before);
         QCOMPARE(session->stats().totalGain, 0);
         QCOMPARE(session->lastGain(), std::nullopt);
@@ -259,7 +261,7 @@ private Q_SLOTS:
         session->retry();
         QTRY_COMPARE_WITH_TIMEOUT(session->phase(), TrainingSession::Phase::Step, 5000);
         QTRY_COMPARE(words->find("w")->progress, 70);
-        QTest::qWait(20);
+        QVERIFY(nextTurn());
         QCOMPARE(session->stats(), SessionStats{});
         QCOMPARE(session->lastGain(), std::nullopt);
     }

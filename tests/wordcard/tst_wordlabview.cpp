@@ -12,6 +12,8 @@
 #include "wordcard/WordLabView.h"
 #include "words/WordsStore.h"
 
+#include "RoundTrip.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -200,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(view->sendButton()->isEnabled());
         view->submitInput();
         QCOMPARE(view->inputField()->toPlainText(), "");
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*env.fake, *env.client));
         QCOMPARE(env.fake->requests().size(), 0);
     }
 
@@ -361,7 +363,7 @@ private Q_SLOTS:
         QTRY_COMPARE(view->state(), WordLabView::State::Open);
         QScrollBar *bar = view->scrollArea()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
-        QTest::qWait(50);
+        QVERIFY(nextTurn()); // a scroll queued with the layout has had its turn
         QCOMPARE(bar->value(), 0);
 
         // A line added later comes into view.
@@ -457,7 +459,7 @@ private Q_SLOTS:
             auto view = openScreen({chatMessage("m1", "user", "What is the difference between run and jog?"),
                                     chatMessage("m2", "assistant", "**Run** is faster and more general. **Jog** means running slowly, usually for exercise.")});
             view->resize(760, 1300);
-            QTest::qWait(50);
+            QCoreApplication::processEvents(); // laid out before the shot
             const QString name = appearance == ui::Appearance::Light ? "wordlab-light.png" : "wordlab-dark.png";
             QVERIFY(view->grab().save(QDir(dir).filePath(name)));
         }
@@ -465,19 +467,19 @@ private Q_SLOTS:
         env.fake->enqueue("POST", "/word-chats", Response::data(fullChat()).withDelay(Millis(2000)));
         auto waiting = screen();
         waiting->appeared();
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // laid out before the shot
         QVERIFY(waiting->grab().save(QDir(dir).filePath("wordlab-waiting-dark.png")));
         // A saved word whose chat can't be opened, and the help sheet over an open screen.
         env.fake->enqueue("POST", "/word-chats", Response::error(500, "down"));
         auto failed = screen("run", QString("From your push quiz"));
         failed->appeared();
         QTRY_COMPARE(failed->state(), WordLabView::State::Failed);
-        QTest::qWait(30);
+        QCoreApplication::processEvents(); // laid out before the shot
         QVERIFY(failed->grab().save(QDir(dir).filePath("wordlab-fallback-dark.png")));
         ui::Theme::instance().setAppearance(ui::Appearance::Light);
         auto open = openScreen();
         open->showHelp();
-        QTest::qWait(30);
+        QCoreApplication::processEvents(); // laid out before the shot
         QVERIFY(open->grab().save(QDir(dir).filePath("wordlab-help-light.png")));
         ui::Theme::instance().setAppearance(ui::Appearance::Light);
     }
