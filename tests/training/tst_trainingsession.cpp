@@ -315,6 +315,9 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i)
             list.append(wordJson(QString("w%1").arg(i), {{"status", "learning"}, {"progress", 50}}));
         fake->on("GET", "/words", Response::data(list));
+        // The cards' answers wait on a clock of their own: the first ones stay in flight until it moves.
+        VirtualClock answers;
+        BackendClock delays(*fake, answers);
         fake->on("POST", "/word-cards", Response::data(QJsonObject{}).withDelay(200ms));
         auto session = makeSession();
         session->start();
@@ -324,7 +327,9 @@ private Q_SLOTS:
         QCOMPARE(cards->queued(), 10 - running);
         session.reset();
         QTRY_COMPARE(cards->queued(), 0);
-        QTRY_COMPARE(cards->inFlight(), 0);
+        // The cards in flight are answered; none waiting goes out after them.
+        QTRY_VERIFY((answers.advance(200ms), cards->inFlight() == 0));
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(fake->count("POST", "/word-cards"), running);
     }
 

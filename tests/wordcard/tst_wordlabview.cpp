@@ -172,6 +172,8 @@ private Q_SLOTS:
     void sendingAQuestion()
     {
         auto view = openScreen({chatMessage("m1", "assistant", "Earlier reply")});
+        VirtualClock answers;
+        BackendClock delays(*env.fake, answers);
         env.fake->enqueue("POST", "/word-chats/:id/messages", Response::data(chatMessage("m3", "assistant", "Because.")).withDelay(Millis(200)));
         QTest::keyClicks(view->inputField(), "why so fast?");
         QVERIFY(view->sendButton()->isEnabled());
@@ -183,7 +185,8 @@ private Q_SLOTS:
         // Chat chips wait; the two site chips stay usable.
         for (QAbstractButton *chip : view->deeperChipButtons())
             QCOMPARE(chip->isEnabled(), chip->property("opensSite").toBool());
-        QTRY_VERIFY(texts(view->messagesView()).contains("Because."));
+        // The clock moves on at each look until the answer has come.
+        QTRY_VERIFY((answers.advance(Millis(200)), texts(view->messagesView()).contains("Because.")));
         QVERIFY(view->inputField()->isEnabled());
 
         // A failure removes the question and shows the error.
