@@ -59,7 +59,7 @@ private Q_SLOTS:
         QVERIFY(!FreedesktopNotifier::serviceAvailable(QDBusConnection::sessionBus()));
         auto notifier = Notifier::create();
         QVERIFY(!notifier->isAvailable());
-        notifier->post(notice("x", "y")); // dropped, no crash
+        notifier->post(notice("x", "y")); // dropped: no server is there to take it
     }
 
     void postsPressesAndWithdraws()
