@@ -7,6 +7,8 @@
 #include "core/net/APIClient.h"
 #include "words/WordsStore.h"
 
+#include "RoundTrip.h"
+
 #include <QJsonArray>
 #include <QTest>
 
@@ -170,7 +172,7 @@ private Q_SLOTS:
         fake->on("POST", "/words/quick", Response::data(saved("saved", wordJson("w1"))));
         for (const char *t : {"first", "second", "first"})
             service->addWord(t);
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(fake->requests().size(), 0);
         QVERIFY(display->shown.isEmpty());
         QCOMPARE(service->waiting(), (QStringList{"first", "second", "first"}));

@@ -10,6 +10,8 @@
 #include "words/WordFixture.h"
 #include "words/WordsStore.h"
 
+#include "RoundTrip.h"
+
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
@@ -157,7 +159,7 @@ private Q_SLOTS:
         clock->advance(Millis(100));
         type("seren");
         clock->advance(Millis(299));
-        QTest::qWait(30);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(searches().size(), 0);
         settleSearch();
         QTRY_COMPARE(searches().size(), 1);
@@ -165,7 +167,7 @@ private Q_SLOTS:
         // Spaces and tabs around the text change nothing.
         type(" seren\t");
         clock->advance(Millis(1000));
-        QTest::qWait(30);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(searches().size(), 1);
     }
 
@@ -183,11 +185,11 @@ private Q_SLOTS:
         makeFlow();
         type(" a\t");
         clock->advance(Millis(1000));
-        QTest::qWait(30);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(searches().size(), 0);
         QVERIFY(!search().addButton()->isEnabled());
         QTest::keyClick(search().field(), Qt::Key_Return);
-        QTest::qWait(30);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(fake->count("POST", "/words/quick"), 0);
     }
 
@@ -232,29 +234,36 @@ private Q_SLOTS:
         type("sere");
         settleSearch();
         QCOMPARE(search().answerButtons().size(), 2);
+        BackendClock delays(*fake, *clock);
         fake->on("GET", "/vocabulary/search", Response::data(hits({"serenade"})).withDelay(Millis(300)));
         type("seren");
         clock->advance(Millis(AddWordSearchView::kSearchDelayMs));
         QTRY_VERIFY(search().state().liveLoading);
         QCOMPARE(search().state().answer(), AddWordSearchState::Answer::Nothing);
         QVERIFY(search().answerArea()->isHidden());
+        QTRY_COMPARE(searches().size(), 2);
+        clock->advance(Millis(300)); // the answer comes
         QTRY_VERIFY(!search().state().liveLoading);
         QCOMPARE(search().answerButtons().size(), 1);
     }
 
     void lookingUpWithoutOlderResults()
     {
+        BackendClock delays(*fake, *clock);
         fake->on("GET", "/vocabulary/search", Response::data(hits({"serene"})).withDelay(Millis(300)));
         makeFlow();
         type("sere");
         clock->advance(Millis(AddWordSearchView::kSearchDelayMs));
         QTRY_VERIFY(search().state().liveLoading);
         QVERIFY(search().answerArea()->findChild<QWidget *>(QStringLiteral("lookingUp")));
+        QTRY_COMPARE(searches().size(), 1);
+        clock->advance(Millis(300)); // the answer comes
         QTRY_VERIFY(!search().state().liveLoading);
     }
 
     void aSearchReplacedWhileRunningWritesNothing()
     {
+        BackendClock delays(*fake, *clock);
         fake->enqueue("GET", "/vocabulary/search", Response::data(hits({"old"})).withDelay(Millis(200)));
         fake->on("GET", "/vocabulary/search", Response::data(hits({"news", "newt"})));
         makeFlow();
@@ -262,6 +271,7 @@ private Q_SLOTS:
         clock->advance(Millis(AddWordSearchView::kSearchDelayMs));
         QTRY_COMPARE(searches().size(), 1);
         type("ne");
+        clock->advance(Millis(200)); // the old answer comes while the new search waits
         QTRY_VERIFY(!search().state().liveLoading); // the replaced search ended its loading
         QVERIFY(search().state().liveResults.isEmpty());
         settleSearch();
@@ -437,7 +447,7 @@ private Q_SLOTS:
         fake->on("GET", "/vocabulary/random", Response::error(500, "Boom"));
         makeFlow();
         QTRY_COMPARE(fake->count("GET", "/vocabulary/random"), 1);
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*fake, *client)); // the failure has been dealt with
         QVERIFY(search().discoverSection()->isHidden());
     }
 

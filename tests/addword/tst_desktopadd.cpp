@@ -10,6 +10,8 @@
 #include "shell/TrayMenu.h"
 #include "shell/VESKApp.h"
 
+#include "RoundTrip.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -101,7 +103,7 @@ private Q_SLOTS:
                  Response::data(QJsonObject{{"status", "saved"}, {"word", wordJson("w1", {{"word", "serendipity"}})}}));
         QCOMPARE(ask("clear"), "ok");
         QCOMPARE(ask("window"), "ok");
-        QTest::qWait(100);
+        QTest::qWait(100); // a real X server: the helper's window maps in its own time
     }
     void cleanup()
     {
@@ -137,7 +139,7 @@ private Q_SLOTS:
         makeApp();
         for (const char *keys : {"ctrl+z", "alt+z", "ctrl+alt+shift+z", "super+z"})
             xdotool({"key", keys});
-        QTest::qWait(400);
+        QTest::qWait(400); // a real X server: keys from xdotool come in their own time, with no later event to wait for
         QCOMPARE(fake->requests().size(), 0);
         // With NumLock on it still fires.
         xdotool({"key", "Num_Lock"});
@@ -158,7 +160,7 @@ private Q_SLOTS:
         QTest::qWait(1500); // past the auto-repeat delay: repeats arrive
         xdotool({"keyup", "z"});
         xdotool({"keyup", "ctrl+alt"});
-        QTest::qWait(300);
+        QTest::qWait(300); // a real X server: keys from xdotool come in their own time, with no later event to wait for
         QCOMPARE(fake->count("POST", "/words/quick"), 1);
     }
 
@@ -178,7 +180,7 @@ private Q_SLOTS:
         app->addSelectedWord();
         QTRY_VERIFY(app->statusPanel().current());
         QCOMPARE(app->statusPanel().current()->text, "Select a word first");
-        QTest::qWait(100);
+        QVERIFY(roundTrip(*fake, app->client()));
         QCOMPARE(fake->requests().size(), 0);
     }
 
@@ -212,7 +214,7 @@ private Q_SLOTS:
         QVERIFY(!app->hotkey().isRegistered());
         QCOMPARE(app->trayMenu()->addSelectedAction()->text(), "Add Selected Word");
         xdotool({"key", "ctrl+alt+z"});
-        QTest::qWait(300);
+        QTest::qWait(300); // a real X server: keys from xdotool come in their own time, with no later event to wait for
         QCOMPARE(fake->requests().size(), 0);
         // The tray item still reads the selection.
         app->trayMenu()->addSelectedAction()->trigger();

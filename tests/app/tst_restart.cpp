@@ -202,7 +202,7 @@ private Q_SLOTS:
             QVERIFY(first.waitFor(notice));
             // The session works for this run: the word list comes with the new bearer.
             QVERIFY(!bearerOf("GET", "/words").isEmpty());
-            QTest::qWait(300);
+            QTest::qWait(300); // a real subprocess: a second notice would be logged in its own time
             QCOMPARE(first.count(notice), 1);
             QVERIFY(first.quit());
         }

@@ -15,6 +15,8 @@
 #include "ui/Theme.h"
 #include "ui/VQField.h"
 
+#include "RoundTrip.h"
+
 #include <QApplication>
 #include <QCoroSignal>
 #include <QClipboard>
@@ -45,7 +47,7 @@ void paste(QLineEdit *edit, const QString &s)
 // Lets pending layout settle, then renders the widget.
 QPixmap shot(QWidget *w)
 {
-    QTest::qWait(30);
+    QCoreApplication::processEvents();
     return w->grab();
 }
 
@@ -302,8 +304,12 @@ private Q_SLOTS:
         QVERIFY(!flow->backButton());
     }
 
-    void aScreenLeftWhileItsRequestRunsDoesNotCrash()
+    // A screen left while its request runs is not brought back by the answer: a sent code's
+    // answer still leads on to the code screen, a failed check of the code shows nowhere.
+    void aScreenLeftWhileItsRequestRunsStaysLeft()
     {
+        VirtualClock answers;
+        BackendClock delays(*fake, answers);
         fake->on("POST", "/auth/forgot-password", Response::empty(200).withDelay(std::chrono::milliseconds(200)));
         fake->on("POST", "/auth/verify-otp", Response::error(400, "Invalid code").withDelay(std::chrono::milliseconds(200)));
         QTest::mouseClick(flow->signInView()->forgotLink(), Qt::LeftButton);
@@ -314,14 +320,18 @@ private Q_SLOTS:
         QVERIFY(flow->path()->routes().isEmpty());
         QCOMPARE(flow->currentView(), static_cast<QWidget *>(flow->signInView()));
         QTRY_COMPARE(fake->count("POST", "/auth/forgot-password"), 1);
+        answers.advance(std::chrono::milliseconds(200));
         // The answer still leads on, as a request that belongs to no screen does.
         QTRY_VERIFY(top<VerifyOTPView>());
 
         QTest::keyClicks(top<VerifyOTPView>()->codeField()->input(), "999999");
         flow->path()->clear();
         QTRY_COMPARE(fake->count("POST", "/auth/verify-otp"), 1);
-        QTest::qWait(300); // the failure arrives for a screen that is gone
+        answers.advance(std::chrono::milliseconds(200)); // the failure arrives for a screen that is gone
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(flow->currentView(), static_cast<QWidget *>(flow->signInView()));
+        QVERIFY(flow->path()->routes().isEmpty());
+        QCOMPARE(fake->count("POST", "/auth/verify-otp"), 1);
     }
 
     void googleButtonWaitsAndReports()

@@ -425,26 +425,26 @@ private Q_SLOTS:
             const QString suffix = appearance == ui::Appearance::Light ? "light" : "dark";
             open();
             view->nameField()->lineEdit()->setText(QString::fromUtf8("Аня"));
-            QTest::qWait(30);
+            QCoreApplication::processEvents(); // laid out before the shot
             QVERIFY(view->grab().save(dir + "/onboarding-0-name-" + suffix + ".png"));
             click(view->primaryButton());
             QTRY_COMPARE(view->languageRows().size(), 2);
             click(view->languageRows().at(1));
-            QTest::qWait(30);
+            QCoreApplication::processEvents(); // laid out before the shot
             QVERIFY(view->grab().save(dir + "/onboarding-1-language-" + suffix + ".png"));
             click(view->primaryButton());
             click(view->levelRows().at(2));
-            QTest::qWait(30);
+            QCoreApplication::processEvents(); // laid out before the shot
             QVERIFY(view->grab().save(dir + "/onboarding-2-level-" + suffix + ".png"));
             click(view->primaryButton());
             QTRY_COMPARE(view->topicChips().size(), 12);
             for (int i : {0, 3, 7})
                 click(view->topicChips().at(i));
-            QTest::qWait(30);
+            QCoreApplication::processEvents(); // laid out before the shot
             QVERIFY(view->grab().save(dir + "/onboarding-3-interests-" + suffix + ".png"));
             click(view->primaryButton());
             QTRY_VERIFY(view->failureLabel()->isVisible());
-            QTest::qWait(30);
+            QCoreApplication::processEvents(); // laid out before the shot
             QVERIFY(view->grab().save(dir + "/onboarding-3-failed-" + suffix + ".png"));
         }
         // The language step when the list cannot be loaded.
@@ -454,7 +454,7 @@ private Q_SLOTS:
         QTest::keyClicks(view->nameField()->lineEdit(), "ab");
         click(view->primaryButton());
         QTRY_VERIFY(view->loadFailureLabel()->isVisible());
-        QTest::qWait(30);
+        QCoreApplication::processEvents(); // laid out before the shot
         QVERIFY(view->grab().save(dir + "/onboarding-1-load-failed-light.png"));
     }
 };

@@ -8,6 +8,8 @@
 #include "ui/ClampedLabel.h"
 #include "ui/ConfirmationSheet.h"
 
+#include "RoundTrip.h"
+
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -214,7 +216,7 @@ private Q_SLOTS:
             QVERIFY(fake->waitForRequests(1));
             QCOMPARE(fake->requests().first().json(), (QJsonObject{{"title", plainTitle(typed)}}));
         }
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(fake->requests().size(), sent ? 1 : 0);
         QTRY_COMPARE(view->titleText(), title);
         QCOMPARE(store->books().first().title, title);
@@ -333,8 +335,8 @@ private Q_SLOTS:
             QTRY_VERIFY(!view->coverChanger()->isUpdating());
         }
         view->updateCover("not a picture");
-        QTest::qWait(100);
-        QVERIFY(!view->coverChanger()->isUpdating());
+        QTRY_VERIFY(!view->coverChanger()->isUpdating());
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(fake->count("POST", "/books/upload"), 2);
     }
 

@@ -9,6 +9,8 @@
 #include "ui/Theme.h"
 #include "ui/fox/FoxMascot.h"
 
+#include "RoundTrip.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QMimeData>
@@ -342,7 +344,7 @@ private Q_SLOTS:
         QTRY_COMPARE(flow->messageIndex(), 2);
         QCOMPARE(flow->messageText(), "Checking for false friends…");
         clock->advance(Millis(7200));
-        QTest::qWait(20);
+        QVERIFY(nextTurn());
         QCOMPARE(flow->messageIndex(), 2);
     }
 
@@ -456,7 +458,7 @@ private Q_SLOTS:
         flow->process(encodeImage(photo(400, 300)));
         screen.reset();
         QTRY_COMPARE_WITH_TIMEOUT(store->detail("b1")->pages.size(), 5, 10000);
-        QTest::qWait(20);
+        QVERIFY(roundTrip(*fake, *client));
         QVERIFY(finished.isEmpty());
     }
 };

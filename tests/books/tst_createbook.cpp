@@ -6,6 +6,8 @@
 #include "books/ui/CreateBookSheet.h"
 #include "ui/VQField.h"
 
+#include "RoundTrip.h"
+
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -117,7 +119,7 @@ private Q_SLOTS:
         QTest::keyClicks(sheet->titleField()->lineEdit(), "x");
         sheet->pick(coverBytes());
         QTRY_VERIFY(fake->count("POST", "/books/upload") == 1 && !sheet->isUploading());
-        QTest::qWait(50);
+        QVERIFY(nextTurn()); // a guess queued with the upload's end has had its turn
         QCOMPARE(sheet->title(), "x");
     }
 
@@ -208,7 +210,7 @@ private Q_SLOTS:
             QTRY_COMPARE(sheet->coverUrl().value_or(QString()), "https://c/2.jpg");
             QVERIFY(!sheet->preview().isNull());
         } else {
-            QTest::qWait(100);
+            QVERIFY(roundTrip(*fake, *client));
             QCOMPARE(fake->count("POST", "/books/upload"), 0);
             QVERIFY(sheet->preview().isNull());
         }
@@ -219,8 +221,8 @@ private Q_SLOTS:
     void aNonPictureChangesNothing()
     {
         sheet->pick("not a picture");
-        QTest::qWait(100);
-        QVERIFY(!sheet->isUploading());
+        QTRY_VERIFY(!sheet->isUploading());
+        QVERIFY(roundTrip(*fake, *client));
         QVERIFY(sheet->preview().isNull());
         QCOMPARE(fake->requests().size(), 0);
     }

@@ -11,6 +11,8 @@
 #include "ui/Sheets.h"
 #include "words/WordsStore.h"
 
+#include "RoundTrip.h"
+
 #include <QAbstractButton>
 #include <QJsonArray>
 #include <QLabel>
@@ -124,7 +126,7 @@ private Q_SLOTS:
         QVERIFY(sheet->savedRows().first()->isVisible());
         sheet->hide();
         sheet->show();
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(fake->count("GET", "/compare/sessions"), 1);
         // A saved row compares its text as stored.
         fake->on("POST", "/compare", Response::data(compareResultJson("c9", "run", "race")));
@@ -138,7 +140,9 @@ private Q_SLOTS:
         std::unique_ptr<APIClient> offline = offlineClient();
         QVERIFY(offline);
         open(Response::data(QJsonArray{}), offline.get());
-        QTest::qWait(200);
+        // A call made after the sheet's has failed: the sheet's failure has been dealt with.
+        ApiRequest later{.path = "/compare/sessions"};
+        QVERIFY(run(offline->send(std::move(later))).errorAs<TransportError>());
         QVERIFY(sheet->sessions().isEmpty());
         QVERIFY(sheet->savedRows().isEmpty());
         QVERIFY(!sheet->errorText());
@@ -209,12 +213,16 @@ private Q_SLOTS:
 
     void doneClosesAtOnceAndTheLateAnswerIsDropped()
     {
+        VirtualClock answers;
+        BackendClock delays(*fake, answers);
         open();
         fake->on("POST", "/compare", Response::data(compareResultJson()).withDelay(200ms));
         sheet->compare("sprint");
         QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
         QTRY_VERIFY(!sheet);
-        QTest::qWait(400);
+        QTRY_COMPARE(fake->count("POST", "/compare"), 1);
+        answers.advance(200ms); // the answer comes for a sheet that is gone
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(fake->count("POST", "/compare"), 1);
     }
 

@@ -69,7 +69,8 @@ private Q_SLOTS:
         auto out = start(client->send(std::move(request)));
         QVERIFY(fake->waitForRequests(1));
         clock.advance(deadline - 1s);
-        QTest::qWait(350); // a few more bytes arrive before the deadline
+        // The pieces trickle in on the wall clock: let a few come as signs of life just before the deadline.
+        QTest::qWait(350);
         QVERIFY(!out->finished);
         clock.advance(1s);
         QTRY_VERIFY(out->finished);
@@ -117,8 +118,11 @@ private Q_SLOTS:
         auto out = run(fetchWord(*client, id));
         QVERIFY(out.errorAs<ApiError>());
         QCOMPARE(out.errorAs<ApiError>()->kind(), ApiError::Kind::InvalidUrl);
-        QTest::qWait(20);
-        QCOMPARE(fake->requests().size(), 0);
+        // A call made afterwards is the first and only one the back end sees.
+        fake->on("GET", "/after", Response::data({}));
+        QVERIFY(run(client->send({.path = "/after"})).ok());
+        QCOMPARE(fake->requests().size(), 1);
+        QCOMPARE(fake->requests().first().path, "/after");
     }
 
     void refusedBaseUrlsSendNothing_data()
@@ -358,6 +362,38 @@ private Q_SLOTS:
         QVERIFY(t.elapsed() < 4000);
         QVERIFY(out.errorAs<TransportError>());
         QCOMPARE(out.errorAs<TransportError>()->kind(), TransportError::Kind::TimedOut);
+    }
+
+    // A slow answer comes when the clock has moved on by its delay; one that comes after the
+    // whole call's deadline (a minute for a 20 s idle time-out) finds the call timed out.
+    void slowAnswersFollowTheClock_data()
+    {
+        QTest::addColumn<int>("delayS");
+        QTest::addColumn<bool>("timesOut");
+        QTest::addRow("within the deadline") << 15 << false;
+        QTest::addRow("past the deadline") << 61 << true;
+    }
+    void slowAnswersFollowTheClock()
+    {
+        QFETCH(int, delayS);
+        QFETCH(bool, timesOut);
+        VirtualClock clock;
+        ScopedClock scoped(clock);
+        BackendClock delays(*fake, clock);
+        fake->on("GET", "/slow", Response::data(QJsonObject{{"text", "late"}}).withDelay(std::chrono::seconds(delayS)));
+        auto out = start(client->get<Greeting>({.path = "/slow", .timeout = 20s}));
+        QVERIFY(fake->waitForRequests(1));
+        clock.advance(std::chrono::seconds(delayS) - 1ms);
+        QVERIFY(!out->finished);
+        clock.advance(1ms);
+        QTRY_VERIFY(out->finished);
+        if (timesOut) {
+            QVERIFY(out->errorAs<TransportError>());
+            QCOMPARE(out->errorAs<TransportError>()->kind(), TransportError::Kind::TimedOut);
+        } else {
+            QVERIFY(out->ok());
+            QCOMPARE(out->value->text, "late");
+        }
     }
 
     void brokenTransfersAreTransportErrors()

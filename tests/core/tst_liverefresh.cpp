@@ -5,6 +5,8 @@
 #include "core/net/APIClient.h"
 #include "core/net/LiveRefresh.h"
 
+#include "RoundTrip.h"
+
 #include <QTest>
 
 using namespace vesk;
@@ -59,6 +61,8 @@ class TstLiveRefresh : public QObject, protected BackendFixture
         return start(live->eventsListener(signedIn, signOut.get_token()));
     }
 
+    bool roundTrip() { return vesk::test::roundTrip(*fake, *client); }
+
 private Q_SLOTS:
     void init()
     {
@@ -72,7 +76,7 @@ private Q_SLOTS:
     void cleanup()
     {
         signOut.request_stop();
-        QTest::qWait(20);
+        QTest::qWait(20); // lets a listener still running see the stop before its objects go
         live.reset();
         stopBackend();
         scoped.reset();
@@ -83,7 +87,7 @@ private Q_SLOTS:
     {
         auto out = startListener(false);
         QVERIFY(out->finished);
-        QTest::qWait(50);
+        QVERIFY(roundTrip());
         QCOMPARE(fake->requests().size(), 0);
     }
 
@@ -127,7 +131,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(out->finished, 5000);
         QVERIFY(out->ok());
         clock->advance(60s);
-        QTest::qWait(50);
+        QCOMPARE(clock->sleepers(), 0);
+        QVERIFY(roundTrip());
         QCOMPARE(fake->count("GET", "/events"), 1);
     }
 
@@ -148,7 +153,7 @@ private Q_SLOTS:
 
         // While the catch-up runs, a change event waits unread.
         fake->pushEvent("event: changed");
-        QTest::qWait(50);
+        QVERIFY(roundTrip());
         QCOMPARE(stores->log, QStringList({"words!"}));
         clock->advanceToNext(); // the word-list load finishes
         // The event's refresh skips the word list fetched a moment ago.
@@ -180,7 +185,7 @@ private Q_SLOTS:
         fake->pushEvent(": then a known change");
         fake->pushEvent("event: changed");
         QTRY_COMPARE_WITH_TIMEOUT(stores->log.count("books!"), refreshes + 1, 5000);
-        QTest::qWait(50);
+        QVERIFY(roundTrip());
         QCOMPARE(stores->log.count("books!"), refreshes + 1);
         // Words are reloaded only when the last fetch is at least a second old.
         QCOMPARE(stores->log.count("words!"), 1);
@@ -203,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(stores->log.count("words!"), 1);
         QCOMPARE(clock->sleepers(), 1);
         clock->advance(919ms);
-        QTest::qWait(20);
+        QCOMPARE(clock->sleepers(), 1); // still waiting for its second
         QCOMPARE(stores->log.count("words!"), 1);
         clock->advance(1ms); // a second after the fetch
         QTRY_COMPARE_WITH_TIMEOUT(stores->log.count("words!"), 2, 5000);
@@ -215,8 +220,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
         signOut.request_stop();
         QTRY_VERIFY_WITH_TIMEOUT(out->finished, 5000);
+        QCOMPARE(clock->sleepers(), 0); // the waiting reload went with the listener
         clock->advance(5s);
-        QTest::qWait(20);
         QCOMPARE(stores->log.count("words!"), 2);
     }
 };

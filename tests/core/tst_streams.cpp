@@ -276,8 +276,7 @@ private Q_SLOTS:
         fake->pushRaw(QByteArray(EventStream::kMaxLineBytes + 4096, 'x')); // no end in sight: dropped
         fake->pushRaw("yyy\nafter the long line\nПривет\n");
         fake->pushRaw("last without end");
-        QTest::qWait(100);
-        fake->closeEventStreams();
+        fake->closeEventStreams(); // after all that was written has gone out
         QTRY_VERIFY_WITH_TIMEOUT(out->finished, 5000);
         QVERIFY(out->ok());
         QCOMPARE(*out->value, QStringList({"event: changed", "data: {}", "", ": ping", "data: split",

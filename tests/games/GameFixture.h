@@ -138,11 +138,7 @@ struct GameFixture : BackendFixture
     // Waits (in real time) until the back end has seen `n` requests to a method and path.
     bool waitFor(const QByteArray &method, const QString &path, int n = 1)
     {
-        QElapsedTimer t;
-        t.start();
-        while (fake->count(method, path) < n && t.elapsed() < 5000)
-            QTest::qWait(5);
-        return fake->count(method, path) >= n;
+        return QTest::qWaitFor([&] { return fake->count(method, path) >= n; }, 5000);
     }
 
     void tearDown()

@@ -11,6 +11,8 @@
 #include "ui/ProgressStrip.h"
 #include "ui/Sheets.h"
 
+#include "RoundTrip.h"
+
 #include <QLabel>
 #include <QTest>
 
@@ -76,7 +78,7 @@ private Q_SLOTS:
         // A second pass posts nothing, yet the fox still waves at each card.
         bed.chirps.clear();
         QTest::mouseClick(game->knewButton(), Qt::LeftButton);
-        QTest::qWait(100);
+        QVERIFY(roundTrip(*bed.fake, *bed.client));
         QCOMPARE(bed.fake->requests().size(), 5);
         QCOMPARE(bed.chirps, QList<ui::FoxMood>{ui::FoxMood::Wave});
         QCOMPARE(game->rules().known(), 4);

@@ -4,6 +4,9 @@
 #include "games/GameReporter.h"
 #include "words/PracticeReporter.h"
 
+#include "RoundTrip.h"
+
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace vesk;
@@ -48,7 +51,7 @@ private Q_SLOTS:
         reporter.reportAnswer("w0", true);
         QCOMPARE(bed.chirps, QList<ui::FoxMood>{ui::FoxMood::Sad});
         QVERIFY(bed.waitFor("POST", "/practice/w0"));
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*bed.fake, *bed.client));
         const QList<RecordedRequest> posts = bed.fake->requests("POST", "/practice/w0");
         QCOMPARE(posts.size(), 1);
         QCOMPARE(posts.first().json(), QJsonObject({{"exercise", "recognition"}, {"outcome", "wrong"}}));
@@ -83,7 +86,7 @@ private Q_SLOTS:
         GameReporter reporter(QStringLiteral("recall"), bed.practice.get(), *bed.fox);
         reporter.reportAnswer("w0", true);
         QVERIFY(bed.waitFor("POST", "/practice/w0"));
-        QTest::qWait(100);
+        QVERIFY(roundTrip(*bed.fake, *bed.client)); // the reply has been dealt with
         QCOMPARE(bed.store->words(), before);
         QVERIFY(reporter.reported().contains("w0"));
         bed.tearDown();
@@ -99,8 +102,11 @@ private Q_SLOTS:
         APIClient refused(QUrl(QStringLiteral("http://127.0.0.1:1/api")), std::make_unique<MemorySecretStore>());
         PracticeReporter practice(refused, *bed.store);
         GameReporter reporter(QStringLiteral("recall"), &practice, *bed.fox);
+        QSignalSpy failed(&practice, &PracticeReporter::reportFailed);
         reporter.reportAnswer("w0", true);
-        QTest::qWait(200);
+        // Each attempt fails at once; the retries come after 2, 4 and 8 s on the clock, which
+        // moves on a second at each look until the answer is given up.
+        QTRY_VERIFY_WITH_TIMEOUT((bed.advance(1s), failed.size() == 1), 10000);
         QCOMPARE(bed.store->words(), before);
         bed.tearDown();
     }
@@ -110,11 +116,15 @@ private Q_SLOTS:
         GameFixture bed;
         QVERIFY(bed.setUp(gameWords(4)));
         QVERIFY(loadStore(bed));
+        BackendClock delays(*bed.fake, *bed.clock);
         bed.fake->on("POST", "/practice/:id", Response::data(practiceReply("w0")).withDelay(100ms));
         {
             GameReporter reporter(QStringLiteral("recognition"), bed.practice.get(), *bed.fox);
             reporter.reportAnswer("w0", true);
         }
+        QVERIFY(bed.waitFor("POST", "/practice/w0"));
+        QCOMPARE(bed.store->find("w0")->progress, 0);
+        bed.advance(100ms);
         QTRY_COMPARE(bed.store->find("w0")->progress, 40);
         bed.tearDown();
     }
@@ -124,11 +134,17 @@ private Q_SLOTS:
         GameFixture bed;
         QVERIFY(bed.setUp(gameWords(4)));
         QVERIFY(loadStore(bed));
+        BackendClock delays(*bed.fake, *bed.clock);
         bed.fake->on("POST", "/practice/:id", Response::data(practiceReply("w0")).withDelay(100ms));
         GameReporter reporter(QStringLiteral("recognition"), bed.practice.get(), *bed.fox);
         reporter.reportAnswer("w0", true);
+        QVERIFY(bed.waitFor("POST", "/practice/w0"));
         bed.store.reset();
-        QTest::qWait(300); // no crash
+        bed.advance(100ms);
+        // The reply is taken and dropped: the answer is no longer pending, and not sent again.
+        QTRY_COMPARE(bed.practice->pending(), 0);
+        QVERIFY(roundTrip(*bed.fake, *bed.client));
+        QCOMPARE(bed.fake->count("POST", "/practice/w0"), 1);
         bed.tearDown();
     }
 };

@@ -7,6 +7,8 @@
 #include "games/WordGuess.h"
 #include "games/WordMatch.h"
 
+#include "RoundTrip.h"
+
 #include <QTest>
 
 using namespace vesk;
@@ -248,7 +250,7 @@ private Q_SLOTS:
         g.rules.answer(w, w);
         g.rules.answer(w, w);
         QVERIFY(bed.waitFor("POST", path));
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*bed.fake, *bed.client));
         QCOMPARE(bed.fake->count("POST", path), 1);
         g.rules.start();
         g.rules.answer(w, w);
@@ -357,7 +359,7 @@ private Q_SLOTS:
         QVERIFY(g.rules.reveal());
         QVERIFY(g.rules.solved());
         QCOMPARE(g.rules.score(), 0);
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*bed.fake, *bed.client));
         QCOMPARE(int(bed.fake->requests().size()), posts);
     }
 

@@ -9,6 +9,8 @@
 #include "ui/Spinner.h"
 #include "words/WordFixture.h"
 
+#include "RoundTrip.h"
+
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -137,7 +139,7 @@ private Q_SLOTS:
         BooksHomeView &v = makeView();
         ContinueReadingCard *card = v.dashboard()->continueCard();
         QTRY_COMPARE(bed.fake->count("GET", "/books/b1"), 1);
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*bed.fake, *bed.client)); // the failure has been dealt with
         QVERIFY(card->isVisible());
         QVERIFY(!card->page());
         QVERIFY(!card->continueButton()->isEnabled());
@@ -166,7 +168,7 @@ private Q_SLOTS:
         v.open(BooksRoute::book("b1"));
         QVERIFY(v.stack()->pop());
         QTRY_COMPARE(bed.fake->count("GET", "/reviews/stats"), 2);
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*bed.fake, *bed.client));
         QCOMPARE(bed.fake->count("GET", "/books"), 1);
         QCOMPARE(bed.fake->count("GET", "/words"), 1);
         // F5 in the dashboard: one forced load.
@@ -250,7 +252,7 @@ private Q_SLOTS:
         bed.fake->on("GET", "/reviews/stats", answer);
         BooksHomeView &v = makeView();
         QTRY_COMPARE(bed.fake->count("GET", "/reviews/stats"), 1);
-        QTest::qWait(100);
+        QVERIFY(roundTrip(*bed.fake, *bed.client)); // the answer has been dealt with
         QCOMPARE(v.dashboard()->todayCard()->streak(), streak);
     }
 

@@ -59,7 +59,7 @@ private Q_SLOTS:
         QVERIFY(!FreedesktopNotifier::serviceAvailable(QDBusConnection::sessionBus()));
         auto notifier = Notifier::create();
         QVERIFY(!notifier->isAvailable());
-        notifier->post(notice("x", "y")); // dropped, no crash
+        notifier->post(notice("x", "y")); // dropped: no server is there to take it
     }
 
     void postsPressesAndWithdraws()
@@ -112,7 +112,7 @@ private Q_SLOTS:
         notifier.post(notice("q", "a < c")); // replaces the held one
         QVERIFY(server.waitForNotifyCalls(1));
         QCOMPARE(server.notices().constFirst().body, "a < c");
-        QTest::qWait(50);
+        QTest::qWait(50); // a real session bus: a second notice would come in its own time, with no later event to wait for
         QCOMPARE(server.notices().size(), 1);
     }
 

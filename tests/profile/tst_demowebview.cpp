@@ -157,7 +157,7 @@ private Q_SLOTS:
 
         evaluate(page, "document.getElementById('away').click(); true");
         QTRY_COMPARE_WITH_TIMEOUT(opened, QList<QUrl>{QUrl("https://example.com/elsewhere")}, 10000);
-        QTest::qWait(300);
+        QTest::qWait(300); // a real web engine process: a beacon would leave in its own time
         QCOMPARE(page->url(), web.pageUrl());
         QVERIFY(!web.grab().isNull());
         QCOMPARE(server.requests().size(), 0); // not even the beacon got out

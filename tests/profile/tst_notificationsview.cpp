@@ -4,6 +4,8 @@
 #include "ui/fox/FoxEmptyState.h"
 #include "words/WordsStore.h"
 
+#include "RoundTrip.h"
+
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -199,7 +201,7 @@ private Q_SLOTS:
         Q_EMIT view->sourcePicker()->activated(1);
         QCOMPARE(view->sourcePicker()->currentIndex(), 0);
         QTRY_COMPARE(f.fake->count("PUT", "/notifications/settings"), 1);
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*f.fake, *f.client)); // the failure has been dealt with
         QCOMPARE(view->sourcePicker()->currentIndex(), 0);
         QCOMPARE(view->settings()->wordSource, "recent");
         // The failure is said, with the back end's description.

@@ -13,6 +13,8 @@
 #include "ui/SmallViews.h"
 #include "ui/VQField.h"
 
+#include "RoundTrip.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -152,13 +154,17 @@ private Q_SLOTS:
 
     void leavingStopsALoad()
     {
+        VirtualClock answers;
+        BackendClock delays(*f.fake, answers);
         f.fake->on("GET", "/reviews/stats", Response::data(statsJson(5, 2, 2, 1)).withDelay(Millis(300)));
         ProfileView *view = open();
         ProfileRootPage *root = view->rootPage();
         QVERIFY(root->isLoading());
         view->push(ProfileRoute::Help);
         QVERIFY(!root->isLoading());
-        QTest::qWait(500);
+        QTRY_COMPARE(f.fake->count("GET", "/reviews/stats"), 1);
+        answers.advance(Millis(300)); // the answer comes for a load that was stopped
+        QVERIFY(roundTrip(*f.fake, *f.client));
         QVERIFY(!root->stats());
     }
 

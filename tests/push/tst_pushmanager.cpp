@@ -9,6 +9,8 @@
 #include "platform/PushChannel.h"
 #include "push/PushManager.h"
 
+#include "RoundTrip.h"
+
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,7 +104,7 @@ private Q_SLOTS:
         // The same endpoint again: nothing is sent.
         const int before = int(fake->requests().size());
         channel->deliver(kEndpoint);
-        QTest::qWait(150);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(int(fake->requests().size()), before);
 
         QCOMPARE(log.lines(), (QStringList{"APNs device token received", "Expo push token obtained",
@@ -245,7 +247,7 @@ private Q_SLOTS:
         QVERIFY(run(push->setSignedIn(false)).ok());
         QCOMPARE(channel->requests, 0);
         channel->deliver(kEndpoint);
-        QTest::qWait(100);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(fake->requests().size(), 0);
 
         channel->status = platform::PushAuthorization::Denied;
@@ -264,7 +266,7 @@ private Q_SLOTS:
         QVERIFY(run(push->setSignedIn(true)).ok());
         QVERIFY(run(push->registerIfAuthorized()).ok());
         QTRY_COMPARE(log.errors().size(), 2);
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(log.errors(), QStringList(2, "Mac APNs registration failed: no UnifiedPush distributor is running"));
         QCOMPARE(fake->requests().size(), 0);
     }

@@ -9,6 +9,8 @@
 #include "words/PracticeReporter.h"
 #include "words/WordsStore.h"
 
+#include "RoundTrip.h"
+
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -406,7 +408,7 @@ private Q_SLOTS:
         const QJsonObject body = fake->requests("POST", "/practice/1").constFirst().json();
         QCOMPARE(body, (QJsonObject{{"exercise", "recognition"}, {"outcome", "wrong"}, {"mistakes", 2}}));
         QVERIFY(!m->checkTyped("apple"));
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(fake->count("POST", "/practice/1"), 1);
     }
 

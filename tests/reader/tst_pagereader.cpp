@@ -11,6 +11,8 @@
 #include "ui/ConfirmationSheet.h"
 #include "ui/RemoteImage.h"
 
+#include "RoundTrip.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QLabel>
@@ -389,7 +391,7 @@ private Q_SLOTS:
         QTest::mouseClick(view->editButton(), Qt::LeftButton);
         QVERIFY(!view->isEditing());
         if (sent.isEmpty()) {
-            QTest::qWait(50);
+            QVERIFY(roundTrip(*env->fake, *env->client));
             QCOMPARE(env->fake->count("PATCH", "/books/b1/pages/p1"), 0);
             return;
         }

@@ -4,6 +4,8 @@
 #include "reader/ui/WordLookupSheet.h"
 #include "ui/Buttons.h"
 
+#include "RoundTrip.h"
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QElapsedTimer>
@@ -348,7 +350,7 @@ private Q_SLOTS:
         QVERIFY(sheet->isSaved());
         QVERIFY(sheet->inYourWordsRow()->isEnabled()); // opens the word
         QVERIFY(!sheet->addButton()->isVisibleTo(sheet));
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*env->fake, *env->client));
         QCOMPARE(env->fake->count("GET", "/books/word-lookup"), 0);
     }
 

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -238,7 +239,9 @@ private Q_SLOTS:
         QVERIFY(rect->contains(bed.at(16)));
         focus.activeWord = 3; // another input, same sentence: no report
         bed.view.setInputs(readingTextInputs(bed.layout, focus, {}, false, 20));
-        QTest::qWait(20);
+        bool later = false; // a zero timer started now fires after the turn a report would come on
+        QTimer::singleShot(0, [&later] { later = true; });
+        QTRY_VERIFY(later);
         QCOMPARE(rects.size(), 1);
         bed.view.setInputs(readingTextInputs(bed.layout, {}, {}, false, 20));
         QTRY_COMPARE(rects.size(), 2);

@@ -8,6 +8,8 @@
 #include "sentences/ui/SentencePeekBar.h"
 #include "ui/SmallViews.h"
 
+#include "RoundTrip.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonObject>
@@ -47,8 +49,9 @@ class TstSentencePeekBar : public QObject, protected BackendFixture
         return bar;
     }
 
-    // Lets the event loop run a little without moving the virtual clock.
-    static void spin(int ms = 80) { QTest::qWait(ms); }
+    // Lets the program deal with what came before one more answered call, without moving the
+    // virtual clock.
+    bool settled() { return roundTrip(*fake, *client); }
 
     void answerTranslations(const QString &answer)
     {
@@ -84,7 +87,7 @@ private Q_SLOTS:
         QCOMPARE(bar->translation(), QStringLiteral("Она ушла."));
         QCOMPARE(translated.size(), 1);
         QCOMPARE(clock->sleepers(), 0);
-        spin();
+        QVERIFY(settled());
         QCOMPARE(fake->requests().size(), 0);
         // Shown again, it does not fetch (or announce) again.
         bar->hide();
@@ -100,7 +103,7 @@ private Q_SLOTS:
         QCOMPARE(bar->translationState(), SentencePeekBar::Translation::Loading);
         QCOMPARE(clock->requestedSleeps(), QList<Millis>{Millis(250)});
         clock->advance(Millis(249));
-        spin();
+        QVERIFY(settled());
         QCOMPARE(fake->requests().size(), 0);
         clock->advance(Millis(1));
         QTRY_COMPARE(bar->translationState(), SentencePeekBar::Translation::Ready);
@@ -133,7 +136,7 @@ private Q_SLOTS:
         else
             bar->setTarget(peek(QStringLiteral("Second one.")));
         clock->advance(Millis(200));
-        spin();
+        QVERIFY(settled());
         QCOMPARE(fake->requests().size(), 0);
         if (how != "moved")
             return;
@@ -153,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(fake->waitForRequests(1));
         bar->hide();
         QTRY_COMPARE(cachedSentenceTranslation(QStringLiteral("Late one.")), QStringLiteral("Поздно."));
-        spin();
+        QVERIFY(settled());
         QCOMPARE(translated.size(), 0);
         QCOMPARE(bar->translationState(), SentencePeekBar::Translation::Loading);
         // The next bar for the sentence shows it from the cache at once.

@@ -13,6 +13,8 @@
 #include "ui/Widgets.h"
 #include "words/WordsStore.h"
 
+#include "RoundTrip.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonArray>
@@ -317,7 +319,7 @@ private Q_SLOTS:
         QVERIFY(!sheet->sendButton()->isEnabled());
         pressReturn();
         QCOMPARE(sheet->askField()->toPlainText(), QString());
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(fake->count("POST", "/reader/ask"), 1);
         QVERIFY(sheet->chatRows().isEmpty());
     }
@@ -381,7 +383,7 @@ private Q_SLOTS:
         QSignalSpy toasts(toast.get(), &ui::ToastCenter::currentChanged);
         closeSheet();
         QCOMPARE(speaker.stops, 1);
-        QTest::qWait(100);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(toasts.size(), 0);
 
         // Reopened: the lines that had arrived, and the translation from the cache.

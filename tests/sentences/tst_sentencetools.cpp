@@ -9,6 +9,8 @@
 #include "sentences/SentenceCaches.h"
 #include "sentences/SentenceChat.h"
 
+#include "RoundTrip.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -361,7 +363,7 @@ private Q_SLOTS:
             QTRY_COMPARE(chat.lines().size(), 2);
             chat.close();
             QVERIFY(!chat.isSending());
-            QTest::qWait(50);
+            QVERIFY(roundTrip(*fake, *client));
             QCOMPARE(errors.size(), 0);
         }
         SentenceChat reopened(target(QStringLiteral("S.")), *client);
@@ -371,7 +373,7 @@ private Q_SLOTS:
         reopened.send(QStringLiteral("More?"));
         QTRY_COMPARE(reopened.lines().size(), 4);
         reopened.clear();
-        QTest::qWait(100);
+        QVERIFY(roundTrip(*fake, *client));
         QVERIFY(reopened.lines().isEmpty()); // no late line comes back
         QVERIFY(!loadSentenceChats().chats.contains(QStringLiteral("S.")));
     }

@@ -104,7 +104,7 @@ private Q_SLOTS:
         channel->push(R"({"word":"apple"})");
         channel->push(R"({"body":{}})"); // no word: dropped
         QVERIFY(server->waitForNotifyCalls(1));
-        QTest::qWait(100);
+        QTest::qWait(100); // a real session bus: a second notice would come in its own time, with no later event to wait for
         QCOMPARE(server->notifyCalls(), 1);
         const ShownNotice notice = server->notices().constFirst();
         QCOMPARE(notice.body, QStringLiteral("apple"));

@@ -50,6 +50,8 @@
 #include "ui/Theme.h"
 #include "ui/Toasts.h"
 
+#include "RoundTrip.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -332,7 +334,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!root()->findChild<QWidget *>("splash")); // gone, not left under the page
         QVERIFY(!app->push().signedIn());
-        QTest::qWait(100);
+        QVERIFY(roundTrip(*fake, app->client()));
         QCOMPARE(fake->count("GET", "/auth/me"), 0);
         QCOMPARE(fake->count("GET", "/events"), 0);
         QVERIFY(app->addWord().isAttached());
@@ -377,7 +379,7 @@ private Q_SLOTS:
         QCOMPARE(root()->page(), RootView::Page::Tabs);
         // The Home tab finds the list there: it is not asked for twice.
         QCOMPARE(app->words().words().size(), 3);
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*fake, app->client()));
         QCOMPARE(fake->count("GET", "/words"), 1);
         QVERIFY(app->resetLog().isEmpty());
     }
@@ -492,7 +494,7 @@ private Q_SLOTS:
             QCOMPARE(*painted->words, 0);
             QVERIFY(app->window()->updatesEnabled());
         } else {
-            QTest::qWait(10);
+            QCoreApplication::processEvents(); // a paint waiting as a posted update has run by now
             QVERIFY(!painted->words);
             QVERIFY(!app->window()->updatesEnabled());
         }
@@ -577,12 +579,22 @@ private Q_SLOTS:
         fake->on("GET", "/auth/me", Response::error(status, "no").withDelay(Millis(sessionDelay)));
         fake->on("POST", "/auth/refresh-token", Response::error(401, "no"));
         fake->on("GET", "/words", Response::data(wordsJson(3)).withDelay(Millis(wordsDelay)));
+        VirtualClock answers;
+        BackendClock delays(*fake, answers);
         makeApp();
         storeToken();
-        openAndStart();
+        app->openWindow();
+        QTRY_VERIFY(fake->count("GET", "/auth/me") == 1 && fake->count("GET", "/words") == 1);
+        // The answers come in their order, each dealt with before the next.
+        const Millis first(std::min(sessionDelay, wordsDelay));
+        const Millis last(std::max(sessionDelay, wordsDelay));
+        answers.advance(first);
+        QVERIFY(roundTrip(*fake, app->client()));
+        answers.advance(last - first);
+        QVERIFY(roundTrip(*fake, app->client()));
+        QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
         QCOMPARE(root()->page(), RootView::Page::AuthFlow);
         QCOMPARE(fake->count("GET", "/words"), 1);
-        QTest::qWait(wordsDelay + 100);
         QVERIFY(app->words().words().isEmpty());
         QVERIFY(!app->words().loaded());
         // Signing in then loads the list of whoever signed in.
@@ -745,7 +757,7 @@ private Q_SLOTS:
         QVERIFY(!app->books().loaded());
         QCOMPARE(root()->page(), RootView::Page::AuthFlow);
         QTRY_COMPARE_WITH_TIMEOUT(fake->openEventStreams(), 0, 5000);
-        QTest::qWait(100);
+        QVERIFY(roundTrip(*fake, app->client()));
         QCOMPARE(fake->count("GET", "/events"), 1);
 
         // Signing in again opens the stream again and resets nothing.
@@ -804,8 +816,9 @@ private Q_SLOTS:
         fake->on("POST", "/auth/refresh-token", Response::error(401, "no"));
         openAndStart();
         QTRY_COMPARE_WITH_TIMEOUT(root()->page(), RootView::Page::AuthFlow, 5000);
-        QTest::qWait(100);
-        QCOMPARE(app->resetLog(), (QStringList{"words.reset", "books.reset"}));
+        QTRY_COMPARE(app->resetLog(), (QStringList{"words.reset", "books.reset"}));
+        QVERIFY(roundTrip(*fake, app->client()));
+        QCOMPARE(app->resetLog(), (QStringList{"words.reset", "books.reset"})); // and no more
         QVERIFY(app->words().words().isEmpty());
     }
 
@@ -882,7 +895,7 @@ private Q_SLOTS:
         QCOMPARE(root()->tabs()->tab(), MainTab::Home);
         QCOMPARE(root()->tabs()->tabBar()->button(MainTab::Home)->labelText(), "Главная");
         QCOMPARE(root()->tabs()->tabBar()->trainButton()->accessibleName(), "Начать упражнение");
-        QTest::qWait(200);
+        QVERIFY(roundTrip(*fake, app->client()));
         QCOMPARE(fake->count("GET", "/auth/me"), 1);
         QCOMPARE(fake->count("GET", "/events"), 1);
         QCOMPARE(fake->openEventStreams(), 1);
@@ -1235,7 +1248,6 @@ private Q_SLOTS:
         ui::FoxMascot *fox = nullptr;
         QTRY_VERIFY((fox = words->page(0)->findChild<ui::FoxMascot *>()) && fox->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(fox->window()));
-        QTest::qWait(50);
 
         struct Paints : QObject
         {
@@ -1254,7 +1266,7 @@ private Q_SLOTS:
         // longer in a slow build): a fifth of a second in which nothing else paints.
         QTRY_VERIFY_WITH_TIMEOUT(([&] {
                                      paints.byClass.clear();
-                                     QTest::qWait(200);
+                                     QTest::qWait(200); // a quiet spell is measured in real time: paints come on real timers
                                      paints.byClass.remove(QStringLiteral("vesk::ui::FoxMascot"));
                                      return paints.byClass.isEmpty();
                                  }()),
@@ -1408,7 +1420,7 @@ private Q_SLOTS:
         // Before the window's start-up, texts wait for the word list.
         app->handle({platform::InstanceCommand::Kind::AddWord, "early"});
         QCOMPARE(app->addWord().waiting(), QStringList{"early"});
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*fake, app->client()));
         QVERIFY(sent().isEmpty());
         QVERIFY(!app->statusPanel().current());
         app->handle({platform::InstanceCommand::Kind::Activate, {}});

@@ -1,5 +1,7 @@
 #include "FakeBackend.h"
 
+#include "core/time/Clock.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -37,6 +39,16 @@ QByteArray reasonPhrase(int status)
     case 503: return "Service Unavailable";
     default: return "Status";
     }
+}
+
+// Waits `delay` on `clock`, then runs `then` unless the wait was cut short. The sleep is made
+// outside the co_await: g++ 12 destroys temporaries made inside a co_await expression twice.
+QCoro::Task<> afterDelay(vesk::Clock &clock, Millis delay, std::stop_token stop, std::function<void()> then)
+{
+    QCoro::Task<bool> sleeping = clock.sleep(delay, std::move(stop));
+    const bool elapsed = co_await std::move(sleeping);
+    if (elapsed)
+        then();
 }
 
 } // namespace
@@ -123,6 +135,7 @@ FakeBackend::FakeBackend(QObject *parent)
 
 FakeBackend::~FakeBackend()
 {
+    m_stopDelays.request_stop();
     m_server.close();
     // The sockets are the server's children; end them while our bookkeeping still exists.
     const auto sockets = m_server.findChildren<QTcpSocket *>();
@@ -299,6 +312,12 @@ void FakeBackend::serve(QTcpSocket *socket, RecordedRequest request)
     QPointer<QTcpSocket> guarded(socket);
     if (response.held) {
         m_held.append({guarded, response, closeAfter});
+    } else if (response.delay > Millis(0) && m_clock) {
+        QPointer<FakeBackend> self(this);
+        afterDelay(*m_clock, response.delay, m_stopDelays.get_token(), [self, guarded, response, closeAfter] {
+            if (self)
+                self->write(guarded, response, closeAfter);
+        });
     } else if (response.delay > Millis(0)) {
         QTimer::singleShot(response.delay, socket, [this, guarded, response, closeAfter] {
             write(guarded, response, closeAfter);

@@ -13,8 +13,13 @@
 
 #include <chrono>
 #include <functional>
+#include <stop_token>
 
 class QTcpSocket;
+
+namespace vesk {
+class Clock;
+}
 
 // A real HTTP/1.1 server on 127.0.0.1 for tests and for trying the application by hand.
 // Tests script answers per method and path and read back what was sent. Paths are matched
@@ -45,7 +50,7 @@ struct Response
     int status = 200;
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
-    Millis delay{0};         // before anything is written
+    Millis delay{0};         // before anything is written (on the backend's clock, see useClock())
     QList<QByteArray> chunks; // when set, the body is written piece by piece...
     Millis chunkInterval{10}; // ...with this pause between pieces
     int dropAfter = -1;       // write only this many body bytes, then close the connection
@@ -83,6 +88,13 @@ public:
     ~FakeBackend() override;
 
     bool listen(quint16 port = 0); // 127.0.0.1 only
+
+    // Runs the delays of withDelay() answers on `clock`: such an answer is written once the clock
+    // has moved on by its delay (a test's VirtualClock, advanced by the test), and never if the
+    // clock goes first. nullptr, the default, keeps wall-clock delays (the demo, runs by hand).
+    // The clock must outlive its use: a test that lends a clock for a while hands it back with
+    // useClock(nullptr) or lets the backend go first.
+    void useClock(vesk::Clock *clock) { m_clock = clock; }
     quint16 port() const;
     QUrl baseUrl() const; // http://127.0.0.1:PORT/api
 
@@ -96,6 +108,11 @@ public:
     QList<RecordedRequest> requests(const QByteArray &method, const QString &path) const;
     int count(const QByteArray &method, const QString &path) const { return int(requests(method, path).size()); }
     void clearRequests() { m_requests.clear(); }
+    // Drops the recorded requests to one method and path (a helper's own calls, see RoundTrip.h).
+    void forgetRequests(const QByteArray &method, const QString &path)
+    {
+        m_requests.removeIf([&](const RecordedRequest &r) { return r.method == method && r.path == path; });
+    }
     // Spins the event loop until `n` requests in all have arrived (or the time is up).
     bool waitForRequests(int n, int timeoutMs = 5000);
 
@@ -130,6 +147,8 @@ private:
     Route *findRoute(const QByteArray &method, const QStringList &segments, QHash<QString, QString> *params);
 
     QTcpServer m_server;
+    vesk::Clock *m_clock = nullptr;
+    std::stop_source m_stopDelays; // ends the delays still running on m_clock when the backend goes
     QList<Route> m_routes;
     Handler m_fallback;
     QList<RecordedRequest> m_requests;
@@ -142,6 +161,27 @@ private:
         bool closeAfter;
     };
     QList<Held> m_held;
+};
+
+// Lends a clock to a backend's delays for the life of a scope (see FakeBackend::useClock()).
+class BackendClock
+{
+public:
+    BackendClock(FakeBackend &backend, vesk::Clock &clock)
+        : m_backend(&backend)
+    {
+        backend.useClock(&clock);
+    }
+    ~BackendClock()
+    {
+        if (m_backend)
+            m_backend->useClock(nullptr);
+    }
+    BackendClock(const BackendClock &) = delete;
+    BackendClock &operator=(const BackendClock &) = delete;
+
+private:
+    QPointer<FakeBackend> m_backend;
 };
 
 } // namespace vesk::test

@@ -52,10 +52,7 @@ bool FakeDistributor::start()
 
 bool FakeDistributor::waitForRegistrations(int n, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (m_registrations.size() < n && !deadline.hasExpired())
-        QTest::qWait(10);
-    return m_registrations.size() >= n;
+    return QTest::qWaitFor([&] { return m_registrations.size() >= n; }, timeoutMs);
 }
 
 QString FakeDistributor::Register(const QString &service, const QString &token, const QString &description,

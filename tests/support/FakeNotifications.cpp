@@ -49,10 +49,7 @@ QList<ShownNotice> FakeNotifications::open() const
 
 bool FakeNotifications::waitForNotifyCalls(int n, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (notifyCalls() < n && !deadline.hasExpired())
-        QTest::qWait(10);
-    return notifyCalls() >= n;
+    return QTest::qWaitFor([&] { return notifyCalls() >= n; }, timeoutMs);
 }
 
 void FakeNotifications::invokeAction(uint id, const QString &actionKey)

@@ -15,6 +15,8 @@
 #include "words/WordFixture.h"
 #include "words/WordsStore.h"
 
+#include "RoundTrip.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -203,7 +205,7 @@ private Q_SLOTS:
         session->recallAnswered(before, RecallAnswer{"skipped", 0, 0});
         QCOMPARE(session->stats().skipped, 1);
         QTRY_COMPARE(fake->count("POST", "/practice/w"), 1);
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*fake, *client)); // the answer has been dealt with
         QCOMPARE(*words->find("w"), before);
         QCOMPARE(session->stats().totalGain, 0);
         QCOMPARE(session->lastGain(), std::nullopt);
@@ -253,7 +255,7 @@ private Q_SLOTS:
         session->retry();
         QTRY_COMPARE_WITH_TIMEOUT(session->phase(), TrainingSession::Phase::Step, 5000);
         QTRY_COMPARE(words->find("w")->progress, 70);
-        QTest::qWait(20);
+        QVERIFY(nextTurn());
         QCOMPARE(session->stats(), SessionStats{});
         QCOMPARE(session->lastGain(), std::nullopt);
     }
@@ -307,6 +309,9 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i)
             list.append(wordJson(QString("w%1").arg(i), {{"status", "learning"}, {"progress", 50}}));
         fake->on("GET", "/words", Response::data(list));
+        // The cards' answers wait on a clock of their own: the first ones stay in flight until it moves.
+        VirtualClock answers;
+        BackendClock delays(*fake, answers);
         fake->on("POST", "/word-cards", Response::data(QJsonObject{}).withDelay(200ms));
         auto session = makeSession();
         session->start();
@@ -316,7 +321,9 @@ private Q_SLOTS:
         QCOMPARE(cards->queued(), 10 - running);
         session.reset();
         QTRY_COMPARE(cards->queued(), 0);
-        QTRY_COMPARE(cards->inFlight(), 0);
+        // The cards in flight are answered; none waiting goes out after them.
+        QTRY_VERIFY((answers.advance(200ms), cards->inFlight() == 0));
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(fake->count("POST", "/word-cards"), running);
     }
 

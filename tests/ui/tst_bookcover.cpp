@@ -219,7 +219,7 @@ private Q_SLOTS:
         RemoteImages::setShared(nullptr);
         BookCover cover(QStringLiteral("Dune"), address(QStringLiteral("/files/a.png")), 22);
         cover.show();
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // shown and painted: with no loader it asks for nothing
         QCOMPARE(fake->requests().size(), 0);
         QVERIFY(!cover.hasImage());
     }

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QFontDatabase>
 #include <QTest>
 #include <QTextBoundaryFinder>
@@ -49,7 +50,10 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(asked, 1);
         QTRY_COMPARE(asked, 3);
-        QTest::qWait(20);
+        // A step still scheduled would run before a zero timer started now.
+        bool later = false;
+        QTimer::singleShot(0, [&later] { later = true; });
+        QTRY_VERIFY(later);
         QCOMPARE(asked, 3);
 
         asked = 0;
@@ -57,7 +61,9 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(asked, 1);
         context.reset();
-        QTest::qWait(20);
+        later = false;
+        QTimer::singleShot(0, [&later] { later = true; });
+        QTRY_VERIFY(later);
         QCOMPARE(asked, 1);
     }
     // With the font database read on a pool thread, the warm-up starts once the reading is done

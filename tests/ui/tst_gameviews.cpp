@@ -134,13 +134,33 @@ private Q_SLOTS:
         QVERIFY(streak.sizeHint().width() > score.sizeHint().width());
     }
 
+    // A right answer is shown in the success colour, a wrong one in the danger colour, and an
+    // option not yet chosen in neither.
     void answerOptionStates()
     {
-        QCOMPARE(AnswerOption::tint(AnswerOption::State::Idle), std::optional<ColorToken>());
-        QCOMPARE(AnswerOption::tint(AnswerOption::State::Correct), std::optional<ColorToken>(ColorToken::Success));
-        QCOMPARE(AnswerOption::tint(AnswerOption::State::Wrong), std::optional<ColorToken>(ColorToken::Danger));
-        QVERIFY(AnswerOption::symbol(AnswerOption::State::Idle).isEmpty());
-        QCOMPARE(AnswerOption::symbol(AnswerOption::State::Wrong), QStringLiteral("xmark.circle.fill"));
+        const auto shown = [](AnswerOption::State state) {
+            AnswerOption o(QStringLiteral("дом"), state);
+            o.resize(300, 60);
+            const QImage image = o.grab().toImage();
+            const auto near = [&](ColorToken token) {
+                const QColor want = Theme::color(token);
+                int n = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) {
+                        const QColor c = image.pixelColor(x, y);
+                        n += qAbs(c.red() - want.red()) + qAbs(c.green() - want.green()) + qAbs(c.blue() - want.blue()) < 24;
+                    }
+                return n;
+            };
+            return std::pair{near(ColorToken::Success), near(ColorToken::Danger)};
+        };
+        const auto [idleGreen, idleRed] = shown(AnswerOption::State::Idle);
+        QCOMPARE(idleGreen, 0);
+        QCOMPARE(idleRed, 0);
+        const auto [rightGreen, rightRed] = shown(AnswerOption::State::Correct);
+        QVERIFY2(rightGreen > 20 && rightRed == 0, qPrintable(QString::number(rightGreen)));
+        const auto [wrongGreen, wrongRed] = shown(AnswerOption::State::Wrong);
+        QVERIFY2(wrongRed > 20 && wrongGreen == 0, qPrintable(QString::number(wrongRed)));
 
         AnswerOption option(QStringLiteral("a long translation that has to wrap over more than one line here"));
         QVERIFY(option.heightForWidth(200) > option.heightForWidth(800));
@@ -150,17 +170,6 @@ private Q_SLOTS:
         option.setState(AnswerOption::State::Wrong);
         QTest::mouseClick(&option, Qt::LeftButton);
         QCOMPARE(clicks.size(), 1); // never disables itself
-        const QImage idle = [] {
-            AnswerOption o(QStringLiteral("дом"));
-            o.resize(300, 60);
-            return o.grab().toImage();
-        }();
-        const QImage wrong = [] {
-            AnswerOption o(QStringLiteral("дом"), AnswerOption::State::Wrong);
-            o.resize(300, 60);
-            return o.grab().toImage();
-        }();
-        QVERIFY(idle != wrong);
     }
 };
 

@@ -187,7 +187,7 @@ private Q_SLOTS:
             Rig restarted(file, QUrl(), true); // a new run over the same defaults file
             QVERIFY(test::run(restarted.updater.scheduledCheck()).ok());
             QCOMPARE(m_backend.count("GET", "/feed.json"), 3);
-            QTest::qWait(100);
+            QTest::qWait(100); // a real session bus: a second notice would come in its own time, with no later event to wait for
             QCOMPARE(server.notifyCalls(), 1);
             QCOMPARE(restarted.badge.label(), "");
 
@@ -225,7 +225,7 @@ private Q_SLOTS:
         const auto result = shown.at(0).at(0).value<CheckResult>();
         QCOMPARE(result.outcome, outcome);
         QVERIFY(result.userInitiated);
-        QTest::qWait(100);
+        QTest::qWait(100); // a real session bus: a second notice would come in its own time, with no later event to wait for
         QCOMPARE(server.notifyCalls(), 0);
         QCOMPARE(rig.defaults.contains(AppUpdater::kNotifiedVersionKey), false);
     }
@@ -252,7 +252,7 @@ private Q_SLOTS:
         rig.updater.start();
         QVERIFY(test::run(rig.updater.scheduledCheck()).ok());
         QCOMPARE(m_backend.count("GET", "/feed.json"), 1);
-        QTest::qWait(100);
+        QTest::qWait(100); // a real session bus: a second notice would come in its own time, with no later event to wait for
         QCOMPARE(server.notifyCalls(), 0);
         QCOMPARE(rig.badge.label(), "");
         QVERIFY(rig.updater.canCheck());
@@ -275,6 +275,8 @@ private Q_SLOTS:
 
     void canCheckIsFalseWhileACheckRuns()
     {
+        VirtualClock clock;
+        test::BackendClock delays(m_backend, clock);
         m_backend.on("GET", "/feed.json", Response::text(200, feed("1.3"), "application/json").withDelay(std::chrono::milliseconds(300)));
         Rig rig(freshDefaults(), m_feedUrl, false);
         QVERIFY(!rig.updater.canCheck()); // not started yet
@@ -286,23 +288,35 @@ private Q_SLOTS:
         QVERIFY(!rig.updater.canCheck());
         rig.updater.checkForUpdates(); // ignored
         QVERIFY(test::run(rig.updater.scheduledCheck()).ok()); // skipped while the other runs
+        QVERIFY(m_backend.waitForRequests(1));
+        QVERIFY(!rig.updater.canCheck());
+        QCOMPARE(shown.size(), 0);
+        clock.advance(300ms); // the answer comes
         QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 5000);
         QVERIFY(rig.updater.canCheck());
         QCOMPARE(m_backend.count("GET", "/feed.json"), 1);
         QCOMPARE(can.size(), 3); // true, false, true
     }
 
-    void destroyedWhileCheckingCrashesNothing()
+    // An updater that goes while its check waits ends the check; the newer version that the
+    // answer names later is neither noticed nor remembered.
+    void destroyedWhileCheckingEndsTheCheck()
     {
+        VirtualClock clock;
+        test::BackendClock delays(m_backend, clock);
         m_backend.on("GET", "/feed.json", Response::text(200, feed("1.3"), "application/json").withDelay(std::chrono::milliseconds(200)));
-        auto rig = std::make_unique<Rig>(freshDefaults(), m_feedUrl, false);
+        const QString file = freshDefaults();
+        auto rig = std::make_unique<Rig>(file, m_feedUrl, false);
         rig->updater.start();
         rig->updater.checkForUpdates();
         auto pending = test::start(rig->updater.scheduledCheck());
         QVERIFY(m_backend.waitForRequests(1));
         rig.reset();
         QVERIFY(pending->finished); // ended with the updater, not left waiting
-        QTest::qWait(400); // the answer arrives after the updater is gone
+        clock.advance(200ms); // the answer's time comes, with nobody waiting for it
+        QCOMPARE(m_backend.count("GET", "/feed.json"), 1);
+        Defaults after(file);
+        QVERIFY(!after.contains(AppUpdater::kNotifiedVersionKey));
     }
 
     void scheduleChecksAfterStartThenDaily()

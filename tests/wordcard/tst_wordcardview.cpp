@@ -362,14 +362,14 @@ private Q_SLOTS:
             l->addStretch(1);
             frame.resize(680, 2100);
             frame.show();
-            QTest::qWait(50);
+            QCoreApplication::processEvents(); // laid out before the shot
             const QString tag = appearance == ui::Appearance::Dark ? "dark" : "light";
             frame.grab().save(dir + QString("/card-%1.png").arg(tag));
             WordHelpSheet help(QString("ru"));
             help.setAutoFillBackground(true);
             help.setPalette(p);
             help.show();
-            QTest::qWait(20);
+            QCoreApplication::processEvents(); // laid out before the shot
             help.grab().save(dir + QString("/help-%1.png").arg(tag));
         }
         ui::Theme::instance().setAppearance(ui::Appearance::Light);

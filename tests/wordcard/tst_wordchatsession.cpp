@@ -65,12 +65,15 @@ private Q_SLOTS:
     {
         VirtualClock clock;
         ScopedClock scoped(clock);
-        env.fake->enqueue("POST", "/word-chats", Response::data(chatJson()).withDelay(Millis(300)));
+        BackendClock delays(*env.fake, clock);
+        // The chat comes at 25 s, after the ticker has shown every step and the long-wait line.
+        env.fake->enqueue("POST", "/word-chats", Response::data(chatJson()).withDelay(25s));
         env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{chatMessage("m1", "user", "q"), chatMessage("m2", "assistant", "a")}));
         auto s = session(" Run ");
         QVERIFY(s->isLoading() && !s->hasFailed());
         QCOMPARE(s->loadingStepKey(), "wordDialog.generatingCard");
         auto outcome = start(s->open());
+        QTRY_COMPARE(env.fake->count("POST", "/word-chats"), 1);
 
         // Steps at 2.2 s apart; the fifth text stays; the long-wait line from the 11th tick (24.2 s).
         const QStringList expected{"wordDialog.generatingCard", "wordDialog.fetchingExamples",
@@ -89,7 +92,8 @@ private Q_SLOTS:
         QVERIFY(!s->showsTakingLong());
         clock.advance(1ms);
         QVERIFY(s->showsTakingLong());
-        clock.advance(800ms); // 25 s
+        QVERIFY(!outcome->finished);
+        clock.advance(800ms); // 25 s: the chat comes
 
         QTRY_VERIFY(outcome->finished);
         QVERIFY(!s->isLoading() && !s->hasFailed());

@@ -13,6 +13,8 @@
 #include "ui/SmallViews.h"
 #include "words/WordsStore.h"
 
+#include "RoundTrip.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -127,7 +129,7 @@ private Q_SLOTS:
         // Clicking a disabled button sends nothing.
         form->wordField()->setText(" ");
         QTest::mouseClick(form->submitButton(), Qt::LeftButton);
-        QTest::qWait(30);
+        QVERIFY(roundTrip(*env.fake, *env.client));
         QCOMPARE(env.fake->count("PUT", "/words/w1"), 0);
     }
 
@@ -215,7 +217,7 @@ private Q_SLOTS:
         for (auto appearance : {ui::Appearance::Light, ui::Appearance::Dark}) {
             ui::Theme::instance().setAppearance(appearance);
             auto s = sheet();
-            QTest::qWait(30);
+            QCoreApplication::processEvents(); // laid out before the shot
             QVERIFY(s->grab().save(QDir(dir).filePath(appearance == ui::Appearance::Light ? "editword-light.png" : "editword-dark.png")));
         }
         ui::Theme::instance().setAppearance(ui::Appearance::Light);

@@ -12,6 +12,8 @@
 #include "wordcard/WordLabView.h"
 #include "words/WordsStore.h"
 
+#include "RoundTrip.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -170,6 +172,8 @@ private Q_SLOTS:
     void sendingAQuestion()
     {
         auto view = openScreen({chatMessage("m1", "assistant", "Earlier reply")});
+        VirtualClock answers;
+        BackendClock delays(*env.fake, answers);
         env.fake->enqueue("POST", "/word-chats/:id/messages", Response::data(chatMessage("m3", "assistant", "Because.")).withDelay(Millis(200)));
         QTest::keyClicks(view->inputField(), "why so fast?");
         QVERIFY(view->sendButton()->isEnabled());
@@ -181,7 +185,8 @@ private Q_SLOTS:
         // Chat chips wait; the two site chips stay usable.
         for (QAbstractButton *chip : view->deeperChipButtons())
             QCOMPARE(chip->isEnabled(), chip->property("opensSite").toBool());
-        QTRY_VERIFY(texts(view->messagesView()).contains("Because."));
+        // The clock moves on at each look until the answer has come.
+        QTRY_VERIFY((answers.advance(Millis(200)), texts(view->messagesView()).contains("Because.")));
         QVERIFY(view->inputField()->isEnabled());
 
         // A failure removes the question and shows the error.
@@ -200,7 +205,7 @@ private Q_SLOTS:
         QVERIFY(view->sendButton()->isEnabled());
         view->submitInput();
         QCOMPARE(view->inputField()->toPlainText(), "");
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*env.fake, *env.client));
         QCOMPARE(env.fake->requests().size(), 0);
     }
 
@@ -360,7 +365,7 @@ private Q_SLOTS:
         QTRY_COMPARE(view->state(), WordLabView::State::Open);
         QScrollBar *bar = view->scrollArea()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
-        QTest::qWait(50);
+        QVERIFY(nextTurn()); // a scroll queued with the layout has had its turn
         QCOMPARE(bar->value(), 0);
 
         // A line added later comes into view.
@@ -456,7 +461,7 @@ private Q_SLOTS:
             auto view = openScreen({chatMessage("m1", "user", "What is the difference between run and jog?"),
                                     chatMessage("m2", "assistant", "**Run** is faster and more general. **Jog** means running slowly, usually for exercise.")});
             view->resize(760, 1300);
-            QTest::qWait(50);
+            QCoreApplication::processEvents(); // laid out before the shot
             const QString name = appearance == ui::Appearance::Light ? "wordlab-light.png" : "wordlab-dark.png";
             QVERIFY(view->grab().save(QDir(dir).filePath(name)));
         }
@@ -464,19 +469,19 @@ private Q_SLOTS:
         env.fake->enqueue("POST", "/word-chats", Response::data(fullChat()).withDelay(Millis(2000)));
         auto waiting = screen();
         waiting->appeared();
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // laid out before the shot
         QVERIFY(waiting->grab().save(QDir(dir).filePath("wordlab-waiting-dark.png")));
         // A saved word whose chat can't be opened, and the help sheet over an open screen.
         env.fake->enqueue("POST", "/word-chats", Response::error(500, "down"));
         auto failed = screen("run", QString("From your push quiz"));
         failed->appeared();
         QTRY_COMPARE(failed->state(), WordLabView::State::Failed);
-        QTest::qWait(30);
+        QCoreApplication::processEvents(); // laid out before the shot
         QVERIFY(failed->grab().save(QDir(dir).filePath("wordlab-fallback-dark.png")));
         ui::Theme::instance().setAppearance(ui::Appearance::Light);
         auto open = openScreen();
         open->showHelp();
-        QTest::qWait(30);
+        QCoreApplication::processEvents(); // laid out before the shot
         QVERIFY(open->grab().save(QDir(dir).filePath("wordlab-help-light.png")));
         ui::Theme::instance().setAppearance(ui::Appearance::Light);
     }

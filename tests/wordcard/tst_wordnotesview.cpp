@@ -499,13 +499,12 @@ private Q_SLOTS:
             window->layout()->setContentsMargins(24, 24, 24, 24);
             window->resize(640, 460);
             QTRY_COMPARE(view->rows().size(), 3);
-            QTest::qWait(50);
+            QCoreApplication::processEvents(); // laid out before the shot
             const QString tag = appearance == ui::Appearance::Dark ? "dark" : "light";
             window->grab().save(dir + QString("/notes-%1.png").arg(tag));
             view->openEditor(view->notes().at(1));
-            QTest::qWait(50);
             window->resize(760, 760);
-            QTest::qWait(50);
+            QCoreApplication::processEvents(); // laid out before the shot
             window->grab().save(dir + QString("/note-editor-%1.png").arg(tag));
             QJsonArray words{wordJson("a", {{"origin", "The Old Man and the Sea"}}), wordJson("b", {{"origin", "Friends, season 2"}}),
                              wordJson("c", {{"origin", "A podcast about the history of the English language"}})};
@@ -516,7 +515,7 @@ private Q_SLOTS:
             origin.setPalette(p);
             origin.resize(560, 420);
             origin.show();
-            QTest::qWait(50);
+            QCoreApplication::processEvents(); // laid out before the shot
             origin.grab().save(dir + QString("/origin-editor-%1.png").arg(tag));
         }
         ui::Theme::instance().setAppearance(ui::Appearance::Light);

@@ -5,6 +5,8 @@
 
 #include "words/SearchController.h"
 
+#include "RoundTrip.h"
+
 #include <QTest>
 
 using namespace vesk;
@@ -42,7 +44,7 @@ class TstSearchController : public QObject, public WordStoreFixture
         if (expectedRecents > 0)
             QTRY_COMPARE(search->recents().size(), expectedRecents);
         else
-            QTest::qWait(30);
+            QVERIFY(roundTrip(*fake, *client)); // the recents' answer has been dealt with
     }
 
 private Q_SLOTS:
@@ -74,7 +76,7 @@ private Q_SLOTS:
         search->setQuery("c");
         QCOMPARE(search->content(), SearchController::Content::NoResults); // at once
         clock->advance(300ms);
-        QTest::qWait(30);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(searches(), 0); // one character: nothing sent
 
         search->setQuery("ca");
@@ -107,12 +109,15 @@ private Q_SLOTS:
 
     void spinnerOnlyWhileTheFirstAnswerIsAwaited()
     {
+        BackendClock delays(*fake, *clock);
         fake->enqueue("GET", "/search", Response::data(QJsonArray{hit("cat")}).withDelay(200ms));
         appear();
         search->setQuery("cat");
         clock->advance(300ms);
         QTRY_VERIFY(search->searching());
         QVERIFY(search->showsSpinner());
+        QVERIFY(fake->waitForRequests(3));
+        clock->advance(200ms); // the answer comes
         QTRY_VERIFY(!search->searching());
         QVERIFY(!search->showsSpinner());
 
@@ -123,6 +128,8 @@ private Q_SLOTS:
         QTRY_VERIFY(search->searching());
         QVERIFY(!search->showsSpinner());
         QCOMPARE(search->results().size(), 1);
+        QVERIFY(fake->waitForRequests(4));
+        clock->advance(200ms);
         QTRY_VERIFY(!search->searching());
         QVERIFY(search->results().isEmpty()); // a failure empties the hits
         QCOMPARE(search->content(), SearchController::Content::NoResults);
@@ -130,6 +137,7 @@ private Q_SLOTS:
 
     void aLateOlderAnswerNeverReplacesANewerOne()
     {
+        BackendClock delays(*fake, *clock);
         appear();
         fake->enqueue("GET", "/search", Response::data(QJsonArray{hit("old")}).withDelay(400ms));
         fake->enqueue("GET", "/search", Response::data(QJsonArray{hit("new")}));
@@ -141,7 +149,8 @@ private Q_SLOTS:
         QVERIFY(fake->waitForRequests(4));
         QTRY_COMPARE(search->results().size(), 1);
         QCOMPARE(search->results()[0].term, QString("new"));
-        QTest::qWait(500);
+        clock->advance(400ms); // the older answer comes now
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(search->results()[0].term, QString("new"));
     }
 
@@ -180,7 +189,7 @@ private Q_SLOTS:
         search->setQuery("cat");
         search->disappear();
         clock->advance(1s);
-        QTest::qWait(30);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(searches(), 0);
         // Coming back searches the held query again.
         search->appear();

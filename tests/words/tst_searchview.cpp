@@ -7,6 +7,8 @@
 #include "core/i18n/Localization.h"
 #include "words/ui/SearchView.h"
 
+#include "RoundTrip.h"
+
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -30,8 +32,9 @@ class TstSearchView : public QObject, public WordStoreFixture
                 out << b;
         return out;
     }
-    // Rows rebuild on the next turn of the event loop.
-    void settle() { QTest::qWait(20); }
+    // Rows rebuild on the next turn of the event loop: a zero timer started after the rebuild's
+    // has fired once it has run.
+    void settle() { QVERIFY(nextTurn()); }
 
 private Q_SLOTS:
     void init()
@@ -139,18 +142,18 @@ private Q_SLOTS:
             vesk::ui::Theme::instance().setAppearance(appearance);
             const QString name = appearance == vesk::ui::Appearance::Light ? "light" : "dark";
             view->searchField()->clear();
-            QTest::qWait(200);
+            settle();
             QVERIFY(view->grab().save(dir + "/search-idle-" + name + ".png"));
             QTest::keyClicks(view->searchField(), "cat");
             clock->advance(300ms);
             QTRY_VERIFY(view->resultsSection()->isVisible());
-            QTest::qWait(50);
+            settle();
             QVERIFY(view->grab().save(dir + "/search-hits-" + name + ".png"));
             view->searchField()->setText("zzz");
             fake->enqueue("GET", "/search", Response::data(QJsonArray{}));
             clock->advance(300ms);
             QTRY_VERIFY(view->noResults()->isVisible());
-            QTest::qWait(50);
+            settle();
             QVERIFY(view->grab().save(dir + "/search-none-" + name + ".png"));
         }
         vesk::ui::Theme::instance().setAppearance(vesk::ui::Appearance::Light);

@@ -5,6 +5,8 @@
 
 #include "words/WordsReloader.h"
 
+#include "RoundTrip.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -50,7 +52,7 @@ private Q_SLOTS:
         QTRY_VERIFY(store->loaded());
         reloader->disappear();
         reloader->appear(); // loaded: nothing sent
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(gets(), 1);
     }
 
@@ -71,7 +73,7 @@ private Q_SLOTS:
         if (expectedGets)
             QVERIFY(fake->waitForRequests(expectedGets));
         else
-            QTest::qWait(50);
+            QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(gets(), expectedGets);
     }
 
@@ -102,7 +104,7 @@ private Q_SLOTS:
         fake->clearRequests();
         // 130 s: the fetch is 19 s old, nothing.
         clock->advance(19s);
-        QTest::qWait(30);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(gets(), 0);
         // 160 s: 49 s old, a forced reload.
         clock->advance(30s);
@@ -111,14 +113,14 @@ private Q_SLOTS:
         // Inactive: the next cycle does nothing.
         active = false;
         clock->advance(30s);
-        QTest::qWait(30);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(gets(), 1);
         // Leaving the tab stops the check, before and after the wait would have ended.
         active = true;
         clock->advance(10s);
         reloader->disappear();
         clock->advance(60s);
-        QTest::qWait(30);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(gets(), 1);
         QCOMPARE(clock->sleepers(), 0);
     }
@@ -130,7 +132,7 @@ private Q_SLOTS:
         fake->enqueue("GET", "/words", Response::error(500, "down"));
         clock->advance(30s);
         QVERIFY(fake->waitForRequests(1));
-        QTest::qWait(100); // the failure arrives
+        QVERIFY(roundTrip(*fake, *client)); // the failure has arrived
         QCOMPARE(store->words().size(), 2);
         clock->advance(30s);
         QVERIFY(fake->waitForRequests(2)); // still old: tried again

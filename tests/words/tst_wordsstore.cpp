@@ -75,11 +75,14 @@ private Q_SLOTS:
 
     void unforcedLoadsWaitForTheOneUnderWay()
     {
+        VirtualClock answers;
+        BackendClock delays(*fake, answers);
         fake->on("GET", "/words", Response::data(wordsJson(3)).withDelay(Millis(150)));
         auto first = start(store->load(false));
         QVERIFY(fake->waitForRequests(1));
         auto second = start(store->load(false));
         QVERIFY(!second->finished);
+        answers.advance(Millis(150));
         QTRY_VERIFY(first->finished && second->finished);
         QVERIFY(first->ok() && second->ok());
         QCOMPARE(fake->count("GET", "/words"), 1);
@@ -91,6 +94,8 @@ private Q_SLOTS:
         auto failing = start(store->load(false));
         QVERIFY(fake->waitForRequests(2));
         auto waiting = start(store->load(false));
+        QVERIFY(!waiting->finished);
+        answers.advance(Millis(100));
         QTRY_VERIFY(failing->finished && waiting->finished);
         QVERIFY(store->loadFailed());
         fake->on("GET", "/words", Response::data(wordsJson(1)));
@@ -100,6 +105,8 @@ private Q_SLOTS:
 
     void changesMadeWhileAListLoadsAreKept()
     {
+        VirtualClock answers;
+        BackendClock delays(*fake, answers);
         loadWith({wordJson("a"), wordJson("b")});
         // A word added while the next answer is on its way: the answer is compared with the list
         // as it is when it arrives, and the duplicate check knows every word once it is built.
@@ -109,6 +116,7 @@ private Q_SLOTS:
         auto load = start(store->load(true));
         QVERIFY(fake->waitForRequests(2));
         store->upsert(decodedWord(wordJson("n")));
+        answers.advance(Millis(150));
         QTRY_VERIFY(load->finished);
         QCOMPARE(ids(), QStringList({"n", "a", "b"}));
         const auto change = changes.last().first().value<WordsChange>();
@@ -438,10 +446,13 @@ private Q_SLOTS:
         QCOMPARE(store->words().at(1), decodedWord(wordJson("b")));
 
         // The answer replaces the word by id, looked up again when it arrives.
+        VirtualClock answers;
+        BackendClock delays(*fake, answers);
         fake->enqueue("PUT", "/words/:id", Response::data(wordJson("b", {{"translation", "x"}})).withDelay(Millis(150)));
         auto pending = start(store->update("b", WordWriteBody{"b", "x"}));
         QVERIFY(fake->waitForRequests(int(fake->requests().size()) + 1));
         store->upsert(decodedWord(wordJson("c")));
+        answers.advance(Millis(150));
         QTRY_VERIFY(pending->finished);
         QVERIFY(pending->ok());
         QCOMPARE(ids(), QStringList({"c", "a", "b", "a"}));
@@ -464,6 +475,8 @@ private Q_SLOTS:
 
     void resetDropsLateAnswers()
     {
+        VirtualClock answers;
+        BackendClock delays(*fake, answers);
         loadWith({wordJson("a")});
         fake->enqueue("GET", "/words", Response::data(wordsJson(5)).withDelay(Millis(200)));
         fake->enqueue("PUT", "/words/:id", Response::data(wordJson("a", {{"progress", 80}})).withDelay(Millis(200)));
@@ -476,6 +489,7 @@ private Q_SLOTS:
         QVERIFY(changes.first().first().value<WordsChange>().reset);
         QVERIFY(!store->loaded() && !store->loadFailed() && !store->isLoading() && store->words().isEmpty());
 
+        answers.advance(Millis(200)); // the late answers come
         QTRY_VERIFY(load->finished && update->finished);
         QVERIFY(store->words().isEmpty());
         QVERIFY(!store->loaded());
@@ -488,6 +502,8 @@ private Q_SLOTS:
 
     void olderLoadNeverOverwritesNewer()
     {
+        VirtualClock answers;
+        BackendClock delays(*fake, answers);
         fake->enqueue("GET", "/words", Response::data(wordsJson(3, "old")).withDelay(Millis(300)));
         fake->enqueue("GET", "/words", Response::data(wordsJson(2, "new")));
         auto older = start(store->load(true));
@@ -496,6 +512,8 @@ private Q_SLOTS:
         QTRY_VERIFY(newer->finished);
         QCOMPARE(ids(), QStringList({"new0", "new1"}));
         QVERIFY(store->isLoading() == false);
+        QVERIFY(!older->finished);
+        answers.advance(Millis(300)); // the older answer comes last
         QTRY_VERIFY(older->finished);
         QCOMPARE(ids(), QStringList({"new0", "new1"}));
     }

@@ -14,6 +14,8 @@
 #include "words/ui/Presenters.h"
 #include "words/ui/WordsView.h"
 
+#include "RoundTrip.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -107,6 +109,7 @@ private Q_SLOTS:
 
     void emptyStates()
     {
+        BackendClock delays(*fake, *clock);
         show(QJsonArray{}, 300ms);
         // Loading the first list: only the spinner.
         QTRY_VERIFY(store->isLoading());
@@ -114,6 +117,8 @@ private Q_SLOTS:
         QVERIFY(!view->emptyFox()->isVisible());
         QVERIFY(!view->notInListButton()->isVisible());
 
+        QVERIFY(fake->waitForRequests(1));
+        clock->advance(300ms); // the list comes
         QTRY_VERIFY(store->loaded());
         QTRY_VERIFY(view->emptyFox()->isVisible());
         QVERIFY(!view->spinner()->isVisible());
@@ -200,7 +205,7 @@ private Q_SLOTS:
         show(QJsonArray{wordJson("1")});
         view->hide();
         clock->advance(120s);
-        QTest::qWait(30);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(fake->count("GET", "/words"), 1);
         view->show();
         clock->advance(30s);
@@ -218,7 +223,8 @@ private Q_SLOTS:
 
         QTest::keyClick(view->list(), Qt::Key_F5);
         QVERIFY(fake->waitForRequests(2));
-        QTest::qWait(100);
+        QTRY_VERIFY(!store->isLoading());
+        QCoreApplication::processEvents(); // the list's rows laid out again
         QCOMPARE(view->list()->currentIndex().row(), 40);
         QCOMPARE(view->list()->verticalScrollBar()->value(), scroll);
 
@@ -463,7 +469,7 @@ private Q_SLOTS:
         QCOMPARE(view->deleteConfirmation()->destructiveButton()->text(), L("common.delete"));
         QTest::mouseClick(view->deleteConfirmation()->cancelButton(), Qt::LeftButton);
         QTRY_VERIFY(!view->deleteConfirmation());
-        QTest::qWait(50);
+        QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(fake->count("DELETE", "/words/1"), 0);
         QCOMPARE(rows(), 2);
 
@@ -595,19 +601,19 @@ private Q_SLOTS:
         view->list()->setCurrentIndex(view->model().index(2, 0));
         for (auto appearance : {vesk::ui::Appearance::Light, vesk::ui::Appearance::Dark}) {
             vesk::ui::Theme::instance().setAppearance(appearance);
-            QTest::qWait(50);
+            QCoreApplication::processEvents(); // laid out before the shot
             const QString name = appearance == vesk::ui::Appearance::Light ? "light" : "dark";
             QVERIFY(view->grab().save(dir + "/words-" + name + ".png"));
             QTest::keyClicks(view->searchField(), " take over ");
-            QTest::qWait(20);
+            QCoreApplication::processEvents(); // laid out before the shot
             QVERIFY(view->grab().save(dir + "/words-notinlist-" + name + ".png"));
             view->searchField()->clear();
             menuAction(0, L("words.changeStatus"))->trigger();
-            QTest::qWait(50);
+            QCoreApplication::processEvents(); // laid out before the shot
             QVERIFY(view->grab().save(dir + "/status-sheet-" + name + ".png"));
             view->closeSheet();
             view->showFilters();
-            QTest::qWait(50);
+            QCoreApplication::processEvents(); // laid out before the shot
             QVERIFY(view->grab().save(dir + "/filters-sheet-" + name + ".png"));
             view->closeSheet();
         }
