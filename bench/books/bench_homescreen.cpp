@@ -13,6 +13,7 @@
 #include "MemorySecretStore.h"
 
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "books/BooksStore.h"
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
@@ -194,7 +195,8 @@ int runCase(const QString &which)
 
     APIClient client(listening.get_future().get(), std::make_unique<test::MemorySecretStore>());
     APIClient::setShared(&client);
-    AuthStore auth;
+    Drafts drafts;
+    AuthStore auth{drafts};
     AppSettings settings;
     WordsStore words(&client);
     BooksStore books(&client);

@@ -4,6 +4,7 @@
 
 #include "auth/AuthForms.h"
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "auth/AuthTexts.h"
 #include "auth/GoogleSignIn.h"
 #include "core/net/APIClient.h"
@@ -39,6 +40,7 @@ class TstAuthForms : public QObject
 
     std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<APIClient> client;
+    Drafts drafts; // outlives the store
     std::unique_ptr<AuthStore> store;
     std::unique_ptr<AuthPath> path;
 
@@ -51,7 +53,7 @@ private Q_SLOTS:
         QVERIFY(fake->listen());
         client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
         APIClient::setShared(client.get());
-        store = std::make_unique<AuthStore>();
+        store = std::make_unique<AuthStore>(drafts);
         path = std::make_unique<AuthPath>();
     }
     void cleanup()

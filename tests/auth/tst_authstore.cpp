@@ -3,6 +3,7 @@
 #include "TaskRunner.h"
 
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "auth/GoogleSignIn.h"
 #include "core/net/APIClient.h"
 
@@ -66,6 +67,7 @@ class TstAuthStore : public QObject
 
     std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<APIClient> client;
+    Drafts drafts; // outlives the store
     std::unique_ptr<AuthStore> store;
     QStringList log;
     std::unique_ptr<RecordingPush> push;
@@ -89,7 +91,7 @@ private Q_SLOTS:
         log.clear();
         push = std::make_unique<RecordingPush>(&log);
         google = std::make_unique<RecordingGoogle>(&log);
-        store = std::make_unique<AuthStore>();
+        store = std::make_unique<AuthStore>(drafts);
         store->setPushLink(push.get());
         store->setGoogleSignIn(google.get());
     }

@@ -7,6 +7,7 @@
 #include "auth/AuthForms.h"
 #include "ui/Buttons.h"
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "auth/AuthTexts.h"
 #include "auth/AuthViews.h"
 #include "auth/AuthWidgets.h"
@@ -82,6 +83,7 @@ class TstAuthViews : public QObject
 
     std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<APIClient> client;
+    Drafts drafts; // outlives the store
     std::unique_ptr<AuthStore> store;
     std::unique_ptr<ScriptedGoogle> google;
     std::unique_ptr<AuthFlow> flow;
@@ -99,7 +101,7 @@ private Q_SLOTS:
         QVERIFY(fake->listen());
         client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
         APIClient::setShared(client.get());
-        store = std::make_unique<AuthStore>();
+        store = std::make_unique<AuthStore>(drafts);
         google = std::make_unique<ScriptedGoogle>();
         store->setGoogleSignIn(google.get());
         flow = std::make_unique<AuthFlow>(store.get());

@@ -6,6 +6,7 @@
 #include "auth/AuthAPI.h"
 #include "auth/AuthForms.h"
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "auth/GoogleSignIn.h"
 #include "core/net/APIClient.h"
 
@@ -25,6 +26,7 @@ class TstDemoAccounts : public QObject
     std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<DemoBackend> demo;
     std::unique_ptr<APIClient> client;
+    Drafts drafts; // outlives the store
     std::unique_ptr<AuthStore> store;
 
 private Q_SLOTS:
@@ -35,7 +37,7 @@ private Q_SLOTS:
         demo = std::make_unique<DemoBackend>(*fake);
         client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
         APIClient::setShared(client.get());
-        store = std::make_unique<AuthStore>();
+        store = std::make_unique<AuthStore>(drafts);
     }
     void cleanup()
     {

@@ -5,6 +5,7 @@
 
 #include "auth/AuthAPI.h"
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "core/net/APIClient.h"
 
 #include <QJsonArray>
@@ -21,6 +22,7 @@ class TstDemoOnboarding : public QObject
     std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<DemoBackend> demo;
     std::unique_ptr<APIClient> client;
+    Drafts drafts; // outlives the store
     std::unique_ptr<AuthStore> store;
 
     // A new account confirmed by its code: signed in and not onboarded yet.
@@ -43,7 +45,7 @@ private Q_SLOTS:
         demo = std::make_unique<DemoBackend>(*fake);
         client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
         APIClient::setShared(client.get());
-        store = std::make_unique<AuthStore>();
+        store = std::make_unique<AuthStore>(drafts);
     }
     void cleanup()
     {

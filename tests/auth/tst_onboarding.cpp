@@ -3,6 +3,7 @@
 #include "TaskRunner.h"
 
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "auth/AuthTexts.h"
 #include "auth/OnboardingForm.h"
 #include "auth/OnboardingView.h"
@@ -70,6 +71,7 @@ class TstOnboarding : public QObject
 
     std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<APIClient> client;
+    Drafts drafts; // outlives the store
     std::unique_ptr<AuthStore> store;
     std::unique_ptr<OnboardingView> view;
 
@@ -126,7 +128,7 @@ private Q_SLOTS:
         QVERIFY(fake->listen());
         client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<vesk::test::MemorySecretStore>());
         APIClient::setShared(client.get());
-        store = std::make_unique<AuthStore>();
+        store = std::make_unique<AuthStore>(drafts);
         store->setUser(APIClient::decodeBare<AuthUser>(QJsonDocument(kNewUser).toJson()));
         QVERIFY(store->needsOnboarding());
     }

@@ -4,6 +4,7 @@
 #include "MemorySecretStore.h"
 
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "books/BooksStore.h"
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
@@ -42,6 +43,7 @@ struct HomeTestBed
 {
     std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<APIClient> client;
+    Drafts drafts; // outlives the store
     std::unique_ptr<AuthStore> auth;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<WordsStore> words;
@@ -54,7 +56,7 @@ struct HomeTestBed
             return false;
         client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
         APIClient::setShared(client.get());
-        auth = std::make_unique<AuthStore>();
+        auth = std::make_unique<AuthStore>(drafts);
         settings = std::make_unique<AppSettings>();
         words = std::make_unique<WordsStore>(client.get());
         books = std::make_unique<BooksStore>(client.get());

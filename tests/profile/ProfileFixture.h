@@ -5,6 +5,7 @@
 #include "TaskRunner.h"
 
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "core/settings/AppSettings.h"
@@ -26,6 +27,7 @@ struct ProfileFixture
 {
     std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<APIClient> client;
+    Drafts drafts; // outlives the store
     std::unique_ptr<AuthStore> auth;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<ui::ToastCenter> toast;
@@ -39,7 +41,7 @@ struct ProfileFixture
         fake->listen();
         client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
         APIClient::setShared(client.get());
-        auth = std::make_unique<AuthStore>();
+        auth = std::make_unique<AuthStore>(drafts);
         settings = std::make_unique<AppSettings>(Defaults::shared(), Localization::shared());
         settings->setLang(AppLang::en);
         toast = std::make_unique<ui::ToastCenter>();
@@ -82,6 +84,7 @@ struct ProfileFixture
         s.auth = auth.get();
         s.settings = settings.get();
         s.toast = toast.get();
+        s.drafts = &drafts;
         s.openUrl = [this](const QUrl &url) { opened.append(url); };
         return s;
     }

@@ -4,6 +4,7 @@
 #include "addword/sheet/AddWordFlow.h"
 #include "addword/sheet/AddWordSearchView.h"
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "core/net/APIClient.h"
 #include "shell/Adapters.h"
 #include "shell/standins/StandinServices.h"
@@ -54,7 +55,8 @@ private Q_SLOTS:
     void openTermPushesTheWordScreen()
     {
         QFETCH(int, screen);
-        AuthStore auth;
+        Drafts drafts;
+        AuthStore auth{drafts};
         WordsStore words;
         shell::standin::Screens fallback;
         AppContext context;
@@ -87,7 +89,8 @@ private Q_SLOTS:
     void theAddWordSheetOpensFromTheWordListWithItsText()
     {
         fake->on("GET", "/vocabulary/random", Response::data(QJsonArray{}));
-        AuthStore auth;
+        Drafts drafts;
+        AuthStore auth{drafts};
         WordsStore words;
         shell::standin::Screens fallback;
         AppContext context;

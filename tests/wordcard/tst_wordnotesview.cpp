@@ -54,6 +54,7 @@ class TstWordNotesView : public QObject
     std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<APIClient> client;
     std::unique_ptr<WordsStore> store;
+    Drafts drafts;
     QList<QPair<QString, bool>> toasts;
     QStringList copied;
     std::unique_ptr<QWidget> window;
@@ -65,6 +66,7 @@ class TstWordNotesView : public QObject
         s.client = client.get();
         s.toast = [this](const QString &t, bool e) { toasts.append({t, e}); };
         s.copyText = [this](const QString &t) { copied << t; };
+        s.drafts = &drafts;
         return s;
     }
 
@@ -329,8 +331,8 @@ private Q_SLOTS:
         QCOMPARE(count(*fake, "POST", "/auth/refresh-token"), 1);
 
         // The screen goes with the session; after the sign-in the editor offers the text again.
-        drafts::setLearner(std::nullopt);
-        drafts::setLearner(QStringLiteral("same learner"));
+        drafts.setLearner(std::nullopt);
+        drafts.setLearner(QStringLiteral("same learner"));
         auto *again = loadedNotes({});
         again->openEditor();
         QCOMPARE(qobject_cast<NoteEditorSheet *>(again->editor())->text(), QString("Typed before the end"));
