@@ -20,6 +20,7 @@
 #include "ThreadClock.h"
 
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "books/BooksStore.h"
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
@@ -280,7 +281,8 @@ int runCase(const QString &which)
 
     APIClient client(listening.get_future().get(), std::make_unique<test::MemorySecretStore>());
     APIClient::setShared(&client);
-    AuthStore auth;
+    Drafts drafts;
+    AuthStore auth{drafts};
     AppSettings settings;
     WordsStore words(&client);
     BooksStore books(&client);

@@ -9,8 +9,9 @@
 
 namespace vesk {
 
-AuthStore::AuthStore(QObject *parent)
+AuthStore::AuthStore(Drafts &drafts, QObject *parent)
     : QObject(parent)
+    , m_drafts(drafts)
     , m_push(&m_nullPush)
 {
 }
@@ -23,7 +24,7 @@ void AuthStore::setUser(std::optional<AuthUser> user)
         return;
     const bool wasSignedIn = m_user.has_value();
     m_user = std::move(user);
-    drafts::setLearner(m_user ? std::optional<QString>(m_user->id) : std::nullopt);
+    m_drafts.setLearner(m_user ? std::optional<QString>(m_user->id) : std::nullopt);
     Q_EMIT userChanged();
     if (wasSignedIn != m_user.has_value())
         Q_EMIT signedInChanged(m_user.has_value());
@@ -106,13 +107,16 @@ QCoro::Task<> AuthStore::signInWithGoogle()
 QCoro::Task<> AuthStore::signOut()
 {
     QPointer<AuthStore> self(this);
+    // The drafts outlive the store (the application owns both): nothing typed survives a
+    // sign-out the learner chose, even one the store does not see to its end.
+    Drafts &drafts = m_drafts;
     co_await m_push->unregister();
     std::optional<QString> refresh = co_await APIClient::shared().vault().refreshToken();
     co_await AuthAPI::logout(std::move(refresh));
     if (self && self->m_google)
         self->m_google->signOut();
     co_await APIClient::shared().vault().clear();
-    drafts::forgetAll();
+    drafts.forgetAll();
     if (self) {
         self->m_expiredEmail.reset();
         self->setUser(std::nullopt);

@@ -15,13 +15,15 @@
 // themselves live in the client's TokenVault.
 namespace vesk {
 
+class Drafts;
 class GoogleSignIn;
 
 class AuthStore : public QObject
 {
     Q_OBJECT
 public:
-    explicit AuthStore(QObject *parent = nullptr);
+    // `drafts` is told the learner of every sign-in and forgets all at a chosen sign-out.
+    explicit AuthStore(Drafts &drafts, QObject *parent = nullptr);
     ~AuthStore() override;
 
     const std::optional<AuthUser> &user() const { return m_user; }
@@ -68,6 +70,7 @@ Q_SIGNALS:
 private:
     void setLoading(bool loading);
 
+    Drafts &m_drafts;
     std::optional<AuthUser> m_user;
     std::optional<QString> m_expiredEmail;
     bool m_loading = true;

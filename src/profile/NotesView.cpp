@@ -78,9 +78,17 @@ QString userNoteDraftKey(const std::optional<QString> &id)
     return QStringLiteral("userNote/") + id.value_or(QStringLiteral("new"));
 }
 
+// The text kept for this editor when the session ended, taken as the editor opens.
+std::optional<QString> keptDraft(Drafts *drafts, const std::optional<UserNote> &note)
+{
+    if (!drafts)
+        return std::nullopt;
+    return drafts->take(userNoteDraftKey(note ? std::optional<QString>(note->id) : std::nullopt));
+}
+
 // Sends the note and, after a success, waits for the screen's reload; the sheet closes on true.
 QCoro::Task<bool> writeUserNote(std::optional<QString> id, QString text, std::function<QCoro::Task<>()> onSaved,
-                                QPointer<ui::ToastCenter> toast)
+                                QPointer<ui::ToastCenter> toast, Drafts *drafts)
 {
     try {
         if (id)
@@ -93,8 +101,8 @@ QCoro::Task<bool> writeUserNote(std::optional<QString> id, QString text, std::fu
         if (!appliedDespiteAnswer(e)) {
             // A session that ended takes the editor with it: the text waits for the sign-in.
             const bool ended = isSessionEnd(e);
-            if (ended)
-                drafts::keep(userNoteDraftKey(id), text);
+            if (ended && drafts)
+                drafts->keep(userNoteDraftKey(id), text);
             if (toast)
                 toast->show(localized(ended ? QStringLiteral("common.sessionEndedTextKept")
                                             : QStringLiteral("wordCard.noteSaveFailed")), true);
@@ -220,9 +228,10 @@ protected:
 
 } // namespace
 
-NotesView::NotesView(ui::ToastCenter *toast, QWidget *parent)
+NotesView::NotesView(ui::ToastCenter *toast, Drafts *drafts, QWidget *parent)
     : QWidget(parent)
     , m_toast(toast)
+    , m_drafts(drafts)
 {
     setObjectName(QStringLiteral("notesView"));
     ui::fillBackground(this, ui::ColorToken::Background);
@@ -371,7 +380,7 @@ void NotesView::openEditor(std::optional<UserNote> note)
             if (self)
                 co_await self->load();
         },
-        m_toast);
+        m_toast, m_drafts);
     m_editor = editor;
     ui::Sheet::present(this, editor, ui::SheetKind::Standard);
 }
@@ -413,18 +422,17 @@ void NotesView::remove(const UserNote &note)
 // ---- editor ----
 
 UserNoteEditor::UserNoteEditor(std::optional<UserNote> note, std::function<QCoro::Task<>()> onSaved,
-                               ui::ToastCenter *toast, QWidget *parent)
+                               ui::ToastCenter *toast, Drafts *drafts, QWidget *parent)
     : wordcard::LimitedEditorSheet(localized(note ? QStringLiteral("common.edit") : QStringLiteral("profile.addNote")),
-                                   drafts::take(userNoteDraftKey(note ? std::optional<QString>(note->id) : std::nullopt))
-                                       .value_or(note ? note->text : QString()),
+                                   keptDraft(drafts, note).value_or(note ? note->text : QString()),
                                    localized(QStringLiteral("profile.notePlaceholder")),
                                    kLimit, new QTextEdit, {}, parent)
 {
     setObjectName(QStringLiteral("userNoteEditor"));
     field()->setMinimumHeight(260);
     const std::optional<QString> id = note ? std::optional<QString>(note->id) : std::nullopt;
-    setSaveAction([id, onSaved, toast = QPointer<ui::ToastCenter>(toast)](QString text) {
-        return writeUserNote(id, std::move(text), onSaved, toast);
+    setSaveAction([id, onSaved, toast = QPointer<ui::ToastCenter>(toast), drafts](QString text) {
+        return writeUserNote(id, std::move(text), onSaved, toast, drafts);
     });
 }
 

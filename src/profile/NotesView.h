@@ -12,6 +12,9 @@
 class QAbstractButton;
 class QVBoxLayout;
 
+namespace vesk {
+class Drafts;
+}
 namespace vesk::ui {
 class ToastCenter;
 class FoxEmptyState;
@@ -30,7 +33,8 @@ class NotesView : public QWidget, public ui::NavPage
 public:
     enum class State { Loading, Failed, Empty, List };
 
-    explicit NotesView(ui::ToastCenter *toast, QWidget *parent = nullptr);
+    // A note's text waits in `drafts` when the session ends before it is saved (none: not kept).
+    NotesView(ui::ToastCenter *toast, Drafts *drafts, QWidget *parent = nullptr);
     ~NotesView() override;
 
     void appeared() override;
@@ -58,6 +62,7 @@ private:
     void showState();
 
     ui::ToastCenter *m_toast;
+    Drafts *m_drafts;
     QList<UserNote> m_notes;
     bool m_loaded = false;
     bool m_failed = false;
@@ -78,8 +83,10 @@ class UserNoteEditor : public wordcard::LimitedEditorSheet
     Q_OBJECT
 public:
     static constexpr int kLimit = 5000;
+    // Opens with the text `drafts` kept for this note when the session ended, if any, and keeps
+    // the text there when a save finds the session ended.
     UserNoteEditor(std::optional<UserNote> note, std::function<QCoro::Task<>()> onSaved, ui::ToastCenter *toast,
-                   QWidget *parent = nullptr);
+                   Drafts *drafts, QWidget *parent = nullptr);
 };
 
 } // namespace vesk::profile

@@ -10,6 +10,7 @@
 
 namespace vesk {
 class AuthStore;
+class Drafts;
 class AppSettings;
 class WordsStore;
 namespace ui {
@@ -45,6 +46,7 @@ struct ProfileServices
     AppSettings *settings = nullptr;
     ui::ToastCenter *toast = nullptr;
     WordsStore *words = nullptr;
+    Drafts *drafts = nullptr; // where the notes' texts wait through an ended session
     NotificationAccess notifications;
     UpdateCheck updates;
     wordcard::UrlOpener openUrl = wordcard::systemUrlOpener();

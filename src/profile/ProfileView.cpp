@@ -448,7 +448,7 @@ QWidget *ProfileView::destination(ProfileRoute route)
     case ProfileRoute::Password: page = new UpdatePasswordView(m_services); break;
     case ProfileRoute::Language: page = new LanguageView(m_services.settings); break;
     case ProfileRoute::Help: page = new HelpView(defaultFaq(), m_services.openUrl, m_services.updates); break;
-    case ProfileRoute::Notes: page = new NotesView(m_services.toast); break;
+    case ProfileRoute::Notes: page = new NotesView(m_services.toast, m_services.drafts); break;
     case ProfileRoute::Notifications: page = new NotificationSettingsView(m_services.words, m_services.notifications, m_services.toast); break;
     }
     QWidget *wrapped = ui::withSheetHeader(page, routeTitle(route));

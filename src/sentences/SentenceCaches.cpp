@@ -98,7 +98,9 @@ void saveSentenceChat(const QList<ChatLine> &lines, const QString &sentence)
 {
     StoredChats stored = loadSentenceChats();
     stored.order.removeAll(sentence);
-    if (!lines.isEmpty()) {
+    // Even cut to its last line, a chat may be more than the record holds: it is not kept.
+    const bool fits = !lines.isEmpty() && sentence.size() + lines.last().text.size() <= kMaxStoredChatUnits;
+    if (fits) {
         stored.order.append(sentence);
         stored.chats.insert(sentence, lines.mid(std::max<qsizetype>(0, lines.size() - kMaxStoredLines)));
     } else {
@@ -172,13 +174,23 @@ QStringList visitedSentenceKeys()
 
 void markSentenceVisited(const QString &sentence)
 {
-    QStringList keys = visitedSentenceKeys();
+    // A key holds the sentence's first 60 graphemes, which combining marks can make any length.
     const QString key = visitedSentenceKey(sentence);
+    if (key.size() > kMaxVisitedUnits)
+        return;
+    QStringList keys = visitedSentenceKeys();
     if (keys.contains(key))
         return;
     keys.append(key);
     if (keys.size() > kMaxVisited)
         keys = keys.mid(keys.size() - kMaxVisited);
+    qsizetype units = 0;
+    for (const QString &k : std::as_const(keys))
+        units += k.size();
+    qsizetype drop = 0;
+    while (units > kMaxVisitedUnits)
+        units -= keys.at(drop++).size();
+    keys = keys.mid(drop);
     Defaults::shared().set(kVisitedKey, QJsonArray::fromStringList(keys));
 }
 

@@ -9,7 +9,8 @@
 // What the sentence tools remember in the user defaults, each record capped in count and in
 // size: the chat about a sentence (40 sentences, 14 lines each, 512 KB of text in all),
 // translations (200, 256 KB of text in all) and the keys of the sentences whose translation was
-// shown (800). Every record is keyed by the sentence text exactly as the
+// shown (800, 128 KB in all). What alone is more than its record may hold is not stored: the
+// newest entries that fit stay. Every record is keyed by the sentence text exactly as the
 // reader hands it over. A record that is absent or unreadable counts as empty. GUI thread only.
 namespace vesk::sentences {
 
@@ -36,11 +37,14 @@ inline constexpr int kMaxVisited = 800;
 // Text sizes in UTF-16 units, counted over sentences and texts together.
 inline constexpr qsizetype kMaxStoredChatUnits = 512 * 1024;
 inline constexpr qsizetype kMaxTranslationStoreUnits = 256 * 1024;
+inline constexpr qsizetype kMaxVisitedUnits = 128 * 1024;
 
 StoredChats loadSentenceChats();
 // Stores the last 14 lines as the sentence's chat and makes it the most recent; an empty list
 // removes the chat. The oldest chats beyond 40 go, and then the oldest while all the chats hold
 // more text than kMaxStoredChatUnits; past that, this chat's oldest lines (its last line stays).
+// A chat whose sentence and last line alone hold more is not stored (an older one of the
+// sentence goes).
 void saveSentenceChat(const QList<ChatLine> &lines, const QString &sentence);
 
 // None for a blank entry too.
@@ -49,7 +53,9 @@ std::optional<QString> cachedSentenceTranslation(const QString &sentence);
 // takes for the size).
 void storeSentenceTranslation(const QString &translation, const QString &sentence);
 
-// Adds the sentence's visited key (visitedSentenceKey) unless it is there; the oldest beyond 800 go.
+// Adds the sentence's visited key (visitedSentenceKey) unless it is there; the oldest beyond 800
+// go, and then the oldest while the keys hold more than kMaxVisitedUnits. A key larger than that
+// alone is not stored.
 void markSentenceVisited(const QString &sentence);
 QStringList visitedSentenceKeys();
 

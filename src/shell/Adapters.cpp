@@ -178,13 +178,13 @@ void ProgramScreens::openWordScreens(View *view, ui::NavStack *stack)
 {
     QObject::connect(view, &View::openTerm, stack, [this, stack](const QString &term) {
         stack->push(ui::withWindowBack(
-            wordcard::makeWordScreen(term, m_context.words, m_context.toast, m_context.speaker)));
+            wordcard::makeWordScreen(term, m_context.words, m_context.toast, m_context.speaker, m_context.drafts)));
     });
 }
 
 addword::AddWordServices ProgramScreens::addWordServices() const
 {
-    return {m_context.words, m_context.books, m_context.toast, m_context.speaker};
+    return {m_context.words, m_context.books, m_context.toast, m_context.speaker, m_context.drafts};
 }
 
 reader::ui::ReaderServices ProgramScreens::readerServices() const
@@ -195,6 +195,7 @@ reader::ui::ReaderServices ProgramScreens::readerServices() const
     services.settings = m_context.settings;
     services.toast = m_context.toast;
     services.speaker = m_context.speaker;
+    services.drafts = m_context.drafts;
     services.client = &APIClient::shared();
     // The sentence tools: the bar in the reader's side panel and the sheet it presents.
     if (m_context.speaker) {
@@ -294,6 +295,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         services.settings = m_context.settings;
         services.toast = m_context.toast;
         services.words = m_context.words;
+        services.drafts = m_context.drafts;
         services.notifications = m_notifications;
         services.updates = m_updates;
         auto *view = new profile::ProfileView(std::move(services), parent);
@@ -330,6 +332,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         services.words = m_context.words;
         services.toast = m_context.toast;
         services.speaker = m_context.speaker;
+        services.drafts = m_context.drafts;
         services.fox = &ui::FoxReaction::shared();
         services.feedback = m_context.feedback;
         services.quiz.practice = m_context.practice;

@@ -1,11 +1,12 @@
 #pragma once
 
-// The shared objects every screen is given in its constructor (the six stores, the speaker, the
+// The shared objects every screen is given in its constructor (the six stores, the kept drafts, the speaker, the
 // answer cue and the text recogniser). They are owned by the application object and outlive
 // every screen.
 namespace vesk {
 
 class AuthStore;
+class Drafts;
 class AppSettings;
 class WordsStore;
 class TrainingPrefsStore;
@@ -24,6 +25,7 @@ class BooksStore;
 struct AppContext
 {
     AuthStore *auth = nullptr;
+    Drafts *drafts = nullptr; // texts kept through an ended session, for every editor
     AppSettings *settings = nullptr;
     WordsStore *words = nullptr;
     ui::ToastCenter *toast = nullptr;

@@ -157,6 +157,7 @@ AppContext VESKApp::context() const
 {
     AppContext c;
     c.auth = m_auth.get();
+    c.drafts = m_drafts.get();
     c.settings = m_settings.get();
     c.words = m_words.get();
     c.books = m_books.get();
@@ -229,7 +230,8 @@ VESKApp::VESKApp(Options options)
     m_pushChannel = required(std::move(parts.pushChannel), "push channel");
     m_push = std::make_unique<push::PushManager>(*m_pushChannel, *m_defaults, *m_client);
     m_pushWord = std::make_unique<PushWord>(*m_push);
-    m_auth = std::make_unique<AuthStore>();
+    m_drafts = std::make_unique<Drafts>();
+    m_auth = std::make_unique<AuthStore>(*m_drafts);
     m_auth->setPushLink(m_push.get());
     m_session = std::make_unique<AuthSession>(*m_auth);
     // Nothing waits for the handler's installation.

@@ -3,6 +3,7 @@
 #include "platform/Autostart.h"
 #include "platform/SingleInstance.h"
 #include "core/settings/AppSettings.h"
+#include "core/settings/Drafts.h"
 #include "shell/AppContext.h"
 #include "auth/AuthStore.h"
 #include "shell/Adapters.h"
@@ -144,6 +145,8 @@ public:
 
     // The stores (stand-ins where their area has not landed).
     AuthStore &auth() { return *m_auth; }
+    // Texts kept through an ended session, for the session store and the editors.
+    Drafts &drafts() { return *m_drafts; }
     AppSettings &settings() { return *m_settings; }
     WordsStore &words() { return *m_words; }
     BooksStore &books() { return *m_books; }
@@ -189,6 +192,7 @@ private:
     std::unique_ptr<platform::PushChannel> m_pushChannel;
     std::unique_ptr<push::PushManager> m_push;
     std::unique_ptr<PushPort> m_pushWord;
+    std::unique_ptr<Drafts> m_drafts;
     std::unique_ptr<AuthStore> m_auth;
     std::unique_ptr<AuthSession> m_session;
     std::unique_ptr<AppSettings> m_settings;

@@ -26,12 +26,13 @@ std::function<QWidget *(QWidget *, const Word &, WordsStore &)> editWordPresente
 }
 
 QWidget *makeWordScreen(const QString &term, WordsStore *store, ui::ToastCenter *toast, platform::Speaker *speaker,
-                        std::optional<QString> note, std::optional<QString> typedForm)
+                        Drafts *drafts, std::optional<QString> note, std::optional<QString> typedForm)
 {
     WordLabDeps deps;
     deps.words = store;
     deps.toast = toasterFor(toast);
     deps.speaker = speaker;
+    deps.drafts = drafts;
     if (speaker)
         deps.speak = [speaker](const QString &word) { speaker->speak(word, QStringLiteral("en")); };
     deps.sites = ExternalChatSites::fromDefaults(Defaults::shared());

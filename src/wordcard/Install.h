@@ -9,6 +9,7 @@
 class QWidget;
 
 namespace vesk {
+class Drafts;
 class WordsStore;
 }
 namespace vesk::ui {
@@ -26,8 +27,9 @@ std::function<QWidget *(QWidget *parent, const Word &word, WordsStore &store)> e
 
 // The screen of one term as the word list, search and other openers push it: toasts go to
 // `toast`, words are read aloud by `speaker`, outside sites open in the browser, the sites' hosts
-// come from the user defaults. It opens its chat when its stack shows it (NavPage::appeared).
+// come from the user defaults, a note's text waits in `drafts` when the session ends before it
+// is saved. It opens its chat when its stack shows it (NavPage::appeared).
 QWidget *makeWordScreen(const QString &term, WordsStore *store, ui::ToastCenter *toast, platform::Speaker *speaker,
-                        std::optional<QString> note = std::nullopt, std::optional<QString> typedForm = std::nullopt);
+                        Drafts *drafts, std::optional<QString> note = std::nullopt, std::optional<QString> typedForm = std::nullopt);
 
 } // namespace vesk::wordcard

@@ -8,6 +8,7 @@
 #include <functional>
 
 namespace vesk {
+class Drafts;
 class WordsStore;
 }
 namespace vesk::platform {
@@ -29,6 +30,8 @@ struct SectionServices
     std::function<void(QWidget *from, QWidget *content, std::function<void()> closed)> presentSheet;
     // Puts a text on the clipboard; null: the system clipboard.
     std::function<void(const QString &text)> copyText;
+    // Where a note's text waits when the session ends before it is saved; none: not kept.
+    Drafts *drafts = nullptr;
 
     APIClient &api() const { return client ? *client : APIClient::shared(); }
     void show(QWidget *from, QWidget *content, std::function<void()> closed) const;

@@ -91,7 +91,7 @@ WordLabView::WordLabView(QString term, std::optional<QString> note, std::optiona
 {
     setObjectName(QStringLiteral("WordLabView"));
     // The card and the saved word's sections, bound to this screen's store, toast and client.
-    m_deps.parts = wordCardParts({m_deps.words, m_deps.toast, m_deps.speaker, m_deps.client, m_deps.presentSheet, {}});
+    m_deps.parts = wordCardParts({m_deps.words, m_deps.toast, m_deps.speaker, m_deps.client, m_deps.presentSheet, {}, m_deps.drafts});
     fillBackground(this, ColorToken::Background);
     if (m_deps.words) {
         m_savedWord = savedWordFor(m_deps.words->words(), m_term);

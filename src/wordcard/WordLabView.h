@@ -19,6 +19,7 @@ class QTextEdit;
 class QVBoxLayout;
 
 namespace vesk {
+class Drafts;
 class WordsStore;
 }
 namespace vesk::platform {
@@ -44,6 +45,7 @@ struct WordLabDeps
     WordScreenParts parts = defaultWordScreenParts();
     // Shows a sheet over the window and calls `closed` when it goes. Null: the kit's sheet over the window.
     std::function<void(QWidget *host, QWidget *content, std::function<void()> closed)> presentSheet;
+    Drafts *drafts = nullptr; // where a note's text waits through an ended session; none: not kept
 };
 
 class WordLabView : public QWidget, public ui::NavPage

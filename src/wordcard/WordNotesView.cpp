@@ -67,6 +67,14 @@ QString noteDraftKey(const QString &wordId, const std::optional<QString> &noteId
     return QStringLiteral("wordNote/%1/%2").arg(wordId, noteId.value_or(QStringLiteral("new")));
 }
 
+// The text kept for this editor when the session ended, taken as the editor opens.
+std::optional<QString> keptDraft(Drafts *drafts, const QString &wordId, const std::optional<WordNote> &note)
+{
+    if (!drafts)
+        return std::nullopt;
+    return drafts->take(noteDraftKey(wordId, note ? std::optional<QString>(note->id) : std::nullopt));
+}
+
 QCoro::Task<bool> writeNote(QString wordId, std::optional<QString> noteId, QString text,
                             std::function<QCoro::Task<>()> onSaved, SectionServices services)
 {
@@ -81,8 +89,8 @@ QCoro::Task<bool> writeNote(QString wordId, std::optional<QString> noteId, QStri
         if (!appliedDespiteAnswer(e)) {
             // A session that ended takes the editor with it: the text waits for the sign-in.
             const bool ended = isSessionEnd(e);
-            if (ended)
-                drafts::keep(noteDraftKey(wordId, noteId), text);
+            if (ended && services.drafts)
+                services.drafts->keep(noteDraftKey(wordId, noteId), text);
             if (services.toast)
                 services.toast(localized(ended ? QStringLiteral("common.sessionEndedTextKept")
                                                : QStringLiteral("wordCard.noteSaveFailed")), true);
@@ -367,8 +375,7 @@ QWidget *WordNotesView::buildRow(const WordNote &note)
 NoteEditorSheet::NoteEditorSheet(Word word, std::optional<WordNote> note, std::function<QCoro::Task<>()> onSaved,
                                  SectionServices services, QWidget *parent)
     : LimitedEditorSheet(localized(note ? QStringLiteral("wordCard.editNote") : QStringLiteral("wordCard.addNote")),
-                         drafts::take(noteDraftKey(word.id, note ? std::optional<QString>(note->id) : std::nullopt))
-                             .value_or(note ? note->text : QString()),
+                         keptDraft(services.drafts, word.id, note).value_or(note ? note->text : QString()),
                          localized(QStringLiteral("wordCard.notePlaceholder")), limit, new QTextEdit, {}, parent)
 {
     setObjectName(QStringLiteral("NoteEditorSheet"));

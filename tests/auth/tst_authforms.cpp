@@ -3,6 +3,7 @@
 
 #include "auth/AuthForms.h"
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "auth/AuthTexts.h"
 #include "auth/GoogleSignIn.h"
 #include "core/net/APIClient.h"
@@ -36,6 +37,7 @@ class TstAuthForms : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
+    Drafts drafts; // outlives the store
     std::unique_ptr<AuthStore> store;
     std::unique_ptr<AuthPath> path;
 
@@ -45,7 +47,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(startBackend({.shared = true}));
-        store = std::make_unique<AuthStore>();
+        store = std::make_unique<AuthStore>(drafts);
         path = std::make_unique<AuthPath>();
     }
     void cleanup()

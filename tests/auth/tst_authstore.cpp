@@ -2,6 +2,7 @@
 #include "TaskRunner.h"
 
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "auth/GoogleSignIn.h"
 #include "core/net/APIClient.h"
 
@@ -63,6 +64,7 @@ class TstAuthStore : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
+    Drafts drafts; // outlives the store
     std::unique_ptr<AuthStore> store;
     QStringList log;
     std::unique_ptr<RecordingPush> push;
@@ -83,7 +85,7 @@ private Q_SLOTS:
         log.clear();
         push = std::make_unique<RecordingPush>(&log);
         google = std::make_unique<RecordingGoogle>(&log);
-        store = std::make_unique<AuthStore>();
+        store = std::make_unique<AuthStore>(drafts);
         store->setPushLink(push.get());
         store->setGoogleSignIn(google.get());
     }

@@ -6,6 +6,7 @@
 #include "auth/AuthForms.h"
 #include "ui/Buttons.h"
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "auth/AuthTexts.h"
 #include "auth/AuthViews.h"
 #include "auth/AuthWidgets.h"
@@ -81,6 +82,7 @@ class TstAuthViews : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
+    Drafts drafts; // outlives the store
     std::unique_ptr<AuthStore> store;
     std::unique_ptr<ScriptedGoogle> google;
     std::unique_ptr<AuthFlow> flow;
@@ -95,7 +97,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(startBackend({.shared = true}));
-        store = std::make_unique<AuthStore>();
+        store = std::make_unique<AuthStore>(drafts);
         google = std::make_unique<ScriptedGoogle>();
         store->setGoogleSignIn(google.get());
         flow = std::make_unique<AuthFlow>(store.get());

@@ -5,6 +5,7 @@
 #include "auth/AuthAPI.h"
 #include "auth/AuthForms.h"
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "auth/GoogleSignIn.h"
 #include "core/net/APIClient.h"
 
@@ -22,6 +23,7 @@ class TstDemoAccounts : public QObject, protected BackendFixture
     Q_OBJECT
 
     std::unique_ptr<DemoBackend> demo;
+    Drafts drafts; // outlives the store
     std::unique_ptr<AuthStore> store;
 
 private Q_SLOTS:
@@ -29,7 +31,7 @@ private Q_SLOTS:
     {
         QVERIFY(startBackend({.shared = true}));
         demo = std::make_unique<DemoBackend>(*fake);
-        store = std::make_unique<AuthStore>();
+        store = std::make_unique<AuthStore>(drafts);
     }
     void cleanup()
     {

@@ -4,6 +4,7 @@
 
 #include "auth/AuthAPI.h"
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "core/net/APIClient.h"
 
 #include <QJsonArray>
@@ -18,6 +19,7 @@ class TstDemoOnboarding : public QObject, protected BackendFixture
     Q_OBJECT
 
     std::unique_ptr<DemoBackend> demo;
+    Drafts drafts; // outlives the store
     std::unique_ptr<AuthStore> store;
 
     // A new account confirmed by its code: signed in and not onboarded yet.
@@ -37,7 +39,7 @@ private Q_SLOTS:
     {
         QVERIFY(startBackend({.shared = true}));
         demo = std::make_unique<DemoBackend>(*fake);
-        store = std::make_unique<AuthStore>();
+        store = std::make_unique<AuthStore>(drafts);
     }
     void cleanup()
     {

@@ -2,6 +2,7 @@
 #include "TaskRunner.h"
 
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "auth/AuthTexts.h"
 #include "auth/OnboardingForm.h"
 #include "auth/OnboardingView.h"
@@ -67,6 +68,7 @@ class TstOnboarding : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
+    Drafts drafts; // outlives the store
     std::unique_ptr<AuthStore> store;
     std::unique_ptr<OnboardingView> view;
 
@@ -120,7 +122,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(startBackend({.shared = true}));
-        store = std::make_unique<AuthStore>();
+        store = std::make_unique<AuthStore>(drafts);
         store->setUser(APIClient::decodeBare<AuthUser>(QJsonDocument(kNewUser).toJson()));
         QVERIFY(store->needsOnboarding());
     }

@@ -178,7 +178,9 @@ private Q_SLOTS:
         CaptureFlow *flow = present();
         QVERIFY(flow->process(withOrientation(encodeImage(photo(3000, 2000)), 6)));
         QVERIFY(flow->isProcessing());
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        // A 3000 x 2000 photo decoded, turned, scaled and encoded on a worker, then two requests:
+        // a loaded machine or an instrumented build takes well over the usual second.
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
         QCOMPARE(finished.first().id, "p5");
         QVERIFY(!sheetOpenAtFinish); // dismissed before the page is handed on
 

@@ -117,19 +117,20 @@ private Q_SLOTS:
     // same learner, dropped at anyone else's sign-in or a chosen sign-out.
     void draftsStayWithTheirLearner()
     {
-        drafts::setLearner(QStringLiteral("a"));
-        drafts::keep("k", "text of a");
-        drafts::setLearner(std::nullopt);
-        drafts::setLearner(QStringLiteral("a"));
-        QCOMPARE(drafts::take("k"), std::optional<QString>("text of a"));
-        QCOMPARE(drafts::take("k"), std::nullopt);
-        drafts::keep("k", "again");
-        drafts::setLearner(std::nullopt);
-        drafts::setLearner(QStringLiteral("b"));
-        QVERIFY(!drafts::has("k"));
-        drafts::keep("k", "text of b");
-        drafts::forgetAll();
-        QVERIFY(!drafts::has("k"));
+        Drafts drafts;
+        drafts.setLearner(QStringLiteral("a"));
+        drafts.keep("k", "text of a");
+        drafts.setLearner(std::nullopt);
+        drafts.setLearner(QStringLiteral("a"));
+        QCOMPARE(drafts.take("k"), std::optional<QString>("text of a"));
+        QCOMPARE(drafts.take("k"), std::nullopt);
+        drafts.keep("k", "again");
+        drafts.setLearner(std::nullopt);
+        drafts.setLearner(QStringLiteral("b"));
+        QVERIFY(!drafts.has("k"));
+        drafts.keep("k", "text of b");
+        drafts.forgetAll();
+        QVERIFY(!drafts.has("k"));
     }
 
     // A save killed between writing and renaming leaves "defaults.json.XXXXXX": the next start

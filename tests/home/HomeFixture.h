@@ -3,6 +3,7 @@
 #include "BackendFixture.h"
 
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "books/BooksStore.h"
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
@@ -39,6 +40,7 @@ inline QJsonObject statsJson(int streak)
 
 struct HomeFixture : BackendFixture
 {
+    Drafts drafts; // outlives the store
     std::unique_ptr<AuthStore> auth;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<WordsStore> words;
@@ -48,7 +50,7 @@ struct HomeFixture : BackendFixture
     {
         if (!startBackend({.shared = true}))
             return false;
-        auth = std::make_unique<AuthStore>();
+        auth = std::make_unique<AuthStore>(drafts);
         settings = std::make_unique<AppSettings>();
         words = std::make_unique<WordsStore>(client.get());
         books = std::make_unique<BooksStore>(client.get());

@@ -4,6 +4,7 @@
 #include "TaskRunner.h"
 
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "core/settings/AppSettings.h"
@@ -23,6 +24,7 @@ namespace vesk::test {
 
 struct ProfileFixture : BackendFixture
 {
+    Drafts drafts; // outlives the store
     std::unique_ptr<AuthStore> auth;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<ui::ToastCenter> toast;
@@ -35,7 +37,7 @@ struct ProfileFixture : BackendFixture
     {
         if (!startBackend({.shared = true}))
             return false;
-        auth = std::make_unique<AuthStore>();
+        auth = std::make_unique<AuthStore>(drafts);
         settings = std::make_unique<AppSettings>(Defaults::shared(), Localization::shared());
         settings->setLang(AppLang::en);
         toast = std::make_unique<ui::ToastCenter>();
@@ -77,6 +79,7 @@ struct ProfileFixture : BackendFixture
         s.auth = auth.get();
         s.settings = settings.get();
         s.toast = toast.get();
+        s.drafts = &drafts;
         s.openUrl = [this](const QUrl &url) { opened.append(url); };
         return s;
     }

@@ -52,7 +52,7 @@ class TstNotesView : public QObject
 
     NotesView *open()
     {
-        auto *view = f.host(new NotesView(f.toast.get()));
+        auto *view = f.host(new NotesView(f.toast.get(), &f.drafts));
         view->appeared();
         return view;
     }
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QFETCH(QString, counter);
         QFETCH(bool, danger);
         QFETCH(bool, canSave);
-        UserNoteEditor editor(std::nullopt, {}, f.toast.get());
+        UserNoteEditor editor(std::nullopt, {}, f.toast.get(), &f.drafts);
         QCOMPARE(editor.titleLabel()->text(), localized("profile.addNote"));
         QVERIFY(editor.placeholder()->isVisibleTo(&editor));
         editor.setText(text);
@@ -330,7 +330,7 @@ private Q_SLOTS:
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(f.lastToast(), localized("common.sessionEndedTextKept"));
 
-        UserNoteEditor again(std::nullopt, {}, f.toast.get());
+        UserNoteEditor again(std::nullopt, {}, f.toast.get(), &f.drafts);
         QCOMPARE(again.text(), QStringLiteral("keep me"));
         f.fake->enqueue("POST", "/notes", Response::empty(201));
         QTest::mouseClick(again.saveButton(), Qt::LeftButton);

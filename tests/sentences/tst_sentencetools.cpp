@@ -8,6 +8,7 @@
 #include "sentences/ReaderAsk.h"
 #include "sentences/SentenceCaches.h"
 #include "sentences/SentenceChat.h"
+#include "sentences/SentenceTargets.h"
 
 #include "RoundTrip.h"
 
@@ -31,6 +32,17 @@ QList<ChatLine> linesOf(int n)
     return lines;
 }
 
+// The sentence records kept in the user defaults.
+enum class Record { Visited, Translation, Chat };
+
+qsizetype unitsOfLines(const QList<ChatLine> &lines)
+{
+    qsizetype units = 0;
+    for (const ChatLine &line : lines)
+        units += line.text.size();
+    return units;
+}
+
 QStringList texts(const QList<ChatLine> &lines)
 {
     QStringList out;
@@ -49,6 +61,8 @@ SentenceTarget target(const QString &text, std::optional<QString> paragraph = st
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Record)
 
 class TstSentenceTools : public QObject, protected BackendFixture
 {
@@ -196,6 +210,102 @@ private Q_SLOTS:
             units += it.key().size() + it.value().toString().size();
         QVERIFY(units <= kMaxTranslationStoreUnits);
         QVERIFY(cachedSentenceTranslation(QStringLiteral("T099.")));
+    }
+
+    // A hostile text (a sentence of one grapheme with a million combining marks, a translation or
+    // an answer of a megabyte, many long sentence keys) never grows a record past its size: what
+    // alone is too large is not stored and the newest entries that fit stay.
+    void hostileTextsKeepEachRecordBounded_data()
+    {
+        QTest::addColumn<Record>("record");
+        QTest::addColumn<int>("count");         // texts stored one after the other
+        QTest::addColumn<int>("graphemes");     // in each sentence
+        QTest::addColumn<int>("sentenceUnits"); // of each sentence
+        QTest::addColumn<int>("textUnits");     // of each translation or last chat line
+        QTest::addColumn<bool>("newestKept");   // the last one stored fits and stays
+        constexpr int mb = 1 << 20;
+        QTest::addRow("visited, one grapheme of a megabyte") << Record::Visited << 3 << 1 << mb << 0 << false;
+        QTest::addRow("visited, 800 keys of 60 long graphemes") << Record::Visited << 800 << 60 << 60 * 17 << 0 << true;
+        QTest::addRow("translation of a megabyte") << Record::Translation << 3 << 5 << 5 << mb << false;
+        QTest::addRow("translated sentence of a megabyte") << Record::Translation << 3 << 1 << mb << 5 << false;
+        QTest::addRow("chat answer of a megabyte") << Record::Chat << 3 << 5 << 5 << mb << false;
+        QTest::addRow("chat sentence of a megabyte") << Record::Chat << 3 << 1 << mb << 5 << false;
+    }
+    void hostileTextsKeepEachRecordBounded()
+    {
+        QFETCH(Record, record);
+        QFETCH(int, count);
+        QFETCH(int, graphemes);
+        QFETCH(int, sentenceUnits);
+        QFETCH(int, textUnits);
+        QFETCH(bool, newestKept);
+        // Sentence i: `graphemes` letters of its own, each carrying combining acute accents.
+        const auto sentence = [&](int i) {
+            QString s;
+            const int marks = sentenceUnits / graphemes - 1;
+            for (int g = 0; g < graphemes; ++g)
+                s += QChar(0x4E00 + i) + QString(marks, QChar(0x0301));
+            return s;
+        };
+        const auto store = [&](const QString &sentence, const QString &text) {
+            switch (record) {
+            case Record::Visited: markSentenceVisited(sentence); break;
+            case Record::Translation: storeSentenceTranslation(text, sentence); break;
+            case Record::Chat: {
+                QList<ChatLine> lines = linesOf(2);
+                lines.last().text = text;
+                saveSentenceChat(lines, sentence);
+                break;
+            }
+            }
+        };
+        const auto has = [&](const QString &sentence) {
+            switch (record) {
+            case Record::Visited: return visitedSentenceKeys().contains(visitedSentenceKey(sentence));
+            case Record::Translation: return cachedSentenceTranslation(sentence).has_value();
+            case Record::Chat: return loadSentenceChats().chats.contains(sentence);
+            }
+            return false;
+        };
+        // The record's text as each record counts it, against its bound.
+        const auto units = [&] {
+            qsizetype n = 0;
+            switch (record) {
+            case Record::Visited:
+                for (const QString &key : visitedSentenceKeys())
+                    n += key.size();
+                return std::pair(n, kMaxVisitedUnits);
+            case Record::Translation: {
+                const QJsonObject all = Defaults::shared().value(QStringLiteral("vesk.sentence-translations-v2")).toObject();
+                for (auto it = all.begin(); it != all.end(); ++it)
+                    n += it.key().size() + it.value().toString().size();
+                return std::pair(n, kMaxTranslationStoreUnits);
+            }
+            case Record::Chat: {
+                const StoredChats stored = loadSentenceChats();
+                for (auto it = stored.chats.cbegin(); it != stored.chats.cend(); ++it)
+                    n += it.key().size() + unitsOfLines(it.value());
+                return std::pair(n, kMaxStoredChatUnits);
+            }
+            }
+            return std::pair(n, qsizetype(0));
+        };
+
+        store(QStringLiteral("Kept."), QStringLiteral("Gehalten."));
+        for (int i = 0; i < count; ++i)
+            store(sentence(i), QString(textUnits, QChar(u'a' + i % 26)));
+        const auto [held, bound] = units();
+        QVERIFY2(held <= bound, qPrintable(QStringLiteral("%1 > %2").arg(held).arg(bound)));
+        if (newestKept) {
+            QVERIFY(has(sentence(count - 1)));
+        } else {
+            QVERIFY(has(QStringLiteral("Kept.")));
+            QVERIFY(!has(sentence(count - 1)));
+        }
+        // What is stored survives a restart.
+        const qsizetype before = held;
+        reopenDefaults();
+        QCOMPARE(units().first, before);
     }
 
     void translationAndVisitedCaches()

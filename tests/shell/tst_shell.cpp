@@ -49,12 +49,14 @@
 #include "words/ui/WordsView.h"
 #include "ui/Theme.h"
 #include "ui/Toasts.h"
+#include "ui/VQField.h"
 
 #include "RoundTrip.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <QApplication>
@@ -971,6 +973,96 @@ private Q_SLOTS:
         auto *sheet = app->window()->findChild<sentences::SentenceSheet *>();
         QCOMPARE(sheet->chat().target().text, QStringLiteral("It rained all day."));
         QCOMPARE(sheet->translationLabel()->text(), QStringLiteral("Весь день шёл дождь."));
+    }
+
+    // A page's correction saved just as the session ends (the save and the token refresh both
+    // answered 401) is not thrown away: the message says the session ended, the same learner
+    // signed in again finds it in the page's editor, and another learner does not.
+    void aPageCorrectionCutOffByTheSessionEndWaitsForTheSameLearner()
+    {
+        const QJsonObject detail{{"id", "b1"},
+                                 {"title", "Emma"},
+                                 {"pages", QJsonArray{QJsonObject{{"id", "p1"}, {"book_id", "b1"}, {"page_num", 1}, {"text", "It rained all day."}, {"vocab", QJsonArray{}}}}}};
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        fake->on("GET", "/words", Response::data(QJsonArray()));
+        fake->on("GET", "/books/word-lookup", Response::data(QJsonObject{{"found", false}}));
+        fake->on("GET", "/books/b1", Response::data(detail));
+        fake->on("PATCH", "/books/:id/pages/:page", Response::error(401, "expired"));
+        fake->on("POST", "/auth/refresh-token", Response::error(401, "no"));
+        makeApp();
+        storeToken();
+        openAndStart();
+        // The editors are handed the drafts the application built.
+        QCOMPARE(app->context().drafts, &app->drafts());
+        QStringList toasts;
+        QObject listening; // ends the recording with this test
+        connect(&app->toast(), &ui::ToastCenter::currentChanged, &listening, [&](const std::optional<ui::ToastMessage> &m) {
+            if (m)
+                toasts << m->text;
+        });
+
+        // Opens the page's editor in the reader of the Home tab.
+        const auto openEditor = [&]() -> reader::ui::PageReaderView * {
+            auto *home = qobject_cast<home::BooksHomeView *>(root()->tabs()->currentScreen());
+            if (!home || !run(app->books().loadDetail("b1", false)).ok())
+                return nullptr;
+            home->open(home::BooksRoute::page(QStringLiteral("b1"), QStringLiteral("p1")));
+            auto *reader = home->stack()->currentPage()->findChild<reader::ui::PageReaderView *>();
+            if (!reader || !reader->showsPage())
+                return nullptr;
+            QTest::mouseClick(reader->editButton(), Qt::LeftButton);
+            return reader->isEditing() ? reader : nullptr;
+        };
+        // Saves `text` as the page's text; the session ends on the answer.
+        const auto saveIntoAnEndingSession = [&](reader::ui::PageReaderView *reader, const QString &text) {
+            reader->editor()->setPlainText(text);
+            toasts.clear();
+            QTest::mouseClick(reader->editButton(), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(root()->page(), RootView::Page::AuthFlow, 5000);
+            QTRY_COMPARE(toasts, QStringList{localized("common.sessionEndedTextKept")});
+        };
+        // Signs in on the window's sign-in screen.
+        const auto signIn = [&](const QString &id, const QString &email) {
+            auto *flow = root()->pageWidget()->findChild<auth::AuthFlow *>();
+            QVERIFY(flow);
+            fake->enqueue("POST", "/auth/signin",
+                          Response::json(QJsonObject{{"user", QJsonObject{{"id", id}, {"email", email}, {"onboarding_completed", true}}},
+                                                     {"token", "a2"},
+                                                     {"refresh_token", "r2"}}));
+            QLineEdit *address = flow->signInView()->emailField()->lineEdit();
+            address->selectAll();
+            QTest::keyClicks(address, email);
+            QTest::keyClicks(flow->signInView()->passwordField()->lineEdit(), "secret");
+            QTest::mouseClick(flow->signInView()->signInButton(), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(root()->page(), RootView::Page::Tabs, 5000);
+        };
+
+        reader::ui::PageReaderView *reader = openEditor();
+        QVERIFY(reader);
+        saveIntoAnEndingSession(reader, "It rained all night.");
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(fake->count("PATCH", "/books/b1/pages/p1"), 1);
+        QCOMPARE(fake->count("POST", "/auth/refresh-token"), 1);
+
+        signIn("u1", "ana@example.com");
+        if (QTest::currentTestFailed())
+            return;
+        reader = openEditor();
+        QVERIFY(reader);
+        QCOMPARE(reader->editor()->toPlainText(), "It rained all night.");
+
+        // Kept again when the next save meets an ended session; someone else signing in then
+        // finds the page as it is.
+        saveIntoAnEndingSession(reader, "It rained all week.");
+        if (QTest::currentTestFailed())
+            return;
+        signIn("u2", "ben@example.com");
+        if (QTest::currentTestFailed())
+            return;
+        reader = openEditor();
+        QVERIFY(reader);
+        QCOMPARE(reader->editor()->toPlainText(), "It rained all day.");
     }
 
     void startTabFromTheDefaults_data()

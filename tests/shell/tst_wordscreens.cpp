@@ -3,6 +3,7 @@
 #include "addword/sheet/AddWordFlow.h"
 #include "addword/sheet/AddWordSearchView.h"
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "core/net/APIClient.h"
 #include "shell/Adapters.h"
 #include "shell/standins/StandinServices.h"
@@ -45,7 +46,8 @@ private Q_SLOTS:
     void openTermPushesTheWordScreen()
     {
         QFETCH(int, screen);
-        AuthStore auth;
+        Drafts drafts;
+        AuthStore auth{drafts};
         WordsStore words;
         shell::standin::Screens fallback;
         AppContext context;
@@ -78,7 +80,8 @@ private Q_SLOTS:
     void theAddWordSheetOpensFromTheWordListWithItsText()
     {
         fake->on("GET", "/vocabulary/random", Response::data(QJsonArray{}));
-        AuthStore auth;
+        Drafts drafts;
+        AuthStore auth{drafts};
         WordsStore words;
         shell::standin::Screens fallback;
         AppContext context;

@@ -287,7 +287,7 @@ private Q_SLOTS:
         env.shareClient();
         env.fake->enqueue("POST", "/word-chats", Response::data(fullChat()));
         env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{}));
-        std::unique_ptr<QWidget> made(makeWordScreen("run", env.store.get(), nullptr, nullptr));
+        std::unique_ptr<QWidget> made(makeWordScreen("run", env.store.get(), nullptr, nullptr, nullptr));
         auto *view = qobject_cast<WordLabView *>(made.get());
         QVERIFY(view);
         view->appeared();

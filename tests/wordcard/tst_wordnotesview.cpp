@@ -51,6 +51,7 @@ class TstWordNotesView : public QObject, protected BackendFixture
     Q_OBJECT
 
     std::unique_ptr<WordsStore> store;
+    Drafts drafts;
     QList<QPair<QString, bool>> toasts;
     QStringList copied;
     std::unique_ptr<QWidget> window;
@@ -62,6 +63,7 @@ class TstWordNotesView : public QObject, protected BackendFixture
         s.client = client.get();
         s.toast = [this](const QString &t, bool e) { toasts.append({t, e}); };
         s.copyText = [this](const QString &t) { copied << t; };
+        s.drafts = &drafts;
         return s;
     }
 
@@ -323,8 +325,8 @@ private Q_SLOTS:
         QCOMPARE(count(*fake, "POST", "/auth/refresh-token"), 1);
 
         // The screen goes with the session; after the sign-in the editor offers the text again.
-        drafts::setLearner(std::nullopt);
-        drafts::setLearner(QStringLiteral("same learner"));
+        drafts.setLearner(std::nullopt);
+        drafts.setLearner(QStringLiteral("same learner"));
         auto *again = loadedNotes({});
         again->openEditor();
         QCOMPARE(qobject_cast<NoteEditorSheet *>(again->editor())->text(), QString("Typed before the end"));

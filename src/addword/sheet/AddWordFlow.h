@@ -5,6 +5,7 @@
 
 namespace vesk {
 class BooksStore;
+class Drafts;
 class WordsStore;
 }
 namespace vesk::ui {
@@ -27,6 +28,7 @@ struct AddWordServices
     BooksStore *books = nullptr;       // null: no book row
     ui::ToastCenter *toast = nullptr;
     platform::Speaker *speaker = nullptr;
+    Drafts *drafts = nullptr; // the word screen's note texts kept through an ended session
 };
 
 class AddWordFlow : public ui::NavStack

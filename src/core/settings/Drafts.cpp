@@ -1,62 +1,41 @@
 #include "core/settings/Drafts.h"
 
-#include <QHash>
+namespace vesk {
 
-namespace vesk::drafts {
-namespace {
-
-struct Kept
+void Drafts::keep(const QString &key, const QString &text)
 {
-    QHash<QString, QString> texts;
-    std::optional<QString> owner;   // the learner the texts belong to
-    std::optional<QString> learner; // signed in now
-};
-
-Kept &kept()
-{
-    static Kept k;
-    return k;
+    if (m_learner)
+        m_owner = m_learner;
+    m_texts.insert(key, text);
 }
 
-} // namespace
-
-void keep(const QString &key, const QString &text)
+std::optional<QString> Drafts::take(const QString &key)
 {
-    Kept &k = kept();
-    if (k.learner)
-        k.owner = k.learner;
-    k.texts.insert(key, text);
-}
-
-std::optional<QString> take(const QString &key)
-{
-    Kept &k = kept();
-    const auto it = k.texts.constFind(key);
-    if (it == k.texts.cend())
+    const auto it = m_texts.constFind(key);
+    if (it == m_texts.cend())
         return std::nullopt;
     QString text = *it;
-    k.texts.erase(it);
+    m_texts.erase(it);
     return text;
 }
 
-bool has(const QString &key)
+bool Drafts::has(const QString &key) const
 {
-    return kept().texts.contains(key);
+    return m_texts.contains(key);
 }
 
-void setLearner(const std::optional<QString> &learnerId)
+void Drafts::setLearner(const std::optional<QString> &learnerId)
 {
-    Kept &k = kept();
-    k.learner = learnerId;
-    if (learnerId && k.owner && *k.owner != *learnerId)
-        k.texts.clear();
+    m_learner = learnerId;
+    if (learnerId && m_owner && *m_owner != *learnerId)
+        m_texts.clear();
     if (learnerId)
-        k.owner = learnerId;
+        m_owner = learnerId;
 }
 
-void forgetAll()
+void Drafts::forgetAll()
 {
-    kept().texts.clear();
+    m_texts.clear();
 }
 
-} // namespace vesk::drafts
+} // namespace vesk

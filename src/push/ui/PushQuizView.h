@@ -15,6 +15,7 @@ class QScrollArea;
 class QStackedWidget;
 
 namespace vesk {
+class Drafts;
 class WordsStore;
 namespace platform {
 class Feedback;
@@ -37,6 +38,7 @@ struct PushQuizSheetServices
     WordsStore *words = nullptr;
     vesk::ui::ToastCenter *toast = nullptr;
     platform::Speaker *speaker = nullptr;
+    Drafts *drafts = nullptr;               // the word screen's note texts kept through an ended session
     vesk::ui::FoxReaction *fox = nullptr;   // the coach fox's reaction
     platform::Feedback *feedback = nullptr; // success per point, error per mistake
     std::function<void()> dismiss;          // closes the sheet

@@ -691,7 +691,10 @@ void PageReaderView::toggleEditing()
         return;
     if (!m_editing) {
         // A correction kept when the session ended comes back once the learner is in again.
-        m_draft = drafts::take(pageDraftKey(m_bookId, m_pageId)).value_or(page->text);
+        std::optional<QString> kept;
+        if (m_services.drafts)
+            kept = m_services.drafts->take(pageDraftKey(m_bookId, m_pageId));
+        m_draft = kept.value_or(page->text);
         setEditing(true);
         return;
     }
@@ -725,8 +728,8 @@ QCoro::Task<> PageReaderView::saveEdit(QPointer<PageReaderView> self, ReaderServ
     } catch (const std::exception &e) {
         // A session that ended takes the page with it: the correction waits for the sign-in.
         const bool ended = isSessionEnd(e);
-        if (ended)
-            drafts::keep(pageDraftKey(bookId, pageId), draft);
+        if (ended && services.drafts)
+            services.drafts->keep(pageDraftKey(bookId, pageId), draft);
         if (services.toast)
             services.toast->show(ended ? localized(QStringLiteral("common.sessionEndedTextKept")) : QString::fromLatin1(kSaveFailed),
                                  true);

@@ -12,6 +12,7 @@ namespace vesk {
 class APIClient;
 class AppSettings;
 class BooksStore;
+class Drafts;
 class WordsStore;
 namespace ui {
 class ToastCenter;
@@ -42,6 +43,9 @@ struct ReaderServices
     vesk::ui::ToastCenter *toast = nullptr;
     platform::Speaker *speaker = nullptr; // the word screen's voice
     APIClient *client = nullptr;          // null: the shared client
+    // Where a page's correction (and a word note's text) waits when the session ends before it
+    // is saved; none: such a text is not kept.
+    Drafts *drafts = nullptr;
 
     // The sentence tools. The bar sits in the reader's side panel; the sheet is the content of a
     // standard sheet the reader presents. Without a bar a sentence's translate icon opens nothing

@@ -371,7 +371,8 @@ void WordLookupSheet::openWord()
     const Word *word = m_saved ? existingWord() : nullptr;
     if (!word || m_wordSheet)
         return;
-    QWidget *screen = wordcard::makeWordScreen(word->word, m_services.words, m_services.toast, m_services.speaker);
+    QWidget *screen = wordcard::makeWordScreen(word->word, m_services.words, m_services.toast, m_services.speaker,
+                                                 m_services.drafts);
     // In a stack of its own, so that the screen hears when it is shown.
     QWidget *content = vesk::ui::withSheetHeader(new vesk::ui::NavStack(screen), word->word);
     m_wordSheet = vesk::ui::Sheet::present(this, content, vesk::ui::SheetKind::Standard);

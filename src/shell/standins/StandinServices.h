@@ -5,6 +5,7 @@
 // tests can check the order of calls. Replace each with an adapter over the real object when
 // its area lands.
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "auth/PushLink.h"
 #include "shell/Adapters.h"
 #include "shell/Ports.h"
@@ -102,7 +103,8 @@ public:
 struct StandinSet
 {
     QStringList resetLog;
-    vesk::AuthStore auth;
+    vesk::Drafts drafts;
+    vesk::AuthStore auth{drafts};
     AuthSession session{auth};
     RecordingStore words{QStringLiteral("words"), &resetLog};
     RecordingStore books{QStringLiteral("books"), &resetLog};

@@ -4,6 +4,7 @@
 #include "../ScriptedBackend.h"
 
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "books/BooksStore.h"
 
 #include "core/settings/AppSettings.h"
@@ -55,7 +56,8 @@ struct HomeBed
 {
     ScriptedBackend backend;
     FakeBackend &fake = backend.fake;
-    AuthStore auth;
+    Drafts drafts;
+    AuthStore auth{drafts};
     AppSettings settings;
     std::unique_ptr<WordsStore> words;
     std::unique_ptr<BooksStore> books;

@@ -4,6 +4,7 @@
 #include "../Gallery.h"
 
 #include "auth/AuthStore.h"
+#include "core/settings/Drafts.h"
 #include "core/Shared.h"
 #include "core/i18n/Localization.h"
 #include "core/settings/AppSettings.h"
@@ -42,7 +43,8 @@ struct ProfileWorld
     }
     Localization texts;
     Defaults defaults{QDir::temp().filePath(QStringLiteral("vesk-gallery-defaults.json"))};
-    AuthStore auth;
+    Drafts drafts;
+    AuthStore auth{drafts};
     std::unique_ptr<AppSettings> settings;
     ui::ToastCenter toast;
 
