@@ -5,7 +5,8 @@
 // GUI thread is held up (the longest gap between the turns of a 1 ms timer), when the panel's
 // first frame with cards was painted, the process's peak memory, how many look-ups were sent and
 // the most of them in flight at once (by their arrival times at the back end, and by the panel's
-// own count of open requests).
+// own count of open requests). The window has been up for a while first, its fonts loaded, as
+// in the application.
 // Run by hand: bench_vocab [items...] (1, 2,000 and 100,000 by default), off screen; one size a
 // run gives each its own peak memory. VESK_BENCH_STALLS=1 lists every stall over 50 ms with the
 // phase it fell in and the GUI thread's CPU time in it (a busy machine stretches the wall time).
@@ -19,6 +20,7 @@
 #include "core/settings/Defaults.h"
 #include "reader/ui/PageReaderView.h"
 #include "reader/ui/VocabSheet.h"
+#include "ui/FontWarmup.h"
 #include "ui/Toasts.h"
 #include "words/WordsStore.h"
 
@@ -206,7 +208,10 @@ void measure(int items)
         QWidget window;
         window.resize(1400, 900);
         window.show();
-        spin(200);
+        // The application reads the system's fonts and loads the common ones as it starts, long
+        // before a page is opened: so does the benchmark, to time the page and not that.
+        ui::warmUpFonts(&window, ui::commonFonts(), [] { return true; });
+        spin(500);
 
         // From the request for the book to the panel's first frame with cards, and on.
         reader::ui::PageReaderView *view = nullptr;
@@ -289,6 +294,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ui::prepareFontDatabase();
     QTemporaryDir folder;
     Localization texts;
     texts.setCurrentLang(AppLang::en);
@@ -304,5 +310,6 @@ int main(int argc, char **argv)
         measure(items);
     Defaults::setShared(nullptr);
     Localization::setShared(nullptr);
+    ui::finishFontPreparation();
     return 0;
 }
