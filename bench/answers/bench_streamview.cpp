@@ -2,8 +2,10 @@
 //
 // A streamed answer of 1 and 10 MB (or the sizes given) arrives in the sentence sheet, shown
 // on an offscreen window, from the fake back end on a thread of its own. Prints the longest
-// stall of the GUI thread (the longest gap between the turns of a 1 ms heartbeat), how long
-// the answer took, what the sheet shows at the end, and the process's peak resident memory.
+// stall of the GUI thread (the longest gap between the turns of a 1 ms heartbeat, and the most
+// CPU time the thread spent in one: the stall a quiet machine would see), how long the answer
+// took, what the sheet shows at the end, and the process's peak resident memory. One size a run
+// gives each its own peak memory; VESK_BENCH_STALLS=1 lists every stall over 30 ms.
 #include "FakeBackend.h"
 #include "MemorySecretStore.h"
 
@@ -24,6 +26,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 using namespace vesk;
@@ -35,6 +38,13 @@ long peakRssMb()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
+}
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 // The answer: words in pieces of 16 KB, a piece every millisecond.
@@ -98,24 +108,36 @@ int main(int argc, char **argv)
         sheet->show();
 
         qint64 longest = 0;
-        QElapsedTimer beat;
-        beat.start();
-        QTimer heartbeat;
-        heartbeat.setInterval(1);
-        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-            longest = std::max(longest, beat.restart());
-        });
+        double longestCpu = 0;
         QElapsedTimer total;
+        QElapsedTimer beat;
+        double lastCpu = 0;
+        QTimer heartbeat;
+        heartbeat.setTimerType(Qt::PreciseTimer);
+        heartbeat.setInterval(1);
+        const bool list = qEnvironmentVariableIsSet("VESK_BENCH_STALLS");
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            const qint64 gap = beat.restart();
+            const double cpu = threadCpuMs();
+            if (list && gap > 30)
+                std::printf("  stall %lld ms (%.1f ms on the CPU) ending at %lld ms\n", gap, cpu - lastCpu, total.elapsed());
+            longest = std::max(longest, gap);
+            longestCpu = std::max(longestCpu, cpu - lastCpu);
+            lastCpu = cpu;
+        });
         total.start();
-        sheet->chat().send(QStringLiteral("Tell me everything."));
+        beat.start();
+        lastCpu = threadCpuMs();
         heartbeat.start();
+        sheet->chat().send(QStringLiteral("Tell me everything."));
         while (sheet->chat().isSending() && total.elapsed() < 600'000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         heartbeat.stop();
         const QList<sentences::SentenceChatRow *> rows = sheet->chatRows();
         const qsizetype shown = rows.isEmpty() ? 0 : rows.last()->textView()->text().size();
-        std::printf("%d MB streamed answer: longest GUI stall %lld ms, %.1f s in all, %lld characters shown, peak RSS %ld MB\n",
-                    megabytes, qint64(longest), total.elapsed() / 1000.0, qint64(shown), peakRssMb());
+        std::printf("%d MB streamed answer: longest GUI stall %lld ms (%.1f ms on the CPU), %.1f s in all, %lld characters shown, "
+                    "peak RSS %ld MB\n",
+                    megabytes, qint64(longest), longestCpu, total.elapsed() / 1000.0, qint64(shown), peakRssMb());
         delete sheet;
     }
 

@@ -1,9 +1,12 @@
-// A page with a big vocabulary in the reader: the page opens, its vocabulary panel is scrolled
-// from top to bottom and back, and for that whole time the benchmark prints the longest the GUI
-// thread is held up, the process's peak memory, how many look-ups were sent and the most of them
-// in flight at once (against a local fake back end on a thread of its own that answers each
-// look-up after 50 ms). Loading the book into the store (its answer decoded on the GUI thread)
-// is measured apart, before the reader opens.
+// A page with a big vocabulary as the learner meets it: the book's answer arrives from a local
+// fake back end (on a thread of its own) into the books store, the reader opens on the page, its
+// vocabulary panel shows its first cards and is then scrolled from top to bottom and back, each
+// card's look-up answered after 50 ms. For that whole time the benchmark prints the longest the
+// GUI thread is held up (the longest gap between the turns of a 1 ms timer), when the panel's
+// first frame with cards was painted, the process's peak memory, how many look-ups were sent and
+// the most of them in flight at once (by their arrival times at the back end, and by the panel's
+// own count of open requests). The window has been up for a while first, its fonts loaded, as
+// in the application.
 // Run by hand: bench_vocab [items...] (1, 2,000 and 100,000 by default), off screen; one size a
 // run gives each its own peak memory. VESK_BENCH_STALLS=1 lists every stall over 50 ms with the
 // phase it fell in and the GUI thread's CPU time in it (a busy machine stretches the wall time).
@@ -17,6 +20,7 @@
 #include "core/settings/Defaults.h"
 #include "reader/ui/PageReaderView.h"
 #include "reader/ui/VocabSheet.h"
+#include "ui/FontWarmup.h"
 #include "ui/Toasts.h"
 #include "words/WordsStore.h"
 
@@ -31,6 +35,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <cstdio>
 #include <ctime>
 
@@ -75,6 +81,8 @@ public:
                             cpu - m_lastCpu, now / 1e6, phase);
             m_last = now;
             m_lastCpu = cpu;
+            if (onTick)
+                onTick();
         });
     }
     void start()
@@ -89,15 +97,17 @@ public:
     // The most CPU time the GUI thread spent between two turns of its loop: the stall a quiet
     // machine would see.
     double longestCpu() const { return m_longestCpu; }
+    double longest() const { return m_longest / 1e6; }
     double stop()
     {
         m_timer.stop();
         return m_longest / 1e6;
     }
 
-private:
-public:
+    qint64 elapsedMs() const { return m_clock.elapsed(); }
+
     const char *phase = "";
+    std::function<void()> onTick; // run on every turn, after the gap is counted
 
 private:
     QTimer m_timer;
@@ -114,6 +124,22 @@ void spin(int ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+// Notes when a vocabulary card is first painted: the panel's first frame with cards.
+class FirstCardPaint : public QObject
+{
+public:
+    std::optional<qint64> at; // ms on the meter's clock
+    const StallMeter *meter = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!at && event->type() == QEvent::Paint && qobject_cast<reader::ui::VocabRow *>(watched))
+            at = meter->elapsedMs();
+        return false;
+    }
+};
 
 // The book's answer as the back end sends it, written out directly so that the benchmark's own
 // memory stays out of the peak it reports.
@@ -172,16 +198,6 @@ void measure(int items)
         ui::ToastCenter toasts;
         StallMeter meter;
 
-        meter.start();
-        bool loaded = false;
-        [](BooksStore &store, bool &done) -> QCoro::Task<> {
-            co_await store.loadDetail(QStringLiteral("b1"), false);
-            done = true;
-        }(books, loaded);
-        while (!loaded)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        const double loadStall = meter.stop();
-
         reader::ui::ReaderServices services;
         services.books = &books;
         services.words = &words;
@@ -192,15 +208,39 @@ void measure(int items)
         QWidget window;
         window.resize(1400, 900);
         window.show();
-        meter.start();
+        // The application reads the system's fonts and loads the common ones as it starts, long
+        // before a page is opened: so does the benchmark, to time the page and not that.
+        ui::warmUpFonts(&window, ui::commonFonts(), [] { return true; });
+        spin(500);
+
+        // From the request for the book to the panel's first frame with cards, and on.
         reader::ui::PageReaderView *view = nullptr;
-        QTimer::singleShot(0, &window, [&] {
-            view = new reader::ui::PageReaderView(QStringLiteral("b1"), QStringLiteral("p1"), services, &window);
-            view->resize(window.size());
-            view->show();
-            view->appeared();
-        });
+        int mostOpen = 0;
+        FirstCardPaint firstPaint;
+        firstPaint.meter = &meter;
+        qApp->installEventFilter(&firstPaint);
+        meter.onTick = [&] {
+            if (view && view->vocabSheet())
+                mostOpen = std::max(mostOpen, view->vocabSheet()->lookupsInFlight());
+        };
+        meter.start();
+        meter.phase = "loading the book";
+        bool loaded = false;
+        [](BooksStore &store, bool &done) -> QCoro::Task<> {
+            co_await store.loadDetail(QStringLiteral("b1"), false);
+            done = true;
+        }(books, loaded);
+        while (!loaded)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const qint64 loadedAt = meter.elapsedMs();
         meter.phase = "opening";
+        view = new reader::ui::PageReaderView(QStringLiteral("b1"), QStringLiteral("p1"), services, &window);
+        view->resize(window.size());
+        view->show();
+        view->appeared();
+        for (int i = 0; i < 300 && !firstPaint.at; ++i)
+            spin(10);
+        const double openStall = meter.longest();
         spin(1500);
         meter.phase = "scrolling";
         // Scroll the panel down a screen every 50 ms, to its end, then back to the top.
@@ -220,6 +260,7 @@ void measure(int items)
         }
         const double stall = meter.stop();
         const double stallCpu = meter.longestCpu();
+        qApp->removeEventFilter(&firstPaint);
 
         QList<qint64> seen;
         {
@@ -232,10 +273,12 @@ void measure(int items)
         for (qint64 t : seen)
             most = std::max(most, std::count_if(seen.cbegin(), seen.cend(),
                                                 [t](qint64 u) { return u >= t && u < t + kAnswerDelayMs * 9 / 10; }));
-        std::printf("%7d items: store load stall %6.1f ms | reader: longest stall %6.1f ms (%.1f ms on the CPU), peak RSS %6.1f MB, "
-                    "cards built %d of %d, look-ups %lld, most in flight %lld\n",
-                    items, loadStall, stall, stallCpu, peakRssMb(), sheet ? int(sheet->rows().size()) : -1,
-                    sheet ? sheet->itemCount() : -1, static_cast<long long>(seen.size()), static_cast<long long>(most));
+        std::printf("%7d items: longest stall %6.1f ms (%.1f ms on the CPU; %.1f ms until the first cards), book in at %lld ms, "
+                    "first cards painted at %lld ms, peak RSS %6.1f MB, cards built %d of %d, look-ups %lld, "
+                    "most in flight %lld (open at once %d)\n",
+                    items, stall, stallCpu, openStall, static_cast<long long>(loadedAt),
+                    static_cast<long long>(firstPaint.at.value_or(-1)), peakRssMb(), sheet ? int(sheet->rows().size()) : -1,
+                    sheet ? sheet->itemCount() : -1, static_cast<long long>(seen.size()), static_cast<long long>(most), mostOpen);
         std::fflush(stdout);
         delete view;
         APIClient::setShared(nullptr);
@@ -251,6 +294,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ui::prepareFontDatabase();
     QTemporaryDir folder;
     Localization texts;
     texts.setCurrentLang(AppLang::en);
@@ -266,5 +310,6 @@ int main(int argc, char **argv)
         measure(items);
     Defaults::setShared(nullptr);
     Localization::setShared(nullptr);
+    ui::finishFontPreparation();
     return 0;
 }

@@ -141,18 +141,36 @@ QCoro::Task<> BooksStore::loadDetail(QString bookId, bool touch)
     if (touch)
         BooksAPI::touchBook(bookId, api); // runs beside the fetch; never throws
 
-    std::optional<BookWithPages> answer;
+    // Decoded, and compared with the copy held, on a pool thread: a page with any number of
+    // vocabulary items never holds up the window.
+    std::optional<BookWithPages> held;
+    if (const BookWithPages *d = detail(bookId))
+        held = *d;
+    struct Decoded
+    {
+        std::optional<BookWithPages> book;
+        bool same = false;
+    };
+    Decoded decoded;
     try {
-        answer = co_await BooksAPI::fetchBook(bookId, api);
+        QByteArray body = co_await api.send(BooksAPI::requests::fetchBook(bookId));
+        QFuture<Decoded> decoding = QtConcurrent::run(&workerPool(), [body = std::move(body), held = std::move(held)] {
+            Decoded out;
+            try {
+                out.book = APIClient::decodeEnvelope<BookWithPages>(body);
+                out.same = held && sameDetail(*held, *out.book);
+            } catch (...) {
+                // Unreadable: the copy held stays.
+            }
+            return out;
+        });
+        decoded = co_await decoding;
     } catch (...) {
         // An earlier cached copy stays.
     }
-    if (!self || !answer || generation != m_generation)
+    if (!self || !decoded.book || decoded.same || generation != m_generation)
         co_return;
-    const auto it = m_details.constFind(bookId);
-    if (it != m_details.constEnd() && sameDetail(*it, *answer))
-        co_return;
-    m_details.insert(bookId, std::move(*answer));
+    m_details.insert(bookId, std::move(*decoded.book));
     Q_EMIT detailChanged(bookId);
 }
 

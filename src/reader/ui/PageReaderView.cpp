@@ -428,7 +428,15 @@ std::optional<BookPage> PageReaderView::currentPage() const
     const BookPage *page = m_services.books ? m_services.books->page(m_bookId, m_pageId) : nullptr;
     if (!page)
         return std::nullopt;
-    return page->limitingVocab(kMaxVocabWords);
+    // Limiting is a pass over every item of the page's vocabulary, of any length: it is made once
+    // for each new list the store holds (a list kept here cannot be freed and its address reused).
+    if (!m_shortVocab || m_shortVocabOf.constData() != page->vocab.constData() || m_shortVocabOf.size() != page->vocab.size()) {
+        m_shortVocabOf = page->vocab;
+        m_shortVocab = page->limitingVocab(kMaxVocabWords).vocab;
+    }
+    BookPage shown = *page;
+    shown.vocab = *m_shortVocab;
+    return shown;
 }
 
 bool PageReaderView::showsPage() const

@@ -143,6 +143,8 @@ private:
     ReadingState *m_state;
     ReadingLayoutBuilder *m_builder;
     QString m_layoutKey;
+    mutable QList<BookVocabItem> m_shortVocabOf;             // the store's vocabulary of the page, as last seen
+    mutable std::optional<QList<BookVocabItem>> m_shortVocab; // its short items
     bool m_editing = false;
     QString m_draft;
     bool m_bySentenceValue;
