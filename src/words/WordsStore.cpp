@@ -177,12 +177,11 @@ QString MissingWordError::description() const
     return localized(QStringLiteral("words.wordGone"));
 }
 
-WordsStore::BodyPrint WordsStore::BodyPrint::of(const QByteArray &body)
+WordsStore::BodyPrint WordsStore::BodyPrint::of(QByteArrayView bytes)
 {
     // Two hashes with seeds of their own: a changed answer passing for the same one is out of
-    // the question, and hashing reads the answer about as fast as comparing it did.
-    const QByteArrayView bytes(body);
-    return {body.size(), {qHash(bytes, size_t(0x9e3779b97f4a7c15u)), qHash(bytes, size_t(0xc2b2ae3d27d4eb4fu))}};
+    // the question.
+    return {bytes.size(), {qHash(bytes, size_t(0x9e3779b97f4a7c15u)), qHash(bytes, size_t(0xc2b2ae3d27d4eb4fu))}};
 }
 
 WordsStore::WordsStore(APIClient *client, QObject *parent)
@@ -409,8 +408,14 @@ QCoro::Task<> WordsStore::load(bool force)
     }
     if (!self)
         co_return;
+    // Hashed off the GUI thread: a long answer takes milliseconds.
+    BodyPrint print;
+    if (!body.isEmpty()) {
+        print = co_await QtConcurrent::run(&workerPool(), [bytes = QByteArrayView(body)] { return BodyPrint::of(bytes); });
+        if (!self)
+            co_return;
+    }
     std::optional<DecodedList> answer;
-    const BodyPrint print = body.isEmpty() ? BodyPrint{} : BodyPrint::of(body);
     const bool unchanged = !body.isEmpty() && print == m_loadedBody && generation == m_generation;
     const bool decode = !body.isEmpty() && !unchanged;
     QFuture<std::optional<DecodedList>> decoding;

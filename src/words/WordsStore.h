@@ -185,7 +185,7 @@ private:
     {
         qsizetype size = -1;
         size_t hashes[2] = {};
-        static BodyPrint of(const QByteArray &body);
+        static BodyPrint of(QByteArrayView bytes);
         bool operator==(const BodyPrint &) const = default;
     };
     BodyPrint m_loadedBody;

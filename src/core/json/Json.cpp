@@ -150,13 +150,11 @@ int decodingThreads()
     return std::max(1, std::min(workerPool().maxThreadCount(), QThread::idealThreadCount() - 1));
 }
 
-// Each thread reuses one parser: its buffers, once grown and touched, make the next parse
-// several times faster than a fresh parser would. A document parsed while another is being
-// decoded on the same thread gets a parser of its own. The buffers go with the thread (pool
-// threads end when idle), those grown for a big answer as soon as its document goes: they come
-// to many times the answer's size, and big answers are few and far between.
-constexpr size_t kKeptParserCapacity = 1 << 20;
-
+// Each thread reuses one parser: its buffers, once grown and touched, make the next parse of
+// a large answer several times faster than a fresh parser would. A document parsed while
+// another is being decoded on the same thread gets a parser of its own. The buffers go with
+// the thread (pool threads end when idle; big blocks are mapped apart, so their memory goes back
+// to the system then).
 struct SharedParser
 {
     simdjson::dom::parser parser;
@@ -184,11 +182,8 @@ struct Document::Parse
     }
     ~Parse()
     {
-        if (own)
-            return;
-        t_shared.busy = false;
-        if (t_shared.parser.capacity() > kKeptParserCapacity)
-            t_shared.parser = simdjson::dom::parser();
+        if (!own)
+            t_shared.busy = false;
     }
 
     Handle parse(const char *data, size_t size, bool padded)
