@@ -150,11 +150,13 @@ int decodingThreads()
     return std::max(1, std::min(workerPool().maxThreadCount(), QThread::idealThreadCount() - 1));
 }
 
-// Each thread reuses one parser: its buffers, once grown and touched, make the next parse of
-// a large answer several times faster than a fresh parser would. A document parsed while
-// another is being decoded on the same thread gets a parser of its own. The buffers go with
-// the thread (pool threads end when idle; big blocks are mapped apart, so their memory goes back
-// to the system then).
+// Each thread reuses one parser: its buffers, once grown and touched, make the next parse
+// several times faster than a fresh parser would. A document parsed while another is being
+// decoded on the same thread gets a parser of its own. The buffers go with the thread (pool
+// threads end when idle), those grown for a big answer as soon as its document goes: they come
+// to many times the answer's size, and a big answer rarely follows another on one thread soon.
+constexpr size_t kKeptParserCapacity = 1 << 20;
+
 struct SharedParser
 {
     simdjson::dom::parser parser;
@@ -182,8 +184,11 @@ struct Document::Parse
     }
     ~Parse()
     {
-        if (!own)
-            t_shared.busy = false;
+        if (own)
+            return;
+        t_shared.busy = false;
+        if (t_shared.parser.capacity() > kKeptParserCapacity)
+            t_shared.parser = simdjson::dom::parser();
     }
 
     Handle parse(const char *data, size_t size, bool padded)
