@@ -1,4 +1,5 @@
 #include "core/image/ImagePreparation.h"
+#include "core/threads/FreedMemory.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "shell/VESKApp.h"
@@ -55,6 +56,7 @@ InstanceCommand commandFromArguments(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
+    vesk::mapBigBlocksApart();
     QApplication app(argc, argv);
     // Every picture decoded from here on (photos, pictures the back end links) stays bounded.
     vesk::image::installAllocationLimit();

@@ -93,10 +93,18 @@ int main(int argc, char **argv)
     const QByteArray body = QJsonDocument(QJsonObject{{"data", test::DemoWords::generated(count)}}).toJson(QJsonDocument::Compact);
     std::printf("words: %d, answer: %.1f MB\n", count, body.size() / 1e6);
 
+    // The answer as the API client hands it over: alone in a buffer with room past its end.
+    const auto received = [&] {
+        QByteArray bytes;
+        bytes.reserve(body.size() + json::kReadPadding);
+        bytes.append(body);
+        return bytes;
+    };
     // The decoded list is freed outside the timing, as the store frees the list it replaces later.
     const auto decodeMs = [&](bool oneThread) {
         QList<double> times;
         for (int i = 0; i < 7; ++i) {
+            QByteArray bytes = received();
             QElapsedTimer t;
             t.start();
             QList<Word> words;
@@ -104,7 +112,7 @@ int main(int argc, char **argv)
                 std::optional<json::OneThreadDecoding> alone;
                 if (oneThread)
                     alone.emplace();
-                words = WordsAPI::decodeWords(body);
+                words = WordsAPI::decodeWords(std::move(bytes));
             }
             times.append(t.nsecsElapsed() / 1e6);
         }
@@ -114,7 +122,18 @@ int main(int argc, char **argv)
     const double decode = decodeMs(false);
     const double oneThread = decodeMs(true);
     const double qtParse = medianMs(7, [&] { (void)QJsonDocument::fromJson(body); });
-    const double parseOnly = medianMs(7, [&] { const json::Document document(body); });
+    QList<double> parseTimes;
+    for (int i = 0; i < 7; ++i) {
+        QByteArray bytes = received();
+        QElapsedTimer t;
+        t.start();
+        {
+            const json::Document document(std::move(bytes));
+        }
+        parseTimes.append(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(parseTimes.begin(), parseTimes.end());
+    const double parseOnly = parseTimes.at(parseTimes.size() / 2);
     std::printf("parse alone:                    %8.1f ms   decode on one thread: %6.1f ms\n", parseOnly, oneThread);
     std::printf("decode the list:                %8.1f ms   Qt's fromJson alone: %6.1f ms   (%.2fx; goal <= 50 ms and below fromJson)\n",
                 decode, qtParse, decode / qtParse);

@@ -100,9 +100,9 @@ QCoro::Task<> BooksStore::load(bool force)
         // Decoded on a pool thread: a library of any size never holds up the window. A decoding
         // failure comes back here and is reported as any other failure.
         using Decoded = std::pair<std::optional<QList<Book>>, std::exception_ptr>;
-        QFuture<Decoded> decoding = QtConcurrent::run(&workerPool(), [body = std::move(body)]() -> Decoded {
+        QFuture<Decoded> decoding = QtConcurrent::run(&workerPool(), [body = std::move(body)]() mutable -> Decoded {
             try {
-                return {APIClient::decodeEnvelope<QList<Book>>(body), nullptr};
+                return {APIClient::decodeEnvelope<QList<Book>>(std::move(body)), nullptr};
             } catch (...) {
                 return {std::nullopt, std::current_exception()};
             }

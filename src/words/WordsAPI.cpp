@@ -117,9 +117,9 @@ QCoro::Task<QByteArray> fetchWordsBody(APIClient &client)
     co_return co_await client.send(std::move(r));
 }
 
-QList<Word> decodeWords(const QByteArray &body)
+QList<Word> decodeWords(QByteArray body)
 {
-    return APIClient::decodeEnvelope<QList<Word>>(body);
+    return APIClient::decodeEnvelope<QList<Word>>(std::move(body));
 }
 
 QCoro::Task<QList<RecentSearch>> recentSearches(APIClient &client)

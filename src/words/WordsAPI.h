@@ -60,7 +60,7 @@ QCoro::Task<QList<Word>> fetchWords(APIClient &client = APIClient::shared());
 // GET /words, the answer's body as it came, for a caller that decodes it elsewhere
 // (WordsAPI::decodeWords, on any thread).
 QCoro::Task<QByteArray> fetchWordsBody(APIClient &client = APIClient::shared());
-QList<Word> decodeWords(const QByteArray &body);
+QList<Word> decodeWords(QByteArray body);
 // GET /search/recent
 QCoro::Task<QList<RecentSearch>> recentSearches(APIClient &client = APIClient::shared());
 // GET /search?q=... (q is sent even when empty)

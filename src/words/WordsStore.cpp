@@ -2,6 +2,7 @@
 
 #include "core/i18n/Localization.h"
 #include "core/text/Text.h"
+#include "core/threads/FreedMemory.h"
 #include "core/threads/WorkerPool.h"
 #include "words/TranslationVariants.h"
 
@@ -43,10 +44,10 @@ struct DecodedList
 
 WordsChange difference(const QList<Word> &before, const QList<Word> &after);
 
-std::optional<DecodedList> decodeList(const QByteArray &body, const QList<Word> &before)
+std::optional<DecodedList> decodeList(QByteArray body, const QList<Word> &before)
 {
     try {
-        DecodedList out{WordsAPI::decodeWords(body), before, std::nullopt, {}};
+        DecodedList out{WordsAPI::decodeWords(std::move(body)), before, std::nullopt, {}};
         out.filterIndex.filterAndSort(out.words, QString(), WordFilters());
         if (!(out.words == before))
             out.change = difference(before, out.words);
@@ -176,6 +177,13 @@ QString MissingWordError::description() const
     return localized(QStringLiteral("words.wordGone"));
 }
 
+WordsStore::BodyPrint WordsStore::BodyPrint::of(QByteArrayView bytes)
+{
+    // Two hashes with seeds of their own: a changed answer passing for the same one is out of
+    // the question.
+    return {bytes.size(), {qHash(bytes, size_t(0x9e3779b97f4a7c15u)), qHash(bytes, size_t(0xc2b2ae3d27d4eb4fu))}};
+}
+
 WordsStore::WordsStore(APIClient *client, QObject *parent)
     : QObject(parent)
     , m_client(client)
@@ -258,6 +266,8 @@ void WordsStore::buildIndex()
         }
         m_index = build->result();
         m_indexReady = true;
+        // The list's decode and its index are over: what their passing buffers took goes back.
+        releaseFreedMemory();
     });
     build->setFuture(QtConcurrent::run(&workerPool(), indexOf, m_words));
 }
@@ -296,7 +306,7 @@ bool WordsStore::replaceAt(const QString &id, const Word &word)
             QStringList ids{id};
             if (word.id != id)
                 ids.append(word.id);
-            m_loadedBody.clear();
+            m_loadedBody = {};
             indexWord(w, -1);
             indexWord(word, +1);
             w = word;
@@ -348,7 +358,7 @@ void WordsStore::upsert(const Word &word)
     if (replaceAt(word.id, word))
         return;
     m_words.prepend(word);
-    m_loadedBody.clear();
+    m_loadedBody = {};
     indexWord(word, +1);
     changed(WordsChange::ofAdded({word.id}));
 }
@@ -398,12 +408,23 @@ QCoro::Task<> WordsStore::load(bool force)
     }
     if (!self)
         co_return;
+    // Hashed off the GUI thread: a long answer takes milliseconds.
+    BodyPrint print;
+    if (!body.isEmpty()) {
+        print = co_await QtConcurrent::run(&workerPool(), [bytes = QByteArrayView(body)] { return BodyPrint::of(bytes); });
+        if (!self)
+            co_return;
+    }
     std::optional<DecodedList> answer;
-    const bool unchanged = !body.isEmpty() && body == m_loadedBody && generation == m_generation;
+    const bool unchanged = !body.isEmpty() && print == m_loadedBody && generation == m_generation;
     const bool decode = !body.isEmpty() && !unchanged;
     QFuture<std::optional<DecodedList>> decoding;
-    if (decode)
-        decoding = QtConcurrent::run(&workerPool(), decodeList, body, m_words);
+    if (decode) {
+        // Handed over whole, the answer is parsed where it lies and goes with its decode.
+        decoding = QtConcurrent::run(&workerPool(), [body = std::exchange(body, {}), before = m_words]() mutable {
+            return decodeList(std::move(body), before);
+        });
+    }
     // The answer is in and decoding: what waited for it goes on beside the decode.
     if (--m_fetching == 0)
         Q_EMIT isFetchingChanged(false);
@@ -425,7 +446,7 @@ QCoro::Task<> WordsStore::load(bool force)
                 answer->change = answer->words == m_words ? std::nullopt : std::optional(difference(m_words, answer->words));
             answer->before = {};
             setWords(std::move(answer->words), std::move(answer->change), std::move(answer->filterIndex));
-            m_loadedBody = replayed ? QByteArray() : body;
+            m_loadedBody = replayed ? BodyPrint{} : print;
         }
         setLastFetch(Clock::instance().now());
         setLoadFailed(false);
@@ -497,7 +518,7 @@ QCoro::Task<> WordsStore::deleteWord(QString id)
         if (w.id == id)
             indexWord(w, -1);
     m_words.removeIf([&](const Word &w) { return w.id == id; });
-    m_loadedBody.clear();
+    m_loadedBody = {};
     changed(WordsChange::ofRemoved({id}));
 }
 
@@ -506,7 +527,7 @@ void WordsStore::reset()
     ++m_generation;
     m_localChanges.clear();
     ++m_wordsVersion;
-    m_loadedBody.clear();
+    m_loadedBody = {};
     m_filterIndex.invalidate();
     m_index.clear();
     if (!m_indexBuild)

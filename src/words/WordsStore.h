@@ -179,8 +179,16 @@ private:
     bool m_indexReady = true;     // m_index is of the current words
     QObject *m_indexBuild = nullptr; // the index build under way
     quint64 m_wordsVersion = 0;   // bumped by every change of m_words
-    // The body the list was loaded from; emptied by any change made here.
-    QByteArray m_loadedBody;
+    // What tells the body the list was loaded from (the body itself is not kept: it is as large
+    // as the list); cleared by any change made here.
+    struct BodyPrint
+    {
+        qsizetype size = -1;
+        size_t hashes[2] = {};
+        static BodyPrint of(QByteArrayView bytes);
+        bool operator==(const BodyPrint &) const = default;
+    };
+    BodyPrint m_loadedBody;
     // The loaded words' filter index, standing while m_wordsVersion is m_filterIndexVersion.
     WordFilterIndex m_filterIndex;
     quint64 m_filterIndexVersion = 0;

@@ -274,7 +274,7 @@ private Q_SLOTS:
         QVERIFY(out.ok());
         QCOMPARE(out.value->size(), body.size());
         QVERIFY(*out.value == body);
-        QVERIFY(out.value->data_ptr().freeSpaceAtEnd() >= json::kReadPadding);
+        QVERIFY(out.value->capacity() - out.value->size() >= json::kReadPadding);
     }
 
     // A redirect followed on the same server gives the last answer alone, never the redirect's

@@ -234,8 +234,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DecodingError, decode<AnyContent>("[1] trailing"));
     }
 
-    // Input with room past its end is parsed where it lies, other input is copied first: either
-    // way only the bytes up to the end count, whatever lies beyond them.
+    // Input handed over with room past its end is parsed where it lies, other input is copied
+    // first: either way only the bytes up to the end count, whatever lies beyond them.
     void bytesPastTheEndNeverCount_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -252,9 +252,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, beyond);
         QFETCH(bool, valid);
         const QByteArray rest = beyond + QByteArray(200, ' ');
-        const auto outcome = [](const QByteArray &bytes) -> QString {
+        const auto outcome = [](QByteArray bytes) -> QString {
             try {
-                return QString::fromUtf8(QJsonDocument(parseDocument(bytes).toObject()).toJson(QJsonDocument::Compact));
+                const Document document(std::move(bytes));
+                const Path root(u"$");
+                const QJsonObject parsed = document.root(root).toJsonValue().toObject();
+                return QString::fromUtf8(QJsonDocument(parsed).toJson(QJsonDocument::Compact));
             } catch (const DecodingError &e) {
                 return QStringLiteral("error: ") + e.description();
             }
@@ -265,9 +268,9 @@ private Q_SLOTS:
 
         QByteArray roomy = text + rest; // room past the end, holding the rest from the first byte on
         roomy.truncate(text.size());
-        QVERIFY(roomy.data_ptr().freeSpaceAtEnd() >= kReadPadding);
+        QVERIFY(roomy.capacity() - roomy.size() >= kReadPadding);
         std::memcpy(roomy.data() + roomy.size(), rest.constData(), size_t(rest.size()));
-        QCOMPARE(outcome(roomy), expected);
+        QCOMPARE(outcome(std::move(roomy)), expected);
 
         const QByteArray backing = text + rest;
         QCOMPARE(outcome(QByteArray::fromRawData(backing.constData(), text.size())), expected);

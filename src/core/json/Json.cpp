@@ -150,10 +150,13 @@ int decodingThreads()
     return std::max(1, std::min(workerPool().maxThreadCount(), QThread::idealThreadCount() - 1));
 }
 
-// Each thread reuses one parser: its buffers, once grown and touched, make the next parse of
-// a large answer several times faster than a fresh parser would. A document parsed while
-// another is being decoded on the same thread gets a parser of its own. The buffers go with
-// the thread (pool threads end when idle).
+// Each thread reuses one parser: its buffers, once grown and touched, make the next parse
+// several times faster than a fresh parser would. A document parsed while another is being
+// decoded on the same thread gets a parser of its own. The buffers go with the thread (pool
+// threads end when idle), those grown for a big answer as soon as its document goes: they come
+// to many times the answer's size, and a big answer rarely follows another on one thread soon.
+constexpr size_t kKeptParserCapacity = 1 << 20;
+
 struct SharedParser
 {
     simdjson::dom::parser parser;
@@ -181,8 +184,11 @@ struct Document::Parse
     }
     ~Parse()
     {
-        if (!own)
-            t_shared.busy = false;
+        if (own)
+            return;
+        t_shared.busy = false;
+        if (t_shared.parser.capacity() > kKeptParserCapacity)
+            t_shared.parser = simdjson::dom::parser();
     }
 
     Handle parse(const char *data, size_t size, bool padded)
@@ -196,15 +202,17 @@ struct Document::Parse
     }
 };
 
-Document::Document(const QByteArray &bytes)
+Document::Document(QByteArray bytes)
 {
     if (text::isBlank(QString::fromUtf8(bytes.left(64))) && text::isBlank(QString::fromUtf8(bytes)))
         throw DecodingError(QStringLiteral("the answer is empty"));
     auto parse = std::make_unique<Parse>();
-    // A big answer read with room to spare is not copied once more.
-    // (data_ptr() only reads here: it has no const form.)
-    const bool padded = const_cast<QByteArray &>(bytes).data_ptr().freeSpaceAtEnd() >= kReadPadding;
-    m_root = parse->parse(bytes.constData(), size_t(bytes.size()), padded);
+    // The room the parser reads into: a big answer read with room to spare and handed over
+    // whole only grows into it; any other input is copied here once. The parsed document keeps
+    // nothing of the input, which goes when this returns.
+    const qsizetype size = bytes.size();
+    bytes.resize(size + kReadPadding);
+    m_root = parse->parse(bytes.constData(), size_t(size), true);
     const auto type = from<element>(m_root).type();
     if (type != element_type::OBJECT && type != element_type::ARRAY)
         throw DecodingError(QStringLiteral("the answer is not valid JSON (the top level is not an object or an array)"));

@@ -199,9 +199,9 @@ private:
     const Path *m_path;
 };
 
-// Bytes the parser may read past the end of its input. Input whose buffer holds this many
-// allocated bytes beyond its end is parsed where it lies; other input is first copied into a
-// buffer that does.
+// Bytes the parser may read past the end of its input. Input handed over whole (moved in, its
+// buffer held nowhere else) whose buffer has this many bytes of room past its end is parsed
+// where it lies; other input is first copied into a buffer that has.
 inline constexpr qsizetype kReadPadding = 64;
 
 // A parsed document. Malformed, empty or too deeply nested (over 1024 levels) input fails
@@ -209,7 +209,7 @@ inline constexpr qsizetype kReadPadding = 64;
 class Document
 {
 public:
-    explicit Document(const QByteArray &bytes);
+    explicit Document(QByteArray bytes);
     // Qt's JSON value as a document of its own (any kind at the top).
     explicit Document(const QJsonValue &value);
     ~Document();
@@ -455,9 +455,9 @@ T decodeValue(const QJsonValue &value, const QString &path)
 
 // Parses a whole document and decodes it as T. Malformed JSON fails with a DecodingError too.
 template<typename T>
-T decode(const QByteArray &bytes)
+T decode(QByteArray bytes)
 {
-    const Document document(bytes);
+    const Document document(std::move(bytes));
     const Path root(u"$");
     return decodeValue<T>(document.root(root));
 }

@@ -143,21 +143,22 @@ public:
     template<typename T>
     QCoro::Task<T> get(ApiRequest request)
     {
-        const QByteArray bytes = co_await send(std::move(request));
-        co_return decodeEnvelope<T>(bytes);
+        QByteArray bytes = co_await send(std::move(request));
+        co_return decodeEnvelope<T>(std::move(bytes));
     }
 
     // Decode steps every call follows; a failure is ApiError::decoding with the reader's text.
+    // An answer moved in is parsed where it lies (json::Document).
     template<typename T>
-    static T decodeEnvelope(const QByteArray &bytes)
+    static T decodeEnvelope(QByteArray bytes)
     {
-        return decodeBare<json::Envelope<T>>(bytes).data;
+        return decodeBare<json::Envelope<T>>(std::move(bytes)).data;
     }
     template<typename T>
-    static T decodeBare(const QByteArray &bytes)
+    static T decodeBare(QByteArray bytes)
     {
         try {
-            return json::decode<T>(bytes);
+            return json::decode<T>(std::move(bytes));
         } catch (const json::DecodingError &e) {
             throw ApiError::decoding(e.description());
         }

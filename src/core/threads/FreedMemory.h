@@ -1,0 +1,19 @@
+#pragma once
+
+namespace vesk {
+
+// Hands the pages of freed heap memory back to the system, from the heaps of every thread, on a
+// worker thread (a request while one is under way joins it). The allocator keeps the room that
+// the passing buffers of a big piece of work took (a long list decoded on several threads, then
+// indexed), scattered among what stays: called once such work is over, the program does not go
+// on holding that room for as long as it runs.
+void releaseFreedMemory();
+
+// Called once at the start of the program: blocks of 1 MiB and more are mapped each on its own,
+// so that freeing one (a big answer, a parser's buffers, a long list's storage) gives its memory
+// back at once. The allocator would otherwise raise that size to the largest block freed so far
+// (up to 32 MiB): once a big answer's parser buffers went, the next answers and lists would
+// live in the heap, whose freed room stays resident.
+void mapBigBlocksApart();
+
+} // namespace vesk
