@@ -408,28 +408,36 @@ QCoro::Task<> WordsStore::load(bool force)
     }
     if (!self)
         co_return;
-    // Hashed off the GUI thread: a long answer takes milliseconds.
+    // A reload as long as the loaded answer may be that answer again: it is printed (off the
+    // GUI thread: a long answer takes milliseconds) before it is decoded or not. Any other answer
+    // is printed beside its decode, so a first load waits for nothing more.
+    const bool maybeSame = !body.isEmpty() && body.size() == m_loadedBody.size && generation == m_generation;
     BodyPrint print;
-    if (!body.isEmpty()) {
-        print = co_await QtConcurrent::run(&workerPool(), [bytes = QByteArrayView(body)] { return BodyPrint::of(bytes); });
+    if (maybeSame) {
+        QFuture<BodyPrint> printing = QtConcurrent::run(&workerPool(), [bytes = QByteArrayView(body)] { return BodyPrint::of(bytes); });
+        print = co_await printing;
         if (!self)
             co_return;
     }
     std::optional<DecodedList> answer;
-    const bool unchanged = !body.isEmpty() && print == m_loadedBody && generation == m_generation;
+    const bool unchanged = maybeSame && print == m_loadedBody;
     const bool decode = !body.isEmpty() && !unchanged;
-    QFuture<std::optional<DecodedList>> decoding;
+    QFuture<std::pair<std::optional<DecodedList>, BodyPrint>> decoding;
     if (decode) {
         // Handed over whole, the answer is parsed where it lies and goes with its decode.
-        decoding = QtConcurrent::run(&workerPool(), [body = std::exchange(body, {}), before = m_words]() mutable {
-            return decodeList(std::move(body), before);
+        decoding = QtConcurrent::run(&workerPool(), [body = std::exchange(body, {}), before = m_words, print]() mutable {
+            const BodyPrint taken = print.size >= 0 ? print : BodyPrint::of(body);
+            return std::pair(decodeList(std::move(body), before), taken);
         });
     }
     // The answer is in and decoding: what waited for it goes on beside the decode.
     if (--m_fetching == 0)
         Q_EMIT isFetchingChanged(false);
-    if (decode)
-        answer = co_await decoding;
+    if (decode) {
+        std::pair<std::optional<DecodedList>, BodyPrint> decoded = co_await decoding;
+        answer = std::move(decoded.first);
+        print = decoded.second;
+    }
     if (!self || generation != m_generation || number < m_loadApplied)
         co_return; // signed out meanwhile, or a later load already answered
 
