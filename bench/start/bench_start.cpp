@@ -27,6 +27,7 @@
 // as the X server showed it at every look at the list, named by the run's process id, whether
 // the list's area showed rows and whether the list was still loading.
 #include "FirstFrame.h"
+#include "LocalPorts.h"
 #include "TaskRunner.h"
 
 #include "core/net/TokenVault.h"
@@ -65,6 +66,8 @@
 #include <optional>
 
 using namespace vesk;
+using vesk::test::freePort;
+using vesk::test::waitForPort;
 
 namespace {
 
@@ -301,25 +304,6 @@ private:
     QProcess m_process;
     qint64 m_started = 0;
 };
-
-int freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    return server.serverPort();
-}
-
-bool waitForPort(int port)
-{
-    for (int i = 0; i < 200; ++i) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        if (socket.waitForConnected(100))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
-}
 
 // The demo back end serving `words` generated words, with the demo account signed in and its
 // session stored in the keyring.
