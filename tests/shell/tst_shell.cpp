@@ -152,14 +152,24 @@ public:
     {
         QThreadPool *pool = &workerPool();
         m_threads = pool->maxThreadCount();
+        // No pool thread ends while the pool is held: a job queued as an idle thread expires
+        // could otherwise wait for a thread that never comes.
+        m_expiry = pool->expiryTimeout();
+        pool->setExpiryTimeout(-1);
         for (int i = 0; i < m_threads; ++i)
             pool->start([this] {
                 m_started.release();
                 m_go.acquire();
             });
-        m_started.acquire(m_threads);
+        // A job still queued gets a thread once another job is started: an empty one.
+        while (!m_started.tryAcquire(m_threads, 200))
+            pool->start([] {});
     }
-    ~PoolBlocker() { release(); }
+    ~PoolBlocker()
+    {
+        release();
+        workerPool().setExpiryTimeout(m_expiry);
+    }
     void release()
     {
         m_go.release(m_threads - m_released);
@@ -169,6 +179,7 @@ public:
 private:
     int m_threads = 0;
     int m_released = 0;
+    int m_expiry = 0;
     QSemaphore m_started;
     QSemaphore m_go;
 };
