@@ -17,7 +17,7 @@ struct Pair
     QRgb light;
 };
 
-constexpr std::array<Pair, 11> kColors = {{
+constexpr Pair kColors[] = {
     {0x4A80F0, 0x2B6FE6}, // accent
     {0x1B2A47, 0xE8F0FD}, // accentSoft
     {0x17171A, 0xFFFFFF}, // background
@@ -29,7 +29,12 @@ constexpr std::array<Pair, 11> kColors = {{
     {0x3DD16A, 0x34C759}, // success
     {0xFFA21F, 0xFF9500}, // warning
     {0xFF5A50, 0xFF3B30}, // danger
-}};
+    // Kit pieces and the profile, home, shell, sign-in, update, add-word and book screens.
+
+    // The games, push quiz, training, reader, sentence, word list, word card and comparison screens.
+
+};
+static_assert(std::size(kColors) == static_cast<size_t>(ColorToken::Count), "a token without its colours");
 
 } // namespace
 
@@ -93,7 +98,7 @@ bool Theme::eventFilter(QObject *watched, QEvent *event)
 
 QColor Theme::color(ColorToken token, Appearance appearance)
 {
-    const Pair &p = kColors.at(static_cast<size_t>(token));
+    const Pair &p = kColors[static_cast<size_t>(token)];
     return QColor::fromRgb(appearance == Appearance::Dark ? p.dark : p.light);
 }
 

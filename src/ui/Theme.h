@@ -24,6 +24,11 @@ enum class ColorToken {
     Success,
     Warning,
     Danger,
+    // Kit pieces and the profile, home, shell, sign-in, update, add-word and book screens.
+
+    // The games, push quiz, training, reader, sentence, word list, word card and comparison screens.
+
+    Count
 };
 
 class Theme : public QObject
