@@ -283,7 +283,7 @@ int runCase(const QString &which)
     APIClient::setShared(&client);
     Drafts drafts;
     AuthStore auth{drafts};
-    AppSettings settings;
+    AppSettings settings{Defaults::shared(), Localization::shared()};
     WordsStore words(&client);
     BooksStore books(&client);
     const double before = peakRssMb();

@@ -194,7 +194,7 @@ void measure(int items)
         APIClient::setShared(&client);
         BooksStore books(&client);
         WordsStore words(&client);
-        AppSettings settings;
+        AppSettings settings(Defaults::shared(), Localization::shared());
         ui::ToastCenter toasts;
         StallMeter meter;
 

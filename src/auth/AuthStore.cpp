@@ -50,8 +50,9 @@ void AuthStore::setGoogleSignIn(GoogleSignIn *google)
 
 GoogleSignIn &AuthStore::google()
 {
+    // The program hands in its own; without one, no client is configured and a sign-in fails.
     if (!m_google)
-        m_google = new GoogleSignIn(this);
+        m_google = new GoogleSignIn(GoogleSignInConfig{}, GoogleSignIn::systemBrowser(), this);
     return *m_google;
 }
 

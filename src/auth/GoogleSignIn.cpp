@@ -15,12 +15,12 @@
 namespace vesk {
 namespace {
 
-std::optional<QString> setting(const char *env, const char *key)
+std::optional<QString> setting(const Defaults &defaults, const char *env, const char *key)
 {
     const QByteArray fromEnv = qgetenv(env);
     if (!fromEnv.isEmpty())
         return QString::fromUtf8(fromEnv);
-    auto value = Defaults::shared().string(QString::fromLatin1(key));
+    auto value = defaults.string(QString::fromLatin1(key));
     if (value && !value->isEmpty())
         return value;
     return std::nullopt;
@@ -41,16 +41,16 @@ const char kCallbackPage[] =
 
 } // namespace
 
-GoogleSignInConfig GoogleSignInConfig::fromSettings()
+GoogleSignInConfig GoogleSignInConfig::fromSettings(const Defaults &defaults)
 {
     GoogleSignInConfig config;
-    if (auto v = setting("VESK_GOOGLE_CLIENT_ID", "google_client_id"))
+    if (auto v = setting(defaults, "VESK_GOOGLE_CLIENT_ID", "google_client_id"))
         config.clientId = *v;
-    if (auto v = setting("VESK_GOOGLE_CLIENT_SECRET", "google_client_secret"))
+    if (auto v = setting(defaults, "VESK_GOOGLE_CLIENT_SECRET", "google_client_secret"))
         config.clientSecret = *v;
-    if (auto v = setting("VESK_GOOGLE_AUTH_URL", "google_auth_url"))
+    if (auto v = setting(defaults, "VESK_GOOGLE_AUTH_URL", "google_auth_url"))
         config.authorizationUrl = QUrl(*v);
-    if (auto v = setting("VESK_GOOGLE_TOKEN_URL", "google_token_url"))
+    if (auto v = setting(defaults, "VESK_GOOGLE_TOKEN_URL", "google_token_url"))
         config.tokenUrl = QUrl(*v);
     return config;
 }
@@ -96,11 +96,6 @@ struct GoogleSignIn::Attempt
 GoogleSignIn::UrlOpener GoogleSignIn::systemBrowser()
 {
     return [](const QUrl &url) { QDesktopServices::openUrl(url); };
-}
-
-GoogleSignIn::GoogleSignIn(QObject *parent)
-    : GoogleSignIn(GoogleSignInConfig::fromSettings(), systemBrowser(), parent)
-{
 }
 
 GoogleSignIn::GoogleSignIn(GoogleSignInConfig config, UrlOpener opener, QObject *parent)

@@ -20,6 +20,8 @@ class QNetworkAccessManager;
 // VESK session.
 namespace vesk {
 
+class Defaults;
+
 struct GoogleSignInConfig
 {
     QString clientId;
@@ -33,7 +35,7 @@ struct GoogleSignInConfig
     // VESK_GOOGLE_TOKEN_URL), then the user defaults ("google_client_id", "google_client_secret",
     // "google_auth_url", "google_token_url"), then Google's own endpoints. No client id means
     // Google sign-in fails at once.
-    static GoogleSignInConfig fromSettings();
+    static GoogleSignInConfig fromSettings(const Defaults &defaults);
 };
 
 // The failure of a Google sign-in. A cancelled one (Cancel pressed, the browser answered
@@ -60,7 +62,6 @@ public:
     using UrlOpener = std::function<void(const QUrl &)>;
     static UrlOpener systemBrowser();
 
-    explicit GoogleSignIn(QObject *parent = nullptr); // settings and the system browser
     GoogleSignIn(GoogleSignInConfig config, UrlOpener opener, QObject *parent = nullptr);
     ~GoogleSignIn() override;
 

@@ -1,7 +1,7 @@
 #include "games/GameRules.h"
 
 #include "platform/Feedback.h"
-#include "ui/fox/FoxReaction.h"
+#include "core/fox/FoxReactionPort.h"
 
 namespace vesk::games {
 
@@ -37,7 +37,7 @@ void GameRules::setIndex(int index)
 void GameRules::nudgeFox()
 {
     if (m_services.fox)
-        m_services.fox->react(ui::FoxMood::Wave, ui::FoxMood::Thinking, nudgeSeconds);
+        m_services.fox->react(FoxMood::Wave, FoxMood::Thinking, nudgeSeconds);
 }
 
 void GameRules::errorCue()

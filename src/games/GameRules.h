@@ -8,11 +8,11 @@
 // What every game's rules share: the game words, the reporter of first answers, the coach fox
 // and the success cue. Rules hold the state of one game screen and change it only through their
 // operations; the widgets show it and run the delays.
+namespace vesk {
+class FoxReactionPort;
+}
 namespace vesk::platform {
 class Feedback;
-}
-namespace vesk::ui {
-class FoxReaction;
 }
 
 namespace vesk::games {
@@ -23,7 +23,7 @@ struct RulesServices
 {
     GameWordsModel *model = nullptr;
     GameReporter *reporter = nullptr;
-    ui::FoxReaction *fox = nullptr;
+    FoxReactionPort *fox = nullptr;
     platform::Feedback *feedback = nullptr;
 };
 

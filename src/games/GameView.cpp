@@ -1,6 +1,7 @@
 #include "games/GameView.h"
 
 #include "games/GameRules.h"
+#include "ui/fox/FoxReaction.h"
 #include "ui/GameGate.h"
 #include "ui/Keyboard.h"
 #include "words/WordsStore.h"

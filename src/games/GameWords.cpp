@@ -160,13 +160,13 @@ QString clozeExample(const Word &word)
     return out;
 }
 
-ui::FoxMood endMood(int score, int n)
+FoxMood endMood(int score, int n)
 {
     if (10 * score >= 7 * n)
-        return ui::FoxMood::Happy;
+        return FoxMood::Happy;
     if (10 * score >= 4 * n)
-        return ui::FoxMood::Idle;
-    return ui::FoxMood::Sad;
+        return FoxMood::Idle;
+    return FoxMood::Sad;
 }
 
 std::optional<bool> checkTypedAnswer(const QString &typed, const QString &expected)

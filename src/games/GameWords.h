@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/fox/FoxMood.h"
+#include "core/fox/FoxMood.h"
 #include "words/Word.h"
 
 #include <QCoroTask>
@@ -104,7 +104,7 @@ QString clozeExample(const Word &word);
 
 // The end screen's fox for `score` right answers of `n`: happy from 70 %, idle from 40 %, else
 // sad (integer arithmetic).
-ui::FoxMood endMood(int score, int n);
+FoxMood endMood(int score, int n);
 
 // A typed answer against the expected word: both trimmed of spaces and tabs, lower-cased and
 // brought to NFC, then compared character for character. A blank guess is no answer (nullopt).

@@ -59,7 +59,7 @@ BooksHomeView::BooksHomeView(HomeStores stores, HomePresenters presenters, QWidg
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ui::styleScrollBar(m_scroll->verticalScrollBar());
     ui::hideIdleScrollBar(m_scroll->verticalScrollBar());
-    m_dashboard = new HomeDashboard(*stores.auth, *stores.words, *stores.books);
+    m_dashboard = new HomeDashboard(*stores.auth, *stores.words, *stores.books, stores.images);
     ui::fillBackground(m_dashboard, ui::ColorToken::Background);
     m_scroll->setWidget(m_dashboard);
     ui::fillBackground(m_scroll->viewport(), ui::ColorToken::Background);

@@ -19,6 +19,7 @@ class WordsStore;
 }
 namespace vesk::ui {
 class PullToRefresh;
+class RemoteImages;
 class Sheet;
 }
 
@@ -40,6 +41,7 @@ struct HomeStores
     AppSettings *settings = nullptr;
     WordsStore *words = nullptr;
     BooksStore *books = nullptr;
+    vesk::ui::RemoteImages *images = nullptr; // loads the book covers; none: their letters only
 };
 
 // The screens of other areas the Home tab opens. Each returns the content of a sheet or a pushed

@@ -39,12 +39,12 @@ void paintTileBackground(QPainter &p, const QRectF &rect, bool hovered, bool dow
 
 // ---- BookTile ----
 
-BookTile::BookTile(const Book &book, QWidget *parent)
+BookTile::BookTile(const Book &book, ui::RemoteImages *images, QWidget *parent)
     : HoverButton(parent)
     , m_id(book.id)
     , m_title(book.title)
     , m_pageLine(pageLineFor(book.pageCount))
-    , m_cover(new ui::BookCover(book.title, book.coverUrl, S::coverLetter, S::coverRadius, this))
+    , m_cover(new ui::BookCover(images, book.title, book.coverUrl, S::coverLetter, S::coverRadius, this))
 {
     setObjectName(QStringLiteral("bookTile"));
     setAccessibleName(ui::accessibleText(book.title));
@@ -346,9 +346,10 @@ void BooksGrid::place()
 
 // ---- BooksSection ----
 
-BooksSection::BooksSection(BooksStore &store, QWidget *parent)
+BooksSection::BooksSection(BooksStore &store, ui::RemoteImages *images, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
+    , m_images(images)
 {
     setObjectName(QStringLiteral("booksSection"));
     auto *column = new QVBoxLayout(this);
@@ -458,7 +459,7 @@ QWidget *BooksSection::makeTile(int index)
     const QList<Book> &books = m_store.books();
     if (index < books.size()) {
         const Book &book = books[index];
-        auto *tile = new BookTile(book);
+        auto *tile = new BookTile(book, m_images);
         connect(tile, &QAbstractButton::clicked, this, [this, id = book.id] { Q_EMIT bookRequested(id); });
         return tile;
     }

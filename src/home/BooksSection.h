@@ -17,6 +17,7 @@ class BooksStore;
 namespace vesk::ui {
 class BookCover;
 class IconCapsuleButton;
+class RemoteImages;
 class LinkButton;
 class Spinner;
 }
@@ -50,7 +51,7 @@ class BookTile : public ui::HoverButton
 {
     Q_OBJECT
 public:
-    explicit BookTile(const Book &book, QWidget *parent = nullptr);
+    BookTile(const Book &book, ui::RemoteImages *images, QWidget *parent = nullptr);
     const QString &bookId() const { return m_id; }
     QString pageLine() const { return m_pageLine; }
     ui::BookCover *cover() const { return m_cover; }
@@ -131,7 +132,8 @@ class BooksSection : public QWidget
 {
     Q_OBJECT
 public:
-    explicit BooksSection(BooksStore &store, QWidget *parent = nullptr);
+    // `images` loads the covers (none: every cover shows its letter).
+    BooksSection(BooksStore &store, ui::RemoteImages *images, QWidget *parent = nullptr);
 
     QLabel *countLabel() const { return m_count; }
     ui::IconCapsuleButton *createButton() const { return m_create; }
@@ -157,6 +159,7 @@ private:
     QWidget *makeTile(int index);
 
     BooksStore &m_store;
+    ui::RemoteImages *m_images;
     QLabel *m_count;
     ui::IconCapsuleButton *m_create;
     QWidget *m_spinnerRow;

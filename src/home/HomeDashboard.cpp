@@ -82,7 +82,7 @@ ui::IconCapsuleStyle cardButtonStyle(ui::ThemeColor foreground, ui::ThemeColor b
 
 // ---- ContinueReadingCard ----
 
-ContinueReadingCard::ContinueReadingCard(QWidget *parent)
+ContinueReadingCard::ContinueReadingCard(ui::RemoteImages *images, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("continueReadingCard"));
@@ -93,7 +93,7 @@ ContinueReadingCard::ContinueReadingCard(QWidget *parent)
 
     m_coverButton = new CoverButton(this);
     m_coverButton->setObjectName(QStringLiteral("continueCover"));
-    m_cover = new ui::BookCover(QString(), std::nullopt, 40, 16, m_coverButton);
+    m_cover = new ui::BookCover(images, QString(), std::nullopt, 40, 16, m_coverButton);
     m_cover->setGeometry(QRect(QPoint(0, 0), S::bigCover));
     m_cover->lower();
     connect(m_coverButton, &QAbstractButton::clicked, this, [this] { Q_EMIT bookRequested(m_bookId); });
@@ -340,7 +340,8 @@ void TodayCard::paintEvent(QPaintEvent *)
 
 // ---- HomeDashboard ----
 
-HomeDashboard::HomeDashboard(AuthStore &auth, WordsStore &words, BooksStore &books, QWidget *parent)
+HomeDashboard::HomeDashboard(AuthStore &auth, WordsStore &words, BooksStore &books, ui::RemoteImages *images,
+                             QWidget *parent)
     : QWidget(parent)
     , m_auth(auth)
     , m_words(words)
@@ -366,13 +367,13 @@ HomeDashboard::HomeDashboard(AuthStore &auth, WordsStore &words, BooksStore &boo
 
     m_cards = new QHBoxLayout;
     m_cards->setSpacing(S::cardSpacing);
-    m_continue = new ContinueReadingCard(this);
+    m_continue = new ContinueReadingCard(images, this);
     m_today = new TodayCard(this);
     m_cards->addWidget(m_continue, 1, Qt::AlignTop);
     m_cards->addWidget(m_today, 0, Qt::AlignTop);
     column->addLayout(m_cards);
 
-    m_books = new BooksSection(books, this);
+    m_books = new BooksSection(books, images, this);
     column->addWidget(m_books);
     column->addStretch(1);
 

@@ -21,6 +21,7 @@ class WordsStore;
 namespace vesk::ui {
 class BookCover;
 class IconCapsuleButton;
+class RemoteImages;
 }
 
 // The content of the Home tab: the date and greeting, the continue-reading card, the today card
@@ -52,7 +53,7 @@ class ContinueReadingCard : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ContinueReadingCard(QWidget *parent = nullptr);
+    explicit ContinueReadingCard(ui::RemoteImages *images, QWidget *parent = nullptr);
     void setBook(const Book &book, const std::optional<BookPage> &page);
     const QString &bookId() const { return m_bookId; }
     std::optional<BookPage> page() const { return m_page; }
@@ -117,7 +118,9 @@ class HomeDashboard : public QWidget
 {
     Q_OBJECT
 public:
-    HomeDashboard(AuthStore &auth, WordsStore &words, BooksStore &books, QWidget *parent = nullptr);
+    // `images` loads the book covers.
+    HomeDashboard(AuthStore &auth, WordsStore &words, BooksStore &books, ui::RemoteImages *images,
+                  QWidget *parent = nullptr);
     ~HomeDashboard() override;
 
     // Starts (and stops) the work bound to being on screen.

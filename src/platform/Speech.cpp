@@ -1,5 +1,4 @@
 #include "platform/Speech.h"
-#include "core/Shared.h"
 
 #include <QHash>
 #include <QTextToSpeech>
@@ -52,16 +51,6 @@ QString Speaker::voiceCode(const QString &language)
         {QStringLiteral("zh"), QStringLiteral("zh-CN")}, {QStringLiteral("ar"), QStringLiteral("ar-SA")},
     };
     return voices.value(language.toLower(), language);
-}
-
-Speaker &Speaker::shared()
-{
-    return SharedSlot<Speaker>::get("Speaker");
-}
-
-void Speaker::setShared(Speaker *speaker)
-{
-    SharedSlot<Speaker>::install(speaker);
 }
 
 QtSpeaker::QtSpeaker(std::unique_ptr<SpeechEngine> engine) : m_engine(std::move(engine)) {}

@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-// Reading words and sentences aloud. Every caller goes through Speaker::shared(), the QtSpeech
-// speaker the application installs at start-up; a new text always cuts off the one being spoken.
+// Reading words and sentences aloud. Every screen that reads aloud is handed the QtSpeech
+// speaker the application builds at start-up; a new text always cuts off the one being spoken.
 namespace vesk::platform {
 
 class Speaker
@@ -26,11 +26,6 @@ public:
                        float rate = defaultRate) = 0;
     // Cuts off whatever is being spoken, at once (leaving a step, closing a screen).
     virtual void stop() {}
-
-    // The installed speaker; using it before one was installed stops the program.
-    static Speaker &shared();
-    // The application installs the QtSpeech speaker; tests a recording one (not owned).
-    static void setShared(Speaker *speaker);
 
     // The voice code asked for a language code: codes with a region are used unchanged, the
     // ten known two-letter codes map to their voice ("en" → "en-US"), others stay as given.

@@ -14,7 +14,6 @@
 #include "ui/AvatarView.h"
 #include "ui/Buttons.h"
 #include "ui/Components.h"
-#include "ui/PlaceholderScreen.h"
 #include "ui/Theme.h"
 #include "ui/ToggleSwitch.h"
 #include "ui/Widgets.h"

@@ -1,8 +1,8 @@
 #include "push/PushQuizModel.h"
 
+#include "core/fox/FoxReactionPort.h"
 #include "core/text/Text.h"
 #include "core/time/Clock.h"
-#include "ui/fox/FoxReaction.h"
 #include "words/PracticeReporter.h"
 #include "words/ShortMeaning.h"
 #include "words/WordsStore.h"
@@ -180,9 +180,10 @@ bool PushQuizModel::current(Kind kind) const
     return !m_answered && round && round->kind == kind;
 }
 
-ui::FoxReaction &PushQuizModel::fox() const
+void PushQuizModel::react(FoxMood mood) const
 {
-    return m_services.fox ? *m_services.fox : ui::FoxReaction::shared();
+    if (m_services.fox)
+        m_services.fox->react(mood, FoxMood::Idle, kSettleSeconds);
 }
 
 void PushQuizModel::tapLeft(int i)
@@ -285,7 +286,7 @@ void PushQuizModel::clearMistake()
 void PushQuizModel::solveRound()
 {
     m_answered = true;
-    fox().react(m_hasMistakeThisRound ? ui::FoxMood::Idle : ui::FoxMood::Happy, ui::FoxMood::Idle, kSettleSeconds);
+    react(m_hasMistakeThisRound ? FoxMood::Idle : FoxMood::Happy);
     const bool point = !m_hasMistakeThisRound;
     if (point)
         ++m_score;
@@ -299,7 +300,7 @@ void PushQuizModel::registerMistake()
 {
     ++m_mistakes;
     m_hasMistakeThisRound = true;
-    fox().react(ui::FoxMood::Sad, ui::FoxMood::Idle, kSettleSeconds);
+    react(FoxMood::Sad);
     Q_EMIT changed();
     Q_EMIT mistakesChanged(m_mistakes);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/fox/FoxMood.h"
 #include "words/Word.h"
 
 #include <QCoroTask>
@@ -14,11 +15,9 @@
 #include <optional>
 
 namespace vesk {
+class FoxReactionPort;
 class PracticeReporter;
 class WordsStore;
-namespace ui {
-class FoxReaction;
-}
 } // namespace vesk
 
 namespace vesk::push {
@@ -52,13 +51,13 @@ struct PushQuizServices
 {
     std::function<quint32(quint32 bound)> random; // uniform in [0, bound); default: the system's source
     PracticeReporter *practice = nullptr;          // where the answer is reported; null: nowhere
-    ui::FoxReaction *fox = nullptr;                // default: FoxReaction::shared()
+    FoxReactionPort *fox = nullptr;                // the coach fox's reactions; null: none
 };
 
 // The one-word quiz a notification opens: finds the learner's word for the notified term, builds
 // three rounds around it (build the word from shuffled letters; judge a meaning; pair words with
 // meanings, or type the word when the list is too small for pairs), judges every answer, keeps
-// score and mistakes, makes the shared fox react, moves on by itself 0.9 s after a round is
+// score and mistakes, makes the coach fox react, moves on by itself 0.9 s after a round is
 // solved and, after the last round, reports one practice answer and puts the returned word into
 // the store. Views only show its state and pass clicks and text on.
 //
@@ -134,7 +133,7 @@ private:
     void advance();
     void report();
     void finishReport();
-    ui::FoxReaction &fox() const;
+    void react(FoxMood mood) const; // the fox shows it, then settles to idle
     static QCoro::Task<> advanceLater(std::shared_ptr<PushQuizModel> self);
     static QCoro::Task<> clearFlashLater(std::shared_ptr<PushQuizModel> self, int serial);
 

@@ -91,7 +91,7 @@ void WordsReset::reset()
     m_store.reset();
     // The word cards kept for training, and the sentence chats and translations, belong to the
     // learner who signed out; the marks of visited sentences stay.
-    wordcard::WordCardCache::shared().clear();
+    m_cards.clear();
     sentences::forgetSentenceChatsAndTranslations();
 }
 
@@ -155,7 +155,7 @@ QCoro::Task<> PushWord::setSignedIn(bool signedIn)
     return m_push.setSignedIn(signedIn);
 }
 
-ProgramScreens::ProgramScreens(const AppContext &context, ScreenFactory &fallback)
+ProgramScreens::ProgramScreens(const AppContext &context, ScreenFactory *fallback)
     : m_context(context)
     , m_fallback(fallback)
 {
@@ -196,6 +196,7 @@ reader::ui::ReaderServices ProgramScreens::readerServices() const
     services.toast = m_context.toast;
     services.speaker = m_context.speaker;
     services.drafts = m_context.drafts;
+    services.images = m_context.images;
     services.client = &APIClient::shared();
     // The sentence tools: the bar in the reader's side panel and the sheet it presents.
     if (m_context.speaker) {
@@ -223,7 +224,7 @@ reader::ui::ReaderServices ProgramScreens::readerServices() const
 
 home::HomeStores ProgramScreens::homeStores() const
 {
-    return {m_context.auth, m_context.settings, m_context.words, m_context.books};
+    return {m_context.auth, m_context.settings, m_context.words, m_context.books, m_context.images};
 }
 
 home::HomePresenters ProgramScreens::homePresenters(const ScreenArgs &args)
@@ -245,9 +246,10 @@ home::HomePresenters ProgramScreens::homePresenters(const ScreenArgs &args)
     // One book's screen and the create-book sheet, over the books store, the toasts and the
     // application's text recogniser.
     if (m_context.books && m_context.toast && m_context.textRecognizer) {
-        const auto services = books::ui::CaptureServices::standard(
+        auto services = books::ui::CaptureServices::standard(
             *m_context.books, *m_context.toast, *m_context.textRecognizer,
             m_context.modules ? *m_context.modules : platform::ModuleLoader());
+        services.images = m_context.images;
         presenters.createBook = [services](home::HomePresenters::Dismiss, std::function<void(const Book &)> created) -> QWidget * {
             return new books::ui::CreateBookSheet(services, std::move(created));
         };
@@ -288,7 +290,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
     case Screen::Home:
         if (m_context.books)
             return new home::BooksHomeView(homeStores(), homePresenters(args), parent);
-        return m_fallback.create(screen, args, parent);
+        return m_fallback ? m_fallback->create(screen, args, parent) : nullptr;
     case Screen::Profile: {
         profile::ProfileServices services;
         services.auth = m_context.auth;
@@ -314,9 +316,8 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         training::ui::TrainingView::Services services;
         services.session.words = m_context.words;
         services.session.prefs = m_context.training;
-        services.session.cards = &wordcard::WordCardCache::shared();
+        services.session.cards = m_context.cards;
         services.session.practice = m_context.practice;
-        services.session.fox = &ui::FoxReaction::shared();
         services.session.speaker = m_context.speaker;
         services.feedback = [cue = m_context.feedback](bool success) {
             if (success)
@@ -324,6 +325,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
             else
                 cue->error();
         };
+        services.fox = m_context.fox;
         services.dismiss = args.dismiss;
         return new training::ui::TrainingView(std::move(services), parent);
     }
@@ -333,24 +335,24 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         services.toast = m_context.toast;
         services.speaker = m_context.speaker;
         services.drafts = m_context.drafts;
-        services.fox = &ui::FoxReaction::shared();
+        services.fox = m_context.fox;
         services.feedback = m_context.feedback;
         services.quiz.practice = m_context.practice;
+        services.quiz.fox = m_context.fox;
         services.dismiss = args.dismiss;
         return push::ui::PushQuizView::makeSheet(args.term, std::move(services), parent);
     }
     case Screen::Games: {
         games::GameContext games;
         games.store = m_context.words;
-        games.fox = &ui::FoxReaction::shared();
+        games.fox = m_context.fox;
         games.feedback = m_context.feedback;
         games.speaker = m_context.speaker;
         games.practice = m_context.practice;
         return games::makeGamesTab(games, parent);
     }
-    default:
-        return m_fallback.create(screen, args, parent);
     }
+    return m_fallback ? m_fallback->create(screen, args, parent) : nullptr;
 }
 
 } // namespace vesk::shell

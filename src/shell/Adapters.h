@@ -26,6 +26,9 @@ class BooksStore;
 namespace ui {
 class NavStack;
 }
+namespace wordcard {
+class WordCardCache;
+}
 }
 
 // The real stores and services of other areas, seen through the shell's ports.
@@ -69,13 +72,15 @@ private:
 class WordsReset : public ResettablePort
 {
 public:
-    WordsReset(WordsStore &store, QStringList *log) : m_store(store), m_log(log) {}
+    WordsReset(WordsStore &store, wordcard::WordCardCache &cards, QStringList *log)
+        : m_store(store), m_cards(cards), m_log(log) {}
     void reset() override;
     // The list of a stored session starts loading at once, beside the session's own check.
     QCoro::Task<bool> preload() override;
 
 private:
     WordsStore &m_store;
+    wordcard::WordCardCache &m_cards;
     QStringList *m_log;
 };
 
@@ -118,12 +123,13 @@ private:
     WordsStore &m_words;
 };
 
-// The screens that exist, with stand-ins for the rest.
+// The program's screens, over the stores and services of the application context.
 class ProgramScreens : public ScreenFactory
 {
 public:
-    // `context` holds the stores, the toast centre and the speaker the screens are given.
-    ProgramScreens(const AppContext &context, ScreenFactory &fallback);
+    // `context` holds the stores, the toast centre and the speaker the screens are given. A
+    // context without the books store has no Home tab: `fallback` makes it (tests), else none.
+    ProgramScreens(const AppContext &context, ScreenFactory *fallback);
     QWidget *create(Screen screen, const ScreenArgs &args, QWidget *parent) override;
     // The desktop's notification permission and the push registration the quiz settings use.
     void setNotificationAccess(profile::NotificationAccess access) { m_notifications = std::move(access); }
@@ -141,7 +147,7 @@ private:
 
     AppContext m_context;
     words::ui::WordScreenServices m_wordServices;
-    ScreenFactory &m_fallback;
+    ScreenFactory *m_fallback;
     profile::NotificationAccess m_notifications;
     profile::UpdateCheck m_updates;
 };

@@ -12,7 +12,12 @@ class WordsStore;
 class TrainingPrefsStore;
 class PracticeReporter;
 namespace ui {
+class FoxReaction;
+class RemoteImages;
 class ToastCenter;
+}
+namespace wordcard {
+class WordCardCache;
 }
 namespace platform {
 class Speaker;
@@ -36,6 +41,9 @@ struct AppContext
     platform::Feedback *feedback = nullptr; // the answer cue of the practice screens
     const platform::TextRecognizer *textRecognizer = nullptr; // reads photographed pages and covers
     const platform::ModuleLoader *modules = nullptr; // what is loaded at first use (web pages, camera)
+    ui::FoxReaction *fox = nullptr; // the coach fox's reaction on every practice screen
+    wordcard::WordCardCache *cards = nullptr; // the word cards training prepares and keeps
+    ui::RemoteImages *images = nullptr; // book covers and page photos
 };
 
 } // namespace vesk

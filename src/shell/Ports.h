@@ -16,7 +16,7 @@ class ToastCenter;
 
 // What the application shell needs of the stores and services other areas own. The shell
 // talks to them only through these small interfaces; the application wires in the real
-// objects (or, while an area is not built yet, the stand-ins under shell/standins/).
+// objects (tests may wire in the stand-ins of tests/support).
 namespace vesk::shell {
 
 // The session holder: the signed-in user and whether the first restore is still running.

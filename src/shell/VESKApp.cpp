@@ -15,6 +15,7 @@
 
 #include "addword/AddWordService.h"
 #include "addword/ServiceHUD.h"
+#include "auth/GoogleSignIn.h"
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
@@ -168,6 +169,9 @@ AppContext VESKApp::context() const
     c.feedback = m_feedback.get();
     c.textRecognizer = m_textRecognizer.get();
     c.modules = &m_options.parts.modules;
+    c.fox = m_foxReaction.get();
+    c.cards = m_cardCache.get();
+    c.images = m_remoteImages.get();
     return c;
 }
 
@@ -210,21 +214,17 @@ VESKApp::VESKApp(Options options)
     // A store that fails keeps this run's session in memory: say so once, on screen.
     connect(&m_client->vault(), &TokenVault::sessionNotPersisted, this, &VESKApp::showSessionNotice);
     m_speaker = required(std::move(parts.speaker), "speaker");
-    platform::Speaker::setShared(m_speaker.get());
     m_textRecognizer = required(std::move(parts.textRecognizer), "text recognizer");
-    m_foxVoice = std::make_unique<ui::FoxVoice>(required(std::move(parts.foxVoice), "audio output"));
-    ui::FoxVoice::setShared(m_foxVoice.get());
+    m_foxVoice = std::make_unique<ui::FoxVoice>(required(std::move(parts.foxVoice), "audio output"),
+                                                ui::FoxVoice::storedSetting(*m_defaults));
     m_foxReaction = std::make_unique<ui::FoxReaction>(
         [voice = m_foxVoice.get()](ui::FoxMood mood) { voice->playChirp(mood); });
-    ui::FoxReaction::setShared(m_foxReaction.get());
     m_feedback = required(std::move(parts.feedback), "answer feedback");
     m_notifier = required(std::move(parts.notifier), "notifier");
     m_badge = required(std::move(parts.badge), "launcher badge");
     m_cardCache = std::make_unique<wordcard::WordCardCache>(m_client.get());
-    wordcard::WordCardCache::setShared(m_cardCache.get());
     // Book covers and page photos: a network of their own, never the back end's token.
     m_remoteImages = std::make_unique<ui::RemoteImages>();
-    ui::RemoteImages::setShared(m_remoteImages.get());
 
     // The push manager exists before the stores: the session reports to it.
     m_pushChannel = required(std::move(parts.pushChannel), "push channel");
@@ -233,12 +233,15 @@ VESKApp::VESKApp(Options options)
     m_drafts = std::make_unique<Drafts>();
     m_auth = std::make_unique<AuthStore>(*m_drafts);
     m_auth->setPushLink(m_push.get());
+    // Google sign-in over the environment's and the defaults' client, in the system browser.
+    m_auth->setGoogleSignIn(new GoogleSignIn(GoogleSignInConfig::fromSettings(*m_defaults), GoogleSignIn::systemBrowser(),
+                                             m_auth.get()));
     m_session = std::make_unique<AuthSession>(*m_auth);
     // Nothing waits for the handler's installation.
     m_session->installSessionExpiredHandler();
     m_settings = std::make_unique<AppSettings>(*m_defaults, *m_localization);
     m_words = std::make_unique<WordsStore>();
-    m_wordsPort = std::make_unique<WordsReset>(*m_words, &m_resetLog);
+    m_wordsPort = std::make_unique<WordsReset>(*m_words, *m_cardCache, &m_resetLog);
     m_toast = std::make_unique<ui::ToastCenter>();
     // Training, the games and the push quiz report their answers through one reporter, which
     // says so in a toast when an answer could not be saved after its retries.
@@ -250,7 +253,6 @@ VESKApp::VESKApp(Options options)
     m_books = std::make_unique<BooksStore>();
     m_booksPort = std::make_unique<BooksReset>(*m_books, &m_resetLog);
     m_appUpdater = std::make_unique<update::AppUpdater>(*m_defaults, *m_notifier, *m_badge, update::AppUpdater::Options{});
-    update::AppUpdater::setShared(m_appUpdater.get());
     if (parts.startUpdater)
         m_appUpdater->start();
     if (m_options.updater) {
@@ -288,8 +290,7 @@ VESKApp::VESKApp(Options options)
     };
     m_router = std::make_unique<push::NotificationRouter>(*m_notifier, *m_pushChannel, *m_push, std::move(routes));
     m_liveRefresh = std::make_unique<EventsListener>(*m_session, *m_words, *m_books);
-    m_standinScreens = std::make_unique<standin::Screens>();
-    m_screens = std::make_unique<ProgramScreens>(context(), *m_standinScreens);
+    m_screens = std::make_unique<ProgramScreens>(context(), nullptr);
     m_screens->setNotificationAccess({[channel = m_pushChannel.get()] { return int(channel->authorizationStatus()); },
                                       [push = m_push.get()] { return push->registerIfAuthorized(); }});
     // The help screen's "Check for Updates…" is the tray menu's.
@@ -339,12 +340,6 @@ VESKApp::~VESKApp()
     delete m_window;
     m_menu.reset();
     // Later members go first; the shared slots are emptied before what they point at goes.
-    update::AppUpdater::setShared(nullptr);
-    wordcard::WordCardCache::setShared(nullptr);
-    ui::RemoteImages::setShared(nullptr);
-    ui::FoxReaction::setShared(nullptr);
-    ui::FoxVoice::setShared(nullptr);
-    platform::Speaker::setShared(nullptr);
     APIClient::setShared(nullptr);
     Localization::setShared(nullptr);
     Defaults::setShared(nullptr);

@@ -14,7 +14,6 @@
 #include "words/WordsStore.h"
 #include "training/TrainingPrefsStore.h"
 #include "shell/Composition.h"
-#include "shell/standins/StandinServices.h"
 
 #include <QObject>
 #include <QPointer>
@@ -143,7 +142,7 @@ public:
     // Whether the "sign-in won't be remembered" notice was shown.
     bool sessionNoticeShown() const { return m_sessionNoticeShown; }
 
-    // The stores (stand-ins where their area has not landed).
+    // The stores.
     AuthStore &auth() { return *m_auth; }
     // Texts kept through an ended session, for the session store and the editors.
     Drafts &drafts() { return *m_drafts; }
@@ -214,7 +213,6 @@ private:
     std::unique_ptr<AddWordEntry> m_addWordEntry;
     std::unique_ptr<push::NotificationRouter> m_router;
     std::unique_ptr<EventsListener> m_liveRefresh;
-    std::unique_ptr<standin::Screens> m_standinScreens;
     std::unique_ptr<ProgramScreens> m_screens;
     platform::Autostart m_autostart;
     std::unique_ptr<TrayMenu> m_menu;

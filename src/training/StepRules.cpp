@@ -5,7 +5,7 @@
 #include "training/RecallTips.h"
 #include "training/Shuffle.h"
 #include "training/StepBuilder.h"
-#include "ui/fox/FoxReaction.h"
+#include "core/fox/FoxReactionPort.h"
 
 namespace vesk::training {
 namespace {
@@ -55,7 +55,7 @@ Tint ChoiceStep::tint(const QString &option) const
 
 // ---- match ----
 
-MatchStep::MatchStep(QList<Word> words, vesk::ui::FoxReaction &fox, QRandomGenerator &rng, QObject *parent)
+MatchStep::MatchStep(QList<Word> words, FoxReactionPort &fox, QRandomGenerator &rng, QObject *parent)
     : QObject(parent)
     , m_words(std::move(words))
     , m_right(m_words)
@@ -117,7 +117,7 @@ void MatchStep::pickRight(const QString &id)
     if (pairs(left, id)) {
         m_matchedLeft.insert(left);
         m_matchedRight.insert(id);
-        m_fox.react(vesk::ui::FoxMood::Happy, vesk::ui::FoxMood::Idle, kFoxSettle);
+        m_fox.react(FoxMood::Happy, FoxMood::Idle, kFoxSettle);
         Q_EMIT changed();
         Q_EMIT pairMatched();
         if (isSolved()) {
@@ -130,7 +130,7 @@ void MatchStep::pickRight(const QString &id)
     }
     const bool newMiss = !m_missed.contains(left);
     m_missed.insert(left);
-    m_fox.react(vesk::ui::FoxMood::Sad, vesk::ui::FoxMood::Idle, kFoxSettle);
+    m_fox.react(FoxMood::Sad, FoxMood::Idle, kFoxSettle);
     m_wrongPair = std::make_pair(left, id);
     Q_EMIT changed();
     if (newMiss)
@@ -171,7 +171,7 @@ Tint MatchStep::rightTint(const QString &id) const
 
 // ---- recall ----
 
-RecallStep::RecallStep(Word word, RecallDirection direction, vesk::ui::FoxReaction &fox, QObject *parent)
+RecallStep::RecallStep(Word word, RecallDirection direction, FoxReactionPort &fox, QObject *parent)
     : QObject(parent)
     , m_word(std::move(word))
     , m_direction(direction)
@@ -217,7 +217,7 @@ RecallStep::Check RecallStep::check(const QString &input)
     }
     ++m_mistakes;
     m_wrongHint = true;
-    m_fox.react(vesk::ui::FoxMood::Sad, vesk::ui::FoxMood::Idle, 1.8);
+    m_fox.react(FoxMood::Sad, FoxMood::Idle, 1.8);
     m_shaking = true;
     Q_EMIT changed();
     Q_EMIT mistake();

@@ -9,8 +9,8 @@
 #include <QPointer>
 #include <QRandomGenerator>
 
-namespace vesk::ui {
-class FoxReaction;
+namespace vesk {
+class FoxReactionPort;
 }
 
 // The rules of the three kinds of training step, apart from any widget: what the learner may do,
@@ -73,7 +73,7 @@ class MatchStep : public QObject
 public:
     static constexpr Millis wrongPairShown = 500ms;
 
-    MatchStep(QList<Word> words, vesk::ui::FoxReaction &fox, QRandomGenerator &rng = *QRandomGenerator::global(),
+    MatchStep(QList<Word> words, FoxReactionPort &fox, QRandomGenerator &rng = *QRandomGenerator::global(),
               QObject *parent = nullptr);
 
     const QList<Word> &words() const { return m_words; }
@@ -117,7 +117,7 @@ private:
 
     QList<Word> m_words;
     QList<Word> m_right;
-    vesk::ui::FoxReaction &m_fox;
+    FoxReactionPort &m_fox;
     std::optional<QString> m_selected;
     QSet<QString> m_matchedLeft;
     QSet<QString> m_matchedRight;
@@ -148,7 +148,7 @@ public:
     static constexpr Millis hintAfterShake = 1150ms;
     static constexpr int maxTips = 2;
 
-    RecallStep(Word word, RecallDirection direction, vesk::ui::FoxReaction &fox, QObject *parent = nullptr);
+    RecallStep(Word word, RecallDirection direction, FoxReactionPort &fox, QObject *parent = nullptr);
 
     const Word &word() const { return m_word; }
     RecallDirection direction() const { return m_direction; }
@@ -206,7 +206,7 @@ private:
 
     Word m_word;
     RecallDirection m_direction;
-    vesk::ui::FoxReaction &m_fox;
+    FoxReactionPort &m_fox;
     TranslationVariants m_variants;
     std::optional<WordCardData> m_card;
     bool m_paused = false;

@@ -1,12 +1,12 @@
 #include "training/TrainingSession.h"
 
+#include "core/fox/FoxReactionPort.h"
 #include "core/i18n/Localization.h"
 #include "core/threads/WorkerPool.h"
 #include "platform/Speech.h"
 #include "training/SessionSelection.h"
 #include "training/StepBuilder.h"
 #include "training/TrainingPrefsStore.h"
-#include "ui/fox/FoxReaction.h"
 #include "wordcard/WordCardCache.h"
 #include "words/PracticeReporter.h"
 #include "words/WordsStore.h"
@@ -16,8 +16,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace vesk::training {
-
-using ui::FoxMood;
 
 TrainingSession::TrainingSession(Services services, QObject *parent)
     : QObject(parent)

@@ -12,6 +12,7 @@
 #include <stop_token>
 
 namespace vesk {
+class FoxReactionPort;
 class PracticeReporter;
 class TrainingPrefsStore;
 class WordsStore;
@@ -22,9 +23,6 @@ class WordCardCache;
 }
 namespace platform {
 class Speaker;
-}
-namespace ui {
-class FoxReaction;
 }
 } // namespace vesk
 
@@ -50,7 +48,7 @@ public:
         TrainingPrefsStore *prefs = nullptr;
         wordcard::WordCardCache *cards = nullptr;
         PracticeReporter *practice = nullptr; // the practice reports
-        vesk::ui::FoxReaction *fox = nullptr;
+        FoxReactionPort *fox = nullptr; // the coach fox's reactions
         platform::Speaker *speaker = nullptr;
         QRandomGenerator *random = nullptr; // null: the system's; drawn from on a pool thread
     };

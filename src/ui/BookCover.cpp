@@ -9,9 +9,10 @@
 
 namespace vesk::ui {
 
-BookCover::BookCover(const QString &title, const std::optional<QString> &url, qreal fontSize, int radius,
-                     QWidget *parent)
+BookCover::BookCover(RemoteImages *images, const QString &title, const std::optional<QString> &url, qreal fontSize,
+                     int radius, QWidget *parent)
     : QWidget(parent)
+    , m_images(images)
     , m_fontSize(fontSize)
     , m_radius(radius)
 {
@@ -87,7 +88,7 @@ void BookCover::showEvent(QShowEvent *)
 
 void BookCover::startLoad(bool request)
 {
-    RemoteImages *images = RemoteImages::shared();
+    RemoteImages *images = m_images;
     if (!images || !m_url)
         return;
     const QImage cached = images->cached(*m_url);
@@ -109,7 +110,7 @@ void BookCover::onFinished(const QString &address, bool ok)
 {
     if (!ok || !m_url || address != *m_url)
         return;
-    if (RemoteImages *images = RemoteImages::shared()) {
+    if (RemoteImages *images = m_images) {
         m_image = images->cached(address);
         update();
     }

@@ -8,7 +8,8 @@
 
 // A book's cover at whatever size it is given: the accent at 10 % with the title's first letter,
 // and over it the cover picture (when the book has one and it loads), filling the whole area and
-// cropped, never letter-boxed. The corners are rounded by `radius`.
+// cropped, never letter-boxed. The corners are rounded by `radius`. The picture comes through
+// `images`, the program's loader (none: the placeholder stays).
 namespace vesk::ui {
 
 class RemoteImages;
@@ -17,8 +18,8 @@ class BookCover : public QWidget
 {
     Q_OBJECT
 public:
-    BookCover(const QString &title, const std::optional<QString> &url, qreal fontSize, int radius = 0,
-              QWidget *parent = nullptr);
+    BookCover(RemoteImages *images, const QString &title, const std::optional<QString> &url, qreal fontSize,
+              int radius = 0, QWidget *parent = nullptr);
 
     void setBook(const QString &title, const std::optional<QString> &url);
     QString title() const { return m_title; }
@@ -44,6 +45,7 @@ private:
     void startLoad(bool request);
     void onFinished(const QString &address, bool ok);
 
+    RemoteImages *m_images;
     QString m_title;
     std::optional<QString> m_url;
     qreal m_fontSize;

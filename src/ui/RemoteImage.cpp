@@ -15,10 +15,6 @@
 
 namespace vesk::ui {
 
-namespace {
-RemoteImages *s_shared = nullptr;
-}
-
 RemoteImages::RemoteImages(QObject *parent)
     : RemoteImages(Options{}, parent)
 {
@@ -35,21 +31,7 @@ RemoteImages::RemoteImages(Options options, QObject *parent)
     m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
-RemoteImages::~RemoteImages()
-{
-    if (s_shared == this)
-        s_shared = nullptr;
-}
-
-RemoteImages *RemoteImages::shared()
-{
-    return s_shared;
-}
-
-void RemoteImages::setShared(RemoteImages *images)
-{
-    s_shared = images;
-}
+RemoteImages::~RemoteImages() = default;
 
 bool RemoteImages::isAllowed(const QString &address)
 {

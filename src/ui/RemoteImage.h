@@ -36,11 +36,6 @@ public:
     RemoteImages(Options options, QObject *parent = nullptr);
     ~RemoteImages() override;
 
-    // The loader the program installed (none in a program that shows no remote pictures: every
-    // cover then shows its placeholder).
-    static RemoteImages *shared();
-    static void setShared(RemoteImages *images);
-
     // Whether a text names an address pictures may be loaded from.
     static bool isAllowed(const QString &address);
 

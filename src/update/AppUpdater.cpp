@@ -1,5 +1,4 @@
 #include "update/AppUpdater.h"
-#include "core/Shared.h"
 
 #include "core/i18n/Localization.h"
 #include "core/net/Replies.h"
@@ -43,16 +42,6 @@ AppUpdater::~AppUpdater()
     m_stop.request_stop();
     // A feed still loading ends now (and finds the updater gone).
     net::endReplies(m_network);
-}
-
-AppUpdater &AppUpdater::shared()
-{
-    return SharedSlot<AppUpdater>::get("AppUpdater");
-}
-
-void AppUpdater::setShared(AppUpdater *updater)
-{
-    SharedSlot<AppUpdater>::install(updater);
 }
 
 void AppUpdater::start()

@@ -57,11 +57,6 @@ public:
                Options options, QObject *parent = nullptr);
     ~AppUpdater() override;
 
-    // The updater the application built (over its defaults, notifier and launcher badge) and
-    // installed at start-up. Using it before one was installed stops the program.
-    static AppUpdater &shared();
-    static void setShared(AppUpdater *updater); // not owned
-
     platform::Notifier &notifier() const { return m_notifier; }
 
     // The badge it raises (the tray icon shows a dot while its label is not empty).

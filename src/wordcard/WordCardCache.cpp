@@ -1,5 +1,4 @@
 #include "wordcard/WordCardCache.h"
-#include "core/Shared.h"
 
 #include "core/text/Text.h"
 
@@ -30,16 +29,6 @@ WordCardCache::WordCardCache(APIClient *client, int maxInFlight, QObject *parent
     , m_client(client)
     , m_maxInFlight(std::max(1, maxInFlight))
 {
-}
-
-WordCardCache &WordCardCache::shared()
-{
-    return SharedSlot<WordCardCache>::get("WordCardCache");
-}
-
-void WordCardCache::setShared(WordCardCache *cache)
-{
-    SharedSlot<WordCardCache>::install(cache);
 }
 
 APIClient &WordCardCache::client() const

@@ -17,7 +17,7 @@
 
 // The AI cards of terms in memory, for training: it prepares the cards of a session's words
 // before the first step, waiting a bounded time, and each step looks its word's card up.
-// One shared instance on the GUI thread. Cards are kept by the trimmed, lower-cased term; the
+// One instance, built by the application, on the GUI thread. Cards are kept by the trimmed, lower-cased term; the
 // term itself is what goes to the back end. At most maxInFlight requests run at once; the rest
 // wait their turn. Signing out empties it (clear()), and answers of requests sent before then
 // are dropped.
@@ -32,11 +32,6 @@ public:
 
     // `client` null: the shared client.
     explicit WordCardCache(APIClient *client = nullptr, int maxInFlight = defaultMaxInFlight, QObject *parent = nullptr);
-
-    // The cache the application installed at start-up; tests install their own. Using it before
-    // one was installed stops the program.
-    static WordCardCache &shared();
-    static void setShared(WordCardCache *cache); // not owned
 
     // The key of a term: spaces and tabs trimmed (line breaks stay), lower-cased.
     static QString key(const QString &term);

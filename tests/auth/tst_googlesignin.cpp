@@ -218,19 +218,15 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         Defaults defaults(dir.filePath("defaults.json"));
-        Defaults::setShared(&defaults);
-        auto restore = qScopeGuard([] {
-            Defaults::setShared(nullptr);
-            qunsetenv("VESK_GOOGLE_CLIENT_ID");
-        });
-        QCOMPARE(GoogleSignInConfig::fromSettings().clientId, "");
-        QCOMPARE(GoogleSignInConfig::fromSettings().tokenUrl.host(), "oauth2.googleapis.com");
+        auto restore = qScopeGuard([] { qunsetenv("VESK_GOOGLE_CLIENT_ID"); });
+        QCOMPARE(GoogleSignInConfig::fromSettings(defaults).clientId, "");
+        QCOMPARE(GoogleSignInConfig::fromSettings(defaults).tokenUrl.host(), "oauth2.googleapis.com");
         defaults.set("google_client_id", "stored-id");
         defaults.set("google_token_url", "http://127.0.0.1:9/token");
-        QCOMPARE(GoogleSignInConfig::fromSettings().clientId, "stored-id");
-        QCOMPARE(GoogleSignInConfig::fromSettings().tokenUrl, QUrl("http://127.0.0.1:9/token"));
+        QCOMPARE(GoogleSignInConfig::fromSettings(defaults).clientId, "stored-id");
+        QCOMPARE(GoogleSignInConfig::fromSettings(defaults).tokenUrl, QUrl("http://127.0.0.1:9/token"));
         qputenv("VESK_GOOGLE_CLIENT_ID", "env-id");
-        QCOMPARE(GoogleSignInConfig::fromSettings().clientId, "env-id");
+        QCOMPARE(GoogleSignInConfig::fromSettings(defaults).clientId, "env-id");
     }
 
     void missingClientIdFailsAtOnce()

@@ -11,7 +11,7 @@
 #include "words/WordsStore.h"
 #include "shell/Adapters.h"
 #include "shell/RootView.h"
-#include "shell/standins/StandinServices.h"
+#include "StandinServices.h"
 #include "ui/AnimationClock.h"
 #include "ui/Buttons.h"
 #include "ui/Theme.h"
@@ -324,7 +324,7 @@ private Q_SLOTS:
         AppContext context;
         context.auth = store.get();
         context.words = &words;
-        shell::ProgramScreens screens(context, standins.screens);
+        shell::ProgramScreens screens(context, &standins.screens);
         shell::ShellServices services = standins.services();
         services.session = &session;
         services.screens = &screens;

@@ -107,8 +107,6 @@ struct GameFixture : BackendFixture
         store = std::make_unique<WordsStore>(client.get());
         practice = std::make_unique<PracticeReporter>(*client, *store);
         fox = std::make_unique<ui::FoxReaction>([this](ui::FoxMood mood) { chirps << mood; });
-        ui::FoxReaction::setShared(fox.get());
-        platform::Speaker::setShared(&speaker);
         return true;
     }
 
@@ -144,8 +142,6 @@ struct GameFixture : BackendFixture
     void tearDown()
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platform::Speaker::setShared(nullptr);
-        ui::FoxReaction::setShared(nullptr);
         fox.reset();
         practice.reset();
         store.reset();

@@ -51,7 +51,7 @@ struct HomeFixture : BackendFixture
         if (!startBackend({.shared = true}))
             return false;
         auth = std::make_unique<AuthStore>(drafts);
-        settings = std::make_unique<AppSettings>();
+        settings = std::make_unique<AppSettings>(Defaults::shared(), Localization::shared());
         words = std::make_unique<WordsStore>(client.get());
         books = std::make_unique<BooksStore>(client.get());
         fake->on("GET", "/words", Response::data(QJsonArray()));

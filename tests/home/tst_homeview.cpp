@@ -310,7 +310,7 @@ private Q_SLOTS:
     void gridLaysOutTilesInColumns()
     {
         bed.fake->on("GET", "/books", Response::data(threeBooks()));
-        BooksSection section(*bed.books);
+        BooksSection section(*bed.books, nullptr);
         section.resize(1052, 600);
         section.show();
         bed.books->load(false);
@@ -385,7 +385,7 @@ private Q_SLOTS:
 
     void emptyStoreShowsOnlyTheCreateTile()
     {
-        BooksSection section(*bed.books);
+        BooksSection section(*bed.books, nullptr);
         section.resize(800, 400);
         section.show();
         QVERIFY(!section.showsSpinner());
@@ -401,7 +401,7 @@ private Q_SLOTS:
     void spinnerOnlyWhileAnEmptyListLoads()
     {
         bed.fake->on("GET", "/books", Response::data(QJsonArray()).withDelay(std::chrono::milliseconds(400)));
-        BooksSection section(*bed.books);
+        BooksSection section(*bed.books, nullptr);
         section.show();
         bed.books->load(true);
         QVERIFY(bed.books->isLoading());

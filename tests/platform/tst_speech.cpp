@@ -1,5 +1,4 @@
 #include "support/TestServices.h"
-#include "core/Shared.h"
 #include "platform/Speech.h"
 
 #include <QTest>
@@ -87,17 +86,6 @@ private Q_SLOTS:
         QtSpeaker speaker(std::make_unique<RecordingEngine>(&log, QList<QLocale>{}));
         speaker.speak(QString(), QStringLiteral("en"), Speaker::defaultRate);
         QVERIFY(log.isEmpty()); // speech in progress goes on
-    }
-
-    void testsCanHandInASpeaker()
-    {
-        QStringList log;
-        QtSpeaker recording(std::make_unique<RecordingEngine>(&log, QList<QLocale>{}));
-        Speaker::setShared(&recording);
-        Speaker::shared().speak(QStringLiteral("hello"));
-        QCOMPARE(log.last(), QStringLiteral("say:hello"));
-        Speaker::setShared(nullptr);
-        QVERIFY(!vesk::SharedSlot<Speaker>::installed());
     }
 };
 

@@ -40,6 +40,7 @@ struct ReaderScreenFixture : BackendFixture
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<vesk::ui::ToastCenter> toasts = std::make_unique<vesk::ui::ToastCenter>();
     std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
+    vesk::ui::RemoteImages *images = nullptr; // the page photos' loader, when a test gives one
 
     ReaderScreenFixture()
     {
@@ -49,7 +50,7 @@ struct ReaderScreenFixture : BackendFixture
         Q_ASSERT(listening);
         books = std::make_unique<BooksStore>(client.get());
         words = std::make_unique<WordsStore>(client.get());
-        settings = std::make_unique<AppSettings>();
+        settings = std::make_unique<AppSettings>(Defaults::shared(), Localization::shared());
         fake->on("GET", "/words", Response::data(QJsonArray{}));
         host->resize(1400, 900);
         vesk::ui::markSheetHost(host.get());
@@ -71,6 +72,7 @@ struct ReaderScreenFixture : BackendFixture
         s.settings = settings.get();
         s.toast = toasts.get();
         s.client = client.get();
+        s.images = images;
         // A bar that only names its sentence (the real one has tests of its own).
         s.peekBar = [](const sentences::PeekTarget &target, reader::ui::PeekActions) -> QWidget * {
             auto *bar = new QLabel(target.sentence.text);

@@ -80,13 +80,12 @@ private Q_SLOTS:
         env = std::make_unique<ReaderScreenFixture>();
         env->fake->on("GET", "/books/word-lookup", Response::data(QJsonObject{{"found", false}}));
         images = std::make_unique<vesk::ui::RemoteImages>();
-        vesk::ui::RemoteImages::setShared(images.get());
+        env->images = images.get();
         Defaults::shared().remove(PageReaderView::kBySentenceKey);
     }
     void cleanup()
     {
         env.reset();
-        vesk::ui::RemoteImages::setShared(nullptr);
         images.reset();
     }
 

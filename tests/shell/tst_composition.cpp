@@ -56,14 +56,13 @@ private Q_SLOTS:
         QCOMPARE(app.client().baseUrl(), QUrl("http://127.0.0.1:9/api"));
 
         // Words are read aloud by QtSpeech; the fox chirps through the audio output.
-        QVERIFY(dynamic_cast<platform::QtSpeaker *>(&platform::Speaker::shared()));
-        QCOMPARE(&platform::Speaker::shared(), &app.speaker());
-        const auto *foxOutput = dynamic_cast<ui::QtFoxVoiceOutput *>(ui::FoxVoice::shared().output());
+        QVERIFY(dynamic_cast<platform::QtSpeaker *>(&app.speaker()));
+        QCOMPARE(app.context().speaker, &app.speaker());
+        const auto *foxOutput = dynamic_cast<ui::QtFoxVoiceOutput *>(app.foxVoice().output());
         QVERIFY(foxOutput);
         // ...loaded with the media module from the program's modules.
         QCOMPARE(foxOutput->modules().directories(), platform::ModuleLoader::besideProgram().directories());
-        QCOMPARE(&ui::FoxVoice::shared(), &app.foxVoice());
-        QCOMPARE(&ui::FoxReaction::shared(), &app.foxReaction());
+        QCOMPARE(app.context().fox, &app.foxReaction());
         // Photographed pages are read by Tesseract, handed to the screens with the stores.
         QVERIFY(dynamic_cast<platform::TesseractRecognizer *>(&app.textRecognizer()));
         QCOMPARE(app.context().textRecognizer, &app.textRecognizer());
@@ -73,14 +72,13 @@ private Q_SLOTS:
         // One notifier: the update checker posts through the application's.
         QCOMPARE(&app.appUpdater().notifier(), &app.notifier());
         QCOMPARE(&app.appUpdater().badge(), &app.badge());
-        QCOMPARE(&update::AppUpdater::shared(), &app.appUpdater());
         if (QDBusConnection::sessionBus().isConnected())
             QVERIFY(qobject_cast<platform::FreedesktopNotifier *>(&app.notifier()));
         // The updater runs its schedule and the tray's item reaches it.
         QVERIFY(app.appUpdater().canCheck());
         QVERIFY(app.trayMenu()->checkUpdatesAction()->isEnabled());
 
-        QCOMPARE(&wordcard::WordCardCache::shared(), &app.cardCache());
+        QCOMPARE(app.context().cards, &app.cardCache());
         QCOMPARE(&Defaults::shared(), &app.defaults());
         QCOMPARE(app.defaults().filePath(), Defaults::sharedFilePath());
         QCOMPARE(&Localization::shared(), &app.localization());
@@ -96,11 +94,6 @@ private Q_SLOTS:
             QVERIFY(SharedSlot<APIClient>::installed());
         }
         QVERIFY(!SharedSlot<APIClient>::installed());
-        QVERIFY(!SharedSlot<platform::Speaker>::installed());
-        QVERIFY(!SharedSlot<ui::FoxVoice>::installed());
-        QVERIFY(!SharedSlot<ui::FoxReaction>::installed());
-        QVERIFY(!SharedSlot<wordcard::WordCardCache>::installed());
-        QVERIFY(!SharedSlot<update::AppUpdater>::installed());
         reinstallTestServices();
     }
 

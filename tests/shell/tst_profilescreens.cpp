@@ -13,7 +13,7 @@
 #include "shell/RootView.h"
 #include "shell/VESKApp.h"
 #include "shell/WindowContent.h"
-#include "shell/standins/StandinServices.h"
+#include "StandinServices.h"
 
 #include <QJsonObject>
 #include <QLabel>

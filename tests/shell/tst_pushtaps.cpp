@@ -1,6 +1,7 @@
 #include "FakeBackend.h"
 #include "FakeNotifications.h"
 #include "ScriptedPushChannel.h"
+#include "StandinServices.h"
 #include "TaskRunner.h"
 #include "shell/TestParts.h"
 

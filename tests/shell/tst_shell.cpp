@@ -1,5 +1,6 @@
 #include "MemorySecretStore.h"
 #include "FakeBackend.h"
+#include "StandinServices.h"
 #include "TaskRunner.h"
 #include "shell/TestParts.h"
 #include "support/TestServices.h"

@@ -2,7 +2,7 @@
 #include "platform/SingleInstance.h"
 #include "shell/TrayMenu.h"
 #include "shell/VESKApp.h"
-#include "shell/standins/StandinServices.h"
+#include "StandinServices.h"
 
 #include <QFile>
 #include <QProcess>

@@ -6,7 +6,7 @@
 #include "core/settings/Drafts.h"
 #include "core/net/APIClient.h"
 #include "shell/Adapters.h"
-#include "shell/standins/StandinServices.h"
+#include "StandinServices.h"
 #include "ui/Sheets.h"
 #include "wordcard/WordLabView.h"
 #include "words/WordsStore.h"
@@ -53,7 +53,7 @@ private Q_SLOTS:
         AppContext context;
         context.auth = &auth;
         context.words = &words;
-        shell::ProgramScreens screens(context, fallback);
+        shell::ProgramScreens screens(context, &fallback);
         std::unique_ptr<QWidget> tab(screens.create(shell::Screen(screen), {}, nullptr));
         auto *stack = qobject_cast<ui::NavStack *>(tab.get());
         QVERIFY(stack);
@@ -87,7 +87,7 @@ private Q_SLOTS:
         AppContext context;
         context.auth = &auth;
         context.words = &words;
-        shell::ProgramScreens screens(context, fallback);
+        shell::ProgramScreens screens(context, &fallback);
         std::unique_ptr<QWidget> tab(screens.create(shell::Screen::Words, {}, nullptr));
         tab->resize(900, 700);
         tab->show();

@@ -1,9 +1,8 @@
 // Compiled into every test program: as soon as the application object exists, the services
 // that nearly every screen reads (the interface texts, in English, and the user defaults, over
 // a file in a temporary folder) are installed, the way VESKApp installs the program's. A test
-// that needs its own installs it over these and puts them back afterwards. Everything else
-// reached through shared() (client, speaker, fox voice, card cache, updater) each test
-// installs itself.
+// that needs its own installs it over these and puts them back afterwards. Every other service
+// a test hands in where it is used.
 #include "core/i18n/Localization.h"
 #include "core/settings/Defaults.h"
 #include "core/Shared.h"

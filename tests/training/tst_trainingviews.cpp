@@ -230,7 +230,7 @@ private Q_SLOTS:
         s.session.words = &words;
         s.session.prefs = &prefs;
         s.session.practice = &practice;
-        s.session.fox = &fox;
+        s.fox = &fox;
         s.session.speaker = &speaker;
         s.dismiss = [&dismissed] { ++dismissed; };
         {

@@ -63,11 +63,9 @@ private Q_SLOTS:
         fake = std::make_unique<FakeBackend>();
         QVERIFY(fake->listen());
         images = std::make_unique<RemoteImages>();
-        RemoteImages::setShared(images.get());
     }
     void cleanup()
     {
-        RemoteImages::setShared(nullptr);
         images.reset();
         fake.reset();
     }
@@ -101,7 +99,7 @@ private Q_SLOTS:
     void addressesThatAreNeverAsked()
     {
         QFETCH(QString, url);
-        BookCover cover(QStringLiteral("Dune"), url, 22);
+        BookCover cover(images.get(), QStringLiteral("Dune"), url, 22);
         cover.resize(64, 85);
         cover.show();
         QVERIFY(!RemoteImages::isAllowed(url));
@@ -122,7 +120,7 @@ private Q_SLOTS:
     {
         fake->on("GET", "/files/a.png", png(twoColourPng()).withHeader("Set-Cookie", "track=1; Path=/"));
         fake->on("GET", "/files/b.png", png(twoColourPng()));
-        BookCover cover(QStringLiteral("Dune"), address(QStringLiteral("/files/a.png")), 22);
+        BookCover cover(images.get(), QStringLiteral("Dune"), address(QStringLiteral("/files/a.png")), 22);
         cover.resize(60, 80);
         cover.show();
         QTRY_VERIFY(cover.hasImage());
@@ -139,13 +137,13 @@ private Q_SLOTS:
         QCOMPARE(BookCover::fillSource(QSizeF(300, 200), QSizeF(60, 80)), QRectF(75, 0, 150, 200));
 
         // A second picture from the same host goes without the cookie the first answer set.
-        BookCover other(QStringLiteral("Emma"), address(QStringLiteral("/files/b.png")), 22);
+        BookCover other(images.get(), QStringLiteral("Emma"), address(QStringLiteral("/files/b.png")), 22);
         other.show();
         QTRY_VERIFY(other.hasImage());
         QVERIFY(!fake->requests().last().hasHeader("Cookie"));
 
         // Cached: a third cover of the first address asks nothing.
-        BookCover again(QStringLiteral("Dune"), address(QStringLiteral("/files/a.png")), 22);
+        BookCover again(images.get(), QStringLiteral("Dune"), address(QStringLiteral("/files/a.png")), 22);
         again.show();
         QVERIFY(again.hasImage());
         QCOMPARE(images->requestsStarted(), 2);
@@ -163,11 +161,10 @@ private Q_SLOTS:
     {
         QFETCH(Response, answer);
         images = std::make_unique<RemoteImages>(RemoteImages::Options{2048});
-        RemoteImages::setShared(images.get());
         fake->on("GET", "/files/a.png", answer);
         const QString url = address(QStringLiteral("/files/a.png"));
         QSignalSpy finished(images.get(), &RemoteImages::finished);
-        BookCover cover(QStringLiteral("dune"), url, 22);
+        BookCover cover(images.get(), QStringLiteral("dune"), url, 22);
         cover.show();
         QTRY_COMPARE(finished.size(), 1);
         QCOMPARE(finished.first().at(1).toBool(), false);
@@ -175,7 +172,7 @@ private Q_SLOTS:
         QVERIFY(images->hasFailed(url));
         QCOMPARE(cover.shownLetter(), QStringLiteral("D"));
         // Not asked again.
-        BookCover again(QStringLiteral("dune"), url, 22);
+        BookCover again(images.get(), QStringLiteral("dune"), url, 22);
         again.show();
         QCOMPARE(images->requestsStarted(), 1);
     }
@@ -207,7 +204,7 @@ private Q_SLOTS:
         const QByteArray elsewhere = QStringLiteral("http://localhost:%1/api/files/a.png").arg(other.port()).toUtf8();
         fake->on("GET", "/files/a.png", Response::empty(302).withHeader("Location", elsewhere));
         QSignalSpy finished(images.get(), &RemoteImages::finished);
-        BookCover cover(QStringLiteral("Dune"), address(QStringLiteral("/files/a.png")), 22);
+        BookCover cover(images.get(), QStringLiteral("Dune"), address(QStringLiteral("/files/a.png")), 22);
         cover.show();
         QTRY_COMPARE(finished.size(), 1);
         QVERIFY(!cover.hasImage());
@@ -216,8 +213,7 @@ private Q_SLOTS:
 
     void noLoaderInstalledShowsTheLetterOnly()
     {
-        RemoteImages::setShared(nullptr);
-        BookCover cover(QStringLiteral("Dune"), address(QStringLiteral("/files/a.png")), 22);
+        BookCover cover(nullptr, QStringLiteral("Dune"), address(QStringLiteral("/files/a.png")), 22);
         cover.show();
         QCoreApplication::processEvents(); // shown and painted: with no loader it asks for nothing
         QCOMPARE(fake->requests().size(), 0);

@@ -4,7 +4,6 @@
 #include "ui/AnimationClock.h"
 #include "ui/AppStyle.h"
 #include "ui/Theme.h"
-#include "ui/fox/FoxReaction.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -20,9 +19,7 @@ private Q_SLOTS:
         ui::AnimationClock::instance().setReduceMotion(true);
         ui::AnimationClock::instance().pin(0.35);
         ui::installAppStyle(*qApp);
-        ui::FoxReaction::setShared(&m_reaction);
     }
-    void cleanupTestCase() { ui::FoxReaction::setShared(nullptr); }
 
     void foxBlendsIn_data()
     {
@@ -54,7 +51,6 @@ private Q_SLOTS:
     }
 
 private:
-    ui::FoxReaction m_reaction{[](ui::FoxMood) {}};
 };
 
 QTEST_MAIN(TestFoxBackdrop)

@@ -118,10 +118,9 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         vesk::Defaults defaults(dir.filePath(QStringLiteral("defaults.json")));
-        vesk::Defaults::setShared(&defaults);
         auto output = std::make_unique<RecordingOutput>();
         RecordingOutput *out = output.get();
-        FoxVoice voice(std::move(output));
+        FoxVoice voice(std::move(output), FoxVoice::storedSetting(defaults));
         QVERIFY(voice.foxSoundsEnabled()); // absent counts as on
         defaults.set(QStringLiteral("fox_sounds"), false);
         voice.playChirp(FoxMood::Happy);
@@ -129,7 +128,6 @@ private Q_SLOTS:
         defaults.set(QStringLiteral("fox_sounds"), QStringLiteral("off")); // not a Boolean: on
         voice.playChirp(FoxMood::Happy);
         QCOMPARE(out->played.size(), 1);
-        vesk::Defaults::setShared(nullptr);
     }
 
     void noDeviceIsSilent()

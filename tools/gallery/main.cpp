@@ -7,7 +7,6 @@
 #include "ui/AnimationClock.h"
 #include "ui/AppStyle.h"
 #include "ui/Theme.h"
-#include "ui/fox/FoxReaction.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -43,15 +42,13 @@ int main(int argc, char **argv)
     }
 
     // The services the screens read, as the program installs them: English texts, user defaults
-    // in a throw-away folder, and a fox reaction that makes no sound.
+    // in a throw-away folder.
     Localization texts;
     texts.setCurrentLang(AppLang::en);
     Localization::setShared(&texts);
     QTemporaryDir scratch;
     Defaults defaults(scratch.filePath(QStringLiteral("defaults.json")));
     Defaults::setShared(&defaults);
-    ui::FoxReaction reaction([](ui::FoxMood) {});
-    ui::FoxReaction::setShared(&reaction);
 
     ui::AnimationClock::instance().setReduceMotion(true);
     ui::AnimationClock::instance().pin(0.35);
@@ -84,7 +81,6 @@ int main(int argc, char **argv)
             delete widget;
         }
     }
-    ui::FoxReaction::setShared(nullptr);
     Defaults::setShared(nullptr);
     Localization::setShared(nullptr);
     return written > 0 ? 0 : 1;

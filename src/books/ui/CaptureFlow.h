@@ -23,6 +23,7 @@ class ModuleLoader;
 class TextRecognizer;
 }
 namespace ui {
+class RemoteImages;
 class ToastCenter;
 class FoxMascot;
 class SecondaryButton;
@@ -46,6 +47,8 @@ struct CaptureServices
     // The application's recogniser, which reads pages and guesses cover titles. Without one a
     // page cannot be read and a cover gives no title guess.
     const platform::TextRecognizer *recognizer = nullptr;
+    // Loads the book covers the sheets show; none: their letters only.
+    vesk::ui::RemoteImages *images = nullptr;
     // Whether a camera is there to offer.
     std::function<bool()> hasCamera;
     // Shows the camera over `from`; calls back once with a photo's JPEG bytes (never on cancel).

@@ -71,13 +71,13 @@ private:
 
 CoverChanger::CoverChanger(CaptureServices services, QWidget *parent)
     : QAbstractButton(parent)
-    , m_sources(new PictureSources(std::move(services), this))
+    , m_sources(new PictureSources(services, this))
 {
     setObjectName(QStringLiteral("coverChanger"));
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(localized(QStringLiteral("books.coverPickerHeader")));
     setFixedSize(sizeHint());
-    m_cover = new vesk::ui::BookCover(QString(), std::nullopt, Style::letterSize, Style::radius, this);
+    m_cover = new vesk::ui::BookCover(services.images, QString(), std::nullopt, Style::letterSize, Style::radius, this);
     m_cover->setGeometry(QRect(QPoint(0, 0), coverSize));
     m_cover->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_overlay = new Overlay(this);

@@ -25,9 +25,7 @@ public:
     static constexpr double kMinReaderFontSize = 8;
     static constexpr double kMaxReaderFontSize = 72;
 
-    explicit AppSettings(Defaults &defaults = Defaults::shared(),
-                         Localization &localization = Localization::shared(),
-                         QObject *parent = nullptr);
+    AppSettings(Defaults &defaults, Localization &localization, QObject *parent = nullptr);
 
     AppLang lang() const { return m_lang; }
     double readerFontSize() const { return m_readerFontSize; }

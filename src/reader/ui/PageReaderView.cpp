@@ -659,7 +659,7 @@ void PageReaderView::showPhoto()
     const std::optional<BookPage> page = currentPage();
     if (!page)
         return;
-    auto *overlay = new PhotoOverlay(page->photoUrl);
+    auto *overlay = new PhotoOverlay(page->photoUrl, m_services.images);
     present(overlay, vesk::ui::SheetKind::Full);
     overlay->setFocus();
 }

@@ -18,7 +18,7 @@ constexpr int kMargin = 20;
 
 PhotoOverlay::PhotoOverlay(std::optional<QString> url, vesk::ui::RemoteImages *images, QWidget *parent)
     : QWidget(parent)
-    , m_images(images ? images : vesk::ui::RemoteImages::shared())
+    , m_images(images)
 {
     setObjectName(QStringLiteral("photoOverlay"));
     setFocusPolicy(Qt::StrongFocus);

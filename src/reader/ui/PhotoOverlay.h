@@ -23,8 +23,8 @@ class PhotoOverlay : public QWidget
 {
     Q_OBJECT
 public:
-    // `images` null: the program's loader.
-    explicit PhotoOverlay(std::optional<QString> url, vesk::ui::RemoteImages *images = nullptr, QWidget *parent = nullptr);
+    // `images` loads the photo (the program's loader; none: the photo cannot load).
+    PhotoOverlay(std::optional<QString> url, vesk::ui::RemoteImages *images, QWidget *parent = nullptr);
 
     bool hasPhotoLayer() const { return m_address.has_value(); }
     bool isLoading() const { return m_address && m_image.isNull(); }

@@ -15,6 +15,7 @@ class BooksStore;
 class Drafts;
 class WordsStore;
 namespace ui {
+class RemoteImages;
 class ToastCenter;
 }
 namespace platform {
@@ -46,6 +47,7 @@ struct ReaderServices
     // Where a page's correction (and a word note's text) waits when the session ends before it
     // is saved; none: such a text is not kept.
     Drafts *drafts = nullptr;
+    vesk::ui::RemoteImages *images = nullptr; // loads the page photos
 
     // The sentence tools. The bar sits in the reader's side panel; the sheet is the content of a
     // standard sheet the reader presents. Without a bar a sentence's translate icon opens nothing

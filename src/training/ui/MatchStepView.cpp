@@ -4,6 +4,7 @@
 #include "ui/Theme.h"
 #include "ui/Widgets.h"
 #include "ui/fox/FoxCoach.h"
+#include "ui/fox/FoxReaction.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

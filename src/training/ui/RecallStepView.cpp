@@ -5,6 +5,7 @@
 #include "ui/Theme.h"
 #include "ui/Widgets.h"
 #include "ui/fox/FoxCoach.h"
+#include "ui/fox/FoxReaction.h"
 #include "wordcard/WordCardCache.h"
 
 #include <QHBoxLayout>

@@ -10,6 +10,7 @@
 #include "ui/Spinner.h"
 #include "ui/Theme.h"
 #include "ui/Widgets.h"
+#include "ui/fox/FoxReaction.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,15 +22,26 @@ namespace vesk::training::ui {
 using vesk::ui::ColorToken;
 using vesk::ui::Theme;
 
+namespace {
+
+// The session reacts through the fox the steps show.
+TrainingSession::Services withFox(TrainingSession::Services session, vesk::ui::FoxReaction *fox)
+{
+    session.fox = fox;
+    return session;
+}
+
+} // namespace
+
 TrainingView::TrainingView(Services services, QWidget *parent)
     : TrainingBackground(parent)
     , m_services(std::move(services))
-    , m_session(new TrainingSession(m_services.session, this))
+    , m_session(new TrainingSession(withFox(m_services.session, m_services.fox), this))
     , m_pause(new PauseOverlay(this))
 {
     setObjectName(QStringLiteral("trainingView"));
     setFocusPolicy(Qt::StrongFocus);
-    m_stepServices.fox = m_services.session.fox;
+    m_stepServices.fox = m_services.fox;
     m_stepServices.speaker = m_services.session.speaker;
     m_stepServices.cards = m_services.session.cards;
     m_stepServices.random = m_services.session.random;

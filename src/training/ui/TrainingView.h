@@ -43,7 +43,8 @@ class TrainingView : public TrainingBackground
 public:
     struct Services
     {
-        TrainingSession::Services session;
+        TrainingSession::Services session; // its fox is the one below
+        vesk::ui::FoxReaction *fox = nullptr; // the coach fox the steps show
         std::function<void(bool success)> feedback; // the answer cue; empty: none
         std::function<void()> dismiss;              // closes the sheet
     };

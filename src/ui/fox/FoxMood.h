@@ -1,27 +1,13 @@
 #pragma once
 
-#include <QHashFunctions>
-#include <QString>
+#include "core/fox/FoxMood.h"
 
-#include <array>
-#include <optional>
-
-// The fox's eight expressions. The name of a mood is its wire/raw value.
+// The fox's moods, under the kit's names.
 namespace vesk::ui {
 
-enum class FoxMood { Idle, Wave, Happy, Sad, Talking, Thinking, Searching, Typing };
-
-inline constexpr std::array<FoxMood, 8> allFoxMoods{
-    FoxMood::Idle, FoxMood::Wave, FoxMood::Happy, FoxMood::Sad,
-    FoxMood::Talking, FoxMood::Thinking, FoxMood::Searching, FoxMood::Typing};
-
-QString foxMoodName(FoxMood mood);
-// None for any string that is not exactly one of the eight names.
-std::optional<FoxMood> foxMoodFromName(const QString &name);
-
-inline size_t qHash(FoxMood mood, size_t seed = 0) noexcept
-{
-    return ::qHash(int(mood), seed);
-}
+using vesk::FoxMood;
+using vesk::allFoxMoods;
+using vesk::foxMoodName;
+using vesk::foxMoodFromName;
 
 } // namespace vesk::ui

@@ -1,8 +1,6 @@
 #include "ui/fox/FoxReaction.h"
-#include "core/Shared.h"
 
 #include "core/time/Clock.h"
-#include "ui/fox/FoxVoice.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -24,16 +22,6 @@ QCoro::Task<> settleLater(QPointer<FoxReaction> reaction, std::shared_ptr<std::s
 }
 
 } // namespace
-
-FoxReaction &FoxReaction::shared()
-{
-    return SharedSlot<FoxReaction>::get("FoxReaction");
-}
-
-void FoxReaction::setShared(FoxReaction *reaction)
-{
-    SharedSlot<FoxReaction>::install(reaction);
-}
 
 FoxReaction::FoxReaction(Chirp chirp, QObject *parent) : QObject(parent), m_chirp(std::move(chirp)) {}
 
@@ -63,8 +51,6 @@ void FoxReaction::chirp(FoxMood mood)
 {
     if (m_chirp)
         m_chirp(mood);
-    else
-        FoxVoice::shared().playChirp(mood);
 }
 
 void FoxReaction::react(FoxMood mood, FoxMood settle, double delaySeconds)

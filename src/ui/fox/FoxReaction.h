@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/fox/FoxReactionPort.h"
 #include "ui/fox/FoxMood.h"
 
 #include <QObject>
@@ -10,22 +11,17 @@
 
 // The one reaction every coach fox shows: practice screens call react() after each answer and
 // the fox shows the mood at once, chirps, and settles back after a delay unless another
-// reaction comes first.
+// reaction comes first. VESKApp builds the program's one and hands it to every practice screen.
 namespace vesk::ui {
 
-class FoxReaction : public QObject
+class FoxReaction : public QObject, public FoxReactionPort
 {
     Q_OBJECT
 public:
     using Chirp = std::function<void(FoxMood)>;
 
-    // The reaction the application installed at start-up; tests install their own or make one
-    // with a recording chirp. Using it before one was installed stops the program.
-    static FoxReaction &shared();
-    static void setShared(FoxReaction *reaction); // not owned
-
-    // Without a chirp, the installed FoxVoice chirps.
-    explicit FoxReaction(Chirp chirp = {}, QObject *parent = nullptr);
+    // `chirp` plays each mood's sound (the program's plays the fox's voice; tests record them).
+    explicit FoxReaction(Chirp chirp, QObject *parent = nullptr);
     ~FoxReaction() override;
 
     FoxMood mood() const { return m_mood; }
@@ -37,7 +33,7 @@ public:
 
     // Shows `mood` now and chirps (even when it was already showing), then after `delaySeconds`
     // settles to `settle` and chirps again, unless a later react() cancelled that.
-    void react(FoxMood mood, FoxMood settle, double delaySeconds);
+    void react(FoxMood mood, FoxMood settle, double delaySeconds) override;
 
 Q_SIGNALS:
     void moodChanged(vesk::ui::FoxMood mood);

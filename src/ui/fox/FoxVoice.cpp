@@ -1,5 +1,4 @@
 #include "ui/fox/FoxVoice.h"
-#include "core/Shared.h"
 
 #include "core/settings/AppSettings.h"
 #include "core/settings/Defaults.h"
@@ -97,24 +96,19 @@ void QtFoxVoiceOutput::play(const std::vector<float> &samples)
         m_media->playAudio(m_sink, samples.data(), qsizetype(samples.size()));
 }
 
-FoxVoice &FoxVoice::shared()
-{
-    return SharedSlot<FoxVoice>::get("FoxVoice");
-}
-
-void FoxVoice::setShared(FoxVoice *voice)
-{
-    SharedSlot<FoxVoice>::install(voice);
-}
-
 FoxVoice::FoxVoice(std::unique_ptr<FoxVoiceOutput> output, SoundsEnabled soundsEnabled)
     : m_output(std::move(output)), m_soundsEnabled(std::move(soundsEnabled))
 {
 }
 
+FoxVoice::SoundsEnabled FoxVoice::storedSetting(const Defaults &defaults)
+{
+    return [&defaults] { return AppSettings::storedFoxSounds(defaults); };
+}
+
 bool FoxVoice::foxSoundsEnabled() const
 {
-    return m_soundsEnabled ? m_soundsEnabled() : AppSettings::storedFoxSounds(Defaults::shared());
+    return !m_soundsEnabled || m_soundsEnabled();
 }
 
 void FoxVoice::playChirp(FoxMood mood)

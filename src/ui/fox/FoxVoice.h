@@ -11,6 +11,9 @@
 #include <span>
 #include <vector>
 
+namespace vesk {
+class Defaults;
+}
 namespace vesk::platform {
 struct MediaModule;
 }
@@ -74,14 +77,10 @@ class FoxVoice
 public:
     using SoundsEnabled = std::function<bool()>;
 
-    // The voice the application installed at start-up (over the audio output); tests install
-    // their own. Using it before one was installed stops the program.
-    static FoxVoice &shared();
-    static void setShared(FoxVoice *voice); // not owned
-
-    // Without a `soundsEnabled` reader the user defaults' "fox_sounds" decides (absent or not a
-    // Boolean counts as on).
-    explicit FoxVoice(std::unique_ptr<FoxVoiceOutput> output, SoundsEnabled soundsEnabled = {});
+    // `soundsEnabled` says whether the fox may chirp (the program's reads storedSetting()).
+    FoxVoice(std::unique_ptr<FoxVoiceOutput> output, SoundsEnabled soundsEnabled);
+    // The user defaults' "fox_sounds" (absent or not a Boolean counts as on), read at each call.
+    static SoundsEnabled storedSetting(const Defaults &defaults);
 
     // Plays the mood's chirp (cutting off the one before), or nothing. Returns at once.
     void playChirp(FoxMood mood);

@@ -35,8 +35,8 @@ void registerFoxPages(Registry &registry)
                       layout->addWidget(new FoxEmptyState(FoxMood::Searching, QStringLiteral("Nothing found"),
                                                           QStringLiteral("Try another spelling or a shorter word.")));
                       canvas->section(QStringLiteral("FoxEmptyState"), states);
-                      canvas->section(QStringLiteral("FoxCoach (shared reaction)"),
-                                      new FoxCoach(90, FoxReaction::shared()));
+                      auto *reaction = new FoxReaction([](FoxMood) {}, canvas);
+                      canvas->section(QStringLiteral("FoxCoach (shared reaction)"), new FoxCoach(90, *reaction));
                       return canvas;
                   }});
 }

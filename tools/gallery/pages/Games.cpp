@@ -90,7 +90,6 @@ struct GameBench
         client = std::make_unique<APIClient>(fake.baseUrl(), std::make_unique<test::MemorySecretStore>());
         store = std::make_unique<WordsStore>(client.get());
         practice = std::make_unique<PracticeReporter>(*client, *store);
-        ui::FoxReaction::setShared(&fox);
     }
 
     GameContext context()

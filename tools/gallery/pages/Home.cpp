@@ -58,7 +58,7 @@ struct HomeBed
     FakeBackend &fake = backend.fake;
     Drafts drafts;
     AuthStore auth{drafts};
-    AppSettings settings;
+    AppSettings settings{Defaults::shared(), Localization::shared()};
     std::unique_ptr<WordsStore> words;
     std::unique_ptr<BooksStore> books;
     ui::RemoteImages images;
@@ -110,8 +110,7 @@ struct HomeBed
     QWidget *build()
     {
         backend.install();
-        ui::RemoteImages::setShared(&images);
-        auto *view = new home::BooksHomeView({&auth, &settings, words.get(), books.get()}, {});
+        auto *view = new home::BooksHomeView({&auth, &settings, words.get(), books.get(), &images}, {});
         return view;
     }
 };

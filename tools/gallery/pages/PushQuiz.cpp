@@ -82,8 +82,6 @@ struct QuizBench
         store = std::make_unique<WordsStore>(client.get());
         slowStore = std::make_unique<WordsStore>(slowClient.get());
         practice = std::make_unique<PracticeReporter>(*client, *store);
-        if (!SharedSlot<vesk::ui::FoxReaction>::installed())
-            vesk::ui::FoxReaction::setShared(&fox);
         if (!SharedSlot<APIClient>::installed())
             APIClient::setShared(client.get());
     }

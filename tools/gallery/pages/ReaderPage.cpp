@@ -27,7 +27,7 @@ struct ReaderBed
 {
     bool ready = (installTextsAndDefaults(), true);
     test::DemoEnvironment demo;
-    AppSettings settings;
+    AppSettings settings{Defaults::shared(), Localization::shared()};
     ui::ToastCenter toasts;
     std::unique_ptr<WordsStore> words;
     std::unique_ptr<BooksStore> books;
@@ -39,7 +39,6 @@ struct ReaderBed
         words = std::make_unique<WordsStore>(demo.client.get());
         books = std::make_unique<BooksStore>(demo.client.get());
         APIClient::setShared(demo.client.get());
-        ui::RemoteImages::setShared(&images);
         // The reader follows the store: a page shows once its book has arrived.
         [](APIClient *client, BooksStore *store, WordsStore *list) -> QCoro::Task<> {
             co_await test::signInAsDemo(client);
@@ -51,8 +50,8 @@ struct ReaderBed
     reader::ui::PageReaderView *build(const QString &pageId)
     {
         APIClient::setShared(demo.client.get());
-        ui::RemoteImages::setShared(&images);
         reader::ui::ReaderServices services;
+        services.images = &images;
         services.books = books.get();
         services.words = words.get();
         services.settings = &settings;

@@ -5,7 +5,7 @@
 
 #include "shell/MainTabView.h"
 #include "shell/RootView.h"
-#include "shell/standins/StandinServices.h"
+#include "StandinServices.h"
 
 using namespace vesk::shell;
 

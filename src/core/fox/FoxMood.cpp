@@ -1,6 +1,6 @@
-#include "ui/fox/FoxMood.h"
+#include "core/fox/FoxMood.h"
 
-namespace vesk::ui {
+namespace vesk {
 
 QString foxMoodName(FoxMood mood)
 {
@@ -26,4 +26,4 @@ std::optional<FoxMood> foxMoodFromName(const QString &name)
     return std::nullopt;
 }
 
-} // namespace vesk::ui
+} // namespace vesk

@@ -1,4 +1,4 @@
-#include "shell/standins/StandinServices.h"
+#include "StandinServices.h"
 
 #include "shell/Texts.h"
 #include "ui/Buttons.h"
