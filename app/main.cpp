@@ -2,7 +2,7 @@
 #include "core/threads/FreedMemory.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
-#include "shell/VESKApp.h"
+#include "shell/ui/VESKApp.h"
 #include "ui/AppStyle.h"
 #include "ui/Theme.h"
 

@@ -26,9 +26,9 @@
 #include "core/net/APIClient.h"
 #include "core/settings/AppSettings.h"
 #include "core/settings/Defaults.h"
-#include "home/BooksHomeView.h"
-#include "home/BooksSection.h"
-#include "home/HomeDashboard.h"
+#include "home/ui/BooksHomeView.h"
+#include "home/ui/BooksSection.h"
+#include "home/ui/HomeDashboard.h"
 #include "words/WordsStore.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // How long one frame of a turning flashcard costs: a 700 x 420 card painted mid-turn (its faces
 // already painted once), at device pixel ratio 1. The target is under 4 ms a frame.
 // Run by hand: QT_QPA_PLATFORM=offscreen bench_flipcard
-#include "games/FlipCard.h"
+#include "games/ui/FlipCard.h"
 #include "ui/AnimationClock.h"
 
 #include <QApplication>

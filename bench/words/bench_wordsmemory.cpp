@@ -13,7 +13,7 @@
 #include "core/net/APIClient.h"
 #include "core/net/TokenVault.h"
 #include "core/threads/FreedMemory.h"
-#include "shell/VESKApp.h"
+#include "shell/ui/VESKApp.h"
 #include "ui/AppStyle.h"
 #include "ui/Theme.h"
 #include "words/WordsStore.h"

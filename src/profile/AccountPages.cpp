@@ -4,7 +4,7 @@
 #include "profile/ProfileRules.h"
 
 #include "auth/AuthAPI.h"
-#include "auth/AuthWidgets.h"
+#include "auth/ui/AuthWidgets.h"
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
 #include "core/settings/AppSettings.h"

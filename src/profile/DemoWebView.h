@@ -3,7 +3,7 @@
 #include "platform/ModuleLoader.h"
 #include "profile/DemoFiles.h"
 #include "profile/Tutorials.h"
-#include "wordcard/Services.h"
+#include "wordcard/ui/Services.h"
 
 #include <QPointer>
 #include <QWidget>

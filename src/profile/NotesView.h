@@ -2,7 +2,7 @@
 
 #include "profile/NotesAPI.h"
 #include "ui/Sheets.h"
-#include "wordcard/LimitedEditorSheet.h"
+#include "wordcard/ui/LimitedEditorSheet.h"
 
 #include <QPointer>
 #include <QWidget>

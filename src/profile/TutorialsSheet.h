@@ -3,7 +3,7 @@
 #include "platform/ModuleLoader.h"
 #include "profile/Tutorials.h"
 #include "ui/Sheets.h"
-#include "wordcard/Services.h"
+#include "wordcard/ui/Services.h"
 
 #include <QMetaType>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "BackendFixture.h"
 
-#include "addword/sheet/AddWordFlow.h"
-#include "addword/sheet/AddWordSearchView.h"
+#include "addword/ui/AddWordFlow.h"
+#include "addword/ui/AddWordSearchView.h"
 #include "books/BooksStore.h"
 #include "core/net/APIClient.h"
 #include "core/time/Clock.h"

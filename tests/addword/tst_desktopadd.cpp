@@ -3,12 +3,12 @@
 #include "words/WordFixture.h"
 
 #include "addword/AddWordService.h"
-#include "addword/ServiceHUD.h"
+#include "addword/ui/ServiceHUD.h"
 #include "platform/Desktop.h"
 #include "platform/GlobalHotkey.h"
 #include "platform/SelectionReader.h"
-#include "shell/TrayMenu.h"
-#include "shell/VESKApp.h"
+#include "shell/ui/TrayMenu.h"
+#include "shell/ui/VESKApp.h"
 
 #include "RoundTrip.h"
 

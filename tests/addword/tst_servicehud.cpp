@@ -1,4 +1,4 @@
-#include "addword/ServiceHUD.h"
+#include "addword/ui/ServiceHUD.h"
 #include "core/time/Clock.h"
 #include "platform/Notifier.h"
 

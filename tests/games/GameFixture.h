@@ -4,7 +4,7 @@
 
 #include "core/net/APIClient.h"
 #include "core/time/Clock.h"
-#include "games/GameView.h"
+#include "games/ui/GameView.h"
 #include "platform/Feedback.h"
 #include "platform/Speech.h"
 #include "ui/fox/FoxReaction.h"

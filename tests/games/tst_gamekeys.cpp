@@ -1,11 +1,11 @@
 #include "GameFixture.h"
 
-#include "games/FillBlankGame.h"
-#include "games/GameScreen.h"
-#include "games/GamesView.h"
-#include "games/TapWordGame.h"
-#include "games/WordGuessGame.h"
-#include "games/WordMatchGame.h"
+#include "games/ui/FillBlankGame.h"
+#include "games/ui/GameScreen.h"
+#include "games/ui/GamesView.h"
+#include "games/ui/TapWordGame.h"
+#include "games/ui/WordGuessGame.h"
+#include "games/ui/WordMatchGame.h"
 #include "ui/Sheets.h"
 
 #include <QLineEdit>

@@ -8,7 +8,7 @@
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "core/settings/AppSettings.h"
-#include "home/BooksHomeView.h"
+#include "home/ui/BooksHomeView.h"
 #include "words/WordsStore.h"
 
 #include <QJsonArray>

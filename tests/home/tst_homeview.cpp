@@ -1,8 +1,8 @@
 #include "HomeFixture.h"
 
-#include "home/BooksSection.h"
-#include "home/HomeBar.h"
-#include "home/HomeDashboard.h"
+#include "home/ui/BooksSection.h"
+#include "home/ui/HomeBar.h"
+#include "home/ui/HomeDashboard.h"
 #include "ui/BookCover.h"
 #include "ui/Buttons.h"
 #include "ui/IconCapsuleButton.h"

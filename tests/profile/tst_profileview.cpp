@@ -1,6 +1,6 @@
 #include "ProfileFixture.h"
 
-#include "auth/AuthWidgets.h"
+#include "auth/ui/AuthWidgets.h"
 #include "profile/AccountPages.h"
 #include "profile/EditProfileView.h"
 #include "profile/ProfileView.h"

@@ -4,7 +4,7 @@
 #include "MemorySecretStore.h"
 #include "TestModules.h"
 
-#include "shell/Composition.h"
+#include "shell/ui/Composition.h"
 
 #include <vector>
 

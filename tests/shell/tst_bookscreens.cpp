@@ -8,8 +8,8 @@
 #include "books/ui/BookDetailView.h"
 #include "books/ui/CaptureFlow.h"
 #include "books/ui/CreateBookSheet.h"
-#include "home/BooksHomeView.h"
-#include "shell/VESKApp.h"
+#include "home/ui/BooksHomeView.h"
+#include "shell/ui/VESKApp.h"
 #include "ui/Sheets.h"
 
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 #include "words/WordStoreFixture.h"
 
 #include "core/net/APIClient.h"
-#include "shell/Adapters.h"
+#include "shell/ui/Adapters.h"
 #include "books/BooksStore.h"
 #include "words/WordsStore.h"
 

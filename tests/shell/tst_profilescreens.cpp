@@ -9,10 +9,10 @@
 #include "profile/DemoWebView.h"
 #include "profile/ProfileView.h"
 #include "profile/TutorialsSheet.h"
-#include "shell/MainTabView.h"
-#include "shell/RootView.h"
-#include "shell/VESKApp.h"
-#include "shell/WindowContent.h"
+#include "shell/ui/MainTabView.h"
+#include "shell/ui/RootView.h"
+#include "shell/ui/VESKApp.h"
+#include "shell/ui/WindowContent.h"
 #include "StandinServices.h"
 
 #include <QJsonObject>

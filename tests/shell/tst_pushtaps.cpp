@@ -13,10 +13,10 @@
 #include "platform/PushChannel.h"
 #include "push/NotificationRouter.h"
 #include "push/PushManager.h"
-#include "shell/MainTabView.h"
-#include "shell/RootView.h"
-#include "shell/VESKApp.h"
-#include "shell/WindowContent.h"
+#include "shell/ui/MainTabView.h"
+#include "shell/ui/RootView.h"
+#include "shell/ui/VESKApp.h"
+#include "shell/ui/WindowContent.h"
 #include "ui/Sheets.h"
 
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #include "platform/Autostart.h"
 #include "platform/SingleInstance.h"
-#include "shell/TrayMenu.h"
-#include "shell/VESKApp.h"
+#include "shell/ui/TrayMenu.h"
+#include "shell/ui/VESKApp.h"
 #include "StandinServices.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "core/i18n/Localization.h"
-#include "shell/TabBar.h"
+#include "shell/ui/TabBar.h"
 #include "ui/AnimationClock.h"
 #include "ui/Theme.h"
 

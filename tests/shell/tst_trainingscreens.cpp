@@ -3,7 +3,7 @@
 #include "shell/TestParts.h"
 
 #include "core/settings/Defaults.h"
-#include "shell/VESKApp.h"
+#include "shell/ui/VESKApp.h"
 #include "training/TrainingPrefsStore.h"
 #include "training/ui/TrainingPreferencesSheet.h"
 #include "training/ui/TrainingView.h"

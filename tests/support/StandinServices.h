@@ -7,7 +7,7 @@
 #include "auth/AuthStore.h"
 #include "core/settings/Drafts.h"
 #include "auth/PushLink.h"
-#include "shell/Adapters.h"
+#include "shell/ui/Adapters.h"
 #include "shell/Ports.h"
 
 #include <QStringList>

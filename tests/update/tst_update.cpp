@@ -1,7 +1,7 @@
 #include "core/i18n/Localization.h"
 #include "core/settings/Defaults.h"
 #include "update/AppUpdater.h"
-#include "update/UpdateDialog.h"
+#include "update/ui/UpdateDialog.h"
 #include "update/UpdateFeed.h"
 #include "platform/Notifier.h"
 

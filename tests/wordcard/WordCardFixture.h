@@ -3,7 +3,7 @@
 #include "BackendFixture.h"
 #include "TaskRunner.h"
 
-#include "wordcard/Services.h"
+#include "wordcard/ui/Services.h"
 #include "words/WordsStore.h"
 
 #include <QJsonArray>

@@ -4,8 +4,8 @@
 #include "demo/DemoSignIn.h"
 
 #include "core/i18n/Localization.h"
-#include "wordcard/WordFormView.h"
-#include "wordcard/WordOriginView.h"
+#include "wordcard/ui/WordFormView.h"
+#include "wordcard/ui/WordOriginView.h"
 #include "words/WordsStore.h"
 #include "words/ui/ChangeStatusSheet.h"
 

@@ -4,11 +4,11 @@
 #include "ui/SmallViews.h"
 #include "ui/Theme.h"
 #include "ui/IconChip.h"
-#include "wordcard/SelectableText.h"
+#include "wordcard/ui/SelectableText.h"
 #include "wordcard/WordCardContent.h"
-#include "wordcard/WordCardView.h"
-#include "wordcard/WordHelpSheet.h"
-#include "wordcard/WordSourcesView.h"
+#include "wordcard/ui/WordCardView.h"
+#include "wordcard/ui/WordHelpSheet.h"
+#include "wordcard/ui/WordSourcesView.h"
 #include "words/WordFixture.h"
 
 #include <QAbstractButton>

@@ -3,8 +3,8 @@
 
 #include "core/i18n/Localization.h"
 #include "ui/Theme.h"
-#include "wordcard/Install.h"
-#include "wordcard/WordFormView.h"
+#include "wordcard/ui/Install.h"
+#include "wordcard/ui/WordFormView.h"
 #include "ui/ConfirmationSheet.h"
 #include "ui/Sheets.h"
 #include "ui/Toasts.h"

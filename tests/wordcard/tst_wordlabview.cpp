@@ -7,9 +7,9 @@
 #include "ui/fox/FoxEmptyState.h"
 #include "ui/fox/FoxMascot.h"
 #include "core/settings/Defaults.h"
-#include "wordcard/Install.h"
-#include "wordcard/SelectableText.h"
-#include "wordcard/WordLabView.h"
+#include "wordcard/ui/Install.h"
+#include "wordcard/ui/SelectableText.h"
+#include "wordcard/ui/WordLabView.h"
 #include "words/WordsStore.h"
 
 #include "RoundTrip.h"
@@ -24,9 +24,9 @@
 #include "ui/Sheets.h"
 #include "core/net/LiveRefresh.h"
 #include "ui/Buttons.h"
-#include "wordcard/WordCardView.h"
-#include "wordcard/WordNotesView.h"
-#include "wordcard/WordOriginView.h"
+#include "wordcard/ui/WordCardView.h"
+#include "wordcard/ui/WordNotesView.h"
+#include "wordcard/ui/WordOriginView.h"
 #include <QMenu>
 #include <QScrollArea>
 #include <QTemporaryDir>

@@ -8,8 +8,8 @@
 #include "ui/ConfirmationSheet.h"
 #include "ui/Theme.h"
 #include "ui/IconChip.h"
-#include "wordcard/WordNotesView.h"
-#include "wordcard/WordOriginView.h"
+#include "wordcard/ui/WordNotesView.h"
+#include "wordcard/ui/WordOriginView.h"
 #include "words/WordsStore.h"
 
 #include <QAbstractButton>

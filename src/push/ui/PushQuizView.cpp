@@ -11,7 +11,7 @@
 #include "ui/fox/FoxCoach.h"
 #include "ui/fox/FoxMascot.h"
 #include "ui/fox/FoxReaction.h"
-#include "wordcard/Install.h"
+#include "wordcard/ui/Install.h"
 #include "words/WordsStore.h"
 
 #include <QHBoxLayout>

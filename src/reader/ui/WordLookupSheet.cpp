@@ -13,8 +13,8 @@
 #include "ui/Theme.h"
 #include "ui/Toasts.h"
 #include "ui/Widgets.h"
-#include "wordcard/Install.h"
-#include "wordcard/WordSourcesView.h"
+#include "wordcard/ui/Install.h"
+#include "wordcard/ui/WordSourcesView.h"
 #include "words/WordsAPI.h"
 #include "words/WordsStore.h"
 

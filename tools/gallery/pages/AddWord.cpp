@@ -2,7 +2,7 @@
 // that floats at the top of the screen, here laid on the page background.
 #include "../Gallery.h"
 
-#include "addword/ServiceHUD.h"
+#include "addword/ui/ServiceHUD.h"
 
 #include <QVBoxLayout>
 

@@ -4,8 +4,8 @@
 #include "../Gallery.h"
 #include "../ScriptedBackend.h"
 
-#include "addword/sheet/AddWordFlow.h"
-#include "addword/sheet/AddWordSearchView.h"
+#include "addword/ui/AddWordFlow.h"
+#include "addword/ui/AddWordSearchView.h"
 #include "books/BooksStore.h"
 #include "ui/Sheets.h"
 #include "ui/Widgets.h"

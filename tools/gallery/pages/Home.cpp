@@ -8,7 +8,7 @@
 #include "books/BooksStore.h"
 
 #include "core/settings/AppSettings.h"
-#include "home/BooksHomeView.h"
+#include "home/ui/BooksHomeView.h"
 #include "ui/RemoteImage.h"
 #include "words/WordsStore.h"
 

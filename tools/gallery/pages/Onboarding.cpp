@@ -2,7 +2,7 @@
 // rows and the progress dots.
 #include "../Gallery.h"
 
-#include "auth/OnboardingView.h"
+#include "auth/ui/OnboardingView.h"
 #include "ui/FlowLayout.h"
 #include "ui/SmallViews.h"
 

@@ -3,8 +3,8 @@
 // they land.
 #include "../Gallery.h"
 
-#include "shell/MainTabView.h"
-#include "shell/RootView.h"
+#include "shell/ui/MainTabView.h"
+#include "shell/ui/RootView.h"
 #include "StandinServices.h"
 
 using namespace vesk::shell;

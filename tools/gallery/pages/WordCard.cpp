@@ -2,9 +2,9 @@
 // help sheet. Nothing here talks to a back end.
 #include "../Gallery.h"
 
-#include "wordcard/WordCardView.h"
-#include "wordcard/WordHelpSheet.h"
-#include "wordcard/WordSourcesView.h"
+#include "wordcard/ui/WordCardView.h"
+#include "wordcard/ui/WordHelpSheet.h"
+#include "wordcard/ui/WordSourcesView.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,0 +1,38 @@
+#include "addword/ui/AddWordFlow.h"
+
+#include "addword/ui/AddWordSearchView.h"
+#include "core/i18n/Localization.h"
+#include "wordcard/ui/Install.h"
+
+namespace vesk::addword {
+
+AddWordFlow::AddWordFlow(AddWordServices services, const QString &initialQuery, QWidget *parent)
+    : NavStack(nullptr, parent)
+    , m_services(services)
+    , m_search(new AddWordSearchView(*services.words, services.books, initialQuery))
+{
+    setObjectName(QStringLiteral("addWordFlow"));
+    ui::sheetDestination<AddWordRoute>(this, [this](const AddWordRoute &route) -> QWidget * {
+        std::optional<QString> note;
+        if (route.from)
+            note = localized(QStringLiteral("words.savedAsBase"), {{QStringLiteral("from"), *route.from}});
+        QWidget *screen = wordcard::makeWordScreen(route.word, m_services.words, m_services.toast, m_services.speaker,
+                                                   m_services.drafts, note, route.from);
+        return ui::withSheetHeader(screen, route.word);
+    });
+    connect(m_search, &AddWordSearchView::routeRequested, this, &AddWordFlow::open);
+    connect(this, &NavStack::depthChanged, this, [this](int depth) {
+        while (m_path.size() > std::max(0, depth - 1))
+            m_path.removeLast();
+    });
+    setRoot(m_search);
+}
+
+void AddWordFlow::open(const AddWordRoute &route)
+{
+    m_path.append(route);
+    if (!pushValue(QVariant::fromValue(route)))
+        m_path.removeLast();
+}
+
+} // namespace vesk::addword

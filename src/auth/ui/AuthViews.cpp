@@ -1,0 +1,377 @@
+#include "auth/ui/AuthViews.h"
+
+#include "auth/AuthForms.h"
+#include "auth/AuthTexts.h"
+#include "auth/AuthStore.h"
+#include "auth/ui/AuthWidgets.h"
+#include "ui/Buttons.h"
+#include "ui/Keyboard.h"
+#include "ui/Sheets.h"
+#include "ui/Theme.h"
+#include "ui/VQField.h"
+#include "ui/Widgets.h"
+
+#include <utility>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QVBoxLayout>
+
+namespace vesk::auth {
+
+using ui::Theme;
+
+namespace {
+
+constexpr int kFieldSpacing = 14;
+
+QVBoxLayout *fieldStack(QVBoxLayout *content)
+{
+    auto *stack = new QVBoxLayout;
+    stack->setSpacing(kFieldSpacing);
+    content->addLayout(stack);
+    return stack;
+}
+
+ui::VQField *makeEmailField(QWidget *parent)
+{
+    return new ui::VQField(text(QStringLiteral("auth.email")), text(QStringLiteral("auth.emailPlaceholder")), false,
+                           ui::PlatformKeyboardType::EmailAddress, ui::TextContentType::EmailAddress, parent);
+}
+
+ui::VQField *makePasswordField(const char *title, const char *placeholder, bool newPassword, QWidget *parent)
+{
+    return new ui::VQField(text(QString::fromLatin1(title)), text(QString::fromLatin1(placeholder)), true,
+                           ui::PlatformKeyboardType::Default,
+                           newPassword ? ui::TextContentType::NewPassword : ui::TextContentType::Password, parent);
+}
+
+// A centred grey line such as "or sign in with".
+QLabel *dividerText(const QString &s, QWidget *parent)
+{
+    auto *label = ui::label(s, 13, QFont::Normal, ui::ColorToken::TextSecondary, parent);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+AuthScaffold *frame(QWidget *view, const QString &title, const QString &subtitle)
+{
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *scaffold = new AuthScaffold(title, subtitle, view);
+    layout->addWidget(scaffold);
+    return scaffold;
+}
+
+void showBusy(ui::PrimaryButton *button, bool busy, bool enabled)
+{
+    button->setBusy(busy);
+    button->setEnabled(enabled && !busy);
+}
+
+} // namespace
+
+// ---- sign-in ----
+
+SignInView::SignInView(AuthStore *store, AuthPath *path, QWidget *parent)
+    : QWidget(parent)
+    , m_form(new SignInForm(store, path, this))
+{
+    m_scaffold = frame(this, text(QStringLiteral("auth.welcomeBack")), text(QStringLiteral("auth.signInSubtitle")));
+    QVBoxLayout *content = m_scaffold->content();
+    QWidget *column = m_scaffold->widget();
+
+    // After an expired session: why the form shows, above it.
+    m_notice = new ui::Panel(ui::ColorToken::AccentSoft, 12, column);
+    m_notice->setObjectName(QStringLiteral("sessionExpiredNotice"));
+    auto *noticeRow = new QHBoxLayout(m_notice);
+    noticeRow->setContentsMargins(14, 10, 14, 10);
+    m_noticeLabel = ui::label(text(QStringLiteral("auth.sessionExpired")), 14, QFont::Medium, ui::ColorToken::TextPrimary, m_notice);
+    noticeRow->addWidget(m_noticeLabel);
+    content->addWidget(m_notice);
+    const std::optional<QString> expiredEmail = store ? store->expiredSessionEmail() : std::nullopt;
+    m_notice->setVisible(expiredEmail.has_value());
+
+    QVBoxLayout *fields = fieldStack(content);
+    m_email = makeEmailField(column);
+    m_password = makePasswordField("auth.password", "auth.passwordPlaceholder", false, column);
+    m_forgot = new ui::LinkButton(text(QStringLiteral("auth.forgotPassword")), ui::systemFont(14, QFont::Medium), column);
+    fields->addWidget(m_email);
+    fields->addWidget(m_password);
+    fields->addWidget(m_forgot, 0, Qt::AlignRight);
+
+    m_error = new ErrorText(column);
+    content->addWidget(m_error);
+    m_submit = new ui::PrimaryButton(text(QStringLiteral("auth.signIn")), column);
+    content->addWidget(m_submit);
+    content->addWidget(dividerText(text(QStringLiteral("auth.otherSignIn")), column));
+    m_google = new GoogleButton(store, m_form, column);
+    content->addWidget(m_google);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(4);
+    auto *noAccount = ui::label(text(QStringLiteral("auth.noAccount")), 15, QFont::Normal, ui::ColorToken::TextSecondary, column);
+    noAccount->setWordWrap(false);
+    m_signUp = new ui::LinkButton(text(QStringLiteral("auth.signUp")), ui::systemFont(15, QFont::DemiBold), column);
+    row->addStretch(1);
+    row->addWidget(noAccount);
+    row->addWidget(m_signUp);
+    row->addStretch(1);
+    content->addLayout(row);
+
+    connect(m_email, &ui::VQField::textChanged, m_form, &SignInForm::setEmail);
+    connect(m_password, &ui::VQField::textChanged, m_form, &SignInForm::setPassword);
+    connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->signIn(); });
+    ui::submitOnEnter(this, m_submit);
+    connect(m_forgot, &QAbstractButton::clicked, this, [path] {
+        if (path)
+            path->append(AuthRoute::forgot());
+    });
+    connect(m_signUp, &QAbstractButton::clicked, this, [path] {
+        if (path)
+            path->append(AuthRoute::signUp());
+    });
+    connect(m_form, &AuthForm::changed, this, &SignInView::refresh);
+    if (expiredEmail && !expiredEmail->isEmpty())
+        m_email->setText(*expiredEmail);
+    refresh();
+}
+
+void SignInView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (std::exchange(m_focusedOnce, true))
+        return;
+    m_email->setFocus(Qt::OtherFocusReason);
+    // With the address kept from the expired session, typing goes on with the password: after
+    // the flow has put the focus into its first field.
+    if (!m_email->text().isEmpty()) {
+        QMetaObject::invokeMethod(this, [this] { m_password->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+    }
+}
+
+void SignInView::refresh()
+{
+    showBusy(m_submit, m_form->busy(), m_form->canSubmit());
+    m_error->setMessage(m_form->error());
+}
+
+// ---- sign-up ----
+
+SignUpView::SignUpView(AuthStore *store, AuthPath *path, QWidget *parent)
+    : QWidget(parent)
+    , m_form(new SignUpForm(path, this))
+{
+    m_scaffold = frame(this, text(QStringLiteral("auth.createAccount")), text(QStringLiteral("auth.signUpSubtitle")));
+    QVBoxLayout *content = m_scaffold->content();
+    QWidget *column = m_scaffold->widget();
+
+    QVBoxLayout *fields = fieldStack(content);
+    m_email = makeEmailField(column);
+    m_password = makePasswordField("auth.password", "auth.passwordMin", true, column);
+    m_confirm = makePasswordField("auth.confirmPassword", "auth.confirmPasswordPlaceholder", true, column);
+    fields->addWidget(m_email);
+    fields->addWidget(m_password);
+    fields->addWidget(m_confirm);
+
+    m_error = new ErrorText(column);
+    content->addWidget(m_error);
+    m_submit = new ui::PrimaryButton(text(QStringLiteral("auth.signUp")), column);
+    content->addWidget(m_submit);
+    content->addWidget(dividerText(text(QStringLiteral("auth.otherSignUp")), column));
+    content->addWidget(new GoogleButton(store, m_form, column));
+
+    connect(m_email, &ui::VQField::textChanged, m_form, &SignUpForm::setEmail);
+    connect(m_password, &ui::VQField::textChanged, m_form, &SignUpForm::setPassword);
+    connect(m_confirm, &ui::VQField::textChanged, m_form, &SignUpForm::setConfirm);
+    connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->signUp(); });
+    ui::submitOnEnter(this, m_submit);
+    connect(m_form, &AuthForm::changed, this, &SignUpView::refresh);
+    refresh();
+}
+
+void SignUpView::refresh()
+{
+    showBusy(m_submit, m_form->busy(), m_form->canSubmit());
+    m_error->setMessage(m_form->error());
+}
+
+// ---- forgotten password ----
+
+ForgotPasswordView::ForgotPasswordView(AuthPath *path, QWidget *parent)
+    : QWidget(parent)
+    , m_form(new ForgotPasswordForm(path, this))
+{
+    m_scaffold = frame(this, text(QStringLiteral("forgotPassword.title")), text(QStringLiteral("forgotPassword.subtitle")));
+    QVBoxLayout *content = m_scaffold->content();
+    QWidget *column = m_scaffold->widget();
+    m_email = makeEmailField(column);
+    content->addWidget(m_email);
+    m_error = new ErrorText(column);
+    content->addWidget(m_error);
+    m_submit = new ui::PrimaryButton(text(QStringLiteral("forgotPassword.sendCode")), column);
+    content->addWidget(m_submit);
+
+    connect(m_email, &ui::VQField::textChanged, m_form, &ForgotPasswordForm::setEmail);
+    connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->sendCode(); });
+    ui::submitOnEnter(this, m_submit);
+    connect(m_form, &AuthForm::changed, this, &ForgotPasswordView::refresh);
+    refresh();
+}
+
+void ForgotPasswordView::refresh()
+{
+    showBusy(m_submit, m_form->busy(), m_form->canSubmit());
+    m_error->setMessage(m_form->error());
+}
+
+// ---- code ----
+
+VerifyOTPView::VerifyOTPView(AuthStore *store, AuthPath *path, QString email, OTPType type, QWidget *parent)
+    : QWidget(parent)
+    , m_form(new VerifyOTPForm(store, path, email, type, this))
+{
+    m_scaffold = frame(this, text(QStringLiteral("otp.checkEmail")),
+                       text(QStringLiteral("otp.codeSentTo")) + QLatin1Char(' ') + email);
+    QVBoxLayout *content = m_scaffold->content();
+    QWidget *column = m_scaffold->widget();
+    m_code = new OTPField(kCodeLength, column);
+    content->addWidget(m_code);
+    m_error = new ErrorText(column);
+    content->addWidget(m_error);
+    m_submit = new ui::PrimaryButton(text(QStringLiteral("otp.verify")), column);
+    content->addWidget(m_submit);
+    m_resend = new ui::LinkButton(text(QStringLiteral("otp.resendCode")), ui::systemFont(15, QFont::Medium), column);
+    content->addWidget(m_resend, 0, Qt::AlignHCenter);
+
+    connect(m_code, &OTPField::codeEdited, m_form, &VerifyOTPForm::setCode);
+    connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->verify(); });
+    ui::submitOnEnter(this, m_submit);
+    connect(m_resend, &QAbstractButton::clicked, this, [this] { m_form->resend(); });
+    connect(m_form, &AuthForm::changed, this, &VerifyOTPView::refresh);
+    refresh();
+}
+
+void VerifyOTPView::refresh()
+{
+    showBusy(m_submit, m_form->busy(), m_form->canVerify());
+    m_error->setMessage(m_form->error());
+    m_code->setCode(m_form->code());
+    QString title = text(QStringLiteral("otp.resendCode"));
+    if (m_form->cooldown() >= 1)
+        title += QStringLiteral(" (%1)").arg(m_form->cooldown());
+    m_resend->setText(title);
+    m_resend->setEnabled(m_form->canResend());
+    m_resend->updateGeometry();
+}
+
+// ---- reset ----
+
+ResetPasswordView::ResetPasswordView(AuthPath *path, QString email, QString token, QWidget *parent)
+    : QWidget(parent)
+    , m_form(new ResetPasswordForm(path, std::move(email), std::move(token), this))
+{
+    m_scaffold = frame(this, text(QStringLiteral("resetPassword.title")), text(QStringLiteral("resetPassword.subtitle")));
+    QVBoxLayout *content = m_scaffold->content();
+    QWidget *column = m_scaffold->widget();
+    QVBoxLayout *fields = fieldStack(content);
+    m_password = makePasswordField("resetPassword.newPassword", "auth.passwordMin", true, column);
+    m_confirm = makePasswordField("auth.confirmPassword", "auth.confirmPasswordPlaceholder", true, column);
+    fields->addWidget(m_password);
+    fields->addWidget(m_confirm);
+    m_error = new ErrorText(column);
+    content->addWidget(m_error);
+    m_submit = new ui::PrimaryButton(text(QStringLiteral("resetPassword.resetPassword")), column);
+    content->addWidget(m_submit);
+
+    connect(m_password, &ui::VQField::textChanged, m_form, &ResetPasswordForm::setPassword);
+    connect(m_confirm, &ui::VQField::textChanged, m_form, &ResetPasswordForm::setConfirm);
+    connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->resetPassword(); });
+    ui::submitOnEnter(this, m_submit);
+    connect(m_form, &AuthForm::changed, this, &ResetPasswordView::refresh);
+    refresh();
+}
+
+void ResetPasswordView::refresh()
+{
+    showBusy(m_submit, m_form->busy(), m_form->canSubmit());
+    m_error->setMessage(m_form->error());
+}
+
+// ---- the flow ----
+
+AuthFlow::AuthFlow(AuthStore *store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_path(new AuthPath(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_root = new SignInView(store, m_path);
+    m_nav = new ui::NavStack(m_root);
+    // Every screen of the flow is a form: its first field takes the focus when it shows.
+    ui::setFocusesFirstField(m_nav);
+    layout->addWidget(new ui::ScreenFrame(m_nav, kMaxWidth, this));
+
+    connect(m_path, &AuthPath::changed, this, &AuthFlow::sync);
+    // The stack's own back control pops a page: the path follows.
+    connect(m_nav, &ui::NavStack::depthChanged, this, &AuthFlow::followStack);
+}
+
+QWidget *AuthFlow::currentView() const
+{
+    return m_pushed.isEmpty() ? static_cast<QWidget *>(m_root) : m_pushed.last().view;
+}
+
+QAbstractButton *AuthFlow::backButton() const
+{
+    if (m_pushed.isEmpty())
+        return nullptr;
+    return m_nav->currentPage()->findChild<QAbstractButton *>(QStringLiteral("windowBack"));
+}
+
+QWidget *AuthFlow::makeView(const AuthRoute &route)
+{
+    switch (route.kind) {
+    case AuthRoute::Kind::SignUp: return new SignUpView(m_store, m_path);
+    case AuthRoute::Kind::Forgot: return new ForgotPasswordView(m_path);
+    case AuthRoute::Kind::Verify: return new VerifyOTPView(m_store, m_path, route.email, route.type);
+    case AuthRoute::Kind::Reset: return new ResetPasswordView(m_path, route.email, route.token);
+    }
+    return nullptr;
+}
+
+void AuthFlow::sync()
+{
+    // Keep the screens whose routes still lead the path; drop the rest, then build the new ones.
+    // A dropped screen's request goes on without it.
+    const QScopedValueRollback guard(m_syncing, true);
+    const QList<AuthRoute> &routes = m_path->routes();
+    qsizetype keep = 0;
+    while (keep < m_pushed.size() && keep < routes.size() && m_pushed.at(keep).route == routes.at(keep))
+        ++keep;
+    while (m_pushed.size() > keep) {
+        m_pushed.removeLast();
+        m_nav->pop();
+    }
+    for (qsizetype i = keep; i < routes.size(); ++i) {
+        QWidget *view = makeView(routes.at(i));
+        m_pushed.append({routes.at(i), view});
+        m_nav->push(ui::withWindowBack(view));
+    }
+}
+
+void AuthFlow::followStack(int depth)
+{
+    if (m_syncing)
+        return;
+    const QScopedValueRollback guard(m_syncing, true);
+    while (m_pushed.size() > depth - 1) {
+        m_pushed.removeLast();
+        m_path->removeLast();
+    }
+}
+
+} // namespace vesk::auth

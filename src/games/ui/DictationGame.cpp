@@ -1,0 +1,167 @@
+#include "games/ui/DictationGame.h"
+
+#include "core/text/Text.h"
+#include "games/Delay.h"
+#include "games/ui/GameParts.h"
+#include "platform/Speech.h"
+#include "ui/Buttons.h"
+#include "ui/Components.h"
+#include "ui/GameGate.h"
+#include "ui/GameResultView.h"
+#include "ui/ProgressStrip.h"
+#include "ui/ScoreBadge.h"
+#include "ui/Widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace vesk::games {
+
+DictationGame::DictationGame(GameContext context, QWidget *parent)
+    : GameView(context, DictationRules::wordCount, QStringLiteral("recall"), parent)
+    , m_rules(new DictationRules(rulesServices(), this))
+{
+    setObjectName(QStringLiteral("DictationGame"));
+    connect(m_rules, &GameRules::changed, this, &DictationGame::refresh);
+}
+
+void DictationGame::speak(float rate)
+{
+    const std::optional<GameWord> w = m_rules->current();
+    if (w && context().speaker)
+        context().speaker->speak(w->word, QStringLiteral("en"), rate);
+}
+
+void DictationGame::render()
+{
+    m_field = nullptr;
+    m_shownIndex = -1;
+    if (gateIfNeeded(ui::GameGate::minimumWords))
+        return;
+    if (m_rules->finished()) {
+        const int s = m_rules->score();
+        const int n = int(m_rules->model().words().size());
+        setContent(new ui::GameResultView({endMood(s, n), QStringLiteral("Sharp ears!"),
+                                           QStringLiteral("%1 / %2 on the first try").arg(s).arg(n), std::nullopt,
+                                           QStringLiteral("Play again"),
+                                           [this] {
+                                               m_rules->restart(storeWords());
+                                               render();
+                                           }},
+                                          *context().fox));
+        return;
+    }
+    buildWord();
+}
+
+void DictationGame::buildWord()
+{
+    const int n = int(m_rules->model().words().size());
+    GamePage page = makeGamePage(true);
+    auto *header = new QHBoxLayout;
+    m_position = ui::positionLabel(page.page);
+    ui::setPosition(m_position, m_rules->index() + 1, n);
+    header->addWidget(m_position);
+    header->addStretch(1);
+    m_score = new ui::ScoreBadge(m_rules->score());
+    header->addWidget(m_score);
+    page.column->addLayout(header);
+    page.column->addWidget(new ui::ProgressStrip(double(m_rules->index()) / n, ui::ColorToken::Accent));
+    page.column->addWidget(captionLabel(QStringLiteral("TYPE WHAT YOU HEAR"), nullptr));
+
+    auto *speakers = new QHBoxLayout;
+    speakers->setSpacing(14);
+    speakers->addStretch(1);
+    auto *normal = new ui::RoundIconButton(QStringLiteral("speaker.wave.3.fill"), 88, 34);
+    normal->setObjectName(QStringLiteral("speak"));
+    normal->setAccessibleName(QStringLiteral("Play the word"));
+    normal->setColors(ui::ColorToken::AccentSoft, ui::ColorToken::Accent);
+    auto *slow = new ui::RoundIconButton(QStringLiteral("tortoise.fill"), 88, 34);
+    slow->setObjectName(QStringLiteral("speakSlowly"));
+    slow->setAccessibleName(QStringLiteral("Play the word slowly"));
+    slow->setColors(ui::ColorToken::AccentSoft, ui::ColorToken::Accent);
+    connect(normal, &QAbstractButton::clicked, this, [this] { speak(platform::Speaker::defaultRate); });
+    connect(slow, &QAbstractButton::clicked, this, [this] { speak(platform::Speaker::defaultRate / 2); });
+    speakers->addWidget(normal);
+    speakers->addWidget(slow);
+    speakers->addStretch(1);
+    page.column->addLayout(speakers);
+    m_speak = normal;
+    m_slow = slow;
+
+    m_field = answerField(nullptr);
+    connect(m_field, &QLineEdit::returnPressed, this, &DictationGame::submit);
+    // Only the learner's own edits clear the wrong mark; the game's own changes leave it.
+    connect(m_field, &QLineEdit::textEdited, m_rules, &DictationRules::edited);
+    connect(m_field, &QLineEdit::textChanged, this, &DictationGame::refresh);
+    page.column->addWidget(m_field);
+    m_wrong = ui::themedLabel(QStringLiteral("Not quite \u2014 listen again"), 14, QFont::DemiBold,
+                              ui::ColorToken::Danger, nullptr);
+    m_wrong->setObjectName(QStringLiteral("wrongLine"));
+    m_wrong->setAlignment(Qt::AlignHCenter);
+    page.column->addWidget(m_wrong);
+    auto *check = new ui::PrimaryButton(QStringLiteral("Check"));
+    check->setObjectName(QStringLiteral("check"));
+    connect(check, &QAbstractButton::clicked, this, &DictationGame::submit);
+    page.column->addWidget(check);
+    m_check = check;
+    auto *reveal = new ui::LinkButton(QStringLiteral("Show answer"), ui::systemFont(14, QFont::DemiBold));
+    reveal->setObjectName(QStringLiteral("showAnswer"));
+    connect(reveal, &QAbstractButton::clicked, this, [this] {
+        const std::optional<GameWord> w = m_rules->current();
+        if (w && m_rules->reveal()) {
+            m_field->setText(w->word);
+            settle();
+        }
+    });
+    page.column->addWidget(reveal, 0, Qt::AlignHCenter);
+    m_reveal = reveal;
+    page.column->addStretch(1);
+    m_shownIndex = m_rules->index();
+    setContent(page.page);
+    refresh();
+    // Each word is spoken as it appears, with the field ready for typing.
+    m_field->setFocus();
+    speak(platform::Speaker::defaultRate);
+}
+
+void DictationGame::refresh()
+{
+    if (!m_field || m_shownIndex != m_rules->index())
+        return;
+    const bool solved = m_rules->solved();
+    setFieldTint(m_field, solved                ? ui::ColorToken::Success
+                          : m_rules->wrongMark() ? ui::ColorToken::Danger
+                                                 : ui::ColorToken::Border);
+    m_field->setEnabled(!solved);
+    m_wrong->setVisible(m_rules->wrongMark() && !solved);
+    m_check->setText(solved ? QStringLiteral("Correct!") : QStringLiteral("Check"));
+    m_check->setEnabled(!solved && !text::trimmedWhitespace(m_field->text()).isEmpty());
+    m_reveal->setVisible(m_rules->canReveal());
+    m_score->setScore(m_rules->score());
+}
+
+void DictationGame::submit()
+{
+    if (!m_field)
+        return;
+    switch (m_rules->check(m_field->text())) {
+    case DictationRules::Check::Ignored: return;
+    case DictationRules::Check::Wrong:
+        m_field->clear();
+        refresh();
+        return;
+    case DictationRules::Check::Right: settle(); return;
+    }
+}
+
+void DictationGame::settle()
+{
+    after(this, DictationRules::advanceDelay, [this] {
+        m_rules->advance();
+        render();
+    });
+}
+
+} // namespace vesk::games

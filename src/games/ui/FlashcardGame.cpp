@@ -1,0 +1,88 @@
+#include "games/ui/FlashcardGame.h"
+
+#include "games/ui/FlipCard.h"
+#include "games/ui/GameParts.h"
+#include "ui/ProgressStrip.h"
+#include "ui/Buttons.h"
+#include "ui/Components.h"
+#include "ui/GameGate.h"
+#include "ui/StreakCounter.h"
+#include "ui/Widgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace vesk::games {
+
+FlashcardGame::FlashcardGame(GameContext context, QWidget *parent)
+    : GameView(context, FlashcardRules::wordCount, QStringLiteral("recognition"), parent)
+    , m_rules(new FlashcardRules(rulesServices(), this))
+{
+    setObjectName(QStringLiteral("FlashcardGame"));
+    connect(m_rules, &GameRules::changed, this, &FlashcardGame::refresh);
+}
+
+void FlashcardGame::render()
+{
+    if (gateIfNeeded(ui::GameGate::minimumWords)) {
+        m_card = nullptr;
+        return;
+    }
+    if (!m_card)
+        build();
+    refresh();
+}
+
+void FlashcardGame::build()
+{
+    GamePage page = makeGamePage(false);
+    auto *header = new QHBoxLayout;
+    m_position = ui::positionLabel(page.page, 14, QStringLiteral("Card "));
+    header->addWidget(m_position);
+    header->addStretch(1);
+    m_streak = new ui::StreakCounter(0, page.page);
+    header->addWidget(m_streak);
+    page.column->addLayout(header);
+
+    m_card = new FlipCard(page.page);
+    connect(m_card, &QAbstractButton::clicked, m_rules, &FlashcardRules::flip);
+    page.column->addWidget(m_card, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    auto *didnt = new ui::SecondaryButton(QStringLiteral("\u2715  Didn't know"), page.page);
+    didnt->setObjectName(QStringLiteral("didntKnow"));
+    auto *knew = new ui::PrimaryButton(QStringLiteral("\u2713  Got it"), page.page, ui::ColorToken::Success);
+    knew->setObjectName(QStringLiteral("gotIt"));
+    connect(didnt, &QAbstractButton::clicked, m_rules, [this] { m_rules->answer(false); });
+    connect(knew, &QAbstractButton::clicked, m_rules, [this] { m_rules->answer(true); });
+    buttons->addWidget(didnt);
+    buttons->addWidget(knew);
+    page.column->addLayout(buttons);
+    m_didntKnow = didnt;
+    m_knew = knew;
+
+    m_known = ui::themedLabel(QString(), 12, QFont::Normal, ui::ColorToken::TextSecondary, page.page);
+    m_known->setObjectName(QStringLiteral("known"));
+    m_known->setAlignment(Qt::AlignHCenter);
+    page.column->addWidget(m_known);
+    m_shownIndex = -1;
+    setContent(page.page);
+}
+
+void FlashcardGame::refresh()
+{
+    if (!m_card)
+        return;
+    const int n = m_rules->cardCount();
+    ui::setPosition(m_position, m_rules->cardNumber(), n, QStringLiteral("Card "));
+    m_streak->setStreak(m_rules->streak());
+    m_known->setText(QStringLiteral("Known: %1 / %2").arg(m_rules->known()).arg(n));
+    if (m_shownIndex != m_rules->index()) {
+        m_shownIndex = m_rules->index();
+        m_card->setCard(m_rules->current());
+    }
+    m_card->setFlipped(m_rules->flipped());
+}
+
+} // namespace vesk::games

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "games/Flashcards.h"
+#include "games/ui/GameView.h"
+
+class QAbstractButton;
+class QLabel;
+
+namespace vesk::ui {
+class StreakCounter;
+}
+
+namespace vesk::games {
+
+class FlipCard;
+
+class FlashcardGame : public GameView
+{
+    Q_OBJECT
+public:
+    explicit FlashcardGame(GameContext context, QWidget *parent = nullptr);
+
+    FlashcardRules &rules() const { return *m_rules; }
+    FlipCard *card() const { return m_card; }
+    QAbstractButton *knewButton() const { return m_knew; }
+    QAbstractButton *didntKnowButton() const { return m_didntKnow; }
+    QLabel *positionText() const { return m_position; }
+    QLabel *knownText() const { return m_known; }
+
+    void render() override;
+
+
+private:
+    void build();
+    void refresh();
+
+    FlashcardRules *m_rules;
+    QLabel *m_position = nullptr;
+    ui::StreakCounter *m_streak = nullptr;
+    FlipCard *m_card = nullptr;
+    QAbstractButton *m_knew = nullptr;
+    QAbstractButton *m_didntKnow = nullptr;
+    QLabel *m_known = nullptr;
+    int m_shownIndex = -1;
+};
+
+} // namespace vesk::games

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "games/GameKind.h"
+#include "games/ui/GameView.h"
+#include "ui/Paint.h"
+
+#include <QList>
+#include <QScrollArea>
+
+class QGridLayout;
+
+// The Games tab: a header and a grid of eight painted cards, one per game. Clicking a card (or
+// Space or Enter on it) opens that game.
+namespace vesk::games {
+
+class GameCard : public ui::HoverButton
+{
+    Q_OBJECT
+public:
+    explicit GameCard(GameKind kind, QWidget *parent = nullptr);
+    GameKind kind() const { return m_kind; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    static constexpr int height = 300;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    GameKind m_kind;
+};
+
+class GamesView : public QScrollArea
+{
+    Q_OBJECT
+public:
+    explicit GamesView(QWidget *parent = nullptr);
+
+    QList<GameCard *> cards() const { return m_cards; }
+    int columns() const { return m_columns; }
+
+Q_SIGNALS:
+    void openGame(vesk::games::GameKind kind);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    // Tab scrolls the card it reaches into view; a focus that merely moves on because the hub is
+    // hidden (a game opening over it) leaves the list where it stands.
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    void arrange();
+
+    QWidget *m_grid;
+    QGridLayout *m_layout;
+    QList<GameCard *> m_cards;
+    int m_columns = 0;
+};
+
+// The tab's stack: the hub, with each game pushed over it with the back toolbar and its title.
+QWidget *makeGamesTab(GameContext context, QWidget *parent = nullptr);
+
+} // namespace vesk::games

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "games/ui/GameView.h"
+#include "games/TimerChallenge.h"
+
+#include <memory>
+#include <stop_token>
+
+class QAbstractButton;
+class QLabel;
+
+namespace vesk::ui {
+class AnswerOption;
+class ProgressStrip;
+class ScoreBadge;
+class StreakCounter;
+}
+
+namespace vesk::games {
+
+class TimerChallengeGame : public GameView
+{
+    Q_OBJECT
+public:
+    explicit TimerChallengeGame(GameContext context, QWidget *parent = nullptr);
+    ~TimerChallengeGame() override;
+
+    TimerChallengeRules &rules() const { return *m_rules; }
+    QAbstractButton *startButton() const { return m_start; }
+    QList<ui::AnswerOption *> options() const { return m_options; }
+    QLabel *timeText() const { return m_time; }
+    ui::ProgressStrip *progress() const { return m_progress; }
+    bool clockRunning() const { return m_clock != nullptr; }
+
+    void render() override;
+    // The clock stops while the screen is away and goes on from the time left.
+    void appeared() override;
+    void disappeared() override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void buildPlay();
+    void refreshPlay();
+    void pick(int option);
+    void startRun();
+    void startClock();
+    void stopClock();
+
+    TimerChallengeRules *m_rules;
+    std::shared_ptr<std::stop_source> m_clock;
+    TimerChallengeRules::Phase m_shownPhase = TimerChallengeRules::Phase::Idle;
+    QAbstractButton *m_start = nullptr;
+    QLabel *m_time = nullptr;
+    QLabel *m_word = nullptr;
+    ui::ProgressStrip *m_progress = nullptr;
+    ui::StreakCounter *m_streak = nullptr;
+    ui::ScoreBadge *m_score = nullptr;
+    QList<ui::AnswerOption *> m_options;
+    bool m_shown = false;
+};
+
+} // namespace vesk::games

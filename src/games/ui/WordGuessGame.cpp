@@ -1,0 +1,423 @@
+#include "games/ui/WordGuessGame.h"
+
+#include "games/ui/GameParts.h"
+#include "ui/ProgressStrip.h"
+#include "ui/AnimationClock.h"
+#include "ui/Buttons.h"
+#include "ui/Components.h"
+#include "ui/GameGate.h"
+#include "ui/GameResultView.h"
+#include "ui/ScoreBadge.h"
+#include "ui/Spring.h"
+#include "ui/Widgets.h"
+#include "words/ShortMeaning.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+namespace vesk::games {
+
+namespace {
+
+struct BoardStyle
+{
+    static constexpr int tileMax = 52;
+    static constexpr int tileGap = 6;
+    static constexpr qreal tileRadius = 10;
+    static constexpr qreal tileFont = 24;
+    static constexpr int shake = 6;
+    static constexpr int keyHeight = 46;
+    static constexpr int keyGap = 5;
+    static constexpr int rowGap = 8;
+    static constexpr int wideKey = 52;
+    static constexpr qreal keyRadius = 8;
+};
+
+std::pair<QColor, QColor> letterColors(std::optional<LetterState> state, bool key)
+{
+    // fill, ink
+    if (!state)
+        return {Qt::transparent, ui::Theme::textPrimary()};
+    switch (*state) {
+    case LetterState::Unused: return {key ? ui::Theme::surface() : Qt::transparent, ui::Theme::textPrimary()};
+    case LetterState::Absent: return {key ? ui::Theme::border() : ui::Theme::fill(), ui::Theme::textPrimary()};
+    case LetterState::Present: return {ui::Theme::warning(), Qt::white};
+    case LetterState::Correct: return {ui::Theme::success(), Qt::white};
+    }
+    return {Qt::transparent, ui::Theme::textPrimary()};
+}
+
+} // namespace
+
+// ---- GuessGrid ----
+
+GuessGrid::GuessGrid(WordGuessRules &rules, QWidget *parent) : QWidget(parent), m_rules(rules)
+{
+    setObjectName(QStringLiteral("GuessGrid"));
+    m_shownShake = rules.shake();
+    m_offset = (m_shownShake % 2) ? BoardStyle::shake : 0;
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(&rules, &GameRules::changed, this, &GuessGrid::follow);
+    ui::repaintOnThemeChange(this);
+}
+
+void GuessGrid::follow()
+{
+    if (m_rules.shake() != m_shownShake) {
+        m_shownShake = m_rules.shake();
+        const qreal target = (m_shownShake % 2) ? BoardStyle::shake : 0;
+        if (m_spring)
+            m_spring->stop();
+        if (ui::AnimationClock::instance().reduceMotion()) {
+            m_offset = target;
+        } else {
+            const ui::Spring spring{0.2, 0.4};
+            auto *anim = new QVariantAnimation(this);
+            anim->setStartValue(0.0);
+            anim->setEndValue(1.0);
+            anim->setDuration(int(spring.duration() * 1000));
+            const qreal from = m_offset;
+            connect(anim, &QVariantAnimation::valueChanged, this, [this, spring, from, target](const QVariant &v) {
+                m_offset = from + (target - from) * spring.atProgress(v.toDouble());
+                update();
+            });
+            m_spring = anim;
+            anim->start(QAbstractAnimation::DeleteWhenStopped);
+        }
+    }
+    update();
+}
+
+QSize GuessGrid::sizeHint() const
+{
+    const int letters = qMax(3, int(m_rules.hiddenWord().size()));
+    const int w = letters * BoardStyle::tileMax + (letters - 1) * BoardStyle::tileGap + BoardStyle::shake;
+    return {w, WordGuessRules::tries * (BoardStyle::tileMax + BoardStyle::tileGap)};
+}
+
+QSize GuessGrid::minimumSizeHint() const
+{
+    return {120, sizeHint().height()};
+}
+
+void GuessGrid::paintEvent(QPaintEvent *)
+{
+    if (!m_rules.inPlay())
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QString answer = m_rules.hiddenWord();
+    const int letters = int(answer.size());
+    const qreal side = qMin<qreal>(BoardStyle::tileMax,
+                                   (height() / qreal(WordGuessRules::tries)) - BoardStyle::tileGap);
+    const qreal rowWidth = letters * side + (letters - 1) * BoardStyle::tileGap;
+    const qreal left = (width() - rowWidth) / 2.0;
+    const QStringList &guesses = m_rules.guesses();
+    p.setFont(ui::systemFont(BoardStyle::tileFont, QFont::Black));
+    for (int row = 0; row < WordGuessRules::tries; ++row) {
+        QString shown;
+        QList<LetterState> states;
+        bool scored = false;
+        qreal dx = 0;
+        if (row < guesses.size()) {
+            shown = guesses[row];
+            states = WordGuessRules::scoreGuess(shown, answer);
+            scored = true;
+        } else if (row == guesses.size()) {
+            shown = m_rules.current();
+            dx = m_offset;
+        }
+        for (int i = 0; i < letters; ++i) {
+            const QRectF tile(left + dx + i * (side + BoardStyle::tileGap), row * (side + BoardStyle::tileGap), side, side);
+            const std::optional<LetterState> state = scored ? std::optional<LetterState>(states.value(i)) : std::nullopt;
+            const auto [fill, ink] = letterColors(state, false);
+            QPainterPath shape;
+            shape.addRoundedRect(tile.adjusted(1, 1, -1, -1), BoardStyle::tileRadius, BoardStyle::tileRadius);
+            p.fillPath(shape, fill);
+            const bool holds = i < shown.size();
+            p.setPen(QPen(!scored && holds ? ui::Theme::textSecondary() : ui::Theme::border(), 2));
+            p.drawPath(shape);
+            if (holds) {
+                p.setPen(ink);
+                p.drawText(tile, Qt::AlignCenter, shown.mid(i, 1).toUpper());
+            }
+        }
+    }
+}
+
+// ---- GuessKey ----
+
+GuessKey::GuessKey(Kind kind, QChar letter, QWidget *parent) : ui::HoverButton(parent), m_kind(kind), m_letter(letter)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setObjectName(kind == Kind::Letter   ? QStringLiteral("key-") + letter
+                  : kind == Kind::Return ? QStringLiteral("key-return")
+                                         : QStringLiteral("key-delete"));
+    setAccessibleName(kind == Kind::Letter   ? QString(letter.toUpper())
+                      : kind == Kind::Return ? QStringLiteral("Enter")
+                                             : QStringLiteral("Delete"));
+    setMinimumHeight(BoardStyle::keyHeight);
+    if (kind == Kind::Letter)
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    else
+        setFixedSize(BoardStyle::wideKey, BoardStyle::keyHeight);
+}
+
+void GuessKey::setState(LetterState state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    update();
+}
+
+QSize GuessKey::sizeHint() const
+{
+    return {m_kind == Kind::Letter ? 40 : BoardStyle::wideKey, BoardStyle::keyHeight};
+}
+
+void GuessKey::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill, ink;
+    if (m_kind == Kind::Return) {
+        fill = ui::Theme::accent();
+        ink = Qt::white;
+    } else if (m_kind == Kind::Delete) {
+        fill = ui::Theme::fill();
+        ink = ui::Theme::textPrimary();
+    } else {
+        std::tie(fill, ink) = letterColors(m_state, true);
+    }
+    if (isDown())
+        fill = fill.darker(115);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), BoardStyle::keyRadius, BoardStyle::keyRadius);
+    p.fillPath(shape, fill);
+    if (m_kind == Kind::Letter) {
+        p.setFont(ui::systemFont(17, QFont::Bold));
+        p.setPen(ink);
+        p.drawText(rect(), Qt::AlignCenter, QString(m_letter.toUpper()));
+    } else {
+        const QString icon = m_kind == Kind::Return ? QStringLiteral("return.left") : QStringLiteral("delete.left");
+        ui::icons::paint(p, QRectF(rect().center() - QPointF(9, 9), QSizeF(18, 18)), icon, ink);
+    }
+}
+
+// ---- WordGuessGame ----
+
+WordGuessGame::WordGuessGame(GameContext context, QWidget *parent)
+    : GameView(context, WordGuessRules::wordCount, QStringLiteral("recall"), parent)
+    , m_rules(new WordGuessRules(rulesServices(), this))
+{
+    setObjectName(QStringLiteral("WordGuessGame"));
+    setFocusPolicy(Qt::StrongFocus);
+    connect(m_rules, &GameRules::changed, this, &WordGuessGame::refresh);
+}
+
+void WordGuessGame::wordsLoaded()
+{
+    m_rules->drawPool();
+}
+
+GuessKey *WordGuessGame::key(QChar letter) const
+{
+    for (GuessKey *k : m_keys)
+        if (k->letter() == letter)
+            return k;
+    return nullptr;
+}
+
+void WordGuessGame::render()
+{
+    m_grid = nullptr;
+    m_keys.clear();
+    m_return = m_delete = nullptr;
+    m_empty = nullptr;
+    m_shownIndex = -1;
+    if (gateIfNeeded(0))
+        return;
+    if (m_rules->pool().isEmpty()) {
+        m_empty = emptyNotice(emptyMessage());
+        setContent(m_empty);
+        return;
+    }
+    if (m_rules->finished()) {
+        const int s = m_rules->score();
+        const int n = int(m_rules->pool().size());
+        setContent(new ui::GameResultView({endMood(s, n), QStringLiteral("All done"),
+                                           QStringLiteral("%1 / %2 guessed").arg(s).arg(n), std::nullopt,
+                                           QStringLiteral("Play again"),
+                                           [this] {
+                                               m_rules->restart(storeWords());
+                                               render();
+                                           }},
+                                          *context().fox));
+        return;
+    }
+    buildBoard();
+}
+
+void WordGuessGame::buildBoard()
+{
+    GamePage page = makeGamePage(false);
+    page.column->setSpacing(14);
+    page.column->setContentsMargins(GameStyle::padX, GameStyle::padTop, GameStyle::padX, 12);
+    auto *header = new QHBoxLayout;
+    m_position = ui::positionLabel(page.page);
+    header->addWidget(m_position);
+    header->addStretch(1);
+    m_score = new ui::ScoreBadge(0);
+    header->addWidget(m_score);
+    page.column->addLayout(header);
+
+    auto *hintBlock = new QVBoxLayout;
+    hintBlock->setSpacing(4);
+    hintBlock->addWidget(captionLabel(QStringLiteral("GUESS THE WORD"), nullptr));
+    m_meaning = new ui::FittedLabel(QString(), ui::systemFont(28, QFont::Black), 0.5);
+    m_meaning->setObjectName(QStringLiteral("meaning"));
+    static_cast<ui::FittedLabel *>(m_meaning)->setMaxLines(2);
+    m_meaning->setAlignment(Qt::AlignHCenter);
+    ui::followTheme(m_meaning, [label = m_meaning] {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, ui::Theme::textPrimary());
+        label->setPalette(p);
+    });
+    hintBlock->addWidget(m_meaning);
+    m_hint = ui::themedLabel(QString(), 13, QFont::DemiBold, ui::ColorToken::Accent, nullptr);
+    m_hint->setObjectName(QStringLiteral("hint"));
+    m_hint->setAlignment(Qt::AlignHCenter);
+    hintBlock->addWidget(m_hint);
+    page.column->addLayout(hintBlock);
+
+    m_grid = new GuessGrid(*m_rules);
+    page.column->addWidget(m_grid);
+    page.column->addStretch(1);
+
+    m_keyboard = new QWidget;
+    auto *rows = new QVBoxLayout(m_keyboard);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(BoardStyle::rowGap);
+    for (const QString &letters : WordGuessRules::keyboardRows) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(BoardStyle::keyGap);
+        const bool last = letters == WordGuessRules::keyboardRows.last();
+        if (last) {
+            m_return = new GuessKey(GuessKey::Kind::Return, QChar());
+            connect(m_return, &QAbstractButton::clicked, m_rules, &WordGuessRules::submit);
+            row->addWidget(m_return);
+        }
+        for (QChar c : letters) {
+            auto *k = new GuessKey(GuessKey::Kind::Letter, c);
+            connect(k, &QAbstractButton::clicked, m_rules, [this, c] { m_rules->typeLetter(c); });
+            row->addWidget(k);
+            m_keys.append(k);
+        }
+        if (last) {
+            m_delete = new GuessKey(GuessKey::Kind::Delete, QChar());
+            connect(m_delete, &QAbstractButton::clicked, m_rules, &WordGuessRules::deleteLetter);
+            row->addWidget(m_delete);
+        }
+        rows->addLayout(row);
+    }
+    page.column->addWidget(m_keyboard);
+
+    m_result = new QWidget;
+    auto *result = new QVBoxLayout(m_result);
+    result->setContentsMargins(0, 0, 0, 0);
+    result->setSpacing(10);
+    m_resultLine = new QLabel;
+    m_resultLine->setObjectName(QStringLiteral("resultLine"));
+    m_resultLine->setTextFormat(Qt::PlainText);
+    m_resultLine->setAlignment(Qt::AlignHCenter);
+    m_resultLine->setFont(ui::systemFont(18, QFont::Bold));
+    result->addWidget(m_resultLine);
+    auto *next = new ui::PrimaryButton(QStringLiteral("Next word"));
+    next->setObjectName(QStringLiteral("nextWord"));
+    connect(next, &QAbstractButton::clicked, this, &WordGuessGame::nextWord);
+    result->addWidget(next);
+    m_next = next;
+    page.column->addWidget(m_result);
+    setContent(page.page);
+    refresh();
+}
+
+void WordGuessGame::nextWord()
+{
+    m_rules->nextWord();
+    if (m_rules->finished())
+        render();
+}
+
+QWidget *WordGuessGame::focusTarget() const
+{
+    return m_grid ? const_cast<WordGuessGame *>(this) : GameView::focusTarget();
+}
+
+void WordGuessGame::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (!m_grid || !m_rules->inPlay() || modifiers != Qt::NoModifier) {
+        GameView::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_rules->over())
+            nextWord();
+        else
+            m_rules->submit();
+        return;
+    case Qt::Key_Backspace:
+        m_rules->deleteLetter();
+        return;
+    default: break;
+    }
+    const QString text = event->text().toLower();
+    if (text.size() == 1 && key(text.at(0))) {
+        m_rules->typeLetter(text.at(0));
+        return;
+    }
+    GameView::keyPressEvent(event);
+}
+
+void WordGuessGame::refresh()
+{
+    if (!m_grid || !m_rules->inPlay())
+        return;
+    const GameWord &w = m_rules->currentWord();
+    const int n = int(m_rules->pool().size());
+    ui::setPosition(m_position, m_rules->index() + 1, n);
+    m_score->setScore(m_rules->score());
+    if (m_shownIndex != m_rules->index()) {
+        m_shownIndex = m_rules->index();
+        static_cast<ui::FittedLabel *>(m_meaning)->setFittedText(shortMeaning(w.translation));
+        m_grid->updateGeometry();
+    }
+    m_hint->setVisible(m_rules->showsHint());
+    m_hint->setText(QStringLiteral("Starts with \u201C") + m_rules->hiddenWord().left(1).toUpper() + QStringLiteral("\u201D"));
+    const auto states = m_rules->keyboardStates();
+    for (GuessKey *k : m_keys)
+        k->setState(states.value(k->letter(), LetterState::Unused));
+    const bool over = m_rules->over();
+    m_keyboard->setVisible(!over);
+    m_result->setVisible(over);
+    if (over) {
+        const bool solved = m_rules->solved();
+        m_resultLine->setText(solved ? QStringLiteral("Nice! \u2713")
+                                     : QStringLiteral("It was \u201C") + w.word + QStringLiteral("\u201D"));
+        QPalette p = m_resultLine->palette();
+        p.setColor(QPalette::WindowText, solved ? ui::Theme::success() : ui::Theme::danger());
+        m_resultLine->setPalette(p);
+        m_next->setText(m_rules->index() + 1 < n ? QStringLiteral("Next word") : QStringLiteral("Finish"));
+    }
+    m_grid->update();
+}
+
+} // namespace vesk::games

@@ -1,0 +1,245 @@
+#include "home/ui/BooksHomeView.h"
+
+#include "books/BooksStore.h"
+#include "core/i18n/Localization.h"
+#include "home/ui/BooksSection.h"
+#include "home/ui/HomeBar.h"
+#include "home/ui/HomeDashboard.h"
+#include "ui/AppStyle.h"
+#include "ui/Components.h"
+#include "ui/PlaceholderScreen.h"
+#include "ui/PullToRefresh.h"
+#include "ui/Widgets.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace vesk::home {
+
+// The root of the stack: the bar over the scrolling dashboard. Its appearances start and stop
+// the dashboard's loading.
+class HomeRoot : public QWidget, public ui::NavPage
+{
+public:
+    explicit HomeRoot(BooksHomeView *view)
+        : m_view(view)
+    {
+        setObjectName(QStringLiteral("homeRoot"));
+    }
+    void appeared() override { m_view->rootAppeared(); }
+    void disappeared() override { m_view->rootDisappeared(); }
+
+private:
+    BooksHomeView *m_view;
+};
+
+BooksHomeView::BooksHomeView(HomeStores stores, HomePresenters presenters, QWidget *parent)
+    : QWidget(parent)
+    , m_stores(stores)
+    , m_presenters(std::move(presenters))
+{
+    setObjectName(QStringLiteral("booksHome"));
+    ui::fillBackground(this, ui::ColorToken::Background);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new ui::NavStack(nullptr, this);
+    layout->addWidget(m_stack);
+
+    auto *root = new HomeRoot(this);
+    auto *column = new QVBoxLayout(root);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_bar = new HomeBar(*stores.auth, *stores.settings, root);
+    column->addWidget(m_bar);
+    m_scroll = new QScrollArea(root);
+    m_scroll->setObjectName(QStringLiteral("homeScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui::styleScrollBar(m_scroll->verticalScrollBar());
+    ui::hideIdleScrollBar(m_scroll->verticalScrollBar());
+    m_dashboard = new HomeDashboard(*stores.auth, *stores.words, *stores.books, stores.images);
+    ui::fillBackground(m_dashboard, ui::ColorToken::Background);
+    m_scroll->setWidget(m_dashboard);
+    ui::fillBackground(m_scroll->viewport(), ui::ColorToken::Background);
+    column->addWidget(m_scroll, 1);
+    m_pull = new ui::PullToRefresh(m_scroll, BooksHomeStyle::pullThreshold, [this] { refresh(); });
+
+    connect(m_bar, &HomeBar::tutorialsRequested, this, &BooksHomeView::showTutorials);
+    connect(m_bar, &HomeBar::profileRequested, this, &BooksHomeView::showProfile);
+    connect(m_dashboard, &HomeDashboard::bookRequested, this, [this](const QString &id) { open(BooksRoute::book(id)); });
+    connect(m_dashboard, &HomeDashboard::pageRequested, this,
+            [this](const QString &bookId, const QString &pageId) { open(BooksRoute::page(bookId, pageId)); });
+    connect(m_dashboard, &HomeDashboard::createRequested, this, &BooksHomeView::showCreate);
+    connect(m_dashboard, &HomeDashboard::trainingRequested, this, &BooksHomeView::showTraining);
+    connect(m_dashboard->booksSection(), &BooksSection::retryRequested, this, &BooksHomeView::refresh);
+
+    ui::windowDestination<BooksRoute>(m_stack, [this](const BooksRoute &route) { return routeScreen(route); });
+    connect(m_stack, &ui::NavStack::depthChanged, this, [this](int depth) {
+        while (m_path.size() > std::max(0, depth - 1))
+            m_path.removeLast();
+    });
+    // Set last: the root's first appearance starts the loading.
+    m_stack->setRoot(root);
+}
+
+BooksHomeView::~BooksHomeView()
+{
+    if (m_sheet)
+        m_sheet->close();
+    // The stack tells its page it is going away, and the root page answers through this view:
+    // let that happen while the view is still whole.
+    delete m_stack;
+    m_stack = nullptr;
+}
+
+void BooksHomeView::rootAppeared()
+{
+    m_dashboard->appeared();
+    m_stores.books->load(false);
+}
+
+void BooksHomeView::rootDisappeared()
+{
+    m_dashboard->disappeared();
+}
+
+void BooksHomeView::appeared()
+{
+    m_stack->setOnScreen(true);
+}
+
+void BooksHomeView::disappeared()
+{
+    m_stack->setOnScreen(false);
+}
+
+void BooksHomeView::refresh()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    [](QPointer<BooksHomeView> self, BooksStore *store) -> QCoro::Task<> {
+        co_await store->load(true);
+        if (self)
+            self->m_refreshing = false;
+    }(this, m_stores.books);
+}
+
+void BooksHomeView::open(const BooksRoute &route)
+{
+    m_path.append(route);
+    if (!m_stack->pushValue(QVariant::fromValue(route)))
+        m_path.removeLast();
+}
+
+QWidget *BooksHomeView::placeholder(const QString &title, HomePresenters::Dismiss dismiss)
+{
+    return new ui::PlaceholderScreen(title, std::move(dismiss));
+}
+
+QWidget *BooksHomeView::routeScreen(const BooksRoute &route)
+{
+    QWidget *screen = nullptr;
+    int width = BooksHomeStyle::bookWidth;
+    if (route.kind == BooksRoute::Kind::Book) {
+        auto openMore = [self = QPointer<BooksHomeView>(this)](const BooksRoute &next) {
+            if (self)
+                self->open(next);
+        };
+        screen = m_presenters.book ? m_presenters.book(route.bookId, openMore) : nullptr;
+        if (!screen) {
+            const Book *book = m_stores.books->book(route.bookId);
+            screen = placeholder(book ? book->title : localized(QStringLiteral("books.title")), {});
+        }
+    } else {
+        width = BooksHomeStyle::pageWidth;
+        screen = m_presenters.page ? m_presenters.page(route.bookId, route.pageId) : nullptr;
+        if (!screen) {
+            const BookPage *page = m_stores.books->page(route.bookId, route.pageId);
+            screen = placeholder(page ? localized(QStringLiteral("books.page"), {{QStringLiteral("num"), page->pageNum},
+                                                                                {QStringLiteral("n"), page->pageNum}})
+                                      : localized(QStringLiteral("books.title")),
+                                 {});
+        }
+    }
+    auto *frame = new ui::ScreenFrame(screen, width);
+    frame->setObjectName(route.kind == BooksRoute::Kind::Book ? QStringLiteral("bookFrame") : QStringLiteral("pageFrame"));
+    return frame;
+}
+
+ui::Sheet *BooksHomeView::present(QWidget *content, ui::SheetKind kind)
+{
+    if (m_sheet)
+        m_sheet->close();
+    m_sheet = ui::Sheet::present(this, content, kind);
+    return m_sheet;
+}
+
+namespace {
+// The dismiss action handed to a sheet's content: it reaches the sheet through a guarded pointer,
+// since the content may call it after the sheet is gone.
+struct SheetHandle
+{
+    std::shared_ptr<QPointer<ui::Sheet>> holder = std::make_shared<QPointer<ui::Sheet>>();
+    HomePresenters::Dismiss dismiss() const
+    {
+        return [holder = holder] {
+            if (*holder)
+                (*holder)->close();
+        };
+    }
+    void set(ui::Sheet *sheet) const { *holder = sheet; }
+};
+} // namespace
+
+void BooksHomeView::showCreate()
+{
+    SheetHandle handle;
+    auto created = [self = QPointer<BooksHomeView>(this)](const Book &book) {
+        if (self)
+            self->open(BooksRoute::book(book.id));
+    };
+    QWidget *content = m_presenters.createBook ? m_presenters.createBook(handle.dismiss(), created) : nullptr;
+    if (!content)
+        content = placeholder(localized(QStringLiteral("books.createNewBook")), handle.dismiss());
+    handle.set(present(content, ui::SheetKind::Standard));
+}
+
+void BooksHomeView::showProfile()
+{
+    if (m_presenters.openProfile) {
+        m_presenters.openProfile();
+        return;
+    }
+    SheetHandle handle;
+    QWidget *content = m_presenters.profile ? m_presenters.profile(handle.dismiss()) : nullptr;
+    if (!content)
+        content = placeholder(localized(QStringLiteral("nav.account")), handle.dismiss());
+    handle.set(present(content, ui::SheetKind::Standard));
+}
+
+void BooksHomeView::showTutorials()
+{
+    if (m_presenters.openTutorials) {
+        m_presenters.openTutorials();
+        return;
+    }
+    SheetHandle handle;
+    QWidget *content = m_presenters.tutorials ? m_presenters.tutorials(handle.dismiss()) : nullptr;
+    if (!content)
+        content = placeholder(localized(QStringLiteral("tutorials.title")), handle.dismiss());
+    handle.set(present(content, ui::SheetKind::Standard));
+}
+
+void BooksHomeView::showTraining()
+{
+    SheetHandle handle;
+    QWidget *content = m_presenters.training ? m_presenters.training(handle.dismiss()) : nullptr;
+    if (!content)
+        content = placeholder(localized(QStringLiteral("macHome.train")), handle.dismiss());
+    handle.set(present(content, ui::SheetKind::Full));
+}
+
+} // namespace vesk::home

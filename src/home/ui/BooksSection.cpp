@@ -1,0 +1,485 @@
+#include "home/ui/BooksSection.h"
+
+#include "books/BooksStore.h"
+#include "core/i18n/Localization.h"
+#include "ui/BookCover.h"
+#include "ui/Buttons.h"
+#include "ui/ClampedLabel.h"
+#include "ui/IconCapsuleButton.h"
+#include "ui/Keyboard.h"
+#include "ui/Spinner.h"
+#include "ui/Widgets.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace vesk::home {
+
+using S = BooksSectionStyle;
+
+namespace {
+
+void paintTileBackground(QPainter &p, const QRectF &rect, bool hovered, bool down)
+{
+    p.setPen(Qt::NoPen);
+    QColor fill = ui::Theme::surface();
+    if (down)
+        fill = ui::Theme::instance().isDark() ? fill.lighter(125) : fill.darker(108);
+    else if (hovered)
+        fill = ui::Theme::instance().isDark() ? fill.lighter(115) : fill.darker(103);
+    p.setBrush(fill);
+    p.drawRoundedRect(rect, S::tileRadius, S::tileRadius);
+}
+
+} // namespace
+
+// ---- BookTile ----
+
+BookTile::BookTile(const Book &book, ui::RemoteImages *images, QWidget *parent)
+    : HoverButton(parent)
+    , m_id(book.id)
+    , m_title(book.title)
+    , m_pageLine(pageLineFor(book.pageCount))
+    , m_cover(new ui::BookCover(images, book.title, book.coverUrl, S::coverLetter, S::coverRadius, this))
+{
+    setObjectName(QStringLiteral("bookTile"));
+    setAccessibleName(ui::accessibleText(book.title));
+    setAccessibleDescription(m_pageLine);
+    setFocusPolicy(Qt::StrongFocus);
+    ui::setFocusShape(this, ui::FocusShape::Rounded, S::tileRadius);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QString BookTile::pageLineFor(const std::optional<qint64> &pageCount)
+{
+    if (!pageCount || *pageCount < 1)
+        return localized(QStringLiteral("books.noPagesYet"));
+    return localized(QStringLiteral("books.pagesCount"), {{QStringLiteral("count"), *pageCount}});
+}
+
+QSize BookTile::sizeHint() const
+{
+    return {S::minColumn, S::tileHeight};
+}
+
+void BookTile::resizeEvent(QResizeEvent *)
+{
+    m_cover->setGeometry(S::tilePad, (height() - S::cover.height()) / 2, S::cover.width(), S::cover.height());
+}
+
+void BookTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintTileBackground(p, rect(), isHovered(), isDown());
+
+    const qreal chevron = 13;
+    const qreal textLeft = S::tilePad + S::cover.width() + 14;
+    const qreal textRight = width() - S::tilePad - chevron - 14;
+    const qreal textWidth = std::max<qreal>(0, textRight - textLeft);
+    const QFont titleFont = ui::systemFont(15, QFont::Bold);
+    const QFont lineFont = ui::systemFont(13);
+    const QFontMetricsF tm(titleFont);
+    const QFontMetricsF lm(lineFont);
+    const qreal block = tm.height() + 4 + lm.height();
+    const qreal top = (height() - block) / 2;
+    p.setFont(titleFont);
+    p.setPen(ui::Theme::textPrimary());
+    p.drawText(QRectF(textLeft, top, textWidth, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               tm.elidedText(ui::textForLines(m_title, textWidth, 1), Qt::ElideRight, textWidth));
+    p.setFont(lineFont);
+    p.setPen(ui::Theme::textSecondary());
+    p.drawText(QRectF(textLeft, top + tm.height() + 4, textWidth, lm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               lm.elidedText(m_pageLine, Qt::ElideRight, textWidth));
+    ui::icons::paint(p, QRectF(width() - S::tilePad - chevron, (height() - chevron) / 2, chevron, chevron),
+                     QStringLiteral("chevron.right"), ui::Theme::textSecondary());
+}
+
+// ---- CreateBookTile ----
+
+CreateBookTile::CreateBookTile(QWidget *parent)
+    : HoverButton(parent)
+{
+    setObjectName(QStringLiteral("createBookTile"));
+    setText(localized(QStringLiteral("books.createNewBook")));
+    setAccessibleName(text());
+    setFocusPolicy(Qt::StrongFocus);
+    ui::setFocusShape(this, ui::FocusShape::Rounded, S::tileRadius);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+QSize CreateBookTile::sizeHint() const
+{
+    return {S::minColumn, S::tileHeight};
+}
+
+void CreateBookTile::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor secondary = ui::Theme::textSecondary();
+    if (isHovered() || isDown()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(ui::withAlpha(ui::Theme::fill(), isDown() ? 1.0 : 0.6));
+        p.drawRoundedRect(rect(), S::tileRadius, S::tileRadius);
+    }
+    // The dashed outline, drawn inside the edge.
+    const qreal lineWidth = 1.5;
+    QPen dash(ui::Theme::border(), lineWidth);
+    dash.setDashPattern({6 / lineWidth, 6 / lineWidth});
+    p.setPen(dash);
+    p.setBrush(Qt::NoBrush);
+    const QRectF inner = QRectF(rect()).adjusted(lineWidth / 2, lineWidth / 2, -lineWidth / 2, -lineWidth / 2);
+    p.drawRoundedRect(inner, S::tileRadius - lineWidth / 2, S::tileRadius - lineWidth / 2);
+
+    const QRectF box(S::tilePad, (height() - S::cover.height()) / 2.0, S::cover.width(), S::cover.height());
+    p.setPen(Qt::NoPen);
+    p.setBrush(ui::Theme::surface());
+    p.drawRoundedRect(box, S::coverRadius, S::coverRadius);
+    const qreal plus = 24;
+    ui::icons::paint(p, QRectF(box.center().x() - plus / 2, box.center().y() - plus / 2, plus, plus),
+                     QStringLiteral("plus"), secondary);
+
+    const QFont font = ui::systemFont(15, QFont::DemiBold);
+    const QFontMetricsF fm(font);
+    const qreal left = box.right() + 14;
+    const qreal w = std::max<qreal>(0, width() - left - S::tilePad);
+    p.setFont(font);
+    p.setPen(secondary);
+    p.drawText(QRectF(left, 0, w, height()), Qt::AlignLeft | Qt::AlignVCenter, fm.elidedText(text(), Qt::ElideRight, w));
+}
+
+// ---- BooksGrid ----
+
+BooksGrid::BooksGrid(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("booksGrid"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void BooksGrid::setTiles(int count, TileMaker make)
+{
+    for (const auto &[index, tile] : m_made) {
+        tile->hide();
+        tile->deleteLater();
+    }
+    m_made.clear();
+    m_count = std::max(0, count);
+    m_make = std::move(make);
+    updateGeometry();
+    place();
+}
+
+QList<QWidget *> BooksGrid::tiles() const
+{
+    QList<QWidget *> out;
+    out.reserve(qsizetype(m_made.size()));
+    for (const auto &[index, tile] : m_made)
+        out.append(tile);
+    return out;
+}
+
+QWidget *BooksGrid::tileAt(int index) const
+{
+    const auto it = m_made.find(index);
+    return it == m_made.end() ? nullptr : it->second;
+}
+
+int BooksGrid::heightForWidth(int width) const
+{
+    const int columns = S::columns(width);
+    const int rows = (m_count + columns - 1) / columns;
+    return rows > 0 ? rows * S::tileHeight + (rows - 1) * S::gap : 0;
+}
+
+QSize BooksGrid::sizeHint() const
+{
+    const int w = std::max(width(), S::minColumn);
+    return {w, heightForWidth(w)};
+}
+
+QSize BooksGrid::minimumSizeHint() const
+{
+    // The height follows the width (heightForWidth): at least one row, never the height of one
+    // column, which would hold the page open far below the last row.
+    return {S::minColumn, m_count > 0 ? S::tileHeight : 0};
+}
+
+QRect BooksGrid::cellRect(int index) const
+{
+    const int columns = columnCount();
+    const qreal cell = (width() - (columns - 1) * S::gap) / qreal(columns);
+    const int row = index / columns;
+    const int column = index % columns;
+    const int x = int(std::round(column * (cell + S::gap)));
+    const int right = int(std::round(column * (cell + S::gap) + cell));
+    return {x, row * (S::tileHeight + S::gap), right - x, S::tileHeight};
+}
+
+bool BooksGrid::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::ParentChange:
+        watchAncestors();
+        place();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        place();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool BooksGrid::eventFilter(QObject *, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        watchAncestors();
+        place();
+        break;
+    case QEvent::Move: // scrolled, or laid out anew
+    case QEvent::Resize:
+        place();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void BooksGrid::watchAncestors()
+{
+    QList<QPointer<QWidget>> chain;
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        chain.append(w);
+        if (w->isWindow())
+            break;
+    }
+    // Only the links that changed: a widget telling its filters about its new parent keeps its
+    // own filter list as it is.
+    for (const QPointer<QWidget> &w : std::as_const(m_watched))
+        if (w && !chain.contains(w))
+            w->removeEventFilter(this);
+    for (const QPointer<QWidget> &w : std::as_const(chain))
+        if (!m_watched.contains(w))
+            w->installEventFilter(this);
+    m_watched = chain;
+}
+
+QRect BooksGrid::areaInSight() const
+{
+    QRect area = rect();
+    QPoint offset; // this grid's origin in the coordinates of `w`
+    const QWidget *w = this;
+    while (!w->isWindow() && w->parentWidget()) {
+        offset += w->pos();
+        w = w->parentWidget();
+        area &= w->rect().translated(-offset);
+    }
+    return area;
+}
+
+QWidget *BooksGrid::make(int index)
+{
+    QWidget *tile = m_make(index);
+    tile->setParent(this);
+    tile->setGeometry(cellRect(index));
+    tile->show();
+    return tile;
+}
+
+void BooksGrid::place()
+{
+    const int columns = columnCount();
+    const int rows = (m_count + columns - 1) / columns;
+    const int rowStep = S::tileHeight + S::gap;
+    const QRect sight = areaInSight();
+    // Tiles are made a screen's height either side of what is in sight and kept up to two.
+    int makeFirst = 0, makeLast = -1, keepFirst = 0, keepLast = -1;
+    if (!sight.isEmpty() && rows > 0 && m_make) {
+        const int margin = sight.height();
+        auto rowAt = [&](int y) { return std::clamp(std::max(0, y) / rowStep, 0, rows - 1); };
+        makeFirst = rowAt(sight.top() - margin);
+        makeLast = rowAt(sight.bottom() + margin);
+        keepFirst = rowAt(sight.top() - 2 * margin);
+        keepLast = rowAt(sight.bottom() + 2 * margin);
+    }
+    for (auto it = m_made.begin(); it != m_made.end();) {
+        const int row = it->first / columns;
+        QWidget *tile = it->second;
+        if ((row < keepFirst || row > keepLast || it->first >= m_count) && !tile->hasFocus()) {
+            tile->hide();
+            tile->deleteLater();
+            it = m_made.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    bool madeAny = false;
+    const int end = std::min(m_count, (makeLast + 1) * columns);
+    for (int i = makeFirst * columns; i < end; ++i) {
+        if (!m_made.count(i)) {
+            m_made.emplace(i, make(i));
+            madeAny = true;
+        }
+    }
+    QWidget *previous = nullptr;
+    for (const auto &[index, tile] : m_made) {
+        tile->setGeometry(cellRect(index));
+        // The keyboard walks the tiles in their order.
+        if (madeAny && previous)
+            setTabOrder(previous, tile);
+        previous = tile;
+    }
+}
+
+// ---- BooksSection ----
+
+BooksSection::BooksSection(BooksStore &store, ui::RemoteImages *images, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_images(images)
+{
+    setObjectName(QStringLiteral("booksSection"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(S::spacing);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    QFont titleFont = ui::systemFont(24, QFont::ExtraBold);
+    titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
+    QLabel *title = ui::label(localized(QStringLiteral("books.title")), 24, QFont::ExtraBold, ui::ColorToken::TextPrimary, this);
+    title->setFont(titleFont);
+    title->setWordWrap(false);
+    header->addWidget(title, 0, Qt::AlignBaseline);
+    m_count = ui::label(QString(), 14, QFont::Normal, ui::ColorToken::TextSecondary, this);
+    m_count->setObjectName(QStringLiteral("booksCount"));
+    m_count->setWordWrap(false);
+    header->addWidget(m_count, 0, Qt::AlignBaseline);
+    header->addStretch(1);
+    ui::IconCapsuleStyle createStyle;
+    createStyle.foreground = ui::ColorToken::Background;
+    createStyle.background = ui::ColorToken::TextPrimary;
+    createStyle.font = ui::systemFont(14, QFont::DemiBold);
+    createStyle.height = 38;
+    createStyle.padX = 16;
+    m_create = new ui::IconCapsuleButton(QStringLiteral("plus"), localized(QStringLiteral("books.createNewBook")),
+                                         createStyle, this);
+    m_create->setObjectName(QStringLiteral("createBookButton"));
+    connect(m_create, &QAbstractButton::clicked, this, &BooksSection::createRequested);
+    header->addWidget(m_create, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    m_spinnerRow = new QWidget(this);
+    auto *spinnerLayout = new QHBoxLayout(m_spinnerRow);
+    spinnerLayout->setContentsMargins(0, S::spinnerTop, 0, 0);
+    m_spinner = new ui::Spinner(m_spinnerRow);
+    m_spinner->setObjectName(QStringLiteral("booksSpinner"));
+    spinnerLayout->addStretch(1);
+    spinnerLayout->addWidget(m_spinner);
+    spinnerLayout->addStretch(1);
+    column->addWidget(m_spinnerRow);
+
+    m_failedRow = new QWidget(this);
+    m_failedRow->setObjectName(QStringLiteral("booksLoadFailed"));
+    auto *failedLayout = new QVBoxLayout(m_failedRow);
+    failedLayout->setContentsMargins(0, S::spinnerTop, 0, 0);
+    failedLayout->setSpacing(6);
+    QLabel *failedTitle = ui::label(localized(QStringLiteral("books.listLoadFailed")), 15, QFont::DemiBold,
+                                    ui::ColorToken::TextPrimary, m_failedRow);
+    failedTitle->setAlignment(Qt::AlignHCenter);
+    failedLayout->addWidget(failedTitle);
+    m_failedDetail = ui::label(QString(), 13, QFont::Normal, ui::ColorToken::TextSecondary, m_failedRow);
+    m_failedDetail->setObjectName(QStringLiteral("booksLoadError"));
+    m_failedDetail->setAlignment(Qt::AlignHCenter);
+    failedLayout->addWidget(m_failedDetail);
+    m_retry = new ui::LinkButton(localized(QStringLiteral("common.retry")), ui::systemFont(15, QFont::DemiBold), m_failedRow);
+    m_retry->setObjectName(QStringLiteral("booksRetry"));
+    connect(m_retry, &QAbstractButton::clicked, this, &BooksSection::retryRequested);
+    failedLayout->addSpacing(4);
+    failedLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
+    column->addWidget(m_failedRow);
+
+    m_grid = new BooksGrid(this);
+    column->addWidget(m_grid);
+
+    connect(&store, &BooksStore::booksChanged, this, &BooksSection::rebuildTiles);
+    connect(&store, &BooksStore::isLoadingChanged, this, &BooksSection::refreshContent);
+    connect(&store, &BooksStore::loadFailedChanged, this, &BooksSection::refreshContent);
+    rebuildTiles();
+}
+
+bool BooksSection::showsSpinner() const
+{
+    return m_store.isLoading() && m_store.books().isEmpty();
+}
+
+bool BooksSection::showsFailure() const
+{
+    return m_store.loadFailed() && m_store.books().isEmpty() && !m_store.isLoading();
+}
+
+QList<BookTile *> BooksSection::bookTiles() const
+{
+    QList<BookTile *> tiles;
+    for (QWidget *tile : m_grid->tiles())
+        if (auto *book = qobject_cast<BookTile *>(tile))
+            tiles.append(book);
+    return tiles;
+}
+
+CreateBookTile *BooksSection::createTile() const
+{
+    return qobject_cast<CreateBookTile *>(m_grid->tileAt(m_grid->count() - 1));
+}
+
+void BooksSection::rebuildTiles()
+{
+    const QList<Book> &books = m_store.books();
+    m_count->setText(localized(QStringLiteral("macHome.booksCount"), {{QStringLiteral("n"), int(books.size())}}));
+    // The tiles are made as they come into view: the books, then the tile that creates one.
+    m_grid->setTiles(int(books.size()) + 1, [this](int index) { return makeTile(index); });
+    refreshContent();
+}
+
+QWidget *BooksSection::makeTile(int index)
+{
+    const QList<Book> &books = m_store.books();
+    if (index < books.size()) {
+        const Book &book = books[index];
+        auto *tile = new BookTile(book, m_images);
+        connect(tile, &QAbstractButton::clicked, this, [this, id = book.id] { Q_EMIT bookRequested(id); });
+        return tile;
+    }
+    auto *create = new CreateBookTile;
+    connect(create, &QAbstractButton::clicked, this, &BooksSection::createRequested);
+    return create;
+}
+
+void BooksSection::refreshContent()
+{
+    const bool spinner = showsSpinner();
+    const bool failed = showsFailure();
+    m_spinnerRow->setVisible(spinner);
+    m_failedDetail->setText(failed ? m_store.loadError() : QString());
+    m_failedDetail->setVisible(failed && !m_store.loadError().isEmpty());
+    m_failedRow->setVisible(failed);
+    m_grid->setVisible(!spinner && !failed);
+    // No count while the first list is on its way or failed: "0 books" would say the library
+    // is empty.
+    m_count->setVisible(!spinner && !failed);
+}
+
+} // namespace vesk::home

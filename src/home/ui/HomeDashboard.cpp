@@ -1,0 +1,555 @@
+#include "home/ui/HomeDashboard.h"
+
+#include "auth/AuthStore.h"
+#include "books/BooksStore.h"
+#include "core/i18n/Localization.h"
+#include "core/time/Clock.h"
+#include "home/ui/BooksSection.h"
+#include "profile/ProfileAPI.h"
+#include "ui/BookCover.h"
+#include "ui/IconCapsuleButton.h"
+#include "ui/Keyboard.h"
+#include "ui/Widgets.h"
+#include "words/WordsStore.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace vesk::home {
+
+using S = DashboardStyle;
+
+namespace {
+
+const QColor white(Qt::white);
+
+QFont tracked(qreal size, QFont::Weight weight, qreal tracking)
+{
+    QFont font = ui::systemFont(size, weight);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    return font;
+}
+
+QDateTime localNow()
+{
+    return Clock::instance().wallNow().toLocalTime();
+}
+
+// The cover of the continue-reading card as one button.
+class CoverButton : public ui::HoverButton
+{
+public:
+    explicit CoverButton(QWidget *parent)
+        : HoverButton(parent)
+    {
+        setFixedSize(S::bigCover);
+        setFocusPolicy(Qt::StrongFocus);
+        ui::setFocusShape(this, ui::FocusShape::Rounded, 16);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!isDown())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 40));
+        p.drawRoundedRect(rect(), 16, 16);
+    }
+};
+
+ui::IconCapsuleStyle cardButtonStyle(ui::ThemeColor foreground, ui::ThemeColor background, QFont::Weight weight)
+{
+    ui::IconCapsuleStyle style;
+    style.foreground = foreground;
+    style.background = background;
+    style.font = ui::systemFont(15, weight);
+    style.height = S::buttonHeight;
+    style.padX = 20;
+    style.spacing = 8;
+    style.iconSize = 15;
+    return style;
+}
+
+} // namespace
+
+// ---- ContinueReadingCard ----
+
+ContinueReadingCard::ContinueReadingCard(ui::RemoteImages *images, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("continueReadingCard"));
+    ui::repaintOnThemeChange(this);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(S::cardPad, S::cardPad, S::cardPad, S::cardPad);
+    row->setSpacing(24);
+
+    m_coverButton = new CoverButton(this);
+    m_coverButton->setObjectName(QStringLiteral("continueCover"));
+    m_cover = new ui::BookCover(images, QString(), std::nullopt, 40, 16, m_coverButton);
+    m_cover->setGeometry(QRect(QPoint(0, 0), S::bigCover));
+    m_cover->lower();
+    connect(m_coverButton, &QAbstractButton::clicked, this, [this] { Q_EMIT bookRequested(m_bookId); });
+    row->addWidget(m_coverButton, 0, Qt::AlignTop);
+
+    auto *column = new QVBoxLayout;
+    column->setSpacing(10);
+    column->setContentsMargins(0, 0, 0, 0);
+    QLabel *label = ui::label(localized(QStringLiteral("macHome.continueReading")).toUpper(), 12, QFont::Bold,
+                              ui::ColorToken::Accent, this);
+    label->setFont(tracked(12, QFont::Bold, 0.7));
+    label->setWordWrap(false);
+    column->addWidget(label);
+    m_title = new ui::ClampedLabel(tracked(26, QFont::ExtraBold, -0.5), ui::ColorToken::TextPrimary, 2, 0, this);
+    m_title->setObjectName(QStringLiteral("continueTitle"));
+    column->addWidget(m_title);
+    m_pageLabel = ui::label(QString(), 14, QFont::Normal, ui::ColorToken::TextSecondary, this);
+    m_pageLabel->setObjectName(QStringLiteral("continuePageLabel"));
+    column->addWidget(m_pageLabel);
+    QFont serif = ui::systemFont(16);
+    serif.setFamilies({QStringLiteral("Noto Serif"), QStringLiteral("DejaVu Serif"), QStringLiteral("serif")});
+    serif.setStyleHint(QFont::Serif);
+    m_pageText = new ui::ClampedLabel(serif, ui::ColorToken::TextPrimary, 2, 4, this);
+    m_pageText->setObjectName(QStringLiteral("continuePageText"));
+    column->addWidget(m_pageText);
+    column->addStretch(1);
+    column->addSpacing(8 - column->spacing() > 0 ? 8 - column->spacing() : 0);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    m_continue = new ui::IconCapsuleButton(QStringLiteral("book.fill"), localized(QStringLiteral("macHome.continueBtn")),
+                                           cardButtonStyle(white, ui::ColorToken::Accent, QFont::DemiBold), this);
+    m_continue->setObjectName(QStringLiteral("continueButton"));
+    connect(m_continue, &QAbstractButton::clicked, this, [this] {
+        if (m_page)
+            Q_EMIT pageRequested(m_bookId, m_page->id);
+    });
+    m_addPage = new ui::IconCapsuleButton(QStringLiteral("camera"), localized(QStringLiteral("macHome.addPage")),
+                                          cardButtonStyle(ui::ColorToken::TextPrimary, ui::ColorToken::Fill, QFont::DemiBold),
+                                          this);
+    m_addPage->setObjectName(QStringLiteral("addPageButton"));
+    connect(m_addPage, &QAbstractButton::clicked, this, [this] { Q_EMIT bookRequested(m_bookId); });
+    buttons->addWidget(m_continue);
+    buttons->addWidget(m_addPage);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+
+    auto *holder = new QWidget(this);
+    holder->setLayout(column);
+    holder->setMinimumHeight(S::bigCover.height());
+    row->addWidget(holder, 1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void ContinueReadingCard::setBook(const Book &book, const std::optional<BookPage> &page)
+{
+    m_bookId = book.id;
+    m_page = page;
+    m_cover->setBook(book.title, book.coverUrl);
+    m_coverButton->setAccessibleName(book.title);
+    m_title->setText(book.title);
+    m_pageLabel->setVisible(page.has_value());
+    m_pageText->setVisible(page.has_value());
+    if (page) {
+        m_pageLabel->setText(localized(QStringLiteral("macHome.lastPage"), {{QStringLiteral("n"), page->pageNum}}));
+        m_pageText->setText(page->text);
+    }
+    m_continue->setEnabled(page.has_value());
+}
+
+void ContinueReadingCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ui::Theme::surface());
+    p.drawRoundedRect(rect(), S::cardRadius, S::cardRadius);
+}
+
+// ---- TodayCard ----
+
+namespace {
+
+struct TodayLayout
+{
+    QFont caption = tracked(12, QFont::Bold, 0.7);
+    QFont number = tracked(52, QFont::Black, -1.5);
+    QFont unit = ui::systemFont(15, QFont::DemiBold);
+    QFont legend = ui::systemFont(12, QFont::DemiBold);
+    QFont streak = ui::systemFont(13, QFont::Bold);
+    static constexpr int spacing = 14;
+    static constexpr int barHeight = 8;
+};
+
+QList<QColor> segmentColors()
+{
+    return {white, QColor::fromRgba(S::learningColor), QColor::fromRgba(S::learnedColor)};
+}
+
+} // namespace
+
+TodayCard::TodayCard(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("todayCard"));
+    ui::repaintOnThemeChange(this);
+    ui::IconCapsuleStyle style = cardButtonStyle(QColor::fromRgba(S::startTextColor), white, QFont::Bold);
+    m_start = new ui::IconCapsuleButton(QStringLiteral("bolt.fill"), localized(QStringLiteral("words.startExercise")),
+                                        style, this);
+    m_start->setObjectName(QStringLiteral("startExercise"));
+    connect(m_start, &QAbstractButton::clicked, this, &TodayCard::startRequested);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setValues(0, {}, false, std::nullopt);
+}
+
+void TodayCard::setValues(int reviewCount, const StatusCounts &counts, bool hasWords, std::optional<qint64> streak)
+{
+    m_review = reviewCount;
+    m_counts = counts;
+    m_streak = streak;
+    m_start->setEnabled(hasWords);
+    setAccessibleName(QString::number(reviewCount) + QLatin1Char(' ') + localized(QStringLiteral("macHome.wordsToReview")));
+    update();
+}
+
+QStringList TodayCard::legend() const
+{
+    return {localized(QStringLiteral("words.toLearn")) + QLatin1Char(' ') + QString::number(m_counts.toLearn),
+            localized(QStringLiteral("words.learning")) + QLatin1Char(' ') + QString::number(m_counts.learning),
+            localized(QStringLiteral("words.learnt")) + QLatin1Char(' ') + QString::number(m_counts.learned)};
+}
+
+QList<qreal> TodayCard::segmentWidths(qreal width) const
+{
+    const qreal total = std::max(1, m_counts.total);
+    return {width * m_counts.toLearn / total, width * m_counts.learning / total, width * m_counts.learned / total};
+}
+
+QSize TodayCard::minimumSizeHint() const
+{
+    const TodayLayout l;
+    const int content = int(QFontMetricsF(l.caption).height() + QFontMetricsF(l.number).height() + TodayLayout::barHeight
+                            + QFontMetricsF(l.legend).height() + S::buttonHeight + 4 * TodayLayout::spacing);
+    return {S::todayMinWidth, std::max(S::todayMinHeight, content + 2 * S::cardPad)};
+}
+
+QSize TodayCard::sizeHint() const
+{
+    return minimumSizeHint();
+}
+
+void TodayCard::resizeEvent(QResizeEvent *)
+{
+    const QSize s = m_start->sizeHint();
+    m_start->setGeometry(S::cardPad, height() - S::cardPad - s.height(), s.width(), s.height());
+}
+
+void TodayCard::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(rect(), S::cardRadius, S::cardRadius);
+    p.setClipPath(shape);
+    p.fillRect(rect(), ui::Theme::accent());
+    // The decorative circle, cut by the card's corner.
+    p.setPen(Qt::NoPen);
+    p.setBrush(ui::withAlpha(white, 0.12));
+    p.drawEllipse(QRectF(width() - 180 + 50, -60, 180, 180));
+
+    const TodayLayout l;
+    const qreal left = S::cardPad;
+    const qreal contentWidth = width() - 2 * S::cardPad;
+    qreal y = S::cardPad;
+
+    const QFontMetricsF captionMetrics(l.caption);
+    p.setFont(l.caption);
+    p.setPen(ui::withAlpha(white, 0.85));
+    p.drawText(QPointF(left, y + captionMetrics.ascent()), localized(QStringLiteral("macHome.today")).toUpper());
+    y += captionMetrics.height() + TodayLayout::spacing;
+
+    const QFontMetricsF numberMetrics(l.number);
+    const QString number = QString::number(m_review);
+    const qreal baseline = y + numberMetrics.ascent();
+    p.setFont(l.number);
+    p.setPen(white);
+    p.drawText(QPointF(left, baseline), number);
+    const qreal unitX = left + numberMetrics.horizontalAdvance(number) + 8;
+    p.setFont(l.unit);
+    p.setPen(ui::withAlpha(white, 0.9));
+    p.drawText(QPointF(unitX, baseline),
+               QFontMetricsF(l.unit).elidedText(localized(QStringLiteral("macHome.wordsToReview")), Qt::ElideRight,
+                                                std::max<qreal>(0, left + contentWidth - unitX)));
+    y += numberMetrics.height() + TodayLayout::spacing;
+
+    // The bar: the three segments end to end over a faint track.
+    const QRectF bar(left, y, contentWidth, TodayLayout::barHeight);
+    QPainterPath capsule;
+    capsule.addRoundedRect(bar, bar.height() / 2, bar.height() / 2);
+    p.save();
+    p.setClipPath(capsule, Qt::IntersectClip);
+    p.fillRect(bar, ui::withAlpha(white, 0.2));
+    qreal x = bar.left();
+    const QList<QColor> colors = segmentColors();
+    const QList<qreal> widths = segmentWidths(bar.width());
+    for (int i = 0; i < 3; ++i) {
+        p.fillRect(QRectF(x, bar.top(), widths[i], bar.height()), colors[i]);
+        x += widths[i];
+    }
+    p.restore();
+    y += TodayLayout::barHeight + TodayLayout::spacing;
+
+    // The legend, on one line at full size.
+    const QFontMetricsF legendMetrics(l.legend);
+    p.setFont(l.legend);
+    x = left;
+    const QStringList entries = legend();
+    for (int i = 0; i < 3; ++i) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colors[i]);
+        p.drawEllipse(QRectF(x, y + (legendMetrics.height() - 8) / 2, 8, 8));
+        x += 8 + 6;
+        p.setPen(white);
+        p.drawText(QPointF(x, y + legendMetrics.ascent()), entries[i]);
+        x += legendMetrics.horizontalAdvance(entries[i]) + 10;
+    }
+
+    // The streak beside the start button.
+    if (m_streak) {
+        const QRect button = m_start->geometry();
+        const QString text = localized(QStringLiteral("macHome.streakDays"), {{QStringLiteral("n"), *m_streak}});
+        const QFontMetricsF sm(l.streak);
+        qreal sx = button.right() + 1 + 12;
+        const qreal icon = 14;
+        const qreal cy = button.center().y() + 0.5;
+        ui::icons::paint(p, QRectF(sx, cy - icon / 2, icon, icon), QStringLiteral("flame.fill"),
+                         QColor::fromRgba(S::flameColor));
+        sx += icon + 4;
+        p.setFont(l.streak);
+        p.setPen(white);
+        p.drawText(QPointF(sx, cy - sm.height() / 2 + sm.ascent()), text);
+    }
+}
+
+// ---- HomeDashboard ----
+
+HomeDashboard::HomeDashboard(AuthStore &auth, WordsStore &words, BooksStore &books, ui::RemoteImages *images,
+                             QWidget *parent)
+    : QWidget(parent)
+    , m_auth(auth)
+    , m_words(words)
+    , m_store(books)
+    , m_hourTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("homeDashboard"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 28, 24, 24);
+    column->setSpacing(S::spacing);
+    // The dashboard's minimum width is its own (see minimumSizeHint), not the layout's sum.
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+
+    auto *header = new QVBoxLayout;
+    header->setSpacing(6);
+    m_date = ui::label(QString(), 14, QFont::DemiBold, ui::ColorToken::TextSecondary, this);
+    m_date->setObjectName(QStringLiteral("homeDate"));
+    header->addWidget(m_date);
+    m_greeting = new ui::ClampedLabel(tracked(40, QFont::Black, -0.6), ui::ColorToken::TextPrimary, 2, 0, this);
+    m_greeting->setObjectName(QStringLiteral("homeGreeting"));
+    header->addWidget(m_greeting);
+    column->addLayout(header);
+
+    m_cards = new QHBoxLayout;
+    m_cards->setSpacing(S::cardSpacing);
+    m_continue = new ContinueReadingCard(images, this);
+    m_today = new TodayCard(this);
+    m_cards->addWidget(m_continue, 1, Qt::AlignTop);
+    m_cards->addWidget(m_today, 0, Qt::AlignTop);
+    column->addLayout(m_cards);
+
+    m_books = new BooksSection(books, images, this);
+    column->addWidget(m_books);
+    column->addStretch(1);
+
+    connect(m_continue, &ContinueReadingCard::bookRequested, this, &HomeDashboard::bookRequested);
+    connect(m_continue, &ContinueReadingCard::pageRequested, this, &HomeDashboard::pageRequested);
+    connect(m_today, &TodayCard::startRequested, this, &HomeDashboard::trainingRequested);
+    connect(m_books, &BooksSection::bookRequested, this, &HomeDashboard::bookRequested);
+    connect(m_books, &BooksSection::createRequested, this, &HomeDashboard::createRequested);
+
+    connect(&auth, &AuthStore::userChanged, this, &HomeDashboard::refreshHeader);
+    connect(&words, &WordsStore::wordsChanged, this, &HomeDashboard::refreshToday);
+    connect(&books, &BooksStore::booksChanged, this, [this] {
+        m_continueIndex = continueReadingIndex(m_store.books());
+        refreshContinue();
+        loadContinueDetail();
+    });
+    connect(&books, &BooksStore::detailChanged, this, [this](const QString &id) {
+        if (id == m_continue->bookId())
+            refreshContinue();
+    });
+    m_hourTimer->setSingleShot(true);
+    connect(m_hourTimer, &QTimer::timeout, this, [this] {
+        refreshHeader();
+        refreshToday();
+        scheduleHourTick();
+    });
+
+    m_continueIndex = continueReadingIndex(books.books());
+    refreshHeader();
+    refreshContinue();
+    refreshToday();
+    scheduleHourTick();
+}
+
+HomeDashboard::~HomeDashboard() = default;
+
+int HomeDashboard::cardsRowMinimumWidth() const
+{
+    int width = 0;
+    int shown = 0;
+    for (int i = 0; i < m_cards->count(); ++i) {
+        QLayoutItem *item = m_cards->itemAt(i);
+        if (item->isEmpty())
+            continue;
+        width += item->minimumSize().width();
+        ++shown;
+    }
+    return width + std::max(0, shown - 1) * m_cards->spacing();
+}
+
+bool HomeDashboard::cardsSideBySide() const
+{
+    return m_cards->direction() == QBoxLayout::LeftToRight;
+}
+
+void HomeDashboard::arrangeCards()
+{
+    const QMargins margins = layout()->contentsMargins();
+    const bool fit = width() >= margins.left() + cardsRowMinimumWidth() + margins.right();
+    const auto direction = fit ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_cards->direction() != direction)
+        m_cards->setDirection(direction);
+}
+
+QSize HomeDashboard::minimumSizeHint() const
+{
+    QSize size = QWidget::minimumSizeHint();
+    const QMargins margins = layout()->contentsMargins();
+    int widest = 0;
+    for (QLayout *row : {static_cast<QLayout *>(layout()), static_cast<QLayout *>(m_cards)}) {
+        for (int i = 0; i < row->count(); ++i) {
+            QLayoutItem *item = row->itemAt(i);
+            if (item->layout() != m_cards && !item->isEmpty())
+                widest = std::max(widest, item->minimumSize().width());
+        }
+    }
+    size.setWidth(margins.left() + widest + margins.right());
+    return size;
+}
+
+bool HomeDashboard::event(QEvent *event)
+{
+    // A text of another length (a language, a title) may change what fits.
+    if (event->type() == QEvent::LayoutRequest)
+        arrangeCards();
+    return QWidget::event(event);
+}
+
+void HomeDashboard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    arrangeCards();
+}
+
+void HomeDashboard::scheduleHourTick()
+{
+    const QDateTime now = localNow();
+    const QTime t = now.time();
+    const qint64 toNextHour = qint64(59 - t.minute()) * 60'000 + qint64(60 - t.second()) * 1000 - t.msec();
+    m_hourTimer->start(int(std::clamp<qint64>(toNextHour + 50, 1000, 3'600'000)));
+}
+
+void HomeDashboard::refreshHeader()
+{
+    const QDateTime now = localNow();
+    m_date->setText(QLocale::system().toString(now.date(), QStringLiteral("dddd, d MMMM")));
+    m_greeting->setText(localized(greetingKey(now.time().hour())) + QStringLiteral(", ") + displayName(m_auth.user()));
+}
+
+void HomeDashboard::refreshContinue()
+{
+    const QList<Book> &books = m_store.books();
+    const int index = m_continueIndex;
+    m_continue->setVisible(index >= 0);
+    if (index < 0)
+        return;
+    const Book &book = books[index];
+    m_continue->setBook(book, lastCachedPage(m_store.details(), book.id));
+}
+
+void HomeDashboard::refreshToday()
+{
+    const QList<Word> &words = m_words.words();
+    m_today->setValues(wordsToReviewCount(words, Clock::instance().wallNow()), statusCounts(words), !words.isEmpty(),
+                       m_streak);
+}
+
+void HomeDashboard::appeared()
+{
+    m_onScreen = true;
+    ++m_appearance;
+    m_words.load(false);
+    loadStats();
+    m_detailRan = false;
+    loadContinueDetail();
+    refreshHeader();
+    refreshToday();
+}
+
+void HomeDashboard::disappeared()
+{
+    m_onScreen = false;
+    ++m_appearance; // answers of this appearance's statistics are dropped
+}
+
+void HomeDashboard::loadStats()
+{
+    [](QPointer<HomeDashboard> self, quint64 appearance) -> QCoro::Task<> {
+        std::optional<qint64> streak;
+        try {
+            const profile::ReviewStats stats = co_await profile::fetchReviewStats();
+            streak = stats.streak;
+        } catch (...) {
+            streak.reset();
+        }
+        if (!self || self->m_appearance != appearance)
+            co_return;
+        self->m_streak = streak;
+        self->refreshToday();
+    }(this, m_appearance);
+}
+
+void HomeDashboard::loadContinueDetail()
+{
+    if (!m_onScreen)
+        return;
+    const QList<Book> &books = m_store.books();
+    const int index = m_continueIndex;
+    const std::optional<QString> key = index >= 0 ? std::optional<QString>(books[index].id) : std::nullopt;
+    if (m_detailRan && key == m_detailKey)
+        return;
+    m_detailRan = true;
+    m_detailKey = key;
+    // The dashboard never marks a book as opened.
+    if (key && !m_store.details().contains(*key))
+        m_store.loadDetail(*key, false);
+}
+
+} // namespace vesk::home

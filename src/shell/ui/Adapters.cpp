@@ -1,0 +1,358 @@
+#include "shell/ui/Adapters.h"
+#include "push/PushManager.h"
+#include "push/ui/PushQuizView.h"
+#include "platform/Feedback.h"
+#include "ui/fox/FoxReaction.h"
+
+#include "addword/AddWordService.h"
+
+#include "wordcard/ui/Install.h"
+#include "sentences/SentenceCaches.h"
+#include "sentences/ui/SentencePeekBar.h"
+#include "sentences/ui/SentenceSheet.h"
+#include "wordcard/WordCardCache.h"
+
+#include "auth/AuthStore.h"
+#include "auth/ui/AuthViews.h"
+#include "auth/ui/OnboardingView.h"
+#include "books/BooksStore.h"
+#include "books/ui/BookDetailView.h"
+#include "books/ui/CreateBookSheet.h"
+#include "reader/ui/PageReaderView.h"
+#include "core/net/APIClient.h"
+#include "addword/ui/AddWordFlow.h"
+#include "profile/ProfileView.h"
+#include "profile/TutorialsSheet.h"
+#include "games/ui/GamesView.h"
+#include "platform/Feedback.h"
+#include "ui/fox/FoxReaction.h"
+#include "training/ui/TrainingPreferencesSheet.h"
+#include "training/ui/TrainingView.h"
+#include "ui/Sheets.h"
+#include "words/WordsStore.h"
+#include "words/ui/SearchView.h"
+#include "words/ui/WordsView.h"
+
+namespace vesk::shell {
+
+AuthSession::AuthSession(AuthStore &store, QObject *parent)
+    : SessionPort(parent)
+    , m_store(store)
+{
+    connect(&store, &AuthStore::userChanged, this, &SessionPort::changed);
+    connect(&store, &AuthStore::loadingChanged, this, &SessionPort::changed);
+}
+
+bool AuthSession::isLoading() const
+{
+    return m_store.isLoading();
+}
+
+bool AuthSession::isSignedIn() const
+{
+    return m_store.isSignedIn();
+}
+
+bool AuthSession::needsOnboarding() const
+{
+    return m_store.needsOnboarding();
+}
+
+QCoro::Task<> AuthSession::restore()
+{
+    return m_store.restore();
+}
+
+QCoro::Task<> AuthSession::installSessionExpiredHandler()
+{
+    m_store.installSessionExpiredHandler();
+    co_return;
+}
+
+void AddWordEntry::attachWords()
+{
+    m_service.attach(&m_words);
+}
+
+void AddWordEntry::addWord(const QString &text)
+{
+    m_service.addWord(text);
+}
+
+QCoro::Task<> AddWordEntry::addSelectedWord()
+{
+    return m_service.addSelectedWord();
+}
+
+void WordsReset::reset()
+{
+    if (m_log)
+        m_log->append(QStringLiteral("words.reset"));
+    m_store.reset();
+    // The word cards kept for training, and the sentence chats and translations, belong to the
+    // learner who signed out; the marks of visited sentences stay.
+    m_cards.clear();
+    sentences::forgetSentenceChatsAndTranslations();
+}
+
+QCoro::Task<bool> WordsReset::preload()
+{
+    QPointer<WordsStore> store(&m_store);
+    const std::optional<QString> token = co_await APIClient::shared().vault().accessToken();
+    if (!token || !store)
+        co_return false;
+    store->load(false);
+    co_return true;
+}
+
+void BooksReset::reset()
+{
+    if (m_log)
+        m_log->append(QStringLiteral("books.reset"));
+    m_store.reset();
+}
+
+EventsListener::EventsListener(SessionPort &session, WordsStore &words, BooksStore &books)
+    : m_session(session)
+{
+    m_targets.wordsLastFetch = [&words] {
+        // The store keeps a monotonic time; the listener compares wall-clock times.
+        if (words.lastFetch() == WordsStore::distantPast())
+            return QDateTime();
+        return Clock::instance().wallNow().addMSecs(-words.fetchAge().count());
+    };
+    m_targets.loadWords = [&words](bool force) { return words.load(force); };
+    m_targets.loadBooks = [&books](bool force) { return books.load(force); };
+}
+
+QCoro::Task<> EventsListener::run(std::stop_token stop)
+{
+    // One listener object per run: a run that was stopped may still be unwinding.
+    auto listener = std::make_shared<LiveRefresh>(APIClient::shared(), m_targets);
+    const bool signedIn = m_session.isSignedIn();
+    co_await listener->eventsListener(signedIn, std::move(stop));
+}
+
+PushWord::PushWord(push::PushManager &push, QObject *parent)
+    : PushPort(parent)
+    , m_push(push)
+{
+    connect(&push, &push::PushManager::pendingWordChanged, this, &PushPort::pendingWordChanged);
+}
+
+std::optional<QString> PushWord::pendingWord() const
+{
+    return m_push.pendingWord();
+}
+
+void PushWord::setPendingWord(std::optional<QString> word)
+{
+    m_push.setPendingWord(std::move(word));
+}
+
+QCoro::Task<> PushWord::setSignedIn(bool signedIn)
+{
+    return m_push.setSignedIn(signedIn);
+}
+
+ProgramScreens::ProgramScreens(const AppContext &context, ScreenFactory *fallback)
+    : m_context(context)
+    , m_fallback(fallback)
+{
+    m_wordServices.toast = context.toast;
+    m_wordServices.speaker = context.speaker;
+    // The word list's edit action opens the word card's edit sheet.
+    m_wordServices.presenters.editWord = wordcard::editWordPresenter(context.toast);
+    // Its not-in-the-list card opens the add-word sheet with the searched text.
+    m_wordServices.presenters.addWord = [this](QWidget *parent, const QString &initialQuery) -> QWidget * {
+        return new addword::AddWordFlow(addWordServices(), initialQuery, parent);
+    };
+    // The word list's preferences button opens the training preferences.
+    m_wordServices.presenters.trainingPreferences = [store = context.training](QWidget *parent) -> QWidget * {
+        return new training::ui::TrainingPreferencesSheet(*store, parent);
+    };
+}
+
+template<typename View>
+void ProgramScreens::openWordScreens(View *view, ui::NavStack *stack)
+{
+    QObject::connect(view, &View::openTerm, stack, [this, stack](const QString &term) {
+        stack->push(ui::withWindowBack(
+            wordcard::makeWordScreen(term, m_context.words, m_context.toast, m_context.speaker, m_context.drafts)));
+    });
+}
+
+addword::AddWordServices ProgramScreens::addWordServices() const
+{
+    return {m_context.words, m_context.books, m_context.toast, m_context.speaker, m_context.drafts};
+}
+
+reader::ui::ReaderServices ProgramScreens::readerServices() const
+{
+    reader::ui::ReaderServices services;
+    services.books = m_context.books;
+    services.words = m_context.words;
+    services.settings = m_context.settings;
+    services.toast = m_context.toast;
+    services.speaker = m_context.speaker;
+    services.drafts = m_context.drafts;
+    services.images = m_context.images;
+    services.client = &APIClient::shared();
+    // The sentence tools: the bar in the reader's side panel and the sheet it presents.
+    if (m_context.speaker) {
+        APIClient *client = services.client;
+        platform::Speaker *speaker = m_context.speaker;
+        services.peekBar = [client, speaker](const sentences::PeekTarget &target, reader::ui::PeekActions actions) -> QWidget * {
+            auto *bar = new sentences::SentencePeekBar(target, *client, *speaker);
+            const auto forward = [bar](auto signal, std::function<void()> action) {
+                if (action)
+                    QObject::connect(bar, signal, bar, std::move(action));
+            };
+            forward(&sentences::SentencePeekBar::askRequested, std::move(actions.onAsk));
+            forward(&sentences::SentencePeekBar::wordRequested, std::move(actions.onWord));
+            forward(&sentences::SentencePeekBar::closeRequested, std::move(actions.onClose));
+            forward(&sentences::SentencePeekBar::translated, std::move(actions.onTranslated));
+            return bar;
+        };
+        const sentences::SentenceSheetServices sheet{client, m_context.words, m_context.toast, speaker};
+        services.sentenceSheet = [sheet](const sentences::SentenceTarget &target) -> QWidget * {
+            return new sentences::SentenceSheet(target, sheet);
+        };
+    }
+    return services;
+}
+
+home::HomeStores ProgramScreens::homeStores() const
+{
+    return {m_context.auth, m_context.settings, m_context.words, m_context.books, m_context.images};
+}
+
+home::HomePresenters ProgramScreens::homePresenters(const ScreenArgs &args)
+{
+    home::HomePresenters presenters;
+    // The tab view keeps the account and tutorials sheets (it reopens the account sheet after a
+    // language switch).
+    presenters.openProfile = args.showProfile;
+    presenters.openTutorials = args.showTutorials;
+    // The sheets of other areas come from this same factory.
+    auto sheet = [this](Screen screen) {
+        return [this, screen](std::function<void()> dismiss) {
+            ScreenArgs args;
+            args.dismiss = std::move(dismiss);
+            return create(screen, args, nullptr);
+        };
+    };
+    presenters.training = sheet(Screen::Training);
+    // One book's screen and the create-book sheet, over the books store, the toasts and the
+    // application's text recogniser.
+    if (m_context.books && m_context.toast && m_context.textRecognizer) {
+        auto services = books::ui::CaptureServices::standard(
+            *m_context.books, *m_context.toast, *m_context.textRecognizer,
+            m_context.modules ? *m_context.modules : platform::ModuleLoader());
+        services.images = m_context.images;
+        presenters.createBook = [services](home::HomePresenters::Dismiss, std::function<void(const Book &)> created) -> QWidget * {
+            return new books::ui::CreateBookSheet(services, std::move(created));
+        };
+        presenters.book = [services](const QString &bookId, std::function<void(const home::BooksRoute &)> open) -> QWidget * {
+            return new books::ui::BookDetailView(bookId, services, [bookId, open](const QString &pageId) {
+                open(home::BooksRoute::page(bookId, pageId));
+            });
+        };
+        // The reader of one page, over the same stores.
+        presenters.page = [this](const QString &bookId, const QString &pageId) -> QWidget * {
+            return new reader::ui::PageReaderView(bookId, pageId, readerServices());
+        };
+    }
+    return presenters;
+}
+
+QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *parent)
+{
+    switch (screen) {
+    case Screen::AuthFlow:
+        return new auth::AuthFlow(m_context.auth, parent);
+    case Screen::Onboarding:
+        return new auth::OnboardingView(m_context.auth, parent);
+    case Screen::Words: {
+        auto *view = new words::ui::WordsView(*m_context.words, m_wordServices);
+        auto *stack = new ui::NavStack(view, parent);
+        openWordScreens(view, stack);
+        return stack;
+    }
+    case Screen::Search: {
+        auto *view = new words::ui::SearchView(*m_context.words);
+        auto *stack = new ui::NavStack(view, parent);
+        openWordScreens(view, stack);
+        return stack;
+    }
+    case Screen::AddWord:
+        return new addword::AddWordFlow(addWordServices(), args.term, parent);
+    case Screen::Home:
+        if (m_context.books)
+            return new home::BooksHomeView(homeStores(), homePresenters(args), parent);
+        return m_fallback ? m_fallback->create(screen, args, parent) : nullptr;
+    case Screen::Profile: {
+        profile::ProfileServices services;
+        services.auth = m_context.auth;
+        services.settings = m_context.settings;
+        services.toast = m_context.toast;
+        services.words = m_context.words;
+        services.drafts = m_context.drafts;
+        services.notifications = m_notifications;
+        services.updates = m_updates;
+        auto *view = new profile::ProfileView(std::move(services), parent);
+        if (const auto route = profile::profileRouteFromRaw(args.route))
+            view->push(*route);
+        return view;
+    }
+    case Screen::Tutorials: {
+        profile::TutorialServices services;
+        if (m_context.modules)
+            services.modules = *m_context.modules;
+        return new profile::TutorialsSheet(std::move(services), profile::Tutorial::allTutorials(), parent);
+    }
+    case Screen::Training: {
+        // The session screen in the full-size sheet; it closes the sheet through `dismiss`.
+        training::ui::TrainingView::Services services;
+        services.session.words = m_context.words;
+        services.session.prefs = m_context.training;
+        services.session.cards = m_context.cards;
+        services.session.practice = m_context.practice;
+        services.session.speaker = m_context.speaker;
+        services.feedback = [cue = m_context.feedback](bool success) {
+            if (success)
+                cue->success();
+            else
+                cue->error();
+        };
+        services.fox = m_context.fox;
+        services.dismiss = args.dismiss;
+        return new training::ui::TrainingView(std::move(services), parent);
+    }
+    case Screen::PushQuiz: {
+        push::ui::PushQuizSheetServices services;
+        services.words = m_context.words;
+        services.toast = m_context.toast;
+        services.speaker = m_context.speaker;
+        services.drafts = m_context.drafts;
+        services.fox = m_context.fox;
+        services.feedback = m_context.feedback;
+        services.quiz.practice = m_context.practice;
+        services.quiz.fox = m_context.fox;
+        services.dismiss = args.dismiss;
+        return push::ui::PushQuizView::makeSheet(args.term, std::move(services), parent);
+    }
+    case Screen::Games: {
+        games::GameContext games;
+        games.store = m_context.words;
+        games.fox = m_context.fox;
+        games.feedback = m_context.feedback;
+        games.speaker = m_context.speaker;
+        games.practice = m_context.practice;
+        return games::makeGamesTab(games, parent);
+    }
+    }
+    return m_fallback ? m_fallback->create(screen, args, parent) : nullptr;
+}
+
+} // namespace vesk::shell

@@ -1,0 +1,155 @@
+#pragma once
+
+#include "core/net/LiveRefresh.h"
+#include "addword/ui/AddWordFlow.h"
+#include "home/ui/BooksHomeView.h"
+#include "shell/AppContext.h"
+#include "profile/ProfileServices.h"
+#include "reader/ui/ReaderServices.h"
+#include "shell/Ports.h"
+#include "words/ui/Presenters.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace vesk {
+namespace addword {
+class AddWordService;
+}
+class AuthStore;
+namespace push {
+class PushManager;
+}
+class WordsStore;
+class BooksStore;
+namespace ui {
+class NavStack;
+}
+namespace wordcard {
+class WordCardCache;
+}
+}
+
+// The real stores and services of other areas, seen through the shell's ports.
+namespace vesk::shell {
+
+// The authentication store as the shell's session.
+class AuthSession : public SessionPort
+{
+    Q_OBJECT
+public:
+    explicit AuthSession(AuthStore &store, QObject *parent = nullptr);
+
+    bool isLoading() const override;
+    bool isSignedIn() const override;
+    bool needsOnboarding() const override;
+    QCoro::Task<> restore() override;
+    // Makes a rejected refresh of the shared client clear the user.
+    QCoro::Task<> installSessionExpiredHandler() override;
+
+    AuthStore &store() const { return m_store; }
+
+private:
+    AuthStore &m_store;
+};
+
+// The push manager's pending quiz word and signed-in report, as the window content uses them.
+class PushWord : public PushPort
+{
+    Q_OBJECT
+public:
+    explicit PushWord(push::PushManager &push, QObject *parent = nullptr);
+    std::optional<QString> pendingWord() const override;
+    void setPendingWord(std::optional<QString> word) override;
+    QCoro::Task<> setSignedIn(bool signedIn) override;
+
+private:
+    push::PushManager &m_push;
+};
+
+// The words store as it is emptied at sign-out; each reset is noted in `log`.
+class WordsReset : public ResettablePort
+{
+public:
+    WordsReset(WordsStore &store, wordcard::WordCardCache &cards, QStringList *log)
+        : m_store(store), m_cards(cards), m_log(log) {}
+    void reset() override;
+    // The list of a stored session starts loading at once, beside the session's own check.
+    QCoro::Task<bool> preload() override;
+
+private:
+    WordsStore &m_store;
+    wordcard::WordCardCache &m_cards;
+    QStringList *m_log;
+};
+
+// The books store as it is emptied at sign-out; each reset is noted in `log`.
+class BooksReset : public ResettablePort
+{
+public:
+    BooksReset(BooksStore &store, QStringList *log) : m_store(store), m_log(log) {}
+    void reset() override;
+
+private:
+    BooksStore &m_store;
+    QStringList *m_log;
+};
+
+// The live-refresh listener over the shared client: reloads the words, then the books, when
+// the back end reports a change.
+class EventsListener : public LiveRefreshPort
+{
+public:
+    EventsListener(SessionPort &session, WordsStore &words, BooksStore &books);
+    QCoro::Task<> run(std::stop_token stop) override;
+
+private:
+    SessionPort &m_session;
+    RefreshTargets m_targets;
+};
+
+// The add-word service as the shell reaches it; attachWords() hands it the words store.
+class AddWordEntry : public AddWordPort
+{
+public:
+    AddWordEntry(addword::AddWordService &service, WordsStore &words) : m_service(service), m_words(words) {}
+    void attachWords() override;
+    void addWord(const QString &text) override;
+    QCoro::Task<> addSelectedWord() override;
+
+private:
+    addword::AddWordService &m_service;
+    WordsStore &m_words;
+};
+
+// The program's screens, over the stores and services of the application context.
+class ProgramScreens : public ScreenFactory
+{
+public:
+    // `context` holds the stores, the toast centre and the speaker the screens are given. A
+    // context without the books store has no Home tab: `fallback` makes it (tests), else none.
+    ProgramScreens(const AppContext &context, ScreenFactory *fallback);
+    QWidget *create(Screen screen, const ScreenArgs &args, QWidget *parent) override;
+    // The desktop's notification permission and the push registration the quiz settings use.
+    void setNotificationAccess(profile::NotificationAccess access) { m_notifications = std::move(access); }
+    // The update check the help screen offers: the tray menu's.
+    void setUpdateCheck(profile::UpdateCheck updates) { m_updates = std::move(updates); }
+
+private:
+    // The word list and search open the screen of a term in their own stack.
+    template<typename View>
+    void openWordScreens(View *view, ui::NavStack *stack);
+    home::HomeStores homeStores() const;
+    addword::AddWordServices addWordServices() const;
+    home::HomePresenters homePresenters(const ScreenArgs &args);
+    reader::ui::ReaderServices readerServices() const;
+
+    AppContext m_context;
+    words::ui::WordScreenServices m_wordServices;
+    ScreenFactory *m_fallback;
+    profile::NotificationAccess m_notifications;
+    profile::UpdateCheck m_updates;
+};
+
+} // namespace vesk::shell

@@ -1,0 +1,31 @@
+#include "shell/ui/Composition.h"
+
+#include "core/net/APIClient.h"
+#include "core/settings/Defaults.h"
+#include "platform/KeychainSecretStore.h"
+
+namespace vesk::shell {
+
+PlatformParts programParts()
+{
+    PlatformParts parts;
+    // First: the services below load their modules from here.
+    parts.modules = platform::ModuleLoader::besideProgram();
+    parts.apiBaseUrl = APIClient::defaultBaseUrl();
+    parts.defaultsPath = Defaults::sharedFilePath();
+    parts.secrets = std::make_unique<platform::KeychainSecretStore>();
+    parts.speaker = std::make_unique<platform::QtSpeaker>();
+    parts.notifier = platform::Notifier::create();
+    parts.badge = std::make_unique<platform::LauncherBadge>();
+    // The distributor named in the settings, read when a registration starts.
+    parts.pushChannel = platform::PushChannel::create(
+        [] { return Defaults::shared().string(QStringLiteral("push_distributor")).value_or(QString()); });
+    parts.foxVoice = std::make_unique<ui::QtFoxVoiceOutput>(parts.modules);
+    parts.feedback = std::make_unique<platform::SilentFeedback>();
+    parts.selection = platform::SelectionSource::create();
+    parts.hotkey = platform::HotkeyBackend::create();
+    parts.textRecognizer = std::make_unique<platform::TesseractRecognizer>(parts.modules);
+    return parts;
+}
+
+} // namespace vesk::shell

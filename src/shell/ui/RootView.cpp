@@ -1,0 +1,274 @@
+#include "shell/ui/RootView.h"
+
+#include "ui/Paint.h"
+
+#include "shell/ui/MainTabView.h"
+#include "shell/ShellLog.h"
+#include "ui/Spring.h"
+#include "ui/Sheets.h"
+#include "ui/Toasts.h"
+#include "ui/AnimationClock.h"
+#include "ui/Theme.h"
+
+#include <QMetaEnum>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace vesk::shell {
+
+using ui::AnimationClock;
+using ui::Theme;
+
+namespace {
+const ui::Spring kRootSpring = ui::Spring::standard();
+}
+
+// The switch between two root pages, drawn from pictures of both: the incoming page slides up
+// into place as the outgoing one fades out. It is opaque, so nothing beneath it repaints at each
+// frame; the incoming page stays live beneath it (mouse events pass through to it) and is taken
+// again only when something in the window asked to be repainted since the last frame.
+class PageTransition : public QWidget
+{
+public:
+    PageTransition(QPixmap outgoing, QWidget *parent)
+        : QWidget(parent)
+        , m_outgoing(std::move(outgoing))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setGeometry(parent->rect());
+        window()->installEventFilter(this);
+        show();
+        raise();
+    }
+    void setIncoming(QWidget *page)
+    {
+        m_page = page;
+        m_stale = true;
+    }
+    // Draws the frame for `fade` (the outgoing page's opacity) and `offset` (how far below its
+    // place the incoming page is) at once, so that any repaint asked for meanwhile is another's.
+    void step(double fade, int offset)
+    {
+        m_fade = fade;
+        m_offset = offset;
+        if (m_stale && m_page) {
+            m_incoming = m_page->grab();
+            m_stale = false;
+        }
+        m_painting = true;
+        repaint();
+        m_painting = false;
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest && !m_painting)
+            m_stale = true;
+        return false;
+    }
+    void resizeEvent(QResizeEvent *) override { m_stale = true; }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Theme::background());
+        painter.drawPixmap(0, m_offset, m_incoming);
+        painter.setOpacity(m_fade);
+        painter.drawPixmap(0, 0, m_outgoing);
+    }
+
+private:
+    QPixmap m_outgoing;
+    QPixmap m_incoming; // none until the first frame: the outgoing page covers it then
+    QPointer<QWidget> m_page;
+    double m_fade = 1;
+    int m_offset = 0;
+    bool m_stale = true;
+    bool m_painting = false;
+};
+
+SplashView::SplashView(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("splash"));
+    connect(&Theme::instance(), &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
+}
+
+void SplashView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::background());
+    const qreal ratio = devicePixelRatioF();
+    const int side = int(std::ceil(RootView::logoSize * ratio));
+    if (m_logo.width() != side) {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter logoPainter(&image);
+        logoPainter.setRenderHint(QPainter::Antialiasing);
+        QSvgRenderer(QStringLiteral(":/icons/app.svg")).render(&logoPainter, QRectF(0, 0, side, side));
+        logoPainter.end();
+        m_logo = QPixmap::fromImage(image);
+        m_logo.setDevicePixelRatio(ratio);
+    }
+    const QRectF box(width() / 2.0 - RootView::logoSize / 2.0, height() / 2.0 - RootView::logoSize / 2.0,
+                     RootView::logoSize, RootView::logoSize);
+    painter.drawPixmap(box.topLeft(), m_logo);
+}
+
+RootView::RootView(ShellServices services, QWidget *parent)
+    : QWidget(parent)
+    , m_services(services)
+{
+    setObjectName(QStringLiteral("rootView"));
+    m_signedIn = m_services.session->isSignedIn();
+    m_needsOnboarding = m_services.session->needsOnboarding();
+    m_page = pageFor();
+    m_pageWidget = build(m_page);
+    if (m_services.toast)
+        new ui::ToastOverlay(m_services.toast, this);
+    connect(m_services.session, &SessionPort::changed, this, &RootView::follow);
+    connect(&AnimationClock::instance(), &AnimationClock::tick, this, &RootView::onTick);
+}
+
+RootView::~RootView()
+{
+    AnimationClock::instance().unsubscribe(this);
+}
+
+bool RootView::isTransitioning() const
+{
+    return m_transition != nullptr;
+}
+
+MainTabView *RootView::tabs() const
+{
+    return qobject_cast<MainTabView *>(m_pageWidget.data());
+}
+
+RootView::Page RootView::pageFor() const
+{
+    const SessionPort &s = *m_services.session;
+    if (s.isLoading())
+        return Page::Splash;
+    if (!s.isSignedIn())
+        return Page::AuthFlow;
+    if (s.needsOnboarding())
+        return Page::Onboarding;
+    return Page::Tabs;
+}
+
+QWidget *RootView::build(Page page)
+{
+    QWidget *widget = nullptr;
+    switch (page) {
+    case Page::Splash:
+        widget = new SplashView(this);
+        break;
+    case Page::AuthFlow:
+        widget = new ui::ScreenFrame(m_services.screens->create(Screen::AuthFlow, {}, nullptr),
+                                     authFlowWidth, this);
+        break;
+    case Page::Onboarding:
+        widget = new ui::ScreenFrame(m_services.screens->create(Screen::Onboarding, {}, nullptr),
+                                     onboardingWidth, this);
+        break;
+    case Page::Tabs:
+        widget = new MainTabView(m_services, this);
+        break;
+    }
+    widget->setGeometry(rect());
+    widget->show();
+    const char *name = QMetaEnum::fromType<Page>().valueToKey(int(page));
+    qCInfo(lcShell, "root page: %s", name);
+    connect(widget, &QObject::destroyed, [name] { qCInfo(lcShell, "root page gone: %s", name); });
+    return widget;
+}
+
+void RootView::follow()
+{
+    const bool signedIn = m_services.session->isSignedIn();
+    const bool needsOnboarding = m_services.session->needsOnboarding();
+    const Page page = pageFor();
+    if (page == m_page)
+        return;
+    // The switch springs when the signed-in or onboarding state differs from what the last
+    // page was built for (the session may set the user a moment before it stops loading).
+    const bool animate = signedIn != m_signedIn || needsOnboarding != m_needsOnboarding;
+    m_signedIn = signedIn;
+    m_needsOnboarding = needsOnboarding;
+    m_lastAnimated = animate;
+
+    auto &clock = AnimationClock::instance();
+    if (animate && !clock.reduceMotion() && isVisible() && m_pageWidget) {
+        // Interrupted, the new switch starts from what is on screen.
+        const QPixmap outgoing = m_transition ? m_transition->grab() : m_pageWidget->grab();
+        delete m_transition;
+        m_transition = new PageTransition(outgoing, this);
+        m_transitionStart = clock.time();
+        m_fade = 1;
+        clock.subscribe(this);
+    }
+    // The outgoing page leaves the screen at once; it is deleted by a queued call (its own
+    // handler may be what led here), which runs even when the loop has not started yet.
+    if (QPointer<QWidget> outgoing = m_pageWidget.data()) {
+        outgoing->hide();
+        QMetaObject::invokeMethod(this, [outgoing] { delete outgoing.data(); }, Qt::QueuedConnection);
+    }
+    m_page = page;
+    if (!isVisible()) {
+        m_pageWidget = nullptr;
+        return;
+    }
+    m_pageWidget = build(page);
+    if (m_transition) {
+        m_transition->setIncoming(m_pageWidget);
+        m_transition->raise();
+    }
+    update();
+}
+
+void RootView::onTick(double time)
+{
+    if (m_transitionStart < 0)
+        return;
+    const double elapsed = time - m_transitionStart;
+    if (elapsed >= kRootSpring.duration()) {
+        m_transitionStart = -1;
+        delete m_transition;
+        m_fade = 0;
+        AnimationClock::instance().unsubscribe(this);
+    } else {
+        m_fade = std::clamp(1 - kRootSpring.value(elapsed), 0.0, 1.0);
+    }
+    // The incoming page slides up a little as the old one fades.
+    if (m_transition)
+        m_transition->step(m_fade, int(std::round(m_fade * 24)));
+}
+
+void RootView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::background());
+}
+
+void RootView::prepare()
+{
+    if (!m_pageWidget)
+        m_pageWidget = build(m_page);
+}
+
+void RootView::showEvent(QShowEvent *)
+{
+    prepare();
+}
+
+void RootView::resizeEvent(QResizeEvent *)
+{
+    if (m_pageWidget)
+        m_pageWidget->setGeometry(rect());
+    if (m_transition)
+        m_transition->setGeometry(rect());
+}
+
+} // namespace vesk::shell

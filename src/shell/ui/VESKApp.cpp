@@ -1,0 +1,521 @@
+#include "shell/ui/VESKApp.h"
+
+#include "platform/PushChannel.h"
+#include "platform/Speech.h"
+#include "push/NotificationRouter.h"
+#include "push/PushManager.h"
+
+#include "shell/ui/MainTabView.h"
+#include "shell/ui/RootView.h"
+#include "shell/ui/TrayMenu.h"
+#include "shell/ui/WindowContent.h"
+
+#include "shell/ShellLog.h"
+#include "shell/Texts.h"
+
+#include "addword/AddWordService.h"
+#include "addword/ui/ServiceHUD.h"
+#include "auth/GoogleSignIn.h"
+#include "core/i18n/Localization.h"
+#include "core/net/APIClient.h"
+#include "core/settings/Defaults.h"
+#include "ui/FontWarmup.h"
+#include "ui/RemoteImage.h"
+#include "ui/Theme.h"
+#include "ui/fox/FoxReaction.h"
+#include "ui/fox/FoxVoice.h"
+#include "words/ui/WordRow.h"
+#include "update/AppUpdater.h"
+#include "update/ui/UpdateDialog.h"
+#include "wordcard/WordCardCache.h"
+
+#include <QPainter>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QScreen>
+#include <QStyle>
+#include <QIcon>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace vesk::shell {
+
+Q_LOGGING_CATEGORY(lcShell, "vesk.shell", QtWarningMsg)
+
+namespace {
+
+// The main window: the window content at 1100 × 760, never smaller than 860 × 600. It is
+// deleted when closed, which cancels the work bound to its content.
+class MainWindow : public QWidget
+{
+public:
+    MainWindow(ShellServices services)
+    {
+        setObjectName(QStringLiteral("main"));
+        setWindowTitle(QStringLiteral("VESK"));
+        setAttribute(Qt::WA_DeleteOnClose);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        content = new WindowContent(services, this);
+        layout->addWidget(content);
+        setMinimumSize(VESKApp::minimumWidth, VESKApp::minimumHeight);
+        fitToScreen();
+        applyTint();
+        QObject::connect(&ui::Theme::instance(), &ui::Theme::appearanceChanged, this, [this] { applyTint(); });
+    }
+    // The default size, or less on a screen (or a scale) that leaves less room: the whole window
+    // with its title bar fits the free area of the screen it opens on.
+    void fitToScreen()
+    {
+        QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (!screen) {
+            resize(VESKApp::defaultWidth, VESKApp::defaultHeight);
+            return;
+        }
+        // The window manager's frame is known only once the window shows; a title bar is the
+        // usual part of it.
+        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        const QMargins frame(0, std::max(titleBar, 0), 0, 0);
+        setGeometry(VESKApp::fittedGeometry({VESKApp::defaultWidth, VESKApp::defaultHeight}, minimumSize(),
+                                            screen->availableGeometry(), frame));
+    }
+    // Every control inside takes the accent colour as its tint.
+    void applyTint()
+    {
+        QPalette p = palette();
+        p.setColor(QPalette::Highlight, ui::Theme::accent());
+        p.setColor(QPalette::Link, ui::Theme::accent());
+        p.setColor(QPalette::Window, ui::Theme::background());
+        p.setColor(QPalette::WindowText, ui::Theme::textPrimary());
+        setPalette(p);
+    }
+    WindowContent *content;
+    bool presented = false; // shown by openWindow (it may wait for the session's check first)
+};
+
+} // namespace
+
+namespace {
+
+// The program's update checker as the tray menu uses it.
+class AppUpdaterPort : public UpdaterPort
+{
+public:
+    explicit AppUpdaterPort(update::AppUpdater &updater)
+        : m_updater(updater)
+    {
+        connect(&updater, &update::AppUpdater::canCheckChanged, this, &UpdaterPort::canCheckChanged);
+    }
+    bool canCheck() const override { return m_updater.canCheck(); }
+    void checkForUpdates() override { m_updater.checkForUpdates(); }
+
+private:
+    update::AppUpdater &m_updater;
+};
+
+} // namespace
+
+void VESKApp::updateTrayIcon()
+{
+    if (!m_tray)
+        return;
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap = QIcon(QStringLiteral(":/icons/app.svg")).pixmap(size, size);
+        if (!m_badgeLabel.isEmpty()) {
+            // A dot in the corner while an update waits.
+            QPainter painter(&pixmap);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(Qt::white, std::max(1.0, size / 16.0)));
+            painter.setBrush(ui::Theme::danger());
+            const qreal d = size * 0.42;
+            painter.drawEllipse(QRectF(size - d - 0.5, 0.5, d, d));
+        }
+        icon.addPixmap(pixmap);
+    }
+    m_tray->setIcon(icon);
+}
+
+QRect VESKApp::fittedGeometry(QSize size, QSize minimum, const QRect &available, const QMargins &frame)
+{
+    const QSize room = available.size().shrunkBy(frame);
+    const QSize fitted = size.boundedTo(room).expandedTo(minimum);
+    // Centred with its frame; a window larger than the area (its minimum) keeps its title bar on
+    // screen.
+    const QSize outer = fitted.grownBy(frame);
+    const int x = available.x() + std::max(0, (available.width() - outer.width()) / 2) + frame.left();
+    const int y = available.y() + std::max(0, (available.height() - outer.height()) / 2) + frame.top();
+    return {QPoint(x, y), fitted};
+}
+
+AppContext VESKApp::context() const
+{
+    AppContext c;
+    c.auth = m_auth.get();
+    c.drafts = m_drafts.get();
+    c.settings = m_settings.get();
+    c.words = m_words.get();
+    c.books = m_books.get();
+    c.toast = m_toast.get();
+    c.practice = m_practice.get();
+    c.training = m_trainingPrefs.get();
+    c.speaker = m_speaker.get();
+    c.feedback = m_feedback.get();
+    c.textRecognizer = m_textRecognizer.get();
+    c.modules = &m_options.parts.modules;
+    c.fox = m_foxReaction.get();
+    c.cards = m_cardCache.get();
+    c.images = m_remoteImages.get();
+    return c;
+}
+
+VESKApp::Options VESKApp::programOptions()
+{
+    Options options;
+    options.parts = programParts();
+    return options;
+}
+
+namespace {
+
+template<typename T>
+std::unique_ptr<T> required(std::unique_ptr<T> part, const char *name)
+{
+    if (!part)
+        qFatal("VESKApp was given no %s", name);
+    return part;
+}
+
+} // namespace
+
+VESKApp::VESKApp(Options options)
+    : m_options(std::move(options))
+    , m_autostart(m_options.autostartDirectory, m_options.executable)
+{
+    // The system's fonts are read on a pool thread from the first moment: the services, the
+    // window and the first requests are made beside the reading, and the first screen finds the
+    // fonts read.
+    ui::prepareFontDatabase();
+    PlatformParts &parts = m_options.parts;
+    // The services every area reaches through shared(), built from the platform parts and
+    // installed before anything else is made.
+    m_defaults = std::make_unique<Defaults>(parts.defaultsPath);
+    Defaults::setShared(m_defaults.get());
+    m_localization = std::make_unique<Localization>();
+    Localization::setShared(m_localization.get());
+    m_client = std::make_unique<APIClient>(parts.apiBaseUrl, required(std::move(parts.secrets), "secret store"));
+    APIClient::setShared(m_client.get());
+    // A store that fails keeps this run's session in memory: say so once, on screen.
+    connect(&m_client->vault(), &TokenVault::sessionNotPersisted, this, &VESKApp::showSessionNotice);
+    m_speaker = required(std::move(parts.speaker), "speaker");
+    m_textRecognizer = required(std::move(parts.textRecognizer), "text recognizer");
+    m_foxVoice = std::make_unique<ui::FoxVoice>(required(std::move(parts.foxVoice), "audio output"),
+                                                ui::FoxVoice::storedSetting(*m_defaults));
+    m_foxReaction = std::make_unique<ui::FoxReaction>(
+        [voice = m_foxVoice.get()](ui::FoxMood mood) { voice->playChirp(mood); });
+    m_feedback = required(std::move(parts.feedback), "answer feedback");
+    m_notifier = required(std::move(parts.notifier), "notifier");
+    m_badge = required(std::move(parts.badge), "launcher badge");
+    m_cardCache = std::make_unique<wordcard::WordCardCache>(m_client.get());
+    // Book covers and page photos: a network of their own, never the back end's token.
+    m_remoteImages = std::make_unique<ui::RemoteImages>();
+
+    // The push manager exists before the stores: the session reports to it.
+    m_pushChannel = required(std::move(parts.pushChannel), "push channel");
+    m_push = std::make_unique<push::PushManager>(*m_pushChannel, *m_defaults, *m_client);
+    m_pushWord = std::make_unique<PushWord>(*m_push);
+    m_drafts = std::make_unique<Drafts>();
+    m_auth = std::make_unique<AuthStore>(*m_drafts);
+    m_auth->setPushLink(m_push.get());
+    // Google sign-in over the environment's and the defaults' client, in the system browser.
+    m_auth->setGoogleSignIn(new GoogleSignIn(GoogleSignInConfig::fromSettings(*m_defaults), GoogleSignIn::systemBrowser(),
+                                             m_auth.get()));
+    m_session = std::make_unique<AuthSession>(*m_auth);
+    // Nothing waits for the handler's installation.
+    m_session->installSessionExpiredHandler();
+    m_settings = std::make_unique<AppSettings>(*m_defaults, *m_localization);
+    m_words = std::make_unique<WordsStore>();
+    m_wordsPort = std::make_unique<WordsReset>(*m_words, *m_cardCache, &m_resetLog);
+    m_toast = std::make_unique<ui::ToastCenter>();
+    // Training, the games and the push quiz report their answers through one reporter, which
+    // says so in a toast when an answer could not be saved after its retries.
+    m_practice = std::make_unique<PracticeReporter>(*m_client, *m_words);
+    connect(m_practice.get(), &PracticeReporter::reportFailed, this, [this] {
+        m_toast->show(localized(QStringLiteral("practice.saveFailed")), true);
+    });
+    m_trainingPrefs = std::make_unique<TrainingPrefsStore>(*m_defaults);
+    m_books = std::make_unique<BooksStore>();
+    m_booksPort = std::make_unique<BooksReset>(*m_books, &m_resetLog);
+    m_appUpdater = std::make_unique<update::AppUpdater>(*m_defaults, *m_notifier, *m_badge, update::AppUpdater::Options{});
+    if (parts.startUpdater)
+        m_appUpdater->start();
+    if (m_options.updater) {
+        m_updaterPort = m_options.updater;
+    } else {
+        auto &updater = *m_appUpdater;
+        m_ownUpdater = std::make_unique<AppUpdaterPort>(updater);
+        m_updaterPort = m_ownUpdater.get();
+        m_updateDialogs = std::make_unique<update::UpdateDialogPresenter>(
+            updater, QCoreApplication::applicationVersion());
+        // The launcher badge shows as a dot on the tray icon.
+        connect(&updater.badge(), &platform::LauncherBadge::labelChanged, this, [this](const QString &label) {
+            m_badgeLabel = label;
+            updateTrayIcon();
+        });
+        m_badgeLabel = updater.badge().label();
+    }
+    m_selection = required(std::move(parts.selection), "selection reader");
+    m_hotkey = required(std::move(parts.hotkey), "hot key");
+    m_statusPanel = std::make_unique<addword::ServiceHUD>(addword::ServiceHUD::presentationForDesktop(), *m_notifier);
+    m_addWord = std::make_unique<addword::AddWordService>(*m_client, *m_statusPanel, *m_selection);
+    m_addWordEntry = std::make_unique<AddWordEntry>(*m_addWord, *m_words);
+    // The one handler of pressed notices and push messages.
+    push::NotificationRouter::Actions routes;
+    routes.showWindow = [this] { openWindow(); };
+    routes.checkForUpdates = [this] { m_updaterPort->checkForUpdates(); };
+    // The key is grabbed once the start's first requests have gone out (two turns of the event
+    // loop on): the grab asks the X server for the keyboard's map and waits for its answers, and
+    // nobody presses the key in the first milliseconds.
+    routes.registerGlobalHotKey = [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            QMetaObject::invokeMethod(this, [this] { m_menu->setHotkeyShown(m_hotkey->registerHotkey()); },
+                                      Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
+    };
+    m_router = std::make_unique<push::NotificationRouter>(*m_notifier, *m_pushChannel, *m_push, std::move(routes));
+    m_liveRefresh = std::make_unique<EventsListener>(*m_session, *m_words, *m_books);
+    m_screens = std::make_unique<ProgramScreens>(context(), nullptr);
+    m_screens->setNotificationAccess({[channel = m_pushChannel.get()] { return int(channel->authorizationStatus()); },
+                                      [push = m_push.get()] { return push->registerIfAuthorized(); }});
+    // The help screen's "Check for Updates…" is the tray menu's.
+    m_screens->setUpdateCheck({[port = m_updaterPort] { port->checkForUpdates(); },
+                               [port = m_updaterPort] { return port->canCheck(); },
+                               [port = m_updaterPort](QObject *context, std::function<void(bool)> changed) {
+                                   connect(port, &UpdaterPort::canCheckChanged, context, std::move(changed));
+                               }});
+
+    TrayMenu::Actions actions;
+    actions.addSelectedWord = [this] { addSelectedWord(); };
+    actions.openWindow = [this] { openWindow(); };
+    actions.quit = [] { QCoreApplication::quit(); };
+    m_menu = std::make_unique<TrayMenu>(std::move(actions), &m_autostart, m_updaterPort);
+    // Ctrl+Alt+Z (grabbed shortly after the start, as the router above asks) runs the tray item's
+    // action, one turn of the event loop after the key press. The item shows the key once it is.
+    m_menu->setHotkeyShown(m_hotkey->isRegistered());
+    connect(m_hotkey.get(), &platform::HotkeyBackend::pressed, m_menu->addSelectedAction(), &QAction::trigger,
+            Qt::QueuedConnection);
+
+    if (m_options.useTray && QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_tray = new QSystemTrayIcon(this);
+        updateTrayIcon();
+        m_tray->setToolTip(QStringLiteral("VESK"));
+        m_tray->setContextMenu(m_menu.get());
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger)
+                openWindow();
+        });
+        m_tray->show();
+    }
+    // The interface language is the identity of the window content: a switch builds it anew.
+    connect(m_settings.get(), &AppSettings::langChanged, this, [this] {
+        if (WindowContent *content = windowContent())
+            content->rebuild();
+    });
+
+    // With a tray icon the process outlives its window; without one, closing it quits.
+    QApplication::setQuitOnLastWindowClosed(m_tray == nullptr);
+}
+
+VESKApp::~VESKApp()
+{
+    ui::finishFontPreparation();
+    // The distributor forgets this process's registration.
+    m_pushChannel->unregisterFromPush();
+    delete m_window;
+    m_menu.reset();
+    // Later members go first; the shared slots are emptied before what they point at goes.
+    APIClient::setShared(nullptr);
+    Localization::setShared(nullptr);
+    Defaults::setShared(nullptr);
+}
+
+TokenVault &VESKApp::vault()
+{
+    return m_client->vault();
+}
+
+void VESKApp::showSessionNotice()
+{
+    if (m_sessionNoticeShown)
+        return;
+    // Without a window the notice waits for the next one.
+    if (!m_window) {
+        m_sessionNoticePending = true;
+        return;
+    }
+    m_sessionNoticePending = false;
+    m_sessionNoticeShown = true;
+    qCInfo(lcShell) << "notice: the sign-in won't be remembered after quitting";
+    m_toast->show(localizedText("session.notPersisted"), true);
+}
+
+void VESKApp::finishPendingWrites(std::chrono::milliseconds limit)
+{
+    TokenVault &vault = m_client->vault();
+    if (vault.pendingOperations() == 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(limit, &loop, &QEventLoop::quit);
+    [](TokenVault *vault, QPointer<QEventLoop> loop) -> QCoro::Task<> {
+        co_await vault->flush();
+        if (loop)
+            loop->quit();
+    }(&vault, &loop);
+    loop.exec();
+}
+
+ShellServices VESKApp::services() const
+{
+    ShellServices s;
+    s.session = m_session.get();
+    s.words = m_wordsPort.get();
+    s.books = m_booksPort.get();
+    s.push = m_pushWord.get();
+    s.addWord = m_addWordEntry.get();
+    s.liveRefresh = m_liveRefresh.get();
+    s.updater = m_updaterPort;
+    s.screens = m_screens.get();
+    s.toast = m_toast.get();
+    return s;
+}
+
+WindowContent *VESKApp::windowContent() const
+{
+    return m_window ? static_cast<MainWindow *>(m_window.data())->content : nullptr;
+}
+
+void VESKApp::openWindow()
+{
+    if (m_window) {
+        presentWindow();
+        return;
+    }
+    auto *window = new MainWindow(services());
+    m_window = window;
+    // The word list and the stored session's check go out now, while the window is hidden.
+    window->content->start();
+    Q_EMIT windowOpened(window);
+    if (m_sessionNoticePending)
+        showSessionNotice();
+    const auto answered = [this] { return !m_session->isLoading() && !m_words->isFetching(); };
+    if (answered() || m_options.sessionWait <= std::chrono::milliseconds::zero()) {
+        presentWindow();
+        return;
+    }
+    // Answers that come quickly open the window on the tabs (or the sign-in) with no splash
+    // flashing first, and the list decodes while the tabs are built; a slow check shows the
+    // splash after the wait, and the switch springs. Once both answers are in, the page is
+    // built while the window is still hidden, and the window shows at the next turn of the
+    // event loop: a list whose decode ended during the build is in place by then, so the
+    // window's first frame holds it. A list still decoding holds that frame back a little.
+    const auto presentOnce = [this, window, answered] {
+        if (window->presented || !answered())
+            return;
+        window->content->rootView()->prepare();
+        if (m_words->isLoading())
+            holdFirstPaint(window);
+        QMetaObject::invokeMethod(window, [this, window] {
+            if (!window->presented)
+                presentWindow();
+        }, Qt::QueuedConnection);
+    };
+    connect(m_session.get(), &SessionPort::changed, window, presentOnce);
+    connect(m_words.get(), &WordsStore::isFetchingChanged, window, presentOnce);
+    QTimer::singleShot(m_options.sessionWait, window, [this, window] {
+        if (!window->presented)
+            presentWindow();
+    });
+    // The wait makes the native window, unmapped so nothing shows yet (showing it then only
+    // maps it), and builds the fonts the first screen will need.
+    QMetaObject::invokeMethod(window, [window] {
+        if (!window->presented)
+            window->winId();
+    }, Qt::QueuedConnection);
+    ui::warmUpFonts(window, ui::commonFonts(), [window] { return !window->presented; });
+}
+
+void VESKApp::holdFirstPaint(QWidget *window)
+{
+    // The window still shows at once, beside the decode, but paints only once the list is in
+    // (or after a few frames' time): a page drawn without its list would be drawn again at
+    // once, and the list would come a frame later.
+    window->setUpdatesEnabled(false);
+    auto holding = std::make_shared<bool>(true);
+    const auto release = [window = QPointer<QWidget>(window), holding] {
+        if (!*holding)
+            return;
+        *holding = false;
+        if (window)
+            window->setUpdatesEnabled(true);
+    };
+    connect(m_words.get(), &WordsStore::isLoadingChanged, window, release, Qt::SingleShotConnection);
+    MainTabView *tabs = windowContent()->rootView()->tabs();
+    const bool opensOnWords = tabs && tabs->tab() == MainTab::Words;
+    QTimer::singleShot(opensOnWords ? m_options.listPaintHold : m_options.firstPaintHold, window, release);
+    // Meanwhile the font of the rows' translations loads the learner's own script: a script the
+    // font does not start with loads its fallback fonts first, a millisecond or two.
+    if (const std::optional<AuthUser> &user = m_auth->user(); user && user->nativeLangCode) {
+        const QLocale language(*user->nativeLangCode);
+        if (language.language() != QLocale::C && language.script() != QLocale::LatinScript)
+            ui::warmUpFonts(window, {words::ui::WordRow::translationFont()}, [holding] { return *holding; },
+                            language.nativeLanguageName());
+    }
+}
+
+void VESKApp::presentWindow()
+{
+    auto *window = static_cast<MainWindow *>(m_window.data());
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->showNormal();
+    window->presented = true;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void VESKApp::addSelectedWord()
+{
+    m_addWordEntry->addSelectedWord();
+}
+
+void VESKApp::handle(const platform::InstanceCommand &command)
+{
+    switch (command.kind) {
+    case platform::InstanceCommand::Kind::Activate:
+        openWindow();
+        break;
+    case platform::InstanceCommand::Kind::AddWord:
+        if (command.text.trimmed().isEmpty()) {
+            // The launcher's "Add a Word…": nothing to add, so open the add-word sheet.
+            openWindow();
+            if (MainTabView *tabs = windowContent()->rootView()->tabs())
+                tabs->showAdd();
+            break;
+        }
+        m_addWordEntry->addWord(command.text);
+        break;
+    case platform::InstanceCommand::Kind::AddSelection:
+        addSelectedWord();
+        break;
+    }
+}
+
+} // namespace vesk::shell

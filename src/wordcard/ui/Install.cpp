@@ -1,0 +1,42 @@
+#include "wordcard/ui/Install.h"
+
+#include "core/settings/Defaults.h"
+#include "platform/Speech.h"
+#include "ui/Sheets.h"
+#include "wordcard/ui/WordFormView.h"
+#include "wordcard/ui/WordHelpSheet.h"
+#include "wordcard/ui/WordLabView.h"
+
+#include <QPointer>
+
+namespace vesk::wordcard {
+
+std::function<QWidget *(QWidget *, const Word &, WordsStore &)> editWordPresenter(ui::ToastCenter *toast)
+{
+    return [toaster = toasterFor(toast)](QWidget *parent, const Word &word, WordsStore &store) -> QWidget * {
+        auto *sheet = new EditWordSheet(word, &store, toaster, {}, parent);
+        QPointer<EditWordSheet> guarded(sheet);
+        // Closing goes through whatever presents the sheet.
+        sheet->setDismiss([guarded] {
+            if (guarded)
+                ui::dismiss(guarded);
+        });
+        return sheet;
+    };
+}
+
+QWidget *makeWordScreen(const QString &term, WordsStore *store, ui::ToastCenter *toast, platform::Speaker *speaker,
+                        Drafts *drafts, std::optional<QString> note, std::optional<QString> typedForm)
+{
+    WordLabDeps deps;
+    deps.words = store;
+    deps.toast = toasterFor(toast);
+    deps.speaker = speaker;
+    deps.drafts = drafts;
+    if (speaker)
+        deps.speak = [speaker](const QString &word) { speaker->speak(word, QStringLiteral("en")); };
+    deps.sites = ExternalChatSites::fromDefaults(Defaults::shared());
+    return new WordLabView(term, std::move(note), std::move(typedForm), std::move(deps));
+}
+
+} // namespace vesk::wordcard

@@ -1,0 +1,165 @@
+#include "wordcard/ui/SelectableText.h"
+
+#include "core/text/Text.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTextDocument>
+
+#include <cmath>
+
+namespace vesk::wordcard {
+
+namespace {
+QString &menuTitle()
+{
+    static QString title = QStringLiteral("Add to words");
+    return title;
+}
+} // namespace
+
+QString SelectableText::addItemTitle()
+{
+    return menuTitle();
+}
+
+void SelectableText::setAddItemTitle(const QString &title)
+{
+    menuTitle() = title;
+}
+
+SelectableText::SelectableText(QWidget *parent)
+    : QTextEdit(parent)
+{
+    setUp();
+}
+
+SelectableText::SelectableText(const QString &text, const QFont &font, const QColor &color, AddWord onAddWord,
+                               QWidget *parent)
+    : QTextEdit(parent)
+    , m_onAddWord(std::move(onAddWord))
+{
+    setUp();
+    setTextFont(font);
+    setTextColor(color);
+    setText(text);
+}
+
+void SelectableText::setUp()
+{
+    setReadOnly(true);
+    setAcceptRichText(false);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    document()->setDocumentMargin(0);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; }"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void SelectableText::setText(const QString &text)
+{
+    if (toPlainText() == text)
+        return;
+    setPlainText(text);
+    updateGeometry();
+}
+
+void SelectableText::setTextFont(const QFont &font)
+{
+    setFont(font);
+    document()->setDefaultFont(font);
+    updateGeometry();
+}
+
+void SelectableText::setTextColor(const QColor &color)
+{
+    m_color = color;
+    QPalette p = palette();
+    p.setColor(QPalette::Text, color);
+    p.setColor(QPalette::Base, Qt::transparent);
+    setPalette(p);
+}
+
+int SelectableText::textHeight(int width) const
+{
+    if (toPlainText().isEmpty())
+        return 0;
+    std::unique_ptr<QTextDocument> copy(document()->clone());
+    copy->setDefaultFont(font());
+    copy->setDocumentMargin(0);
+    copy->setTextWidth(width);
+    return int(std::ceil(copy->size().height())) + 2;
+}
+
+QSize SelectableText::sizeHint() const
+{
+    const int w = width() > 0 ? width() : defaultWidth;
+    return {defaultWidth, textHeight(w)};
+}
+
+QSize SelectableText::minimumSizeHint() const
+{
+    return {0, 0};
+}
+
+int SelectableText::heightForWidth(int width) const
+{
+    return textHeight(width);
+}
+
+void SelectableText::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    if (height() != textHeight(width()))
+        updateGeometry();
+}
+
+QString SelectableText::trimmedSelection() const
+{
+    // QTextCursor marks line breaks inside a selection with U+2029.
+    QString selected = textCursor().selectedText();
+    selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text::trimmedWhitespaceAndNewlines(selected);
+}
+
+QMenu *SelectableText::buildContextMenu(const QPoint &pos)
+{
+    QMenu *menu = createStandardContextMenu(pos);
+    if (!menu)
+        menu = new QMenu(this);
+    const QString word = trimmedSelection();
+    const bool oneWord = !word.isEmpty() && std::none_of(word.cbegin(), word.cend(), [](QChar c) { return c.isSpace(); });
+    if (m_onAddWord && oneWord) {
+        const QList<QAction *> existing = menu->actions();
+        QAction *before = existing.isEmpty() ? nullptr : existing.first();
+        auto *add = new QAction(addItemTitle(), menu);
+        connect(add, &QAction::triggered, this, &SelectableText::addSelection);
+        menu->insertAction(before, add);
+        menu->insertSeparator(before);
+    }
+    return menu;
+}
+
+void SelectableText::addSelection()
+{
+    const QString word = trimmedSelection();
+    if (!word.isEmpty() && m_onAddWord)
+        m_onAddWord(word);
+}
+
+void SelectableText::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = buildContextMenu(event->pos());
+    menu->exec(event->globalPos());
+    delete menu;
+}
+
+} // namespace vesk::wordcard

@@ -1,0 +1,167 @@
+#pragma once
+
+#include "core/net/APIClient.h"
+#include "ui/Sheets.h"
+#include "wordcard/GoDeeper.h"
+#include "wordcard/ui/Services.h"
+#include "wordcard/WordChatSession.h"
+#include "wordcard/ui/WordScreenParts.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QAbstractButton;
+class QLabel;
+class QScrollArea;
+class QTextEdit;
+class QVBoxLayout;
+
+namespace vesk {
+class Drafts;
+class WordsStore;
+}
+namespace vesk::platform {
+class Speaker;
+}
+
+// The screen of one term: it opens the term's AI chat (a ticker counts the wait), shows the AI
+// card, the saved word's sources and notes, the conversation with its question bar and the
+// go-deeper chips, and adds words the learner picks to the list. When the chat can't be opened
+// a saved word still shows what the list knows of it.
+namespace vesk::wordcard {
+
+// What the screen needs of the program. Tests record toasts, addresses and sheets instead.
+struct WordLabDeps
+{
+    WordsStore *words = nullptr;
+    Toaster toast;
+    UrlOpener openUrl = systemUrlOpener();
+    std::function<void(const QString &word)> speak; // null: silent
+    platform::Speaker *speaker = nullptr;           // the card's speak buttons; null: silent
+    APIClient *client = nullptr;                     // null: the shared client
+    ExternalChatSites sites;
+    WordScreenParts parts = defaultWordScreenParts();
+    // Shows a sheet over the window and calls `closed` when it goes. Null: the kit's sheet over the window.
+    std::function<void(QWidget *host, QWidget *content, std::function<void()> closed)> presentSheet;
+    Drafts *drafts = nullptr; // where a note's text waits through an ended session; none: not kept
+};
+
+class WordLabView : public QWidget, public ui::NavPage
+{
+    Q_OBJECT
+public:
+    enum class State { Waiting, Failed, Open };
+
+    WordLabView(QString term, std::optional<QString> note, std::optional<QString> typedForm, WordLabDeps deps,
+                QWidget *parent = nullptr);
+    ~WordLabView() override;
+
+    // Each time the screen is shown: the add item's title follows the interface language, and
+    // the chat is opened (again).
+    void appeared() override;
+
+    const QString &term() const { return m_term; }
+    State state() const;
+    WordChatSession *session() const { return m_session; }
+
+    // The learner's saved word for the term, and the saved translation of a text.
+    std::optional<Word> savedWord() const;
+    std::optional<QString> savedTranslation(const QString &text) const;
+
+    // Adds a picked word (returns at once; the work goes on after the screen has gone).
+    void addToWords(const QString &text);
+    // A go-deeper chip's action.
+    void runDeeperPrompt(const QString &key);
+    // What the send button does.
+    void submitInput();
+
+    // For tests and screenshots.
+    QTextEdit *inputField() const { return m_input; }
+    QAbstractButton *sendButton() const { return m_send; }
+    QWidget *composer() const { return m_composer; }
+    QAbstractButton *helpButton() const { return m_help; }
+    QAbstractButton *compareButton() const { return m_compare; }
+    QList<QAbstractButton *> deeperChipButtons() const;
+    QWidget *messagesView() const { return m_messagesHost; }
+    QScrollArea *scrollArea() const { return m_scroll; }
+    QWidget *contentWidget() const;
+    bool isShowingHelp() const { return m_helpSheet != nullptr; }
+    bool isShowingCompare() const { return m_compareSheet != nullptr; }
+    void showHelp();
+    void showCompare();
+
+private:
+    void buildChrome();
+    void rebuildBody();
+    void rebuildCard();
+    void rebuildSaved();
+    void rebuildMessages();
+    void rebuildDeeper();
+    void updateWaiting();
+    void updateToolbar();
+    void updateComposer();
+    void updateChipsEnabled();
+    // A change of the list: the saved word's pieces follow it in place.
+    void onWordsChanged();
+    WordCardInputs cardInputs() const;
+    void updateCard();
+    void updateSaved(const Word &before);
+    // False when the fallback can't take the word in place.
+    bool updateFallback(const Word &before);
+    // A slot holding the saved word's sources, hidden when there are none.
+    void fillSources(QWidget *slot, const Word &word);
+    QWidget *buildWaiting();
+    QWidget *buildFailed();
+    QWidget *buildFallback(const Word &word);
+    QWidget *buildMessage(const WordChatMessage &message);
+    void present(QPointer<QWidget> &slot, QWidget *content);
+
+    QString m_term;
+    std::optional<QString> m_note;
+    std::optional<QString> m_typedForm;
+    WordLabDeps m_deps;
+    WordChatSession *m_session;
+    std::optional<Word> m_savedWord;
+    std::optional<QString> m_savedTranslation;
+    std::optional<State> m_shownState;
+
+    QLabel *m_title = nullptr;
+    QAbstractButton *m_help = nullptr;
+    QAbstractButton *m_compare = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QVBoxLayout *m_bodyLayout = nullptr;
+    QWidget *m_body = nullptr;
+    QWidget *m_composer = nullptr;
+    QTextEdit *m_input = nullptr;
+    QAbstractButton *m_send = nullptr;
+
+    // Open state pieces (owned by m_body).
+    QWidget *m_cardHost = nullptr;
+    QWidget *m_savedHost = nullptr;
+    QWidget *m_messagesHost = nullptr;
+    QWidget *m_sendingRow = nullptr;
+    QWidget *m_deeperHost = nullptr;
+    QWidget *m_savedSources = nullptr;
+    QPointer<QWidget> m_savedNotes;
+    // Failed state pieces of a saved word (owned by m_body).
+    struct Fallback
+    {
+        QLabel *title = nullptr;
+        QAbstractButton *speak = nullptr;
+        QLabel *translation = nullptr;
+        QWidget *sources = nullptr;
+        QPointer<QWidget> origin;
+        QPointer<QWidget> notes;
+    } m_fallback;
+    // Waiting state pieces.
+    QLabel *m_stepLabel = nullptr;
+    QLabel *m_takingLong = nullptr;
+
+    QPointer<QWidget> m_helpSheet;
+    QPointer<QWidget> m_compareSheet;
+    int m_shownMessages = 0;
+};
+
+} // namespace vesk::wordcard

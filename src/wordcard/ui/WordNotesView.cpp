@@ -1,0 +1,389 @@
+#include "wordcard/ui/WordNotesView.h"
+
+#include "core/i18n/Localization.h"
+#include "core/json/Json.h"
+#include "core/settings/Drafts.h"
+#include "ui/IconChip.h"
+#include "wordcard/InlineMarkdown.h"
+#include "wordcard/ui/ScrollIntoView.h"
+#include "ui/Paint.h"
+#include "ui/Widgets.h"
+#include "words/WordsAPI.h"
+#include "words/WordsStore.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QSet>
+#include <QShowEvent>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace vesk::wordcard {
+
+using ui::IconChip;
+using ui::RoundIconButton;
+using ui::Panel;
+using ui::Divider;
+using ui::ChipStyle;
+using ui::followTheme;
+using ui::menuIcon;
+using ui::label;
+
+using ui::ColorToken;
+using ui::Theme;
+
+NoteAuthorBadge noteAuthorBadge(const QString &author)
+{
+    if (author == QLatin1String("user"))
+        return {QStringLiteral("wordCard.noteYou"), QStringLiteral("person.fill"), ColorToken::TextSecondary};
+    if (author == QLatin1String("claude"))
+        return {QStringLiteral("wordCard.noteClaude"), QStringLiteral("sparkles"), ColorToken::Accent};
+    if (author == QLatin1String("chatgpt"))
+        return {QStringLiteral("wordCard.noteChatGPT"), QStringLiteral("sparkles"), ColorToken::Accent};
+    return {QStringLiteral("wordCard.noteAI"), QStringLiteral("sparkles"), ColorToken::Accent};
+}
+
+QString noteDate(const QString &createdAt)
+{
+    const QDateTime when = json::parseIsoDate(createdAt).value_or(json::distantPast());
+    const bool russian = Localization::shared().currentLang() == AppLang::ru;
+    const QLocale locale(russian ? QLocale::Russian : QLocale::English, russian ? QLocale::Russia : QLocale::UnitedStates);
+    // The local calendar day of the moment the note was written.
+    return locale.toString(when.toLocalTime().date(), russian ? QStringLiteral("d MMM yyyy") : QStringLiteral("MMM d, yyyy"));
+}
+
+QString noteText(const QString &text)
+{
+    return inlineMarkdownToHtml(text);
+}
+
+namespace {
+
+QString noteDraftKey(const QString &wordId, const std::optional<QString> &noteId)
+{
+    return QStringLiteral("wordNote/%1/%2").arg(wordId, noteId.value_or(QStringLiteral("new")));
+}
+
+// The text kept for this editor when the session ended, taken as the editor opens.
+std::optional<QString> keptDraft(Drafts *drafts, const QString &wordId, const std::optional<WordNote> &note)
+{
+    if (!drafts)
+        return std::nullopt;
+    return drafts->take(noteDraftKey(wordId, note ? std::optional<QString>(note->id) : std::nullopt));
+}
+
+QCoro::Task<bool> writeNote(QString wordId, std::optional<QString> noteId, QString text,
+                            std::function<QCoro::Task<>()> onSaved, SectionServices services)
+{
+    try {
+        if (noteId)
+            co_await WordsAPI::updateNote(wordId, *noteId, text, services.api());
+        else
+            co_await WordsAPI::addNote(wordId, text, services.api());
+    } catch (const std::exception &e) {
+        // A success whose answer cannot be read was still saved: the reload shows the note, and
+        // no retry adds it twice.
+        if (!appliedDespiteAnswer(e)) {
+            // A session that ended takes the editor with it: the text waits for the sign-in.
+            const bool ended = isSessionEnd(e);
+            if (ended && services.drafts)
+                services.drafts->keep(noteDraftKey(wordId, noteId), text);
+            if (services.toast)
+                services.toast(localized(ended ? QStringLiteral("common.sessionEndedTextKept")
+                                               : QStringLiteral("wordCard.noteSaveFailed")), true);
+            co_return false;
+        }
+    }
+    if (onSaved)
+        co_await onSaved();
+    if (services.toast)
+        services.toast(localized(QStringLiteral("wordCard.noteSaved")), false);
+    co_return true;
+}
+
+// Deletes a note, takes its row out of the section when the section is still there, and
+// reloads the word list. It runs to its end without the section.
+QCoro::Task<> deleteNote(QPointer<WordNotesView> section, QString wordId, WordNote note, SectionServices services)
+{
+    QPointer<WordsStore> store = services.store;
+    try {
+        QString noteId = note.id;
+        co_await WordsAPI::deleteNote(std::move(wordId), std::move(noteId), services.api());
+    } catch (...) {
+        if (services.toast)
+            services.toast(localized(QStringLiteral("wordCard.noteSaveFailed")), true);
+        co_return;
+    }
+    if (section)
+        section->dropNote(note.id);
+    if (services.toast)
+        services.toast(localized(QStringLiteral("wordCard.noteDeleted")), false);
+    if (store)
+        co_await store->load(true);
+}
+
+} // namespace
+
+// ---- WordNotesView ----
+
+WordNotesView::WordNotesView(Word word, SectionServices services, QWidget *parent)
+    : QWidget(parent), m_word(std::move(word)), m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("WordNotesView"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 4, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(new Divider(this));
+
+    auto *header = new QHBoxLayout;
+    header->addWidget(label(localized(QStringLiteral("wordCard.notes")).toUpper(), 13, QFont::Bold,
+                            ColorToken::TextSecondary, this));
+    header->addStretch(1);
+    auto *add = new QPushButton(localized(QStringLiteral("wordCard.addNote")), this);
+    add->setObjectName(QStringLiteral("addNote"));
+    add->setFlat(true);
+    add->setCursor(Qt::PointingHandCursor);
+    add->setFont(ui::systemFont(13, QFont::DemiBold));
+    followTheme(add, [add] {
+        add->setIcon(menuIcon(QStringLiteral("plus"), ColorToken::Accent));
+        QPalette p = add->palette();
+        p.setColor(QPalette::ButtonText, Theme::accent());
+        add->setPalette(p);
+    });
+    connect(add, &QAbstractButton::clicked, this, [this] { openEditor(); });
+    header->addWidget(add);
+    m_add = add;
+    column->addLayout(header);
+
+    m_empty = label(localized(QStringLiteral("wordCard.notesEmpty")), 13.5, QFont::Normal, ColorToken::TextSecondary, this);
+    m_empty->setObjectName(QStringLiteral("notesEmpty"));
+    m_empty->hide();
+    column->addWidget(m_empty);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(10);
+    column->addLayout(m_rows);
+}
+
+void WordNotesView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        load();
+}
+
+QList<QWidget *> WordNotesView::rows() const
+{
+    QList<QWidget *> out;
+    for (int i = 0; i < m_rows->count(); ++i)
+        if (QWidget *w = m_rows->itemAt(i)->widget())
+            out << w;
+    return out;
+}
+
+QCoro::Task<> WordNotesView::load()
+{
+    QPointer<WordNotesView> self(this);
+    QString id = m_word.id;
+    APIClient &client = m_services.api();
+    try {
+        QList<WordNote> notes = co_await WordsAPI::notes(std::move(id), client);
+        if (!self)
+            co_return;
+        m_notes = std::move(notes);
+    } catch (...) {
+        if (!self)
+            co_return;
+    }
+    m_loaded = true;
+    rebuildRows();
+}
+
+QCoro::Task<> WordNotesView::reload()
+{
+    QPointer<WordNotesView> self(this);
+    QString id = m_word.id;
+    QPointer<WordsStore> store = m_services.store;
+    APIClient &client = m_services.api();
+    bool fetched = false;
+    try {
+        QList<WordNote> notes = co_await WordsAPI::notes(std::move(id), client);
+        fetched = true;
+        if (self) {
+            // A note that was not listed before is the one just added: it is brought into view.
+            QSet<QString> known;
+            for (const WordNote &n : std::as_const(m_notes))
+                known.insert(n.id);
+            m_notes = std::move(notes);
+            m_loaded = true;
+            rebuildRows();
+            for (QWidget *row : rows())
+                if (!known.contains(row->property("noteId").toString())) {
+                    scrollIntoView(row);
+                    break;
+                }
+        }
+    } catch (...) {
+    }
+    if (self && !fetched) {
+        m_loaded = true;
+        rebuildRows();
+    }
+    if (fetched && store)
+        co_await store->load(true);
+}
+
+QCoro::Task<> WordNotesView::remove(WordNote note)
+{
+    return deleteNote(this, m_word.id, std::move(note), m_services);
+}
+
+void WordNotesView::dropNote(const QString &noteId)
+{
+    m_notes.removeIf([&](const WordNote &n) { return n.id == noteId; });
+    rebuildRows();
+}
+
+void WordNotesView::setWord(const Word &word)
+{
+    if (word.id == m_word.id)
+        m_word = word;
+}
+
+void WordNotesView::copy(const WordNote &note)
+{
+    m_services.copy(note.text);
+    if (m_services.toast)
+        m_services.toast(localized(QStringLiteral("books.copied")), false);
+}
+
+void WordNotesView::openEditor(std::optional<WordNote> note)
+{
+    if (m_editor)
+        return;
+    // The save belongs to the sheet: without this section it still reloads the word list.
+    QPointer<WordNotesView> self(this);
+    QPointer<WordsStore> store = m_services.store;
+    auto onSaved = [self, store]() -> QCoro::Task<> {
+        if (self)
+            return self->reload();
+        if (store)
+            return store->load(true);
+        return []() -> QCoro::Task<> { co_return; }();
+    };
+    auto *sheet = new NoteEditorSheet(m_word, std::move(note), onSaved, m_services);
+    m_editor = sheet;
+    m_services.show(this, sheet, [] {});
+}
+
+void WordNotesView::askToDelete(const WordNote &note)
+{
+    if (m_confirmation)
+        return;
+    QPointer<WordNotesView> self(this);
+    m_confirmation = askToConfirm(this, localized(QStringLiteral("wordCard.deleteNote")),
+                                  [self, wordId = m_word.id, note, services = m_services] {
+                                      deleteNote(self, wordId, note, services);
+                                  });
+}
+
+QMenu *WordNotesView::buildMenu(const WordNote &note)
+{
+    auto *menu = new QMenu(this);
+    menu->addAction(menuIcon(QStringLiteral("doc.on.doc"), ColorToken::TextPrimary), localized(QStringLiteral("books.copy")),
+                    this, [this, note] { copy(note); });
+    menu->addAction(menuIcon(QStringLiteral("pencil"), ColorToken::TextPrimary), localized(QStringLiteral("common.edit")),
+                    this, [this, note] { openEditor(note); });
+    menu->addAction(menuIcon(QStringLiteral("trash"), ColorToken::Danger), localized(QStringLiteral("wordCard.deleteNote")),
+                    this, [this, note] { askToDelete(note); });
+    return menu;
+}
+
+void WordNotesView::rebuildRows()
+{
+    while (QLayoutItem *item = m_rows->takeAt(0)) {
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    m_empty->setVisible(m_loaded && m_notes.isEmpty());
+    for (const WordNote &note : m_notes)
+        m_rows->addWidget(buildRow(note));
+}
+
+QWidget *WordNotesView::buildRow(const WordNote &note)
+{
+    auto *row = new Panel(ColorToken::Fill, 16, this);
+    row->setProperty("noteId", note.id);
+    auto *column = new QVBoxLayout(row);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(8);
+    auto *top = new QHBoxLayout;
+    top->setSpacing(8);
+    const NoteAuthorBadge badge = noteAuthorBadge(note.author);
+    auto *chip = new IconChip(badge.icon, localized(badge.textKey), ChipStyle::tinted(badge.color, 11, QFont::Bold), row);
+    chip->setObjectName(QStringLiteral("badge"));
+    chip->setFocusPolicy(Qt::NoFocus);
+    top->addWidget(chip);
+    auto *date = label(noteDate(note.createdAt), 12, QFont::Normal, ColorToken::TextSecondary, row);
+    date->setObjectName(QStringLiteral("date"));
+    date->setWordWrap(false);
+    top->addWidget(date);
+    top->addStretch(1);
+    auto *more = new RoundIconButton(QStringLiteral("ellipsis"), 28, 15, row);
+    more->setObjectName(QStringLiteral("noteMenu"));
+    more->setColors(ColorToken::Fill, ColorToken::TextSecondary);
+    more->setFixedSize(32, 28);
+    more->setAccessibleName(localized(QStringLiteral("wordCard.notes")));
+    connect(more, &QAbstractButton::clicked, this, [this, note, more] {
+        QMenu *menu = buildMenu(note);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(more->mapToGlobal(QPoint(0, more->height())));
+    });
+    top->addWidget(more);
+    column->addLayout(top);
+
+    auto *body = new QLabel(row);
+    body->setObjectName(QStringLiteral("noteText"));
+    body->setTextFormat(Qt::RichText); // only what noteText() built: everything else is escaped
+    body->setWordWrap(true);
+    body->setFont(ui::systemFont(15));
+    body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    body->setOpenExternalLinks(false);
+    const QString source = note.text;
+    followTheme(body, [body, source] {
+        QPalette p = body->palette();
+        p.setColor(QPalette::WindowText, Theme::textPrimary());
+        p.setColor(QPalette::Link, Theme::accent());
+        body->setPalette(p);
+        // Links in the accent colour, whatever the rich-text default.
+        body->setText(noteText(source).replace(QStringLiteral("<a href="),
+                                               QStringLiteral("<a style=\"color:%1;\" href=").arg(Theme::accent().name())));
+    });
+    const UrlOpener open = systemUrlOpener();
+    connect(body, &QLabel::linkActivated, body, [open](const QString &link) { open(QUrl(link)); });
+    column->addWidget(body);
+    return row;
+}
+
+// ---- NoteEditorSheet ----
+
+NoteEditorSheet::NoteEditorSheet(Word word, std::optional<WordNote> note, std::function<QCoro::Task<>()> onSaved,
+                                 SectionServices services, QWidget *parent)
+    : LimitedEditorSheet(localized(note ? QStringLiteral("wordCard.editNote") : QStringLiteral("wordCard.addNote")),
+                         keptDraft(services.drafts, word.id, note).value_or(note ? note->text : QString()),
+                         localized(QStringLiteral("wordCard.notePlaceholder")), limit, new QTextEdit, {}, parent)
+{
+    setObjectName(QStringLiteral("NoteEditorSheet"));
+    field()->setMinimumHeight(220);
+    std::optional<QString> noteId = note ? std::optional<QString>(note->id) : std::nullopt;
+    setSaveAction([wordId = word.id, noteId, onSaved, services](QString text) {
+        return writeNote(wordId, noteId, std::move(text), onSaved, services);
+    });
+}
+
+} // namespace vesk::wordcard

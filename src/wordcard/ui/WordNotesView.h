@@ -1,0 +1,103 @@
+#pragma once
+
+#include "ui/Theme.h"
+#include "wordcard/ui/LimitedEditorSheet.h"
+#include "wordcard/ui/SectionServices.h"
+#include "wordcard/ui/WordScreenParts.h"
+#include "words/Word.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QMenu;
+class QVBoxLayout;
+
+// A saved word's notes: fetched each time the section comes on screen and listed in the back
+// end's order, each with a badge of its author, its date in the interface language and its text
+// as inline Markdown. The learner adds, edits, copies and deletes notes; after each change the
+// section updates itself, reloads the whole word list (a word's note count follows it) and
+// says so in a toast. Failed fetches are silent; a failed save or delete shows
+// "wordCard.noteSaveFailed".
+namespace vesk::wordcard {
+
+struct NoteAuthorBadge
+{
+    QString textKey; // "wordCard.noteYou", "wordCard.noteClaude", "wordCard.noteChatGPT", "wordCard.noteAI"
+    QString icon;    // "person.fill" or "sparkles"
+    ui::ColorToken color;
+};
+// "user", "claude" and "chatgpt" exactly (case matters); anything else is the generic AI.
+NoteAuthorBadge noteAuthorBadge(const QString &author);
+// A note's creation day in the interface language (day, short month, year); a date that can't
+// be read shows as the distant past.
+QString noteDate(const QString &createdAt);
+// The note's text as rich text: inline Markdown, everything else escaped, line breaks kept.
+QString noteText(const QString &text);
+
+class WordNotesView : public QWidget, public SavedWordSection
+{
+    Q_OBJECT
+public:
+    WordNotesView(Word word, SectionServices services, QWidget *parent = nullptr);
+
+    const QList<WordNote> &notes() const { return m_notes; }
+    bool isLoaded() const { return m_loaded; }
+
+    QCoro::Task<> load();
+    // After a save: the notes again (a note new to the list is brought into view), then a forced
+    // reload of the word list (not after a failure).
+    QCoro::Task<> reload();
+    // Deletes a note, then reloads the word list; the confirmation's delete does the same and
+    // finishes even when this section has gone meanwhile.
+    QCoro::Task<> remove(WordNote note);
+    // Takes a deleted note's row out.
+    void dropNote(const QString &noteId);
+    // A newer copy of the same word from the host; the notes stay as they are.
+    void setWord(const Word &word) override;
+    void copy(const WordNote &note);
+    // No note: a new one.
+    void openEditor(std::optional<WordNote> note = std::nullopt);
+    void askToDelete(const WordNote &note);
+    QMenu *buildMenu(const WordNote &note); // the caller owns it
+
+    // For tests and screenshots.
+    QAbstractButton *addButton() const { return m_add; }
+    QLabel *emptyLabel() const { return m_empty; }
+    QList<QWidget *> rows() const;
+    QWidget *editor() const { return m_editor; }
+    QWidget *confirmation() const { return m_confirmation; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void rebuildRows();
+    QWidget *buildRow(const WordNote &note);
+
+    Word m_word;
+    SectionServices m_services;
+    QList<WordNote> m_notes;
+    bool m_loaded = false;
+    QAbstractButton *m_add = nullptr;
+    QLabel *m_empty = nullptr;
+    QVBoxLayout *m_rows = nullptr;
+    QPointer<QWidget> m_editor;
+    QPointer<QWidget> m_confirmation;
+};
+
+// Writes a new note, or replaces one: 2000 characters at most, counted as the learner sees them.
+// After a successful save `onSaved` runs to its end before the sheet closes.
+class NoteEditorSheet : public LimitedEditorSheet
+{
+    Q_OBJECT
+public:
+    static constexpr int limit = 2000;
+    NoteEditorSheet(Word word, std::optional<WordNote> note, std::function<QCoro::Task<>()> onSaved,
+                    SectionServices services, QWidget *parent = nullptr);
+};
+
+} // namespace vesk::wordcard

@@ -1,0 +1,264 @@
+#include "wordcard/ui/WordOriginView.h"
+
+#include "core/i18n/Localization.h"
+#include "core/text/Text.h"
+#include "ui/SmallViews.h"
+#include "ui/FlowLayout.h"
+#include "ui/IconChip.h"
+#include "ui/Paint.h"
+#include "ui/Widgets.h"
+#include "wordcard/WordForm.h"
+#include "words/WordsStore.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QHBoxLayout>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <cmath>
+#include <QLabel>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace vesk::wordcard {
+
+using ui::IconChip;
+using ui::GrowingTextField;
+using ui::ChipStyle;
+using ui::menuIcon;
+using ui::label;
+
+using ui::ColorToken;
+using ui::Theme;
+
+namespace {
+
+ChipStyle originChipStyle(ColorToken color)
+{
+    ChipStyle s = ChipStyle::tinted(color, 14, QFont::DemiBold);
+    s.iconSize = 13;
+    s.padding = QMargins(12, 7, 12, 7);
+    s.spacing = 6;
+    s.maxWidth = 560;
+    s.maxLines = 4;
+    s.radius = 16;
+    return s;
+}
+
+} // namespace
+
+WordOriginView::WordOriginView(Word word, SectionServices services, QWidget *parent)
+    : QWidget(parent), m_word(std::move(word)), m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("WordOriginView"));
+    setAccessibleName(localized(QStringLiteral("wordCard.origin")));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    if (m_services.store)
+        connect(m_services.store, &WordsStore::wordsChanged, this, [this] {
+            if (currentOrigin() != m_shown)
+                rebuild();
+        });
+    rebuild();
+}
+
+Word WordOriginView::currentWord() const
+{
+    if (m_services.store)
+        if (const Word *w = m_services.store->find(m_word.id))
+            return *w;
+    return m_word;
+}
+
+QString WordOriginView::currentOrigin() const
+{
+    const Word w = currentWord();
+    return w.origin ? text::trimmedWhitespaceAndNewlines(*w.origin) : QString();
+}
+
+void WordOriginView::rebuild()
+{
+    delete m_chip;
+    m_shown = currentOrigin();
+    if (m_shown.isEmpty())
+        m_chip = new IconChip(QStringLiteral("plus"), localized(QStringLiteral("wordCard.addOrigin")),
+                              originChipStyle(ColorToken::TextSecondary), this);
+    else
+        m_chip = new IconChip(QStringLiteral("mappin.and.ellipse"), m_shown, originChipStyle(ColorToken::Accent), this);
+    m_chip->setAccessibleName(localized(QStringLiteral("wordCard.origin")));
+    m_chip->setAccessibleDescription(m_shown);
+    layout()->addWidget(m_chip);
+    static_cast<QHBoxLayout *>(layout())->setAlignment(m_chip, Qt::AlignLeft);
+    connect(m_chip, &QAbstractButton::clicked, this, [this] {
+        if (m_shown.isEmpty()) {
+            openEditor();
+            return;
+        }
+        QMenu *menu = buildMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(m_chip->mapToGlobal(QPoint(0, m_chip->height())));
+    });
+}
+
+QMenu *WordOriginView::buildMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->addAction(menuIcon(QStringLiteral("doc.on.doc"), ColorToken::TextPrimary),
+                    localized(QStringLiteral("books.copy")), this, &WordOriginView::copyOrigin);
+    menu->addAction(menuIcon(QStringLiteral("pencil"), ColorToken::TextPrimary),
+                    localized(QStringLiteral("common.edit")), this, &WordOriginView::openEditor);
+    menu->addAction(menuIcon(QStringLiteral("trash"), ColorToken::Danger),
+                    localized(QStringLiteral("wordCard.deleteOrigin")), this, &WordOriginView::askToRemove);
+    return menu;
+}
+
+void WordOriginView::copyOrigin()
+{
+    m_services.copy(currentOrigin());
+    if (m_services.toast)
+        m_services.toast(localized(QStringLiteral("books.copied")), false);
+}
+
+void WordOriginView::setWord(const Word &word)
+{
+    if (word.id != m_word.id)
+        return;
+    m_word = word;
+    if (currentOrigin() != m_shown)
+        rebuild();
+}
+
+namespace {
+
+// Writes the origin with the word and translation of the list's copy at the moment of sending
+// (the given copy only when there is no list), reloads the list and tells the learner. It runs to
+// its end whoever started it: the section, its editor or its confirmation may be gone by then.
+QCoro::Task<bool> writeOrigin(Word word, QString origin, SectionServices services)
+{
+    const bool removing = origin.isEmpty();
+    QPointer<WordsStore> store = services.store;
+    try {
+        if (store) {
+            std::function<WordWriteBody(const Word &)> build = [origin](const Word &current) {
+                WordWriteBody body;
+                body.word = current.word;
+                body.translation = current.translation;
+                body.origin = origin;
+                return body;
+            };
+            QString id = word.id;
+            co_await store->updateCurrent(std::move(id), std::move(build));
+        } else {
+            WordWriteBody body;
+            body.word = word.word;
+            body.translation = word.translation;
+            body.origin = origin;
+            QString id = word.id;
+            co_await WordsAPI::updateWord(std::move(id), std::move(body), services.api());
+        }
+    } catch (...) {
+        if (services.toast)
+            services.toast(localized(QStringLiteral("wordCard.originSaveFailed")), true);
+        co_return false;
+    }
+    if (store)
+        co_await store->load(true);
+    if (services.toast)
+        services.toast(localized(removing ? QStringLiteral("wordCard.originDeleted") : QStringLiteral("wordCard.originSaved")),
+                       false);
+    co_return true;
+}
+
+} // namespace
+
+void WordOriginView::openEditor()
+{
+    if (m_editor)
+        return;
+    // The save belongs to the sheet: it still runs when this section has been replaced meanwhile.
+    auto onSave = [word = m_word, services = m_services](QString origin) -> QCoro::Task<bool> {
+        return writeOrigin(word, std::move(origin), services);
+    };
+    auto *sheet = new OriginEditorSheet(currentOrigin(), onSave, m_services.store);
+    m_editor = sheet;
+    m_services.show(this, sheet, [] {});
+}
+
+void WordOriginView::askToRemove()
+{
+    if (m_confirmation)
+        return;
+    m_confirmation = askToConfirm(this, localized(QStringLiteral("wordCard.deleteOrigin")),
+                                  [word = m_word, services = m_services] { writeOrigin(word, QString(), services); });
+}
+
+QCoro::Task<bool> WordOriginView::saveOrigin(QString origin)
+{
+    return writeOrigin(m_word, std::move(origin), m_services);
+}
+
+// ---- OriginEditorSheet ----
+
+OriginEditorSheet::OriginEditorSheet(QString initial, SaveAction onSave, WordsStore *store, QWidget *parent)
+    : LimitedEditorSheet(localized(initial.isEmpty() ? QStringLiteral("wordCard.addOrigin") : QStringLiteral("wordCard.editOrigin")),
+                         initial, localized(QStringLiteral("words.originPlaceholder")), limit,
+                         new GrowingTextField(6, nullptr, 16), std::move(onSave), parent)
+    , m_initial(std::move(initial))
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("OriginEditorSheet"));
+    // Two to six lines, growing with the text.
+    static_cast<GrowingTextField *>(field())->setMinLines(2);
+    // The field grows with its text (two to six lines); the room left goes below the hint.
+    static_cast<QVBoxLayout *>(layout())->setStretchFactor(field()->parentWidget(), 0);
+    field()->parentWidget()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_chipsBox = new QWidget(this);
+    m_chips = new ui::FlowLayout(8, m_chipsBox);
+    m_chips->setContentsMargins(0, 0, 0, 0);
+    body()->addWidget(m_chipsBox);
+    body()->addWidget(label(localized(QStringLiteral("words.originHint")), 12, QFont::Normal, ColorToken::TextSecondary, this));
+    body()->addStretch(1);
+    connect(this, &LimitedEditorSheet::textEdited, this, [this] {
+        const QString current = text::trimmedWhitespaceAndNewlines(text());
+        for (QAbstractButton *b : suggestionChips())
+            static_cast<ui::FilterChip *>(b)->setSelected(b->property("suggestion").toString() == current);
+    });
+    if (m_store)
+        connect(m_store, &WordsStore::wordsChanged, this, &OriginEditorSheet::rebuildChips);
+    rebuildChips();
+    refresh();
+}
+
+QStringList OriginEditorSheet::suggestions() const
+{
+    return m_store ? originSuggestions(m_store->words()) : QStringList();
+}
+
+QList<QAbstractButton *> OriginEditorSheet::suggestionChips() const
+{
+    return m_chipsBox->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly);
+}
+
+bool OriginEditorSheet::extraSaveCondition() const
+{
+    return text::trimmedWhitespaceAndNewlines(text()) != m_initial;
+}
+
+void OriginEditorSheet::rebuildChips()
+{
+    while (QLayoutItem *item = m_chips->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QStringList all = suggestions();
+    const QString current = text::trimmedWhitespaceAndNewlines(text());
+    for (const QString &s : all) {
+        auto *chip = new ui::FilterChip(originChipTitle(s), current == s, m_chipsBox);
+        chip->setProperty("suggestion", s);
+        connect(chip, &QAbstractButton::clicked, this, [this, s] { setText(s); }, Qt::QueuedConnection);
+        m_chips->addWidget(chip);
+    }
+    m_chipsBox->setVisible(!all.isEmpty());
+}
+
+} // namespace vesk::wordcard
