@@ -20,7 +20,7 @@ class GameReporter
 public:
     // Posts through `practice` (null: the fox reacts, nothing is sent), which outlives the game:
     // a post outlives the game that made it and still updates the store when it answers.
-    GameReporter(QString exercise, PracticeReporter *practice, ui::FoxReaction &fox);
+    GameReporter(QString exercise, PracticeReporter *practice, vesk::ui::FoxReaction &fox);
 
     const QString &exercise() const { return m_exercise; }
     const QSet<QString> &reported() const { return m_reported; }
@@ -38,7 +38,7 @@ public:
 private:
     QString m_exercise;
     PracticeReporter *m_practice;
-    ui::FoxReaction &m_fox;
+    vesk::ui::FoxReaction &m_fox;
     QSet<QString> m_reported;
 };
 

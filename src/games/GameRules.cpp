@@ -37,7 +37,7 @@ void GameRules::setIndex(int index)
 void GameRules::nudgeFox()
 {
     if (m_services.fox)
-        m_services.fox->react(ui::FoxMood::Wave, ui::FoxMood::Thinking, nudgeSeconds);
+        m_services.fox->react(vesk::ui::FoxMood::Wave, vesk::ui::FoxMood::Thinking, nudgeSeconds);
 }
 
 void GameRules::errorCue()

@@ -23,7 +23,7 @@ struct RulesServices
 {
     GameWordsModel *model = nullptr;
     GameReporter *reporter = nullptr;
-    ui::FoxReaction *fox = nullptr;
+    vesk::ui::FoxReaction *fox = nullptr;
     platform::Feedback *feedback = nullptr;
 };
 

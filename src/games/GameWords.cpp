@@ -160,13 +160,13 @@ QString clozeExample(const Word &word)
     return out;
 }
 
-ui::FoxMood endMood(int score, int n)
+vesk::ui::FoxMood endMood(int score, int n)
 {
     if (10 * score >= 7 * n)
-        return ui::FoxMood::Happy;
+        return vesk::ui::FoxMood::Happy;
     if (10 * score >= 4 * n)
-        return ui::FoxMood::Idle;
-    return ui::FoxMood::Sad;
+        return vesk::ui::FoxMood::Idle;
+    return vesk::ui::FoxMood::Sad;
 }
 
 std::optional<bool> checkTypedAnswer(const QString &typed, const QString &expected)

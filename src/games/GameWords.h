@@ -104,7 +104,7 @@ QString clozeExample(const Word &word);
 
 // The end screen's fox for `score` right answers of `n`: happy from 70 %, idle from 40 %, else
 // sad (integer arithmetic).
-ui::FoxMood endMood(int score, int n);
+vesk::ui::FoxMood endMood(int score, int n);
 
 // A typed answer against the expected word: both trimmed of spaces and tabs, lower-cased and
 // brought to NFC, then compared character for character. A blank guess is no answer (nullopt).
