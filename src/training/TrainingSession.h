@@ -13,7 +13,6 @@
 
 namespace vesk {
 class PracticeReporter;
-class TrainingPrefsStore;
 class WordsStore;
 struct PracticeBody;
 struct PracticeResult;
@@ -35,6 +34,8 @@ class FoxReaction;
 // reporter without waiting for it. A reply puts the returned word in the store; its gain shows
 // only on the step it answered, and only in the session run it belongs to. GUI thread only.
 namespace vesk::training {
+
+class TrainingPrefsStore;
 
 class TrainingSession : public QObject
 {
