@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     ui::AnimationClock::instance().setReduceMotion(true);
 
-    games::FlipCard card;
+    games::ui::FlipCard card;
     card.setCard({QStringLiteral("1"), QStringLiteral("serendipity"), QStringLiteral("счастливая случайность"),
                   QStringLiteral("приятная неожиданность"), QStringLiteral("Finding this café was pure ___.")});
     card.resize(700, 420);

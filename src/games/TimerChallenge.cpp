@@ -60,13 +60,13 @@ void TimerChallengeRules::clearFlash()
     Q_EMIT changed();
 }
 
-ui::ColorToken TimerChallengeRules::timeColor(int seconds)
+vesk::ui::ColorToken TimerChallengeRules::timeColor(int seconds)
 {
     if (seconds >= 11)
-        return ui::ColorToken::Success;
+        return vesk::ui::ColorToken::Success;
     if (seconds >= 6)
-        return ui::ColorToken::Warning;
-    return ui::ColorToken::Danger;
+        return vesk::ui::ColorToken::Warning;
+    return vesk::ui::ColorToken::Danger;
 }
 
 } // namespace vesk::games

@@ -40,7 +40,7 @@ public:
     // The end screen's badge: a run that scored and reached the best so far.
     bool newBest() const { return score() >= 1 && m_best <= score(); }
     // Green from 11 s, orange from 6 s, red below.
-    static ui::ColorToken timeColor(int seconds);
+    static vesk::ui::ColorToken timeColor(int seconds);
 
 private:
     std::optional<Question> nextRound();

@@ -9,7 +9,9 @@ class AuthStore;
 class Drafts;
 class AppSettings;
 class WordsStore;
+namespace training {
 class TrainingPrefsStore;
+}
 class PracticeReporter;
 namespace ui {
 class FoxReaction;
@@ -34,7 +36,7 @@ struct AppContext
     AppSettings *settings = nullptr;
     WordsStore *words = nullptr;
     ui::ToastCenter *toast = nullptr;
-    TrainingPrefsStore *training = nullptr;
+    training::TrainingPrefsStore *training = nullptr;
     PracticeReporter *practice = nullptr; // every practice answer is reported through it
     BooksStore *books = nullptr;
     platform::Speaker *speaker = nullptr;

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace vesk {
+namespace vesk::training {
 
 TrainingPrefsStore::TrainingPrefsStore(Defaults &defaults, QObject *parent)
     : QObject(parent)
@@ -59,4 +59,4 @@ void TrainingPrefsStore::save()
     m_defaults.set(typesKey, types);
 }
 
-} // namespace vesk
+} // namespace vesk::training

@@ -11,7 +11,7 @@ class Defaults;
 // The learner's training preferences, read from the user defaults when the store is made and
 // saved to them on every write. One store for the whole program, made by the application and
 // handed to every screen that reads it. GUI thread only.
-namespace vesk {
+namespace vesk::training {
 
 class TrainingPrefsStore : public QObject
 {
@@ -42,4 +42,4 @@ private:
     training::TrainingPrefs m_prefs;
 };
 
-} // namespace vesk
+} // namespace vesk::training

@@ -14,7 +14,6 @@
 namespace vesk {
 class FoxReactionPort;
 class PracticeReporter;
-class TrainingPrefsStore;
 class WordsStore;
 struct PracticeBody;
 struct PracticeResult;
@@ -33,6 +32,8 @@ class Speaker;
 // reporter without waiting for it. A reply puts the returned word in the store; its gain shows
 // only on the step it answered, and only in the session run it belongs to. GUI thread only.
 namespace vesk::training {
+
+class TrainingPrefsStore;
 
 class TrainingSession : public QObject
 {

@@ -110,9 +110,9 @@ struct GameFixture : BackendFixture
         return true;
     }
 
-    games::GameContext context()
+    games::ui::GameContext context()
     {
-        games::GameContext c;
+        games::ui::GameContext c;
         c.store = store.get();
         c.fox = fox.get();
         c.feedback = &feedback;

@@ -18,6 +18,7 @@
 
 using namespace vesk;
 using namespace vesk::games;
+using namespace vesk::games::ui;
 using namespace vesk::test;
 
 namespace {
@@ -80,7 +81,7 @@ private Q_SLOTS:
         QTest::mouseClick(game->knewButton(), Qt::LeftButton);
         QVERIFY(roundTrip(*bed.fake, *bed.client));
         QCOMPARE(bed.fake->requests().size(), 5);
-        QCOMPARE(bed.chirps, QList<ui::FoxMood>{ui::FoxMood::Wave});
+        QCOMPARE(bed.chirps, QList<vesk::ui::FoxMood>{vesk::ui::FoxMood::Wave});
         QCOMPARE(game->rules().known(), 4);
         QCOMPARE(bed.feedback.successes, 0); // flashcards give no cue
         game.reset();
@@ -102,8 +103,8 @@ private Q_SLOTS:
         QVERIFY(bed.setUp(gameWords(3)));
         auto game = startGame<QuizGame>(bed);
         QVERIFY(game->gate());
-        QCOMPARE(game->gate()->state(), ui::GameGate::State::Loading);
-        QTRY_COMPARE(game->gate()->state(), ui::GameGate::State::NotEnoughWords);
+        QCOMPARE(game->gate()->state(), vesk::ui::GameGate::State::Loading);
+        QTRY_COMPARE(game->gate()->state(), vesk::ui::GameGate::State::NotEnoughWords);
         QVERIFY(game->gate()->noticeText().contains(QLatin1String("4")));
         game.reset();
         bed.tearDown();
@@ -115,7 +116,7 @@ private Q_SLOTS:
         QVERIFY(bed.setUp());
         bed.fake->on("GET", "/words", Response::error(503, "down"));
         auto game = startGame<FlashcardGame>(bed);
-        QTRY_VERIFY(game->gate() && game->gate()->state() == ui::GameGate::State::LoadFailed);
+        QTRY_VERIFY(game->gate() && game->gate()->state() == vesk::ui::GameGate::State::LoadFailed);
         QVERIFY(game->gate()->refreshButton()->isVisible());
         bed.fake->on("GET", "/words", Response::data(gameWords(5)));
         QTest::mouseClick(game->gate()->refreshButton(), Qt::LeftButton);
@@ -139,9 +140,9 @@ private Q_SLOTS:
         for (int i = 0; i < q.options.size(); ++i)
             (q.options[i].id == q.word.id ? right : wrong) = i;
         QTest::mouseClick(game->options()[wrong], Qt::LeftButton);
-        QCOMPARE(game->options()[right]->state(), ui::AnswerOption::State::Correct);
-        QCOMPARE(game->options()[wrong]->state(), ui::AnswerOption::State::Wrong);
-        for (ui::AnswerOption *o : game->options())
+        QCOMPARE(game->options()[right]->state(), vesk::ui::AnswerOption::State::Correct);
+        QCOMPARE(game->options()[wrong]->state(), vesk::ui::AnswerOption::State::Wrong);
+        for (vesk::ui::AnswerOption *o : game->options())
             QVERIFY(!o->isEnabled());
         // A second answer, queued before the buttons went grey, changes nothing.
         QVERIFY(!game->rules().answer(q.options[right], q.word));
@@ -172,11 +173,11 @@ private Q_SLOTS:
             QTest::mouseClick(game->options()[i == 0 ? (right + 1) % 4 : right], Qt::LeftButton);
             bed.advance(900ms);
         }
-        auto *result = qobject_cast<ui::GameResultView *>(game->content());
+        auto *result = qobject_cast<vesk::ui::GameResultView *>(game->content());
         QVERIFY(result);
         QCOMPARE(result->titleLabel()->text(), QStringLiteral("Quiz complete!"));
         QCOMPARE(result->subtitleLabel()->text(), QStringLiteral("You scored 3 / 4"));
-        QCOMPARE(result->result().mood, ui::FoxMood::Happy);
+        QCOMPARE(result->result().mood, vesk::ui::FoxMood::Happy);
         QVERIFY(bed.fox->isHidden());
         QCOMPARE(bed.feedback.successes, 3);
         QTRY_COMPARE(bed.fake->count("POST", "/practice/w0") + bed.fake->count("POST", "/practice/w1")
@@ -251,7 +252,7 @@ private Q_SLOTS:
         std::unique_ptr<QWidget> tab(makeGamesTab(bed.context()));
         tab->resize(1100, 800);
         tab->show();
-        auto *stack = qobject_cast<ui::NavStack *>(tab.get());
+        auto *stack = qobject_cast<vesk::ui::NavStack *>(tab.get());
         QVERIFY(stack);
         auto *hub = qobject_cast<GamesView *>(stack->currentPage());
         QVERIFY(hub);
@@ -266,7 +267,7 @@ private Q_SLOTS:
         auto *title = stack->currentPage()->findChild<QLabel *>(QStringLiteral("windowTitle"));
         QVERIFY(title);
         QCOMPARE(title->text(), QStringLiteral("Quiz"));
-        QCOMPARE(bed.chirps.value(0), ui::FoxMood::Wave);
+        QCOMPARE(bed.chirps.value(0), vesk::ui::FoxMood::Wave);
         auto *screen = stack->currentPage()->findChild<GameScreen *>();
         QVERIFY(screen);
         auto *quiz = qobject_cast<QuizGame *>(screen->game());

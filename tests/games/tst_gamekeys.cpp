@@ -17,6 +17,7 @@
 
 using namespace vesk;
 using namespace vesk::games;
+using namespace vesk::games::ui;
 using namespace vesk::test;
 
 namespace {
@@ -225,7 +226,7 @@ private Q_SLOTS:
         // The tab in a window with a button after it, as the tab bar follows the tab.
         QWidget window;
         auto *column = new QVBoxLayout(&window);
-        auto *stack = qobject_cast<ui::NavStack *>(makeGamesTab(bed.context()));
+        auto *stack = qobject_cast<vesk::ui::NavStack *>(makeGamesTab(bed.context()));
         column->addWidget(stack, 1);
         auto *below = new QToolButton;
         below->setFocusPolicy(Qt::TabFocus);

@@ -197,18 +197,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("score");
         QTest::addColumn<int>("n");
-        QTest::addColumn<ui::FoxMood>("mood");
-        QTest::addRow("7/10") << 7 << 10 << ui::FoxMood::Happy;
-        QTest::addRow("4/10") << 4 << 10 << ui::FoxMood::Idle;
-        QTest::addRow("3/10") << 3 << 10 << ui::FoxMood::Sad;
-        QTest::addRow("3/4") << 3 << 4 << ui::FoxMood::Happy;
-        QTest::addRow("2/4") << 2 << 4 << ui::FoxMood::Idle;
+        QTest::addColumn<vesk::ui::FoxMood>("mood");
+        QTest::addRow("7/10") << 7 << 10 << vesk::ui::FoxMood::Happy;
+        QTest::addRow("4/10") << 4 << 10 << vesk::ui::FoxMood::Idle;
+        QTest::addRow("3/10") << 3 << 10 << vesk::ui::FoxMood::Sad;
+        QTest::addRow("3/4") << 3 << 4 << vesk::ui::FoxMood::Happy;
+        QTest::addRow("2/4") << 2 << 4 << vesk::ui::FoxMood::Idle;
     }
     void endMood()
     {
         QFETCH(int, score);
         QFETCH(int, n);
-        QFETCH(ui::FoxMood, mood);
+        QFETCH(vesk::ui::FoxMood, mood);
         QCOMPARE(games::endMood(score, n), mood);
     }
 

@@ -20,6 +20,7 @@
 
 using namespace vesk;
 using namespace vesk::games;
+using namespace vesk::games::ui;
 using namespace vesk::test;
 
 namespace {
@@ -35,7 +36,7 @@ std::unique_ptr<Game> startGame(GameFixture &bed, QSize size = {700, 820})
     return game;
 }
 
-ui::GameResultView *resultOf(GameView *game) { return qobject_cast<ui::GameResultView *>(game->content()); }
+vesk::ui::GameResultView *resultOf(GameView *game) { return qobject_cast<vesk::ui::GameResultView *>(game->content()); }
 
 int rightOption(const Question &q)
 {
@@ -180,7 +181,7 @@ private Q_SLOTS:
         bed.advance(30s);
         end = resultOf(game.get());
         QVERIFY(end);
-        QCOMPARE(end->result().mood, ui::FoxMood::Sad);
+        QCOMPARE(end->result().mood, vesk::ui::FoxMood::Sad);
         QVERIFY(!end->badge());
     }
 
@@ -285,7 +286,7 @@ private Q_SLOTS:
         bed.fake->on("POST", "/practice/:id", Response::error(400, "refused")); // refused for good: not sent again
         auto game = startGame<WordGuessGame>(bed);
         QTRY_VERIFY(game->grid());
-        QCOMPARE(static_cast<ui::FittedLabel *>(game->meaning())->fullText(), QString::fromUtf8("яблоко"));
+        QCOMPARE(static_cast<vesk::ui::FittedLabel *>(game->meaning())->fullText(), QString::fromUtf8("яблоко"));
         QCOMPARE(game->key('p')->focusPolicy(), Qt::NoFocus);
         for (QChar c : QStringLiteral("paper"))
             QTest::mouseClick(game->key(c), Qt::LeftButton);

@@ -1267,12 +1267,12 @@ private Q_SLOTS:
         press(Qt::Key_Space);
         QCOMPARE(tabs->tab(), MainTab::Games);
         QVERIFY(tabUntil([](QWidget *w) {
-            auto *card = qobject_cast<games::GameCard *>(w);
+            auto *card = qobject_cast<games::ui::GameCard *>(w);
             return card && card->kind() == games::GameKind::FillBlank;
         }, 40));
         press(Qt::Key_Return);
-        games::FillBlankGame *game = nullptr;
-        QTRY_VERIFY((game = tabs->currentScreen()->findChild<games::FillBlankGame *>()));
+        games::ui::FillBlankGame *game = nullptr;
+        QTRY_VERIFY((game = tabs->currentScreen()->findChild<games::ui::FillBlankGame *>()));
         QTRY_VERIFY(game->field() && game->field()->hasFocus());
         QTest::keyClicks(QApplication::focusWidget(), game->rules().current()->word);
         press(Qt::Key_Return);
@@ -1400,12 +1400,12 @@ private Q_SLOTS:
         QTest::mouseClick(tabs->tabBar()->button(MainTab::Games), Qt::LeftButton);
         auto *stack = qobject_cast<ui::NavStack *>(tabs->currentScreen());
         QVERIFY(stack);
-        auto *hub = qobject_cast<games::GamesView *>(stack->page(0));
+        auto *hub = qobject_cast<games::ui::GamesView *>(stack->page(0));
         QVERIFY(hub);
         QCOMPARE(hub->cards().size(), 8);
         QTest::mouseClick(hub->cards().at(1), Qt::LeftButton);
         QTRY_COMPARE(stack->depth(), 2);
-        auto *screen = stack->currentPage()->findChild<games::GameScreen *>();
+        auto *screen = stack->currentPage()->findChild<games::ui::GameScreen *>();
         QVERIFY(screen);
         QCOMPARE(screen->kind(), games::GameKind::Quiz);
         // The quiz asks the store for the learner's words.

@@ -29,8 +29,8 @@ private Q_SLOTS:
         const QString path = dir.filePath("defaults.json");
         {
             Defaults stored(path);
-            stored.set(TrainingPrefsStore::sizeKey, QStringLiteral("20"));
-            stored.set(TrainingPrefsStore::typesKey, QJsonArray{"IDIOM"});
+            stored.set(training::TrainingPrefsStore::sizeKey, QStringLiteral("20"));
+            stored.set(training::TrainingPrefsStore::typesKey, QJsonArray{"IDIOM"});
         }
         VESKApp::Options options;
         options.parts = testParts(QUrl("http://127.0.0.1:9/api"), path);
@@ -52,7 +52,7 @@ private Q_SLOTS:
         QVERIFY(sheet->sizeChip(training::SessionSize::N20)->isSelected());
         QVERIFY(sheet->typeChip(WordType::Idiom)->isSelected());
         QTest::mouseClick(sheet->sizeChip(training::SessionSize::All), Qt::LeftButton);
-        QCOMPARE(app.defaults().string(TrainingPrefsStore::sizeKey), std::optional<QString>("all"));
+        QCOMPARE(app.defaults().string(training::TrainingPrefsStore::sizeKey), std::optional<QString>("all"));
         words->closeSheet();
     }
 

@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 DictationGame::DictationGame(GameContext context, QWidget *parent)
     : GameView(context, DictationRules::wordCount, QStringLiteral("recall"), parent)
@@ -37,12 +37,12 @@ void DictationGame::render()
 {
     m_field = nullptr;
     m_shownIndex = -1;
-    if (gateIfNeeded(ui::GameGate::minimumWords))
+    if (gateIfNeeded(vesk::ui::GameGate::minimumWords))
         return;
     if (m_rules->finished()) {
         const int s = m_rules->score();
         const int n = int(m_rules->model().words().size());
-        setContent(new ui::GameResultView({endMood(s, n), QStringLiteral("Sharp ears!"),
+        setContent(new vesk::ui::GameResultView({endMood(s, n), QStringLiteral("Sharp ears!"),
                                            QStringLiteral("%1 / %2 on the first try").arg(s).arg(n), std::nullopt,
                                            QStringLiteral("Play again"),
                                            [this] {
@@ -60,27 +60,27 @@ void DictationGame::buildWord()
     const int n = int(m_rules->model().words().size());
     GamePage page = makeGamePage(true);
     auto *header = new QHBoxLayout;
-    m_position = ui::positionLabel(page.page);
-    ui::setPosition(m_position, m_rules->index() + 1, n);
+    m_position = vesk::ui::positionLabel(page.page);
+    vesk::ui::setPosition(m_position, m_rules->index() + 1, n);
     header->addWidget(m_position);
     header->addStretch(1);
-    m_score = new ui::ScoreBadge(m_rules->score());
+    m_score = new vesk::ui::ScoreBadge(m_rules->score());
     header->addWidget(m_score);
     page.column->addLayout(header);
-    page.column->addWidget(new ui::ProgressStrip(double(m_rules->index()) / n, ui::ColorToken::Accent));
+    page.column->addWidget(new vesk::ui::ProgressStrip(double(m_rules->index()) / n, vesk::ui::ColorToken::Accent));
     page.column->addWidget(captionLabel(QStringLiteral("TYPE WHAT YOU HEAR"), nullptr));
 
     auto *speakers = new QHBoxLayout;
     speakers->setSpacing(14);
     speakers->addStretch(1);
-    auto *normal = new ui::RoundIconButton(QStringLiteral("speaker.wave.3.fill"), 88, 34);
+    auto *normal = new vesk::ui::RoundIconButton(QStringLiteral("speaker.wave.3.fill"), 88, 34);
     normal->setObjectName(QStringLiteral("speak"));
     normal->setAccessibleName(QStringLiteral("Play the word"));
-    normal->setColors(ui::ColorToken::AccentSoft, ui::ColorToken::Accent);
-    auto *slow = new ui::RoundIconButton(QStringLiteral("tortoise.fill"), 88, 34);
+    normal->setColors(vesk::ui::ColorToken::AccentSoft, vesk::ui::ColorToken::Accent);
+    auto *slow = new vesk::ui::RoundIconButton(QStringLiteral("tortoise.fill"), 88, 34);
     slow->setObjectName(QStringLiteral("speakSlowly"));
     slow->setAccessibleName(QStringLiteral("Play the word slowly"));
-    slow->setColors(ui::ColorToken::AccentSoft, ui::ColorToken::Accent);
+    slow->setColors(vesk::ui::ColorToken::AccentSoft, vesk::ui::ColorToken::Accent);
     connect(normal, &QAbstractButton::clicked, this, [this] { speak(platform::Speaker::defaultRate); });
     connect(slow, &QAbstractButton::clicked, this, [this] { speak(platform::Speaker::defaultRate / 2); });
     speakers->addWidget(normal);
@@ -96,17 +96,17 @@ void DictationGame::buildWord()
     connect(m_field, &QLineEdit::textEdited, m_rules, &DictationRules::edited);
     connect(m_field, &QLineEdit::textChanged, this, &DictationGame::refresh);
     page.column->addWidget(m_field);
-    m_wrong = ui::themedLabel(QStringLiteral("Not quite \u2014 listen again"), 14, QFont::DemiBold,
-                              ui::ColorToken::Danger, nullptr);
+    m_wrong = vesk::ui::themedLabel(QStringLiteral("Not quite \u2014 listen again"), 14, QFont::DemiBold,
+                              vesk::ui::ColorToken::Danger, nullptr);
     m_wrong->setObjectName(QStringLiteral("wrongLine"));
     m_wrong->setAlignment(Qt::AlignHCenter);
     page.column->addWidget(m_wrong);
-    auto *check = new ui::PrimaryButton(QStringLiteral("Check"));
+    auto *check = new vesk::ui::PrimaryButton(QStringLiteral("Check"));
     check->setObjectName(QStringLiteral("check"));
     connect(check, &QAbstractButton::clicked, this, &DictationGame::submit);
     page.column->addWidget(check);
     m_check = check;
-    auto *reveal = new ui::LinkButton(QStringLiteral("Show answer"), ui::systemFont(14, QFont::DemiBold));
+    auto *reveal = new vesk::ui::LinkButton(QStringLiteral("Show answer"), vesk::ui::systemFont(14, QFont::DemiBold));
     reveal->setObjectName(QStringLiteral("showAnswer"));
     connect(reveal, &QAbstractButton::clicked, this, [this] {
         const std::optional<GameWord> w = m_rules->current();
@@ -131,9 +131,9 @@ void DictationGame::refresh()
     if (!m_field || m_shownIndex != m_rules->index())
         return;
     const bool solved = m_rules->solved();
-    setFieldTint(m_field, solved                ? ui::ColorToken::Success
-                          : m_rules->wrongMark() ? ui::ColorToken::Danger
-                                                 : ui::ColorToken::Border);
+    setFieldTint(m_field, solved                ? vesk::ui::ColorToken::Success
+                          : m_rules->wrongMark() ? vesk::ui::ColorToken::Danger
+                                                 : vesk::ui::ColorToken::Border);
     m_field->setEnabled(!solved);
     m_wrong->setVisible(m_rules->wrongMark() && !solved);
     m_check->setText(solved ? QStringLiteral("Correct!") : QStringLiteral("Check"));
@@ -164,4 +164,4 @@ void DictationGame::settle()
     });
 }
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

@@ -11,7 +11,7 @@ namespace vesk::ui {
 class ScoreBadge;
 }
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 class DictationGame : public GameView
 {
@@ -38,7 +38,7 @@ private:
     DictationRules *m_rules;
     int m_shownIndex = -1;
     QLabel *m_position = nullptr;
-    ui::ScoreBadge *m_score = nullptr;
+    vesk::ui::ScoreBadge *m_score = nullptr;
     QLineEdit *m_field = nullptr;
     QAbstractButton *m_check = nullptr;
     QAbstractButton *m_speak = nullptr;
@@ -47,4 +47,4 @@ private:
     QLabel *m_wrong = nullptr;
 };
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

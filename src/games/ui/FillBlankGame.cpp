@@ -14,7 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 FillBlankGame::FillBlankGame(GameContext context, QWidget *parent)
     : GameView(context, FillBlankRules::wordCount, QStringLiteral("recall"), parent)
@@ -47,7 +47,7 @@ void FillBlankGame::render()
     if (m_rules->finished()) {
         const int s = m_rules->score();
         const int n = int(m_rules->sentences().size());
-        setContent(new ui::GameResultView({endMood(s, n), QStringLiteral("All done!"),
+        setContent(new vesk::ui::GameResultView({endMood(s, n), QStringLiteral("All done!"),
                                            QStringLiteral("%1 / %2 correct").arg(s).arg(n), std::nullopt,
                                            std::nullopt, {}},
                                           *context().fox));
@@ -62,44 +62,44 @@ void FillBlankGame::buildSentence()
     const int n = int(m_rules->sentences().size());
     GamePage page = makeGamePage(true);
     auto *header = new QHBoxLayout;
-    m_position = ui::positionLabel(page.page);
-    ui::setPosition(m_position, m_rules->index() + 1, n);
+    m_position = vesk::ui::positionLabel(page.page);
+    vesk::ui::setPosition(m_position, m_rules->index() + 1, n);
     header->addWidget(m_position);
     header->addStretch(1);
-    m_streak = new ui::StreakCounter(m_rules->streak());
+    m_streak = new vesk::ui::StreakCounter(m_rules->streak());
     header->addWidget(m_streak);
     page.column->addLayout(header);
-    page.column->addWidget(new ui::ProgressStrip(double(m_rules->index()) / n, ui::ColorToken::Accent));
+    page.column->addWidget(new vesk::ui::ProgressStrip(double(m_rules->index()) / n, vesk::ui::ColorToken::Accent));
     QLabel *caption = captionLabel(QStringLiteral("FILL IN THE BLANK"), nullptr);
     caption->setAlignment(Qt::AlignLeft);
     page.column->addWidget(caption);
 
-    auto *hint = new ui::Panel(ui::ColorToken::Background, 16);
+    auto *hint = new vesk::ui::Panel(vesk::ui::ColorToken::Background, 16);
     hint->setObjectName(QStringLiteral("hintCard"));
     hint->setFrameShape(QFrame::NoFrame);
     auto *hintColumn = new QVBoxLayout(hint);
     hintColumn->setContentsMargins(16, 16, 16, 16);
     hintColumn->setSpacing(4);
-    hintColumn->addWidget(ui::label(QStringLiteral("HINT"), 11, QFont::Bold, ui::ColorToken::TextSecondary));
-    QLabel *translation = ui::label(w.translation, 18, QFont::DemiBold, ui::ColorToken::TextPrimary);
+    hintColumn->addWidget(vesk::ui::label(QStringLiteral("HINT"), 11, QFont::Bold, vesk::ui::ColorToken::TextSecondary));
+    QLabel *translation = vesk::ui::label(w.translation, 18, QFont::DemiBold, vesk::ui::ColorToken::TextPrimary);
     translation->setObjectName(QStringLiteral("hint"));
     hintColumn->addWidget(translation);
     hint->setStyleSheet(QStringLiteral("#hintCard { border: 1px solid %1; border-radius: 16px; }")
-                            .arg(ui::Theme::border().name()));
+                            .arg(vesk::ui::Theme::border().name()));
     page.column->addWidget(hint);
 
     m_sentence = new QLabel;
     m_sentence->setObjectName(QStringLiteral("sentence"));
     m_sentence->setWordWrap(true);
     m_sentence->setTextFormat(Qt::RichText);
-    m_sentence->setFont(ui::systemFont(20));
+    m_sentence->setFont(vesk::ui::systemFont(20));
     page.column->addWidget(m_sentence);
 
     m_field = answerField(nullptr);
     connect(m_field, &QLineEdit::returnPressed, this, &FillBlankGame::submit);
     connect(m_field, &QLineEdit::textChanged, this, &FillBlankGame::refresh);
     page.column->addWidget(m_field);
-    auto *check = new ui::PrimaryButton(QStringLiteral("Check"));
+    auto *check = new vesk::ui::PrimaryButton(QStringLiteral("Check"));
     check->setObjectName(QStringLiteral("check"));
     connect(check, &QAbstractButton::clicked, this, &FillBlankGame::submit);
     m_check = check;
@@ -120,14 +120,14 @@ void FillBlankGame::refresh()
     // The sentence is built from escaped pieces; only the blank is marked up.
     const QString blank = result == FillBlankRules::Result::Idle ? QStringLiteral("_____") : w.word;
     m_sentence->setText(QStringLiteral("<div style=\"color:%1; line-height:130%\">%2<b style=\"color:%3\">%4</b>%5</div>")
-                            .arg(ui::Theme::textPrimary().name(), before.toHtmlEscaped(), ui::Theme::accent().name(),
+                            .arg(vesk::ui::Theme::textPrimary().name(), before.toHtmlEscaped(), vesk::ui::Theme::accent().name(),
                                  blank.toHtmlEscaped(), after.toHtmlEscaped()));
     m_sentence->setAccessibleName(before + blank + after);
-    setFieldTint(m_field, result == FillBlankRules::Result::Correct ? ui::ColorToken::Success
-                          : result == FillBlankRules::Result::Wrong ? ui::ColorToken::Danger
-                                                                    : ui::ColorToken::Border);
+    setFieldTint(m_field, result == FillBlankRules::Result::Correct ? vesk::ui::ColorToken::Success
+                          : result == FillBlankRules::Result::Wrong ? vesk::ui::ColorToken::Danger
+                                                                    : vesk::ui::ColorToken::Border);
     m_field->setEnabled(result == FillBlankRules::Result::Idle);
-    auto *check = static_cast<ui::PrimaryButton *>(m_check);
+    auto *check = static_cast<vesk::ui::PrimaryButton *>(m_check);
     check->setText(result == FillBlankRules::Result::Idle      ? QStringLiteral("Check")
                    : result == FillBlankRules::Result::Correct ? QStringLiteral("Correct!")
                                                                : QStringLiteral("Answer: ") + w.word);
@@ -145,4 +145,4 @@ void FillBlankGame::submit()
     });
 }
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

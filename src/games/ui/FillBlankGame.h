@@ -12,7 +12,7 @@ class ProgressStrip;
 class StreakCounter;
 }
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 class FillBlankGame : public GameView
 {
@@ -40,11 +40,11 @@ private:
     FillBlankRules *m_rules;
     int m_shownIndex = -1;
     QLabel *m_position = nullptr;
-    ui::StreakCounter *m_streak = nullptr;
+    vesk::ui::StreakCounter *m_streak = nullptr;
     QLabel *m_sentence = nullptr;
     QLineEdit *m_field = nullptr;
     QAbstractButton *m_check = nullptr;
     QLabel *m_empty = nullptr;
 };
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

@@ -12,7 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 FlashcardGame::FlashcardGame(GameContext context, QWidget *parent)
     : GameView(context, FlashcardRules::wordCount, QStringLiteral("recognition"), parent)
@@ -24,7 +24,7 @@ FlashcardGame::FlashcardGame(GameContext context, QWidget *parent)
 
 void FlashcardGame::render()
 {
-    if (gateIfNeeded(ui::GameGate::minimumWords)) {
+    if (gateIfNeeded(vesk::ui::GameGate::minimumWords)) {
         m_card = nullptr;
         return;
     }
@@ -37,10 +37,10 @@ void FlashcardGame::build()
 {
     GamePage page = makeGamePage(false);
     auto *header = new QHBoxLayout;
-    m_position = ui::positionLabel(page.page, 14, QStringLiteral("Card "));
+    m_position = vesk::ui::positionLabel(page.page, 14, QStringLiteral("Card "));
     header->addWidget(m_position);
     header->addStretch(1);
-    m_streak = new ui::StreakCounter(0, page.page);
+    m_streak = new vesk::ui::StreakCounter(0, page.page);
     header->addWidget(m_streak);
     page.column->addLayout(header);
 
@@ -50,9 +50,9 @@ void FlashcardGame::build()
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    auto *didnt = new ui::SecondaryButton(QStringLiteral("\u2715  Didn't know"), page.page);
+    auto *didnt = new vesk::ui::SecondaryButton(QStringLiteral("\u2715  Didn't know"), page.page);
     didnt->setObjectName(QStringLiteral("didntKnow"));
-    auto *knew = new ui::PrimaryButton(QStringLiteral("\u2713  Got it"), page.page, ui::ColorToken::Success);
+    auto *knew = new vesk::ui::PrimaryButton(QStringLiteral("\u2713  Got it"), page.page, vesk::ui::ColorToken::Success);
     knew->setObjectName(QStringLiteral("gotIt"));
     connect(didnt, &QAbstractButton::clicked, m_rules, [this] { m_rules->answer(false); });
     connect(knew, &QAbstractButton::clicked, m_rules, [this] { m_rules->answer(true); });
@@ -62,7 +62,7 @@ void FlashcardGame::build()
     m_didntKnow = didnt;
     m_knew = knew;
 
-    m_known = ui::themedLabel(QString(), 12, QFont::Normal, ui::ColorToken::TextSecondary, page.page);
+    m_known = vesk::ui::themedLabel(QString(), 12, QFont::Normal, vesk::ui::ColorToken::TextSecondary, page.page);
     m_known->setObjectName(QStringLiteral("known"));
     m_known->setAlignment(Qt::AlignHCenter);
     page.column->addWidget(m_known);
@@ -75,7 +75,7 @@ void FlashcardGame::refresh()
     if (!m_card)
         return;
     const int n = m_rules->cardCount();
-    ui::setPosition(m_position, m_rules->cardNumber(), n, QStringLiteral("Card "));
+    vesk::ui::setPosition(m_position, m_rules->cardNumber(), n, QStringLiteral("Card "));
     m_streak->setStreak(m_rules->streak());
     m_known->setText(QStringLiteral("Known: %1 / %2").arg(m_rules->known()).arg(n));
     if (m_shownIndex != m_rules->index()) {
@@ -85,4 +85,4 @@ void FlashcardGame::refresh()
     m_card->setFlipped(m_rules->flipped());
 }
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

@@ -10,7 +10,7 @@ namespace vesk::ui {
 class StreakCounter;
 }
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 class FlipCard;
 
@@ -36,7 +36,7 @@ private:
 
     FlashcardRules *m_rules;
     QLabel *m_position = nullptr;
-    ui::StreakCounter *m_streak = nullptr;
+    vesk::ui::StreakCounter *m_streak = nullptr;
     FlipCard *m_card = nullptr;
     QAbstractButton *m_knew = nullptr;
     QAbstractButton *m_didntKnow = nullptr;
@@ -44,4 +44,4 @@ private:
     int m_shownIndex = -1;
 };
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

@@ -14,7 +14,7 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 namespace {
 
@@ -70,7 +70,7 @@ FlipCard::FlipCard(QWidget *parent) : QAbstractButton(parent)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("Flashcard"));
-    ui::followTheme(this, [this] { invalidate(); });
+    vesk::ui::followTheme(this, [this] { invalidate(); });
 }
 
 void FlipCard::setCard(const GameWord &card)
@@ -93,7 +93,7 @@ void FlipCard::setFlipped(bool flipped)
     const qreal target = flipped ? 180 : 0;
     if (m_turn)
         m_turn->stop();
-    if (ui::AnimationClock::instance().reduceMotion()) {
+    if (vesk::ui::AnimationClock::instance().reduceMotion()) {
         setAngle(target);
         return;
     }
@@ -166,30 +166,30 @@ QPixmap FlipCard::paintFace(bool back) const
     const QRectF frame(0, 0, width(), height());
     QPainterPath shape;
     shape.addRoundedRect(frame, FaceStyle::radius, FaceStyle::radius);
-    p.fillPath(shape, back ? ui::Theme::accent() : ui::Theme::textPrimary());
-    const QColor ink = back ? QColor(Qt::white) : ui::Theme::background();
+    p.fillPath(shape, back ? vesk::ui::Theme::accent() : vesk::ui::Theme::textPrimary());
+    const QColor ink = back ? QColor(Qt::white) : vesk::ui::Theme::background();
     const int room = qMax(40, width() - 2 * FaceStyle::pad);
 
     QList<Block> blocks;
-    QFont caption = ui::systemFont(FaceStyle::captionSize, QFont::Bold);
+    QFont caption = vesk::ui::systemFont(FaceStyle::captionSize, QFont::Bold);
     caption.setLetterSpacing(QFont::AbsoluteSpacing, FaceStyle::captionSpacing);
     blocks.append({back ? QStringLiteral("TRANSLATION") : QStringLiteral("WORD"), caption,
-                   ui::withAlpha(ink, FaceStyle::captionOpacity), 1, 0});
+                   vesk::ui::withAlpha(ink, FaceStyle::captionOpacity), 1, 0});
     if (!back) {
-        blocks.append({m_card.word, fitted(ui::systemFont(FaceStyle::wordSize, QFont::Black), m_card.word, room, 2),
+        blocks.append({m_card.word, fitted(vesk::ui::systemFont(FaceStyle::wordSize, QFont::Black), m_card.word, room, 2),
                        ink, 2, FaceStyle::spacing});
     } else {
         const int size = FlashcardRules::translationPixelSize(m_card.translation);
-        blocks.append({m_card.translation, fitted(ui::systemFont(size, QFont::Black), m_card.translation, room, 3),
+        blocks.append({m_card.translation, fitted(vesk::ui::systemFont(size, QFont::Black), m_card.translation, room, 3),
                        ink, 3, FaceStyle::spacing});
         if (!m_card.example.isEmpty()) {
-            QFont italic = ui::systemFont(FaceStyle::detailSize);
+            QFont italic = vesk::ui::systemFont(FaceStyle::detailSize);
             italic.setItalic(true);
             blocks.append({QStringLiteral("\u201C") + FlashcardRules::backExample(m_card) + QStringLiteral("\u201D"),
                            italic, ink, 4, FaceStyle::backSpacing});
         }
         if (m_card.note)
-            blocks.append({*m_card.note, ui::systemFont(FaceStyle::detailSize), ink, 3, FaceStyle::backSpacing});
+            blocks.append({*m_card.note, vesk::ui::systemFont(FaceStyle::detailSize), ink, 3, FaceStyle::backSpacing});
     }
 
     // Lay the blocks out as one centred column.
@@ -202,7 +202,7 @@ QPixmap FlipCard::paintFace(bool back) const
         rects.append(r);
         total += b.gapBefore + r.height();
     }
-    const int hintHeight = back ? 0 : FaceStyle::hintGap + QFontMetrics(ui::systemFont(FaceStyle::hintSize)).height();
+    const int hintHeight = back ? 0 : FaceStyle::hintGap + QFontMetrics(vesk::ui::systemFont(FaceStyle::hintSize)).height();
     int y = int((height() - total - hintHeight) / 2.0);
     for (int i = 0; i < blocks.size(); ++i) {
         y += blocks[i].gapBefore;
@@ -214,14 +214,14 @@ QPixmap FlipCard::paintFace(bool back) const
     }
     if (!back) {
         y += FaceStyle::hintGap;
-        const QFont hintFont = ui::systemFont(FaceStyle::hintSize);
+        const QFont hintFont = vesk::ui::systemFont(FaceStyle::hintSize);
         const QFontMetrics fm(hintFont);
         const QString hint = QStringLiteral("Tap to flip");
         const int icon = fm.height();
         const int w = icon + 6 + fm.horizontalAdvance(hint);
-        const QColor faint = ui::withAlpha(ink, FaceStyle::hintOpacity);
+        const QColor faint = vesk::ui::withAlpha(ink, FaceStyle::hintOpacity);
         const int x = (width() - w) / 2;
-        ui::icons::paint(p, QRectF(x, y, icon, icon), QStringLiteral("hand.tap"), faint);
+        vesk::ui::icons::paint(p, QRectF(x, y, icon, icon), QStringLiteral("hand.tap"), faint);
         p.setFont(hintFont);
         p.setPen(faint);
         p.drawText(QRect(x + icon + 6, y, w, icon), Qt::AlignLeft | Qt::AlignVCenter, hint);
@@ -258,10 +258,10 @@ void FlipCard::paintEvent(QPaintEvent *)
     }
     if (hasFocus() && qFuzzyIsNull(shown)) {
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(ui::Theme::accent(), 2));
+        p.setPen(QPen(vesk::ui::Theme::accent(), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), FaceStyle::radius, FaceStyle::radius);
     }
 }
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

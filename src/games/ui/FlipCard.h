@@ -12,7 +12,7 @@ class QVariantAnimation;
 // back. A click, Space or Enter asks to turn it; setFlipped() turns it over in 0.5 s about its
 // vertical axis, drawn in perspective from the two faces painted once, the back never mirrored.
 // Under Reduce Motion it turns at once.
-namespace vesk::games {
+namespace vesk::games::ui {
 
 class FlipCard : public QAbstractButton
 {
@@ -56,4 +56,4 @@ private:
     QPixmap m_back;
 };
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

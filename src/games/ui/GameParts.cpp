@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 GamePage makeGamePage(bool scrolls)
 {
@@ -25,7 +25,7 @@ GamePage makeGamePage(bool scrolls)
     area->setWidgetResizable(true);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui::styleScrollBar(area->verticalScrollBar());
+    vesk::ui::styleScrollBar(area->verticalScrollBar());
     area->viewport()->setAutoFillBackground(false);
     inner->setAutoFillBackground(false);
     area->setWidget(inner);
@@ -34,7 +34,7 @@ GamePage makeGamePage(bool scrolls)
 
 QLabel *captionLabel(const QString &text, QWidget *parent)
 {
-    QLabel *label = ui::themedLabel(text, GameStyle::captionSize, QFont::Bold, ui::ColorToken::TextSecondary, parent);
+    QLabel *label = vesk::ui::themedLabel(text, GameStyle::captionSize, QFont::Bold, vesk::ui::ColorToken::TextSecondary, parent);
     QFont f = label->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, GameStyle::captionSpacing);
     label->setFont(f);
@@ -44,7 +44,7 @@ QLabel *captionLabel(const QString &text, QWidget *parent)
 
 QLabel *emptyNotice(const QString &text)
 {
-    QLabel *notice = ui::label(text, 15, QFont::Normal, ui::ColorToken::TextSecondary);
+    QLabel *notice = vesk::ui::label(text, 15, QFont::Normal, vesk::ui::ColorToken::TextSecondary);
     notice->setObjectName(QStringLiteral("emptyText"));
     notice->setAlignment(Qt::AlignCenter);
     notice->setContentsMargins(32, 32, 32, 32);
@@ -59,18 +59,18 @@ QLineEdit *answerField(QWidget *parent)
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
     field->setInputMethodHints(Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
     field->setMinimumHeight(52);
-    field->setFont(ui::systemFont(17));
-    field->setProperty("tint", int(ui::ColorToken::Border));
-    ui::followTheme(field, [field] { setFieldTint(field, ui::ColorToken(field->property("tint").toInt())); });
+    field->setFont(vesk::ui::systemFont(17));
+    field->setProperty("tint", int(vesk::ui::ColorToken::Border));
+    vesk::ui::followTheme(field, [field] { setFieldTint(field, vesk::ui::ColorToken(field->property("tint").toInt())); });
     return field;
 }
 
-void setFieldTint(QLineEdit *field, ui::ColorToken tint)
+void setFieldTint(QLineEdit *field, vesk::ui::ColorToken tint)
 {
     field->setProperty("tint", int(tint));
     field->setStyleSheet(QStringLiteral("QLineEdit { border: 2px solid %1; border-radius: 16px; padding: 0 16px;"
                                         " background: transparent; color: %2; }")
-                             .arg(ui::Theme::color(tint).name(), ui::Theme::textPrimary().name()));
+                             .arg(vesk::ui::Theme::color(tint).name(), vesk::ui::Theme::textPrimary().name()));
 }
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

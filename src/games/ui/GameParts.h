@@ -15,7 +15,7 @@ class QWidget;
 
 // Pieces the game screens are built from: their column, the "3 / 10" counter of the top row,
 // the spaced-out caption above a question, and the screen-wide style values.
-namespace vesk::games {
+namespace vesk::games::ui {
 
 struct GameStyle
 {
@@ -47,17 +47,17 @@ QLabel *emptyNotice(const QString &text);
 // The answer field of the typing games: one line, 52 px high, outlined 2 px in a colour token
 // on a radius of 16, without autocorrection or a focus ring of its own.
 QLineEdit *answerField(QWidget *parent);
-void setFieldTint(QLineEdit *field, ui::ColorToken tint);
+void setFieldTint(QLineEdit *field, vesk::ui::ColorToken tint);
 
 // The look of an answer option in a state of the rules.
-inline ui::AnswerOption::State optionLook(OptionState state)
+inline vesk::ui::AnswerOption::State optionLook(OptionState state)
 {
     switch (state) {
-    case OptionState::Correct: return ui::AnswerOption::State::Correct;
-    case OptionState::Wrong: return ui::AnswerOption::State::Wrong;
+    case OptionState::Correct: return vesk::ui::AnswerOption::State::Correct;
+    case OptionState::Wrong: return vesk::ui::AnswerOption::State::Wrong;
     case OptionState::Idle: break;
     }
-    return ui::AnswerOption::State::Idle;
+    return vesk::ui::AnswerOption::State::Idle;
 }
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

@@ -16,7 +16,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 QWidget *makeGameView(GameKind kind, const GameContext &context)
 {
@@ -37,7 +37,7 @@ GameScreen::GameScreen(GameKind kind, GameContext context, QWidget *parent)
     : QWidget(parent)
     , m_kind(kind)
     , m_context(context)
-    , m_coach(new ui::FoxCoach(80, *context.fox, this))
+    , m_coach(new vesk::ui::FoxCoach(80, *context.fox, this))
     , m_game(makeGameView(kind, context))
 {
     setObjectName(QStringLiteral("GameScreen"));
@@ -47,12 +47,12 @@ GameScreen::GameScreen(GameKind kind, GameContext context, QWidget *parent)
     column->addWidget(m_coach);
     m_game->setParent(this);
     column->addWidget(m_game, 1);
-    ui::repaintOnThemeChange(this);
+    vesk::ui::repaintOnThemeChange(this);
 }
 
 void GameScreen::appeared()
 {
-    m_context.fox->react(ui::FoxMood::Wave, ui::FoxMood::Thinking, GameRules::nudgeSeconds);
+    m_context.fox->react(vesk::ui::FoxMood::Wave, vesk::ui::FoxMood::Thinking, GameRules::nudgeSeconds);
     if (auto *game = qobject_cast<GameView *>(m_game)) {
         game->start();
         game->appeared();
@@ -68,7 +68,7 @@ void GameScreen::disappeared()
 
 void GameScreen::paintEvent(QPaintEvent *)
 {
-    QPainter(this).fillRect(rect(), ui::Theme::background());
+    QPainter(this).fillRect(rect(), vesk::ui::Theme::background());
 }
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

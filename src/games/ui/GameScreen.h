@@ -12,12 +12,12 @@ namespace vesk::ui {
 class FoxCoach;
 }
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 // The view of a game kind.
 QWidget *makeGameView(GameKind kind, const GameContext &context);
 
-class GameScreen : public QWidget, public ui::NavPage
+class GameScreen : public QWidget, public vesk::ui::NavPage
 {
     Q_OBJECT
 public:
@@ -25,7 +25,7 @@ public:
 
     GameKind kind() const { return m_kind; }
     QWidget *game() const { return m_game; }
-    ui::FoxCoach *coach() const { return m_coach; }
+    vesk::ui::FoxCoach *coach() const { return m_coach; }
 
     void appeared() override;
     void disappeared() override;
@@ -36,10 +36,10 @@ protected:
 private:
     GameKind m_kind;
     GameContext m_context;
-    ui::FoxCoach *m_coach;
+    vesk::ui::FoxCoach *m_coach;
     QWidget *m_game;
 };
 
-} // namespace vesk::games
+} // namespace vesk::games::ui
 
 Q_DECLARE_METATYPE(vesk::games::GameKind)

@@ -10,7 +10,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 GameView::GameView(GameContext context, int wordCount, const QString &exercise, QWidget *parent)
     : QWidget(parent)
@@ -21,12 +21,12 @@ GameView::GameView(GameContext context, int wordCount, const QString &exercise, 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    setContent(new ui::GameGate(ui::GameGate::State::Loading));
+    setContent(new vesk::ui::GameGate(vesk::ui::GameGate::State::Loading));
 }
 
-ui::GameGate *GameView::gate() const
+vesk::ui::GameGate *GameView::gate() const
 {
-    return qobject_cast<ui::GameGate *>(m_content.data());
+    return qobject_cast<vesk::ui::GameGate *>(m_content.data());
 }
 
 void GameView::start()
@@ -64,20 +64,20 @@ void GameView::retry()
 
 bool GameView::gateIfNeeded(int minimum)
 {
-    ui::GameGate::State state;
+    vesk::ui::GameGate::State state;
     if (!m_model->loaded())
-        state = ui::GameGate::State::Loading;
+        state = vesk::ui::GameGate::State::Loading;
     else if (m_model->loadFailed())
-        state = ui::GameGate::State::LoadFailed;
+        state = vesk::ui::GameGate::State::LoadFailed;
     else if (m_model->words().size() < minimum)
-        state = ui::GameGate::State::NotEnoughWords;
+        state = vesk::ui::GameGate::State::NotEnoughWords;
     else
         return false;
-    if (ui::GameGate *existing = gate()) {
+    if (vesk::ui::GameGate *existing = gate()) {
         existing->setState(state);
         return true;
     }
-    setContent(new ui::GameGate(state));
+    setContent(new vesk::ui::GameGate(state));
     return true;
 }
 
@@ -94,8 +94,8 @@ void GameView::setContent(QWidget *widget)
     }
     m_content = widget;
     if (widget) {
-        if (auto *g = qobject_cast<ui::GameGate *>(widget))
-            connect(g, &ui::GameGate::refreshRequested, this, &GameView::retry, Qt::UniqueConnection);
+        if (auto *g = qobject_cast<vesk::ui::GameGate *>(widget))
+            connect(g, &vesk::ui::GameGate::refreshRequested, this, &GameView::retry, Qt::UniqueConnection);
         layout()->addWidget(widget);
         widget->show();
         takeFocus();
@@ -104,7 +104,7 @@ void GameView::setContent(QWidget *widget)
 
 QWidget *GameView::focusTarget() const
 {
-    return ui::firstField(m_content);
+    return vesk::ui::firstField(m_content);
 }
 
 void GameView::takeFocus()
@@ -142,4 +142,4 @@ QList<Word> GameView::storeWords() const
     return m_context.store ? m_context.store->words() : QList<Word>{};
 }
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

@@ -24,14 +24,16 @@ class GameGate;
 }
 
 namespace vesk::games {
-
 struct RulesServices;
+}
+
+namespace vesk::games::ui {
 
 // What a game screen is given: the learner's words and the shared services it reports through.
 struct GameContext
 {
     WordsStore *store = nullptr;
-    ui::FoxReaction *fox = nullptr;
+    vesk::ui::FoxReaction *fox = nullptr;
     platform::Feedback *feedback = nullptr;
     platform::Speaker *speaker = nullptr;
     PracticeReporter *practice = nullptr; // where the answers are reported
@@ -61,7 +63,7 @@ public:
     GameWordsModel &model() const { return *m_model; }
     GameReporter &reporter() { return m_reporter; }
     QWidget *content() const { return m_content; }
-    ui::GameGate *gate() const;
+    vesk::ui::GameGate *gate() const;
 
 protected:
     // Where the keys go while the current content shows: its first text field by default; a
@@ -91,4 +93,4 @@ private:
     bool m_started = false;
 };
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

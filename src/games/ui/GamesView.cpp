@@ -16,7 +16,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 namespace {
 
@@ -38,7 +38,7 @@ struct CardStyle
     static constexpr int margin = 14; // room for the shadow around the card
 };
 
-QColor white(qreal alpha) { return ui::withAlpha(QColor(Qt::white), alpha); }
+QColor white(qreal alpha) { return vesk::ui::withAlpha(QColor(Qt::white), alpha); }
 
 // A capsule with an icon and a text; returns its width.
 qreal paintCapsuleLabel(QPainter &p, QPointF topLeft, const QString &icon, const QString &text, const QFont &font,
@@ -48,18 +48,18 @@ qreal paintCapsuleLabel(QPainter &p, QPointF topLeft, const QString &icon, const
     const int iconSize = fm.ascent();
     const qreal w = 2 * padX + iconSize + gap + fm.horizontalAdvance(text);
     const QRectF capsule(topLeft, QSizeF(w, 2 * padY + fm.height()));
-    ui::fillCapsule(p, capsule, fill);
+    vesk::ui::fillCapsule(p, capsule, fill);
     p.setFont(font);
     p.setPen(ink);
     qreal x = capsule.left() + padX;
     const qreal iconY = capsule.center().y() - iconSize / 2.0;
     if (!iconAfter) {
-        ui::icons::paint(p, QRectF(x, iconY, iconSize, iconSize), icon, ink);
+        vesk::ui::icons::paint(p, QRectF(x, iconY, iconSize, iconSize), icon, ink);
         x += iconSize + gap;
     }
     p.drawText(QRectF(x, capsule.top(), fm.horizontalAdvance(text) + 1, capsule.height()), Qt::AlignVCenter, text);
     if (iconAfter)
-        ui::icons::paint(p, QRectF(x + fm.horizontalAdvance(text) + gap, iconY, iconSize, iconSize), icon, ink);
+        vesk::ui::icons::paint(p, QRectF(x + fm.horizontalAdvance(text) + gap, iconY, iconSize, iconSize), icon, ink);
     return w;
 }
 
@@ -67,7 +67,7 @@ qreal paintCapsuleLabel(QPainter &p, QPointF topLeft, const QString &icon, const
 
 // ---- GameCard ----
 
-GameCard::GameCard(GameKind kind, QWidget *parent) : ui::HoverButton(parent), m_kind(kind)
+GameCard::GameCard(GameKind kind, QWidget *parent) : vesk::ui::HoverButton(parent), m_kind(kind)
 {
     const GameKindInfo &k = info(kind);
     setObjectName(QStringLiteral("card-") + k.rawValue);
@@ -88,7 +88,7 @@ void GameCard::keyPressEvent(QKeyEvent *event)
         animateClick();
         return;
     }
-    ui::HoverButton::keyPressEvent(event);
+    vesk::ui::HoverButton::keyPressEvent(event);
 }
 
 void GameCard::paintEvent(QPaintEvent *)
@@ -106,7 +106,7 @@ void GameCard::paintEvent(QPaintEvent *)
         QPainterPath layer;
         const QRectF r = card.adjusted(-i / 2.0, -i / 2.0 + CardStyle::shadowDrop, i / 2.0, i / 2.0 + CardStyle::shadowDrop);
         layer.addRoundedRect(r, CardStyle::radius + i / 2.0, CardStyle::radius + i / 2.0);
-        p.fillPath(layer, ui::withAlpha(k.gradient[0], CardStyle::shadowOpacity / (CardStyle::shadowRadius / 2.0)));
+        p.fillPath(layer, vesk::ui::withAlpha(k.gradient[0], CardStyle::shadowOpacity / (CardStyle::shadowRadius / 2.0)));
     }
 
     QPainterPath shape;
@@ -136,8 +136,8 @@ void GameCard::paintEvent(QPaintEvent *)
     tilePath.addRoundedRect(tile, CardStyle::tileRadius, CardStyle::tileRadius);
     p.fillPath(tilePath, white(CardStyle::whiteFill));
     const qreal s = CardStyle::symbol;
-    ui::icons::paint(p, QRectF(tile.center() - QPointF(s / 2, s / 2), QSizeF(s, s)), k.symbol, Qt::white);
-    const QFont badgeFont = ui::systemFont(11, QFont::Bold);
+    vesk::ui::icons::paint(p, QRectF(tile.center() - QPointF(s / 2, s / 2), QSizeF(s, s)), k.symbol, Qt::white);
+    const QFont badgeFont = vesk::ui::systemFont(11, QFont::Bold);
     const QFontMetrics bfm(badgeFont);
     const qreal badgeWidth = 24 + bfm.ascent() + 4 + bfm.horizontalAdvance(k.difficulty.toUpper());
     paintCapsuleLabel(p, QPointF(inner.right() - badgeWidth, inner.top()), QStringLiteral("bolt.fill"),
@@ -145,14 +145,14 @@ void GameCard::paintEvent(QPaintEvent *)
 
     // The texts.
     qreal y = tile.bottom() + CardStyle::rowGap;
-    QFont tagline = ui::systemFont(11, QFont::Bold);
+    QFont tagline = vesk::ui::systemFont(11, QFont::Bold);
     tagline.setLetterSpacing(QFont::AbsoluteSpacing, 2);
     p.setFont(tagline);
     p.setPen(white(0.8));
     const QFontMetrics tfm(tagline);
     p.drawText(QRectF(inner.left(), y, inner.width(), tfm.height()), Qt::AlignLeft, k.tagline.toUpper());
     y += tfm.height() + 4;
-    QFont title = ui::systemFont(28, QFont::Black);
+    QFont title = vesk::ui::systemFont(28, QFont::Black);
     title.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
     p.setFont(title);
     p.setPen(Qt::white);
@@ -160,7 +160,7 @@ void GameCard::paintEvent(QPaintEvent *)
     p.drawText(QRectF(inner.left(), y, inner.width(), ttfm.height()), Qt::AlignLeft,
                ttfm.elidedText(k.title, Qt::ElideRight, int(inner.width())));
     y += ttfm.height() + 4;
-    const QFont summary = ui::systemFont(14);
+    const QFont summary = vesk::ui::systemFont(14);
     p.setFont(summary);
     p.setPen(white(0.9));
     const QFontMetrics sfm(summary);
@@ -168,8 +168,8 @@ void GameCard::paintEvent(QPaintEvent *)
                k.summary);
 
     // Bottom row: the duration and the "Play Now" pill.
-    const QFont durationFont = ui::systemFont(12, QFont::DemiBold);
-    const QFont playFont = ui::systemFont(14, QFont::Bold);
+    const QFont durationFont = vesk::ui::systemFont(12, QFont::DemiBold);
+    const QFont playFont = vesk::ui::systemFont(14, QFont::Bold);
     const QFontMetrics pfm(playFont);
     const qreal pillHeight = 20 + pfm.height();
     const qreal bottomY = inner.bottom() - pillHeight;
@@ -190,8 +190,8 @@ GamesView::GamesView(QWidget *parent) : QScrollArea(parent), m_grid(new QWidget)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui::styleScrollBar(verticalScrollBar());
-    ui::fillBackground(viewport(), ui::ColorToken::Background);
+    vesk::ui::styleScrollBar(verticalScrollBar());
+    vesk::ui::fillBackground(viewport(), vesk::ui::ColorToken::Background);
 
     auto *page = new QWidget;
     page->setAutoFillBackground(false);
@@ -200,11 +200,11 @@ GamesView::GamesView(QWidget *parent) : QScrollArea(parent), m_grid(new QWidget)
     column->setSpacing(16);
     auto *header = new QVBoxLayout;
     header->setSpacing(4);
-    QLabel *title = ui::label(QStringLiteral("Learn by playing"), 24, QFont::Black, ui::ColorToken::TextPrimary, page);
+    QLabel *title = vesk::ui::label(QStringLiteral("Learn by playing"), 24, QFont::Black, vesk::ui::ColorToken::TextPrimary, page);
     title->setObjectName(QStringLiteral("hubTitle"));
     header->addWidget(title);
-    header->addWidget(ui::label(QStringLiteral("Pick a game and have fun while you learn"), 14, QFont::Normal,
-                                ui::ColorToken::TextSecondary, page));
+    header->addWidget(vesk::ui::label(QStringLiteral("Pick a game and have fun while you learn"), 14, QFont::Normal,
+                                vesk::ui::ColorToken::TextSecondary, page));
     column->addLayout(header);
 
     // The cards sit in the grid with their shadow margins; the gaps make up the rest of 16.
@@ -259,15 +259,15 @@ void GamesView::arrange()
 QWidget *makeGamesTab(GameContext context, QWidget *parent)
 {
     auto *hub = new GamesView;
-    auto *stack = new ui::NavStack(hub, parent);
+    auto *stack = new vesk::ui::NavStack(hub, parent);
     stack->setObjectName(QStringLiteral("gamesStack"));
     stack->setDestination(QMetaType::fromType<GameKind>(), [context](const QVariant &value) {
         const GameKind kind = value.value<GameKind>();
-        return ui::withWindowBack(new GameScreen(kind, context), info(kind).title);
+        return vesk::ui::withWindowBack(new GameScreen(kind, context), info(kind).title);
     });
     QObject::connect(hub, &GamesView::openGame, stack,
                      [stack](GameKind kind) { stack->pushValue(QVariant::fromValue(kind)); });
     return stack;
 }
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

@@ -11,9 +11,9 @@ class QGridLayout;
 
 // The Games tab: a header and a grid of eight painted cards, one per game. Clicking a card (or
 // Space or Enter on it) opens that game.
-namespace vesk::games {
+namespace vesk::games::ui {
 
-class GameCard : public ui::HoverButton
+class GameCard : public vesk::ui::HoverButton
 {
     Q_OBJECT
 public:
@@ -62,4 +62,4 @@ private:
 // The tab's stack: the hub, with each game pushed over it with the back toolbar and its title.
 QWidget *makeGamesTab(GameContext context, QWidget *parent = nullptr);
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

@@ -13,7 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 QuizGame::QuizGame(GameContext context, QWidget *parent)
     : GameView(context, QuizRules::wordCount, QStringLiteral("recognition"), parent)
@@ -31,21 +31,21 @@ void QuizGame::render()
 {
     m_options.clear();
     m_shownIndex = -1;
-    if (gateIfNeeded(ui::GameGate::minimumWords) || m_rules->questions().isEmpty()) {
+    if (gateIfNeeded(vesk::ui::GameGate::minimumWords) || m_rules->questions().isEmpty()) {
         if (!gate())
-            setContent(new ui::GameGate(ui::GameGate::State::NotEnoughWords));
+            setContent(new vesk::ui::GameGate(vesk::ui::GameGate::State::NotEnoughWords));
         return;
     }
     if (m_rules->finished()) {
         const int s = m_rules->score();
         const int n = m_rules->questionCount();
-        ui::GameResult result{endMood(s, n), QStringLiteral("Quiz complete!"),
+        vesk::ui::GameResult result{endMood(s, n), QStringLiteral("Quiz complete!"),
                               QStringLiteral("You scored %1 / %2").arg(s).arg(n), std::nullopt,
                               QStringLiteral("Play again"), [this] {
                                   m_rules->restart(storeWords());
                                   render();
                               }};
-        setContent(new ui::GameResultView(std::move(result), *context().fox));
+        setContent(new vesk::ui::GameResultView(std::move(result), *context().fox));
         return;
     }
     buildQuestion();
@@ -58,27 +58,27 @@ void QuizGame::buildQuestion()
     GamePage page = makeGamePage(true);
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    m_position = ui::positionLabel(page.page);
-    ui::setPosition(m_position, m_rules->index() + 1, n);
+    m_position = vesk::ui::positionLabel(page.page);
+    vesk::ui::setPosition(m_position, m_rules->index() + 1, n);
     header->addWidget(m_position);
     header->addStretch(1);
-    m_streak = new ui::StreakCounter(m_rules->streak());
-    m_score = new ui::ScoreBadge(m_rules->score());
+    m_streak = new vesk::ui::StreakCounter(m_rules->streak());
+    m_score = new vesk::ui::ScoreBadge(m_rules->score());
     header->addWidget(m_streak);
     header->addWidget(m_score);
     page.column->addLayout(header);
 
-    m_progress = new ui::ProgressStrip(double(m_rules->index()) / n, ui::ColorToken::Accent);
+    m_progress = new vesk::ui::ProgressStrip(double(m_rules->index()) / n, vesk::ui::ColorToken::Accent);
     page.column->addWidget(m_progress);
 
     page.column->addSpacing(GameStyle::promptGap - GameStyle::spacing);
     page.column->addWidget(captionLabel(QStringLiteral("WHAT'S THE TRANSLATION?"), nullptr));
-    auto *prompt = new ui::FittedLabel(q.word.word, ui::systemFont(GameStyle::promptSize, QFont::Black), 0.5);
+    auto *prompt = new vesk::ui::FittedLabel(q.word.word, vesk::ui::systemFont(GameStyle::promptSize, QFont::Black), 0.5);
     prompt->setObjectName(QStringLiteral("prompt"));
     prompt->setAlignment(Qt::AlignHCenter);
-    ui::followTheme(prompt, [prompt] {
+    vesk::ui::followTheme(prompt, [prompt] {
         QPalette p = prompt->palette();
-        p.setColor(QPalette::WindowText, ui::Theme::textPrimary());
+        p.setColor(QPalette::WindowText, vesk::ui::Theme::textPrimary());
         prompt->setPalette(p);
     });
     m_prompt = prompt;
@@ -86,7 +86,7 @@ void QuizGame::buildQuestion()
     page.column->addSpacing(GameStyle::promptGap - GameStyle::spacing);
 
     for (int i = 0; i < q.options.size(); ++i) {
-        auto *option = new ui::AnswerOption(q.options.at(i).translation);
+        auto *option = new vesk::ui::AnswerOption(q.options.at(i).translation);
         option->setObjectName(QStringLiteral("option%1").arg(i));
         connect(option, &QAbstractButton::clicked, this, [this, i] { pick(i); });
         page.column->addWidget(option);
@@ -126,4 +126,4 @@ void QuizGame::pick(int option)
     });
 }
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

@@ -14,7 +14,7 @@ class ScoreBadge;
 class StreakCounter;
 }
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 class QuizGame : public GameView
 {
@@ -23,10 +23,10 @@ public:
     explicit QuizGame(GameContext context, QWidget *parent = nullptr);
 
     QuizRules &rules() const { return *m_rules; }
-    QList<ui::AnswerOption *> options() const { return m_options; }
+    QList<vesk::ui::AnswerOption *> options() const { return m_options; }
     QLabel *positionText() const { return m_position; }
     QLabel *promptText() const { return m_prompt; }
-    ui::ProgressStrip *progress() const { return m_progress; }
+    vesk::ui::ProgressStrip *progress() const { return m_progress; }
 
     void render() override;
 
@@ -42,10 +42,10 @@ private:
     int m_shownIndex = -1;
     QLabel *m_position = nullptr;
     QLabel *m_prompt = nullptr;
-    ui::StreakCounter *m_streak = nullptr;
-    ui::ScoreBadge *m_score = nullptr;
-    ui::ProgressStrip *m_progress = nullptr;
-    QList<ui::AnswerOption *> m_options;
+    vesk::ui::StreakCounter *m_streak = nullptr;
+    vesk::ui::ScoreBadge *m_score = nullptr;
+    vesk::ui::ProgressStrip *m_progress = nullptr;
+    QList<vesk::ui::AnswerOption *> m_options;
 };
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

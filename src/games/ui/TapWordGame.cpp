@@ -17,7 +17,7 @@
 
 #include <cmath>
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 namespace {
 struct ChipStyle
@@ -32,15 +32,15 @@ struct ChipStyle
     static constexpr qreal promptSize = 36;
 };
 
-std::optional<ui::ColorToken> chipTint(OptionState state)
+std::optional<vesk::ui::ColorToken> chipTint(OptionState state)
 {
-    return ui::AnswerOption::tint(optionLook(state));
+    return vesk::ui::AnswerOption::tint(optionLook(state));
 }
 } // namespace
 
 // ---- TapChip ----
 
-TapChip::TapChip(const QString &word, QWidget *parent) : ui::HoverButton(parent), m_word(word)
+TapChip::TapChip(const QString &word, QWidget *parent) : vesk::ui::HoverButton(parent), m_word(word)
 {
     setObjectName(QStringLiteral("TapChip"));
     setText(word);
@@ -61,21 +61,21 @@ QSize TapChip::sizeHint() const
 {
     // Measured as painted, on this widget's screen, and rounded up: a chip is never a fraction
     // of a pixel too narrow for its word.
-    const QFontMetricsF fm(ui::systemFont(ChipStyle::font, QFont::Bold), this);
+    const QFontMetricsF fm(vesk::ui::systemFont(ChipStyle::font, QFont::Bold), this);
     return {int(std::ceil(fm.horizontalAdvance(m_word))) + 1 + 2 * ChipStyle::padX,
             int(std::ceil(fm.height())) + 2 * ChipStyle::padY};
 }
 
 QSize TapChip::minimumSizeHint() const
 {
-    const QFontMetricsF fm(ui::systemFont(ChipStyle::font, QFont::Bold), this);
+    const QFontMetricsF fm(vesk::ui::systemFont(ChipStyle::font, QFont::Bold), this);
     const int ellipsis = int(std::ceil(fm.horizontalAdvance(QStringLiteral("\u2026"))));
     return {std::min(sizeHint().width(), 2 * ChipStyle::padX + ellipsis + 1), sizeHint().height()};
 }
 
 void TapChip::resizeEvent(QResizeEvent *event)
 {
-    ui::HoverButton::resizeEvent(event);
+    vesk::ui::HoverButton::resizeEvent(event);
     setToolTip(elided() ? m_word : QString());
 }
 
@@ -83,21 +83,21 @@ void TapChip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const std::optional<ui::ColorToken> tint = chipTint(m_state);
+    const std::optional<vesk::ui::ColorToken> tint = chipTint(m_state);
     const qreal half = ChipStyle::stroke / 2;
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), ChipStyle::radius, ChipStyle::radius);
-    QColor fill = tint ? ui::withAlpha(ui::Theme::color(*tint), ChipStyle::tintFill) : ui::Theme::background();
+    QColor fill = tint ? vesk::ui::withAlpha(vesk::ui::Theme::color(*tint), ChipStyle::tintFill) : vesk::ui::Theme::background();
     if (!tint && isEnabled() && (isDown() || isHovered()))
-        fill = isDown() ? ui::Theme::border() : ui::Theme::fill();
+        fill = isDown() ? vesk::ui::Theme::border() : vesk::ui::Theme::fill();
     p.fillPath(shape, fill);
-    QColor stroke = tint ? ui::Theme::color(*tint) : ui::Theme::border();
+    QColor stroke = tint ? vesk::ui::Theme::color(*tint) : vesk::ui::Theme::border();
     if (!tint && hasFocus())
-        stroke = ui::Theme::accent();
+        stroke = vesk::ui::Theme::accent();
     p.setPen(QPen(stroke, ChipStyle::stroke));
     p.drawPath(shape);
-    p.setFont(ui::systemFont(ChipStyle::font, QFont::Bold));
-    p.setPen(tint ? ui::Theme::color(*tint) : ui::Theme::textPrimary());
+    p.setFont(vesk::ui::systemFont(ChipStyle::font, QFont::Bold));
+    p.setPen(tint ? vesk::ui::Theme::color(*tint) : vesk::ui::Theme::textPrimary());
     const QRect text = rect().adjusted(ChipStyle::padX, 0, -ChipStyle::padX, 0);
     p.drawText(text, Qt::AlignCenter, p.fontMetrics().elidedText(m_word, Qt::ElideRight, text.width()));
 }
@@ -121,16 +121,16 @@ void TapWordGame::render()
     m_chips.clear();
     m_chipBox = nullptr;
     m_shownIndex = -1;
-    if (gateIfNeeded(ui::GameGate::minimumWords))
+    if (gateIfNeeded(vesk::ui::GameGate::minimumWords))
         return;
     if (m_rules->questions().isEmpty()) {
-        setContent(new ui::GameGate(ui::GameGate::State::NotEnoughWords));
+        setContent(new vesk::ui::GameGate(vesk::ui::GameGate::State::NotEnoughWords));
         return;
     }
     if (m_rules->finished()) {
         const int s = m_rules->score();
         const int n = m_rules->questionCount();
-        setContent(new ui::GameResultView({endMood(s, n), QStringLiteral("Nice tapping!"),
+        setContent(new vesk::ui::GameResultView({endMood(s, n), QStringLiteral("Nice tapping!"),
                                            QStringLiteral("%1 / %2 correct").arg(s).arg(n), std::nullopt,
                                            QStringLiteral("Play again"),
                                            [this] {
@@ -148,23 +148,23 @@ void TapWordGame::buildRound()
     const Question &q = m_rules->questions().at(m_rules->index());
     GamePage page = makeGamePage(false);
     auto *header = new QHBoxLayout;
-    m_position = ui::positionLabel(page.page);
-    ui::setPosition(m_position, m_rules->index() + 1, m_rules->questionCount());
+    m_position = vesk::ui::positionLabel(page.page);
+    vesk::ui::setPosition(m_position, m_rules->index() + 1, m_rules->questionCount());
     header->addWidget(m_position);
     header->addStretch(1);
-    m_streak = new ui::StreakCounter(m_rules->streak());
+    m_streak = new vesk::ui::StreakCounter(m_rules->streak());
     header->addWidget(m_streak);
     page.column->addLayout(header);
 
     page.column->addSpacing(GameStyle::promptGap - GameStyle::spacing);
     page.column->addWidget(captionLabel(QStringLiteral("TAP THE CORRECT WORD FOR"), nullptr));
-    auto *prompt = new ui::FittedLabel(q.word.translation, ui::systemFont(ChipStyle::promptSize, QFont::Black), 0.5);
+    auto *prompt = new vesk::ui::FittedLabel(q.word.translation, vesk::ui::systemFont(ChipStyle::promptSize, QFont::Black), 0.5);
     prompt->setObjectName(QStringLiteral("prompt"));
     prompt->setMaxLines(2);
     prompt->setAlignment(Qt::AlignHCenter);
-    ui::followTheme(prompt, [prompt] {
+    vesk::ui::followTheme(prompt, [prompt] {
         QPalette p = prompt->palette();
-        p.setColor(QPalette::WindowText, ui::Theme::textPrimary());
+        p.setColor(QPalette::WindowText, vesk::ui::Theme::textPrimary());
         prompt->setPalette(p);
     });
     page.column->addWidget(prompt);
@@ -172,7 +172,7 @@ void TapWordGame::buildRound()
 
     m_chipBox = new QWidget;
     m_chipBox->setObjectName(QStringLiteral("chips"));
-    auto *flow = new ui::FlowLayout(ChipStyle::spacing, m_chipBox);
+    auto *flow = new vesk::ui::FlowLayout(ChipStyle::spacing, m_chipBox);
     flow->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < q.options.size(); ++i) {
         auto *chip = new TapChip(q.options.at(i).word, m_chipBox);
@@ -182,7 +182,7 @@ void TapWordGame::buildRound()
     }
     page.column->addWidget(m_chipBox);
     page.column->addStretch(1);
-    m_score = ui::themedLabel(QString(), 12, QFont::Normal, ui::ColorToken::TextSecondary, page.page);
+    m_score = vesk::ui::themedLabel(QString(), 12, QFont::Normal, vesk::ui::ColorToken::TextSecondary, page.page);
     m_score->setObjectName(QStringLiteral("score"));
     m_score->setAlignment(Qt::AlignHCenter);
     page.column->addWidget(m_score);
@@ -219,4 +219,4 @@ void TapWordGame::pick(int chip)
     });
 }
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

@@ -10,10 +10,10 @@ namespace vesk::ui {
 class StreakCounter;
 }
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 // One word chip: the English word (16 px bold) on a rounded card, tinted after the answer.
-class TapChip : public ui::HoverButton
+class TapChip : public vesk::ui::HoverButton
 {
     Q_OBJECT
 public:
@@ -60,7 +60,7 @@ private:
     QWidget *m_chipBox = nullptr;
     QLabel *m_position = nullptr;
     QLabel *m_score = nullptr;
-    ui::StreakCounter *m_streak = nullptr;
+    vesk::ui::StreakCounter *m_streak = nullptr;
 };
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

@@ -15,7 +15,7 @@
 #include <QLabel>
 #include <QPainter>
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 namespace {
 
@@ -100,7 +100,7 @@ void TimerChallengeGame::render()
     m_start = nullptr;
     m_time = nullptr;
     m_shownPhase = m_rules->phase();
-    if (gateIfNeeded(ui::GameGate::minimumWords)) {
+    if (gateIfNeeded(vesk::ui::GameGate::minimumWords)) {
         update();
         return;
     }
@@ -111,26 +111,26 @@ void TimerChallengeGame::render()
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(14);
         column->addStretch(1);
-        auto *badge = new ui::RoundIconButton(QStringLiteral("timer"), 96, 46, intro);
+        auto *badge = new vesk::ui::RoundIconButton(QStringLiteral("timer"), 96, 46, intro);
         badge->setAttribute(Qt::WA_TransparentForMouseEvents);
         badge->setFocusPolicy(Qt::NoFocus);
-        badge->setColors(std::nullopt, ui::ColorToken::Accent);
-        auto *circle = new ui::Panel(ui::ColorToken::Accent, 48);
-        circle->setFill(ui::ColorToken::Accent, 0.1);
+        badge->setColors(std::nullopt, vesk::ui::ColorToken::Accent);
+        auto *circle = new vesk::ui::Panel(vesk::ui::ColorToken::Accent, 48);
+        circle->setFill(vesk::ui::ColorToken::Accent, 0.1);
         circle->setFixedSize(96, 96);
         auto *circleLayout = new QVBoxLayout(circle);
         circleLayout->setContentsMargins(0, 0, 0, 0);
         circleLayout->addWidget(badge);
         column->addWidget(circle, 0, Qt::AlignHCenter);
-        QLabel *title = ui::label(QStringLiteral("Beat the clock"), 30, QFont::Black, ui::ColorToken::TextPrimary);
+        QLabel *title = vesk::ui::label(QStringLiteral("Beat the clock"), 30, QFont::Black, vesk::ui::ColorToken::TextPrimary);
         title->setAlignment(Qt::AlignHCenter);
         column->addWidget(title);
-        QLabel *sub = ui::label(QStringLiteral("Answer as many as you can in %1 seconds").arg(TimerChallengeRules::duration),
-                                14, QFont::Normal, ui::ColorToken::TextSecondary);
+        QLabel *sub = vesk::ui::label(QStringLiteral("Answer as many as you can in %1 seconds").arg(TimerChallengeRules::duration),
+                                14, QFont::Normal, vesk::ui::ColorToken::TextSecondary);
         sub->setAlignment(Qt::AlignHCenter);
         column->addWidget(sub);
         column->addSpacing(8);
-        auto *start = new ui::PrimaryButton(QStringLiteral("\u25B6  Start"));
+        auto *start = new vesk::ui::PrimaryButton(QStringLiteral("\u25B6  Start"));
         start->setObjectName(QStringLiteral("start"));
         start->setFixedWidth(220);
         connect(start, &QAbstractButton::clicked, this, &TimerChallengeGame::startRun);
@@ -142,8 +142,8 @@ void TimerChallengeGame::render()
     }
     case TimerChallengeRules::Phase::Done: {
         const int s = m_rules->score();
-        setContent(new ui::GameResultView(
-            {s >= 1 ? ui::FoxMood::Happy : ui::FoxMood::Sad, QStringLiteral("Time's up!"),
+        setContent(new vesk::ui::GameResultView(
+            {s >= 1 ? vesk::ui::FoxMood::Happy : vesk::ui::FoxMood::Sad, QStringLiteral("Time's up!"),
              QStringLiteral("You got %1 correct").arg(s),
              m_rules->newBest() ? std::optional<QString>(QStringLiteral("NEW BEST")) : std::nullopt,
              QStringLiteral("Try again"), [this] { startRun(); }},
@@ -164,32 +164,32 @@ void TimerChallengeGame::buildPlay()
     header->setSpacing(8);
     m_time = new QLabel;
     m_time->setObjectName(QStringLiteral("time"));
-    m_time->setFont(ui::systemFont(18, QFont::Black));
+    m_time->setFont(vesk::ui::systemFont(18, QFont::Black));
     m_time->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     header->addWidget(m_time);
     header->addStretch(1);
-    m_streak = new ui::StreakCounter(0);
-    m_score = new ui::ScoreBadge(0);
+    m_streak = new vesk::ui::StreakCounter(0);
+    m_score = new vesk::ui::ScoreBadge(0);
     header->addWidget(m_streak);
     header->addWidget(m_score);
     page.column->addLayout(header);
-    m_progress = new ui::ProgressStrip(1.0);
+    m_progress = new vesk::ui::ProgressStrip(1.0);
     page.column->addWidget(m_progress);
     page.column->addSpacing(20 - GameStyle::spacing);
     page.column->addWidget(captionLabel(QStringLiteral("TRANSLATE"), nullptr));
-    auto *word = new ui::FittedLabel(QString(), ui::systemFont(GameStyle::promptSize, QFont::Black), 0.5);
+    auto *word = new vesk::ui::FittedLabel(QString(), vesk::ui::systemFont(GameStyle::promptSize, QFont::Black), 0.5);
     word->setObjectName(QStringLiteral("prompt"));
     word->setAlignment(Qt::AlignHCenter);
-    ui::followTheme(word, [word] {
+    vesk::ui::followTheme(word, [word] {
         QPalette p = word->palette();
-        p.setColor(QPalette::WindowText, ui::Theme::textPrimary());
+        p.setColor(QPalette::WindowText, vesk::ui::Theme::textPrimary());
         word->setPalette(p);
     });
     m_word = word;
     page.column->addWidget(word);
     page.column->addSpacing(20 - GameStyle::spacing);
     for (int i = 0; i < TimerChallengeRules::distractors + 1; ++i) {
-        auto *option = new ui::AnswerOption(QString());
+        auto *option = new vesk::ui::AnswerOption(QString());
         option->setObjectName(QStringLiteral("option%1").arg(i));
         connect(option, &QAbstractButton::clicked, this, [this, i] { pick(i); });
         page.column->addWidget(option);
@@ -207,10 +207,10 @@ void TimerChallengeGame::refreshPlay()
     if (!m_time || m_rules->phase() != TimerChallengeRules::Phase::Playing)
         return;
     const int t = m_rules->time();
-    const QColor color = ui::Theme::color(TimerChallengeRules::timeColor(t));
+    const QColor color = vesk::ui::Theme::color(TimerChallengeRules::timeColor(t));
     m_time->setText(QStringLiteral("\u23F1 %1s").arg(t));
     m_time->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 14px; padding: 8px 16px; }")
-                              .arg(color.name(), ui::withAlpha(color, 0.15).name(QColor::HexArgb)));
+                              .arg(color.name(), vesk::ui::withAlpha(color, 0.15).name(QColor::HexArgb)));
     m_time->setProperty("plainText", QStringLiteral("%1s").arg(t));
     m_progress->setFraction(double(t) / TimerChallengeRules::duration);
     m_progress->setColor(TimerChallengeRules::timeColor(t));
@@ -219,7 +219,7 @@ void TimerChallengeGame::refreshPlay()
     const std::optional<Question> &round = m_rules->round();
     m_word->setVisible(round.has_value());
     if (round) {
-        static_cast<ui::FittedLabel *>(m_word)->setFittedText(round->word.word);
+        static_cast<vesk::ui::FittedLabel *>(m_word)->setFittedText(round->word.word);
         for (int i = 0; i < m_options.size(); ++i) {
             const bool has = i < round->options.size();
             m_options[i]->setVisible(has);
@@ -247,7 +247,7 @@ void TimerChallengeGame::paintEvent(QPaintEvent *)
     if (!flash)
         return;
     QPainter p(this);
-    p.fillRect(rect(), ui::withAlpha(flash.value() ? ui::Theme::success() : ui::Theme::danger(), 0.1));
+    p.fillRect(rect(), vesk::ui::withAlpha(flash.value() ? vesk::ui::Theme::success() : vesk::ui::Theme::danger(), 0.1));
 }
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

@@ -16,7 +16,7 @@ class ScoreBadge;
 class StreakCounter;
 }
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 class TimerChallengeGame : public GameView
 {
@@ -27,9 +27,9 @@ public:
 
     TimerChallengeRules &rules() const { return *m_rules; }
     QAbstractButton *startButton() const { return m_start; }
-    QList<ui::AnswerOption *> options() const { return m_options; }
+    QList<vesk::ui::AnswerOption *> options() const { return m_options; }
     QLabel *timeText() const { return m_time; }
-    ui::ProgressStrip *progress() const { return m_progress; }
+    vesk::ui::ProgressStrip *progress() const { return m_progress; }
     bool clockRunning() const { return m_clock != nullptr; }
 
     void render() override;
@@ -54,11 +54,11 @@ private:
     QAbstractButton *m_start = nullptr;
     QLabel *m_time = nullptr;
     QLabel *m_word = nullptr;
-    ui::ProgressStrip *m_progress = nullptr;
-    ui::StreakCounter *m_streak = nullptr;
-    ui::ScoreBadge *m_score = nullptr;
-    QList<ui::AnswerOption *> m_options;
+    vesk::ui::ProgressStrip *m_progress = nullptr;
+    vesk::ui::StreakCounter *m_streak = nullptr;
+    vesk::ui::ScoreBadge *m_score = nullptr;
+    QList<vesk::ui::AnswerOption *> m_options;
     bool m_shown = false;
 };
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

@@ -19,7 +19,7 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 namespace {
 
@@ -41,14 +41,14 @@ std::pair<QColor, QColor> letterColors(std::optional<LetterState> state, bool ke
 {
     // fill, ink
     if (!state)
-        return {Qt::transparent, ui::Theme::textPrimary()};
+        return {Qt::transparent, vesk::ui::Theme::textPrimary()};
     switch (*state) {
-    case LetterState::Unused: return {key ? ui::Theme::surface() : Qt::transparent, ui::Theme::textPrimary()};
-    case LetterState::Absent: return {key ? ui::Theme::border() : ui::Theme::fill(), ui::Theme::textPrimary()};
-    case LetterState::Present: return {ui::Theme::warning(), Qt::white};
-    case LetterState::Correct: return {ui::Theme::success(), Qt::white};
+    case LetterState::Unused: return {key ? vesk::ui::Theme::surface() : Qt::transparent, vesk::ui::Theme::textPrimary()};
+    case LetterState::Absent: return {key ? vesk::ui::Theme::border() : vesk::ui::Theme::fill(), vesk::ui::Theme::textPrimary()};
+    case LetterState::Present: return {vesk::ui::Theme::warning(), Qt::white};
+    case LetterState::Correct: return {vesk::ui::Theme::success(), Qt::white};
     }
-    return {Qt::transparent, ui::Theme::textPrimary()};
+    return {Qt::transparent, vesk::ui::Theme::textPrimary()};
 }
 
 } // namespace
@@ -62,7 +62,7 @@ GuessGrid::GuessGrid(WordGuessRules &rules, QWidget *parent) : QWidget(parent), 
     m_offset = (m_shownShake % 2) ? BoardStyle::shake : 0;
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(&rules, &GameRules::changed, this, &GuessGrid::follow);
-    ui::repaintOnThemeChange(this);
+    vesk::ui::repaintOnThemeChange(this);
 }
 
 void GuessGrid::follow()
@@ -72,10 +72,10 @@ void GuessGrid::follow()
         const qreal target = (m_shownShake % 2) ? BoardStyle::shake : 0;
         if (m_spring)
             m_spring->stop();
-        if (ui::AnimationClock::instance().reduceMotion()) {
+        if (vesk::ui::AnimationClock::instance().reduceMotion()) {
             m_offset = target;
         } else {
-            const ui::Spring spring{0.2, 0.4};
+            const vesk::ui::Spring spring{0.2, 0.4};
             auto *anim = new QVariantAnimation(this);
             anim->setStartValue(0.0);
             anim->setEndValue(1.0);
@@ -117,7 +117,7 @@ void GuessGrid::paintEvent(QPaintEvent *)
     const qreal rowWidth = letters * side + (letters - 1) * BoardStyle::tileGap;
     const qreal left = (width() - rowWidth) / 2.0;
     const QStringList &guesses = m_rules.guesses();
-    p.setFont(ui::systemFont(BoardStyle::tileFont, QFont::Black));
+    p.setFont(vesk::ui::systemFont(BoardStyle::tileFont, QFont::Black));
     for (int row = 0; row < WordGuessRules::tries; ++row) {
         QString shown;
         QList<LetterState> states;
@@ -139,7 +139,7 @@ void GuessGrid::paintEvent(QPaintEvent *)
             shape.addRoundedRect(tile.adjusted(1, 1, -1, -1), BoardStyle::tileRadius, BoardStyle::tileRadius);
             p.fillPath(shape, fill);
             const bool holds = i < shown.size();
-            p.setPen(QPen(!scored && holds ? ui::Theme::textSecondary() : ui::Theme::border(), 2));
+            p.setPen(QPen(!scored && holds ? vesk::ui::Theme::textSecondary() : vesk::ui::Theme::border(), 2));
             p.drawPath(shape);
             if (holds) {
                 p.setPen(ink);
@@ -151,7 +151,7 @@ void GuessGrid::paintEvent(QPaintEvent *)
 
 // ---- GuessKey ----
 
-GuessKey::GuessKey(Kind kind, QChar letter, QWidget *parent) : ui::HoverButton(parent), m_kind(kind), m_letter(letter)
+GuessKey::GuessKey(Kind kind, QChar letter, QWidget *parent) : vesk::ui::HoverButton(parent), m_kind(kind), m_letter(letter)
 {
     setFocusPolicy(Qt::NoFocus);
     setObjectName(kind == Kind::Letter   ? QStringLiteral("key-") + letter
@@ -186,11 +186,11 @@ void GuessKey::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill, ink;
     if (m_kind == Kind::Return) {
-        fill = ui::Theme::accent();
+        fill = vesk::ui::Theme::accent();
         ink = Qt::white;
     } else if (m_kind == Kind::Delete) {
-        fill = ui::Theme::fill();
-        ink = ui::Theme::textPrimary();
+        fill = vesk::ui::Theme::fill();
+        ink = vesk::ui::Theme::textPrimary();
     } else {
         std::tie(fill, ink) = letterColors(m_state, true);
     }
@@ -200,12 +200,12 @@ void GuessKey::paintEvent(QPaintEvent *)
     shape.addRoundedRect(QRectF(rect()), BoardStyle::keyRadius, BoardStyle::keyRadius);
     p.fillPath(shape, fill);
     if (m_kind == Kind::Letter) {
-        p.setFont(ui::systemFont(17, QFont::Bold));
+        p.setFont(vesk::ui::systemFont(17, QFont::Bold));
         p.setPen(ink);
         p.drawText(rect(), Qt::AlignCenter, QString(m_letter.toUpper()));
     } else {
         const QString icon = m_kind == Kind::Return ? QStringLiteral("return.left") : QStringLiteral("delete.left");
-        ui::icons::paint(p, QRectF(rect().center() - QPointF(9, 9), QSizeF(18, 18)), icon, ink);
+        vesk::ui::icons::paint(p, QRectF(rect().center() - QPointF(9, 9), QSizeF(18, 18)), icon, ink);
     }
 }
 
@@ -250,7 +250,7 @@ void WordGuessGame::render()
     if (m_rules->finished()) {
         const int s = m_rules->score();
         const int n = int(m_rules->pool().size());
-        setContent(new ui::GameResultView({endMood(s, n), QStringLiteral("All done"),
+        setContent(new vesk::ui::GameResultView({endMood(s, n), QStringLiteral("All done"),
                                            QStringLiteral("%1 / %2 guessed").arg(s).arg(n), std::nullopt,
                                            QStringLiteral("Play again"),
                                            [this] {
@@ -269,27 +269,27 @@ void WordGuessGame::buildBoard()
     page.column->setSpacing(14);
     page.column->setContentsMargins(GameStyle::padX, GameStyle::padTop, GameStyle::padX, 12);
     auto *header = new QHBoxLayout;
-    m_position = ui::positionLabel(page.page);
+    m_position = vesk::ui::positionLabel(page.page);
     header->addWidget(m_position);
     header->addStretch(1);
-    m_score = new ui::ScoreBadge(0);
+    m_score = new vesk::ui::ScoreBadge(0);
     header->addWidget(m_score);
     page.column->addLayout(header);
 
     auto *hintBlock = new QVBoxLayout;
     hintBlock->setSpacing(4);
     hintBlock->addWidget(captionLabel(QStringLiteral("GUESS THE WORD"), nullptr));
-    m_meaning = new ui::FittedLabel(QString(), ui::systemFont(28, QFont::Black), 0.5);
+    m_meaning = new vesk::ui::FittedLabel(QString(), vesk::ui::systemFont(28, QFont::Black), 0.5);
     m_meaning->setObjectName(QStringLiteral("meaning"));
-    static_cast<ui::FittedLabel *>(m_meaning)->setMaxLines(2);
+    static_cast<vesk::ui::FittedLabel *>(m_meaning)->setMaxLines(2);
     m_meaning->setAlignment(Qt::AlignHCenter);
-    ui::followTheme(m_meaning, [label = m_meaning] {
+    vesk::ui::followTheme(m_meaning, [label = m_meaning] {
         QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, ui::Theme::textPrimary());
+        p.setColor(QPalette::WindowText, vesk::ui::Theme::textPrimary());
         label->setPalette(p);
     });
     hintBlock->addWidget(m_meaning);
-    m_hint = ui::themedLabel(QString(), 13, QFont::DemiBold, ui::ColorToken::Accent, nullptr);
+    m_hint = vesk::ui::themedLabel(QString(), 13, QFont::DemiBold, vesk::ui::ColorToken::Accent, nullptr);
     m_hint->setObjectName(QStringLiteral("hint"));
     m_hint->setAlignment(Qt::AlignHCenter);
     hintBlock->addWidget(m_hint);
@@ -335,9 +335,9 @@ void WordGuessGame::buildBoard()
     m_resultLine->setObjectName(QStringLiteral("resultLine"));
     m_resultLine->setTextFormat(Qt::PlainText);
     m_resultLine->setAlignment(Qt::AlignHCenter);
-    m_resultLine->setFont(ui::systemFont(18, QFont::Bold));
+    m_resultLine->setFont(vesk::ui::systemFont(18, QFont::Bold));
     result->addWidget(m_resultLine);
-    auto *next = new ui::PrimaryButton(QStringLiteral("Next word"));
+    auto *next = new vesk::ui::PrimaryButton(QStringLiteral("Next word"));
     next->setObjectName(QStringLiteral("nextWord"));
     connect(next, &QAbstractButton::clicked, this, &WordGuessGame::nextWord);
     result->addWidget(next);
@@ -393,11 +393,11 @@ void WordGuessGame::refresh()
         return;
     const GameWord &w = m_rules->currentWord();
     const int n = int(m_rules->pool().size());
-    ui::setPosition(m_position, m_rules->index() + 1, n);
+    vesk::ui::setPosition(m_position, m_rules->index() + 1, n);
     m_score->setScore(m_rules->score());
     if (m_shownIndex != m_rules->index()) {
         m_shownIndex = m_rules->index();
-        static_cast<ui::FittedLabel *>(m_meaning)->setFittedText(shortMeaning(w.translation));
+        static_cast<vesk::ui::FittedLabel *>(m_meaning)->setFittedText(shortMeaning(w.translation));
         m_grid->updateGeometry();
     }
     m_hint->setVisible(m_rules->showsHint());
@@ -413,11 +413,11 @@ void WordGuessGame::refresh()
         m_resultLine->setText(solved ? QStringLiteral("Nice! \u2713")
                                      : QStringLiteral("It was \u201C") + w.word + QStringLiteral("\u201D"));
         QPalette p = m_resultLine->palette();
-        p.setColor(QPalette::WindowText, solved ? ui::Theme::success() : ui::Theme::danger());
+        p.setColor(QPalette::WindowText, solved ? vesk::ui::Theme::success() : vesk::ui::Theme::danger());
         m_resultLine->setPalette(p);
         m_next->setText(m_rules->index() + 1 < n ? QStringLiteral("Next word") : QStringLiteral("Finish"));
     }
     m_grid->update();
 }
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

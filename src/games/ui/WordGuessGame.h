@@ -14,7 +14,7 @@ namespace vesk::ui {
 class ScoreBadge;
 }
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 // The six rows of letter tiles; the typing row springs 6 px aside on a refused guess.
 class GuessGrid : public QWidget
@@ -40,7 +40,7 @@ private:
 
 // An on-screen key: a letter, return or delete. Keys never take the keyboard focus, so Space
 // never presses one.
-class GuessKey : public ui::HoverButton
+class GuessKey : public vesk::ui::HoverButton
 {
     Q_OBJECT
 public:
@@ -96,7 +96,7 @@ private:
     WordGuessRules *m_rules;
     int m_shownIndex = -1;
     QLabel *m_position = nullptr;
-    ui::ScoreBadge *m_score = nullptr;
+    vesk::ui::ScoreBadge *m_score = nullptr;
     QLabel *m_meaning = nullptr;
     QLabel *m_hint = nullptr;
     GuessGrid *m_grid = nullptr;
@@ -110,4 +110,4 @@ private:
     QLabel *m_empty = nullptr;
 };
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

@@ -17,7 +17,7 @@
 
 #include <algorithm>
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 namespace {
 struct TileStyle
@@ -32,7 +32,7 @@ struct TileStyle
 
 int textHeight(const QString &text, int width)
 {
-    const QFontMetrics fm(ui::systemFont(TileStyle::font, QFont::DemiBold));
+    const QFontMetrics fm(vesk::ui::systemFont(TileStyle::font, QFont::DemiBold));
     return fm.boundingRect(QRect(0, 0, qMax(10, width - 2 * TileStyle::padX), 10000),
                            Qt::TextWordWrap | Qt::AlignHCenter, text)
         .height();
@@ -56,7 +56,7 @@ MatchBoard::MatchBoard(WordMatchRules &rules, QWidget *parent) : QWidget(parent)
         updateGeometry();
         update();
     });
-    ui::repaintOnThemeChange(this);
+    vesk::ui::repaintOnThemeChange(this);
 }
 
 MatchBoard::Layout MatchBoard::layout(int width) const
@@ -120,16 +120,16 @@ void MatchBoard::paintTile(QPainter &p, const QRectF &frame, const QString &text
     const QRectF r = frame.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
     QPainterPath shape;
     shape.addRoundedRect(r, TileStyle::radius, TileStyle::radius);
-    p.fillPath(shape, matched  ? ui::withAlpha(ui::Theme::success(), TileStyle::matchedFill)
-                      : picked ? ui::withAlpha(ui::Theme::accent(), TileStyle::matchedFill)
-                               : (target ? ui::Theme::surface() : ui::Theme::background()));
-    QPen pen(matched ? ui::Theme::success() : picked ? ui::Theme::accent() : ui::Theme::border(), stroke);
+    p.fillPath(shape, matched  ? vesk::ui::withAlpha(vesk::ui::Theme::success(), TileStyle::matchedFill)
+                      : picked ? vesk::ui::withAlpha(vesk::ui::Theme::accent(), TileStyle::matchedFill)
+                               : (target ? vesk::ui::Theme::surface() : vesk::ui::Theme::background()));
+    QPen pen(matched ? vesk::ui::Theme::success() : picked ? vesk::ui::Theme::accent() : vesk::ui::Theme::border(), stroke);
     if (target)
         pen.setDashPattern({2.5, 2.5}); // 5 on, 5 off at a width of 2
     p.setPen(pen);
     p.drawPath(shape);
-    p.setPen(matched ? ui::Theme::success() : ui::Theme::textPrimary());
-    p.setFont(ui::systemFont(TileStyle::font, QFont::DemiBold));
+    p.setPen(matched ? vesk::ui::Theme::success() : vesk::ui::Theme::textPrimary());
+    p.setFont(vesk::ui::systemFont(TileStyle::font, QFont::DemiBold));
     p.drawText(frame.adjusted(TileStyle::padX, 0, -TileStyle::padX, 0), Qt::AlignCenter | Qt::TextWordWrap, text);
 }
 
@@ -151,10 +151,10 @@ void MatchBoard::paintEvent(QPaintEvent *)
             paintTile(p, wordFrame(words[i].id), words[i].word, m_rules.isMatched(words[i].id), false,
                       m_picked == words[i].id);
         }
-    if (ui::FocusRing::instance().hasKeyboardFocus(this)) {
+    if (vesk::ui::FocusRing::instance().hasKeyboardFocus(this)) {
         const QRectF at = cursorFrame();
         if (!at.isEmpty())
-            ui::paintFocusRing(p, at.adjusted(-3, -3, 3, 3), TileStyle::radius + 3);
+            vesk::ui::paintFocusRing(p, at.adjusted(-3, -3, 3, 3), TileStyle::radius + 3);
     }
 }
 
@@ -338,11 +338,11 @@ void WordMatchGame::render()
 {
     m_board = nullptr;
     m_score = nullptr;
-    if (gateIfNeeded(ui::GameGate::minimumWords))
+    if (gateIfNeeded(vesk::ui::GameGate::minimumWords))
         return;
     const int n = int(m_rules->model().words().size());
     if (m_rules->finished()) {
-        setContent(new ui::GameResultView({ui::FoxMood::Happy, QStringLiteral("Well done!"),
+        setContent(new vesk::ui::GameResultView({vesk::ui::FoxMood::Happy, QStringLiteral("Well done!"),
                                            QStringLiteral("Final score: %1 / %2").arg(m_rules->matched().size()).arg(n),
                                            std::nullopt, QStringLiteral("Play again"),
                                            [this] {
@@ -356,15 +356,15 @@ void WordMatchGame::render()
     page.column->setContentsMargins(GameStyle::padX, GameStyle::padTop, GameStyle::padX, 16);
     auto *header = new QHBoxLayout;
     QLabel *caption = captionLabel(QStringLiteral("SCORE"), nullptr);
-    caption->setFont(ui::systemFont(14, QFont::DemiBold));
+    caption->setFont(vesk::ui::systemFont(14, QFont::DemiBold));
     header->addWidget(caption);
     header->addStretch(1);
     m_score = new QLabel(QStringLiteral("%1 / %2").arg(m_rules->matched().size()).arg(n));
     m_score->setObjectName(QStringLiteral("matchScore"));
-    m_score->setFont(ui::systemFont(14, QFont::Bold));
-    ui::followTheme(m_score, [label = m_score] {
+    m_score->setFont(vesk::ui::systemFont(14, QFont::Bold));
+    vesk::ui::followTheme(m_score, [label = m_score] {
         label->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 11px; padding: 4px 12px; }")
-                                 .arg(ui::Theme::accent().name()));
+                                 .arg(vesk::ui::Theme::accent().name()));
     });
     header->addWidget(m_score);
     page.column->addLayout(header);
@@ -374,4 +374,4 @@ void WordMatchGame::render()
     setContent(page.page);
 }
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

@@ -7,7 +7,7 @@
 
 class QLabel;
 
-namespace vesk::games {
+namespace vesk::games::ui {
 
 // The board of word match: English words on the left, translations on the right. A word is
 // dragged (after 10 px of movement) over the others and dropped on a translation; a miss shakes
@@ -101,4 +101,4 @@ private:
     QLabel *m_score = nullptr;
 };
 
-} // namespace vesk::games
+} // namespace vesk::games::ui

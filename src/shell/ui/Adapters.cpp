@@ -343,13 +343,13 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         return push::ui::PushQuizView::makeSheet(args.term, std::move(services), parent);
     }
     case Screen::Games: {
-        games::GameContext games;
+        games::ui::GameContext games;
         games.store = m_context.words;
         games.fox = m_context.fox;
         games.feedback = m_context.feedback;
         games.speaker = m_context.speaker;
         games.practice = m_context.practice;
-        return games::makeGamesTab(games, parent);
+        return games::ui::makeGamesTab(games, parent);
     }
     }
     return m_fallback ? m_fallback->create(screen, args, parent) : nullptr;

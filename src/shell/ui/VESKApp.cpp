@@ -249,7 +249,7 @@ VESKApp::VESKApp(Options options)
     connect(m_practice.get(), &PracticeReporter::reportFailed, this, [this] {
         m_toast->show(localized(QStringLiteral("practice.saveFailed")), true);
     });
-    m_trainingPrefs = std::make_unique<TrainingPrefsStore>(*m_defaults);
+    m_trainingPrefs = std::make_unique<training::TrainingPrefsStore>(*m_defaults);
     m_books = std::make_unique<BooksStore>();
     m_booksPort = std::make_unique<BooksReset>(*m_books, &m_resetLog);
     m_appUpdater = std::make_unique<update::AppUpdater>(*m_defaults, *m_notifier, *m_badge, update::AppUpdater::Options{});

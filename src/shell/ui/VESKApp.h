@@ -151,7 +151,7 @@ public:
     BooksStore &books() { return *m_books; }
     ui::ToastCenter &toast() { return *m_toast; }
     PracticeReporter &practice() { return *m_practice; }
-    TrainingPrefsStore &trainingPrefs() { return *m_trainingPrefs; }
+    training::TrainingPrefsStore &trainingPrefs() { return *m_trainingPrefs; }
     AppContext context() const;
     push::PushManager &push() { return *m_push; }
     platform::PushChannel &pushChannel() { return *m_pushChannel; }
@@ -199,7 +199,7 @@ private:
     std::unique_ptr<ResettablePort> m_wordsPort;
     std::unique_ptr<ui::ToastCenter> m_toast;
     std::unique_ptr<PracticeReporter> m_practice;
-    std::unique_ptr<TrainingPrefsStore> m_trainingPrefs;
+    std::unique_ptr<training::TrainingPrefsStore> m_trainingPrefs;
     std::unique_ptr<BooksStore> m_books;
     std::unique_ptr<ResettablePort> m_booksPort;
     std::unique_ptr<update::AppUpdater> m_appUpdater;

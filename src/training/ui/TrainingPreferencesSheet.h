@@ -7,7 +7,7 @@
 
 class QAbstractButton;
 
-namespace vesk {
+namespace vesk::training {
 class TrainingPrefsStore;
 }
 namespace vesk::ui {

@@ -37,6 +37,7 @@
 #include <memory>
 
 using namespace vesk::games;
+using namespace vesk::games::ui;
 
 namespace vesk::gallery {
 

@@ -30,10 +30,10 @@ void useLanguage(AppLang lang)
     Localization::shared().setCurrentLang(lang);
 }
 
-TrainingPrefsStore &prefsStore()
+training::TrainingPrefsStore &prefsStore()
 {
     static Defaults defaults(QDir::temp().filePath(QStringLiteral("vesk-gallery-training.json")));
-    static TrainingPrefsStore store(defaults);
+    static training::TrainingPrefsStore store(defaults);
     store.setPrefs({training::SessionSize::N20, {WordType::Idiom, WordType::PhrasalVerb}});
     return store;
 }
