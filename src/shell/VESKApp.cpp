@@ -156,6 +156,7 @@ QRect VESKApp::fittedGeometry(QSize size, QSize minimum, const QRect &available,
 AppContext VESKApp::context() const
 {
     AppContext c;
+    c.client = m_client.get();
     c.auth = m_auth.get();
     c.drafts = m_drafts.get();
     c.settings = m_settings.get();
@@ -200,13 +201,12 @@ VESKApp::VESKApp(Options options)
     ui::prepareFontDatabase();
     PlatformParts &parts = m_options.parts;
     // The services every area reaches through shared(), built from the platform parts and
-    // installed before anything else is made.
+    // installed before anything else is made, and the back-end client the stores are given.
     m_defaults = std::make_unique<Defaults>(parts.defaultsPath);
     Defaults::setShared(m_defaults.get());
     m_localization = std::make_unique<Localization>();
     Localization::setShared(m_localization.get());
     m_client = std::make_unique<APIClient>(parts.apiBaseUrl, required(std::move(parts.secrets), "secret store"));
-    APIClient::setShared(m_client.get());
     // A store that fails keeps this run's session in memory: say so once, on screen.
     connect(&m_client->vault(), &TokenVault::sessionNotPersisted, this, &VESKApp::showSessionNotice);
     m_speaker = required(std::move(parts.speaker), "speaker");
@@ -231,13 +231,13 @@ VESKApp::VESKApp(Options options)
     m_push = std::make_unique<push::PushManager>(*m_pushChannel, *m_defaults, *m_client);
     m_pushWord = std::make_unique<PushWord>(*m_push);
     m_drafts = std::make_unique<Drafts>();
-    m_auth = std::make_unique<AuthStore>(*m_drafts);
+    m_auth = std::make_unique<AuthStore>(*m_client, *m_drafts);
     m_auth->setPushLink(m_push.get());
     m_session = std::make_unique<AuthSession>(*m_auth);
     // Nothing waits for the handler's installation.
     m_session->installSessionExpiredHandler();
     m_settings = std::make_unique<AppSettings>(*m_defaults, *m_localization);
-    m_words = std::make_unique<WordsStore>();
+    m_words = std::make_unique<WordsStore>(*m_client);
     m_wordsPort = std::make_unique<WordsReset>(*m_words, &m_resetLog);
     m_toast = std::make_unique<ui::ToastCenter>();
     // Training, the games and the push quiz report their answers through one reporter, which
@@ -247,7 +247,7 @@ VESKApp::VESKApp(Options options)
         m_toast->show(localized(QStringLiteral("practice.saveFailed")), true);
     });
     m_trainingPrefs = std::make_unique<TrainingPrefsStore>(*m_defaults);
-    m_books = std::make_unique<BooksStore>();
+    m_books = std::make_unique<BooksStore>(*m_client);
     m_booksPort = std::make_unique<BooksReset>(*m_books, &m_resetLog);
     m_appUpdater = std::make_unique<update::AppUpdater>(*m_defaults, *m_notifier, *m_badge, update::AppUpdater::Options{});
     update::AppUpdater::setShared(m_appUpdater.get());
@@ -287,7 +287,7 @@ VESKApp::VESKApp(Options options)
         }, Qt::QueuedConnection);
     };
     m_router = std::make_unique<push::NotificationRouter>(*m_notifier, *m_pushChannel, *m_push, std::move(routes));
-    m_liveRefresh = std::make_unique<EventsListener>(*m_session, *m_words, *m_books);
+    m_liveRefresh = std::make_unique<EventsListener>(*m_client, *m_session, *m_words, *m_books);
     m_standinScreens = std::make_unique<standin::Screens>();
     m_screens = std::make_unique<ProgramScreens>(context(), *m_standinScreens);
     m_screens->setNotificationAccess({[channel = m_pushChannel.get()] { return int(channel->authorizationStatus()); },
@@ -345,7 +345,6 @@ VESKApp::~VESKApp()
     ui::FoxReaction::setShared(nullptr);
     ui::FoxVoice::setShared(nullptr);
     platform::Speaker::setShared(nullptr);
-    APIClient::setShared(nullptr);
     Localization::setShared(nullptr);
     Defaults::setShared(nullptr);
 }

@@ -2,8 +2,8 @@
 // that nearly every screen reads (the interface texts, in English, and the user defaults, over
 // a file in a temporary folder) are installed, the way VESKApp installs the program's. A test
 // that needs its own installs it over these and puts them back afterwards. Everything else
-// reached through shared() (client, speaker, fox voice, card cache, updater) each test
-// installs itself.
+// reached through shared() (speaker, fox voice, card cache, updater) each test installs
+// itself; the back-end client is handed to what uses it.
 #include "core/i18n/Localization.h"
 #include "core/settings/Defaults.h"
 #include "core/Shared.h"

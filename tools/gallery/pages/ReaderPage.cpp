@@ -36,9 +36,8 @@ struct ReaderBed
     ReaderBed()
     {
         demo.start();
-        words = std::make_unique<WordsStore>(demo.client.get());
-        books = std::make_unique<BooksStore>(demo.client.get());
-        APIClient::setShared(demo.client.get());
+        words = std::make_unique<WordsStore>(*demo.client);
+        books = std::make_unique<BooksStore>(*demo.client);
         ui::RemoteImages::setShared(&images);
         // The reader follows the store: a page shows once its book has arrived.
         [](APIClient *client, BooksStore *store, WordsStore *list) -> QCoro::Task<> {
@@ -50,7 +49,6 @@ struct ReaderBed
 
     reader::ui::PageReaderView *build(const QString &pageId)
     {
-        APIClient::setShared(demo.client.get());
         ui::RemoteImages::setShared(&images);
         reader::ui::ReaderServices services;
         services.books = books.get();
