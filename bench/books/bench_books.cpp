@@ -474,7 +474,7 @@ int main(int argc, char **argv)
     fake.on("POST", "/books/:id/pages", test::Response::data(QJsonObject{
         {"id", "p1"}, {"book_id", "b1"}, {"page_num", 1}, {"text", "t"}, {"vocab", QJsonArray{}}}));
     APIClient client(fake.baseUrl(), std::make_unique<test::MemorySecretStore>());
-    BooksStore store(&client);
+    BooksStore store(client);
     ui::ToastCenter toasts;
     QWidget host;
     host.resize(1100, 760);

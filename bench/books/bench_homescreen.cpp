@@ -280,12 +280,11 @@ int runCase(const QString &which)
     server->start();
 
     APIClient client(listening.get_future().get(), std::make_unique<test::MemorySecretStore>());
-    APIClient::setShared(&client);
     Drafts drafts;
-    AuthStore auth{drafts};
+    AuthStore auth{client, drafts};
     AppSettings settings{Defaults::shared(), Localization::shared()};
-    WordsStore words(&client);
-    BooksStore books(&client);
+    WordsStore words(client);
+    BooksStore books(client);
     const double before = peakRssMb();
 
     // The program paints its first window (the sign-in form, or the shell) before Home: the font
@@ -356,7 +355,6 @@ int runCase(const QString &which)
         std::printf("  longest gap ended at %.6f; busiest ended at %.6f\n", longest.endsAt, busiest.endsAt);
     std::fflush(stdout);
 
-    APIClient::setShared(nullptr);
     QMetaObject::invokeMethod(serverLoop, "quit", Qt::QueuedConnection);
     server->wait();
     delete server;

@@ -69,7 +69,7 @@ int main(int argc, char **argv)
     server->start();
     {
         APIClient client(listening.get_future().get(), std::make_unique<test::MemorySecretStore>());
-        WordsStore store(&client);
+        WordsStore store(client);
         QCoro::waitFor(store.load(true));
         const Word own = store.words().first();
 

@@ -191,9 +191,8 @@ void measure(int items)
 
     {
         APIClient client(fake->baseUrl(), std::make_unique<MemorySecretStore>());
-        APIClient::setShared(&client);
-        BooksStore books(&client);
-        WordsStore words(&client);
+        BooksStore books(client);
+        WordsStore words(client);
         AppSettings settings(Defaults::shared(), Localization::shared());
         ui::ToastCenter toasts;
         StallMeter meter;
@@ -281,7 +280,6 @@ void measure(int items)
                     sheet ? sheet->itemCount() : -1, static_cast<long long>(seen.size()), static_cast<long long>(most), mostOpen);
         std::fflush(stdout);
         delete view;
-        APIClient::setShared(nullptr);
     }
     QMetaObject::invokeMethod(&anchor, [&] { delete fake; }, Qt::BlockingQueuedConnection);
     serverThread.quit();

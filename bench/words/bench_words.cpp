@@ -153,7 +153,7 @@ int main(int argc, char **argv)
     APIClient client(listening.get_future().get(), std::make_unique<test::MemorySecretStore>());
 
     const size_t before = heapInUse();
-    auto *store = new WordsStore(&client);
+    auto *store = new WordsStore(client);
     const Timing first = medianTiming(1, [&] { QCoro::waitFor(store->load(true)); });
     const size_t loaded = heapInUse();
     std::printf("first load:                     %8.1f ms, GUI thread %6.1f ms\n", first.wallMs, first.guiMs);

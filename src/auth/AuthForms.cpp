@@ -87,6 +87,7 @@ QString failureText(const std::exception &e)
 
 SignInForm::SignInForm(AuthStore *store, AuthPath *path, QObject *parent)
     : AuthForm(parent)
+    , m_client(store->client())
     , m_store(store)
     , m_path(path)
 {
@@ -100,6 +101,7 @@ bool SignInForm::canSubmit() const
 QCoro::Task<> SignInForm::signIn()
 {
     QPointer<SignInForm> self(this);
+    APIClient &client = m_client;
     QPointer<AuthStore> store = m_store;
     QPointer<AuthPath> path = m_path;
     QString email = normalisedEmail(m_email);
@@ -112,7 +114,7 @@ QCoro::Task<> SignInForm::signIn()
     bool notConfirmed = false;
     try {
         QString sentEmail = email;
-        answer = co_await AuthAPI::signIn(std::move(sentEmail), std::move(password));
+        answer = co_await AuthAPI::signIn(std::move(sentEmail), std::move(password), client);
     } catch (const ApiError &e) {
         if (e.kind() == ApiError::Kind::Http && e.status() == 403)
             notConfirmed = true;
@@ -128,7 +130,7 @@ QCoro::Task<> SignInForm::signIn()
         try {
             QString resendEmail = email;
             QString type = rawValue(OTPType::signup);
-            co_await AuthAPI::resendOTP(std::move(resendEmail), std::move(type));
+            co_await AuthAPI::resendOTP(std::move(resendEmail), std::move(type), client);
         } catch (...) {
             // The code screen has its own resend button.
         }
@@ -144,8 +146,9 @@ QCoro::Task<> SignInForm::signIn()
 
 // ---- sign-up ----
 
-SignUpForm::SignUpForm(AuthPath *path, QObject *parent)
+SignUpForm::SignUpForm(APIClient &client, AuthPath *path, QObject *parent)
     : AuthForm(parent)
+    , m_client(client)
     , m_path(path)
 {
 }
@@ -159,6 +162,7 @@ bool SignUpForm::canSubmit() const
 QCoro::Task<> SignUpForm::signUp()
 {
     QPointer<SignUpForm> self(this);
+    APIClient &client = m_client;
     QPointer<AuthPath> path = m_path;
     const QString email = normalisedEmail(m_email);
     QString sentEmail = email;
@@ -168,7 +172,7 @@ QCoro::Task<> SignUpForm::signUp()
     setError(std::nullopt);
     std::optional<QString> failure;
     try {
-        co_await AuthAPI::signUp(std::move(sentEmail), std::move(password), std::move(confirm));
+        co_await AuthAPI::signUp(std::move(sentEmail), std::move(password), std::move(confirm), client);
     } catch (const std::exception &e) {
         failure = failureText(e);
     }
@@ -182,8 +186,9 @@ QCoro::Task<> SignUpForm::signUp()
 
 // ---- forgotten password ----
 
-ForgotPasswordForm::ForgotPasswordForm(AuthPath *path, QObject *parent)
+ForgotPasswordForm::ForgotPasswordForm(APIClient &client, AuthPath *path, QObject *parent)
     : AuthForm(parent)
+    , m_client(client)
     , m_path(path)
 {
 }
@@ -196,6 +201,7 @@ bool ForgotPasswordForm::canSubmit() const
 QCoro::Task<> ForgotPasswordForm::sendCode()
 {
     QPointer<ForgotPasswordForm> self(this);
+    APIClient &client = m_client;
     QPointer<AuthPath> path = m_path;
     const QString email = normalisedEmail(m_email);
     QString sentEmail = email;
@@ -203,7 +209,7 @@ QCoro::Task<> ForgotPasswordForm::sendCode()
     setError(std::nullopt);
     std::optional<QString> failure;
     try {
-        co_await AuthAPI::forgotPassword(std::move(sentEmail));
+        co_await AuthAPI::forgotPassword(std::move(sentEmail), client);
     } catch (const std::exception &e) {
         failure = failureText(e);
     }
@@ -219,6 +225,7 @@ QCoro::Task<> ForgotPasswordForm::sendCode()
 
 VerifyOTPForm::VerifyOTPForm(AuthStore *store, AuthPath *path, QString email, OTPType type, QObject *parent)
     : AuthForm(parent)
+    , m_client(store->client())
     , m_store(store)
     , m_path(path)
     , m_email(std::move(email))
@@ -252,6 +259,7 @@ QCoro::Task<> VerifyOTPForm::verify()
     if (busy() || m_code.size() != kCodeLength)
         co_return;
     QPointer<VerifyOTPForm> self(this);
+    APIClient &client = m_client;
     QPointer<AuthStore> store = m_store;
     QPointer<AuthPath> path = m_path;
     const QString email = m_email;
@@ -266,9 +274,9 @@ QCoro::Task<> VerifyOTPForm::verify()
     std::optional<QString> resetToken;
     try {
         if (type == OTPType::signup)
-            session = co_await AuthAPI::verifySignupOTP(std::move(sentEmail), std::move(code));
+            session = co_await AuthAPI::verifySignupOTP(std::move(sentEmail), std::move(code), client);
         else
-            resetToken = co_await AuthAPI::verifyResetOTP(std::move(sentEmail), std::move(code));
+            resetToken = co_await AuthAPI::verifyResetOTP(std::move(sentEmail), std::move(code), client);
     } catch (const std::exception &e) {
         failure = failureText(e);
     }
@@ -288,11 +296,12 @@ QCoro::Task<> VerifyOTPForm::verify()
 QCoro::Task<> VerifyOTPForm::resend()
 {
     QPointer<VerifyOTPForm> self(this);
+    APIClient &client = m_client;
     QString email = m_email;
     QString type = rawValue(m_type);
     std::optional<QString> failure;
     try {
-        co_await AuthAPI::resendOTP(std::move(email), std::move(type));
+        co_await AuthAPI::resendOTP(std::move(email), std::move(type), client);
     } catch (const std::exception &e) {
         failure = failureText(e);
     }
@@ -326,8 +335,9 @@ QCoro::Task<> VerifyOTPForm::tick(QPointer<VerifyOTPForm> form, std::stop_token 
 
 // ---- reset ----
 
-ResetPasswordForm::ResetPasswordForm(AuthPath *path, QString email, QString token, QObject *parent)
+ResetPasswordForm::ResetPasswordForm(APIClient &client, AuthPath *path, QString email, QString token, QObject *parent)
     : AuthForm(parent)
+    , m_client(client)
     , m_path(path)
     , m_email(std::move(email))
     , m_token(std::move(token))
@@ -342,6 +352,7 @@ bool ResetPasswordForm::canSubmit() const
 QCoro::Task<> ResetPasswordForm::resetPassword()
 {
     QPointer<ResetPasswordForm> self(this);
+    APIClient &client = m_client;
     QPointer<AuthPath> path = m_path;
     QString email = m_email;
     QString password = m_password;
@@ -350,7 +361,7 @@ QCoro::Task<> ResetPasswordForm::resetPassword()
     setError(std::nullopt);
     std::optional<QString> failure;
     try {
-        co_await AuthAPI::resetPassword(std::move(email), std::move(password), std::move(token));
+        co_await AuthAPI::resetPassword(std::move(email), std::move(password), std::move(token), client);
     } catch (const std::exception &e) {
         failure = failureText(e);
     }

@@ -15,6 +15,7 @@
 // request nor stops its effect on the flow's path. Only the form's own fields are left alone
 // once the form is gone.
 namespace vesk {
+class APIClient;
 class AuthStore;
 }
 
@@ -83,6 +84,7 @@ public:
     QCoro::Task<> signIn();
 
 private:
+    APIClient &m_client; // the store's
     QPointer<AuthStore> m_store;
     QPointer<AuthPath> m_path;
     QString m_email;
@@ -93,7 +95,7 @@ class SignUpForm : public AuthForm
 {
     Q_OBJECT
 public:
-    explicit SignUpForm(AuthPath *path, QObject *parent = nullptr);
+    SignUpForm(APIClient &client, AuthPath *path, QObject *parent = nullptr);
     QString email() const { return m_email; }
     void setEmail(const QString &v) { setText(m_email, v); }
     void setPassword(const QString &v) { setText(m_password, v); }
@@ -102,6 +104,7 @@ public:
     QCoro::Task<> signUp();
 
 private:
+    APIClient &m_client;
     QPointer<AuthPath> m_path;
     QString m_email;
     QString m_password;
@@ -112,12 +115,13 @@ class ForgotPasswordForm : public AuthForm
 {
     Q_OBJECT
 public:
-    explicit ForgotPasswordForm(AuthPath *path, QObject *parent = nullptr);
+    ForgotPasswordForm(APIClient &client, AuthPath *path, QObject *parent = nullptr);
     void setEmail(const QString &v) { setText(m_email, v); }
     bool canSubmit() const;
     QCoro::Task<> sendCode();
 
 private:
+    APIClient &m_client;
     QPointer<AuthPath> m_path;
     QString m_email;
 };
@@ -147,6 +151,7 @@ private:
     void setCooldown(int seconds);
     static QCoro::Task<> tick(QPointer<VerifyOTPForm> form, std::stop_token stop);
 
+    APIClient &m_client; // the store's
     QPointer<AuthStore> m_store;
     QPointer<AuthPath> m_path;
     QString m_email;
@@ -160,7 +165,7 @@ class ResetPasswordForm : public AuthForm
 {
     Q_OBJECT
 public:
-    ResetPasswordForm(AuthPath *path, QString email, QString token, QObject *parent = nullptr);
+    ResetPasswordForm(APIClient &client, AuthPath *path, QString email, QString token, QObject *parent = nullptr);
     void setPassword(const QString &v) { setText(m_password, v); }
     void setConfirm(const QString &v) { setText(m_confirm, v); }
     bool canSubmit() const;
@@ -168,6 +173,7 @@ public:
     QCoro::Task<> resetPassword();
 
 private:
+    APIClient &m_client;
     QPointer<AuthPath> m_path;
     QString m_email;
     QString m_token;

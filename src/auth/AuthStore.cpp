@@ -9,8 +9,9 @@
 
 namespace vesk {
 
-AuthStore::AuthStore(Drafts &drafts, QObject *parent)
+AuthStore::AuthStore(APIClient &client, Drafts &drafts, QObject *parent)
     : QObject(parent)
+    , m_client(client)
     , m_drafts(drafts)
     , m_push(&m_nullPush)
 {
@@ -59,7 +60,8 @@ GoogleSignIn &AuthStore::google()
 QCoro::Task<> AuthStore::restore()
 {
     QPointer<AuthStore> self(this);
-    const std::optional<QString> token = co_await APIClient::shared().vault().accessToken();
+    APIClient &client = m_client;
+    const std::optional<QString> token = co_await client.vault().accessToken();
     if (!token) {
         if (self)
             self->setLoading(false);
@@ -68,7 +70,7 @@ QCoro::Task<> AuthStore::restore()
     std::optional<AuthUser> user;
     bool unauthorized = false;
     try {
-        user = co_await AuthAPI::me();
+        user = co_await AuthAPI::me(client);
     } catch (const ApiError &e) {
         unauthorized = e.kind() == ApiError::Kind::Unauthorized;
     } catch (...) {
@@ -87,7 +89,7 @@ QCoro::Task<> AuthStore::apply(AuthResponse response)
 {
     QPointer<AuthStore> self(this);
     TokenPair pair{response.token, response.refreshToken};
-    co_await APIClient::shared().vault().save(std::move(pair));
+    co_await m_client.vault().save(std::move(pair));
     if (!self)
         co_return;
     self->m_expiredEmail.reset();
@@ -99,8 +101,9 @@ QCoro::Task<> AuthStore::apply(AuthResponse response)
 QCoro::Task<> AuthStore::signInWithGoogle()
 {
     QPointer<AuthStore> self(this);
+    APIClient &client = m_client;
     QString idToken = co_await google().signIn();
-    AuthResponse response = co_await AuthAPI::google(std::move(idToken));
+    AuthResponse response = co_await AuthAPI::google(std::move(idToken), client);
     if (self)
         co_await self->apply(std::move(response));
 }
@@ -111,12 +114,13 @@ QCoro::Task<> AuthStore::signOut()
     // The drafts outlive the store (the application owns both): nothing typed survives a
     // sign-out the learner chose, even one the store does not see to its end.
     Drafts &drafts = m_drafts;
+    APIClient &client = m_client;
     co_await m_push->unregister();
-    std::optional<QString> refresh = co_await APIClient::shared().vault().refreshToken();
-    co_await AuthAPI::logout(std::move(refresh));
+    std::optional<QString> refresh = co_await client.vault().refreshToken();
+    co_await AuthAPI::logout(std::move(refresh), client);
     if (self && self->m_google)
         self->m_google->signOut();
-    co_await APIClient::shared().vault().clear();
+    co_await client.vault().clear();
     drafts.forgetAll();
     if (self) {
         self->m_expiredEmail.reset();
@@ -145,7 +149,7 @@ std::function<void()> AuthStore::sessionExpiredHandler()
 
 void AuthStore::installSessionExpiredHandler()
 {
-    APIClient::shared().setOnSessionExpired(sessionExpiredHandler());
+    m_client.setOnSessionExpired(sessionExpiredHandler());
 }
 
 } // namespace vesk

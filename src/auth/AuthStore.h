@@ -15,6 +15,7 @@
 // themselves live in the client's TokenVault.
 namespace vesk {
 
+class APIClient;
 class Drafts;
 class GoogleSignIn;
 
@@ -22,8 +23,9 @@ class AuthStore : public QObject
 {
     Q_OBJECT
 public:
-    // `drafts` is told the learner of every sign-in and forgets all at a chosen sign-out.
-    explicit AuthStore(Drafts &drafts, QObject *parent = nullptr);
+    // The account calls go through `client`, whose vault keeps the tokens. `drafts` is told the
+    // learner of every sign-in and forgets all at a chosen sign-out. Both outlive the store.
+    AuthStore(APIClient &client, Drafts &drafts, QObject *parent = nullptr);
     ~AuthStore() override;
 
     const std::optional<AuthUser> &user() const { return m_user; }
@@ -53,8 +55,10 @@ public:
     // was refused before the user was known), until the next sign-in or sign-out: the sign-in
     // form says why it shows and keeps the address filled in.
     const std::optional<QString> &expiredSessionEmail() const { return m_expiredEmail; }
-    // Installs that handler on the shared client.
+    // Installs that handler on the store's client.
     void installSessionExpiredHandler();
+    // The client the account calls go through.
+    APIClient &client() const { return m_client; }
 
     // Collaborators; the store does not own what it is given.
     void setPushLink(PushLink *push);
@@ -70,6 +74,7 @@ Q_SIGNALS:
 private:
     void setLoading(bool loading);
 
+    APIClient &m_client;
     Drafts &m_drafts;
     std::optional<AuthUser> m_user;
     std::optional<QString> m_expiredEmail;

@@ -15,6 +15,7 @@ const QStringList OnboardingForm::levels{QStringLiteral("A1"), QStringLiteral("A
 
 OnboardingForm::OnboardingForm(AuthStore *store, QObject *parent)
     : QObject(parent)
+    , m_client(store->client())
     , m_store(store)
 {
 }
@@ -134,9 +135,9 @@ QCoro::Task<> OnboardingForm::fetch(bool languages, bool topics)
     std::optional<QCoro::Task<QList<Language>>> languageCall;
     std::optional<QCoro::Task<QList<FeedTopic>>> topicCall;
     if (languages)
-        languageCall.emplace(AuthAPI::languages());
+        languageCall.emplace(AuthAPI::languages(m_client));
     if (topics)
-        topicCall.emplace(AuthAPI::feedTopics());
+        topicCall.emplace(AuthAPI::feedTopics(m_client));
 
     if (languageCall) {
         std::optional<QList<Language>> answer;
@@ -176,13 +177,14 @@ QCoro::Task<> OnboardingForm::submit()
     if (m_busy)
         co_return;
     QPointer<OnboardingForm> self(this);
+    APIClient &client = m_client;
     QPointer<AuthStore> store = m_store;
     OnboardingBody sent = body();
     setBusy(true, false);
 
     std::optional<AuthUser> user;
     try {
-        user = co_await AuthAPI::completeOnboarding(std::move(sent));
+        user = co_await AuthAPI::completeOnboarding(std::move(sent), client);
     } catch (...) {
     }
     if (user && store)

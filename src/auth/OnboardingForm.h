@@ -12,6 +12,7 @@
 // native language, English level, interests), the lists it offers and the one request that
 // sends everything at the end.
 namespace vesk {
+class APIClient;
 class AuthStore;
 }
 
@@ -82,6 +83,7 @@ private:
     QCoro::Task<> fetch(bool languages, bool topics);
     void setBusy(bool busy, bool failed);
 
+    APIClient &m_client; // the store's
     QPointer<AuthStore> m_store;
     int m_step = 0;
     QString m_name;

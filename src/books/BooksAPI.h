@@ -6,8 +6,8 @@
 #include <QCoroTask>
 
 // Every back-end call about books, pages, the reader's look-up and saves, the back end's text
-// recognition and the image upload. Each sends one request through the client (the shared one
-// unless a caller passes its own) and decodes the {"data": ...} envelope, except the saved-word
+// recognition and the image upload. Each sends one request through the given client and
+// decodes the {"data": ...} envelope, except the saved-word
 // answer, which is read bare. Ids go into paths as single encoded segments: an empty id, "." or
 // ".." fails with ApiError::invalidUrl() and sends nothing. Calls without an answer take any 2xx
 // as success and do not read the body. No call trims or checks its texts, and none retries
@@ -15,38 +15,38 @@
 namespace vesk::BooksAPI {
 
 // GET /books
-QCoro::Task<QList<Book>> fetchBooks(APIClient &client = APIClient::shared());
+QCoro::Task<QList<Book>> fetchBooks(APIClient &client);
 // GET /books/<id>
-QCoro::Task<BookWithPages> fetchBook(QString id, APIClient &client = APIClient::shared());
+QCoro::Task<BookWithPages> fetchBook(QString id, APIClient &client);
 // POST /books {"title", "coverUrl" only when given}
-QCoro::Task<Book> createBook(QString title, std::optional<QString> coverUrl, APIClient &client = APIClient::shared());
+QCoro::Task<Book> createBook(QString title, std::optional<QString> coverUrl, APIClient &client);
 // PATCH /books/<id> {"title"}
-QCoro::Task<> renameBook(QString id, QString title, APIClient &client = APIClient::shared());
+QCoro::Task<> renameBook(QString id, QString title, APIClient &client);
 // PATCH /books/<id> {"coverUrl"}
-QCoro::Task<> setBookCover(QString id, QString coverUrl, APIClient &client = APIClient::shared());
+QCoro::Task<> setBookCover(QString id, QString coverUrl, APIClient &client);
 // PATCH /books/<id> {"touchLastOpened": true}: marks the book as just opened. Never fails.
-QCoro::Task<> touchBook(QString id, APIClient &client = APIClient::shared());
+QCoro::Task<> touchBook(QString id, APIClient &client);
 // POST /books/<bookId>/pages {"text", "photoUrl" only when given}, 60 s: the numbered page.
 QCoro::Task<BookPage> addBookPage(QString bookId, QString text, std::optional<QString> photoUrl,
-                                  APIClient &client = APIClient::shared());
+                                  APIClient &client);
 // PATCH /books/<bookId>/pages/<pageId> {"text"}: the page with its fresh vocabulary.
 QCoro::Task<BookPage> updateBookPageText(QString bookId, QString pageId, QString text,
-                                         APIClient &client = APIClient::shared());
+                                         APIClient &client);
 // DELETE /books/<bookId>/pages/<pageId>
-QCoro::Task<> deleteBookPage(QString bookId, QString pageId, APIClient &client = APIClient::shared());
+QCoro::Task<> deleteBookPage(QString bookId, QString pageId, APIClient &client);
 
 // GET /books/word-lookup?category=<raw value>&word=<word> (category left out when none)
 QCoro::Task<WordLookup> fetchWordLookup(QString word, std::optional<VocabCategory> category,
-                                        APIClient &client = APIClient::shared());
+                                        APIClient &client);
 // POST /books/add-expression {"phrase", "category", "source": {"kind": "book", "pageId"} with a page}, 60 s
 QCoro::Task<ExpressionResult> addBookExpression(QString phrase, VocabCategory category, std::optional<QString> pageId,
-                                                APIClient &client = APIClient::shared());
+                                                APIClient &client);
 // POST /reader/add-word {"word", "sourceLang": "en", "context"?, "source"?}, 60 s; the answer is bare.
 QCoro::Task<ReaderAddResponse> addReaderWord(QString word, std::optional<QString> context, std::optional<QString> pageId,
-                                             APIClient &client = APIClient::shared());
+                                             APIClient &client);
 // POST /ai/ocr {"imageBase64", "imageWidth", "imageHeight"}, 60 s
 QCoro::Task<OcrResult> requestOcr(QString imageBase64, qint64 width, qint64 height,
-                                  APIClient &client = APIClient::shared());
+                                  APIClient &client);
 
 // The requests the calls above send, for callers and tests that look at them before sending.
 // The builders with an id throw ApiError::invalidUrl() for an id that cannot be a segment.
@@ -87,8 +87,8 @@ QByteArray multipartBody(const QString &boundary, const QString &fieldName, cons
 // POSTs `bytes` as the one file of a multipart body (a RawBody, 60 s) and returns where the back
 // end stored it. A resend after a 401 carries the same bytes and boundary.
 QCoro::Task<UploadResult> uploadImage(QString path, QString fieldName, QString fileName, QString contentType,
-                                      QByteArray bytes, APIClient &client = APIClient::shared());
+                                      QByteArray bytes, APIClient &client);
 // The same with the values every caller passes: "/books/upload", "file", "photo.jpg", "image/jpeg".
-QCoro::Task<UploadResult> uploadJpeg(QByteArray jpeg, APIClient &client = APIClient::shared());
+QCoro::Task<UploadResult> uploadJpeg(QByteArray jpeg, APIClient &client);
 
 } // namespace vesk::BooksAPI

@@ -18,18 +18,13 @@ bool sameDetail(const BookWithPages &a, const BookWithPages &b)
 
 } // namespace
 
-BooksStore::BooksStore(APIClient *client, QObject *parent)
+BooksStore::BooksStore(APIClient &client, QObject *parent)
     : QObject(parent)
     , m_client(client)
 {
 }
 
 BooksStore::~BooksStore() = default;
-
-APIClient &BooksStore::client() const
-{
-    return m_client ? *m_client : APIClient::shared();
-}
 
 const Book *BooksStore::book(const QString &id) const
 {

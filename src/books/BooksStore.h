@@ -20,9 +20,12 @@ class BooksStore : public QObject
 {
     Q_OBJECT
 public:
-    // `client` null: the shared client.
-    explicit BooksStore(APIClient *client = nullptr, QObject *parent = nullptr);
+    // Every load and change goes through `client`, which outlives the store.
+    explicit BooksStore(APIClient &client, QObject *parent = nullptr);
     ~BooksStore() override;
+
+    // The client every load and change goes through.
+    APIClient &client() const { return m_client; }
 
     // The list as last loaded, in the back end's order; a created book is put first.
     const QList<Book> &books() const { return m_books; }
@@ -80,7 +83,6 @@ Q_SIGNALS:
     void loadFailedChanged(bool loadFailed);
 
 private:
-    APIClient &client() const;
     void setBooks(QList<Book> books);
     void setIsLoading(bool value);
     void setLoaded(bool value);
@@ -92,7 +94,7 @@ private:
     template<typename F>
     void editDetail(const QString &id, F edit);
 
-    APIClient *m_client;
+    APIClient &m_client;
     QList<Book> m_books;
     QHash<QString, BookWithPages> m_details;
     bool m_isLoading = false;

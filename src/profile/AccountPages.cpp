@@ -193,7 +193,7 @@ void UpdatePasswordView::submit()
     [](QPointer<UpdatePasswordView> self, ProfileServices services, QString current, QString next) -> QCoro::Task<> {
         std::optional<QString> failure;
         try {
-            co_await AuthAPI::updatePassword(std::move(current), std::move(next));
+            co_await AuthAPI::updatePassword(std::move(current), std::move(next), *services.client);
         } catch (const std::exception &e) {
             failure = describe(e);
         }

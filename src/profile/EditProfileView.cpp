@@ -243,7 +243,7 @@ void EditProfileView::save()
         std::optional<AuthUser> saved;
         QString failure;
         try {
-            saved = co_await AuthAPI::updateProfile(std::move(body));
+            saved = co_await AuthAPI::updateProfile(std::move(body), *services.client);
         } catch (const std::exception &e) {
             failure = describe(e);
         }

@@ -43,38 +43,38 @@ QDateTime UserNote::displayDate() const
     return json::distantPast();
 }
 
-QCoro::Task<QList<UserNote>> fetchNotes()
+QCoro::Task<QList<UserNote>> fetchNotes(APIClient &client)
 {
     ApiRequest request;
     request.method = HTTPMethod::GET;
     request.path = QStringLiteral("/notes");
-    co_return co_await APIClient::shared().get<QList<UserNote>>(std::move(request));
+    co_return co_await client.get<QList<UserNote>>(std::move(request));
 }
 
-QCoro::Task<UserNote> createNote(QString text)
+QCoro::Task<UserNote> createNote(QString text, APIClient &client)
 {
     ApiRequest request;
     request.method = HTTPMethod::POST;
     request.path = QStringLiteral("/notes");
     request.body = noteBody(text);
-    co_return co_await APIClient::shared().get<UserNote>(std::move(request));
+    co_return co_await client.get<UserNote>(std::move(request));
 }
 
-QCoro::Task<UserNote> updateNote(QString id, QString text)
+QCoro::Task<UserNote> updateNote(QString id, QString text, APIClient &client)
 {
     ApiRequest request;
     request.method = HTTPMethod::PUT;
     request.path = notePath(id);
     request.body = noteBody(text);
-    co_return co_await APIClient::shared().get<UserNote>(std::move(request));
+    co_return co_await client.get<UserNote>(std::move(request));
 }
 
-QCoro::Task<> deleteNote(QString id)
+QCoro::Task<> deleteNote(QString id, APIClient &client)
 {
     ApiRequest request;
     request.method = HTTPMethod::DELETE;
     request.path = notePath(id);
-    co_await APIClient::shared().send(std::move(request));
+    co_await client.send(std::move(request));
 }
 
 } // namespace vesk::profile

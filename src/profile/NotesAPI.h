@@ -8,9 +8,13 @@
 #include <QString>
 
 // The learner's personal notes on the back end (/notes), apart from any word. Plain functions
-// over APIClient::shared(), 20 s each; failures reach the caller unchanged, an answer that does
+// over the given client, 20 s each; failures reach the caller unchanged, an answer that does
 // not decode is ApiError::decoding. An id goes into the path as one encoded segment, and an
 // empty one sends nothing.
+namespace vesk {
+class APIClient;
+}
+
 namespace vesk::profile {
 
 struct UserNote
@@ -28,9 +32,9 @@ struct UserNote
     QDateTime displayDate() const;
 };
 
-QCoro::Task<QList<UserNote>> fetchNotes();
-QCoro::Task<UserNote> createNote(QString text);
-QCoro::Task<UserNote> updateNote(QString id, QString text);
-QCoro::Task<> deleteNote(QString id);
+QCoro::Task<QList<UserNote>> fetchNotes(APIClient &client);
+QCoro::Task<UserNote> createNote(QString text, APIClient &client);
+QCoro::Task<UserNote> updateNote(QString id, QString text, APIClient &client);
+QCoro::Task<> deleteNote(QString id, APIClient &client);
 
 } // namespace vesk::profile

@@ -87,14 +87,14 @@ std::optional<QString> keptDraft(Drafts *drafts, const std::optional<UserNote> &
 }
 
 // Sends the note and, after a success, waits for the screen's reload; the sheet closes on true.
-QCoro::Task<bool> writeUserNote(std::optional<QString> id, QString text, std::function<QCoro::Task<>()> onSaved,
-                                QPointer<ui::ToastCenter> toast, Drafts *drafts)
+QCoro::Task<bool> writeUserNote(APIClient &client, std::optional<QString> id, QString text,
+                                std::function<QCoro::Task<>()> onSaved, QPointer<ui::ToastCenter> toast, Drafts *drafts)
 {
     try {
         if (id)
-            co_await updateNote(*id, text);
+            co_await updateNote(*id, text, client);
         else
-            co_await createNote(text);
+            co_await createNote(text, client);
     } catch (const std::exception &e) {
         // A success whose answer cannot be read was still saved: the reload shows the note, and
         // no retry adds it twice.
@@ -228,8 +228,9 @@ protected:
 
 } // namespace
 
-NotesView::NotesView(ui::ToastCenter *toast, Drafts *drafts, QWidget *parent)
+NotesView::NotesView(APIClient &client, ui::ToastCenter *toast, Drafts *drafts, QWidget *parent)
     : QWidget(parent)
+    , m_client(client)
     , m_toast(toast)
     , m_drafts(drafts)
 {
@@ -283,7 +284,7 @@ QCoro::Task<> NotesView::load()
     QPointer<NotesView> self(this);
     std::optional<QList<UserNote>> loaded;
     try {
-        loaded = co_await fetchNotes();
+        loaded = co_await fetchNotes(m_client);
     } catch (...) {
         loaded.reset();
     }
@@ -375,7 +376,7 @@ void NotesView::openEditor(std::optional<UserNote> note)
         return;
     QPointer<NotesView> self(this);
     auto *editor = new UserNoteEditor(
-        std::move(note),
+        m_client, std::move(note),
         [self]() -> QCoro::Task<> {
             if (self)
                 co_await self->load();
@@ -398,10 +399,10 @@ void NotesView::remove(const UserNote &note)
 {
     // No confirmation; the row goes only once the back end has confirmed. The request runs to
     // its end without the screen.
-    [](QPointer<NotesView> self, QString id, ui::ToastCenter *toast) -> QCoro::Task<> {
+    [](QPointer<NotesView> self, QString id, ui::ToastCenter *toast, APIClient &client) -> QCoro::Task<> {
         bool gone = false;
         try {
-            co_await deleteNote(id);
+            co_await deleteNote(id, client);
             gone = true;
         } catch (const ApiError &e) {
             gone = e.kind() == ApiError::Kind::Http && e.status() == 404; // already deleted
@@ -416,12 +417,12 @@ void NotesView::remove(const UserNote &note)
             co_return;
         self->m_notes.removeIf([&](const UserNote &n) { return n.id == id; });
         self->showNotes();
-    }(QPointer<NotesView>(this), note.id, m_toast);
+    }(QPointer<NotesView>(this), note.id, m_toast, m_client);
 }
 
 // ---- editor ----
 
-UserNoteEditor::UserNoteEditor(std::optional<UserNote> note, std::function<QCoro::Task<>()> onSaved,
+UserNoteEditor::UserNoteEditor(APIClient &client, std::optional<UserNote> note, std::function<QCoro::Task<>()> onSaved,
                                ui::ToastCenter *toast, Drafts *drafts, QWidget *parent)
     : wordcard::LimitedEditorSheet(localized(note ? QStringLiteral("common.edit") : QStringLiteral("profile.addNote")),
                                    keptDraft(drafts, note).value_or(note ? note->text : QString()),
@@ -431,8 +432,8 @@ UserNoteEditor::UserNoteEditor(std::optional<UserNote> note, std::function<QCoro
     setObjectName(QStringLiteral("userNoteEditor"));
     field()->setMinimumHeight(260);
     const std::optional<QString> id = note ? std::optional<QString>(note->id) : std::nullopt;
-    setSaveAction([id, onSaved, toast = QPointer<ui::ToastCenter>(toast), drafts](QString text) {
-        return writeUserNote(id, std::move(text), onSaved, toast, drafts);
+    setSaveAction([&client, id, onSaved, toast = QPointer<ui::ToastCenter>(toast), drafts](QString text) {
+        return writeUserNote(client, id, std::move(text), onSaved, toast, drafts);
     });
 }
 

@@ -13,6 +13,7 @@ class QAbstractButton;
 class QVBoxLayout;
 
 namespace vesk {
+class APIClient;
 class Drafts;
 }
 namespace vesk::ui {
@@ -34,7 +35,7 @@ public:
     enum class State { Loading, Failed, Empty, List };
 
     // A note's text waits in `drafts` when the session ends before it is saved (none: not kept).
-    NotesView(ui::ToastCenter *toast, Drafts *drafts, QWidget *parent = nullptr);
+    NotesView(APIClient &client, ui::ToastCenter *toast, Drafts *drafts, QWidget *parent = nullptr);
     ~NotesView() override;
 
     void appeared() override;
@@ -61,6 +62,7 @@ private:
     void showNotes();
     void showState();
 
+    APIClient &m_client;
     ui::ToastCenter *m_toast;
     Drafts *m_drafts;
     QList<UserNote> m_notes;
@@ -85,8 +87,8 @@ public:
     static constexpr int kLimit = 5000;
     // Opens with the text `drafts` kept for this note when the session ended, if any, and keeps
     // the text there when a save finds the session ended.
-    UserNoteEditor(std::optional<UserNote> note, std::function<QCoro::Task<>()> onSaved, ui::ToastCenter *toast,
-                   Drafts *drafts, QWidget *parent = nullptr);
+    UserNoteEditor(APIClient &client, std::optional<UserNote> note, std::function<QCoro::Task<>()> onSaved,
+                   ui::ToastCenter *toast, Drafts *drafts, QWidget *parent = nullptr);
 };
 
 } // namespace vesk::profile

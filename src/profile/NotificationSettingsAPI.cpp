@@ -41,30 +41,30 @@ TestNotificationResult TestNotificationResult::fromJson(const json::Reader &r)
     return {r.required<QString>("word")};
 }
 
-QCoro::Task<NotificationSettings> fetchNotificationSettings()
+QCoro::Task<NotificationSettings> fetchNotificationSettings(APIClient &client)
 {
     ApiRequest request;
     request.method = HTTPMethod::GET;
     request.path = QStringLiteral("/notifications/settings");
-    co_return co_await APIClient::shared().get<NotificationSettings>(std::move(request));
+    co_return co_await client.get<NotificationSettings>(std::move(request));
 }
 
-QCoro::Task<NotificationSettings> updateNotificationSettings(NotificationSettingsUpdate update)
+QCoro::Task<NotificationSettings> updateNotificationSettings(NotificationSettingsUpdate update, APIClient &client)
 {
     ApiRequest request;
     request.method = HTTPMethod::PUT;
     request.path = QStringLiteral("/notifications/settings");
     request.body = update.toJson();
-    co_return co_await APIClient::shared().get<NotificationSettings>(std::move(request));
+    co_return co_await client.get<NotificationSettings>(std::move(request));
 }
 
-QCoro::Task<QString> sendTestNotification()
+QCoro::Task<QString> sendTestNotification(APIClient &client)
 {
     ApiRequest request;
     request.method = HTTPMethod::POST;
     request.path = QStringLiteral("/notifications/test");
     request.timeout = 30s;
-    const TestNotificationResult result = co_await APIClient::shared().get<TestNotificationResult>(std::move(request));
+    const TestNotificationResult result = co_await client.get<TestNotificationResult>(std::move(request));
     co_return result.word;
 }
 

@@ -9,8 +9,12 @@
 #include <optional>
 
 // The quiz notifications' settings on the back end and the test notification. Plain functions
-// over APIClient::shared(); failures reach the caller unchanged, an answer that does not decode
+// over the given client; failures reach the caller unchanged, an answer that does not decode
 // is ApiError::decoding.
+namespace vesk {
+class APIClient;
+}
+
 namespace vesk::profile {
 
 struct NotificationSettings
@@ -44,9 +48,9 @@ struct TestNotificationResult
     static TestNotificationResult fromJson(const json::Reader &r);
 };
 
-QCoro::Task<NotificationSettings> fetchNotificationSettings();                             // 20 s
-QCoro::Task<NotificationSettings> updateNotificationSettings(NotificationSettingsUpdate update); // 20 s
+QCoro::Task<NotificationSettings> fetchNotificationSettings(APIClient &client); // 20 s
+QCoro::Task<NotificationSettings> updateNotificationSettings(NotificationSettingsUpdate update, APIClient &client); // 20 s
 // POST without a body (and so without a Content-Type); the word the notification carried. 30 s.
-QCoro::Task<QString> sendTestNotification();
+QCoro::Task<QString> sendTestNotification(APIClient &client);
 
 } // namespace vesk::profile

@@ -191,9 +191,10 @@ QWidget *messageSheet(const QString &text)
 
 } // namespace
 
-NotificationSettingsView::NotificationSettingsView(WordsStore *words, NotificationAccess access,
+NotificationSettingsView::NotificationSettingsView(APIClient &client, WordsStore *words, NotificationAccess access,
                                                    ui::ToastCenter *toast, QWidget *parent)
     : QWidget(parent)
+    , m_client(client)
     , m_store(words)
     , m_access(std::move(access))
     , m_toast(toast)
@@ -333,7 +334,7 @@ QCoro::Task<> NotificationSettingsView::load()
         co_return;
     std::optional<NotificationSettings> loaded;
     try {
-        loaded = co_await fetchNotificationSettings();
+        loaded = co_await fetchNotificationSettings(m_client);
     } catch (...) {
         loaded.reset();
     }
@@ -385,10 +386,11 @@ QCoro::Task<> NotificationSettingsView::toggleEnabled()
 QCoro::Task<> NotificationSettingsView::applyUpdate(NotificationSettingsUpdate update)
 {
     QPointer<NotificationSettingsView> self(this);
+    APIClient &client = m_client;
     std::optional<NotificationSettings> saved;
     QString failure;
     try {
-        saved = co_await updateNotificationSettings(std::move(update));
+        saved = co_await updateNotificationSettings(std::move(update), client);
     } catch (const std::exception &e) {
         failure = describe(e);
     }
@@ -406,12 +408,13 @@ QCoro::Task<> NotificationSettingsView::applyUpdate(NotificationSettingsUpdate u
 QCoro::Task<> NotificationSettingsView::sendTest()
 {
     QPointer<NotificationSettingsView> self(this);
+    APIClient &client = m_client;
     const bool granted = co_await requestPermission();
     if (!self || !granted)
         co_return;
     std::optional<QString> text;
     try {
-        const QString word = co_await sendTestNotification();
+        const QString word = co_await sendTestNotification(client);
         text = localized(QStringLiteral("notifications.testSentDesc"), {{QStringLiteral("word"), word}});
     } catch (const std::exception &e) {
         text = describe(e);

@@ -33,8 +33,8 @@ public:
     static inline const QList<int> kCounts{5, 10, 15, 20, 25, 30, 40, 50};
 
     // A failed change is reported on `toast` (when given).
-    NotificationSettingsView(WordsStore *words, NotificationAccess access, ui::ToastCenter *toast = nullptr,
-                             QWidget *parent = nullptr);
+    NotificationSettingsView(APIClient &client, WordsStore *words, NotificationAccess access,
+                             ui::ToastCenter *toast = nullptr, QWidget *parent = nullptr);
     ~NotificationSettingsView() override;
 
     void appeared() override;
@@ -76,6 +76,7 @@ private:
     void readPermission();
     void setMessage(std::optional<QString> message);
 
+    APIClient &m_client;
     WordsStore *m_store;
     NotificationAccess m_access;
     QPointer<ui::ToastCenter> m_toast;

@@ -16,13 +16,13 @@ ReviewStats ReviewStats::fromJson(const json::Reader &r)
     return s;
 }
 
-QCoro::Task<ReviewStats> fetchReviewStats()
+QCoro::Task<ReviewStats> fetchReviewStats(APIClient &client)
 {
     ApiRequest request;
     request.method = HTTPMethod::GET;
     request.path = QStringLiteral("/reviews/stats");
     request.timeout = 20s;
-    co_return co_await APIClient::shared().get<ReviewStats>(std::move(request));
+    co_return co_await client.get<ReviewStats>(std::move(request));
 }
 
 } // namespace vesk::profile

@@ -8,9 +8,13 @@
 
 #include <optional>
 
-// The learner's review statistics and the calls that read them. Plain functions over
-// APIClient::shared(); they keep nothing. Failures reach the caller unchanged (ApiError,
+// The learner's review statistics and the calls that read them. Plain functions over the
+// given client; they keep nothing. Failures reach the caller unchanged (ApiError,
 // TransportError); an answer that does not decode is ApiError::decoding.
+namespace vesk {
+class APIClient;
+}
+
 namespace vesk::profile {
 
 // GET /reviews/stats: every field is required except the join date.
@@ -27,6 +31,6 @@ struct ReviewStats
     bool operator==(const ReviewStats &) const = default;
 };
 
-QCoro::Task<ReviewStats> fetchReviewStats();
+QCoro::Task<ReviewStats> fetchReviewStats(APIClient &client);
 
 } // namespace vesk::profile

@@ -77,6 +77,14 @@ void wrapToWidth(QWidget *button)
     button->setSizePolicy(policy);
 }
 
+std::function<QCoro::Task<ReviewStats>()> ProfileServices::statsLoader() const
+{
+    if (loadStats)
+        return loadStats;
+    Q_ASSERT(client);
+    return [client = client] { return fetchReviewStats(*client); };
+}
+
 void openAddress(const wordcard::UrlOpener &open, const QString &address)
 {
     const QUrl url(address, QUrl::StrictMode);

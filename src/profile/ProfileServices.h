@@ -9,6 +9,7 @@
 #include <QUrl>
 
 namespace vesk {
+class APIClient;
 class AuthStore;
 class Drafts;
 class AppSettings;
@@ -42,6 +43,7 @@ struct UpdateCheck
 
 struct ProfileServices
 {
+    APIClient *client = nullptr; // the profile's own calls; always given
     AuthStore *auth = nullptr;
     AppSettings *settings = nullptr;
     ui::ToastCenter *toast = nullptr;
@@ -50,8 +52,12 @@ struct ProfileServices
     NotificationAccess notifications;
     UpdateCheck updates;
     wordcard::UrlOpener openUrl = wordcard::systemUrlOpener();
-    // Where the root page's statistics come from (the back end; fixed ones for screenshots).
-    std::function<QCoro::Task<ReviewStats>()> loadStats = [] { return fetchReviewStats(); };
+    // Where the root page's statistics come from (none: the back end, over `client`; fixed ones
+    // for screenshots).
+    std::function<QCoro::Task<ReviewStats>()> loadStats;
+
+    // loadStats, else the back end's statistics over `client`.
+    std::function<QCoro::Task<ReviewStats>()> statsLoader() const;
 };
 
 // The service's pages and the support address.

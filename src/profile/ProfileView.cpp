@@ -447,8 +447,8 @@ QWidget *ProfileView::destination(ProfileRoute route)
     case ProfileRoute::Password: page = new UpdatePasswordView(m_services); break;
     case ProfileRoute::Language: page = new LanguageView(m_services.settings); break;
     case ProfileRoute::Help: page = new HelpView(defaultFaq(), m_services.openUrl, m_services.updates); break;
-    case ProfileRoute::Notes: page = new NotesView(m_services.toast, m_services.drafts); break;
-    case ProfileRoute::Notifications: page = new NotificationSettingsView(m_services.words, m_services.notifications, m_services.toast); break;
+    case ProfileRoute::Notes: page = new NotesView(*m_services.client, m_services.toast, m_services.drafts); break;
+    case ProfileRoute::Notifications: page = new NotificationSettingsView(*m_services.client, m_services.words, m_services.notifications, m_services.toast); break;
     }
     QWidget *wrapped = ui::withSheetHeader(page, routeTitle(route));
     wrapped->setProperty("profileRoute", rawValue(route));
@@ -716,7 +716,7 @@ void ProfileRootPage::appeared()
         self->m_loading = false;
         // A load stopped by leaving the page clears the statistics like a failure.
         self->setStats(stop.stop_requested() ? std::nullopt : loaded);
-    }(self, m_load.get_token(), generation, m_services.loadStats);
+    }(self, m_load.get_token(), generation, m_services.statsLoader());
 }
 
 void ProfileRootPage::disappeared()

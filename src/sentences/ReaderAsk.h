@@ -43,6 +43,6 @@ struct AskBody
 // stopped by `stop`); its failure is what the caller gets.
 inline constexpr qsizetype kMaxTranslationUnits = 4096;
 QCoro::Task<QString> translateSentence(QString sentence, std::optional<QString> paragraph,
-                                       APIClient &client = APIClient::shared(), std::stop_token stop = {});
+                                       APIClient &client, std::stop_token stop = {});
 
 } // namespace vesk::sentences

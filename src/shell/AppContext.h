@@ -1,10 +1,11 @@
 #pragma once
 
-// The shared objects every screen is given in its constructor (the six stores, the kept drafts, the speaker, the
-// answer cue and the text recogniser). They are owned by the application object and outlive
+// The shared objects every screen is given in its constructor (the back-end client, the six stores, the kept
+// drafts, the speaker, the answer cue and the text recogniser). They are owned by the application object and outlive
 // every screen.
 namespace vesk {
 
+class APIClient;
 class AuthStore;
 class Drafts;
 class AppSettings;
@@ -31,6 +32,7 @@ class BooksStore;
 
 struct AppContext
 {
+    APIClient *client = nullptr; // every back-end call goes through it
     AuthStore *auth = nullptr;
     Drafts *drafts = nullptr; // texts kept through an ended session, for every editor
     AppSettings *settings = nullptr;

@@ -10,7 +10,8 @@ namespace vesk::wordcard {
 QCoro::Task<> addToWords(QString text, WordsStore *store, Toaster toast, APIClient *client)
 {
     QPointer<WordsStore> storeRef(store);
-    APIClient &api = client ? *client : APIClient::shared();
+    Q_ASSERT(client);
+    APIClient &api = *client;
     auto report = [&toast](const std::exception &e) {
         if (toast && !isCancellation(e))
             toast(describe(e), true);

@@ -29,11 +29,12 @@ WordCardCache::WordCardCache(APIClient *client, int maxInFlight, QObject *parent
     , m_client(client)
     , m_maxInFlight(std::max(1, maxInFlight))
 {
+    Q_ASSERT(m_client);
 }
 
 APIClient &WordCardCache::client() const
 {
-    return m_client ? *m_client : APIClient::shared();
+    return *m_client;
 }
 
 QString WordCardCache::key(const QString &term)

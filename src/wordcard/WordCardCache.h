@@ -30,8 +30,8 @@ public:
     static constexpr int defaultMaxInFlight = 4;
     static constexpr Millis pollInterval = 100ms;
 
-    // `client` null: the shared client.
-    explicit WordCardCache(APIClient *client = nullptr, int maxInFlight = defaultMaxInFlight, QObject *parent = nullptr);
+    // `client` is never null and outlives the cache.
+    explicit WordCardCache(APIClient *client, int maxInFlight = defaultMaxInFlight, QObject *parent = nullptr);
 
     // The key of a term: spaces and tabs trimmed (line breaks stay), lower-cased.
     static QString key(const QString &term);

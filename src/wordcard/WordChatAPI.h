@@ -9,11 +9,11 @@
 namespace vesk::WordChatAPI {
 
 // POST /word-chats {"word"}, 60 s: opens the term's chat, or creates it.
-QCoro::Task<WordChat> openWordChat(QString word, APIClient &client = APIClient::shared());
+QCoro::Task<WordChat> openWordChat(QString word, APIClient &client);
 // GET /word-chats/<chatId>/messages
-QCoro::Task<QList<WordChatMessage>> wordChatMessages(QString chatId, APIClient &client = APIClient::shared());
+QCoro::Task<QList<WordChatMessage>> wordChatMessages(QString chatId, APIClient &client);
 // POST /word-chats/<chatId>/messages {"message"}, 60 s: the tutor's reply.
 QCoro::Task<WordChatMessage> sendWordChatMessage(QString chatId, QString message,
-                                                 APIClient &client = APIClient::shared());
+                                                 APIClient &client);
 
 } // namespace vesk::WordChatAPI

@@ -15,6 +15,7 @@ WordChatSession::WordChatSession(QString term, Toaster toast, APIClient *client,
     , m_toast(std::move(toast))
     , m_client(client)
 {
+    Q_ASSERT(m_client);
 }
 
 WordChatSession::~WordChatSession()
@@ -24,7 +25,7 @@ WordChatSession::~WordChatSession()
 
 APIClient &WordChatSession::client() const
 {
-    return m_client ? *m_client : APIClient::shared();
+    return *m_client;
 }
 
 const QStringList &WordChatSession::loadingStepKeys()

@@ -26,8 +26,8 @@ public:
     // From this tick on the waiting view adds the "taking long" line (five texts plus six).
     static constexpr int takingLongStep = 11;
 
-    // `client` null: the shared client.
-    WordChatSession(QString term, Toaster toast, APIClient *client = nullptr, QObject *parent = nullptr);
+    // `client` is never null and outlives the session.
+    WordChatSession(QString term, Toaster toast, APIClient *client, QObject *parent = nullptr);
     ~WordChatSession() override;
 
     const QString &term() const { return m_term; }

@@ -5,7 +5,7 @@
 
 namespace vesk {
 
-SearchController::SearchController(WordsStore &store, APIClient *client, QObject *parent)
+SearchController::SearchController(WordsStore &store, APIClient &client, QObject *parent)
     : QObject(parent)
     , m_store(&store)
     , m_client(client)
@@ -21,7 +21,7 @@ SearchController::~SearchController()
 
 APIClient &SearchController::client() const
 {
-    return m_client ? *m_client : APIClient::shared();
+    return m_client;
 }
 
 QString SearchController::trimmedQuery() const

@@ -21,8 +21,8 @@ public:
 
     enum class Content { Idle, NoResults, Results };
 
-    // `client` null: the shared client.
-    explicit SearchController(WordsStore &store, APIClient *client = nullptr, QObject *parent = nullptr);
+    // Searches and recent searches go through `client`, which outlives the controller.
+    SearchController(WordsStore &store, APIClient &client, QObject *parent = nullptr);
     ~SearchController() override;
 
     const QString &query() const { return m_query; }
@@ -63,7 +63,7 @@ private:
     APIClient &client() const;
 
     QPointer<WordsStore> m_store;
-    APIClient *m_client;
+    APIClient &m_client;
     QString m_query;
     QString m_runningFor; // the trimmed query the query task was started for
     QList<SearchHit> m_results;

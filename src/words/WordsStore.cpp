@@ -184,7 +184,7 @@ WordsStore::BodyPrint WordsStore::BodyPrint::of(QByteArrayView bytes)
     return {bytes.size(), {qHash(bytes, size_t(0x9e3779b97f4a7c15u)), qHash(bytes, size_t(0xc2b2ae3d27d4eb4fu))}};
 }
 
-WordsStore::WordsStore(APIClient *client, QObject *parent)
+WordsStore::WordsStore(APIClient &client, QObject *parent)
     : QObject(parent)
     , m_client(client)
 {
@@ -205,11 +205,6 @@ void WordsStore::loadEnded()
     m_localChanges.clear(); // no answer is left to make them on
     for (detail::Wakeup *waiter : std::exchange(m_loadWaiters, {}))
         waiter->fireQueued(true);
-}
-
-APIClient &WordsStore::client() const
-{
-    return m_client ? *m_client : APIClient::shared();
 }
 
 const Word *WordsStore::find(const QString &id) const

@@ -50,9 +50,12 @@ class WordsStore : public QObject
 {
     Q_OBJECT
 public:
-    // `client` null: the shared client.
-    explicit WordsStore(APIClient *client = nullptr, QObject *parent = nullptr);
+    // Every load and change goes through `client`, which outlives the store.
+    explicit WordsStore(APIClient &client, QObject *parent = nullptr);
     ~WordsStore() override;
+
+    // The client every load and change goes through.
+    APIClient &client() const { return m_client; }
 
     const QList<Word> &words() const { return m_words; }
     bool isLoading() const { return m_isLoading; }
@@ -128,7 +131,6 @@ Q_SIGNALS:
     void isFetchingChanged(bool fetching);
 
 private:
-    APIClient &client() const;
     // Puts the loaded words in place; `change` is how they differ (none: they don't).
     void setWords(QList<Word> words, std::optional<WordsChange> change, WordFilterIndex filterIndex);
     // Builds the contains() index of the current words off the GUI thread (again, when they
@@ -157,7 +159,7 @@ private:
     // Makes the changes noted after `since` on a loaded list; whether any changed it.
     bool replayChanges(QList<Word> &words, quint64 since) const;
 
-    APIClient *m_client;
+    APIClient &m_client;
     QList<Word> m_words;
     bool m_isLoading = false;
     bool m_loadFailed = false;

@@ -48,7 +48,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(startBackend({.tokens = TokenPair{"tok", "ref"}}));
-        words = std::make_unique<WordsStore>(client.get());
+        words = std::make_unique<WordsStore>(*client);
         display = std::make_unique<RecordingDisplay>();
         selection = std::make_unique<HeldSelection>();
         service = std::make_unique<AddWordService>(*client, *display, *selection);

@@ -84,9 +84,9 @@ private Q_SLOTS:
     {
         clock = std::make_unique<VirtualClock>();
         scoped = std::make_unique<ScopedClock>(*clock);
-        QVERIFY(startBackend({.shared = true}));
-        words = std::make_unique<WordsStore>(client.get());
-        books = std::make_unique<BooksStore>(client.get());
+        QVERIFY(startBackend());
+        words = std::make_unique<WordsStore>(*client);
+        books = std::make_unique<BooksStore>(*client);
         fake->on("GET", "/vocabulary/random", Response::data(QJsonArray()));
         fake->on("GET", "/vocabulary/search", Response::data(QJsonArray()));
         fake->on("GET", "/books", Response::data(QJsonArray()));

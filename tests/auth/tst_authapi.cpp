@@ -20,7 +20,7 @@ class TstAuthApi : public QObject, protected BackendFixture
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(startBackend({.shared = true}));
+        QVERIFY(startBackend());
     }
     void cleanup()
     {
@@ -60,31 +60,31 @@ private Q_SLOTS:
         fake->on("PUT", path, Response::json(QJsonObject{{"user", kUser}}));
         bool ok = false;
         if (call == "signup")
-            ok = run(AuthAPI::signUp("a@b.c", "p1", "p2")).ok();
+            ok = run(AuthAPI::signUp("a@b.c", "p1", "p2", *client)).ok();
         else if (call == "verifySignup")
-            ok = run(AuthAPI::verifySignupOTP("a@b.c", "123456")).ok();
+            ok = run(AuthAPI::verifySignupOTP("a@b.c", "123456", *client)).ok();
         else if (call == "resend")
-            ok = run(AuthAPI::resendOTP("a@b.c", "password_reset")).ok();
+            ok = run(AuthAPI::resendOTP("a@b.c", "password_reset", *client)).ok();
         else if (call == "forgot")
-            ok = run(AuthAPI::forgotPassword("a@b.c")).ok();
+            ok = run(AuthAPI::forgotPassword("a@b.c", *client)).ok();
         else if (call == "reset")
-            ok = run(AuthAPI::resetPassword("a@b.c", "n", "t")).ok();
+            ok = run(AuthAPI::resetPassword("a@b.c", "n", "t", *client)).ok();
         else if (call == "logoutNone")
-            ok = run(AuthAPI::logout(std::nullopt)).ok();
+            ok = run(AuthAPI::logout(std::nullopt, *client)).ok();
         else if (call == "logout")
-            ok = run(AuthAPI::logout(QString("r"))).ok();
+            ok = run(AuthAPI::logout(QString("r"), *client)).ok();
         else if (call == "password")
-            ok = run(AuthAPI::updatePassword("c", "n")).ok();
+            ok = run(AuthAPI::updatePassword("c", "n", *client)).ok();
         else if (call == "onboarding")
-            ok = run(AuthAPI::completeOnboarding({"Ana", "ru", "B1", {}})).ok();
+            ok = run(AuthAPI::completeOnboarding({"Ana", "ru", "B1", {}}, *client)).ok();
         else if (call == "profileName")
             {
             ProfileUpdateBody b;
             b.name = "Ana";
-            ok = run(AuthAPI::updateProfile(b)).ok();
+            ok = run(AuthAPI::updateProfile(b, *client)).ok();
         }
         else if (call == "profileEmpty")
-            ok = run(AuthAPI::updateProfile({})).ok();
+            ok = run(AuthAPI::updateProfile({}, *client)).ok();
         QVERIFY(ok);
         QCOMPARE(fake->requests().size(), 1);
         const RecordedRequest r = fake->requests().at(0);
@@ -104,7 +104,7 @@ private Q_SLOTS:
     {
         QFETCH(QJsonObject, answer);
         fake->on("POST", "/auth/signin", Response::json(answer));
-        auto out = run(AuthAPI::signIn("ana@x.com", "pw"));
+        auto out = run(AuthAPI::signIn("ana@x.com", "pw", *client));
         QVERIFY(out.ok());
         QCOMPARE(out.value->token, "a1");
         QCOMPARE(out.value->refreshToken, "r1");
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, user);
         QFETCH(bool, decodes);
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user}}));
-        auto out = run(AuthAPI::me());
+        auto out = run(AuthAPI::me(*client));
         QCOMPARE(out.ok(), decodes);
         if (!decodes)
             QCOMPARE(out.errorAs<ApiError>()->kind(), ApiError::Kind::Decoding);
@@ -160,7 +160,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, answer);
         QFETCH(QString, token);
         fake->on("POST", "/auth/verify-otp", Response::json(answer));
-        auto out = run(AuthAPI::verifyResetOTP("a@b.c", "123456"));
+        auto out = run(AuthAPI::verifyResetOTP("a@b.c", "123456", *client));
         if (token.isEmpty()) {
             QVERIFY(!out.ok());
             QCOMPARE(out.errorAs<ApiError>()->description(), "Unexpected response: Missing reset token");
@@ -174,17 +174,17 @@ private Q_SLOTS:
     void signUpAcceptsAnySuccessBody()
     {
         fake->on("POST", "/auth/signup", Response::empty(204));
-        QVERIFY(run(AuthAPI::signUp("a", "b", "c")).ok());
+        QVERIFY(run(AuthAPI::signUp("a", "b", "c", *client)).ok());
         fake->on("POST", "/auth/signup", Response::text(201, "created"));
-        QVERIFY(run(AuthAPI::signUp("a", "b", "c")).ok());
+        QVERIFY(run(AuthAPI::signUp("a", "b", "c", *client)).ok());
     }
 
     void logoutNeverFails()
     {
         fake->on("POST", "/auth/logout", Response::error(500, "down"));
-        QVERIFY(run(AuthAPI::logout(QString("r"))).ok());
+        QVERIFY(run(AuthAPI::logout(QString("r"), *client)).ok());
         fake.reset(); // nobody listens any more
-        QVERIFY(run(AuthAPI::logout(QString("r"))).ok());
+        QVERIFY(run(AuthAPI::logout(QString("r"), *client)).ok());
     }
 
     void signInRefusalIsNotASessionProblem()
@@ -193,13 +193,13 @@ private Q_SLOTS:
         QVERIFY(run(client->vault().save(stored)).ok());
         fake->on("POST", "/auth/refresh-token", Response::error(401, "expired"));
         fake->on("POST", "/auth/signin", Response::error(401, "Wrong password"));
-        auto out = run(AuthAPI::signIn("a", "b"));
+        auto out = run(AuthAPI::signIn("a", "b", *client));
         QCOMPARE(out.errorAs<ApiError>()->status(), 401);
         QCOMPARE(out.errorAs<ApiError>()->description(), "Wrong password");
         QCOMPARE(fake->count("POST", "/auth/refresh-token"), 0);
 
         fake->on("POST", "/auth/update-password", Response::error(401, "no"));
-        auto changed = run(AuthAPI::updatePassword("a", "b"));
+        auto changed = run(AuthAPI::updatePassword("a", "b", *client));
         QCOMPARE(changed.errorAs<ApiError>()->kind(), ApiError::Kind::Unauthorized);
         QCOMPARE(fake->count("POST", "/auth/refresh-token"), 1);
     }
@@ -207,17 +207,17 @@ private Q_SLOTS:
     void listsAreWrapped()
     {
         fake->on("GET", "/languages", Response::data(QJsonArray{QJsonObject{{"id", 1}, {"name", "Russian"}, {"native_name", "Русский"}, {"code", "ru"}}}));
-        auto out = run(AuthAPI::languages());
+        auto out = run(AuthAPI::languages(*client));
         QVERIFY(out.ok());
         QCOMPARE(out.value->at(0).nativeName, "Русский");
 
         fake->on("GET", "/languages", Response::data(QJsonArray{QJsonObject{{"id", 1}, {"name", "Russian"}, {"code", "ru"}}}));
-        QCOMPARE(run(AuthAPI::languages()).errorAs<ApiError>()->kind(), ApiError::Kind::Decoding);
+        QCOMPARE(run(AuthAPI::languages(*client)).errorAs<ApiError>()->kind(), ApiError::Kind::Decoding);
 
         fake->on("GET", "/feed/topics", Response::json(QJsonArray{}));
-        QCOMPARE(run(AuthAPI::feedTopics()).errorAs<ApiError>()->kind(), ApiError::Kind::Decoding);
+        QCOMPARE(run(AuthAPI::feedTopics(*client)).errorAs<ApiError>()->kind(), ApiError::Kind::Decoding);
         fake->on("GET", "/feed/topics", Response::data(QJsonArray{QJsonObject{{"slug", "travel"}, {"label", "Travel"}, {"emoji", "✈️"}}}));
-        QCOMPARE(run(AuthAPI::feedTopics()).value->at(0).slug, "travel");
+        QCOMPARE(run(AuthAPI::feedTopics(*client)).value->at(0).slug, "travel");
     }
 };
 

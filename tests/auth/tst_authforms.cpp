@@ -46,8 +46,8 @@ class TstAuthForms : public QObject, protected BackendFixture
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(startBackend({.shared = true}));
-        store = std::make_unique<AuthStore>(drafts);
+        QVERIFY(startBackend());
+        store = std::make_unique<AuthStore>(*client, drafts);
         path = std::make_unique<AuthPath>();
     }
     void cleanup()
@@ -165,12 +165,12 @@ private Q_SLOTS:
         QFETCH(QString, password);
         QFETCH(QString, confirm);
         QFETCH(bool, enabled);
-        SignUpForm form(path.get());
+        SignUpForm form(*client, path.get());
         form.setEmail(email);
         form.setPassword(password);
         form.setConfirm(confirm);
         QCOMPARE(form.canSubmit(), enabled);
-        ResetPasswordForm reset(path.get(), "a@b.c", "t");
+        ResetPasswordForm reset(*client, path.get(), "a@b.c", "t");
         reset.setPassword(password);
         reset.setConfirm(confirm);
         QCOMPARE(reset.canSubmit(), enabled || email.isEmpty()); // the reset screen has no e-mail field
@@ -180,7 +180,7 @@ private Q_SLOTS:
     {
         fake->enqueue("POST", "/auth/signup", Response::error(409, "Email already registered"));
         fake->on("POST", "/auth/signup", Response::empty(201));
-        SignUpForm form(path.get());
+        SignUpForm form(*client, path.get());
         form.setEmail(" New@X.com");
         form.setPassword("12345678");
         form.setConfirm("12345678");
@@ -198,7 +198,7 @@ private Q_SLOTS:
     {
         fake->on("POST", "/auth/forgot-password", Response::json(QJsonObject{{"success", true}}));
         path->append(AuthRoute::forgot());
-        ForgotPasswordForm form(path.get());
+        ForgotPasswordForm form(*client, path.get());
         form.setEmail(" Ana@X.com ");
         QVERIFY(run(form.sendCode()).ok());
         QCOMPARE(fake->requests().at(0).json(), (QJsonObject{{"email", "ana@x.com"}}));
@@ -295,7 +295,7 @@ private Q_SLOTS:
         path->append(AuthRoute::forgot());
         path->append(AuthRoute::verify("ana@x.com", OTPType::passwordReset));
         path->append(AuthRoute::reset("ana@x.com", "rt"));
-        ResetPasswordForm form(path.get(), "ana@x.com", "rt");
+        ResetPasswordForm form(*client, path.get(), "ana@x.com", "rt");
         form.setPassword("newpass12");
         form.setConfirm("newpass12");
         QVERIFY(run(form.resetPassword()).ok());
@@ -307,7 +307,7 @@ private Q_SLOTS:
     void aFormLeftWhileItsRequestRunsStillMovesThePath()
     {
         fake->on("POST", "/auth/signup", Response::empty(201).withDelay(std::chrono::milliseconds(150)));
-        auto form = std::make_unique<SignUpForm>(path.get());
+        auto form = std::make_unique<SignUpForm>(*client, path.get());
         form->setEmail("a@b.c");
         form->setPassword("12345678");
         form->setConfirm("12345678");

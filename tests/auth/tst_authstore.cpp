@@ -81,11 +81,11 @@ class TstAuthStore : public QObject, protected BackendFixture
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(startBackend({.shared = true}));
+        QVERIFY(startBackend());
         log.clear();
         push = std::make_unique<RecordingPush>(&log);
         google = std::make_unique<RecordingGoogle>(&log);
-        store = std::make_unique<AuthStore>(drafts);
+        store = std::make_unique<AuthStore>(*client, drafts);
         store->setPushLink(push.get());
         store->setGoogleSignIn(google.get());
     }

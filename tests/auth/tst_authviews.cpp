@@ -96,8 +96,8 @@ class TstAuthViews : public QObject, protected BackendFixture
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(startBackend({.shared = true}));
-        store = std::make_unique<AuthStore>(drafts);
+        QVERIFY(startBackend());
+        store = std::make_unique<AuthStore>(*client, drafts);
         google = std::make_unique<ScriptedGoogle>();
         store->setGoogleSignIn(google.get());
         flow = std::make_unique<AuthFlow>(store.get());
@@ -425,7 +425,7 @@ private Q_SLOTS:
 
         fake->on("GET", "/auth/me", Response::error(401, "expired"));
         fake->on("POST", "/auth/refresh-token", Response::error(401, "expired"));
-        QVERIFY(!run(AuthAPI::me()).ok());
+        QVERIFY(!run(AuthAPI::me(*client)).ok());
         QTRY_VERIFY(!store->isSignedIn());
 
         flow = std::make_unique<AuthFlow>(store.get());

@@ -29,9 +29,9 @@ class TstDemoAccounts : public QObject, protected BackendFixture
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(startBackend({.shared = true}));
+        QVERIFY(startBackend());
         demo = std::make_unique<DemoBackend>(*fake);
-        store = std::make_unique<AuthStore>(drafts);
+        store = std::make_unique<AuthStore>(*client, drafts);
     }
     void cleanup()
     {
@@ -42,18 +42,18 @@ private Q_SLOTS:
 
     void demoAccountSignsIn()
     {
-        auto out = run(AuthAPI::signIn(DemoBackend::kEmail, DemoBackend::kPassword));
+        auto out = run(AuthAPI::signIn(DemoBackend::kEmail, DemoBackend::kPassword, *client));
         QVERIFY(out.ok());
         QVERIFY(run(store->apply(*out.value)).ok());
-        auto me = run(AuthAPI::me());
+        auto me = run(AuthAPI::me(*client));
         QVERIFY(me.ok());
         QCOMPARE(me.value->email, DemoBackend::kEmail);
-        QCOMPARE(run(AuthAPI::signIn(DemoBackend::kEmail, "nope")).errorAs<ApiError>()->status(), 401);
+        QCOMPARE(run(AuthAPI::signIn(DemoBackend::kEmail, "nope", *client)).errorAs<ApiError>()->status(), 401);
     }
 
     void signUpIsConfirmedByTheCode()
     {
-        QVERIFY(run(AuthAPI::signUp("new@vesk.app", "secret123", "secret123")).ok());
+        QVERIFY(run(AuthAPI::signUp("new@vesk.app", "secret123", "secret123", *client)).ok());
         // Not confirmed yet: the sign-in screen is sent to the code screen.
         AuthPath path;
         SignInForm form(store.get(), &path);
@@ -62,23 +62,23 @@ private Q_SLOTS:
         QVERIFY(run(form.signIn()).ok());
         QCOMPARE(path.routes(), QList<AuthRoute>{AuthRoute::verify("new@vesk.app", OTPType::signup)});
 
-        QCOMPARE(run(AuthAPI::verifySignupOTP("new@vesk.app", "000000")).errorAs<ApiError>()->status(), 400);
-        auto session = run(AuthAPI::verifySignupOTP("new@vesk.app", DemoBackend::kCode));
+        QCOMPARE(run(AuthAPI::verifySignupOTP("new@vesk.app", "000000", *client)).errorAs<ApiError>()->status(), 400);
+        auto session = run(AuthAPI::verifySignupOTP("new@vesk.app", DemoBackend::kCode, *client));
         QVERIFY(session.ok());
         QVERIFY(run(store->apply(*session.value)).ok());
         QVERIFY(store->needsOnboarding());
-        QVERIFY(run(AuthAPI::signIn("new@vesk.app", "secret123")).ok());
+        QVERIFY(run(AuthAPI::signIn("new@vesk.app", "secret123", *client)).ok());
     }
 
     void passwordIsReset()
     {
-        QVERIFY(run(AuthAPI::forgotPassword(DemoBackend::kEmail)).ok());
-        auto token = run(AuthAPI::verifyResetOTP(DemoBackend::kEmail, DemoBackend::kCode));
+        QVERIFY(run(AuthAPI::forgotPassword(DemoBackend::kEmail, *client)).ok());
+        auto token = run(AuthAPI::verifyResetOTP(DemoBackend::kEmail, DemoBackend::kCode, *client));
         QVERIFY(token.ok());
-        QCOMPARE(run(AuthAPI::resetPassword(DemoBackend::kEmail, "another1", "forged")).errorAs<ApiError>()->status(), 400);
-        QVERIFY(run(AuthAPI::resetPassword(DemoBackend::kEmail, "another1", *token.value)).ok());
-        QVERIFY(run(AuthAPI::signIn(DemoBackend::kEmail, "another1")).ok());
-        QVERIFY(!run(AuthAPI::signIn(DemoBackend::kEmail, DemoBackend::kPassword)).ok());
+        QCOMPARE(run(AuthAPI::resetPassword(DemoBackend::kEmail, "another1", "forged", *client)).errorAs<ApiError>()->status(), 400);
+        QVERIFY(run(AuthAPI::resetPassword(DemoBackend::kEmail, "another1", *token.value, *client)).ok());
+        QVERIFY(run(AuthAPI::signIn(DemoBackend::kEmail, "another1", *client)).ok());
+        QVERIFY(!run(AuthAPI::signIn(DemoBackend::kEmail, DemoBackend::kPassword, *client)).ok());
     }
 
     void googleSignInThroughTheFakeProvider()
@@ -95,7 +95,7 @@ private Q_SLOTS:
         store->setGoogleSignIn(&google);
         QVERIFY(run(store->signInWithGoogle()).ok());
         QCOMPARE(store->user()->email, DemoAccounts::kGoogleEmail);
-        QCOMPARE(run(AuthAPI::me()).value->email, DemoAccounts::kGoogleEmail);
+        QCOMPARE(run(AuthAPI::me(*client)).value->email, DemoAccounts::kGoogleEmail);
         // An ID token is good for one sign-in only.
         QCOMPARE(fake->count("POST", "/google/token"), 1);
     }

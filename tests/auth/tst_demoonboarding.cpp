@@ -27,8 +27,8 @@ class TstDemoOnboarding : public QObject, protected BackendFixture
     {
         QString email = QStringLiteral("new@vesk.app");
         QString password = QStringLiteral("password1");
-        QVERIFY(run(AuthAPI::signUp(email, password, password)).ok());
-        auto session = run(AuthAPI::verifySignupOTP(email, QString::fromLatin1(DemoBackend::kCode)));
+        QVERIFY(run(AuthAPI::signUp(email, password, password, *client)).ok());
+        auto session = run(AuthAPI::verifySignupOTP(email, QString::fromLatin1(DemoBackend::kCode), *client));
         QVERIFY(session.ok());
         QVERIFY(run(store->apply(*session.value)).ok());
         QVERIFY(store->needsOnboarding());
@@ -37,9 +37,9 @@ class TstDemoOnboarding : public QObject, protected BackendFixture
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(startBackend({.shared = true}));
+        QVERIFY(startBackend());
         demo = std::make_unique<DemoBackend>(*fake);
-        store = std::make_unique<AuthStore>(drafts);
+        store = std::make_unique<AuthStore>(*client, drafts);
     }
     void cleanup()
     {
@@ -51,13 +51,13 @@ private Q_SLOTS:
     void listsAndCompletion()
     {
         signUpNewLearner();
-        auto languages = run(AuthAPI::languages());
+        auto languages = run(AuthAPI::languages(*client));
         QVERIFY(languages.ok());
         QStringList codes;
         for (const Language &l : *languages.value)
             codes.append(l.code);
         QVERIFY(codes.contains("ru") && codes.contains("en") && codes.size() > 2);
-        auto topics = run(AuthAPI::feedTopics());
+        auto topics = run(AuthAPI::feedTopics(*client));
         QVERIFY(topics.ok());
         QVERIFY(topics.value->size() >= 12);
         for (const FeedTopic &t : *topics.value)
@@ -65,17 +65,17 @@ private Q_SLOTS:
 
         OnboardingBody body{QStringLiteral("Ana"), QStringLiteral("ru"), QStringLiteral("B2"),
                             {topics.value->at(0).slug, topics.value->at(1).slug, topics.value->at(2).slug}};
-        auto user = run(AuthAPI::completeOnboarding(body));
+        auto user = run(AuthAPI::completeOnboarding(body, *client));
         QVERIFY(user.ok());
         QCOMPARE(user.value->onboardingCompleted, std::optional<bool>(true));
         QCOMPARE(user.value->name, std::optional<QString>("Ana"));
         QCOMPARE(user.value->interests->size(), 3);
-        auto me = run(AuthAPI::me());
+        auto me = run(AuthAPI::me(*client));
         QVERIFY(me.ok());
         QCOMPARE(me.value->targetLangLevel, std::optional<QString>("B2"));
 
         // Signing in again later finds the onboarding done.
-        auto again = run(AuthAPI::signIn(QStringLiteral("new@vesk.app"), QStringLiteral("password1")));
+        auto again = run(AuthAPI::signIn(QStringLiteral("new@vesk.app"), QStringLiteral("password1"), *client));
         QVERIFY(again.ok());
         QCOMPARE(again.value->user.onboardingCompleted, std::optional<bool>(true));
     }
@@ -113,7 +113,7 @@ private Q_SLOTS:
 
     void listsNeedASignedInLearner()
     {
-        auto languages = run(AuthAPI::languages());
+        auto languages = run(AuthAPI::languages(*client));
         QVERIFY(!languages.ok());
         QCOMPARE(languages.errorAs<ApiError>()->kind(), ApiError::Kind::Unauthorized);
     }

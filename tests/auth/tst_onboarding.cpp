@@ -121,8 +121,8 @@ class TstOnboarding : public QObject, protected BackendFixture
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(startBackend({.shared = true}));
-        store = std::make_unique<AuthStore>(drafts);
+        QVERIFY(startBackend());
+        store = std::make_unique<AuthStore>(*client, drafts);
         store->setUser(APIClient::decodeBare<AuthUser>(QJsonDocument(kNewUser).toJson()));
         QVERIFY(store->needsOnboarding());
     }
@@ -318,10 +318,11 @@ private Q_SLOTS:
         fake->enqueue("POST", "/auth/onboarding", Response::json(doneUser()).withDelay(300ms));
         // The program's own session adapter and screens, as the application wires them.
         QVERIFY(run(store->restore()).ok()); // no stored token: ends loading, keeps the user
-        shell::standin::StandinSet standins;
+        shell::standin::StandinSet standins(*client);
         shell::AuthSession session(*store);
-        WordsStore words;
+        WordsStore words(*client);
         AppContext context;
+        context.client = client.get();
         context.auth = store.get();
         context.words = &words;
         shell::ProgramScreens screens(context, &standins.screens);

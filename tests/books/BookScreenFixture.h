@@ -32,7 +32,7 @@ protected:
     {
         if (!startBackend())
             return false;
-        store = std::make_unique<BooksStore>(client.get());
+        store = std::make_unique<BooksStore>(*client);
         toasts = std::make_unique<vesk::ui::ToastCenter>();
         host = std::make_unique<QWidget>();
         host->resize(hostSize);

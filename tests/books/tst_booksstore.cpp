@@ -151,7 +151,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(startBackend());
-        store = std::make_unique<BooksStore>(client.get());
+        store = std::make_unique<BooksStore>(*client);
     }
     void cleanup()
     {

@@ -48,7 +48,7 @@ private Q_SLOTS:
 
     void seededBooksDecodeStrictly()
     {
-        BooksStore store(client.get());
+        BooksStore store(*client);
         QVERIFY(run(store.load(false)).ok());
         QVERIFY2(store.loaded(), "the seeded list must pass the strict reader");
         QCOMPARE(store.books().size(), 3);
@@ -80,7 +80,7 @@ private Q_SLOTS:
 
     void changesAreStoredAndAnnounced()
     {
-        BooksStore store(client.get());
+        BooksStore store(*client);
         QVERIFY(run(store.load(false)).ok());
         const auto created = run(store.create("Dune", std::nullopt));
         QVERIFY(created.ok());

@@ -85,7 +85,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(startBackend({.tokens = TokenPair{"tok", "ref"}}));
-        store = std::make_unique<WordsStore>(client.get());
+        store = std::make_unique<WordsStore>(*client);
         fake->on("GET", "/words", Response::data(QJsonArray{
             wordJson("w0", {{"word", "run"}, {"translation", "бежать"}, {"language", "en"}}),
             wordJson("w1", {{"word", "Run"}, {"translation", "бег"}, {"language", "en"}}),

@@ -104,7 +104,7 @@ struct GameFixture : BackendFixture
         if (!startBackend())
             return false;
         fake->on("GET", "/words", Response::data(words));
-        store = std::make_unique<WordsStore>(client.get());
+        store = std::make_unique<WordsStore>(*client);
         practice = std::make_unique<PracticeReporter>(*client, *store);
         fox = std::make_unique<ui::FoxReaction>([this](ui::FoxMood mood) { chirps << mood; });
         return true;

@@ -16,7 +16,7 @@
 
 #include <memory>
 
-// The fake back end, a client for it (installed as the shared one, which the statistics use),
+// The fake back end, a client for it (the stores', which the statistics use too),
 // the four stores the Home tab reads and scripted answers for its calls.
 namespace vesk::test {
 
@@ -48,12 +48,12 @@ struct HomeFixture : BackendFixture
 
     bool setUp()
     {
-        if (!startBackend({.shared = true}))
+        if (!startBackend())
             return false;
-        auth = std::make_unique<AuthStore>(drafts);
+        auth = std::make_unique<AuthStore>(*client, drafts);
         settings = std::make_unique<AppSettings>(Defaults::shared(), Localization::shared());
-        words = std::make_unique<WordsStore>(client.get());
-        books = std::make_unique<BooksStore>(client.get());
+        words = std::make_unique<WordsStore>(*client);
+        books = std::make_unique<BooksStore>(*client);
         fake->on("GET", "/words", Response::data(QJsonArray()));
         fake->on("GET", "/reviews/stats", Response::data(statsJson(5)));
         fake->on("GET", "/books", Response::data(QJsonArray()));

@@ -18,7 +18,7 @@
 
 #include <memory>
 
-// The profile screens against the fake back end: a shared client, a session with a user, the
+// The profile screens against the fake back end: its client, a session with a user, the
 // settings over temporary defaults, a toast centre and an opener that records.
 namespace vesk::test {
 
@@ -35,9 +35,9 @@ struct ProfileFixture : BackendFixture
     // False when the back end could not listen.
     [[nodiscard]] bool setUp()
     {
-        if (!startBackend({.shared = true}))
+        if (!startBackend())
             return false;
-        auth = std::make_unique<AuthStore>(drafts);
+        auth = std::make_unique<AuthStore>(*client, drafts);
         settings = std::make_unique<AppSettings>(Defaults::shared(), Localization::shared());
         settings->setLang(AppLang::en);
         toast = std::make_unique<ui::ToastCenter>();
@@ -76,6 +76,7 @@ struct ProfileFixture : BackendFixture
     profile::ProfileServices services()
     {
         profile::ProfileServices s;
+        s.client = client.get();
         s.auth = auth.get();
         s.settings = settings.get();
         s.toast = toast.get();

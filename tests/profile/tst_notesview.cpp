@@ -52,7 +52,7 @@ class TstNotesView : public QObject
 
     NotesView *open()
     {
-        auto *view = f.host(new NotesView(f.toast.get(), &f.drafts));
+        auto *view = f.host(new NotesView(*f.client, f.toast.get(), &f.drafts));
         view->appeared();
         return view;
     }
@@ -79,7 +79,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(int, count);
         f.fake->on("GET", "/notes", Response::text(200, body, "application/json"));
-        const auto out = run(fetchNotes());
+        const auto out = run(fetchNotes(*f.client));
         QCOMPARE(out.ok(), count >= 0);
         if (count >= 0)
             QCOMPARE(out.value->size(), count);
@@ -102,9 +102,9 @@ private Q_SLOTS:
         f.fake->on("POST", "/notes", Response::data(noteJson("n9", "hi")));
         f.fake->on("PUT", "/notes/:id", Response::data(noteJson("a/b", "hi")));
         f.fake->on("DELETE", "/notes/:id", Response::empty(204));
-        QVERIFY(run(createNote("hi")).ok());
-        QVERIFY(run(updateNote("a/b", "hi")).ok());
-        QVERIFY(run(deleteNote("a/b")).ok());
+        QVERIFY(run(createNote("hi", *f.client)).ok());
+        QVERIFY(run(updateNote("a/b", "hi", *f.client)).ok());
+        QVERIFY(run(deleteNote("a/b", *f.client)).ok());
         const auto all = f.fake->requests();
         QCOMPARE(all.size(), 3);
         QCOMPARE(QJsonDocument::fromJson(all.at(0).body).toJson(QJsonDocument::Compact), QByteArray(R"({"text":"hi"})"));
@@ -112,12 +112,12 @@ private Q_SLOTS:
         QCOMPARE(all.at(2).target, "/api/notes/a%2Fb");
         QCOMPARE(all.at(2).body, QByteArray());
         // An empty id sends nothing.
-        QVERIFY(!run(deleteNote("")).ok());
-        QVERIFY(!run(updateNote("", "x")).ok());
+        QVERIFY(!run(deleteNote("", *f.client)).ok());
+        QVERIFY(!run(updateNote("", "x", *f.client)).ok());
         QCOMPARE(f.fake->requests().size(), 3);
         // A 2xx that is not a note fails the save.
         f.fake->on("POST", "/notes", Response::data(QJsonObject{{"ok", true}}));
-        QVERIFY(!run(createNote("hi")).ok());
+        QVERIFY(!run(createNote("hi", *f.client)).ok());
     }
 
     void firstLoadStates()
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QFETCH(QString, counter);
         QFETCH(bool, danger);
         QFETCH(bool, canSave);
-        UserNoteEditor editor(std::nullopt, {}, f.toast.get(), &f.drafts);
+        UserNoteEditor editor(*f.client, std::nullopt, {}, f.toast.get(), &f.drafts);
         QCOMPARE(editor.titleLabel()->text(), localized("profile.addNote"));
         QVERIFY(editor.placeholder()->isVisibleTo(&editor));
         editor.setText(text);
@@ -330,7 +330,7 @@ private Q_SLOTS:
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(f.lastToast(), localized("common.sessionEndedTextKept"));
 
-        UserNoteEditor again(std::nullopt, {}, f.toast.get(), &f.drafts);
+        UserNoteEditor again(*f.client, std::nullopt, {}, f.toast.get(), &f.drafts);
         QCOMPARE(again.text(), QStringLiteral("keep me"));
         f.fake->enqueue("POST", "/notes", Response::empty(201));
         QTest::mouseClick(again.saveButton(), Qt::LeftButton);

@@ -34,7 +34,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(bool, decodes);
         f.fake->on("GET", "/notifications/settings", Response::text(200, body, "application/json"));
-        const auto out = run(fetchNotificationSettings());
+        const auto out = run(fetchNotificationSettings(*f.client));
         QCOMPARE(out.ok(), decodes);
     }
 
@@ -62,7 +62,7 @@ private Q_SLOTS:
         f.fake->on("PUT", "/notifications/settings",
                    Response::data(QJsonObject{{"enabled", true}, {"wordSource", "recent"}, {"recentCount", 10},
                                               {"customWordIds", QJsonArray{}}}));
-        const auto out = run(updateNotificationSettings(u));
+        const auto out = run(updateNotificationSettings(u, *f.client));
         QVERIFY(out.ok());
         QCOMPARE(QJsonDocument::fromJson(f.fake->requests("PUT", "/notifications/settings").first().body).toJson(QJsonDocument::Compact), json);
     }
@@ -71,13 +71,13 @@ private Q_SLOTS:
     {
         f.fake->enqueue("POST", "/notifications/test", Response::data(QJsonObject{{"word", "apple"}, {"extra", 1}}));
         f.fake->enqueue("POST", "/notifications/test", Response::data(QJsonObject{}));
-        const auto sent = run(sendTestNotification());
+        const auto sent = run(sendTestNotification(*f.client));
         QVERIFY(sent.ok());
         QCOMPARE(*sent.value, "apple");
         const RecordedRequest r = f.fake->requests("POST", "/notifications/test").first();
         QCOMPARE(r.body, QByteArray());
         QVERIFY(!r.hasHeader("Content-Type"));
-        const auto empty = run(sendTestNotification());
+        const auto empty = run(sendTestNotification(*f.client));
         QVERIFY(empty.errorAs<ApiError>() && empty.errorAs<ApiError>()->kind() == ApiError::Kind::Decoding);
     }
 };

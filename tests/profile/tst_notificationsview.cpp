@@ -60,7 +60,7 @@ class TstNotificationsView : public QObject
             ++registrations;
             co_return;
         };
-        auto *view = f.host(new NotificationSettingsView(words.get(), access, f.toast.get()));
+        auto *view = f.host(new NotificationSettingsView(*f.client, words.get(), access, f.toast.get()));
         view->appeared();
         return view;
     }
@@ -69,7 +69,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(f.setUp());
-        words = std::make_unique<WordsStore>(f.client.get());
+        words = std::make_unique<WordsStore>(*f.client);
         permission = 2;
         registrations = 0;
         f.fake->on("GET", "/words", Response::data(QJsonArray{wordJson("w1", "apple"), wordJson("w2", "pear")}));
@@ -109,7 +109,7 @@ private Q_SLOTS:
     void checkingBeforeTheAnswer()
     {
         NotificationAccess none;
-        auto *view = f.host(new NotificationSettingsView(words.get(), none));
+        auto *view = f.host(new NotificationSettingsView(*f.client, words.get(), none));
         QCOMPARE(view->permissionText(), localized("notifications.permissionChecking"));
         QVERIFY(!view->permissionDotIsSuccess());
         QVERIFY(view->requestRow()->isVisibleTo(view));

@@ -68,10 +68,10 @@ private Q_SLOTS:
         QFETCH(qint64, reviews);
         QFETCH(bool, hasJoined);
         BackendFixture backend;
-        QVERIFY(backend.startBackend({.shared = true}));
+        QVERIFY(backend.startBackend());
         FakeBackend &fake = *backend.fake;
         fake.on("GET", "/reviews/stats", Response::text(200, body, "application/json"));
-        const auto out = run(fetchReviewStats());
+        const auto out = run(fetchReviewStats(*backend.client));
         QVERIFY(out.finished);
         QCOMPARE(out.ok(), decodes);
         if (decodes) {
@@ -89,10 +89,10 @@ private Q_SLOTS:
     void statsFailurePassesThrough()
     {
         BackendFixture backend;
-        QVERIFY(backend.startBackend({.shared = true}));
+        QVERIFY(backend.startBackend());
         FakeBackend &fake = *backend.fake;
         fake.on("GET", "/reviews/stats", Response::error(500, "boom"));
-        const auto out = run(fetchReviewStats());
+        const auto out = run(fetchReviewStats(*backend.client));
         const ApiError *e = out.errorAs<ApiError>();
         QVERIFY(e);
         QCOMPARE(e->description(), "boom");

@@ -122,7 +122,7 @@ private Q_SLOTS:
         scoped = std::make_unique<ScopedClock>(*clock);
         fox = std::make_unique<ui::FoxReaction>([](ui::FoxMood) {});
         QVERIFY(startBackend());
-        store = std::make_unique<WordsStore>(client.get());
+        store = std::make_unique<WordsStore>(*client);
         practice = std::make_unique<PracticeReporter>(*client, *store);
         fake->on("GET", "/words", Response::data(garden()));
         QVERIFY(run(store->load()).ok());

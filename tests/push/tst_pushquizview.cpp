@@ -163,8 +163,8 @@ private Q_SLOTS:
         clock = std::make_unique<VirtualClock>();
         scoped = std::make_unique<ScopedClock>(*clock);
         fox = std::make_unique<vesk::ui::FoxReaction>([](vesk::ui::FoxMood) {});
-        QVERIFY(startBackend({.shared = true}));
-        store = std::make_unique<WordsStore>(client.get());
+        QVERIFY(startBackend());
+        store = std::make_unique<WordsStore>(*client);
         practice = std::make_unique<PracticeReporter>(*client, *store);
         fake->on("GET", "/words", Response::data(garden()));
         fake->on("POST", "/practice/:id", Response::data(QJsonObject{{"word", entry("1", "apple", "яблоко")}, {"gain", 1}}));

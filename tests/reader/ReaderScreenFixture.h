@@ -45,11 +45,10 @@ struct ReaderScreenFixture : BackendFixture
     ReaderScreenFixture()
     {
         // Outside Q_ASSERT: a release build of the tests must listen too.
-        // Screens of other areas the reader opens (the word screen) reach the shared client.
-        [[maybe_unused]] const bool listening = startBackend({.shared = true});
+        [[maybe_unused]] const bool listening = startBackend();
         Q_ASSERT(listening);
-        books = std::make_unique<BooksStore>(client.get());
-        words = std::make_unique<WordsStore>(client.get());
+        books = std::make_unique<BooksStore>(*client);
+        words = std::make_unique<WordsStore>(*client);
         settings = std::make_unique<AppSettings>(Defaults::shared(), Localization::shared());
         fake->on("GET", "/words", Response::data(QJsonArray{}));
         host->resize(1400, 900);

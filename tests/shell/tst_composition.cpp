@@ -6,6 +6,8 @@
 #include "core/FakeSecretStore.h"
 #include "shell/TestParts.h"
 
+#include "auth/AuthStore.h"
+#include "books/BooksStore.h"
 #include "core/Shared.h"
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
@@ -20,6 +22,7 @@
 #include "ui/fox/FoxVoice.h"
 #include "update/AppUpdater.h"
 #include "wordcard/WordCardCache.h"
+#include "words/WordsStore.h"
 
 #include <QDBusConnection>
 #include <QSignalSpy>
@@ -51,8 +54,12 @@ private Q_SLOTS:
 
         // The session lives in the desktop's secret service, not in memory.
         QVERIFY(dynamic_cast<platform::KeychainSecretStore *>(&app.vault().store()));
-        QCOMPARE(&APIClient::shared(), &app.client());
-        QCOMPARE(&APIClient::shared().vault(), &app.vault());
+        // The stores and the screens are handed the program's one client.
+        QCOMPARE(&app.auth().client(), &app.client());
+        QCOMPARE(&app.words().client(), &app.client());
+        QCOMPARE(&app.books().client(), &app.client());
+        QCOMPARE(app.context().client, &app.client());
+        QCOMPARE(&app.client().vault(), &app.vault());
         QCOMPARE(app.client().baseUrl(), QUrl("http://127.0.0.1:9/api"));
 
         // Words are read aloud by QtSpeech; the fox chirps through the audio output.
@@ -91,9 +98,7 @@ private Q_SLOTS:
             options.parts = testParts(QUrl("http://127.0.0.1:9/api"), dir.filePath("defaults.json"));
             options.useTray = false;
             VESKApp app(std::move(options));
-            QVERIFY(SharedSlot<APIClient>::installed());
         }
-        QVERIFY(!SharedSlot<APIClient>::installed());
         reinstallTestServices();
     }
 

@@ -126,22 +126,20 @@ AuthUser authUser()
 
 // The whole shell against the fake back end: start-up, the root view's pages, sign-out,
 // closing and reopening the window, the tab shell and its sheets.
-// A root view over stand-in services, with a client of its own shared while it lives.
+// A root view over stand-in services, with a client of its own.
 struct StandinRoot
 {
-    struct SharedClient
-    {
-        APIClient client;
-        explicit SharedClient(const QUrl &baseUrl) : client(baseUrl, std::make_unique<MemorySecretStore>())
-        {
-            APIClient::setShared(&client);
-        }
-        ~SharedClient() { APIClient::setShared(nullptr); }
-    } shared;
+    APIClient client;
     standin::StandinSet standins;
     RootView root;
 
-    StandinRoot(const QUrl &baseUrl, QSize size) : shared(baseUrl), root(standins.services()) { root.resize(size); }
+    StandinRoot(const QUrl &baseUrl, QSize size)
+        : client(baseUrl, std::make_unique<MemorySecretStore>())
+        , standins(client)
+        , root(standins.services())
+    {
+        root.resize(size);
+    }
 };
 
 // Keeps every thread of the worker pool busy until released, so that nothing handed to it (a
@@ -1103,7 +1101,8 @@ private Q_SLOTS:
         Defaults reread(dir.filePath("defaults.json"));
         Defaults::setShared(&reread);
 
-        standin::StandinSet standins;
+        APIClient client(QUrl("http://127.0.0.1:9/api"), std::make_unique<MemorySecretStore>());
+        standin::StandinSet standins(client);
         standins.auth.setUser(authUser());
         MainTabView view(standins.services());
         QCOMPARE(view.tab(), tab);

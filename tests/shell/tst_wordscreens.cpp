@@ -27,7 +27,7 @@ class TstWordScreens : public QObject, protected BackendFixture
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(startBackend({.shared = true}));
+        QVERIFY(startBackend());
         fake->on("GET", "/words", Response::data(QJsonArray{}));
         fake->on("GET", "/search/recent", Response::data(QJsonArray{}));
         fake->on("POST", "/word-chats", Response::error(500, "down"));
@@ -47,10 +47,11 @@ private Q_SLOTS:
     {
         QFETCH(int, screen);
         Drafts drafts;
-        AuthStore auth{drafts};
-        WordsStore words;
+        AuthStore auth{*client, drafts};
+        WordsStore words(*client);
         shell::standin::Screens fallback;
         AppContext context;
+        context.client = client.get();
         context.auth = &auth;
         context.words = &words;
         shell::ProgramScreens screens(context, &fallback);
@@ -81,10 +82,11 @@ private Q_SLOTS:
     {
         fake->on("GET", "/vocabulary/random", Response::data(QJsonArray{}));
         Drafts drafts;
-        AuthStore auth{drafts};
-        WordsStore words;
+        AuthStore auth{*client, drafts};
+        WordsStore words(*client);
         shell::standin::Screens fallback;
         AppContext context;
+        context.client = client.get();
         context.auth = &auth;
         context.words = &words;
         shell::ProgramScreens screens(context, &fallback);

@@ -17,23 +17,11 @@ bool BackendFixture::startBackend(BackendOptions options)
     if (!fake->listen())
         return false;
     client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
-    if (options.shared)
-        shareClient();
     return !options.tokens || run(client->vault().save(*options.tokens)).ok();
-}
-
-void BackendFixture::shareClient()
-{
-    APIClient::setShared(client.get());
-    m_shared = true;
 }
 
 void BackendFixture::stopBackend()
 {
-    if (m_shared) {
-        APIClient::setShared(nullptr);
-        m_shared = false;
-    }
     client.reset();
     fake.reset();
 }

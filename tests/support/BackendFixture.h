@@ -17,9 +17,6 @@ namespace vesk::test {
 
 struct BackendOptions
 {
-    // Installs the client as APIClient::shared() until the fixture stops, for the code that
-    // still reaches its client that way (the account calls and store, the profile calls).
-    bool shared = false;
     // Stored in the client's vault before the test begins: a learner already signed in.
     std::optional<TokenPair> tokens;
 };
@@ -35,17 +32,11 @@ public:
     // A fresh back end and client, after stopping any earlier ones. False when the back end
     // could not listen or the tokens could not be stored.
     [[nodiscard]] bool startBackend(BackendOptions options = {});
-    // Takes the client out of APIClient::shared() when it was put there, then drops the client
-    // and the back end, in that order. Does nothing when nothing runs.
+    // Drops the client and the back end, in that order. Does nothing when nothing runs.
     void stopBackend();
-    // Installs the client as APIClient::shared() until the fixture stops.
-    void shareClient();
 
     std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<APIClient> client;
-
-private:
-    bool m_shared = false;
 };
 
 } // namespace vesk::test

@@ -99,12 +99,15 @@ public:
     QWidget *create(Screen screen, const ScreenArgs &args, QWidget *parent) override;
 };
 
-// Every stand-in at once, for tests and the screen renderer.
+// Every stand-in at once, for tests and the screen renderer; the session's store talks to
+// `client`.
 struct StandinSet
 {
+    explicit StandinSet(vesk::APIClient &client) : auth(client, drafts) {}
+
     QStringList resetLog;
     vesk::Drafts drafts;
-    vesk::AuthStore auth{drafts};
+    vesk::AuthStore auth;
     AuthSession session{auth};
     RecordingStore words{QStringLiteral("words"), &resetLog};
     RecordingStore books{QStringLiteral("books"), &resetLog};

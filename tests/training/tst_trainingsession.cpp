@@ -89,7 +89,7 @@ private Q_SLOTS:
         QVERIFY(startBackend());
         fake->on("GET", "/word-cards/lookup", Response::data(QJsonValue::Null));
         fake->on("POST", "/word-cards", Response::data(QJsonObject{}));
-        words = std::make_unique<WordsStore>(client.get());
+        words = std::make_unique<WordsStore>(*client);
         practice = std::make_unique<PracticeReporter>(*client, *words);
         cards = std::make_unique<wordcard::WordCardCache>(client.get());
         fox = std::make_unique<vesk::ui::FoxReaction>([](FoxMood) {});

@@ -220,7 +220,7 @@ private Q_SLOTS:
         QVERIFY(backend.startBackend());
         backend.fake->on("GET", "/words", test::Response::data(QJsonArray{}));
         APIClient &client = *backend.client;
-        WordsStore words(&client);
+        WordsStore words(client);
         PracticeReporter practice(client, words);
         QTemporaryDir dir;
         Defaults defaults(dir.filePath("d.json"));

@@ -22,7 +22,7 @@ struct WordCardFixture : BackendFixture
     void start()
     {
         QVERIFY(startBackend());
-        store = std::make_unique<WordsStore>(client.get());
+        store = std::make_unique<WordsStore>(*client);
         toasts.clear();
     }
     void stop()

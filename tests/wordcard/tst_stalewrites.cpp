@@ -44,7 +44,7 @@ private Q_SLOTS:
     {
         QVERIFY(start());
         QVERIFY(run(signInAsDemo(client.get())).ok());
-        store = std::make_unique<WordsStore>(client.get());
+        store = std::make_unique<WordsStore>(*client);
         QVERIFY(run(store->load(true)).ok());
         QVERIFY(!store->words().isEmpty());
         toasts.clear();

@@ -284,7 +284,6 @@ private Q_SLOTS:
         Defaults defaults(dir.filePath("defaults.json"));
         defaults.set("external_chat_chatgpt_url", "https://gpt.example.org/");
         Defaults::setShared(&defaults);
-        env.shareClient();
         env.fake->enqueue("POST", "/word-chats", Response::data(fullChat()));
         env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{}));
         std::unique_ptr<QWidget> made(makeWordScreen("run", env.store.get(), nullptr, nullptr, nullptr));

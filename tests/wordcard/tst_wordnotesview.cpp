@@ -94,7 +94,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(startBackend());
-        store = std::make_unique<WordsStore>(client.get());
+        store = std::make_unique<WordsStore>(*client);
         toasts.clear();
         copied.clear();
     }

@@ -26,7 +26,7 @@ struct WordStoreFixture : BackendFixture
         scoped = std::make_unique<ScopedClock>(*clock);
         if (!startBackend())
             return false;
-        store = std::make_unique<WordsStore>(client.get());
+        store = std::make_unique<WordsStore>(*client);
         return true;
     }
 

@@ -33,7 +33,7 @@ private Q_SLOTS:
     void seededWordsDecodeStrictlyAndVary()
     {
         QVERIFY(run(signInAsDemo(client.get())).ok());
-        WordsStore store(client.get());
+        WordsStore store(*client);
         QVERIFY(run(store.load(false)).ok());
         QVERIFY2(store.loaded(), "the seeded list must pass the strict reader");
         QVERIFY(store.words().size() >= 30);

@@ -59,7 +59,7 @@ private Q_SLOTS:
         fake->on("DELETE", "/search/recent/:id", Response::error(500, "down"));
         fake->on("DELETE", "/search/recent", Response::error(500, "down"));
         fake->on("POST", "/search/recent", Response::empty(204));
-        search = std::make_unique<SearchController>(*store, client.get());
+        search = std::make_unique<SearchController>(*store, *client);
     }
     void cleanup()
     {

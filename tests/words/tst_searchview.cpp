@@ -51,7 +51,7 @@ private Q_SLOTS:
         fake->on("GET", "/search", Response::data(QJsonArray{
             QJsonObject{{"term", "catch"}, {"translation", "ловить"}, {"category", "PHRASAL_VERB"}, {"source", "d"}, {"existing_word_id", "9"}},
             QJsonObject{{"term", "cat"}, {"translation", "кошка"}, {"category", "Cat"}, {"source", "d"}}}));
-        view = std::make_unique<SearchView>(*store, client.get());
+        view = std::make_unique<SearchView>(*store, *client);
         view->resize(800, 700);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));

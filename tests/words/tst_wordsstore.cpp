@@ -36,7 +36,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(startBackend());
-        store = std::make_unique<WordsStore>(client.get());
+        store = std::make_unique<WordsStore>(*client);
     }
     void cleanup()
     {
@@ -49,7 +49,7 @@ private Q_SLOTS:
         VirtualClock clock;
         ScopedClock scoped(clock);
         clock.advance(7s);
-        WordsStore fresh(client.get());
+        WordsStore fresh(*client);
         QVERIFY(!fresh.loaded() && !fresh.isLoading() && !fresh.loadFailed() && fresh.words().isEmpty());
         QCOMPARE(fresh.lastFetch(), WordsStore::distantPast());
         QVERIFY(fresh.fetchAge() > Millis(std::numeric_limits<qint64>::max() / 8));

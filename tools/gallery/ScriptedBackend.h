@@ -43,8 +43,6 @@ struct ScriptedBackend
         fake.listen();
         client = std::make_unique<APIClient>(fake.baseUrl(), std::make_unique<test::MemorySecretStore>());
     }
-    // Makes this the client every call without its own goes through.
-    void install() { APIClient::setShared(client.get()); }
 };
 
 // Lets the loads (and pictures) arrive before the grab.

@@ -435,7 +435,7 @@ void AddWordSearchView::startSearch()
         self->refresh();
         QList<VocabHit> hits;
         try {
-            hits = co_await WordsAPI::searchVocabulary(q);
+            hits = co_await WordsAPI::searchVocabulary(q, self->m_words.client());
         } catch (...) {
             hits.clear(); // a failed search shows nothing
         }
@@ -454,7 +454,7 @@ void AddWordSearchView::loadRandom()
     [](QPointer<AddWordSearchView> self, quint64 appearance) -> QCoro::Task<> {
         QList<VocabHit> hits;
         try {
-            hits = co_await WordsAPI::randomVocabulary(AddWordSearchState::kDiscoverFetched);
+            hits = co_await WordsAPI::randomVocabulary(AddWordSearchState::kDiscoverFetched, self->m_words.client());
         } catch (...) {
             hits.clear(); // no section
         }
@@ -484,12 +484,12 @@ void AddWordSearchView::add(const QString &text)
     refresh();
     // Not bound to the screen: closed meanwhile, the saved word still reaches the list.
     [](QPointer<AddWordSearchView> self, QPointer<WordsStore> words, QString word,
-       std::optional<QString> bookId) -> QCoro::Task<> {
+       std::optional<QString> bookId, APIClient &client) -> QCoro::Task<> {
         std::optional<QString> error;
         std::optional<NotEnglish> notEnglish;
         std::optional<AddWordRoute> route;
         try {
-            const QuickAddResult answer = co_await WordsAPI::quickAdd(word, bookId);
+            const QuickAddResult answer = co_await WordsAPI::quickAdd(word, bookId, client);
             if (answer.notEnglish()) {
                 notEnglish = NotEnglish{word, answer.suggestions.value_or(QList<VocabHit>{})};
             } else if (!answer.word) {
@@ -512,7 +512,7 @@ void AddWordSearchView::add(const QString &text)
         self->refresh();
         if (route)
             Q_EMIT self->routeRequested(*route);
-    }(this, &m_words, word, m_state.bookId);
+    }(this, &m_words, word, m_state.bookId, m_words.client());
 }
 
 void AddWordSearchView::refreshBooks()

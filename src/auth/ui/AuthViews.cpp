@@ -162,7 +162,7 @@ void SignInView::refresh()
 
 SignUpView::SignUpView(AuthStore *store, AuthPath *path, QWidget *parent)
     : QWidget(parent)
-    , m_form(new SignUpForm(path, this))
+    , m_form(new SignUpForm(store->client(), path, this))
 {
     m_scaffold = frame(this, text(QStringLiteral("auth.createAccount")), text(QStringLiteral("auth.signUpSubtitle")));
     QVBoxLayout *content = m_scaffold->content();
@@ -200,9 +200,9 @@ void SignUpView::refresh()
 
 // ---- forgotten password ----
 
-ForgotPasswordView::ForgotPasswordView(AuthPath *path, QWidget *parent)
+ForgotPasswordView::ForgotPasswordView(APIClient &client, AuthPath *path, QWidget *parent)
     : QWidget(parent)
-    , m_form(new ForgotPasswordForm(path, this))
+    , m_form(new ForgotPasswordForm(client, path, this))
 {
     m_scaffold = frame(this, text(QStringLiteral("forgotPassword.title")), text(QStringLiteral("forgotPassword.subtitle")));
     QVBoxLayout *content = m_scaffold->content();
@@ -269,9 +269,9 @@ void VerifyOTPView::refresh()
 
 // ---- reset ----
 
-ResetPasswordView::ResetPasswordView(AuthPath *path, QString email, QString token, QWidget *parent)
+ResetPasswordView::ResetPasswordView(APIClient &client, AuthPath *path, QString email, QString token, QWidget *parent)
     : QWidget(parent)
-    , m_form(new ResetPasswordForm(path, std::move(email), std::move(token), this))
+    , m_form(new ResetPasswordForm(client, path, std::move(email), std::move(token), this))
 {
     m_scaffold = frame(this, text(QStringLiteral("resetPassword.title")), text(QStringLiteral("resetPassword.subtitle")));
     QVBoxLayout *content = m_scaffold->content();
@@ -336,9 +336,9 @@ QWidget *AuthFlow::makeView(const AuthRoute &route)
 {
     switch (route.kind) {
     case AuthRoute::Kind::SignUp: return new SignUpView(m_store, m_path);
-    case AuthRoute::Kind::Forgot: return new ForgotPasswordView(m_path);
+    case AuthRoute::Kind::Forgot: return new ForgotPasswordView(m_store->client(), m_path);
     case AuthRoute::Kind::Verify: return new VerifyOTPView(m_store, m_path, route.email, route.type);
-    case AuthRoute::Kind::Reset: return new ResetPasswordView(m_path, route.email, route.token);
+    case AuthRoute::Kind::Reset: return new ResetPasswordView(m_store->client(), m_path, route.email, route.token);
     }
     return nullptr;
 }

@@ -9,6 +9,7 @@ class QLabel;
 class QAbstractButton;
 
 namespace vesk {
+class APIClient;
 class AuthStore;
 }
 namespace vesk::ui {
@@ -100,7 +101,7 @@ class ForgotPasswordView : public QWidget
 {
     Q_OBJECT
 public:
-    ForgotPasswordView(AuthPath *path, QWidget *parent = nullptr);
+    ForgotPasswordView(APIClient &client, AuthPath *path, QWidget *parent = nullptr);
     ForgotPasswordForm *form() const { return m_form; }
     AuthScaffold *scaffold() const { return m_scaffold; }
     ui::VQField *emailField() const { return m_email; }
@@ -142,7 +143,7 @@ class ResetPasswordView : public QWidget
 {
     Q_OBJECT
 public:
-    ResetPasswordView(AuthPath *path, QString email, QString token, QWidget *parent = nullptr);
+    ResetPasswordView(APIClient &client, AuthPath *path, QString email, QString token, QWidget *parent = nullptr);
     ResetPasswordForm *form() const { return m_form; }
     AuthScaffold *scaffold() const { return m_scaffold; }
     ui::VQField *passwordField() const { return m_password; }

@@ -527,7 +527,8 @@ QCoro::Task<> BookDetailView::runCoverUpdate(QByteArray bytes)
     const QString bookId = m_bookId;
     BooksStore *store = m_services.store;
     QPointer<vesk::ui::ToastCenter> toast = m_services.toast;
-    APIClient &client = m_services.client ? *m_services.client : APIClient::shared();
+    Q_ASSERT(m_services.client);
+    APIClient &client = *m_services.client;
     QFuture<std::optional<QByteArray>> preparing = platform::runInBackground([bytes] { return image::prepareCoverImage(bytes); });
     std::optional<QByteArray> jpeg = co_await preparing;
     if (!jpeg || !self)

@@ -101,6 +101,7 @@ CaptureServices CaptureServices::standard(BooksStore &store, vesk::ui::ToastCent
 {
     CaptureServices s;
     s.store = &store;
+    s.client = &store.client();
     s.toast = &toast;
     s.recognizer = &recognizer;
     s.hasCamera = [modules] { return CameraPicker::hasCamera(modules); };
@@ -321,7 +322,8 @@ QCoro::Task<> CaptureFlow::run(QByteArray bytes)
     // closed), and the page is stored all the same.
     BooksStore *store = m_services.store;
     QPointer<vesk::ui::ToastCenter> toast = m_services.toast;
-    APIClient &client = m_services.client ? *m_services.client : APIClient::shared();
+    Q_ASSERT(m_services.client);
+    APIClient &client = *m_services.client;
     const platform::TextRecognizer *recognizer = m_services.recognizer;
     const QString bookId = m_book.id;
     QPointer<QObject> receiver = m_receiver;

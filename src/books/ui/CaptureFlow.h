@@ -43,7 +43,7 @@ struct CaptureServices
 {
     BooksStore *store = nullptr;
     vesk::ui::ToastCenter *toast = nullptr;
-    APIClient *client = nullptr; // null: the shared client
+    APIClient *client = nullptr; // always given
     // The application's recogniser, which reads pages and guesses cover titles. Without one a
     // page cannot be read and a cover gives no title guess.
     const platform::TextRecognizer *recognizer = nullptr;

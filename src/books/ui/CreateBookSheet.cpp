@@ -214,7 +214,8 @@ QCoro::Task<> CreateBookSheet::runPick(QByteArray bytes)
     guessTitle(bytes); // the title is read from the picture as picked, beside the upload
     m_uploading = true;
     refresh();
-    APIClient &client = m_services.client ? *m_services.client : APIClient::shared();
+    Q_ASSERT(m_services.client);
+    APIClient &client = *m_services.client;
     QPointer<vesk::ui::ToastCenter> toast = m_services.toast;
     std::optional<QString> url;
     try {

@@ -1,6 +1,5 @@
 #include "core/net/APIClient.h"
 
-#include "core/Shared.h"
 #include "core/json/Json.h"
 #include "core/net/Replies.h"
 
@@ -58,18 +57,6 @@ APIClient::~APIClient()
         if (!calls && !streams)
             break;
     }
-    // Only now: a call that unwinds may still reach for the shared client.
-    SharedSlot<APIClient>::uninstall(this);
-}
-
-APIClient &APIClient::shared()
-{
-    return SharedSlot<APIClient>::get("APIClient");
-}
-
-void APIClient::setShared(APIClient *client)
-{
-    SharedSlot<APIClient>::install(client);
 }
 
 QUrl APIClient::productionBaseUrl()

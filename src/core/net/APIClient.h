@@ -118,11 +118,6 @@ public:
     APIClient(QUrl baseUrl, TokenVault *vault, QObject *parent = nullptr);
     ~APIClient() override;
 
-    // The client the application installed at start-up (tests install their own). Using it
-    // before one was installed stops the program with a message.
-    static APIClient &shared();
-    // Installs `client` as the shared one (not owned); nullptr takes it out.
-    static void setShared(APIClient *client);
     // VESK_API_BASE_URL when set (see the README), else the production address.
     static QUrl defaultBaseUrl();
     static QUrl productionBaseUrl();

@@ -521,10 +521,10 @@ void HomeDashboard::disappeared()
 
 void HomeDashboard::loadStats()
 {
-    [](QPointer<HomeDashboard> self, quint64 appearance) -> QCoro::Task<> {
+    [](QPointer<HomeDashboard> self, quint64 appearance, APIClient &client) -> QCoro::Task<> {
         std::optional<qint64> streak;
         try {
-            const profile::ReviewStats stats = co_await profile::fetchReviewStats();
+            const profile::ReviewStats stats = co_await profile::fetchReviewStats(client);
             streak = stats.streak;
         } catch (...) {
             streak.reset();
@@ -533,7 +533,7 @@ void HomeDashboard::loadStats()
             co_return;
         self->m_streak = streak;
         self->refreshToday();
-    }(this, m_appearance);
+    }(this, m_appearance, m_auth.client());
 }
 
 void HomeDashboard::loadContinueDetail()

@@ -31,7 +31,8 @@ using vesk::ui::ThemeColor;
 
 APIClient &ReaderServices::apiClient() const
 {
-    return client ? *client : APIClient::shared();
+    Q_ASSERT(client);
+    return *client;
 }
 
 namespace {

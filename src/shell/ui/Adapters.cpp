@@ -98,7 +98,7 @@ void WordsReset::reset()
 QCoro::Task<bool> WordsReset::preload()
 {
     QPointer<WordsStore> store(&m_store);
-    const std::optional<QString> token = co_await APIClient::shared().vault().accessToken();
+    const std::optional<QString> token = co_await m_store.client().vault().accessToken();
     if (!token || !store)
         co_return false;
     store->load(false);
@@ -112,8 +112,9 @@ void BooksReset::reset()
     m_store.reset();
 }
 
-EventsListener::EventsListener(SessionPort &session, WordsStore &words, BooksStore &books)
-    : m_session(session)
+EventsListener::EventsListener(APIClient &client, SessionPort &session, WordsStore &words, BooksStore &books)
+    : m_client(client)
+    , m_session(session)
 {
     m_targets.wordsLastFetch = [&words] {
         // The store keeps a monotonic time; the listener compares wall-clock times.
@@ -128,7 +129,7 @@ EventsListener::EventsListener(SessionPort &session, WordsStore &words, BooksSto
 QCoro::Task<> EventsListener::run(std::stop_token stop)
 {
     // One listener object per run: a run that was stopped may still be unwinding.
-    auto listener = std::make_shared<LiveRefresh>(APIClient::shared(), m_targets);
+    auto listener = std::make_shared<LiveRefresh>(m_client, m_targets);
     const bool signedIn = m_session.isSignedIn();
     co_await listener->eventsListener(signedIn, std::move(stop));
 }
@@ -197,7 +198,7 @@ reader::ui::ReaderServices ProgramScreens::readerServices() const
     services.speaker = m_context.speaker;
     services.drafts = m_context.drafts;
     services.images = m_context.images;
-    services.client = &APIClient::shared();
+    services.client = m_context.client;
     // The sentence tools: the bar in the reader's side panel and the sheet it presents.
     if (m_context.speaker) {
         APIClient *client = services.client;
@@ -280,7 +281,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         return stack;
     }
     case Screen::Search: {
-        auto *view = new words::ui::SearchView(*m_context.words);
+        auto *view = new words::ui::SearchView(*m_context.words, *m_context.client);
         auto *stack = new ui::NavStack(view, parent);
         openWordScreens(view, stack);
         return stack;
@@ -293,6 +294,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         return m_fallback ? m_fallback->create(screen, args, parent) : nullptr;
     case Screen::Profile: {
         profile::ProfileServices services;
+        services.client = m_context.client;
         services.auth = m_context.auth;
         services.settings = m_context.settings;
         services.toast = m_context.toast;

@@ -45,7 +45,7 @@ public:
     bool isSignedIn() const override;
     bool needsOnboarding() const override;
     QCoro::Task<> restore() override;
-    // Makes a rejected refresh of the shared client clear the user.
+    // Makes a rejected refresh of the store's client clear the user.
     QCoro::Task<> installSessionExpiredHandler() override;
 
     AuthStore &store() const { return m_store; }
@@ -96,15 +96,16 @@ private:
     QStringList *m_log;
 };
 
-// The live-refresh listener over the shared client: reloads the words, then the books, when
-// the back end reports a change.
+// The live-refresh listener over `client`: reloads the words, then the books, when the back end
+// reports a change.
 class EventsListener : public LiveRefreshPort
 {
 public:
-    EventsListener(SessionPort &session, WordsStore &words, BooksStore &books);
+    EventsListener(APIClient &client, SessionPort &session, WordsStore &words, BooksStore &books);
     QCoro::Task<> run(std::stop_token stop) override;
 
 private:
+    APIClient &m_client;
     SessionPort &m_session;
     RefreshTargets m_targets;
 };

@@ -157,6 +157,7 @@ QRect VESKApp::fittedGeometry(QSize size, QSize minimum, const QRect &available,
 AppContext VESKApp::context() const
 {
     AppContext c;
+    c.client = m_client.get();
     c.auth = m_auth.get();
     c.drafts = m_drafts.get();
     c.settings = m_settings.get();
@@ -204,13 +205,12 @@ VESKApp::VESKApp(Options options)
     ui::prepareFontDatabase();
     PlatformParts &parts = m_options.parts;
     // The services every area reaches through shared(), built from the platform parts and
-    // installed before anything else is made.
+    // installed before anything else is made, and the back-end client the stores are given.
     m_defaults = std::make_unique<Defaults>(parts.defaultsPath);
     Defaults::setShared(m_defaults.get());
     m_localization = std::make_unique<Localization>();
     Localization::setShared(m_localization.get());
     m_client = std::make_unique<APIClient>(parts.apiBaseUrl, required(std::move(parts.secrets), "secret store"));
-    APIClient::setShared(m_client.get());
     // A store that fails keeps this run's session in memory: say so once, on screen.
     connect(&m_client->vault(), &TokenVault::sessionNotPersisted, this, &VESKApp::showSessionNotice);
     m_speaker = required(std::move(parts.speaker), "speaker");
@@ -231,7 +231,7 @@ VESKApp::VESKApp(Options options)
     m_push = std::make_unique<push::PushManager>(*m_pushChannel, *m_defaults, *m_client);
     m_pushWord = std::make_unique<PushWord>(*m_push);
     m_drafts = std::make_unique<Drafts>();
-    m_auth = std::make_unique<AuthStore>(*m_drafts);
+    m_auth = std::make_unique<AuthStore>(*m_client, *m_drafts);
     m_auth->setPushLink(m_push.get());
     // Google sign-in over the environment's and the defaults' client, in the system browser.
     m_auth->setGoogleSignIn(new GoogleSignIn(GoogleSignInConfig::fromSettings(*m_defaults), GoogleSignIn::systemBrowser(),
@@ -240,7 +240,7 @@ VESKApp::VESKApp(Options options)
     // Nothing waits for the handler's installation.
     m_session->installSessionExpiredHandler();
     m_settings = std::make_unique<AppSettings>(*m_defaults, *m_localization);
-    m_words = std::make_unique<WordsStore>();
+    m_words = std::make_unique<WordsStore>(*m_client);
     m_wordsPort = std::make_unique<WordsReset>(*m_words, *m_cardCache, &m_resetLog);
     m_toast = std::make_unique<ui::ToastCenter>();
     // Training, the games and the push quiz report their answers through one reporter, which
@@ -250,7 +250,7 @@ VESKApp::VESKApp(Options options)
         m_toast->show(localized(QStringLiteral("practice.saveFailed")), true);
     });
     m_trainingPrefs = std::make_unique<training::TrainingPrefsStore>(*m_defaults);
-    m_books = std::make_unique<BooksStore>();
+    m_books = std::make_unique<BooksStore>(*m_client);
     m_booksPort = std::make_unique<BooksReset>(*m_books, &m_resetLog);
     m_appUpdater = std::make_unique<update::AppUpdater>(*m_defaults, *m_notifier, *m_badge, update::AppUpdater::Options{});
     if (parts.startUpdater)
@@ -289,7 +289,7 @@ VESKApp::VESKApp(Options options)
         }, Qt::QueuedConnection);
     };
     m_router = std::make_unique<push::NotificationRouter>(*m_notifier, *m_pushChannel, *m_push, std::move(routes));
-    m_liveRefresh = std::make_unique<EventsListener>(*m_session, *m_words, *m_books);
+    m_liveRefresh = std::make_unique<EventsListener>(*m_client, *m_session, *m_words, *m_books);
     m_screens = std::make_unique<ProgramScreens>(context(), nullptr);
     m_screens->setNotificationAccess({[channel = m_pushChannel.get()] { return int(channel->authorizationStatus()); },
                                       [push = m_push.get()] { return push->registerIfAuthorized(); }});
@@ -340,7 +340,6 @@ VESKApp::~VESKApp()
     delete m_window;
     m_menu.reset();
     // Later members go first; the shared slots are emptied before what they point at goes.
-    APIClient::setShared(nullptr);
     Localization::setShared(nullptr);
     Defaults::setShared(nullptr);
 }

@@ -6,6 +6,7 @@
 #include "wordcard/ui/WordFormView.h"
 #include "wordcard/ui/WordHelpSheet.h"
 #include "wordcard/ui/WordLabView.h"
+#include "words/WordsStore.h"
 
 #include <QPointer>
 
@@ -30,6 +31,7 @@ QWidget *makeWordScreen(const QString &term, WordsStore *store, ui::ToastCenter 
 {
     WordLabDeps deps;
     deps.words = store;
+    deps.client = &store->client();
     deps.toast = toasterFor(toast);
     deps.speaker = speaker;
     deps.drafts = drafts;

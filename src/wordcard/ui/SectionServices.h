@@ -16,8 +16,8 @@ class Speaker;
 }
 
 // What the card's sections need of the program: the word list (read, and reloaded after a
-// change), the toast, the speaker (null: silent), the client (null: the shared one) and a way to
-// show a sheet over the window.
+// change), the toast, the speaker (null: silent), the client (always given) and a way to show a
+// sheet over the window.
 namespace vesk::wordcard {
 
 struct SectionServices
@@ -33,7 +33,11 @@ struct SectionServices
     // Where a note's text waits when the session ends before it is saved; none: not kept.
     Drafts *drafts = nullptr;
 
-    APIClient &api() const { return client ? *client : APIClient::shared(); }
+    APIClient &api() const
+    {
+        Q_ASSERT(client);
+        return *client;
+    }
     void show(QWidget *from, QWidget *content, std::function<void()> closed) const;
     void copy(const QString &text) const;
     void speak(const QString &text, const std::optional<QString> &language) const;

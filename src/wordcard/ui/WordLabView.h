@@ -40,7 +40,7 @@ struct WordLabDeps
     UrlOpener openUrl = systemUrlOpener();
     std::function<void(const QString &word)> speak; // null: silent
     platform::Speaker *speaker = nullptr;           // the card's speak buttons; null: silent
-    APIClient *client = nullptr;                     // null: the shared client
+    APIClient *client = nullptr;                     // always given
     ExternalChatSites sites;
     WordScreenParts parts = defaultWordScreenParts();
     // Shows a sheet over the window and calls `closed` when it goes. Null: the kit's sheet over the window.

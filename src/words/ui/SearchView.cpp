@@ -46,7 +46,7 @@ int paintTwoLines(QPainter &p, const QRect &r, const QString &title, const QStri
 
 } // namespace
 
-SearchView::SearchView(WordsStore &store, APIClient *client, QWidget *parent)
+SearchView::SearchView(WordsStore &store, APIClient &client, QWidget *parent)
     : ThemedWidget(parent)
     , m_controller(new SearchController(store, client, this))
     , m_field(new vesk::ui::PageSearchField(L("search.placeholder")))

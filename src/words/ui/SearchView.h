@@ -18,8 +18,7 @@ class SearchView : public vesk::ui::ThemedWidget
 {
     Q_OBJECT
 public:
-    // `client` null: the shared client.
-    explicit SearchView(WordsStore &store, APIClient *client = nullptr, QWidget *parent = nullptr);
+    SearchView(WordsStore &store, APIClient &client, QWidget *parent = nullptr);
 
     SearchController &controller() const { return *m_controller; }
     QLineEdit *searchField() const { return m_field->lineEdit(); }

@@ -34,8 +34,8 @@ struct AddWordBed
 
     AddWordBed()
     {
-        words = std::make_unique<WordsStore>(backend.client.get());
-        books = std::make_unique<BooksStore>(backend.client.get());
+        words = std::make_unique<WordsStore>(*backend.client);
+        books = std::make_unique<BooksStore>(*backend.client);
         FakeBackend &fake = backend.fake;
         fake.on("GET", "/vocabulary/random", Response::data(QJsonArray{
             hit("serendipity", "счастливая случайность"), hit("lighthouse", "маяк"), hit("daunting", "пугающий"),
@@ -52,7 +52,6 @@ struct AddWordBed
 
     QWidget *build(const QString &initialQuery)
     {
-        backend.install();
         auto *host = new QWidget;
         ui::fillBackground(host, ui::ColorToken::Background);
         ui::markSheetHost(host);

@@ -92,7 +92,7 @@ BooksStore &bookStore()
         return backend.listen();
     }();
     static APIClient client(backend.baseUrl(), std::make_unique<test::MemorySecretStore>());
-    static BooksStore store(&client);
+    static BooksStore store(client);
     static const bool loaded = [] {
         store.loadDetail(QStringLiteral("b-demo-1"), false);
         QDeadlineTimer deadline(5000);

@@ -89,7 +89,7 @@ struct GameBench
                     sampleWord("8", "puzzle", "загадка; озадачивать", "new", "His reaction puzzled me."),
                 }));
         client = std::make_unique<APIClient>(fake.baseUrl(), std::make_unique<test::MemorySecretStore>());
-        store = std::make_unique<WordsStore>(client.get());
+        store = std::make_unique<WordsStore>(*client);
         practice = std::make_unique<PracticeReporter>(*client, *store);
     }
 

@@ -57,7 +57,7 @@ struct HomeBed
     ScriptedBackend backend;
     FakeBackend &fake = backend.fake;
     Drafts drafts;
-    AuthStore auth{drafts};
+    AuthStore auth{*backend.client, drafts};
     AppSettings settings{Defaults::shared(), Localization::shared()};
     std::unique_ptr<WordsStore> words;
     std::unique_ptr<BooksStore> books;
@@ -65,8 +65,8 @@ struct HomeBed
 
     explicit HomeBed(bool full)
     {
-        words = std::make_unique<WordsStore>(backend.client.get());
-        books = std::make_unique<BooksStore>(backend.client.get());
+        words = std::make_unique<WordsStore>(*backend.client);
+        books = std::make_unique<BooksStore>(*backend.client);
         AuthUser user;
         user.id = "u1";
         user.email = "maria@example.com";
@@ -109,7 +109,6 @@ struct HomeBed
 
     QWidget *build()
     {
-        backend.install();
         auto *view = new home::BooksHomeView({&auth, &settings, words.get(), books.get(), &images}, {});
         return view;
     }

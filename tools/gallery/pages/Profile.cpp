@@ -5,6 +5,8 @@
 
 #include "auth/AuthStore.h"
 #include "core/settings/Drafts.h"
+#include "MemorySecretStore.h"
+#include "core/net/APIClient.h"
 #include "core/Shared.h"
 #include "core/i18n/Localization.h"
 #include "core/settings/AppSettings.h"
@@ -44,7 +46,9 @@ struct ProfileWorld
     Localization texts;
     Defaults defaults{QDir::temp().filePath(QStringLiteral("vesk-gallery-defaults.json"))};
     Drafts drafts;
-    AuthStore auth{drafts};
+    // No page here asks the back end: the statistics are fixed.
+    APIClient client{QUrl(QStringLiteral("http://127.0.0.1:9/api")), std::make_unique<test::MemorySecretStore>()};
+    AuthStore auth{client, drafts};
     std::unique_ptr<AppSettings> settings;
     ui::ToastCenter toast;
 
@@ -62,6 +66,7 @@ struct ProfileWorld
     profile::ProfileServices services()
     {
         profile::ProfileServices s;
+        s.client = &client;
         s.auth = &auth;
         s.settings = settings.get();
         s.toast = &toast;

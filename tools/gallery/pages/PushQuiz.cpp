@@ -79,11 +79,9 @@ struct QuizBench
         slow.on("GET", "/words", test::Response::data(words).withDelay(std::chrono::seconds(30)));
         client = std::make_unique<APIClient>(fake.baseUrl(), std::make_unique<test::MemorySecretStore>());
         slowClient = std::make_unique<APIClient>(slow.baseUrl(), std::make_unique<test::MemorySecretStore>());
-        store = std::make_unique<WordsStore>(client.get());
-        slowStore = std::make_unique<WordsStore>(slowClient.get());
+        store = std::make_unique<WordsStore>(*client);
+        slowStore = std::make_unique<WordsStore>(*slowClient);
         practice = std::make_unique<PracticeReporter>(*client, *store);
-        if (!SharedSlot<APIClient>::installed())
-            APIClient::setShared(client.get());
     }
 
     QWidget *sheet(const QString &term, bool slowList = false)
@@ -222,7 +220,7 @@ void registerPushQuizPages(Registry &registry)
                                     test::Response::data(QJsonArray{quizWord("9", "whisper", "шёпот; шептать")}));
                           singleClient = std::make_unique<APIClient>(single.baseUrl(),
                                                                      std::make_unique<test::MemorySecretStore>());
-                          alone = std::make_unique<WordsStore>(singleClient.get());
+                          alone = std::make_unique<WordsStore>(*singleClient);
                       }
                       PushQuizSheetServices s;
                       s.words = alone.get();

@@ -36,9 +36,8 @@ struct ReaderBed
     ReaderBed()
     {
         demo.start();
-        words = std::make_unique<WordsStore>(demo.client.get());
-        books = std::make_unique<BooksStore>(demo.client.get());
-        APIClient::setShared(demo.client.get());
+        words = std::make_unique<WordsStore>(*demo.client);
+        books = std::make_unique<BooksStore>(*demo.client);
         // The reader follows the store: a page shows once its book has arrived.
         [](APIClient *client, BooksStore *store, WordsStore *list) -> QCoro::Task<> {
             co_await test::signInAsDemo(client);
@@ -49,7 +48,6 @@ struct ReaderBed
 
     reader::ui::PageReaderView *build(const QString &pageId)
     {
-        APIClient::setShared(demo.client.get());
         reader::ui::ReaderServices services;
         services.images = &images;
         services.books = books.get();

@@ -36,7 +36,7 @@ struct SentenceBed
 
     SentenceBed()
     {
-        words = std::make_unique<WordsStore>(backend.client.get());
+        words = std::make_unique<WordsStore>(*backend.client);
         FakeBackend &fake = backend.fake;
         fake.on("GET", "/words", Response::data(QJsonArray()));
         // A translation that never comes in time (the loading bar), and a tutor who answers slowly.
@@ -74,7 +74,6 @@ struct SentenceBed
 
     QWidget *sheet()
     {
-        backend.install();
         storeSentenceTranslation(kTranslation, kSentence);
         saveSentenceChat({{QUuid::createUuid(), QStringLiteral("user"), QStringLiteral("Why is it \u201csaid\u201d and not \u201ctold\u201d?")},
                           {QUuid::createUuid(), QStringLiteral("assistant"),

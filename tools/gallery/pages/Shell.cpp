@@ -3,6 +3,8 @@
 // they land.
 #include "../Gallery.h"
 
+#include "MemorySecretStore.h"
+#include "core/net/APIClient.h"
 #include "shell/ui/MainTabView.h"
 #include "shell/ui/RootView.h"
 #include "StandinServices.h"
@@ -18,7 +20,8 @@ constexpr QSize kWindow(1100, 760);
 ShellServices services()
 {
     // Never restored: the session stays loading, which is what the splash shows.
-    static standin::StandinSet standins;
+    static APIClient client(QUrl(QStringLiteral("http://127.0.0.1:9/api")), std::make_unique<test::MemorySecretStore>());
+    static standin::StandinSet standins(client);
     return standins.services();
 }
 
