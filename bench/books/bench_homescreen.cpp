@@ -284,7 +284,7 @@ int runCase(const QString &which)
     Drafts drafts;
     AuthStore auth{drafts};
     AppSettings settings;
-    WordsStore words(&client);
+    words::WordsStore words(&client);
     BooksStore books(&client);
     const double before = peakRssMb();
 

@@ -193,7 +193,7 @@ void measure(int items)
         APIClient client(fake->baseUrl(), std::make_unique<MemorySecretStore>());
         APIClient::setShared(&client);
         BooksStore books(&client);
-        WordsStore words(&client);
+        words::WordsStore words(&client);
         AppSettings settings;
         ui::ToastCenter toasts;
         StallMeter meter;

@@ -15,7 +15,9 @@ namespace vesk {
 class AuthStore;
 class AppSettings;
 class BooksStore;
+namespace words {
 class WordsStore;
+}
 }
 namespace vesk::ui {
 class PullToRefresh;
@@ -38,7 +40,7 @@ struct HomeStores
 {
     AuthStore *auth = nullptr;
     AppSettings *settings = nullptr;
-    WordsStore *words = nullptr;
+    words::WordsStore *words = nullptr;
     BooksStore *books = nullptr;
 };
 

@@ -16,7 +16,9 @@ class QTimer;
 namespace vesk {
 class AuthStore;
 class BooksStore;
+namespace words {
 class WordsStore;
+}
 }
 namespace vesk::ui {
 class BookCover;
@@ -117,7 +119,7 @@ class HomeDashboard : public QWidget
 {
     Q_OBJECT
 public:
-    HomeDashboard(AuthStore &auth, WordsStore &words, BooksStore &books, QWidget *parent = nullptr);
+    HomeDashboard(AuthStore &auth, words::WordsStore &words, BooksStore &books, QWidget *parent = nullptr);
     ~HomeDashboard() override;
 
     // Starts (and stops) the work bound to being on screen.
@@ -157,7 +159,7 @@ private:
     void scheduleHourTick();
 
     AuthStore &m_auth;
-    WordsStore &m_words;
+    words::WordsStore &m_words;
     BooksStore &m_store;
     QLabel *m_date;
     ui::ClampedLabel *m_greeting;

@@ -191,7 +191,7 @@ QWidget *messageSheet(const QString &text)
 
 } // namespace
 
-NotificationSettingsView::NotificationSettingsView(WordsStore *words, NotificationAccess access,
+NotificationSettingsView::NotificationSettingsView(words::WordsStore *words, NotificationAccess access,
                                                    ui::ToastCenter *toast, QWidget *parent)
     : QWidget(parent)
     , m_store(words)
@@ -548,7 +548,7 @@ namespace {
 class WordChoiceRow : public ui::HoverButton
 {
 public:
-    WordChoiceRow(const Word &word, bool chosen, QWidget *parent) : ui::HoverButton(parent), m_id(word.id), m_chosen(chosen)
+    WordChoiceRow(const words::Word &word, bool chosen, QWidget *parent) : ui::HoverButton(parent), m_id(word.id), m_chosen(chosen)
     {
         wrapToWidth(this);
         setAccessibleName(word.word);
@@ -600,7 +600,7 @@ private:
 
 } // namespace
 
-ChooseWordsSheet::ChooseWordsSheet(WordsStore *store, QSet<QString> selected, std::function<void(QSet<QString>)> onSave,
+ChooseWordsSheet::ChooseWordsSheet(words::WordsStore *store, QSet<QString> selected, std::function<void(QSet<QString>)> onSave,
                                    QWidget *parent)
     : QWidget(parent)
     , m_store(store)
@@ -633,7 +633,7 @@ ChooseWordsSheet::ChooseWordsSheet(WordsStore *store, QSet<QString> selected, st
     m_list->setSpacing(2);
     outer->addWidget(scrollPage(content), 1);
     if (m_store)
-        connect(m_store, &WordsStore::wordsChanged, this, &ChooseWordsSheet::rebuild);
+        connect(m_store, &words::WordsStore::wordsChanged, this, &ChooseWordsSheet::rebuild);
     rebuild();
 }
 
@@ -666,8 +666,8 @@ void ChooseWordsSheet::rebuild()
             item->widget()->deleteLater();
         delete item;
     }
-    const QList<Word> words = m_store ? m_store->words() : QList<Word>{};
-    for (const Word &w : words) {
+    const QList<words::Word> words = m_store ? m_store->words() : QList<words::Word>{};
+    for (const words::Word &w : words) {
         auto *row = new WordChoiceRow(w, m_selected.contains(w.id), m_list->parentWidget());
         const QString id = w.id;
         connect(row, &QAbstractButton::clicked, this, [this, id] { toggle(id); });

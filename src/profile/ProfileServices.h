@@ -12,7 +12,9 @@ namespace vesk {
 class AuthStore;
 class Drafts;
 class AppSettings;
+namespace words {
 class WordsStore;
+}
 namespace ui {
 class ToastCenter;
 }
@@ -45,7 +47,7 @@ struct ProfileServices
     AuthStore *auth = nullptr;
     AppSettings *settings = nullptr;
     ui::ToastCenter *toast = nullptr;
-    WordsStore *words = nullptr;
+    words::WordsStore *words = nullptr;
     Drafts *drafts = nullptr; // where the notes' texts wait through an ended session
     NotificationAccess notifications;
     UpdateCheck updates;

@@ -97,7 +97,7 @@ void WordsReset::reset()
 
 QCoro::Task<bool> WordsReset::preload()
 {
-    QPointer<WordsStore> store(&m_store);
+    QPointer<words::WordsStore> store(&m_store);
     const std::optional<QString> token = co_await APIClient::shared().vault().accessToken();
     if (!token || !store)
         co_return false;
@@ -112,12 +112,12 @@ void BooksReset::reset()
     m_store.reset();
 }
 
-EventsListener::EventsListener(SessionPort &session, WordsStore &words, BooksStore &books)
+EventsListener::EventsListener(SessionPort &session, words::WordsStore &words, BooksStore &books)
     : m_session(session)
 {
     m_targets.wordsLastFetch = [&words] {
         // The store keeps a monotonic time; the listener compares wall-clock times.
-        if (words.lastFetch() == WordsStore::distantPast())
+        if (words.lastFetch() == words::WordsStore::distantPast())
             return QDateTime();
         return Clock::instance().wallNow().addMSecs(-words.fetchAge().count());
     };

@@ -21,7 +21,9 @@ class AuthStore;
 namespace push {
 class PushManager;
 }
+namespace words {
 class WordsStore;
+}
 class BooksStore;
 namespace ui {
 class NavStack;
@@ -69,13 +71,13 @@ private:
 class WordsReset : public ResettablePort
 {
 public:
-    WordsReset(WordsStore &store, QStringList *log) : m_store(store), m_log(log) {}
+    WordsReset(words::WordsStore &store, QStringList *log) : m_store(store), m_log(log) {}
     void reset() override;
     // The list of a stored session starts loading at once, beside the session's own check.
     QCoro::Task<bool> preload() override;
 
 private:
-    WordsStore &m_store;
+    words::WordsStore &m_store;
     QStringList *m_log;
 };
 
@@ -96,7 +98,7 @@ private:
 class EventsListener : public LiveRefreshPort
 {
 public:
-    EventsListener(SessionPort &session, WordsStore &words, BooksStore &books);
+    EventsListener(SessionPort &session, words::WordsStore &words, BooksStore &books);
     QCoro::Task<> run(std::stop_token stop) override;
 
 private:
@@ -108,14 +110,14 @@ private:
 class AddWordEntry : public AddWordPort
 {
 public:
-    AddWordEntry(addword::AddWordService &service, WordsStore &words) : m_service(service), m_words(words) {}
+    AddWordEntry(addword::AddWordService &service, words::WordsStore &words) : m_service(service), m_words(words) {}
     void attachWords() override;
     void addWord(const QString &text) override;
     QCoro::Task<> addSelectedWord() override;
 
 private:
     addword::AddWordService &m_service;
-    WordsStore &m_words;
+    words::WordsStore &m_words;
 };
 
 // The screens that exist, with stand-ins for the rest.

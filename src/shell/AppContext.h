@@ -8,9 +8,11 @@ namespace vesk {
 class AuthStore;
 class Drafts;
 class AppSettings;
+namespace words {
 class WordsStore;
-class TrainingPrefsStore;
 class PracticeReporter;
+}
+class TrainingPrefsStore;
 namespace ui {
 class ToastCenter;
 }
@@ -27,10 +29,10 @@ struct AppContext
     AuthStore *auth = nullptr;
     Drafts *drafts = nullptr; // texts kept through an ended session, for every editor
     AppSettings *settings = nullptr;
-    WordsStore *words = nullptr;
+    words::WordsStore *words = nullptr;
     ui::ToastCenter *toast = nullptr;
     TrainingPrefsStore *training = nullptr;
-    PracticeReporter *practice = nullptr; // every practice answer is reported through it
+    words::PracticeReporter *practice = nullptr; // every practice answer is reported through it
     BooksStore *books = nullptr;
     platform::Speaker *speaker = nullptr;
     platform::Feedback *feedback = nullptr; // the answer cue of the practice screens

@@ -148,10 +148,10 @@ public:
     // Texts kept through an ended session, for the session store and the editors.
     Drafts &drafts() { return *m_drafts; }
     AppSettings &settings() { return *m_settings; }
-    WordsStore &words() { return *m_words; }
+    words::WordsStore &words() { return *m_words; }
     BooksStore &books() { return *m_books; }
     ui::ToastCenter &toast() { return *m_toast; }
-    PracticeReporter &practice() { return *m_practice; }
+    words::PracticeReporter &practice() { return *m_practice; }
     TrainingPrefsStore &trainingPrefs() { return *m_trainingPrefs; }
     AppContext context() const;
     push::PushManager &push() { return *m_push; }
@@ -196,10 +196,10 @@ private:
     std::unique_ptr<AuthStore> m_auth;
     std::unique_ptr<AuthSession> m_session;
     std::unique_ptr<AppSettings> m_settings;
-    std::unique_ptr<WordsStore> m_words;
+    std::unique_ptr<words::WordsStore> m_words;
     std::unique_ptr<ResettablePort> m_wordsPort;
     std::unique_ptr<ui::ToastCenter> m_toast;
-    std::unique_ptr<PracticeReporter> m_practice;
+    std::unique_ptr<words::PracticeReporter> m_practice;
     std::unique_ptr<TrainingPrefsStore> m_trainingPrefs;
     std::unique_ptr<BooksStore> m_books;
     std::unique_ptr<ResettablePort> m_booksPort;

@@ -34,7 +34,7 @@ void setLetters(TipContent &tips, const QString &expected)
 
 } // namespace
 
-QStringList acceptedAnswers(const Word &word, const std::optional<WordCardData> &card, RecallDirection direction)
+QStringList acceptedAnswers(const words::Word &word, const std::optional<WordCardData> &card, words::RecallDirection direction)
 {
     QStringList more;
     if (const WordExtras *x = extras(card)) {
@@ -45,17 +45,17 @@ QStringList acceptedAnswers(const Word &word, const std::optional<WordCardData> 
                 if (sense.translation)
                     more << *sense.translation;
     }
-    return vesk::acceptedAnswers(word, more, direction);
+    return words::acceptedAnswers(word, more, direction);
 }
 
-TipContent tipContent(const Word &word, const std::optional<WordCardData> &card, int opened, RecallDirection direction)
+TipContent tipContent(const words::Word &word, const std::optional<WordCardData> &card, int opened, words::RecallDirection direction)
 {
     opened = std::clamp(opened, 0, 2);
     TipContent tips;
     const WordExtras *x = extras(card);
     if (x)
         tips.pos = x->partOfSpeech;
-    if (direction == RecallDirection::ToNative) {
+    if (direction == words::RecallDirection::ToNative) {
         if (card)
             tips.ipa = card->pronunciationUk ? card->pronunciationUk : card->pronunciationUs;
         if (opened >= 1 && x && x->synonyms && !x->synonyms->isEmpty())
@@ -64,15 +64,15 @@ TipContent tipContent(const Word &word, const std::optional<WordCardData> &card,
         tips.context = contextTip(word, card);
     }
     if (opened >= 2) {
-        const QString expected = direction == RecallDirection::ToNative
-                                     ? translationVariants(word.translation).variants.value(0)
+        const QString expected = direction == words::RecallDirection::ToNative
+                                     ? words::translationVariants(word.translation).variants.value(0)
                                      : word.word;
         setLetters(tips, expected);
     }
     return tips;
 }
 
-std::optional<QString> contextTip(const Word &word, const std::optional<WordCardData> &card)
+std::optional<QString> contextTip(const words::Word &word, const std::optional<WordCardData> &card)
 {
     QStringList sentences;
     if (word.example)

@@ -11,9 +11,9 @@
 
 namespace vesk::wordcard {
 
-std::function<QWidget *(QWidget *, const Word &, WordsStore &)> editWordPresenter(ui::ToastCenter *toast)
+std::function<QWidget *(QWidget *, const words::Word &, words::WordsStore &)> editWordPresenter(ui::ToastCenter *toast)
 {
-    return [toaster = toasterFor(toast)](QWidget *parent, const Word &word, WordsStore &store) -> QWidget * {
+    return [toaster = toasterFor(toast)](QWidget *parent, const words::Word &word, words::WordsStore &store) -> QWidget * {
         auto *sheet = new EditWordSheet(word, &store, toaster, {}, parent);
         QPointer<EditWordSheet> guarded(sheet);
         // Closing goes through whatever presents the sheet.
@@ -25,7 +25,7 @@ std::function<QWidget *(QWidget *, const Word &, WordsStore &)> editWordPresente
     };
 }
 
-QWidget *makeWordScreen(const QString &term, WordsStore *store, ui::ToastCenter *toast, platform::Speaker *speaker,
+QWidget *makeWordScreen(const QString &term, words::WordsStore *store, ui::ToastCenter *toast, platform::Speaker *speaker,
                         Drafts *drafts, std::optional<QString> note, std::optional<QString> typedForm)
 {
     WordLabDeps deps;

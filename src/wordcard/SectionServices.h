@@ -9,7 +9,9 @@
 
 namespace vesk {
 class Drafts;
+namespace words {
 class WordsStore;
+}
 }
 namespace vesk::platform {
 class Speaker;
@@ -22,7 +24,7 @@ namespace vesk::wordcard {
 
 struct SectionServices
 {
-    WordsStore *store = nullptr;
+    words::WordsStore *store = nullptr;
     Toaster toast;
     platform::Speaker *speaker = nullptr;
     APIClient *client = nullptr;

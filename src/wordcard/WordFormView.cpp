@@ -74,7 +74,7 @@ QWidget *row(const QString &labelKey, QWidget *field)
 
 } // namespace
 
-WordFormView::WordFormView(QString title, QString submitLabel, WordsStore *store, std::function<void()> onSubmit,
+WordFormView::WordFormView(QString title, QString submitLabel, words::WordsStore *store, std::function<void()> onSubmit,
                            std::function<void()> onClose, QWidget *parent)
     : QWidget(parent)
     , m_submitLabel(std::move(submitLabel))
@@ -167,7 +167,7 @@ WordFormView::WordFormView(QString title, QString submitLabel, WordsStore *store
     for (QTextEdit *edit : {m_translation, m_example, m_origin})
         connect(edit, &QTextEdit::textChanged, this, &WordFormView::readFields);
     if (m_store)
-        connect(m_store, &WordsStore::wordsChanged, this, &WordFormView::rebuildChips);
+        connect(m_store, &words::WordsStore::wordsChanged, this, &WordFormView::rebuildChips);
     rebuildChips();
     refresh();
 }
@@ -268,7 +268,7 @@ void WordFormView::rebuildChips()
 
 // ---- EditWordSheet ----
 
-EditWordSheet::EditWordSheet(Word word, WordsStore *store, Toaster toast, std::function<void()> dismiss, QWidget *parent)
+EditWordSheet::EditWordSheet(words::Word word, words::WordsStore *store, Toaster toast, std::function<void()> dismiss, QWidget *parent)
     : QWidget(parent)
     , m_word(std::move(word))
     , m_store(store)
@@ -289,7 +289,7 @@ EditWordSheet::EditWordSheet(Word word, WordsStore *store, Toaster toast, std::f
 
 void EditWordSheet::appeared()
 {
-    const Word *current = m_store ? m_store->find(m_word.id) : nullptr;
+    const words::Word *current = m_store ? m_store->find(m_word.id) : nullptr;
     m_filled = formValues(current ? *current : m_word);
     m_form->setValues(m_filled);
 }
@@ -305,12 +305,12 @@ QCoro::Task<> EditWordSheet::save()
     if (m_saving || !m_store)
         co_return;
     QPointer<EditWordSheet> self(this);
-    QPointer<WordsStore> store = m_store;
+    QPointer<words::WordsStore> store = m_store;
     setSaving(true);
     QString id = m_word.id;
     // The body is made from the store's copy when the request goes out (a practice answer may
     // have moved the progress on since the sheet opened); fields left as filled follow it too.
-    std::function<WordWriteBody(const Word &)> build = [filled = m_filled, values = m_form->values()](const Word &current) {
+    std::function<words::WordWriteBody(const words::Word &)> build = [filled = m_filled, values = m_form->values()](const words::Word &current) {
         return editBody(current, filled, values);
     };
     const Toaster toast = m_toast;

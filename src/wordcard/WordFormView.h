@@ -15,7 +15,9 @@ class QLineEdit;
 class QTextEdit;
 
 namespace vesk {
+namespace words {
 class WordsStore;
+}
 }
 namespace vesk::ui {
 class FilterChip;
@@ -32,7 +34,7 @@ class WordFormView : public QWidget
     Q_OBJECT
 public:
     // `store` gives the origin suggestions and may be null (no suggestions).
-    WordFormView(QString title, QString submitLabel, WordsStore *store, std::function<void()> onSubmit,
+    WordFormView(QString title, QString submitLabel, words::WordsStore *store, std::function<void()> onSubmit,
                  std::function<void()> onClose, QWidget *parent = nullptr);
 
     const WordFormValues &values() const { return m_values; }
@@ -64,7 +66,7 @@ private:
     void rebuildChips();
 
     QString m_submitLabel;
-    WordsStore *m_store;
+    words::WordsStore *m_store;
     std::function<void()> m_onSubmit;
     std::function<void()> m_onClose;
     WordFormValues m_values;
@@ -92,7 +94,7 @@ class EditWordSheet : public QWidget, public ui::NavPage, public ui::DraftHolder
 {
     Q_OBJECT
 public:
-    EditWordSheet(Word word, WordsStore *store, Toaster toast, std::function<void()> dismiss,
+    EditWordSheet(words::Word word, words::WordsStore *store, Toaster toast, std::function<void()> dismiss,
                   QWidget *parent = nullptr);
 
     // Each time the sheet comes on screen: the values are filled from the word again.
@@ -108,9 +110,9 @@ public:
 private:
     void setSaving(bool saving);
 
-    Word m_word;
+    words::Word m_word;
     WordFormValues m_filled; // what the form was last filled with
-    WordsStore *m_store;
+    words::WordsStore *m_store;
     Toaster m_toast;
     std::function<void()> m_dismiss;
     WordFormView *m_form;

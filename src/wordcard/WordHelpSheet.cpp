@@ -73,15 +73,15 @@ WordScreenParts wordCardParts(SectionServices services)
 {
     WordScreenParts parts = defaultWordScreenParts();
     parts.card = [services](const WordCardInputs &in) -> QWidget * { return new WordCardView(in, services); };
-    parts.sources = [](const Word &word) -> QWidget * {
+    parts.sources = [](const words::Word &word) -> QWidget * {
         if (!word.sources || word.sources->isEmpty())
             return nullptr;
         return new WordSourcesView(*word.sources);
     };
-    parts.notes = [services](const Word &word) -> QWidget * { return new WordNotesView(word, services); };
-    parts.origin = [services](const Word &word) -> QWidget * { return new WordOriginView(word, services); };
+    parts.notes = [services](const words::Word &word) -> QWidget * { return new WordNotesView(word, services); };
+    parts.origin = [services](const words::Word &word) -> QWidget * { return new WordOriginView(word, services); };
     parts.helpSheet = [](const std::optional<QString> &code) -> QWidget * { return new WordHelpSheet(code); };
-    parts.compareSheet = [services](const Word &word) -> QWidget * {
+    parts.compareSheet = [services](const words::Word &word) -> QWidget * {
         return new compare::CompareSheet(word, services.store, services.api());
     };
     return parts;

@@ -96,7 +96,7 @@ WordLabView::WordLabView(QString term, std::optional<QString> note, std::optiona
     if (m_deps.words) {
         m_savedWord = savedWordFor(m_deps.words->words(), m_term);
         m_savedTranslation = savedTranslationFor(m_deps.words->words(), m_term);
-        connect(m_deps.words, &WordsStore::wordsChanged, this, &WordLabView::onWordsChanged);
+        connect(m_deps.words, &words::WordsStore::wordsChanged, this, &WordLabView::onWordsChanged);
     }
     buildChrome();
     connect(m_session, &WordChatSession::stateChanged, this, &WordLabView::rebuildBody);
@@ -132,7 +132,7 @@ WordLabView::State WordLabView::state() const
     return m_session->hasFailed() ? State::Failed : State::Waiting;
 }
 
-std::optional<Word> WordLabView::savedWord() const
+std::optional<words::Word> WordLabView::savedWord() const
 {
     return m_deps.words ? savedWordFor(m_deps.words->words(), m_term) : std::nullopt;
 }
@@ -353,7 +353,7 @@ QWidget *WordLabView::buildFailed()
     return failed;
 }
 
-QWidget *WordLabView::buildFallback(const Word &word)
+QWidget *WordLabView::buildFallback(const words::Word &word)
 {
     QVBoxLayout *l = nullptr;
     QWidget *fallback = column(m_body, 12, &l);
@@ -394,7 +394,7 @@ QWidget *WordLabView::buildFallback(const Word &word)
     return fallback;
 }
 
-void WordLabView::fillSources(QWidget *slot, const Word &word)
+void WordLabView::fillSources(QWidget *slot, const words::Word &word)
 {
     clearLayout(slot->layout());
     QWidget *sources = m_deps.parts.sources ? m_deps.parts.sources(word) : nullptr;
@@ -403,11 +403,11 @@ void WordLabView::fillSources(QWidget *slot, const Word &word)
     slot->setVisible(sources != nullptr);
 }
 
-bool WordLabView::updateFallback(const Word &before)
+bool WordLabView::updateFallback(const words::Word &before)
 {
     if (!m_fallback.title || !m_savedWord)
         return false;
-    const Word &word = *m_savedWord;
+    const words::Word &word = *m_savedWord;
     m_fallback.title->setText(word.word);
     m_fallback.speak->setAccessibleName(word.word);
     m_fallback.translation->setText(word.translation);
@@ -475,7 +475,7 @@ void WordLabView::rebuildSaved()
     }
 }
 
-void WordLabView::updateSaved(const Word &before)
+void WordLabView::updateSaved(const words::Word &before)
 {
     if (!m_savedHost || !m_savedSources || !m_savedWord)
         return rebuildSaved();
@@ -603,11 +603,11 @@ void WordLabView::addToWords(const QString &text)
 
 void WordLabView::onWordsChanged()
 {
-    std::optional<Word> saved = savedWordFor(m_deps.words->words(), m_term);
+    std::optional<words::Word> saved = savedWordFor(m_deps.words->words(), m_term);
     std::optional<QString> translation = savedTranslationFor(m_deps.words->words(), m_term);
     if (saved == m_savedWord && translation == m_savedTranslation)
         return;
-    const std::optional<Word> before = std::exchange(m_savedWord, std::move(saved));
+    const std::optional<words::Word> before = std::exchange(m_savedWord, std::move(saved));
     const bool translationChanged = translation != m_savedTranslation;
     m_savedTranslation = std::move(translation);
     // The same word, changed: every piece takes the newer copy in place, so an open editor or

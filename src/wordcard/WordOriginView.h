@@ -27,15 +27,15 @@ class WordOriginView : public QWidget, public SavedWordSection
 {
     Q_OBJECT
 public:
-    WordOriginView(Word word, SectionServices services, QWidget *parent = nullptr);
+    WordOriginView(words::Word word, SectionServices services, QWidget *parent = nullptr);
 
     // The store's copy of the word (else the handed-in one), and its origin trimmed of white
     // space and line breaks.
-    Word currentWord() const;
+    words::Word currentWord() const;
     QString currentOrigin() const;
 
     // A newer copy of the same word from the host (kept for when the store no longer holds it).
-    void setWord(const Word &word) override;
+    void setWord(const words::Word &word) override;
 
     // Writes the origin with the word and translation of the store's current copy, reloads the
     // list, shows "wordCard.originSaved" (or "originDeleted" for an empty origin) and answers
@@ -57,7 +57,7 @@ public:
 private:
     void rebuild();
 
-    Word m_word;
+    words::Word m_word;
     SectionServices m_services;
     QString m_shown;
     ui::IconChip *m_chip = nullptr;
@@ -72,7 +72,7 @@ class OriginEditorSheet : public LimitedEditorSheet
     Q_OBJECT
 public:
     static constexpr int limit = 300;
-    OriginEditorSheet(QString initial, SaveAction onSave, WordsStore *store, QWidget *parent = nullptr);
+    OriginEditorSheet(QString initial, SaveAction onSave, words::WordsStore *store, QWidget *parent = nullptr);
 
     QStringList suggestions() const;
     QList<QAbstractButton *> suggestionChips() const;
@@ -83,7 +83,7 @@ protected:
 private:
     void rebuildChips();
     QString m_initial;
-    WordsStore *m_store;
+    words::WordsStore *m_store;
     QWidget *m_chipsBox = nullptr;
     ui::FlowLayout *m_chips = nullptr;
 };

@@ -15,7 +15,7 @@ using ui::IconChip;
 using ui::ChipStyle;
 using ui::label;
 
-WordSourcesView::WordSourcesView(QList<WordSource> sources, std::optional<int> limit, std::optional<QString> origin,
+WordSourcesView::WordSourcesView(QList<words::WordSource> sources, std::optional<int> limit, std::optional<QString> origin,
                                  QWidget *parent)
     : QWidget(parent)
 {
@@ -35,7 +35,7 @@ WordSourcesView::WordSourcesView(QList<WordSource> sources, std::optional<int> l
     if (!originText.isEmpty())
         flow->addWidget(new IconChip(QStringLiteral("mappin.and.ellipse"), originText, style, this));
     for (qsizetype i = 0; i < shown; ++i) {
-        const WordSource &s = sources[i];
+        const words::WordSource &s = sources[i];
         auto *chip = new IconChip(s.kind == QLatin1String("book") ? QStringLiteral("book.closed") : QStringLiteral("sparkles"),
                                   sourceLabel(s), style, this);
         // Two sources may share an id (one assistant adding a word twice): the position tells them apart.

@@ -21,7 +21,7 @@ class WordSourcesView : public QWidget
 {
     Q_OBJECT
 public:
-    WordSourcesView(QList<WordSource> sources, std::optional<int> limit = std::nullopt,
+    WordSourcesView(QList<words::WordSource> sources, std::optional<int> limit = std::nullopt,
                     std::optional<QString> origin = std::nullopt, QWidget *parent = nullptr);
 
     // For tests: the chips in order (origin first) and the "+N" text (null when none).

@@ -320,7 +320,7 @@ private Q_SLOTS:
         QVERIFY(run(store->restore()).ok()); // no stored token: ends loading, keeps the user
         shell::standin::StandinSet standins;
         shell::AuthSession session(*store);
-        WordsStore words;
+        words::WordsStore words;
         AppContext context;
         context.auth = store.get();
         context.words = &words;

@@ -57,7 +57,7 @@ class TstSentenceSheet : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<WordsStore> words;
+    std::unique_ptr<words::WordsStore> words;
     std::unique_ptr<ui::ToastCenter> toast;
     std::unique_ptr<QWidget> host;
     RecordingSentenceSpeaker speaker;
@@ -94,7 +94,7 @@ private Q_SLOTS:
         Defaults::shared().remove(QStringLiteral("vesk.sentence-translations-v2"));
         QVERIFY(startBackend({.tokens = TokenPair{"tok", "ref"}}));
         fake->on("GET", "/words", Response::data(QJsonArray{wordJson("w1", {{"word", "word"}}), wordJson("w2", {{"word", "Take  Off"}})}));
-        words = std::make_unique<WordsStore>(client.get());
+        words = std::make_unique<words::WordsStore>(client.get());
         QVERIFY(run(words->load()).ok());
         fake->on("POST", "/reader/ask", Response::data(QJsonObject{{"answer", "Собака побежала домой."}}));
         toast = std::make_unique<ui::ToastCenter>();

@@ -96,7 +96,7 @@ public:
     std::optional<shell::RootView::Page> page;
     bool transitioning = false;
     qsizetype words = -1; // in the store when the window first showed
-    WordsStore *store = nullptr;
+    words::WordsStore *store = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -188,7 +188,7 @@ private:
 class FirstPaint : public QObject
 {
 public:
-    FirstPaint(QWidget *window, WordsStore *store) : m_window(window), m_store(store) { qApp->installEventFilter(this); }
+    FirstPaint(QWidget *window, words::WordsStore *store) : m_window(window), m_store(store) { qApp->installEventFilter(this); }
     std::optional<qsizetype> words;
 
 protected:
@@ -202,7 +202,7 @@ protected:
 
 private:
     QWidget *m_window;
-    WordsStore *m_store;
+    words::WordsStore *m_store;
 };
 
 // The first frame on screen in which the Words tab's list painted: the top of the list's area
@@ -787,7 +787,7 @@ private Q_SLOTS:
         fake->on("POST", "/practice/:id", Response::error(404, "No such word"));
         makeApp();
         QCOMPARE(app->context().practice, &app->practice());
-        app->practice().report(QStringLiteral("w1"), PracticeBody{QStringLiteral("recall"), QStringLiteral("correct"), {}, {}}, {});
+        app->practice().report(QStringLiteral("w1"), words::PracticeBody{QStringLiteral("recall"), QStringLiteral("correct"), {}, {}}, {});
         QTRY_VERIFY(app->toast().current().has_value());
         QCOMPARE(app->toast().current()->text, localized("practice.saveFailed"));
         QVERIFY(app->toast().current()->text != QLatin1String("practice.saveFailed")); // a text, not its key

@@ -48,7 +48,7 @@ private Q_SLOTS:
         QFETCH(int, screen);
         Drafts drafts;
         AuthStore auth{drafts};
-        WordsStore words;
+        words::WordsStore words;
         shell::standin::Screens fallback;
         AppContext context;
         context.auth = &auth;
@@ -82,7 +82,7 @@ private Q_SLOTS:
         fake->on("GET", "/vocabulary/random", Response::data(QJsonArray{}));
         Drafts drafts;
         AuthStore auth{drafts};
-        WordsStore words;
+        words::WordsStore words;
         shell::standin::Screens fallback;
         AppContext context;
         context.auth = &auth;

@@ -52,7 +52,7 @@ private Q_SLOTS:
         QVERIFY(looked.value->has_value());
         QVERIFY(!run(cache.lookupCard("собака")).value->has_value()); // not English: null data
 
-        const auto translated = run(WordsAPI::translate("Serendipity", *client));
+        const auto translated = run(words::WordsAPI::translate("Serendipity", *client));
         QCOMPARE(translated.value->word, "serendipity");
         QCOMPARE(translated.value->translation, "счастливая случайность");
     }

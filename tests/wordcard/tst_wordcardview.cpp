@@ -186,7 +186,7 @@ private Q_SLOTS:
     void sourceLabels()
     {
         auto book = [](std::optional<QString> label, std::optional<qint64> num) {
-            WordSource s;
+            words::WordSource s;
             s.kind = "book";
             s.bookTitle = "Dune";
             s.pageLabel = label;
@@ -200,7 +200,7 @@ private Q_SLOTS:
                                                                     {"chatgpt", "books.sourceChatgpt"},
                                                                     {"Claude", "books.sourceMcp"},
                                                                     {"mcp", "books.sourceMcp"}}) {
-            WordSource s;
+            words::WordSource s;
             s.kind = kind;
             QCOMPARE(sourceLabel(s), localized(key));
         }
@@ -208,9 +208,9 @@ private Q_SLOTS:
 
     void sourcesView()
     {
-        QList<WordSource> five;
+        QList<words::WordSource> five;
         for (int i = 0; i < 5; ++i) {
-            WordSource s;
+            words::WordSource s;
             s.kind = i == 0 ? "book" : "claude";
             s.bookTitle = "Dune";
             five << s;
@@ -348,7 +348,7 @@ private Q_SLOTS:
         const QString dir = qEnvironmentVariable("VESK_SHOTS");
         if (dir.isEmpty())
             QSKIP("VESK_SHOTS not set");
-        Word saved = decodedWord(wordJson("w1", {{"word", "run"}, {"origin", "The Old Man and the Sea"}}));
+        words::Word saved = decodedWord(wordJson("w1", {{"word", "run"}, {"origin", "The Old Man and the Sea"}}));
         for (auto appearance : {ui::Appearance::Light, ui::Appearance::Dark}) {
             ui::Theme::instance().setAppearance(appearance);
             QWidget frame;

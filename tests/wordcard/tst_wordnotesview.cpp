@@ -50,7 +50,7 @@ class TstWordNotesView : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<WordsStore> store;
+    std::unique_ptr<words::WordsStore> store;
     Drafts drafts;
     QList<QPair<QString, bool>> toasts;
     QStringList copied;
@@ -67,7 +67,7 @@ class TstWordNotesView : public QObject, protected BackendFixture
         return s;
     }
 
-    Word word() { return decodedWord(wordJson("w1", {{"word", "run"}, {"translation", "бежать"}})); }
+    words::Word word() { return decodedWord(wordJson("w1", {{"word", "run"}, {"translation", "бежать"}})); }
 
     template<typename T>
     T *host(T *view)
@@ -94,7 +94,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(startBackend());
-        store = std::make_unique<WordsStore>(client.get());
+        store = std::make_unique<words::WordsStore>(client.get());
         toasts.clear();
         copied.clear();
     }
@@ -438,7 +438,7 @@ private Q_SLOTS:
     void originChipFollowsStore()
     {
         // Not in the store: the handed-in word's origin; white space only: the add chip.
-        Word handed = decodedWord(wordJson("w1", {{"origin", " \n "}}));
+        words::Word handed = decodedWord(wordJson("w1", {{"origin", " \n "}}));
         auto *view = host(new WordOriginView(handed, services()));
         QCOMPARE(view->chip()->iconName(), QString("plus"));
         QCOMPARE(view->chip()->fullText(), localized("wordCard.addOrigin"));

@@ -6,7 +6,9 @@
 namespace vesk {
 class BooksStore;
 class Drafts;
+namespace words {
 class WordsStore;
+}
 }
 namespace vesk::ui {
 class ToastCenter;
@@ -24,7 +26,7 @@ class AddWordSearchView;
 
 struct AddWordServices
 {
-    WordsStore *words = nullptr;
+    words::WordsStore *words = nullptr;
     BooksStore *books = nullptr;       // null: no book row
     ui::ToastCenter *toast = nullptr;
     platform::Speaker *speaker = nullptr;

@@ -43,7 +43,7 @@ struct Style
 const QString kCouldNotAdd = QStringLiteral("Couldn't add the word. Try again.");
 
 // The word in one font, then " · " and the translation in a lighter one.
-void paintHit(QPainter &p, const QRectF &rect, const VocabHit &hit, const QFont &wordFont, const QFont &translationFont)
+void paintHit(QPainter &p, const QRectF &rect, const words::VocabHit &hit, const QFont &wordFont, const QFont &translationFont)
 {
     const QFontMetricsF wm(wordFont);
     const QFontMetricsF tm(translationFont);
@@ -65,7 +65,7 @@ void paintHit(QPainter &p, const QRectF &rect, const VocabHit &hit, const QFont 
 class HitButton : public ui::HoverButton
 {
 public:
-    HitButton(const VocabHit &hit, QWidget *parent)
+    HitButton(const words::VocabHit &hit, QWidget *parent)
         : HoverButton(parent)
         , m_hit(hit)
     {
@@ -74,7 +74,7 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         ui::setFocusShape(this, ui::FocusShape::Rounded, Style::radius);
     }
-    const VocabHit &hit() const { return m_hit; }
+    const words::VocabHit &hit() const { return m_hit; }
 
 protected:
     void paintSurface(QPainter &p, std::optional<QColor> outline = std::nullopt)
@@ -94,14 +94,14 @@ protected:
             p.drawRoundedRect(rect(), Style::radius, Style::radius);
         }
     }
-    VocabHit m_hit;
+    words::VocabHit m_hit;
 };
 
 // The hit that matches the typed text, with its pill.
 class MatchCard : public HitButton
 {
 public:
-    MatchCard(const VocabHit &hit, bool inList, QWidget *parent)
+    MatchCard(const words::VocabHit &hit, bool inList, QWidget *parent)
         : HitButton(hit, parent)
         , m_inList(inList)
     {
@@ -150,7 +150,7 @@ private:
 class SuggestionRow : public HitButton
 {
 public:
-    SuggestionRow(const VocabHit &hit, QWidget *parent)
+    SuggestionRow(const words::VocabHit &hit, QWidget *parent)
         : HitButton(hit, parent)
     {
         setObjectName(QStringLiteral("suggestionRow"));
@@ -175,7 +175,7 @@ protected:
 class DiscoverChip : public HitButton
 {
 public:
-    DiscoverChip(const VocabHit &hit, QWidget *parent)
+    DiscoverChip(const words::VocabHit &hit, QWidget *parent)
         : HitButton(hit, parent)
     {
         setObjectName(QStringLiteral("discoverChip"));
@@ -209,7 +209,7 @@ QLabel *sectionTitle(const QString &text, qreal size, QFont::Weight weight, QWid
 
 } // namespace
 
-AddWordSearchView::AddWordSearchView(WordsStore &words, BooksStore *books, QString initialQuery, QWidget *parent)
+AddWordSearchView::AddWordSearchView(words::WordsStore &words, BooksStore *books, QString initialQuery, QWidget *parent)
     : QWidget(parent)
     , m_words(words)
     , m_books(books)
@@ -347,7 +347,7 @@ AddWordSearchView::AddWordSearchView(WordsStore &words, BooksStore *books, QStri
     });
     if (m_books)
         connect(m_books, &BooksStore::booksChanged, this, &AddWordSearchView::refreshBooks);
-    connect(&m_words, &WordsStore::wordsChanged, this, &AddWordSearchView::rebuildAnswer);
+    connect(&m_words, &words::WordsStore::wordsChanged, this, &AddWordSearchView::rebuildAnswer);
     refreshBooks();
     refresh();
 }
@@ -433,9 +433,9 @@ void AddWordSearchView::startSearch()
         }
         self->m_state.liveLoading = true;
         self->refresh();
-        QList<VocabHit> hits;
+        QList<words::VocabHit> hits;
         try {
-            hits = co_await WordsAPI::searchVocabulary(q);
+            hits = co_await words::WordsAPI::searchVocabulary(q);
         } catch (...) {
             hits.clear(); // a failed search shows nothing
         }
@@ -452,9 +452,9 @@ void AddWordSearchView::startSearch()
 void AddWordSearchView::loadRandom()
 {
     [](QPointer<AddWordSearchView> self, quint64 appearance) -> QCoro::Task<> {
-        QList<VocabHit> hits;
+        QList<words::VocabHit> hits;
         try {
-            hits = co_await WordsAPI::randomVocabulary(AddWordSearchState::kDiscoverFetched);
+            hits = co_await words::WordsAPI::randomVocabulary(AddWordSearchState::kDiscoverFetched);
         } catch (...) {
             hits.clear(); // no section
         }
@@ -483,15 +483,15 @@ void AddWordSearchView::add(const QString &text)
     m_state.notEnglish.reset();
     refresh();
     // Not bound to the screen: closed meanwhile, the saved word still reaches the list.
-    [](QPointer<AddWordSearchView> self, QPointer<WordsStore> words, QString word,
+    [](QPointer<AddWordSearchView> self, QPointer<words::WordsStore> words, QString word,
        std::optional<QString> bookId) -> QCoro::Task<> {
         std::optional<QString> error;
         std::optional<NotEnglish> notEnglish;
         std::optional<AddWordRoute> route;
         try {
-            const QuickAddResult answer = co_await WordsAPI::quickAdd(word, bookId);
+            const words::QuickAddResult answer = co_await words::WordsAPI::quickAdd(word, bookId);
             if (answer.notEnglish()) {
-                notEnglish = NotEnglish{word, answer.suggestions.value_or(QList<VocabHit>{})};
+                notEnglish = NotEnglish{word, answer.suggestions.value_or(QList<words::VocabHit>{})};
             } else if (!answer.word) {
                 error = kCouldNotAdd;
             } else {
@@ -563,14 +563,14 @@ void AddWordSearchView::rebuildAnswer()
         connect(button, &QAbstractButton::clicked, this, [this, word = button->hit().word] { add(word); });
         layout->addWidget(button);
     };
-    auto suggestionList = [&](const QList<VocabHit> &hits) {
+    auto suggestionList = [&](const QList<words::VocabHit> &hits) {
         auto *list = new QWidget(m_answer);
         list->setObjectName(QStringLiteral("suggestionList"));
         auto *column = new QVBoxLayout(list);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
         column->addWidget(sectionTitle(QStringLiteral("DID YOU MEAN"), 11, QFont::Bold, list));
-        for (const VocabHit &hit : hits)
+        for (const words::VocabHit &hit : hits)
             addHitButton(new SuggestionRow(hit, list), column);
         m_answerLayout->addWidget(list);
     };
@@ -622,7 +622,7 @@ void AddWordSearchView::rebuildAnswer()
         break;
     }
     case AddWordSearchState::Answer::Match: {
-        const VocabHit hit = *m_state.exactMatch();
+        const words::VocabHit hit = *m_state.exactMatch();
         auto *holder = new QWidget(m_answer);
         auto *layout = new QVBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -646,7 +646,7 @@ void AddWordSearchView::rebuildDiscover()
         old->setProperty("veskStale", true);
         old->deleteLater();
     }
-    for (const VocabHit &hit : m_state.randomChips) {
+    for (const words::VocabHit &hit : m_state.randomChips) {
         auto *chip = new DiscoverChip(hit, m_chips);
         connect(chip, &QAbstractButton::clicked, this, [this, word = hit.word] { add(word); });
         flow->addWidget(chip);

@@ -17,7 +17,9 @@ class QVBoxLayout;
 namespace vesk {
 class APIClient;
 class BooksStore;
+namespace words {
 class WordsStore;
+}
 }
 namespace vesk::ui {
 class PrimaryButton;
@@ -36,7 +38,7 @@ class AddWordSearchView : public QWidget, public ui::NavPage
 public:
     static constexpr int kSearchDelayMs = 300;
 
-    AddWordSearchView(WordsStore &words, BooksStore *books, QString initialQuery, QWidget *parent = nullptr);
+    AddWordSearchView(words::WordsStore &words, BooksStore *books, QString initialQuery, QWidget *parent = nullptr);
     ~AddWordSearchView() override;
 
     const AddWordSearchState &state() const { return m_state; }
@@ -73,7 +75,7 @@ private:
     void rebuildAnswer();
     void rebuildDiscover();
 
-    WordsStore &m_words;
+    words::WordsStore &m_words;
     BooksStore *m_books;
     QString m_initialQuery;
     AddWordSearchState m_state;

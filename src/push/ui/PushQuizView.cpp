@@ -126,12 +126,12 @@ QCoro::Task<> PushQuizView::start()
     const int generation = ++m_generation;
     QPointer<PushQuizView> self(this);
     setModel(nullptr);
-    WordsStore *words = m_services.words;
+    words::WordsStore *words = m_services.words;
     if (words)
         co_await words->load(false);
     if (!self || generation != self->m_generation)
         co_return;
-    const QList<Word> list = words ? words->words() : QList<Word>{};
+    const QList<words::Word> list = words ? words->words() : QList<words::Word>{};
     self->setModel(PushQuizModel::create(self->m_term, list, words, self->m_services.quiz));
 }
 

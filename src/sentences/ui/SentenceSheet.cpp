@@ -205,7 +205,7 @@ SentenceSheet::SentenceSheet(SentenceTarget target, SentenceSheetServices servic
             m_services.toast->show(*m_chat->errorText(), true);
     });
     if (m_services.words)
-        connect(m_services.words, &WordsStore::wordsChanged, this, &SentenceSheet::updateSelection);
+        connect(m_services.words, &words::WordsStore::wordsChanged, this, &SentenceSheet::updateSelection);
 
     updateTranslation();
     syncRows();
@@ -426,8 +426,8 @@ bool SentenceSheet::selectionInWords() const
     if (!selection || !m_services.words)
         return false;
     const QString key = text::normalizedTerm(*selection);
-    const QList<Word> &words = m_services.words->words();
-    return std::any_of(words.cbegin(), words.cend(), [&](const Word &w) { return text::normalizedTerm(w.word) == key; });
+    const QList<words::Word> &words = m_services.words->words();
+    return std::any_of(words.cbegin(), words.cend(), [&](const words::Word &w) { return text::normalizedTerm(w.word) == key; });
 }
 
 void SentenceSheet::showEvent(QShowEvent *event)

@@ -16,7 +16,9 @@ class QVBoxLayout;
 
 namespace vesk {
 class APIClient;
+namespace words {
 class WordsStore;
+}
 namespace platform {
 class Speaker;
 }
@@ -46,7 +48,7 @@ namespace vesk::sentences {
 struct SentenceSheetServices
 {
     APIClient *client = nullptr;       // the chat and the save
-    WordsStore *words = nullptr;       // the in-your-words test, reloaded after a save
+    words::WordsStore *words = nullptr;       // the in-your-words test, reloaded after a save
     ui::ToastCenter *toast = nullptr;  // copies, saves and errors
     platform::Speaker *speaker = nullptr;
 };

@@ -71,7 +71,7 @@ RecallStepView::RecallStepView(const TrainingStep &step, StepServices services, 
     , m_main(new vesk::ui::PrimaryButton(localized(QStringLiteral("training.actionCheck"))))
 {
     setObjectName(QStringLiteral("recallStep"));
-    const bool toNative = m_rules->direction() == RecallDirection::ToNative;
+    const bool toNative = m_rules->direction() == words::RecallDirection::ToNative;
     m_prompt->setLabel(m_rules->promptLabel());
     m_prompt->setSubtitle(m_rules->promptSubtitle());
     connect(m_prompt, &PromptCard::speak, this, [this] { speakWord(m_services, m_rules->word()); });

@@ -29,12 +29,12 @@ QJsonObject hit(const char *word, const char *translation)
 struct AddWordBed
 {
     ScriptedBackend backend;
-    std::unique_ptr<WordsStore> words;
+    std::unique_ptr<words::WordsStore> words;
     std::unique_ptr<BooksStore> books;
 
     AddWordBed()
     {
-        words = std::make_unique<WordsStore>(backend.client.get());
+        words = std::make_unique<words::WordsStore>(backend.client.get());
         books = std::make_unique<BooksStore>(backend.client.get());
         FakeBackend &fake = backend.fake;
         fake.on("GET", "/vocabulary/random", Response::data(QJsonArray{

@@ -58,8 +58,8 @@ struct GameBench
 {
     test::FakeBackend fake;
     std::unique_ptr<APIClient> client;
-    std::unique_ptr<WordsStore> store;
-    std::unique_ptr<PracticeReporter> practice;
+    std::unique_ptr<words::WordsStore> store;
+    std::unique_ptr<words::PracticeReporter> practice;
     ui::FoxReaction fox{[](ui::FoxMood) {}};
     platform::SilentFeedback feedback;
     platform::SilentSpeaker speaker;
@@ -88,8 +88,8 @@ struct GameBench
                     sampleWord("8", "puzzle", "загадка; озадачивать", "new", "His reaction puzzled me."),
                 }));
         client = std::make_unique<APIClient>(fake.baseUrl(), std::make_unique<test::MemorySecretStore>());
-        store = std::make_unique<WordsStore>(client.get());
-        practice = std::make_unique<PracticeReporter>(*client, *store);
+        store = std::make_unique<words::WordsStore>(client.get());
+        practice = std::make_unique<words::PracticeReporter>(*client, *store);
         ui::FoxReaction::setShared(&fox);
     }
 

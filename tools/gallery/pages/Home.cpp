@@ -59,13 +59,13 @@ struct HomeBed
     Drafts drafts;
     AuthStore auth{drafts};
     AppSettings settings;
-    std::unique_ptr<WordsStore> words;
+    std::unique_ptr<words::WordsStore> words;
     std::unique_ptr<BooksStore> books;
     ui::RemoteImages images;
 
     explicit HomeBed(bool full)
     {
-        words = std::make_unique<WordsStore>(backend.client.get());
+        words = std::make_unique<words::WordsStore>(backend.client.get());
         books = std::make_unique<BooksStore>(backend.client.get());
         AuthUser user;
         user.id = "u1";

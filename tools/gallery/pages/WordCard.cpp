@@ -63,13 +63,13 @@ void registerWordCardPages(Registry &registry)
                   }});
     registry.add({QStringLiteral("word-sources-help"), QSize(620, 520), [] {
                       auto *canvas = new Canvas();
-                      WordSource book;
+                      words::WordSource book;
                       book.kind = "book";
                       book.bookTitle = "Dune";
                       book.pageNum = 12;
-                      WordSource claude;
+                      words::WordSource claude;
                       claude.kind = "claude";
-                      WordSource other;
+                      words::WordSource other;
                       other.kind = "mcp";
                       canvas->section(QStringLiteral("WordSourcesView (limit 2)"),
                                       new WordSourcesView({book, claude, other}, 2, QString("Old French")));
