@@ -1,7 +1,7 @@
 #pragma once
 
 #include "profile/ProfileAPI.h"
-#include "wordcard/Services.h"
+#include "wordcard/Hooks.h"
 
 #include <QCoroTask>
 

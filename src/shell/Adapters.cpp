@@ -162,7 +162,7 @@ ProgramScreens::ProgramScreens(const AppContext &context, ScreenFactory &fallbac
     m_wordServices.toast = context.toast;
     m_wordServices.speaker = context.speaker;
     // The word list's edit action opens the word card's edit sheet.
-    m_wordServices.presenters.editWord = wordcard::editWordPresenter(context.toast);
+    m_wordServices.presenters.editWord = wordcard::ui::editWordPresenter(context.toast);
     // Its not-in-the-list card opens the add-word sheet with the searched text.
     m_wordServices.presenters.addWord = [this](QWidget *parent, const QString &initialQuery) -> QWidget * {
         return new addword::AddWordFlow(addWordServices(), initialQuery, parent);
@@ -178,7 +178,7 @@ void ProgramScreens::openWordScreens(View *view, ui::NavStack *stack)
 {
     QObject::connect(view, &View::openTerm, stack, [this, stack](const QString &term) {
         stack->push(ui::withWindowBack(
-            wordcard::makeWordScreen(term, m_context.words, m_context.toast, m_context.speaker, m_context.drafts)));
+            wordcard::ui::makeWordScreen(term, m_context.words, m_context.toast, m_context.speaker, m_context.drafts)));
     });
 }
 

@@ -8,7 +8,7 @@ namespace vesk::training {
 
 namespace {
 
-const WordExtras *extras(const std::optional<WordCardData> &card)
+const wordcard::WordExtras *extras(const std::optional<wordcard::WordCardData> &card)
 {
     return card && card->extras ? &*card->extras : nullptr;
 }
@@ -34,25 +34,25 @@ void setLetters(TipContent &tips, const QString &expected)
 
 } // namespace
 
-QStringList acceptedAnswers(const words::Word &word, const std::optional<WordCardData> &card, words::RecallDirection direction)
+QStringList acceptedAnswers(const words::Word &word, const std::optional<wordcard::WordCardData> &card, words::RecallDirection direction)
 {
     QStringList more;
-    if (const WordExtras *x = extras(card)) {
+    if (const wordcard::WordExtras *x = extras(card)) {
         if (x->translations)
             more << *x->translations;
         if (x->senses)
-            for (const WordSense &sense : *x->senses)
+            for (const wordcard::WordSense &sense : *x->senses)
                 if (sense.translation)
                     more << *sense.translation;
     }
     return words::acceptedAnswers(word, more, direction);
 }
 
-TipContent tipContent(const words::Word &word, const std::optional<WordCardData> &card, int opened, words::RecallDirection direction)
+TipContent tipContent(const words::Word &word, const std::optional<wordcard::WordCardData> &card, int opened, words::RecallDirection direction)
 {
     opened = std::clamp(opened, 0, 2);
     TipContent tips;
-    const WordExtras *x = extras(card);
+    const wordcard::WordExtras *x = extras(card);
     if (x)
         tips.pos = x->partOfSpeech;
     if (direction == words::RecallDirection::ToNative) {
@@ -72,13 +72,13 @@ TipContent tipContent(const words::Word &word, const std::optional<WordCardData>
     return tips;
 }
 
-std::optional<QString> contextTip(const words::Word &word, const std::optional<WordCardData> &card)
+std::optional<QString> contextTip(const words::Word &word, const std::optional<wordcard::WordCardData> &card)
 {
     QStringList sentences;
     if (word.example)
         sentences << *word.example;
     if (card && card->examples)
-        for (const ExampleSentence &example : *card->examples)
+        for (const wordcard::ExampleSentence &example : *card->examples)
             sentences << example.text;
     const QRegularExpression pattern = text::regex(
         QStringLiteral("\\b") + QRegularExpression::escape(word.word) + QStringLiteral("\\w*"),

@@ -180,7 +180,7 @@ RecallStep::RecallStep(words::Word word, words::RecallDirection direction, vesk:
 {
 }
 
-void RecallStep::setCard(std::optional<WordCardData> card)
+void RecallStep::setCard(std::optional<wordcard::WordCardData> card)
 {
     m_card = std::move(card);
     Q_EMIT changed();

@@ -152,8 +152,8 @@ public:
 
     const words::Word &word() const { return m_word; }
     words::RecallDirection direction() const { return m_direction; }
-    const std::optional<WordCardData> &card() const { return m_card; }
-    void setCard(std::optional<WordCardData> card);
+    const std::optional<wordcard::WordCardData> &card() const { return m_card; }
+    void setCard(std::optional<wordcard::WordCardData> card);
     bool isPaused() const { return m_paused; }
     void setPaused(bool paused);
     // The points of the reply to this step's report, once it came.
@@ -208,7 +208,7 @@ private:
     words::RecallDirection m_direction;
     vesk::ui::FoxReaction &m_fox;
     words::TranslationVariants m_variants;
-    std::optional<WordCardData> m_card;
+    std::optional<wordcard::WordCardData> m_card;
     bool m_paused = false;
     std::optional<qint64> m_gain;
     int m_tipsUsed = 0;

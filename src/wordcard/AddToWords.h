@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/net/APIClient.h"
-#include "wordcard/Services.h"
+#include "wordcard/Hooks.h"
 
 #include <QCoroTask>
 

@@ -20,7 +20,7 @@ class Speaker;
 // What the card's sections need of the program: the word list (read, and reloaded after a
 // change), the toast, the speaker (null: silent), the client (null: the shared one) and a way to
 // show a sheet over the window.
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
 struct SectionServices
 {
@@ -41,4 +41,4 @@ struct SectionServices
     void speak(const QString &text, const std::optional<QString> &language) const;
 };
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

@@ -2,7 +2,7 @@
 
 #include "words/WordsAPI.h"
 
-namespace vesk::WordChatAPI {
+namespace vesk::wordcard::WordChatAPI {
 
 QCoro::Task<WordChat> openWordChat(QString word, APIClient &client)
 {
@@ -22,4 +22,4 @@ QCoro::Task<WordChatMessage> sendWordChatMessage(QString chatId, QString message
     co_return co_await client.get<WordChatMessage>(std::move(r));
 }
 
-} // namespace vesk::WordChatAPI
+} // namespace vesk::wordcard::WordChatAPI

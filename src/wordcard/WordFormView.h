@@ -26,7 +26,7 @@ class FlowLayout;
 
 // The form of a word's five texts with one-press origin suggestions, and the sheet that edits a
 // saved word with it.
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
 
 class WordFormView : public QWidget
@@ -54,7 +54,7 @@ public:
     QTextEdit *exampleField() const { return m_example; }
     QTextEdit *originField() const { return m_origin; }
     QAbstractButton *submitButton() const { return m_submit; }
-    QList<ui::FilterChip *> originChips() const;
+    QList<vesk::ui::FilterChip *> originChips() const;
     QWidget *aiBanner() const { return m_banner; }
 
 Q_SIGNALS:
@@ -83,14 +83,14 @@ private:
     QTextEdit *m_origin = nullptr;
     QAbstractButton *m_submit = nullptr;
     QWidget *m_chipsBox = nullptr;
-    ui::FlowLayout *m_chips = nullptr;
+    vesk::ui::FlowLayout *m_chips = nullptr;
 };
 
 // Edits one saved word: filled from the list's copy of the word (the handed-in one when the list
 // no longer holds it), saved with a PUT through the store (which then holds the returned word),
 // closed on success; a failure shows a toast and keeps the learner's values. The save sends the
 // list's copy as it is when the request goes out, with the learner's changes on top.
-class EditWordSheet : public QWidget, public ui::NavPage, public ui::DraftHolder
+class EditWordSheet : public QWidget, public vesk::ui::NavPage, public vesk::ui::DraftHolder
 {
     Q_OBJECT
 public:
@@ -119,4 +119,4 @@ private:
     bool m_saving = false;
 };
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

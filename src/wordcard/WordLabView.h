@@ -32,7 +32,7 @@ class Speaker;
 // card, the saved word's sources and notes, the conversation with its question bar and the
 // go-deeper chips, and adds words the learner picks to the list. When the chat can't be opened
 // a saved word still shows what the list knows of it.
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
 // What the screen needs of the program. Tests record toasts, addresses and sheets instead.
 struct WordLabDeps
@@ -50,7 +50,7 @@ struct WordLabDeps
     Drafts *drafts = nullptr; // where a note's text waits through an ended session; none: not kept
 };
 
-class WordLabView : public QWidget, public ui::NavPage
+class WordLabView : public QWidget, public vesk::ui::NavPage
 {
     Q_OBJECT
 public:
@@ -166,4 +166,4 @@ private:
     int m_shownMessages = 0;
 };
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

@@ -21,19 +21,19 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
-using ui::IconChip;
-using ui::RoundIconButton;
-using ui::Panel;
-using ui::Divider;
-using ui::ChipStyle;
-using ui::followTheme;
-using ui::menuIcon;
-using ui::label;
+using vesk::ui::IconChip;
+using vesk::ui::RoundIconButton;
+using vesk::ui::Panel;
+using vesk::ui::Divider;
+using vesk::ui::ChipStyle;
+using vesk::ui::followTheme;
+using vesk::ui::menuIcon;
+using vesk::ui::label;
 
-using ui::ColorToken;
-using ui::Theme;
+using vesk::ui::ColorToken;
+using vesk::ui::Theme;
 
 NoteAuthorBadge noteAuthorBadge(const QString &author)
 {
@@ -146,7 +146,7 @@ WordNotesView::WordNotesView(words::Word word, SectionServices services, QWidget
     add->setObjectName(QStringLiteral("addNote"));
     add->setFlat(true);
     add->setCursor(Qt::PointingHandCursor);
-    add->setFont(ui::systemFont(13, QFont::DemiBold));
+    add->setFont(vesk::ui::systemFont(13, QFont::DemiBold));
     followTheme(add, [add] {
         add->setIcon(menuIcon(QStringLiteral("plus"), ColorToken::Accent));
         QPalette p = add->palette();
@@ -351,7 +351,7 @@ QWidget *WordNotesView::buildRow(const words::WordNote &note)
     body->setObjectName(QStringLiteral("noteText"));
     body->setTextFormat(Qt::RichText); // only what noteText() built: everything else is escaped
     body->setWordWrap(true);
-    body->setFont(ui::systemFont(15));
+    body->setFont(vesk::ui::systemFont(15));
     body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     body->setOpenExternalLinks(false);
     const QString source = note.text;
@@ -386,4 +386,4 @@ NoteEditorSheet::NoteEditorSheet(words::Word word, std::optional<words::WordNote
     });
 }
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

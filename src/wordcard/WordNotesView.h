@@ -22,13 +22,13 @@ class QVBoxLayout;
 // section updates itself, reloads the whole word list (a word's note count follows it) and
 // says so in a toast. Failed fetches are silent; a failed save or delete shows
 // "wordCard.noteSaveFailed".
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
 struct NoteAuthorBadge
 {
     QString textKey; // "wordCard.noteYou", "wordCard.noteClaude", "wordCard.noteChatGPT", "wordCard.noteAI"
     QString icon;    // "person.fill" or "sparkles"
-    ui::ColorToken color;
+    vesk::ui::ColorToken color;
 };
 // "user", "claude" and "chatgpt" exactly (case matters); anything else is the generic AI.
 NoteAuthorBadge noteAuthorBadge(const QString &author);
@@ -100,4 +100,4 @@ public:
                     SectionServices services, QWidget *parent = nullptr);
 };
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

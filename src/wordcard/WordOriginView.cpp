@@ -20,16 +20,16 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
-using ui::IconChip;
-using ui::GrowingTextField;
-using ui::ChipStyle;
-using ui::menuIcon;
-using ui::label;
+using vesk::ui::IconChip;
+using vesk::ui::GrowingTextField;
+using vesk::ui::ChipStyle;
+using vesk::ui::menuIcon;
+using vesk::ui::label;
 
-using ui::ColorToken;
-using ui::Theme;
+using vesk::ui::ColorToken;
+using vesk::ui::Theme;
 
 namespace {
 
@@ -213,7 +213,7 @@ OriginEditorSheet::OriginEditorSheet(QString initial, SaveAction onSave, words::
     static_cast<QVBoxLayout *>(layout())->setStretchFactor(field()->parentWidget(), 0);
     field()->parentWidget()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_chipsBox = new QWidget(this);
-    m_chips = new ui::FlowLayout(8, m_chipsBox);
+    m_chips = new vesk::ui::FlowLayout(8, m_chipsBox);
     m_chips->setContentsMargins(0, 0, 0, 0);
     body()->addWidget(m_chipsBox);
     body()->addWidget(label(localized(QStringLiteral("words.originHint")), 12, QFont::Normal, ColorToken::TextSecondary, this));
@@ -221,7 +221,7 @@ OriginEditorSheet::OriginEditorSheet(QString initial, SaveAction onSave, words::
     connect(this, &LimitedEditorSheet::textEdited, this, [this] {
         const QString current = text::trimmedWhitespaceAndNewlines(text());
         for (QAbstractButton *b : suggestionChips())
-            static_cast<ui::FilterChip *>(b)->setSelected(b->property("suggestion").toString() == current);
+            static_cast<vesk::ui::FilterChip *>(b)->setSelected(b->property("suggestion").toString() == current);
     });
     if (m_store)
         connect(m_store, &words::WordsStore::wordsChanged, this, &OriginEditorSheet::rebuildChips);
@@ -253,7 +253,7 @@ void OriginEditorSheet::rebuildChips()
     const QStringList all = suggestions();
     const QString current = text::trimmedWhitespaceAndNewlines(text());
     for (const QString &s : all) {
-        auto *chip = new ui::FilterChip(originChipTitle(s), current == s, m_chipsBox);
+        auto *chip = new vesk::ui::FilterChip(originChipTitle(s), current == s, m_chipsBox);
         chip->setProperty("suggestion", s);
         connect(chip, &QAbstractButton::clicked, this, [this, s] { setText(s); }, Qt::QueuedConnection);
         m_chips->addWidget(chip);
@@ -261,4 +261,4 @@ void OriginEditorSheet::rebuildChips()
     m_chipsBox->setVisible(!all.isEmpty());
 }
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

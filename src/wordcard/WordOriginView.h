@@ -20,7 +20,7 @@ class IconChip;
 class FlowLayout;
 }
 
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
 
 class WordOriginView : public QWidget, public SavedWordSection
@@ -50,7 +50,7 @@ public:
     void askToRemove();
     QMenu *buildMenu(); // the caller owns it
 
-    ui::IconChip *chip() const { return m_chip; }
+    vesk::ui::IconChip *chip() const { return m_chip; }
     QWidget *editor() const { return m_editor; }
     QWidget *confirmation() const { return m_confirmation; }
 
@@ -60,7 +60,7 @@ private:
     words::Word m_word;
     SectionServices m_services;
     QString m_shown;
-    ui::IconChip *m_chip = nullptr;
+    vesk::ui::IconChip *m_chip = nullptr;
     QPointer<QWidget> m_editor;
     QPointer<QWidget> m_confirmation;
 };
@@ -85,7 +85,7 @@ private:
     QString m_initial;
     words::WordsStore *m_store;
     QWidget *m_chipsBox = nullptr;
-    ui::FlowLayout *m_chips = nullptr;
+    vesk::ui::FlowLayout *m_chips = nullptr;
 };
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

@@ -11,21 +11,21 @@
 
 // Plain renderings of the card and the saved word's sections. The full card view and the notes,
 // origin and sources sections replace these factories.
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
-using ui::Panel;
-using ui::followTheme;
-using ui::label;
+using vesk::ui::Panel;
+using vesk::ui::followTheme;
+using vesk::ui::label;
 
-using ui::ColorToken;
-using ui::Theme;
+using vesk::ui::ColorToken;
+using vesk::ui::Theme;
 
 namespace {
 
 SelectableText *selectable(const QString &text, qreal px, QFont::Weight weight, ColorToken color,
                            std::function<void(const QString &)> onAddWord)
 {
-    auto *t = new SelectableText(text, ui::systemFont(px, weight), Theme::color(color), std::move(onAddWord));
+    auto *t = new SelectableText(text, vesk::ui::systemFont(px, weight), Theme::color(color), std::move(onAddWord));
     followTheme(t, [t, color] { t->setTextColor(Theme::color(color)); });
     return t;
 }
@@ -156,4 +156,4 @@ WordScreenParts defaultWordScreenParts()
     return parts;
 }
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

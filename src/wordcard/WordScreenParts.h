@@ -12,7 +12,7 @@
 // word's sources, notes and origin sections, and the help and comparison sheets. When the saved
 // word changes, the word screen hands the newer copy to the pieces that take it in place (see
 // the two interfaces below) and asks the factories for fresh widgets only for the others.
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
 struct WordCardInputs
 {
@@ -56,4 +56,4 @@ struct WordScreenParts
 // The area's own pieces.
 WordScreenParts defaultWordScreenParts();
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

@@ -9,11 +9,11 @@
 
 #include <QLabel>
 
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
-using ui::IconChip;
-using ui::ChipStyle;
-using ui::label;
+using vesk::ui::IconChip;
+using vesk::ui::ChipStyle;
+using vesk::ui::label;
 
 WordSourcesView::WordSourcesView(QList<words::WordSource> sources, std::optional<int> limit, std::optional<QString> origin,
                                  QWidget *parent)
@@ -23,7 +23,7 @@ WordSourcesView::WordSourcesView(QList<words::WordSource> sources, std::optional
     const qsizetype shown = limit ? qMin<qsizetype>(qMax(0, *limit), sources.size()) : sources.size();
     const qsizetype hidden = sources.size() - shown;
     const QString originText = text::trimmedWhitespace(origin.value_or(QString()));
-    auto *flow = new ui::FlowLayout(6, this);
+    auto *flow = new vesk::ui::FlowLayout(6, this);
     flow->setContentsMargins(0, 0, 0, 0);
     if (sources.isEmpty() && originText.isEmpty()) {
         m_empty = true;
@@ -44,7 +44,7 @@ WordSourcesView::WordSourcesView(QList<words::WordSource> sources, std::optional
         flow->addWidget(chip);
     }
     if (hidden > 0) {
-        m_more = label(QStringLiteral("+%1").arg(hidden), 11, QFont::DemiBold, ui::ColorToken::TextSecondary, this);
+        m_more = label(QStringLiteral("+%1").arg(hidden), 11, QFont::DemiBold, vesk::ui::ColorToken::TextSecondary, this);
         m_more->setWordWrap(false);
         flow->addWidget(m_more);
     }
@@ -55,4 +55,4 @@ QList<IconChip *> WordSourcesView::chips() const
     return findChildren<IconChip *>(Qt::FindDirectChildrenOnly);
 }
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

@@ -63,13 +63,13 @@ private Q_SLOTS:
         else
             Q_EMIT tab->findChild<words::ui::SearchView *>()->openTerm(QStringLiteral("run"));
         QCOMPARE(stack->depth(), 2);
-        QVERIFY(stack->currentPage()->findChild<wordcard::WordLabView *>()
-                || qobject_cast<wordcard::WordLabView *>(stack->currentPage()));
+        QVERIFY(stack->currentPage()->findChild<wordcard::ui::WordLabView *>()
+                || qobject_cast<wordcard::ui::WordLabView *>(stack->currentPage()));
 
         // Escape goes back from the word screen; at the tab's root it does nothing more.
         tab->resize(900, 700);
         tab->show();
-        auto *lab = stack->currentPage()->findChild<wordcard::WordLabView *>();
+        auto *lab = stack->currentPage()->findChild<wordcard::ui::WordLabView *>();
         QTest::keyClick(lab ? static_cast<QWidget *>(lab) : stack->currentPage(), Qt::Key_Escape);
         QCOMPARE(stack->depth(), 1);
         QTest::keyClick(stack->currentPage(), Qt::Key_Escape);

@@ -12,9 +12,9 @@ using vesk::test::W;
 
 namespace {
 
-WordCardData card(std::optional<QString> uk, std::optional<QString> us)
+wordcard::WordCardData card(std::optional<QString> uk, std::optional<QString> us)
 {
-    WordCardData c;
+    wordcard::WordCardData c;
     c.pronunciationUk = std::move(uk);
     c.pronunciationUs = std::move(us);
     return c;
@@ -112,15 +112,15 @@ private Q_SLOTS:
     void acceptedAnswersTakeTheCardOnceEach()
     {
         const words::Word word = W("1").translation("дом, дом; жильё");
-        WordCardData c;
-        c.extras = vesk::WordExtras{};
+        wordcard::WordCardData c;
+        c.extras = vesk::wordcard::WordExtras{};
         c.extras->translations = QStringList{"Дом", "здание", ""};
-        vesk::WordSense withTranslation;
+        vesk::wordcard::WordSense withTranslation;
         withTranslation.translation = QStringLiteral("строение");
-        c.extras->senses = QList<vesk::WordSense>{vesk::WordSense{}, withTranslation};
+        c.extras->senses = QList<vesk::wordcard::WordSense>{vesk::wordcard::WordSense{}, withTranslation};
         QCOMPARE(training::acceptedAnswers(word, c, words::RecallDirection::ToNative),
                  (QStringList{"дом", "жилье", "здание", "строение"}));
-        WordCardData bare;
+        wordcard::WordCardData bare;
         QCOMPARE(training::acceptedAnswers(word, bare, words::RecallDirection::ToNative), (QStringList{"дом", "жилье"}));
         QCOMPARE(training::acceptedAnswers(W("2").word("  The Run "), c, words::RecallDirection::ToEnglish), QStringList{"run"});
         QCOMPARE(training::acceptedAnswers(W("3").word("?!"), c, words::RecallDirection::ToEnglish), QStringList{});
@@ -148,8 +148,8 @@ private Q_SLOTS:
         w.word(word.isEmpty() ? QStringLiteral("zzz") : word);
         if (!example.isEmpty())
             w.example(example);
-        WordCardData c;
-        QList<vesk::ExampleSentence> examples;
+        wordcard::WordCardData c;
+        QList<vesk::wordcard::ExampleSentence> examples;
         for (const QString &text : cardExamples)
             examples.append({text, std::nullopt});
         c.examples = examples;
@@ -190,10 +190,10 @@ private Q_SLOTS:
     void tipsByDirection()
     {
         const words::Word w = W("1").word("run").translation("бежать").example("I run daily");
-        WordCardData c = card(QStringLiteral("/rʌn/"), QStringLiteral("/rən/"));
-        c.extras = vesk::WordExtras{};
+        wordcard::WordCardData c = card(QStringLiteral("/rʌn/"), QStringLiteral("/rən/"));
+        c.extras = vesk::wordcard::WordExtras{};
         c.extras->partOfSpeech = QStringLiteral("verb");
-        c.extras->synonyms = QList<vesk::SynonymEntry>{{QStringLiteral("sprint"), std::nullopt}};
+        c.extras->synonyms = QList<vesk::wordcard::SynonymEntry>{{QStringLiteral("sprint"), std::nullopt}};
 
         TipContent native0 = tipContent(w, c, -1, words::RecallDirection::ToNative);
         QCOMPARE(native0.pos, std::optional<QString>("verb"));

@@ -96,10 +96,10 @@ private Q_SLOTS:
         QCOMPARE(answered.count(), 1);
 
         // A card after the pick fills in the details; an empty UK pronunciation hides the US one.
-        WordCardData card;
+        wordcard::WordCardData card;
         card.pronunciationUk = QString();
         card.pronunciationUs = QStringLiteral("/kæt/");
-        card.extras = WordExtras{};
+        card.extras = wordcard::WordExtras{};
         card.extras->partOfSpeech = QStringLiteral("noun");
         view.setCard(card);
         QVERIFY(view.prompt()->posPill()->isVisibleTo(&view));

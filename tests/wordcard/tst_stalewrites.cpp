@@ -15,6 +15,7 @@
 using namespace vesk;
 using namespace vesk::test;
 using namespace vesk::wordcard;
+using namespace vesk::wordcard::ui;
 
 // A practice answer that lands while a sheet is open must not be undone by the sheet's save:
 // the demo back end changes only the keys a PUT carries, as the real one does.

@@ -16,17 +16,17 @@ using namespace vesk::wordcard;
 
 namespace {
 
-WordChat chat(std::optional<QString> nativeCode = std::nullopt, int senses = 0,
+wordcard::WordChat chat(std::optional<QString> nativeCode = std::nullopt, int senses = 0,
               std::optional<QStringList> translations = std::nullopt)
 {
-    WordChat c;
+    wordcard::WordChat c;
     c.id = "c1";
     c.word = "run";
     c.nativeLanguageCode = nativeCode;
     if (senses > 0 || translations) {
-        c.extras = WordExtras{};
+        c.extras = wordcard::WordExtras{};
         if (senses > 0)
-            c.extras->senses = QList<WordSense>(senses);
+            c.extras->senses = QList<wordcard::WordSense>(senses);
         c.extras->translations = translations;
     }
     return c;
@@ -89,13 +89,13 @@ private Q_SLOTS:
     void languageFollowsTheChatNotTheInterface()
     {
         Localization::shared().setCurrentLang(AppLang::ru);
-        const WordChat en = chat("de");
+        const wordcard::WordChat en = chat("de");
         QCOMPARE(chipLanguage(en), AppLang::en);
         QCOMPARE(chipLanguage(chat()), AppLang::en);
         QCOMPARE(deeperTitle(en), "GO DEEPER");
         QCOMPARE(deeperPrompt("simple", en, "бежать"), "Explain “run” in very simple words, as if I were a child.");
         Localization::shared().setCurrentLang(AppLang::en);
-        const WordChat ru = chat("ru");
+        const wordcard::WordChat ru = chat("ru");
         QCOMPARE(deeperTitle(ru), "ГЛУБЖЕ");
         QCOMPARE(deeperChips(ru, "бежать").at(2).label, "Почему «бежать»?");
         QCOMPARE(deeperPrompt("ruMeaning", ru, "бежать").left(21), "Почему перевод — «беж");

@@ -16,7 +16,7 @@ AddWordFlow::AddWordFlow(AddWordServices services, const QString &initialQuery, 
         std::optional<QString> note;
         if (route.from)
             note = localized(QStringLiteral("words.savedAsBase"), {{QStringLiteral("from"), *route.from}});
-        QWidget *screen = wordcard::makeWordScreen(route.word, m_services.words, m_services.toast, m_services.speaker,
+        QWidget *screen = wordcard::ui::makeWordScreen(route.word, m_services.words, m_services.toast, m_services.speaker,
                                                    m_services.drafts, note, route.from);
         return ui::withSheetHeader(screen, route.word);
     });

@@ -236,7 +236,7 @@ void WordLookupSheet::refresh()
         m_sources = nullptr;
         m_sourcesShown = false;
         if (word) {
-            m_sources = new wordcard::WordSourcesView(sources, std::nullopt, word->origin, m_savedSection);
+            m_sources = new wordcard::ui::WordSourcesView(sources, std::nullopt, word->origin, m_savedSection);
             m_sources->setObjectName(QStringLiteral("lookupSources"));
             m_savedLayout->addWidget(m_sources);
             m_shownSources = sources;
@@ -371,7 +371,7 @@ void WordLookupSheet::openWord()
     const words::Word *word = m_saved ? existingWord() : nullptr;
     if (!word || m_wordSheet)
         return;
-    QWidget *screen = wordcard::makeWordScreen(word->word, m_services.words, m_services.toast, m_services.speaker,
+    QWidget *screen = wordcard::ui::makeWordScreen(word->word, m_services.words, m_services.toast, m_services.speaker,
                                                  m_services.drafts);
     // In a stack of its own, so that the screen hears when it is shown.
     QWidget *content = vesk::ui::withSheetHeader(new vesk::ui::NavStack(screen), word->word);

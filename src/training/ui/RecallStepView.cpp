@@ -175,7 +175,7 @@ void RecallStepView::setGain(std::optional<qint64> gain)
     m_rules->setGain(gain);
 }
 
-void RecallStepView::setCard(const std::optional<WordCardData> &card)
+void RecallStepView::setCard(const std::optional<wordcard::WordCardData> &card)
 {
     m_rules->setCard(card);
 }

@@ -10,12 +10,13 @@
 #include <QJsonObject>
 
 using namespace vesk::wordcard;
+using namespace vesk::wordcard::ui;
 
 namespace vesk::gallery {
 
 namespace {
 
-WordChat sampleChat()
+wordcard::WordChat sampleChat()
 {
     const QJsonObject o{
         {"id", "c1"},
@@ -48,7 +49,7 @@ WordChat sampleChat()
                                           {"past_participle", "run"}, {"present_participle", "running"}}},
          }},
     };
-    return json::decodeValue<WordChat>(o, "$");
+    return json::decodeValue<wordcard::WordChat>(o, "$");
 }
 
 void registerWordCardPages(Registry &registry)
