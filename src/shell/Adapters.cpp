@@ -165,7 +165,7 @@ ProgramScreens::ProgramScreens(const AppContext &context, ScreenFactory &fallbac
     m_wordServices.presenters.editWord = wordcard::ui::editWordPresenter(context.toast);
     // Its not-in-the-list card opens the add-word sheet with the searched text.
     m_wordServices.presenters.addWord = [this](QWidget *parent, const QString &initialQuery) -> QWidget * {
-        return new addword::AddWordFlow(addWordServices(), initialQuery, parent);
+        return new addword::ui::AddWordFlow(addWordServices(), initialQuery, parent);
     };
     // The word list's preferences button opens the training preferences.
     m_wordServices.presenters.trainingPreferences = [store = context.training](QWidget *parent) -> QWidget * {
@@ -182,7 +182,7 @@ void ProgramScreens::openWordScreens(View *view, ui::NavStack *stack)
     });
 }
 
-addword::AddWordServices ProgramScreens::addWordServices() const
+addword::ui::AddWordServices ProgramScreens::addWordServices() const
 {
     return {m_context.words, m_context.books, m_context.toast, m_context.speaker, m_context.drafts};
 }
@@ -284,7 +284,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         return stack;
     }
     case Screen::AddWord:
-        return new addword::AddWordFlow(addWordServices(), args.term, parent);
+        return new addword::ui::AddWordFlow(addWordServices(), args.term, parent);
     case Screen::Home:
         if (m_context.books)
             return new home::BooksHomeView(homeStores(), homePresenters(args), parent);

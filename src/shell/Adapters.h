@@ -137,7 +137,7 @@ private:
     template<typename View>
     void openWordScreens(View *view, ui::NavStack *stack);
     home::HomeStores homeStores() const;
-    addword::AddWordServices addWordServices() const;
+    addword::ui::AddWordServices addWordServices() const;
     home::HomePresenters homePresenters(const ScreenArgs &args);
     reader::ui::ReaderServices readerServices() const;
 

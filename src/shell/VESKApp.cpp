@@ -270,7 +270,7 @@ VESKApp::VESKApp(Options options)
     }
     m_selection = required(std::move(parts.selection), "selection reader");
     m_hotkey = required(std::move(parts.hotkey), "hot key");
-    m_statusPanel = std::make_unique<addword::ServiceHUD>(addword::ServiceHUD::presentationForDesktop(), *m_notifier);
+    m_statusPanel = std::make_unique<addword::ui::ServiceHUD>(addword::ui::ServiceHUD::presentationForDesktop(), *m_notifier);
     m_addWord = std::make_unique<addword::AddWordService>(*m_client, *m_statusPanel, *m_selection);
     m_addWordEntry = std::make_unique<AddWordEntry>(*m_addWord, *m_words);
     // The one handler of pressed notices and push messages.

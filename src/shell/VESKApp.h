@@ -41,7 +41,9 @@ class AppUpdater;
 }
 namespace addword {
 class AddWordService;
+namespace ui {
 class ServiceHUD;
+}
 }
 namespace platform {
 class PushChannel;
@@ -157,7 +159,7 @@ public:
     push::PushManager &push() { return *m_push; }
     platform::PushChannel &pushChannel() { return *m_pushChannel; }
     addword::AddWordService &addWord() { return *m_addWord; }
-    addword::ServiceHUD &statusPanel() { return *m_statusPanel; }
+    addword::ui::ServiceHUD &statusPanel() { return *m_statusPanel; }
     platform::HotkeyBackend &hotkey() { return *m_hotkey; }
     UpdaterPort &updater() { return *m_updaterPort; }
     // The order in which stores were reset ("words.reset", "books.reset").
@@ -209,7 +211,7 @@ private:
     std::unique_ptr<QObject> m_updateDialogs;
     std::unique_ptr<platform::SelectionSource> m_selection;
     std::unique_ptr<platform::HotkeyBackend> m_hotkey;
-    std::unique_ptr<addword::ServiceHUD> m_statusPanel;
+    std::unique_ptr<addword::ui::ServiceHUD> m_statusPanel;
     std::unique_ptr<addword::AddWordService> m_addWord;
     std::unique_ptr<AddWordEntry> m_addWordEntry;
     std::unique_ptr<push::NotificationRouter> m_router;

@@ -20,6 +20,7 @@
 
 using namespace vesk;
 using namespace vesk::addword;
+using namespace vesk::addword::ui;
 using namespace vesk::test;
 
 namespace {
@@ -465,10 +466,10 @@ private Q_SLOTS:
         fake->on("POST", "/words/quick", quickAnswer({{"status", "saved"}, {"word", wordJson("w9", {{"word", "cat"}})}}).withDelay(Millis(200)));
         QWidget host;
         host.resize(900, 800);
-        ui::markSheetHost(&host);
+        vesk::ui::markSheetHost(&host);
         host.show();
         auto *content = new AddWordFlow(AddWordServices{words.get(), books.get(), nullptr, nullptr}, {});
-        QPointer<ui::Sheet> sheet = ui::Sheet::present(&host, content);
+        QPointer<vesk::ui::Sheet> sheet = vesk::ui::Sheet::present(&host, content);
         content->searchView()->field()->setText(QStringLiteral("cat"));
         content->searchView()->submit();
         sheet->close();

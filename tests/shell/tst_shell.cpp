@@ -1433,7 +1433,7 @@ private Q_SLOTS:
         QTest::mouseClick(tabs->tabBar()->addButton(), Qt::LeftButton);
         QVERIFY(tabs->addSheet());
         // The add-word sheet starts empty at its search screen.
-        auto *flow = qobject_cast<addword::AddWordFlow *>(tabs->addSheet()->content());
+        auto *flow = qobject_cast<addword::ui::AddWordFlow *>(tabs->addSheet()->content());
         QVERIFY(flow);
         QCOMPARE(flow->depth(), 1);
         QVERIFY(flow->searchView()->field()->text().isEmpty());

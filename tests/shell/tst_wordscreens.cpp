@@ -94,13 +94,13 @@ private Q_SLOTS:
         auto *list = tab->findChild<words::ui::WordsView *>();
         QVERIFY(list);
         list->showAdd(QStringLiteral(" take off "));
-        auto *flow = qobject_cast<addword::AddWordFlow *>(list->presentedSheet());
+        auto *flow = qobject_cast<addword::ui::AddWordFlow *>(list->presentedSheet());
         QVERIFY(flow);
         QCOMPARE(flow->searchView()->field()->text(), QStringLiteral("take off"));
         list->closeSheet();
 
         std::unique_ptr<QWidget> sheet(screens.create(shell::Screen::AddWord, {}, nullptr));
-        flow = qobject_cast<addword::AddWordFlow *>(sheet.get());
+        flow = qobject_cast<addword::ui::AddWordFlow *>(sheet.get());
         QVERIFY(flow);
         QVERIFY(flow->searchView()->field()->text().isEmpty());
     }

@@ -56,7 +56,7 @@ struct AddWordBed
         auto *host = new QWidget;
         ui::fillBackground(host, ui::ColorToken::Background);
         ui::markSheetHost(host);
-        auto *flow = new addword::AddWordFlow({words.get(), books.get(), nullptr, nullptr}, initialQuery);
+        auto *flow = new addword::ui::AddWordFlow({words.get(), books.get(), nullptr, nullptr}, initialQuery);
         host->resize(900, 820);
         ui::Sheet::present(host, flow);
         host->setProperty("veskFlow", QVariant::fromValue<QObject *>(flow));
@@ -70,9 +70,9 @@ AddWordBed &bed()
     return *instance;
 }
 
-addword::AddWordSearchView *searchOf(QWidget *host)
+addword::ui::AddWordSearchView *searchOf(QWidget *host)
 {
-    return static_cast<addword::AddWordFlow *>(host->property("veskFlow").value<QObject *>())->searchView();
+    return static_cast<addword::ui::AddWordFlow *>(host->property("veskFlow").value<QObject *>())->searchView();
 }
 
 void registerAddWordPages(Registry &registry)
