@@ -202,20 +202,20 @@ reader::ui::ReaderServices ProgramScreens::readerServices() const
         APIClient *client = services.client;
         platform::Speaker *speaker = m_context.speaker;
         services.peekBar = [client, speaker](const sentences::PeekTarget &target, reader::ui::PeekActions actions) -> QWidget * {
-            auto *bar = new sentences::SentencePeekBar(target, *client, *speaker);
+            auto *bar = new sentences::ui::SentencePeekBar(target, *client, *speaker);
             const auto forward = [bar](auto signal, std::function<void()> action) {
                 if (action)
                     QObject::connect(bar, signal, bar, std::move(action));
             };
-            forward(&sentences::SentencePeekBar::askRequested, std::move(actions.onAsk));
-            forward(&sentences::SentencePeekBar::wordRequested, std::move(actions.onWord));
-            forward(&sentences::SentencePeekBar::closeRequested, std::move(actions.onClose));
-            forward(&sentences::SentencePeekBar::translated, std::move(actions.onTranslated));
+            forward(&sentences::ui::SentencePeekBar::askRequested, std::move(actions.onAsk));
+            forward(&sentences::ui::SentencePeekBar::wordRequested, std::move(actions.onWord));
+            forward(&sentences::ui::SentencePeekBar::closeRequested, std::move(actions.onClose));
+            forward(&sentences::ui::SentencePeekBar::translated, std::move(actions.onTranslated));
             return bar;
         };
-        const sentences::SentenceSheetServices sheet{client, m_context.words, m_context.toast, speaker};
+        const sentences::ui::SentenceSheetServices sheet{client, m_context.words, m_context.toast, speaker};
         services.sentenceSheet = [sheet](const sentences::SentenceTarget &target) -> QWidget * {
-            return new sentences::SentenceSheet(target, sheet);
+            return new sentences::ui::SentenceSheet(target, sheet);
         };
     }
     return services;

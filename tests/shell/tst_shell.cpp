@@ -976,12 +976,12 @@ private Q_SLOTS:
         fake->on("POST", "/reader/ask", Response::data(QJsonObject{{"answer", "Весь день шёл дождь."}}));
         QTRY_VERIFY(!reader->state()->layout().sentences.isEmpty());
         reader->state()->openSentencePeek(0);
-        auto *bar = qobject_cast<sentences::SentencePeekBar *>(reader->peekBar());
+        auto *bar = qobject_cast<sentences::ui::SentencePeekBar *>(reader->peekBar());
         QVERIFY(bar);
         QTRY_COMPARE(bar->translation(), QStringLiteral("Весь день шёл дождь."));
         QTest::mouseClick(bar->askButton(), Qt::LeftButton);
-        QTRY_VERIFY(app->window()->findChild<sentences::SentenceSheet *>());
-        auto *sheet = app->window()->findChild<sentences::SentenceSheet *>();
+        QTRY_VERIFY(app->window()->findChild<sentences::ui::SentenceSheet *>());
+        auto *sheet = app->window()->findChild<sentences::ui::SentenceSheet *>();
         QCOMPARE(sheet->chat().target().text, QStringLiteral("It rained all day."));
         QCOMPARE(sheet->translationLabel()->text(), QStringLiteral("Весь день шёл дождь."));
     }

@@ -18,6 +18,7 @@
 
 using namespace vesk::test;
 using namespace vesk::sentences;
+using namespace vesk::sentences::ui;
 
 namespace vesk::gallery {
 namespace {
