@@ -103,7 +103,7 @@ int main(int argc, char **argv)
 
         sentences::SentenceTarget target;
         target.text = QStringLiteral("The dog ran home.");
-        auto *sheet = new sentences::SentenceSheet(target, {&client, nullptr, &toast, nullptr}, &host);
+        auto *sheet = new sentences::ui::SentenceSheet(target, {&client, nullptr, &toast, nullptr}, &host);
         sheet->resize(host.size());
         sheet->show();
 
@@ -133,7 +133,7 @@ int main(int argc, char **argv)
         while (sheet->chat().isSending() && total.elapsed() < 600'000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         heartbeat.stop();
-        const QList<sentences::SentenceChatRow *> rows = sheet->chatRows();
+        const QList<sentences::ui::SentenceChatRow *> rows = sheet->chatRows();
         const qsizetype shown = rows.isEmpty() ? 0 : rows.last()->textView()->text().size();
         std::printf("%d MB streamed answer: longest GUI stall %lld ms (%.1f ms on the CPU), %.1f s in all, %lld characters shown, "
                     "peak RSS %ld MB\n",

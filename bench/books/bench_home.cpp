@@ -18,14 +18,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QDateTime now = QDateTime::currentDateTimeUtc();
 
-    QList<Word> words;
+    QList<words::Word> words;
     words.reserve(10'000);
     for (int i = 0; i < 10'000; ++i) {
-        Word w;
+        words::Word w;
         w.id = QStringLiteral("w%1").arg(i);
         w.word = QStringLiteral("word%1").arg(i);
         w.translation = i % 17 == 0 ? QString() : QStringLiteral("слово");
-        w.status = static_cast<WordStatus>(i % 4);
+        w.status = static_cast<words::WordStatus>(i % 4);
         // Most words have been reviewed and carry a due date, the worst case for the count.
         if (i % 10 != 0) {
             w.reviewStage = 1 + i % 5;

@@ -283,7 +283,7 @@ int runCase(const QString &which)
     Drafts drafts;
     AuthStore auth{client, drafts};
     AppSettings settings{Defaults::shared(), Localization::shared()};
-    WordsStore words(client);
+    words::WordsStore words(client);
     BooksStore books(client);
     const double before = peakRssMb();
 

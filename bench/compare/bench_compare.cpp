@@ -69,16 +69,16 @@ int main(int argc, char **argv)
     server->start();
     {
         APIClient client(listening.get_future().get(), std::make_unique<test::MemorySecretStore>());
-        WordsStore store(client);
+        words::WordsStore store(client);
         QCoro::waitFor(store.load(true));
-        const Word own = store.words().first();
+        const words::Word own = store.words().first();
 
         std::vector<double> rules;
         for (int round = 0; round < 20; ++round) {
             for (const QString &query : keystrokes()) {
                 QElapsedTimer t;
                 t.start();
-                const QList<Word> listed = compare::suggestions(store.words(), own, query);
+                const QList<words::Word> listed = compare::suggestions(store.words(), own, query);
                 const bool typed = compare::canCompareTyped(query, own, listed);
                 rules.push_back(t.nsecsElapsed() / 1e6);
                 (void)typed;

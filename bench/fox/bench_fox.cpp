@@ -337,7 +337,7 @@ int main(int argc, char **argv)
         vesk::Localization::setShared(&texts);
         const auto uninstall = qScopeGuard([] { vesk::Localization::setShared(nullptr); });
         const auto word = [](const QString &id, const QString &english, const QString &translation) {
-            vesk::Word w;
+            vesk::words::Word w;
             w.id = id;
             w.word = english;
             w.translation = translation;

@@ -192,7 +192,7 @@ void measure(int items)
     {
         APIClient client(fake->baseUrl(), std::make_unique<MemorySecretStore>());
         BooksStore books(client);
-        WordsStore words(client);
+        words::WordsStore words(client);
         AppSettings settings(Defaults::shared(), Localization::shared());
         ui::ToastCenter toasts;
         StallMeter meter;

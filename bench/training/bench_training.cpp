@@ -23,24 +23,24 @@ using namespace vesk::training;
 
 namespace {
 
-QList<Word> makeWords(int count, const QDateTime &now)
+QList<words::Word> makeWords(int count, const QDateTime &now)
 {
     static const char *const stems[] = {"take", "run", "bring", "carry", "give", "look", "put", "set", "break", "come"};
     static const char *const meanings[] = {"брать", "бежать; мчаться", "приносить", "нести, носить", "давать (что-л.)",
                                            "смотреть", "класть", "ставить: set = place", "ломать", "приходить"};
-    QList<Word> words;
+    QList<words::Word> words;
     words.reserve(count);
     for (int i = 0; i < count; ++i) {
-        Word w;
+        words::Word w;
         w.id = QString::number(i);
         w.word = QStringLiteral("%1 %2 %3").arg(QLatin1String(stems[i % 10])).arg(i % 7 ? "off" : "up").arg(i);
         w.translation = QStringLiteral("%1 %2").arg(QString::fromUtf8(meanings[i % 10])).arg(i);
-        w.status = WordStatus(i % 4);
+        w.status = words::WordStatus(i % 4);
         w.progress = i % 101;
         w.language = QStringLiteral("en");
         w.translatedTo = QStringLiteral("ru");
         if (i % 3)
-            w.type.value = allWordTypes()[i % 7];
+            w.type.value = words::allWordTypes()[i % 7];
         if (i % 11)
             w.createdAt = json::formatIsoDate(now.addSecs(-qint64(i) * 3600));
         if (i % 5 == 0) {
@@ -67,7 +67,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 10'000;
     const QDateTime now = Clock::instance().wallNow();
-    const QList<Word> words = makeWords(count, now);
+    const QList<words::Word> words = makeWords(count, now);
 
     std::vector<double> times;
     std::vector<double> cpu;
@@ -78,7 +78,7 @@ int main(int argc, char **argv)
         t.start();
         const double cpuStart = threadCpuMs();
         const EligibleWords eligible = eligibleTrainingWords(words, {});
-        const QList<Word> session = selectSessionWords(eligible.words, SessionSize::All, now);
+        const QList<words::Word> session = selectSessionWords(eligible.words, SessionSize::All, now);
         steps = buildTrainingSteps(session, words).size();
         selected = session.size();
         times.push_back(t.nsecsElapsed() / 1e6);

@@ -17,12 +17,12 @@ using namespace vesk;
 
 namespace {
 
-QList<Word> makeWords(int count)
+QList<words::Word> makeWords(int count)
 {
     static const char *const statuses[] = {"new", "learning", "learned", "postponed"};
     static const char *const types[] = {"PHRASAL_VERB", "IDIOM", "FIGURATIVE", "COLLOCATION", "FALSE_FRIEND", "ACADEMIC", "LINKING_WORD"};
     static const char *const stems[] = {"take", "run", "bring", "carry", "give", "look", "put", "set", "break", "come"};
-    QList<Word> words;
+    QList<words::Word> words;
     words.reserve(count);
     for (int i = 0; i < count; ++i) {
         QJsonObject w{{"id", QString::number(i)},
@@ -37,7 +37,7 @@ QList<Word> makeWords(int count)
         if (i % 11)
             w.insert("created_at", QStringLiteral("2025-%1-%2T10:%3:00Z").arg(1 + i % 12, 2, 10, QLatin1Char('0'))
                                        .arg(1 + i % 28, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')));
-        words.append(json::decodeValue<Word>(w, "$"));
+        words.append(json::decodeValue<words::Word>(w, "$"));
     }
     return words;
 }
@@ -62,31 +62,31 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 10'000;
-    const QList<Word> words = makeWords(count);
+    const QList<words::Word> words = makeWords(count);
     std::printf("%d words\n", count);
 
-    for (WordSort sort : allWordSorts()) {
-        WordFilters f;
+    for (words::WordSort sort : words::allWordSorts()) {
+        words::WordFilters f;
         f.sort = sort;
         const double us = medianMicros([&] { volatile auto n = filterAndSort(words, QString(), f).size(); (void)n; });
         std::printf("  no search, sort %-8s  %8.0f us\n", qPrintable(rawValue(sort)), us);
     }
     for (const char *typed : {"t", "ta", "tak", "take", "take o", "перевод 12"}) {
-        const double us = medianMicros([&] { volatile auto n = filterAndSort(words, QString::fromUtf8(typed), WordFilters()).size(); (void)n; });
+        const double us = medianMicros([&] { volatile auto n = filterAndSort(words, QString::fromUtf8(typed), words::WordFilters()).size(); (void)n; });
         std::printf("  search \"%s\" (newest)  %8.0f us\n", typed, us);
     }
-    WordFilters busy;
-    busy.statuses = {WordStatus::New, WordStatus::Learning};
-    busy.types = {WordType::Idiom, WordType::PhrasalVerb};
-    busy.sort = WordSort::Alpha;
+    words::WordFilters busy;
+    busy.statuses = {words::WordStatus::New, words::WordStatus::Learning};
+    busy.types = {words::WordType::Idiom, words::WordType::PhrasalVerb};
+    busy.sort = words::WordSort::Alpha;
     std::printf("  search \"e\", 2 statuses, 2 types, alpha  %8.0f us\n",
                 medianMicros([&] { volatile auto n = filterAndSort(words, QStringLiteral("e"), busy).size(); (void)n; }));
 
     // The list model's path: keys kept per word, a typed search narrowing the last result.
     constexpr double goalUs = 1000;
-    WordFilters alpha;
-    alpha.sort = WordSort::Alpha;
-    WordFilterIndex index;
+    words::WordFilters alpha;
+    alpha.sort = words::WordSort::Alpha;
+    words::WordFilterIndex index;
     (void)index.filterAndSort(words, QString(), alpha); // keys built once per list
     const double alphaUs = medianMicros([&] {
         index.invalidate();

@@ -107,12 +107,12 @@ int main(int argc, char **argv)
             QByteArray bytes = received();
             QElapsedTimer t;
             t.start();
-            QList<Word> words;
+            QList<words::Word> words;
             {
                 std::optional<json::OneThreadDecoding> alone;
                 if (oneThread)
                     alone.emplace();
-                words = WordsAPI::decodeWords(std::move(bytes));
+                words = words::WordsAPI::decodeWords(std::move(bytes));
             }
             times.append(t.nsecsElapsed() / 1e6);
         }
@@ -153,7 +153,7 @@ int main(int argc, char **argv)
     APIClient client(listening.get_future().get(), std::make_unique<test::MemorySecretStore>());
 
     const size_t before = heapInUse();
-    auto *store = new WordsStore(client);
+    auto *store = new words::WordsStore(client);
     const Timing first = medianTiming(1, [&] { QCoro::waitFor(store->load(true)); });
     const size_t loaded = heapInUse();
     std::printf("first load:                     %8.1f ms, GUI thread %6.1f ms\n", first.wallMs, first.guiMs);
@@ -161,7 +161,7 @@ int main(int argc, char **argv)
                 double(loaded - before) / count);
 
     int changes = 0;
-    QObject::connect(store, &WordsStore::wordsChanged, [&] { ++changes; });
+    QObject::connect(store, &words::WordsStore::wordsChanged, [&] { ++changes; });
     const Timing reload = medianTiming(7, [&] { QCoro::waitFor(store->load(true)); });
     std::printf("forced reload, nothing changed: %8.1f ms, GUI thread %6.1f ms   first load's GUI thread: %6.1f ms   "
                 "(goal <= 10 ms on the GUI thread; %d change signals)\n",

@@ -72,7 +72,7 @@ void measure(int count)
     });
     server->start();
     APIClient client(listening.get_future().get(), std::make_unique<test::MemorySecretStore>());
-    WordsStore store(client);
+    words::WordsStore store(client);
     QCoro::waitFor(store.load(true));
 
     words::ui::WordScreenServices services;

@@ -83,11 +83,11 @@ QString notAdded(const QString &cleaned)
     return QStringLiteral("Couldn't add ") + quoted(cleaned) + QStringLiteral(". Try again.");
 }
 
-Status outcome(const QuickAddResult &result, const QString &cleaned)
+Status outcome(const words::QuickAddResult &result, const QString &cleaned)
 {
     if (result.notEnglish()) {
         QStringList words;
-        for (const VocabHit &hit : result.suggestions.value_or(QList<VocabHit>{})) {
+        for (const words::VocabHit &hit : result.suggestions.value_or(QList<words::VocabHit>{})) {
             if (words.size() == 3)
                 break;
             words.append(hit.word);

@@ -39,7 +39,7 @@ QString selectWordFirst();                                 // nothing selected (
 QString copyWordFirst();                                   // nothing on the clipboard (Wayland)
 QString notAdded(const QString &cleaned);                  // an answer without a word
 // What a quick-add answer reports: not English, added, already there, or not added.
-Status outcome(const QuickAddResult &result, const QString &cleaned);
+Status outcome(const words::QuickAddResult &result, const QString &cleaned);
 } // namespace messages
 
 } // namespace vesk::addword

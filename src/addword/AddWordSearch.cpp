@@ -14,20 +14,20 @@ bool AddWordSearchState::isLongEnough(const QString &trimmed)
     return text::graphemeCount(trimmed) >= kMinGraphemes;
 }
 
-std::optional<VocabHit> AddWordSearchState::exactMatch() const
+std::optional<words::VocabHit> AddWordSearchState::exactMatch() const
 {
     const QString wanted = trimmedQuery().toLower();
-    for (const VocabHit &hit : liveResults)
+    for (const words::VocabHit &hit : liveResults)
         if (hit.word.toLower() == wanted)
             return hit;
     return std::nullopt;
 }
 
-QList<VocabHit> AddWordSearchState::otherMatches() const
+QList<words::VocabHit> AddWordSearchState::otherMatches() const
 {
-    const std::optional<VocabHit> match = exactMatch();
-    QList<VocabHit> others;
-    for (const VocabHit &hit : liveResults)
+    const std::optional<words::VocabHit> match = exactMatch();
+    QList<words::VocabHit> others;
+    for (const words::VocabHit &hit : liveResults)
         if (!match || hit.word != match->word || hit.translation != match->translation)
             others.append(hit);
     return others;

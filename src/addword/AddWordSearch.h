@@ -16,7 +16,7 @@ namespace vesk::addword {
 struct NotEnglish
 {
     QString word;
-    QList<VocabHit> suggestions;
+    QList<words::VocabHit> suggestions;
     bool operator==(const NotEnglish &) const = default;
 };
 
@@ -28,9 +28,9 @@ struct AddWordSearchState
     static constexpr int kDiscoverFetched = 20;
 
     QString query;
-    QList<VocabHit> liveResults;
+    QList<words::VocabHit> liveResults;
     bool liveLoading = false;
-    QList<VocabHit> randomChips;
+    QList<words::VocabHit> randomChips;
     std::optional<QString> bookId;
     bool busy = false;
     std::optional<QString> error;
@@ -44,9 +44,9 @@ struct AddWordSearchState
     static bool isLongEnough(const QString &trimmed);
     bool canSubmit() const { return !busy && isLongEnough(trimmedQuery()); }
     // The first hit whose word equals the text, ignoring case; its translation is not compared.
-    std::optional<VocabHit> exactMatch() const;
+    std::optional<words::VocabHit> exactMatch() const;
     // The hits other than the exact match, in order.
-    QList<VocabHit> otherMatches() const;
+    QList<words::VocabHit> otherMatches() const;
     Answer answer() const;
     bool showsDiscover() const { return trimmedQuery().isEmpty() && !randomChips.isEmpty(); }
 };

@@ -17,7 +17,7 @@ AddWordService::AddWordService(APIClient &client, StatusDisplay &status, platfor
 {
 }
 
-void AddWordService::attach(WordsStore *words)
+void AddWordService::attach(words::WordsStore *words)
 {
     m_words = words;
     m_attached = true;
@@ -61,10 +61,10 @@ QCoro::Task<> AddWordService::handle(QString text)
     }
     m_status.show(StatusKind::Working, messages::adding(cleaned));
     Status outcome;
-    const QPointer<WordsStore> words = m_words;
+    const QPointer<words::WordsStore> words = m_words;
     const quint64 generation = words ? words->generation() : 0;
     try {
-        const QuickAddResult result = co_await WordsAPI::quickAdd(cleaned, std::nullopt, m_client);
+        const words::QuickAddResult result = co_await words::WordsAPI::quickAdd(cleaned, std::nullopt, m_client);
         if (!self)
             co_return;
         // A sign-out while the call ran leaves the next learner's list alone.

@@ -9,7 +9,9 @@
 
 namespace vesk {
 class APIClient;
+namespace words {
 class WordsStore;
+}
 namespace platform {
 class SelectionSource;
 }
@@ -40,7 +42,7 @@ public:
 
     // Hands over the word list (replacing an earlier one) and starts the texts that arrived
     // before, in arrival order.
-    void attach(WordsStore *words);
+    void attach(words::WordsStore *words);
     bool isAttached() const { return m_attached; }
 
     // A text handed over from outside. Before attach() it waits, silently and in order.
@@ -58,7 +60,7 @@ private:
     APIClient &m_client;
     StatusDisplay &m_status;
     platform::SelectionSource &m_selection;
-    QPointer<WordsStore> m_words;
+    QPointer<words::WordsStore> m_words;
     bool m_attached = false;
     QStringList m_waiting;
 };

@@ -9,11 +9,11 @@ QString typedText(const QString &query)
     return text::trimmedWhitespaceAndNewlines(query);
 }
 
-QList<Word> suggestions(const QList<Word> &words, const Word &own, const QString &query)
+QList<words::Word> suggestions(const QList<words::Word> &words, const words::Word &own, const QString &query)
 {
     const QString q = typedText(query).toLower();
-    QList<Word> out;
-    for (const Word &w : words) {
+    QList<words::Word> out;
+    for (const words::Word &w : words) {
         if (w.id == own.id || w.translation.isEmpty() || w.language != QLatin1String("en"))
             continue;
         if (!q.isEmpty() && !w.word.contains(q, Qt::CaseInsensitive))
@@ -25,7 +25,7 @@ QList<Word> suggestions(const QList<Word> &words, const Word &own, const QString
     return out;
 }
 
-bool canCompareTyped(const QString &query, const Word &own, const QList<Word> &suggestions)
+bool canCompareTyped(const QString &query, const words::Word &own, const QList<words::Word> &suggestions)
 {
     const QString t = typedText(query);
     if (t.isEmpty())
@@ -33,7 +33,7 @@ bool canCompareTyped(const QString &query, const Word &own, const QList<Word> &s
     const QString lower = t.toLower();
     if (lower == own.word.toLower())
         return false;
-    for (const Word &w : suggestions) {
+    for (const words::Word &w : suggestions) {
         if (w.word.toLower() == lower)
             return false;
     }

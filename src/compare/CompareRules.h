@@ -18,11 +18,11 @@ QString typedText(const QString &query);
 // The learner's other English words (language exactly "en", a translation, another id than
 // `own`) whose text contains the trimmed query up to letter case, in the list's order, at
 // most 60. An empty query lists the first 60 of them.
-QList<Word> suggestions(const QList<Word> &words, const Word &own, const QString &query);
+QList<words::Word> suggestions(const QList<words::Word> &words, const words::Word &own, const QString &query);
 
 // Whether the typed text may be compared as it is: not empty, not the learner's own word
 // (letter case aside) and not the exact text of a listed suggestion.
-bool canCompareTyped(const QString &query, const Word &own, const QList<Word> &suggestions);
+bool canCompareTyped(const QString &query, const words::Word &own, const QList<words::Word> &suggestions);
 
 // The saved comparisons of `term`: fromWord equal up to letter case, neither side trimmed.
 QList<CompareSession> wordSessions(const QList<CompareSession> &sessions, const QString &term);

@@ -539,7 +539,7 @@ QString CompareResultCard::deleteError() const
 
 // ---- the sheet ----
 
-CompareSheet::CompareSheet(Word word, WordsStore *store, APIClient &client, QWidget *parent)
+CompareSheet::CompareSheet(words::Word word, words::WordsStore *store, APIClient &client, QWidget *parent)
     : QWidget(parent)
     , m_word(std::move(word))
     , m_store(store)
@@ -603,7 +603,7 @@ CompareSheet::CompareSheet(Word word, WordsStore *store, APIClient &client, QWid
     connect(m_search, &QLineEdit::textChanged, this, [this] { rebuildLists(); });
     connect(m_search, &QLineEdit::returnPressed, this, &CompareSheet::submit);
     if (m_store)
-        connect(m_store, &WordsStore::wordsChanged, this, [this] { rebuildLists(); });
+        connect(m_store, &words::WordsStore::wordsChanged, this, [this] { rebuildLists(); });
     rebuildLists();
     refresh();
 }
@@ -789,7 +789,7 @@ void CompareSheet::submit()
 {
     if (m_comparing)
         return;
-    const QList<Word> listed = suggestions(m_store ? m_store->words() : QList<Word>{}, m_word, m_search->text());
+    const QList<words::Word> listed = suggestions(m_store ? m_store->words() : QList<words::Word>{}, m_word, m_search->text());
     if (canCompareTyped(m_search->text(), m_word, listed))
         compare(typedText(m_search->text()));
 }
@@ -885,7 +885,7 @@ void CompareSheet::rebuildLists()
     m_savedSection->setVisible(!mine.isEmpty() && showsSaved(query));
 
     clear(m_wordRows);
-    const QList<Word> listed = suggestions(m_store ? m_store->words() : QList<Word>{}, m_word, query);
+    const QList<words::Word> listed = suggestions(m_store ? m_store->words() : QList<words::Word>{}, m_word, query);
     const bool typed = canCompareTyped(query, m_word, listed);
     if (typed) {
         auto *row = new CompareRow(QStringLiteral("text.cursor"), typedText(query), t("compare.tabType"), false);
@@ -898,7 +898,7 @@ void CompareSheet::rebuildLists()
         m_wordRows->addWidget(row);
     }
     m_libraryEmpty->setVisible(listed.isEmpty() && !typed);
-    for (const Word &w : listed) {
+    for (const words::Word &w : listed) {
         auto *row = new CompareRow({}, w.word, w.translation, false);
         const QString text = w.word;
         connect(row, &QAbstractButton::clicked, this, [this, text] { compare(text); });

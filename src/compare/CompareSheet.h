@@ -18,7 +18,9 @@ class QVBoxLayout;
 
 namespace vesk {
 class APIClient;
+namespace words {
 class WordsStore;
+}
 namespace ui {
 class LinkButton;
 class Spinner;
@@ -91,7 +93,7 @@ public:
     static constexpr QSize kSize{560, 640};
 
     // `store` may be null (no suggestions).
-    CompareSheet(Word word, WordsStore *store, APIClient &client, QWidget *parent = nullptr);
+    CompareSheet(words::Word word, words::WordsStore *store, APIClient &client, QWidget *parent = nullptr);
     ~CompareSheet() override;
 
     // Starts a comparison of the word with `text`, sent exactly as given.
@@ -129,8 +131,8 @@ private:
     void rebuildLists();
     void refresh();
 
-    Word m_word;
-    QPointer<WordsStore> m_store;
+    words::Word m_word;
+    QPointer<words::WordsStore> m_store;
     APIClient &m_client;
 
     std::optional<CompareResult> m_result;

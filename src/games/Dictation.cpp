@@ -62,7 +62,7 @@ void DictationRules::advance()
     Q_EMIT changed();
 }
 
-void DictationRules::restart(const QList<Word> &storeWords)
+void DictationRules::restart(const QList<words::Word> &storeWords)
 {
     model().buildGameWords(storeWords);
     reporter().clearReported();

@@ -36,7 +36,7 @@ public:
     // The learner edited the field.
     void edited();
     void advance();
-    void restart(const QList<Word> &storeWords);
+    void restart(const QList<words::Word> &storeWords);
 
 private:
     int m_mistakes = 0;

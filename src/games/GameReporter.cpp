@@ -5,7 +5,7 @@
 
 namespace vesk::games {
 
-GameReporter::GameReporter(QString exercise, PracticeReporter *practice, FoxReactionPort &fox)
+GameReporter::GameReporter(QString exercise, words::PracticeReporter *practice, FoxReactionPort &fox)
     : m_exercise(std::move(exercise)), m_practice(practice), m_fox(fox)
 {
 }
@@ -16,7 +16,7 @@ void GameReporter::reportAnswer(const QString &wordId, bool correct)
         return;
     m_reported.insert(wordId);
     m_fox.react(correct ? FoxMood::Happy : FoxMood::Sad, FoxMood::Idle, settleSeconds);
-    PracticeBody body;
+    words::PracticeBody body;
     body.exercise = m_exercise;
     body.outcome = correct ? QStringLiteral("correct") : QStringLiteral("wrong");
     if (m_practice)

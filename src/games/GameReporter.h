@@ -7,8 +7,10 @@
 // Reports the learner's first answer on each word of a game: the fox reacts, and the answer is
 // posted as a practice answer whose reply replaces the stored word.
 namespace vesk {
-class FoxReactionPort;
+namespace words {
 class PracticeReporter;
+}
+class FoxReactionPort;
 }
 
 namespace vesk::games {
@@ -18,7 +20,7 @@ class GameReporter
 public:
     // Posts through `practice` (null: the fox reacts, nothing is sent), which outlives the game:
     // a post outlives the game that made it and still updates the store when it answers.
-    GameReporter(QString exercise, PracticeReporter *practice, FoxReactionPort &fox);
+    GameReporter(QString exercise, words::PracticeReporter *practice, FoxReactionPort &fox);
 
     const QString &exercise() const { return m_exercise; }
     const QSet<QString> &reported() const { return m_reported; }
@@ -35,7 +37,7 @@ public:
 
 private:
     QString m_exercise;
-    PracticeReporter *m_practice;
+    words::PracticeReporter *m_practice;
     FoxReactionPort &m_fox;
     QSet<QString> m_reported;
 };

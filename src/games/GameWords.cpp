@@ -15,9 +15,9 @@ size_t qHash(const GameWord &w, size_t seed)
 
 namespace {
 
-GameWord gameWordOf(const Word &w)
+GameWord gameWordOf(const words::Word &w)
 {
-    const TranslationVariants variants = translationVariants(w.translation);
+    const words::TranslationVariants variants = words::translationVariants(w.translation);
     return GameWord{w.id, w.word, variants.primary, variants.note, clozeExample(w)};
 }
 
@@ -37,19 +37,19 @@ void GameWordsModel::setLoaded(bool loaded, bool failed)
     Q_EMIT loadedChanged(loaded);
 }
 
-QCoro::Task<> GameWordsModel::loadGameWords(QPointer<GameWordsModel> model, QPointer<WordsStore> store)
+QCoro::Task<> GameWordsModel::loadGameWords(QPointer<GameWordsModel> model, QPointer<words::WordsStore> store)
 {
     if (!model || model->m_loaded || !store)
         co_return;
     co_await store->load(false);
     if (!model || model->m_loaded)
         co_return;
-    const QList<Word> words = store ? store->words() : QList<Word>{};
+    const QList<words::Word> words = store ? store->words() : QList<words::Word>{};
     model->buildGameWords(words);
     model->setLoaded(true, store && store->loadFailed() && words.isEmpty());
 }
 
-QCoro::Task<> GameWordsModel::retryLoad(QPointer<GameWordsModel> model, QPointer<WordsStore> store)
+QCoro::Task<> GameWordsModel::retryLoad(QPointer<GameWordsModel> model, QPointer<words::WordsStore> store)
 {
     if (!model || !store)
         co_return;
@@ -57,17 +57,17 @@ QCoro::Task<> GameWordsModel::retryLoad(QPointer<GameWordsModel> model, QPointer
     co_await loadGameWords(model, store);
 }
 
-void GameWordsModel::buildGameWords(const QList<Word> &words)
+void GameWordsModel::buildGameWords(const QList<words::Word> &words)
 {
-    QList<const Word *> fresh;
-    QList<const Word *> learned;
-    for (const Word &w : words) {
+    QList<const words::Word *> fresh;
+    QList<const words::Word *> learned;
+    for (const words::Word &w : words) {
         // An empty translation leaves the word out; one of spaces only is still a translation.
         if (w.translation.isEmpty())
             continue;
-        if (w.status == WordStatus::New || w.status == WordStatus::Learning)
+        if (w.status == words::WordStatus::New || w.status == words::WordStatus::Learning)
             fresh.append(&w);
-        else if (w.status == WordStatus::Learned)
+        else if (w.status == words::WordStatus::Learned)
             learned.append(&w);
     }
     shuffle(fresh, *m_random);
@@ -75,7 +75,7 @@ void GameWordsModel::buildGameWords(const QList<Word> &words)
     fresh.append(learned);
 
     QList<GameWord> built;
-    for (const Word *w : fresh) {
+    for (const words::Word *w : fresh) {
         if (built.size() >= m_count)
             break;
         built.append(gameWordOf(*w));
@@ -100,7 +100,7 @@ QList<GameWord> pickDistractors(const QList<GameWord> &words, const GameWord &ta
 }
 
 QList<GameWord> pickOptions(const QList<GameWord> &words, const GameWord &target, int distractors, ShownText shown,
-                            QRandomGenerator &random, const QList<Word> &list)
+                            QRandomGenerator &random, const QList<words::Word> &list)
 {
     const auto shownKey = [shown](const GameWord &w) {
         return text::comparisonKey(shown == ShownText::Word ? w.word : w.translation);
@@ -141,7 +141,7 @@ QList<GameWord> pickOptions(const QList<GameWord> &words, const GameWord &target
     return options;
 }
 
-QString clozeExample(const Word &word)
+QString clozeExample(const words::Word &word)
 {
     if (!word.example || word.example->isEmpty() || word.word.isEmpty())
         return {};

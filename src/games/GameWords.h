@@ -15,7 +15,9 @@
 // The words a game plays with, drawn from the learner's list: new and learning words first,
 // then learned ones, never postponed ones or words without a translation.
 namespace vesk {
+namespace words {
 class WordsStore;
+}
 }
 
 namespace vesk::games {
@@ -54,13 +56,13 @@ public:
 
     // Loads the store without forcing and builds the words, once: later calls return at once.
     // Builds from whatever the store holds when the load fails.
-    static QCoro::Task<> loadGameWords(QPointer<GameWordsModel> model, QPointer<WordsStore> store);
+    static QCoro::Task<> loadGameWords(QPointer<GameWordsModel> model, QPointer<words::WordsStore> store);
     // After a failed load: asks the store again (a spinner shows meanwhile) and builds anew.
-    static QCoro::Task<> retryLoad(QPointer<GameWordsModel> model, QPointer<WordsStore> store);
+    static QCoro::Task<> retryLoad(QPointer<GameWordsModel> model, QPointer<words::WordsStore> store);
     // A fresh choice of up to count() words from `words`.
-    void buildGameWords(const QList<Word> &words);
+    void buildGameWords(const QList<words::Word> &words);
     // The learner's list the words were last chosen from (other options come from it too).
-    const QList<Word> &list() const { return m_list; }
+    const QList<words::Word> &list() const { return m_list; }
 
 Q_SIGNALS:
     void wordsChanged();
@@ -72,7 +74,7 @@ private:
     int m_count;
     QRandomGenerator *m_random;
     QList<GameWord> m_words;
-    QList<Word> m_list;
+    QList<words::Word> m_list;
     bool m_loaded = false;
     bool m_loadFailed = false;
 };
@@ -96,11 +98,11 @@ enum class ShownText { Word, Translation };
 // target's word or translation, so a pick that looks right is never the "wrong" one. The target
 // comes first in the result, followed by the distractors; the caller shuffles.
 QList<GameWord> pickOptions(const QList<GameWord> &words, const GameWord &target, int distractors, ShownText shown,
-                            QRandomGenerator &random, const QList<Word> &list);
+                            QRandomGenerator &random, const QList<words::Word> &list);
 
 // The word's example with the word (and the word characters that follow it, so "Running" for
 // "run") replaced by the blank; "" when there is no example or the word is not found in it.
-QString clozeExample(const Word &word);
+QString clozeExample(const words::Word &word);
 
 // The end screen's fox for `score` right answers of `n`: happy from 70 %, idle from 40 %, else
 // sad (integer arithmetic).

@@ -54,7 +54,7 @@ void QuizRules::advance()
     Q_EMIT changed();
 }
 
-void QuizRules::restart(const QList<Word> &storeWords)
+void QuizRules::restart(const QList<words::Word> &storeWords)
 {
     reporter().clearReported();
     model().buildGameWords(storeWords);

@@ -38,7 +38,7 @@ public:
     bool answer(const GameWord &option, const GameWord &word);
     void advance();
     // "Play again": new words from the store's list, first answers reported again.
-    void restart(const QList<Word> &storeWords);
+    void restart(const QList<words::Word> &storeWords);
 
 private:
     int m_distractors;

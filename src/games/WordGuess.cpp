@@ -131,7 +131,7 @@ void WordGuessRules::nextWord()
     Q_EMIT changed();
 }
 
-void WordGuessRules::restart(const QList<Word> &storeWords)
+void WordGuessRules::restart(const QList<words::Word> &storeWords)
 {
     model().buildGameWords(storeWords);
     reporter().clearReported();

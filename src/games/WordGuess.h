@@ -52,7 +52,7 @@ public:
     // A guess of the wrong length is refused: the row shakes and the error cue plays.
     void submit();
     void nextWord();
-    void restart(const QList<Word> &storeWords);
+    void restart(const QList<words::Word> &storeWords);
 
 private:
     bool acceptsKeys() const { return inPlay() && !over(); }

@@ -82,7 +82,7 @@ WordMatchRules::Drop WordMatchRules::drop(const QString &wordId, const std::opti
     return Drop::Wrong;
 }
 
-void WordMatchRules::restart(const QList<Word> &storeWords)
+void WordMatchRules::restart(const QList<words::Word> &storeWords)
 {
     reporter().clearReported();
     model().buildGameWords(storeWords);

@@ -49,7 +49,7 @@ public:
     // shows the same translation as the word's own counts as right, and the two look-alike
     // targets change places so the match stands where it was made.
     Drop drop(const QString &wordId, const std::optional<QString> &targetId);
-    void restart(const QList<Word> &storeWords);
+    void restart(const QList<words::Word> &storeWords);
 
 private:
     std::optional<GameWord> word(const QString &id) const;

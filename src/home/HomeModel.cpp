@@ -32,14 +32,14 @@ std::optional<BookPage> lastCachedPage(const QHash<QString, BookWithPages> &deta
     return it->pages.last();
 }
 
-int wordsToReviewCount(const QList<Word> &words, const QDateTime &now)
+int wordsToReviewCount(const QList<words::Word> &words, const QDateTime &now)
 {
     const qint64 nowMs = now.toMSecsSinceEpoch();
     int count = 0;
-    for (const Word &word : words) {
+    for (const words::Word &word : words) {
         if (word.translation.isEmpty())
             continue;
-        if (word.status != WordStatus::New && word.status != WordStatus::Learning)
+        if (word.status != words::WordStatus::New && word.status != words::WordStatus::Learning)
             continue;
         const qint64 stage = word.reviewStage.value_or(0);
         if (stage == 0) {
@@ -55,15 +55,15 @@ int wordsToReviewCount(const QList<Word> &words, const QDateTime &now)
     return count;
 }
 
-StatusCounts statusCounts(const QList<Word> &words)
+StatusCounts statusCounts(const QList<words::Word> &words)
 {
     StatusCounts counts;
-    for (const Word &word : words) {
+    for (const words::Word &word : words) {
         switch (word.status) {
-        case WordStatus::New: ++counts.toLearn; break;
-        case WordStatus::Learning: ++counts.learning; break;
-        case WordStatus::Learned: ++counts.learned; break;
-        case WordStatus::Postponed: break;
+        case words::WordStatus::New: ++counts.toLearn; break;
+        case words::WordStatus::Learning: ++counts.learning; break;
+        case words::WordStatus::Learned: ++counts.learned; break;
+        case words::WordStatus::Postponed: break;
         }
     }
     counts.total = words.isEmpty() ? 1 : int(words.size());

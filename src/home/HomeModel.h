@@ -28,7 +28,7 @@ std::optional<BookPage> lastCachedPage(const QHash<QString, BookWithPages> &deta
 
 // Words with a translation that are new or being learned and are due: never reviewed (stage
 // absent or 0), or with a review date at or before `now`.
-int wordsToReviewCount(const QList<Word> &words, const QDateTime &now);
+int wordsToReviewCount(const QList<words::Word> &words, const QDateTime &now);
 
 struct StatusCounts
 {
@@ -38,7 +38,7 @@ struct StatusCounts
     int total = 1; // the bar's whole: the number of words, 1 for an empty list
     bool operator==(const StatusCounts &) const = default;
 };
-StatusCounts statusCounts(const QList<Word> &words);
+StatusCounts statusCounts(const QList<words::Word> &words);
 
 // The name the learner is greeted with: the trimmed name, else the address before its first "@",
 // else "".

@@ -424,7 +424,7 @@ void NotesView::remove(const UserNote &note)
 
 UserNoteEditor::UserNoteEditor(APIClient &client, std::optional<UserNote> note, std::function<QCoro::Task<>()> onSaved,
                                ui::ToastCenter *toast, Drafts *drafts, QWidget *parent)
-    : wordcard::LimitedEditorSheet(localized(note ? QStringLiteral("common.edit") : QStringLiteral("profile.addNote")),
+    : wordcard::ui::LimitedEditorSheet(localized(note ? QStringLiteral("common.edit") : QStringLiteral("profile.addNote")),
                                    keptDraft(drafts, note).value_or(note ? note->text : QString()),
                                    localized(QStringLiteral("profile.notePlaceholder")),
                                    kLimit, new QTextEdit, {}, parent)

@@ -80,7 +80,7 @@ private:
 // Writes a new note or changes one: 5000 characters at most, counted as the learner sees them.
 // Save sends the trimmed text; after a success the screen's reload runs to its end before the
 // sheet closes; a failure keeps the text and shows an error toast.
-class UserNoteEditor : public wordcard::LimitedEditorSheet
+class UserNoteEditor : public wordcard::ui::LimitedEditorSheet
 {
     Q_OBJECT
 public:

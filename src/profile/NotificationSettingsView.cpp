@@ -191,7 +191,7 @@ QWidget *messageSheet(const QString &text)
 
 } // namespace
 
-NotificationSettingsView::NotificationSettingsView(APIClient &client, WordsStore *words, NotificationAccess access,
+NotificationSettingsView::NotificationSettingsView(APIClient &client, words::WordsStore *words, NotificationAccess access,
                                                    ui::ToastCenter *toast, QWidget *parent)
     : QWidget(parent)
     , m_client(client)
@@ -551,7 +551,7 @@ namespace {
 class WordChoiceRow : public ui::HoverButton
 {
 public:
-    WordChoiceRow(const Word &word, bool chosen, QWidget *parent) : ui::HoverButton(parent), m_id(word.id), m_chosen(chosen)
+    WordChoiceRow(const words::Word &word, bool chosen, QWidget *parent) : ui::HoverButton(parent), m_id(word.id), m_chosen(chosen)
     {
         wrapToWidth(this);
         setAccessibleName(word.word);
@@ -603,7 +603,7 @@ private:
 
 } // namespace
 
-ChooseWordsSheet::ChooseWordsSheet(WordsStore *store, QSet<QString> selected, std::function<void(QSet<QString>)> onSave,
+ChooseWordsSheet::ChooseWordsSheet(words::WordsStore *store, QSet<QString> selected, std::function<void(QSet<QString>)> onSave,
                                    QWidget *parent)
     : QWidget(parent)
     , m_store(store)
@@ -636,7 +636,7 @@ ChooseWordsSheet::ChooseWordsSheet(WordsStore *store, QSet<QString> selected, st
     m_list->setSpacing(2);
     outer->addWidget(scrollPage(content), 1);
     if (m_store)
-        connect(m_store, &WordsStore::wordsChanged, this, &ChooseWordsSheet::rebuild);
+        connect(m_store, &words::WordsStore::wordsChanged, this, &ChooseWordsSheet::rebuild);
     rebuild();
 }
 
@@ -669,8 +669,8 @@ void ChooseWordsSheet::rebuild()
             item->widget()->deleteLater();
         delete item;
     }
-    const QList<Word> words = m_store ? m_store->words() : QList<Word>{};
-    for (const Word &w : words) {
+    const QList<words::Word> words = m_store ? m_store->words() : QList<words::Word>{};
+    for (const words::Word &w : words) {
         auto *row = new WordChoiceRow(w, m_selected.contains(w.id), m_list->parentWidget());
         const QString id = w.id;
         connect(row, &QAbstractButton::clicked, this, [this, id] { toggle(id); });

@@ -17,7 +17,9 @@ class QLabel;
 class QVBoxLayout;
 
 namespace vesk {
+namespace words {
 class WordsStore;
+}
 }
 
 // The quiz notifications' page: whether the desktop lets us show notices (and asking, which
@@ -33,7 +35,7 @@ public:
     static inline const QList<int> kCounts{5, 10, 15, 20, 25, 30, 40, 50};
 
     // A failed change is reported on `toast` (when given).
-    NotificationSettingsView(APIClient &client, WordsStore *words, NotificationAccess access,
+    NotificationSettingsView(APIClient &client, words::WordsStore *words, NotificationAccess access,
                              ui::ToastCenter *toast = nullptr, QWidget *parent = nullptr);
     ~NotificationSettingsView() override;
 
@@ -77,7 +79,7 @@ private:
     void setMessage(std::optional<QString> message);
 
     APIClient &m_client;
-    WordsStore *m_store;
+    words::WordsStore *m_store;
     NotificationAccess m_access;
     QPointer<ui::ToastCenter> m_toast;
     std::optional<NotificationSettings> m_settings;
@@ -111,7 +113,7 @@ class ChooseWordsSheet : public QWidget
 {
     Q_OBJECT
 public:
-    ChooseWordsSheet(WordsStore *store, QSet<QString> selected, std::function<void(QSet<QString>)> onSave,
+    ChooseWordsSheet(words::WordsStore *store, QSet<QString> selected, std::function<void(QSet<QString>)> onSave,
                      QWidget *parent = nullptr);
     const QSet<QString> &selected() const { return m_selected; }
     QList<QAbstractButton *> rows() const;
@@ -121,7 +123,7 @@ public:
 
 private:
     void rebuild();
-    WordsStore *m_store;
+    words::WordsStore *m_store;
     QSet<QString> m_selected;
     std::function<void(QSet<QString>)> m_onSave;
     QVBoxLayout *m_list;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "profile/ProfileAPI.h"
-#include "wordcard/ui/Services.h"
+#include "wordcard/Hooks.h"
 
 #include <QCoroTask>
 
@@ -13,7 +13,9 @@ class APIClient;
 class AuthStore;
 class Drafts;
 class AppSettings;
+namespace words {
 class WordsStore;
+}
 namespace ui {
 class ToastCenter;
 }
@@ -47,7 +49,7 @@ struct ProfileServices
     AuthStore *auth = nullptr;
     AppSettings *settings = nullptr;
     ui::ToastCenter *toast = nullptr;
-    WordsStore *words = nullptr;
+    words::WordsStore *words = nullptr;
     Drafts *drafts = nullptr; // where the notes' texts wait through an ended session
     NotificationAccess notifications;
     UpdateCheck updates;

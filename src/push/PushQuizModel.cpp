@@ -49,15 +49,15 @@ PushQuizRound PushQuizRound::type()
     return PushQuizRound{};
 }
 
-std::shared_ptr<PushQuizModel> PushQuizModel::create(const QString &term, const QList<Word> &words,
-                                                     WordsStore *store, Services services)
+std::shared_ptr<PushQuizModel> PushQuizModel::create(const QString &term, const QList<words::Word> &words,
+                                                     words::WordsStore *store, Services services)
 {
     std::shared_ptr<PushQuizModel> model(new PushQuizModel(std::move(services), store));
     model->build(term, words);
     return model;
 }
 
-PushQuizModel::PushQuizModel(Services services, WordsStore *store)
+PushQuizModel::PushQuizModel(Services services, words::WordsStore *store)
     : m_services(std::move(services))
     , m_store(store)
 {
@@ -99,14 +99,14 @@ QStringList PushQuizModel::shuffledTokens(const QStringList &letters)
     return tokens;
 }
 
-std::optional<PushQuizRound> PushQuizModel::makePairsRound(const QList<Word> &others, const QString &own)
+std::optional<PushQuizRound> PushQuizModel::makePairsRound(const QList<words::Word> &others, const QString &own)
 {
     QSet<QString> used{own.toLower()};
-    QList<Word> chosen{*m_word};
-    for (const Word &other : others) {
+    QList<words::Word> chosen{*m_word};
+    for (const words::Word &other : others) {
         if (chosen.size() >= 4)
             break;
-        const QString m = shortMeaning(other.translation).toLower();
+        const QString m = words::shortMeaning(other.translation).toLower();
         if (m.isEmpty() || used.contains(m))
             continue;
         used.insert(m);
@@ -118,8 +118,8 @@ std::optional<PushQuizRound> PushQuizModel::makePairsRound(const QList<Word> &ot
         chosen.swapItemsAt(i, qsizetype(m_services.random(quint32(i + 1))));
     QStringList meanings;
     QStringList left;
-    for (const Word &w : std::as_const(chosen)) {
-        meanings << shortMeaning(w.translation);
+    for (const words::Word &w : std::as_const(chosen)) {
+        meanings << words::shortMeaning(w.translation);
         left << w.word;
     }
     const QStringList right = shuffled(meanings);
@@ -129,10 +129,10 @@ std::optional<PushQuizRound> PushQuizModel::makePairsRound(const QList<Word> &ot
     return PushQuizRound::pairs(left, right, match);
 }
 
-void PushQuizModel::build(const QString &notified, const QList<Word> &words)
+void PushQuizModel::build(const QString &notified, const QList<words::Word> &words)
 {
     const QString term = text::trimmedWhitespace(notified).toLower();
-    for (const Word &w : words) {
+    for (const words::Word &w : words) {
         if (w.word.toLower() == term) {
             m_word = w;
             break;
@@ -141,17 +141,17 @@ void PushQuizModel::build(const QString &notified, const QList<Word> &words)
     if (!m_word)
         return;
 
-    QList<Word> others;
-    for (const Word &w : words)
+    QList<words::Word> others;
+    for (const words::Word &w : words)
         if (w.id != m_word->id)
             others << w;
     for (qsizetype i = others.size() - 1; i > 0; --i)
         others.swapItemsAt(i, qsizetype(m_services.random(quint32(i + 1))));
 
-    const QString own = shortMeaning(m_word->translation);
+    const QString own = words::shortMeaning(m_word->translation);
     std::optional<QString> distractor;
-    for (const Word &w : std::as_const(others)) {
-        const QString m = shortMeaning(w.translation);
+    for (const words::Word &w : std::as_const(others)) {
+        const QString m = words::shortMeaning(w.translation);
         if (!m.isEmpty() && m.toLower() != own.toLower()) {
             distractor = m;
             break;
@@ -348,13 +348,13 @@ void PushQuizModel::report()
         finishReport();
         return;
     }
-    PracticeBody body;
+    words::PracticeBody body;
     body.exercise = QStringLiteral("recognition");
     body.outcome = m_score * 2 < m_rounds.size() ? QStringLiteral("wrong") : QStringLiteral("correct");
     body.mistakes = m_mistakes;
     // The reporter puts the returned word into the store, tries again when the report fails
     // and says so when it still does; the model lives until the report is over.
-    m_services.practice->report(m_word->id, body, [self = shared_from_this()](const std::optional<PracticeResult> &) {
+    m_services.practice->report(m_word->id, body, [self = shared_from_this()](const std::optional<words::PracticeResult> &) {
         self->finishReport();
     });
 }

@@ -15,9 +15,11 @@
 #include <optional>
 
 namespace vesk {
-class FoxReactionPort;
+namespace words {
 class PracticeReporter;
 class WordsStore;
+}
+class FoxReactionPort;
 } // namespace vesk
 
 namespace vesk::push {
@@ -50,7 +52,7 @@ struct PushQuizRound
 struct PushQuizServices
 {
     std::function<quint32(quint32 bound)> random; // uniform in [0, bound); default: the system's source
-    PracticeReporter *practice = nullptr;          // where the answer is reported; null: nowhere
+    words::PracticeReporter *practice = nullptr;          // where the answer is reported; null: nowhere
     FoxReactionPort *fox = nullptr;                // the coach fox's reactions; null: none
 };
 
@@ -77,11 +79,11 @@ public:
 
     using Services = PushQuizServices;
 
-    static std::shared_ptr<PushQuizModel> create(const QString &term, const QList<Word> &words, WordsStore *store,
+    static std::shared_ptr<PushQuizModel> create(const QString &term, const QList<words::Word> &words, words::WordsStore *store,
                                                  Services services = {});
     ~PushQuizModel() override;
 
-    const std::optional<Word> &word() const { return m_word; }
+    const std::optional<words::Word> &word() const { return m_word; }
     const QList<PushQuizRound> &rounds() const { return m_rounds; }
     int index() const { return m_index; }
     bool isFinished() const { return m_index >= m_rounds.size(); }
@@ -122,11 +124,11 @@ Q_SIGNALS:
     void reportFinished();
 
 private:
-    PushQuizModel(Services services, WordsStore *store);
-    void build(const QString &term, const QList<Word> &words);
+    PushQuizModel(Services services, words::WordsStore *store);
+    void build(const QString &term, const QList<words::Word> &words);
     QStringList shuffled(QStringList list);
     QStringList shuffledTokens(const QStringList &letters);
-    std::optional<PushQuizRound> makePairsRound(const QList<Word> &others, const QString &own);
+    std::optional<PushQuizRound> makePairsRound(const QList<words::Word> &others, const QString &own);
     bool current(PushQuizRound::Kind kind) const;
     void solveRound();
     void registerMistake();
@@ -138,8 +140,8 @@ private:
     static QCoro::Task<> clearFlashLater(std::shared_ptr<PushQuizModel> self, int serial);
 
     Services m_services;
-    QPointer<WordsStore> m_store;
-    std::optional<Word> m_word;
+    QPointer<words::WordsStore> m_store;
+    std::optional<words::Word> m_word;
     QList<PushQuizRound> m_rounds;
     int m_index = 0;
     int m_score = 0;

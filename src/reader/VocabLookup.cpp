@@ -23,12 +23,12 @@ QString lookupKey(const QString &term)
     return text::normalizedTerm(term);
 }
 
-const Word *storedWordFor(const QList<Word> &words, const QString &term)
+const words::Word *storedWordFor(const QList<words::Word> &words, const QString &term)
 {
     const QString key = lookupKey(term);
     if (key.isEmpty())
         return nullptr;
-    for (const Word &w : words)
+    for (const words::Word &w : words)
         if (lookupKey(w.word) == key)
             return &w;
     return nullptr;

@@ -45,7 +45,7 @@ struct VocabLookupEntry
 QString lookupKey(const QString &term);
 
 // The first of `words` whose text has the term's key, or null.
-const Word *storedWordFor(const QList<Word> &words, const QString &term);
+const words::Word *storedWordFor(const QList<words::Word> &words, const QString &term);
 
 // The toasts of a successful save from the reader.
 QString addedToWordsText(const QString &term);       // Added "term" to Words

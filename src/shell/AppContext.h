@@ -9,11 +9,13 @@ class APIClient;
 class AuthStore;
 class Drafts;
 class AppSettings;
+namespace words {
 class WordsStore;
+class PracticeReporter;
+}
 namespace training {
 class TrainingPrefsStore;
 }
-class PracticeReporter;
 namespace ui {
 class FoxReaction;
 class RemoteImages;
@@ -36,10 +38,10 @@ struct AppContext
     AuthStore *auth = nullptr;
     Drafts *drafts = nullptr; // texts kept through an ended session, for every editor
     AppSettings *settings = nullptr;
-    WordsStore *words = nullptr;
+    words::WordsStore *words = nullptr;
     ui::ToastCenter *toast = nullptr;
     training::TrainingPrefsStore *training = nullptr;
-    PracticeReporter *practice = nullptr; // every practice answer is reported through it
+    words::PracticeReporter *practice = nullptr; // every practice answer is reported through it
     BooksStore *books = nullptr;
     platform::Speaker *speaker = nullptr;
     platform::Feedback *feedback = nullptr; // the answer cue of the practice screens

@@ -8,7 +8,7 @@ namespace vesk::training {
 
 namespace {
 
-const WordExtras *extras(const std::optional<WordCardData> &card)
+const wordcard::WordExtras *extras(const std::optional<wordcard::WordCardData> &card)
 {
     return card && card->extras ? &*card->extras : nullptr;
 }
@@ -34,28 +34,28 @@ void setLetters(TipContent &tips, const QString &expected)
 
 } // namespace
 
-QStringList acceptedAnswers(const Word &word, const std::optional<WordCardData> &card, RecallDirection direction)
+QStringList acceptedAnswers(const words::Word &word, const std::optional<wordcard::WordCardData> &card, words::RecallDirection direction)
 {
     QStringList more;
-    if (const WordExtras *x = extras(card)) {
+    if (const wordcard::WordExtras *x = extras(card)) {
         if (x->translations)
             more << *x->translations;
         if (x->senses)
-            for (const WordSense &sense : *x->senses)
+            for (const wordcard::WordSense &sense : *x->senses)
                 if (sense.translation)
                     more << *sense.translation;
     }
-    return vesk::acceptedAnswers(word, more, direction);
+    return words::acceptedAnswers(word, more, direction);
 }
 
-TipContent tipContent(const Word &word, const std::optional<WordCardData> &card, int opened, RecallDirection direction)
+TipContent tipContent(const words::Word &word, const std::optional<wordcard::WordCardData> &card, int opened, words::RecallDirection direction)
 {
     opened = std::clamp(opened, 0, 2);
     TipContent tips;
-    const WordExtras *x = extras(card);
+    const wordcard::WordExtras *x = extras(card);
     if (x)
         tips.pos = x->partOfSpeech;
-    if (direction == RecallDirection::ToNative) {
+    if (direction == words::RecallDirection::ToNative) {
         if (card)
             tips.ipa = card->pronunciationUk ? card->pronunciationUk : card->pronunciationUs;
         if (opened >= 1 && x && x->synonyms && !x->synonyms->isEmpty())
@@ -64,21 +64,21 @@ TipContent tipContent(const Word &word, const std::optional<WordCardData> &card,
         tips.context = contextTip(word, card);
     }
     if (opened >= 2) {
-        const QString expected = direction == RecallDirection::ToNative
-                                     ? translationVariants(word.translation).variants.value(0)
+        const QString expected = direction == words::RecallDirection::ToNative
+                                     ? words::translationVariants(word.translation).variants.value(0)
                                      : word.word;
         setLetters(tips, expected);
     }
     return tips;
 }
 
-std::optional<QString> contextTip(const Word &word, const std::optional<WordCardData> &card)
+std::optional<QString> contextTip(const words::Word &word, const std::optional<wordcard::WordCardData> &card)
 {
     QStringList sentences;
     if (word.example)
         sentences << *word.example;
     if (card && card->examples)
-        for (const ExampleSentence &example : *card->examples)
+        for (const wordcard::ExampleSentence &example : *card->examples)
             sentences << example.text;
     const QRegularExpression pattern = text::regex(
         QStringLiteral("\\b") + QRegularExpression::escape(word.word) + QStringLiteral("\\w*"),

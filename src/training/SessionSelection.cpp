@@ -11,12 +11,12 @@
 namespace vesk::training {
 namespace {
 
-bool underReview(const Word &word)
+bool underReview(const words::Word &word)
 {
     return word.reviewStage && *word.reviewStage >= 1;
 }
 
-bool dueAt(const Word &word, qint64 nowMs)
+bool dueAt(const words::Word &word, qint64 nowMs)
 {
     if (!underReview(word))
         return false;
@@ -26,17 +26,17 @@ bool dueAt(const Word &word, qint64 nowMs)
 
 } // namespace
 
-bool isDue(const Word &word, const QDateTime &now)
+bool isDue(const words::Word &word, const QDateTime &now)
 {
     return dueAt(word, now.toMSecsSinceEpoch());
 }
 
-std::optional<QDateTime> nextReviewDate(const QList<Word> &words, const QDateTime &now)
+std::optional<QDateTime> nextReviewDate(const QList<words::Word> &words, const QDateTime &now)
 {
     const qint64 nowMs = now.toMSecsSinceEpoch();
     std::optional<qint64> earliest;
-    for (const Word &word : words) {
-        if (word.status != WordStatus::Learning || !underReview(word))
+    for (const words::Word &word : words) {
+        if (word.status != words::WordStatus::Learning || !underReview(word))
             continue;
         const auto date = nextReviewMillis(word);
         if (date && *date > nowMs && (!earliest || *date < *earliest))
@@ -47,28 +47,28 @@ std::optional<QDateTime> nextReviewDate(const QList<Word> &words, const QDateTim
     return QDateTime::fromMSecsSinceEpoch(*earliest, QTimeZone::utc());
 }
 
-EligibleWords eligibleTrainingWords(const QList<Word> &words, const QSet<WordType> &types)
+EligibleWords eligibleTrainingWords(const QList<words::Word> &words, const QSet<words::WordType> &types)
 {
     return eligibleTrainingWords(words, types, Clock::instance().wallNow());
 }
 
-EligibleWords eligibleTrainingWords(const QList<Word> &words, const QSet<WordType> &types, const QDateTime &now)
+EligibleWords eligibleTrainingWords(const QList<words::Word> &words, const QSet<words::WordType> &types, const QDateTime &now)
 {
     const qint64 nowMs = now.toMSecsSinceEpoch();
-    QList<Word> candidates;
+    QList<words::Word> candidates;
     if (types.isEmpty()) {
         candidates = words;
     } else {
-        for (const Word &word : words)
+        for (const words::Word &word : words)
             if (word.type.value && types.contains(*word.type.value))
                 candidates.append(word);
     }
     EligibleWords out;
-    for (const Word &word : std::as_const(candidates)) {
+    for (const words::Word &word : std::as_const(candidates)) {
         // A translation of spaces only can never be answered, so it counts as missing.
         if (text::isBlank(word.translation))
             continue;
-        if (word.status != WordStatus::New && word.status != WordStatus::Learning)
+        if (word.status != words::WordStatus::New && word.status != words::WordStatus::Learning)
             continue;
         const bool learning = !word.reviewStage || *word.reviewStage == 0;
         if (learning || dueAt(word, nowMs))
@@ -81,12 +81,12 @@ EligibleWords eligibleTrainingWords(const QList<Word> &words, const QSet<WordTyp
 namespace {
 
 // Stable order of `order` by the creation date of the words it points at, oldest first.
-void sortByCreatedAt(QList<qsizetype> &order, const QList<Word> &words)
+void sortByCreatedAt(QList<qsizetype> &order, const QList<words::Word> &words)
 {
     std::vector<std::pair<qint64, qsizetype>> keyed;
     keyed.reserve(size_t(order.size()));
     for (const qsizetype i : std::as_const(order))
-        keyed.emplace_back(createdAtMillis(words[i]), i);
+        keyed.emplace_back(words::createdAtMillis(words[i]), i);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (size_t k = 0; k < keyed.size(); ++k)
         order[qsizetype(k)] = keyed[k].second;
@@ -94,19 +94,19 @@ void sortByCreatedAt(QList<qsizetype> &order, const QList<Word> &words)
 
 } // namespace
 
-void sortWordsByCreatedAt(QList<Word> &words)
+void sortWordsByCreatedAt(QList<words::Word> &words)
 {
     QList<qsizetype> order(words.size());
     std::iota(order.begin(), order.end(), 0);
     sortByCreatedAt(order, words);
-    QList<Word> sorted;
+    QList<words::Word> sorted;
     sorted.reserve(words.size());
     for (const qsizetype i : std::as_const(order))
         sorted.append(std::move(words[i]));
     words = std::move(sorted);
 }
 
-QList<Word> selectSessionWords(const QList<Word> &words, SessionSize size, const QDateTime &now,
+QList<words::Word> selectSessionWords(const QList<words::Word> &words, SessionSize size, const QDateTime &now,
                                QRandomGenerator &rng)
 {
     // Positions only: the words are copied once, into the result.
@@ -127,7 +127,7 @@ QList<Word> selectSessionWords(const QList<Word> &words, SessionSize size, const
     case SessionSize::FirstNew: {
         QList<qsizetype> fresh;
         for (const qsizetype i : std::as_const(rest))
-            if (words[i].status == WordStatus::New)
+            if (words[i].status == words::WordStatus::New)
                 fresh.append(i);
         sortByCreatedAt(fresh, words);
         order.append(fresh.mid(0, 10));
@@ -145,7 +145,7 @@ QList<Word> selectSessionWords(const QList<Word> &words, SessionSize size, const
         order.append(rest);
         break;
     }
-    QList<Word> out;
+    QList<words::Word> out;
     out.reserve(order.size());
     for (const qsizetype i : std::as_const(order))
         out.append(words[i]);

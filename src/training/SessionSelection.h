@@ -12,30 +12,30 @@ namespace vesk::training {
 
 struct EligibleWords
 {
-    QList<Word> words;                  // in the order given
+    QList<words::Word> words;                  // in the order given
     std::optional<QDateTime> nextReview; // the earliest future review among the preferred types
 };
 
 // The words that may train now (the clock's wall time, read once): of the preferred types (any
 // type, or none, when `types` is empty), with a translation that is not blank, new or learning,
 // and either not under review or due.
-EligibleWords eligibleTrainingWords(const QList<Word> &words, const QSet<WordType> &types);
+EligibleWords eligibleTrainingWords(const QList<words::Word> &words, const QSet<words::WordType> &types);
 // The same at a given time (any thread).
-EligibleWords eligibleTrainingWords(const QList<Word> &words, const QSet<WordType> &types, const QDateTime &now);
+EligibleWords eligibleTrainingWords(const QList<words::Word> &words, const QSet<words::WordType> &types, const QDateTime &now);
 
 // A word under review whose review date has come (stage 1 or more, a readable date, not after now).
-bool isDue(const Word &word, const QDateTime &now);
+bool isDue(const words::Word &word, const QDateTime &now);
 
 // The earliest review date later than now among learning words under review; none without one.
-std::optional<QDateTime> nextReviewDate(const QList<Word> &words, const QDateTime &now);
+std::optional<QDateTime> nextReviewDate(const QList<words::Word> &words, const QDateTime &now);
 
 // The session's words: the due ones first, in random order, then by size: the oldest others
 // (First10, ten in all), the ten oldest new ones (FirstNew, besides every due word), others at
 // random (N10 … N30 in all, or every one for All).
-QList<Word> selectSessionWords(const QList<Word> &words, SessionSize size, const QDateTime &now,
+QList<words::Word> selectSessionWords(const QList<words::Word> &words, SessionSize size, const QDateTime &now,
                                QRandomGenerator &rng = *QRandomGenerator::global());
 
 // Oldest first by creation date; a missing or unreadable date counts as the distant past. Stable.
-void sortWordsByCreatedAt(QList<Word> &words);
+void sortWordsByCreatedAt(QList<words::Word> &words);
 
 } // namespace vesk::training

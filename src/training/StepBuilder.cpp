@@ -10,12 +10,12 @@
 namespace vesk::training {
 namespace {
 
-bool isNew(const Word &word)
+bool isNew(const words::Word &word)
 {
-    return word.status == WordStatus::New || word.progress == 0;
+    return word.status == words::WordStatus::New || word.progress == 0;
 }
 
-QString wordKey(const Word &word)
+QString wordKey(const words::Word &word)
 {
     return text::trimmedWhitespaceAndNewlines(word.word).toLower();
 }
@@ -25,9 +25,9 @@ QString wordKey(const Word &word)
 class WordKeys
 {
 public:
-    explicit WordKeys(const QList<Word> &words) : m_words(words), m_keys(size_t(words.size())) {}
+    explicit WordKeys(const QList<words::Word> &words) : m_words(words), m_keys(size_t(words.size())) {}
 
-    const QList<Word> &words() const { return m_words; }
+    const QList<words::Word> &words() const { return m_words; }
     const QString &primary(qsizetype i) { return keys(i).primary; }
     const QString &translationKey(qsizetype i) { return keys(i).translationKey; }
     const QString &wordKey(qsizetype i) { return keys(i).wordKey; }
@@ -45,26 +45,26 @@ private:
         Keys &k = m_keys[size_t(i)];
         if (!k.ready) {
             k.primary = stepTranslation(m_words[i]);
-            k.translationKey = normalizeAnswer(k.primary);
+            k.translationKey = words::normalizeAnswer(k.primary);
             k.wordKey = training::wordKey(m_words[i]);
             k.ready = true;
         }
         return k;
     }
 
-    const QList<Word> &m_words;
+    const QList<words::Word> &m_words;
     std::vector<Keys> m_keys;
 };
 
-QList<Word> matchPairs(const QList<Word> &chunk, WordKeys &all, QRandomGenerator &rng)
+QList<words::Word> matchPairs(const QList<words::Word> &chunk, WordKeys &all, QRandomGenerator &rng)
 {
     QSet<QString> usedWords;
     QSet<QString> usedTranslations;
-    for (const Word &word : chunk) {
+    for (const words::Word &word : chunk) {
         usedWords.insert(wordKey(word));
-        usedTranslations.insert(normalizeAnswer(stepTranslation(word)));
+        usedTranslations.insert(words::normalizeAnswer(stepTranslation(word)));
     }
-    QList<Word> out = chunk;
+    QList<words::Word> out = chunk;
     LazyShuffle order(all.words().size(), rng);
     while (out.size() < matchLimit && !order.atEnd()) {
         const qsizetype i = order.next();
@@ -82,7 +82,7 @@ QList<Word> matchPairs(const QList<Word> &chunk, WordKeys &all, QRandomGenerator
 
 std::optional<QStringList> choiceOptions(const QString &answer, WordKeys &all, QRandomGenerator &rng)
 {
-    QSet<QString> seen{normalizeAnswer(answer)};
+    QSet<QString> seen{words::normalizeAnswer(answer)};
     QStringList options{answer};
     LazyShuffle order(all.words().size(), rng);
     while (options.size() < 4 && !order.atEnd()) {
@@ -101,14 +101,14 @@ std::optional<QStringList> choiceOptions(const QString &answer, WordKeys &all, Q
 
 } // namespace
 
-QString stepTranslation(const Word &word)
+QString stepTranslation(const words::Word &word)
 {
-    return translationVariants(word.translation).primary;
+    return words::translationVariants(word.translation).primary;
 }
 
-QList<QList<Word>> balancedChunks(const QList<Word> &words, int limit)
+QList<QList<words::Word>> balancedChunks(const QList<words::Word> &words, int limit)
 {
-    QList<QList<Word>> chunks;
+    QList<QList<words::Word>> chunks;
     const qsizetype n = words.size();
     if (n == 0 || limit <= 0)
         return chunks;
@@ -119,32 +119,32 @@ QList<QList<Word>> balancedChunks(const QList<Word> &words, int limit)
     return chunks;
 }
 
-QList<Word> matchPairsForChunk(const QList<Word> &chunk, const QList<Word> &allWords, QRandomGenerator &rng)
+QList<words::Word> matchPairsForChunk(const QList<words::Word> &chunk, const QList<words::Word> &allWords, QRandomGenerator &rng)
 {
     WordKeys keys(allWords);
     return matchPairs(chunk, keys, rng);
 }
 
-std::optional<QStringList> choiceOptionsForWord(const Word &word, const QList<Word> &allWords, QRandomGenerator &rng)
+std::optional<QStringList> choiceOptionsForWord(const words::Word &word, const QList<words::Word> &allWords, QRandomGenerator &rng)
 {
     WordKeys keys(allWords);
     return choiceOptions(stepTranslation(word), keys, rng);
 }
 
-QList<TrainingStep> buildTrainingSteps(const QList<Word> &sessionWords, const QList<Word> &allWords,
+QList<TrainingStep> buildTrainingSteps(const QList<words::Word> &sessionWords, const QList<words::Word> &allWords,
                                        QRandomGenerator &rng)
 {
     WordKeys keys(allWords);
-    QList<Word> pool;
+    QList<words::Word> pool;
     QList<TrainingStep> choices;
     QList<TrainingStep> nativeRecalls;
     QList<TrainingStep> englishRecalls;
     choices.reserve(sessionWords.size());
     nativeRecalls.reserve(sessionWords.size());
     englishRecalls.reserve(sessionWords.size());
-    for (const Word &word : sessionWords) {
+    for (const words::Word &word : sessionWords) {
         if (word.reviewStage && *word.reviewStage >= 1) {
-            englishRecalls.append(TrainingStep::recall(word, RecallDirection::ToEnglish));
+            englishRecalls.append(TrainingStep::recall(word, words::RecallDirection::ToEnglish));
             continue;
         }
         // A negative stage is never matched but otherwise trains as a word being learnt.
@@ -155,18 +155,18 @@ QList<TrainingStep> buildTrainingSteps(const QList<Word> &sessionWords, const QL
             if (auto options = choiceOptions(answer, keys, rng))
                 choices.append(TrainingStep::choice(word, *options, answer));
         }
-        nativeRecalls.append(TrainingStep::recall(word, RecallDirection::ToNative));
+        nativeRecalls.append(TrainingStep::recall(word, words::RecallDirection::ToNative));
         if (word.progress >= progressForRecall)
-            englishRecalls.append(TrainingStep::recall(word, RecallDirection::ToEnglish));
+            englishRecalls.append(TrainingStep::recall(word, words::RecallDirection::ToEnglish));
     }
 
     QList<TrainingStep> steps;
-    for (const QList<Word> &chunk : balancedChunks(pool, matchLimit)) {
-        QList<Word> pairs = matchPairs(chunk, keys, rng);
+    for (const QList<words::Word> &chunk : balancedChunks(pool, matchLimit)) {
+        QList<words::Word> pairs = matchPairs(chunk, keys, rng);
         if (pairs.size() < 2)
             continue;
         QSet<QString> practiceIds;
-        for (const Word &word : chunk)
+        for (const words::Word &word : chunk)
             practiceIds.insert(word.id);
         steps.append(TrainingStep::match(std::move(pairs), std::move(practiceIds)));
     }

@@ -15,23 +15,23 @@ inline constexpr int progressForRecall = 34; // from here on: no choice, an Engl
 
 // The session's steps: the match steps, then the choices, the native recalls and the English
 // recalls, each of these three blocks in random order.
-QList<TrainingStep> buildTrainingSteps(const QList<Word> &sessionWords, const QList<Word> &allWords,
+QList<TrainingStep> buildTrainingSteps(const QList<words::Word> &sessionWords, const QList<words::Word> &allWords,
                                        QRandomGenerator &rng = *QRandomGenerator::global());
 
 // Consecutive runs of nearly equal length, none longer than `limit` (7 → 4 + 3).
-QList<QList<Word>> balancedChunks(const QList<Word> &words, int limit = matchLimit);
+QList<QList<words::Word>> balancedChunks(const QList<words::Word> &words, int limit = matchLimit);
 
 // The words of one match step: the chunk, filled up to five from `allWords` with words whose
 // English word and primary translation clash with none already there, in random order.
-QList<Word> matchPairsForChunk(const QList<Word> &chunk, const QList<Word> &allWords,
+QList<words::Word> matchPairsForChunk(const QList<words::Word> &chunk, const QList<words::Word> &allWords,
                                QRandomGenerator &rng = *QRandomGenerator::global());
 
 // The word's primary translation among up to three others from `allWords`, in random order, no
 // two normalising alike; none when no other translation could be found.
-std::optional<QStringList> choiceOptionsForWord(const Word &word, const QList<Word> &allWords,
+std::optional<QStringList> choiceOptionsForWord(const words::Word &word, const QList<words::Word> &allWords,
                                                 QRandomGenerator &rng = *QRandomGenerator::global());
 
 // The primary translation a step shows for a word (what stands among a choice's options).
-QString stepTranslation(const Word &word);
+QString stepTranslation(const words::Word &word);
 
 } // namespace vesk::training

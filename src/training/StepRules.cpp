@@ -55,7 +55,7 @@ Tint ChoiceStep::tint(const QString &option) const
 
 // ---- match ----
 
-MatchStep::MatchStep(QList<Word> words, FoxReactionPort &fox, QRandomGenerator &rng, QObject *parent)
+MatchStep::MatchStep(QList<words::Word> words, FoxReactionPort &fox, QRandomGenerator &rng, QObject *parent)
     : QObject(parent)
     , m_words(std::move(words))
     , m_right(m_words)
@@ -64,7 +64,7 @@ MatchStep::MatchStep(QList<Word> words, FoxReactionPort &fox, QRandomGenerator &
     shuffle(m_right, rng);
 }
 
-QString MatchStep::rightText(const Word &word)
+QString MatchStep::rightText(const words::Word &word)
 {
     return stepTranslation(word);
 }
@@ -77,9 +77,9 @@ void MatchStep::setPaused(bool paused)
     Q_EMIT changed();
 }
 
-const Word *MatchStep::find(const QString &id) const
+const words::Word *MatchStep::find(const QString &id) const
 {
-    for (const Word &w : m_words)
+    for (const words::Word &w : m_words)
         if (w.id == id)
             return &w;
     return nullptr;
@@ -89,12 +89,12 @@ bool MatchStep::pairs(const QString &leftId, const QString &rightId) const
 {
     if (leftId == rightId)
         return true;
-    const Word *left = find(leftId);
-    const Word *right = find(rightId);
+    const words::Word *left = find(leftId);
+    const words::Word *right = find(rightId);
     if (!left || !right)
         return false;
-    const QString leftKey = normalizeAnswer(rightText(*left));
-    if (!leftKey.isEmpty() && leftKey == normalizeAnswer(rightText(*right)))
+    const QString leftKey = words::normalizeAnswer(rightText(*left));
+    if (!leftKey.isEmpty() && leftKey == words::normalizeAnswer(rightText(*right)))
         return true;
     const QString leftWord = text::trimmedWhitespaceAndNewlines(left->word).toLower();
     return !leftWord.isEmpty() && leftWord == text::trimmedWhitespaceAndNewlines(right->word).toLower();
@@ -122,7 +122,7 @@ void MatchStep::pickRight(const QString &id)
         Q_EMIT pairMatched();
         if (isSolved()) {
             QList<MatchResult> results;
-            for (const Word &w : std::as_const(m_words))
+            for (const words::Word &w : std::as_const(m_words))
                 results.append({w, !m_missed.contains(w.id)});
             Q_EMIT solved(results);
         }
@@ -171,16 +171,16 @@ Tint MatchStep::rightTint(const QString &id) const
 
 // ---- recall ----
 
-RecallStep::RecallStep(Word word, RecallDirection direction, FoxReactionPort &fox, QObject *parent)
+RecallStep::RecallStep(words::Word word, words::RecallDirection direction, FoxReactionPort &fox, QObject *parent)
     : QObject(parent)
     , m_word(std::move(word))
     , m_direction(direction)
     , m_fox(fox)
-    , m_variants(translationVariants(m_word.translation))
+    , m_variants(words::translationVariants(m_word.translation))
 {
 }
 
-void RecallStep::setCard(std::optional<WordCardData> card)
+void RecallStep::setCard(std::optional<wordcard::WordCardData> card)
 {
     m_card = std::move(card);
     Q_EMIT changed();
@@ -266,31 +266,31 @@ TipContent RecallStep::tips() const
 
 QString RecallStep::promptWord() const
 {
-    return m_direction == RecallDirection::ToNative ? m_word.word : m_variants.primary;
+    return m_direction == words::RecallDirection::ToNative ? m_word.word : m_variants.primary;
 }
 
 std::optional<QString> RecallStep::promptLabel() const
 {
-    if (m_direction == RecallDirection::ToEnglish)
+    if (m_direction == words::RecallDirection::ToEnglish)
         return localized(QStringLiteral("training.writeInEnglish"));
     return std::nullopt;
 }
 
 std::optional<QString> RecallStep::promptSubtitle() const
 {
-    return m_direction == RecallDirection::ToEnglish ? m_variants.note : std::nullopt;
+    return m_direction == words::RecallDirection::ToEnglish ? m_variants.note : std::nullopt;
 }
 
 QString RecallStep::answerText() const
 {
-    if (m_direction == RecallDirection::ToEnglish)
+    if (m_direction == words::RecallDirection::ToEnglish)
         return m_word.word;
     return acceptedAnswers(m_word, m_card, m_direction).join(QStringLiteral(" · "));
 }
 
 std::optional<QString> RecallStep::answerNote() const
 {
-    return m_direction == RecallDirection::ToNative ? m_variants.note : std::nullopt;
+    return m_direction == words::RecallDirection::ToNative ? m_variants.note : std::nullopt;
 }
 
 Tint RecallStep::fieldTint() const

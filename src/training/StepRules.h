@@ -31,7 +31,7 @@ class ChoiceStep : public QObject
 public:
     explicit ChoiceStep(const TrainingStep &step, QObject *parent = nullptr);
 
-    const Word &word() const { return m_word; }
+    const words::Word &word() const { return m_word; }
     const QStringList &options() const { return m_options; }
     const QString &answer() const { return m_answer; }
     const std::optional<QString> &picked() const { return m_picked; }
@@ -50,7 +50,7 @@ Q_SIGNALS:
     void answered(bool right);
 
 private:
-    Word m_word;
+    words::Word m_word;
     QStringList m_options;
     QString m_answer;
     std::optional<QString> m_picked;
@@ -61,7 +61,7 @@ private:
 
 struct MatchResult
 {
-    Word word;
+    words::Word word;
     bool firstTry = true;
 };
 
@@ -73,11 +73,11 @@ class MatchStep : public QObject
 public:
     static constexpr Millis wrongPairShown = 500ms;
 
-    MatchStep(QList<Word> words, FoxReactionPort &fox, QRandomGenerator &rng = *QRandomGenerator::global(),
+    MatchStep(QList<words::Word> words, FoxReactionPort &fox, QRandomGenerator &rng = *QRandomGenerator::global(),
               QObject *parent = nullptr);
 
-    const QList<Word> &words() const { return m_words; }
-    const QList<Word> &right() const { return m_right; }
+    const QList<words::Word> &words() const { return m_words; }
+    const QList<words::Word> &right() const { return m_right; }
     const std::optional<QString> &selectedId() const { return m_selected; }
     const std::optional<std::pair<QString, QString>> &wrongPair() const { return m_wrongPair; }
     const QSet<QString> &missed() const { return m_missed; }
@@ -87,8 +87,8 @@ public:
     void setPaused(bool paused);
 
     // The cell texts: the English word on the left, the primary translation on the right.
-    static QString leftText(const Word &word) { return word.word; }
-    static QString rightText(const Word &word);
+    static QString leftText(const words::Word &word) { return word.word; }
+    static QString rightText(const words::Word &word);
 
     void pickLeft(const QString &id);
     void pickRight(const QString &id);
@@ -109,14 +109,14 @@ Q_SIGNALS:
     void solved(const QList<vesk::training::MatchResult> &results);
 
 private:
-    const Word *find(const QString &id) const;
+    const words::Word *find(const QString &id) const;
     // Whether the right cell of `rightId` answers the left word `leftId`: the same word, or one
     // with the same English word or the same primary translation (which look alike on screen).
     bool pairs(const QString &leftId, const QString &rightId) const;
     QCoro::Task<> clearWrongPairLater();
 
-    QList<Word> m_words;
-    QList<Word> m_right;
+    QList<words::Word> m_words;
+    QList<words::Word> m_right;
     FoxReactionPort &m_fox;
     std::optional<QString> m_selected;
     QSet<QString> m_matchedLeft;
@@ -148,12 +148,12 @@ public:
     static constexpr Millis hintAfterShake = 1150ms;
     static constexpr int maxTips = 2;
 
-    RecallStep(Word word, RecallDirection direction, FoxReactionPort &fox, QObject *parent = nullptr);
+    RecallStep(words::Word word, words::RecallDirection direction, FoxReactionPort &fox, QObject *parent = nullptr);
 
-    const Word &word() const { return m_word; }
-    RecallDirection direction() const { return m_direction; }
-    const std::optional<WordCardData> &card() const { return m_card; }
-    void setCard(std::optional<WordCardData> card);
+    const words::Word &word() const { return m_word; }
+    words::RecallDirection direction() const { return m_direction; }
+    const std::optional<wordcard::WordCardData> &card() const { return m_card; }
+    void setCard(std::optional<wordcard::WordCardData> card);
     bool isPaused() const { return m_paused; }
     void setPaused(bool paused);
     // The points of the reply to this step's report, once it came.
@@ -182,7 +182,7 @@ public:
     QString promptWord() const;
     std::optional<QString> promptLabel() const; // none: the default label
     std::optional<QString> promptSubtitle() const;
-    bool canSpeak() const { return m_direction == RecallDirection::ToNative || isAnswered(); }
+    bool canSpeak() const { return m_direction == words::RecallDirection::ToNative || isAnswered(); }
     QString answerText() const;
     std::optional<QString> answerNote() const;
     Tint fieldTint() const;
@@ -204,11 +204,11 @@ Q_SIGNALS:
 private:
     QCoro::Task<> wrongHintSequence();
 
-    Word m_word;
-    RecallDirection m_direction;
+    words::Word m_word;
+    words::RecallDirection m_direction;
     FoxReactionPort &m_fox;
-    TranslationVariants m_variants;
-    std::optional<WordCardData> m_card;
+    words::TranslationVariants m_variants;
+    std::optional<wordcard::WordCardData> m_card;
     bool m_paused = false;
     std::optional<qint64> m_gain;
     int m_tipsUsed = 0;

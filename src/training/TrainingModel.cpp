@@ -52,7 +52,7 @@ QString sizeLabel(SessionSize size)
     }
 }
 
-TrainingStep TrainingStep::match(QList<Word> words, QSet<QString> practiceIds)
+TrainingStep TrainingStep::match(QList<words::Word> words, QSet<QString> practiceIds)
 {
     TrainingStep s;
     s.kind = Kind::Match;
@@ -61,7 +61,7 @@ TrainingStep TrainingStep::match(QList<Word> words, QSet<QString> practiceIds)
     return s;
 }
 
-TrainingStep TrainingStep::choice(Word word, QStringList options, QString answer)
+TrainingStep TrainingStep::choice(words::Word word, QStringList options, QString answer)
 {
     TrainingStep s;
     s.kind = Kind::Choice;
@@ -71,7 +71,7 @@ TrainingStep TrainingStep::choice(Word word, QStringList options, QString answer
     return s;
 }
 
-TrainingStep TrainingStep::recall(Word word, RecallDirection direction)
+TrainingStep TrainingStep::recall(words::Word word, words::RecallDirection direction)
 {
     TrainingStep s;
     s.kind = Kind::Recall;

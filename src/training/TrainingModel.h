@@ -15,7 +15,7 @@
 // is made of, the tips of a recall step and the counters of a session.
 namespace vesk::training {
 
-using vesk::RecallDirection;
+using vesk::words::RecallDirection;
 
 // How many and which words a session takes, in the order the preferences list them.
 enum class SessionSize {
@@ -41,7 +41,7 @@ struct TrainingPrefs
 {
     SessionSize size = SessionSize::FirstNew;
     // Empty: no type filter, every word trains (untyped ones too). Else only words of these types.
-    QSet<WordType> types;
+    QSet<words::WordType> types;
 
     bool operator==(const TrainingPrefs &) const = default;
 };
@@ -55,19 +55,19 @@ struct TrainingStep
     QUuid id = QUuid::createUuid();
     // Match: two to five words to pair with their translations; `practiceIds` are the words the
     // step was built for (their answers are reported), not the ones added to fill it.
-    QList<Word> words;
+    QList<words::Word> words;
     QSet<QString> practiceIds;
     // Choice and recall: the word asked for.
-    Word word;
+    words::Word word;
     // Choice: two to four translations, `answer` being the right one.
     QStringList options;
     QString answer;
     // Recall.
-    RecallDirection direction = RecallDirection::ToNative;
+    words::RecallDirection direction = words::RecallDirection::ToNative;
 
-    static TrainingStep match(QList<Word> words, QSet<QString> practiceIds);
-    static TrainingStep choice(Word word, QStringList options, QString answer);
-    static TrainingStep recall(Word word, RecallDirection direction);
+    static TrainingStep match(QList<words::Word> words, QSet<QString> practiceIds);
+    static TrainingStep choice(words::Word word, QStringList options, QString answer);
+    static TrainingStep recall(words::Word word, words::RecallDirection direction);
 };
 
 // The tips of one recall step; a field is empty until the tips opened reveal it.

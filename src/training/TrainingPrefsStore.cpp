@@ -19,7 +19,7 @@ TrainingPrefsStore::TrainingPrefsStore(Defaults &defaults, QObject *parent)
     const QJsonArray names = types.toArray();
     if (std::all_of(names.begin(), names.end(), [](const QJsonValue &name) { return name.isString(); })) {
         for (const QJsonValue &name : names)
-            if (auto type = json::EnumCodec<WordType>::fromWire(name.toString()))
+            if (auto type = json::EnumCodec<words::WordType>::fromWire(name.toString()))
                 m_prefs.types.insert(*type);
     }
 }
@@ -40,7 +40,7 @@ void TrainingPrefsStore::setSize(training::SessionSize size)
     setPrefs(next);
 }
 
-void TrainingPrefsStore::toggleType(WordType type)
+void TrainingPrefsStore::toggleType(words::WordType type)
 {
     training::TrainingPrefs next = m_prefs;
     if (!next.types.remove(type))
@@ -53,9 +53,9 @@ void TrainingPrefsStore::save()
     m_defaults.set(sizeKey, training::rawValue(m_prefs.size));
     // Written in the order the types are listed, so the file doesn't change between runs.
     QJsonArray types;
-    for (const WordType type : allWordTypes())
+    for (const words::WordType type : words::allWordTypes())
         if (m_prefs.types.contains(type))
-            types.append(json::EnumCodec<WordType>::toWire(type));
+            types.append(json::EnumCodec<words::WordType>::toWire(type));
     m_defaults.set(typesKey, types);
 }
 

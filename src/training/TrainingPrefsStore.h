@@ -30,7 +30,7 @@ public:
     void setPrefs(const training::TrainingPrefs &prefs);
     void setSize(training::SessionSize size);
     // Adds the type when it is not chosen, else takes it out.
-    void toggleType(WordType type);
+    void toggleType(words::WordType type);
     // The size and the types as they stand, to both keys.
     void save();
 

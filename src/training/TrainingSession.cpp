@@ -22,9 +22,9 @@ TrainingSession::TrainingSession(Services services, QObject *parent)
     , m_services(services)
 {
     Q_ASSERT(m_services.words && m_services.prefs && m_services.fox);
-    connect(m_services.words, &WordsStore::wordsChanged, this, [this] { wordsArrived(); });
-    connect(m_services.words, &WordsStore::isLoadingChanged, this, &TrainingSession::changed);
-    connect(m_services.words, &WordsStore::loadFailedChanged, this, &TrainingSession::changed);
+    connect(m_services.words, &words::WordsStore::wordsChanged, this, [this] { wordsArrived(); });
+    connect(m_services.words, &words::WordsStore::isLoadingChanged, this, &TrainingSession::changed);
+    connect(m_services.words, &words::WordsStore::loadFailedChanged, this, &TrainingSession::changed);
 }
 
 TrainingSession::~TrainingSession()
@@ -40,7 +40,7 @@ QCoro::Task<> TrainingSession::start()
     m_started = true;
     Q_EMIT changed();
     QPointer<TrainingSession> self(this);
-    QPointer<WordsStore> store(m_services.words);
+    QPointer<words::WordsStore> store(m_services.words);
     co_await store->load(false);
     if (!self)
         co_return;
@@ -53,7 +53,7 @@ QCoro::Task<> TrainingSession::start()
     co_await startSession();
 }
 
-QList<Word> TrainingSession::eligibleWords() const
+QList<words::Word> TrainingSession::eligibleWords() const
 {
     return eligibleTrainingWords(m_services.words->words(), m_services.prefs->prefs().types).words;
 }
@@ -75,11 +75,11 @@ namespace {
 struct BuiltSession
 {
     bool anyEligible = false;
-    QList<Word> selected;
+    QList<words::Word> selected;
     QList<TrainingStep> steps;
 };
 
-BuiltSession buildSession(const QList<Word> &all, const TrainingPrefs &prefs, const QDateTime &now, QRandomGenerator &rng)
+BuiltSession buildSession(const QList<words::Word> &all, const TrainingPrefs &prefs, const QDateTime &now, QRandomGenerator &rng)
 {
     BuiltSession out;
     const EligibleWords eligible = eligibleTrainingWords(all, prefs.types, now);
@@ -101,7 +101,7 @@ QCoro::Task<> TrainingSession::startSession()
     // Eligibility, selection and steps over a long list take a while: they are worked out on a
     // pool thread, over a copy of the list taken now, while the screen shows its spinner.
     QRandomGenerator *rng = m_services.random ? m_services.random : QRandomGenerator::global();
-    const QList<Word> all = m_services.words->words();
+    const QList<words::Word> all = m_services.words->words();
     const TrainingPrefs prefs = m_services.prefs->prefs();
     const QDateTime now = Clock::instance().wallNow();
     // Named, not a temporary of the co_await expression (which this compiler destroys twice).
@@ -113,7 +113,7 @@ QCoro::Task<> TrainingSession::startSession()
     if (!self || session != m_session)
         co_return;
     m_building = false;
-    const QList<Word> selected = std::move(built.selected);
+    const QList<words::Word> selected = std::move(built.selected);
     // No word to train at all is not a size that selects none: the message says which.
     m_emptySession = built.anyEligible && selected.isEmpty();
     m_steps = std::move(built.steps);
@@ -180,7 +180,7 @@ TrainingSession::Phase TrainingSession::phase() const
 
 QString TrainingSession::message() const
 {
-    const WordsStore &store = *m_services.words;
+    const words::WordsStore &store = *m_services.words;
     const EligibleWords eligible = eligibleTrainingWords(store.words(), m_services.prefs->prefs().types);
     // A size that selects none of the words that could train. With no word left to train at all
     // (the last due one was just answered, and "Try again" found nothing) the texts below say why.
@@ -226,7 +226,7 @@ QString TrainingSession::sectionLabel(const TrainingStep &step)
     case TrainingStep::Kind::Choice: return localized(QStringLiteral("training.sectionChoice"));
     case TrainingStep::Kind::Recall: break;
     }
-    if (step.direction == RecallDirection::ToEnglish)
+    if (step.direction == words::RecallDirection::ToEnglish)
         return localized(QStringLiteral("training.sectionWriteEnglish"));
     const QString lang = step.word.translatedTo.isEmpty() ? QStringLiteral("ru") : step.word.translatedTo;
     return localized(QStringLiteral("training.sectionLabel"), {{QStringLiteral("lang"), lang.toUpper()}});
@@ -248,26 +248,26 @@ void TrainingSession::matchSolved(const QList<MatchResult> &results, const QSet<
     for (const MatchResult &r : results) {
         if (!practiceIds.contains(r.word.id))
             continue;
-        recordAnswer(r.word, PracticeBody{QStringLiteral("recognition"),
+        recordAnswer(r.word, words::PracticeBody{QStringLiteral("recognition"),
                                           r.firstTry ? QStringLiteral("correct") : QStringLiteral("wrong"), {}, {}});
     }
 }
 
-void TrainingSession::choiceAnswered(const Word &word, bool right)
+void TrainingSession::choiceAnswered(const words::Word &word, bool right)
 {
     react(int(right ? FoxMood::Happy : FoxMood::Sad), int(FoxMood::Idle), answerSettle);
-    recordAnswer(word, PracticeBody{QStringLiteral("recognition"), right ? QStringLiteral("correct") : QStringLiteral("wrong"), {}, {}});
+    recordAnswer(word, words::PracticeBody{QStringLiteral("recognition"), right ? QStringLiteral("correct") : QStringLiteral("wrong"), {}, {}});
 }
 
-void TrainingSession::recallAnswered(const Word &word, const RecallAnswer &answer)
+void TrainingSession::recallAnswered(const words::Word &word, const RecallAnswer &answer)
 {
     const bool correct = answer.outcome == QLatin1String("correct");
     const FoxMood mood = correct ? (answer.mistakes == 0 ? FoxMood::Happy : FoxMood::Idle) : FoxMood::Sad;
     react(int(mood), int(FoxMood::Idle), answerSettle);
-    recordAnswer(word, PracticeBody{QStringLiteral("recall"), answer.outcome, answer.tipsUsed, answer.mistakes});
+    recordAnswer(word, words::PracticeBody{QStringLiteral("recall"), answer.outcome, answer.tipsUsed, answer.mistakes});
 }
 
-void TrainingSession::recordAnswer(const Word &word, const PracticeBody &body)
+void TrainingSession::recordAnswer(const words::Word &word, const words::PracticeBody &body)
 {
     const int captured = m_stepIndex;
     if (body.outcome == QLatin1String("correct"))
@@ -288,13 +288,13 @@ void TrainingSession::recordAnswer(const Word &word, const PracticeBody &body)
         return;
     QPointer<TrainingSession> self(this);
     const quint64 session = m_session;
-    m_services.practice->report(word.id, body, [self, captured, session](const std::optional<PracticeResult> &result) {
+    m_services.practice->report(word.id, body, [self, captured, session](const std::optional<words::PracticeResult> &result) {
         if (self && result)
             self->applyPracticeResult(*result, captured, session);
     });
 }
 
-void TrainingSession::applyPracticeResult(const PracticeResult &result, int stepIndex, quint64 session)
+void TrainingSession::applyPracticeResult(const words::PracticeResult &result, int stepIndex, quint64 session)
 {
     // A reply of an earlier run (before "Try again") only replaced the word.
     if (session != m_session)

@@ -13,10 +13,15 @@
 
 namespace vesk {
 class FoxReactionPort;
+namespace words {
 class PracticeReporter;
 class WordsStore;
 struct PracticeBody;
 struct PracticeResult;
+}
+namespace training {
+class TrainingPrefsStore;
+}
 namespace wordcard {
 class WordCardCache;
 }
@@ -45,10 +50,10 @@ public:
 
     struct Services
     {
-        WordsStore *words = nullptr;
+        words::WordsStore *words = nullptr;
         TrainingPrefsStore *prefs = nullptr;
         wordcard::WordCardCache *cards = nullptr;
-        PracticeReporter *practice = nullptr; // the practice reports
+        words::PracticeReporter *practice = nullptr; // the practice reports
         FoxReactionPort *fox = nullptr; // the coach fox's reactions
         platform::Speaker *speaker = nullptr;
         QRandomGenerator *random = nullptr; // null: the system's; drawn from on a pool thread
@@ -100,8 +105,8 @@ public:
     // Answers, as the step views hand them in: the fox reacts, the counters change and the
     // reports go out.
     void matchSolved(const QList<MatchResult> &results, const QSet<QString> &practiceIds);
-    void choiceAnswered(const Word &word, bool right);
-    void recallAnswered(const Word &word, const RecallAnswer &answer);
+    void choiceAnswered(const words::Word &word, bool right);
+    void recallAnswered(const words::Word &word, const RecallAnswer &answer);
 
     // The steps' "Next": stops speech, forgets the last gain, moves on or ends the session.
     void advance();
@@ -118,11 +123,11 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
-    void recordAnswer(const Word &word, const PracticeBody &body);
-    void applyPracticeResult(const PracticeResult &result, int stepIndex, quint64 session);
+    void recordAnswer(const words::Word &word, const words::PracticeBody &body);
+    void applyPracticeResult(const words::PracticeResult &result, int stepIndex, quint64 session);
     void react(int mood, int settle, double seconds);
     void stopSpeech();
-    QList<Word> eligibleWords() const;
+    QList<words::Word> eligibleWords() const;
     // Starts a session when words to train arrive while nothing runs.
     void wordsArrived();
 

@@ -39,27 +39,27 @@ struct FilterChipStyle
 
 } // namespace
 
-ThemeColor typeColor(WordType type)
+ThemeColor typeColor(words::WordType type)
 {
     switch (type) {
-    case WordType::PhrasalVerb: return ColorToken::Accent;
-    case WordType::Idiom: return ColorToken::Warning;
-    case WordType::Figurative: return ThemeColor::pair(0xAF52DE, 0xBF5AF2); // the desktop's usual purple
-    case WordType::Collocation: return ColorToken::Success;
-    case WordType::FalseFriend: return ColorToken::Danger;
-    case WordType::Academic: return ColorToken::TextSecondary;
-    case WordType::LinkingWord: return ColorToken::TextPrimary;
+    case words::WordType::PhrasalVerb: return ColorToken::Accent;
+    case words::WordType::Idiom: return ColorToken::Warning;
+    case words::WordType::Figurative: return ThemeColor::pair(0xAF52DE, 0xBF5AF2); // the desktop's usual purple
+    case words::WordType::Collocation: return ColorToken::Success;
+    case words::WordType::FalseFriend: return ColorToken::Danger;
+    case words::WordType::Academic: return ColorToken::TextSecondary;
+    case words::WordType::LinkingWord: return ColorToken::TextPrimary;
     }
     return ColorToken::TextSecondary;
 }
 
-ThemeColor statusColor(WordStatus status)
+ThemeColor statusColor(words::WordStatus status)
 {
     switch (status) {
-    case WordStatus::New: return ColorToken::Accent;
-    case WordStatus::Learning: return ColorToken::Warning;
-    case WordStatus::Learned: return ColorToken::Success;
-    case WordStatus::Postponed: return ColorToken::TextSecondary;
+    case words::WordStatus::New: return ColorToken::Accent;
+    case words::WordStatus::Learning: return ColorToken::Warning;
+    case words::WordStatus::Learned: return ColorToken::Success;
+    case words::WordStatus::Postponed: return ColorToken::TextSecondary;
     }
     return ColorToken::TextSecondary;
 }

@@ -11,10 +11,10 @@
 namespace vesk::ui {
 
 // The colour of a word category (the figurative one is the desktop's purple, not a token).
-ThemeColor typeColor(WordType type);
+ThemeColor typeColor(words::WordType type);
 // The colour of a learning status: new accent, learning warning, learned success, postponed
 // secondary text.
-ThemeColor statusColor(WordStatus status);
+ThemeColor statusColor(words::WordStatus status);
 
 // A word's progress as a ring: the arc grows clockwise from the top with the percentage label.
 // A postponed word shows a pause symbol instead.

@@ -7,9 +7,9 @@
 
 namespace vesk::wordcard {
 
-QCoro::Task<> addToWords(QString text, WordsStore *store, Toaster toast, APIClient *client)
+QCoro::Task<> addToWords(QString text, words::WordsStore *store, Toaster toast, APIClient *client)
 {
-    QPointer<WordsStore> storeRef(store);
+    QPointer<words::WordsStore> storeRef(store);
     Q_ASSERT(client);
     APIClient &api = *client;
     auto report = [&toast](const std::exception &e) {
@@ -17,21 +17,21 @@ QCoro::Task<> addToWords(QString text, WordsStore *store, Toaster toast, APIClie
             toast(describe(e), true);
     };
 
-    TranslateResult translated;
+    words::TranslateResult translated;
     try {
-        translated = co_await WordsAPI::translate(std::move(text), api);
+        translated = co_await words::WordsAPI::translate(std::move(text), api);
     } catch (const std::exception &e) {
         report(e);
         co_return;
     }
 
-    WordWriteBody body;
+    words::WordWriteBody body;
     body.word = translated.word;
     body.translation = translated.translation;
-    body.status = WordStatus::New;
+    body.status = words::WordStatus::New;
     body.progress = 0;
     try {
-        co_await WordsAPI::createWord(std::move(body), api);
+        co_await words::WordsAPI::createWord(std::move(body), api);
     } catch (const std::exception &e) {
         report(e);
         co_return;
@@ -44,7 +44,7 @@ QCoro::Task<> addToWords(QString text, WordsStore *store, Toaster toast, APIClie
                   + QLatin1Char('"'),
               false);
     // Not awaited: the card is prepared in the background.
-    WordsAPI::requestWordCard(translated.word, api);
+    words::WordsAPI::requestWordCard(translated.word, api);
 }
 
 } // namespace vesk::wordcard

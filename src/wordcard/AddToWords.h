@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/net/APIClient.h"
-#include "wordcard/ui/Services.h"
+#include "wordcard/Hooks.h"
 
 #include <QCoroTask>
 
 namespace vesk {
+namespace words {
 class WordsStore;
+}
 }
 
 // Adding a word the learner picked in a card or in the tutor's reply.
@@ -17,6 +19,6 @@ namespace vesk::wordcard {
 // the new word's card without waiting for it. A failed translation or save shows the error as
 // a toast and stops there. Runs to its end even when the screen has gone. Never throws.
 // `client` is never null.
-QCoro::Task<> addToWords(QString text, WordsStore *store, Toaster toast, APIClient *client);
+QCoro::Task<> addToWords(QString text, words::WordsStore *store, Toaster toast, APIClient *client);
 
 } // namespace vesk::wordcard

@@ -46,7 +46,7 @@ QString meaningText(const WordChat &chat, const std::optional<QString> &savedTra
 {
     QString meaning;
     if (savedTranslation)
-        meaning = translationVariants(*savedTranslation).primary;
+        meaning = words::translationVariants(*savedTranslation).primary;
     else if (chat.extras && chat.extras->translations && !chat.extras->translations->isEmpty())
         meaning = chat.extras->translations->first();
     return text::trimmedWhitespaceAndNewlines(meaning);

@@ -9,20 +9,20 @@ QString folded(const QString &s)
 }
 } // namespace
 
-std::optional<Word> savedWordFor(const QList<Word> &words, const QString &term)
+std::optional<words::Word> savedWordFor(const QList<words::Word> &words, const QString &term)
 {
     const QString key = folded(term);
-    for (const Word &w : words) {
+    for (const words::Word &w : words) {
         if (folded(w.word) == key)
             return w;
     }
     return std::nullopt;
 }
 
-std::optional<QString> savedTranslationFor(const QList<Word> &words, const QString &term)
+std::optional<QString> savedTranslationFor(const QList<words::Word> &words, const QString &term)
 {
     const QString key = folded(term);
-    for (const Word &w : words) {
+    for (const words::Word &w : words) {
         if (!w.translation.isEmpty() && folded(w.word) == key)
             return w.translation;
     }

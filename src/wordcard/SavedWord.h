@@ -9,9 +9,9 @@
 namespace vesk::wordcard {
 
 // The first word in the list's order whose word matches the term; none when there is none.
-std::optional<Word> savedWordFor(const QList<Word> &words, const QString &term);
+std::optional<words::Word> savedWordFor(const QList<words::Word> &words, const QString &term);
 
 // The translation of the first matching word whose translation is not empty.
-std::optional<QString> savedTranslationFor(const QList<Word> &words, const QString &term);
+std::optional<QString> savedTranslationFor(const QList<words::Word> &words, const QString &term);
 
 } // namespace vesk::wordcard

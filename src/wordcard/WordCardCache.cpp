@@ -116,7 +116,7 @@ void WordCardCache::jobFinished()
     }
 }
 
-QCoro::Task<> WordCardCache::prefetchCards(QList<Word> words, Millis timeout, Progress progress, std::stop_token stop)
+QCoro::Task<> WordCardCache::prefetchCards(QList<words::Word> words, Millis timeout, Progress progress, std::stop_token stop)
 {
     struct Counter
     {
@@ -129,8 +129,8 @@ QCoro::Task<> WordCardCache::prefetchCards(QList<Word> words, Millis timeout, Pr
         }
     };
     const int total = int(words.size());
-    QList<Word> missing;
-    for (const Word &w : words) {
+    QList<words::Word> missing;
+    for (const words::Word &w : words) {
         if (!m_cards.contains(key(w.word)))
             missing.append(w);
     }
@@ -142,7 +142,7 @@ QCoro::Task<> WordCardCache::prefetchCards(QList<Word> words, Millis timeout, Pr
     const quint64 generation = m_generation;
     QPointer<WordCardCache> self(this);
     const auto batch = std::make_shared<const int>(0);
-    for (const Word &w : missing) {
+    for (const words::Word &w : missing) {
         const QString term = w.word;
         schedule([this, self, term, generation, counter]() -> QCoro::Task<> {
             if (self && generation == m_generation) {

@@ -52,7 +52,7 @@ public:
     // the words still waiting for their turn are dropped (a step fetches a missing card itself);
     // requests already running go on, keep their cards and report again. Never throws.
     using Progress = std::function<void(int done)>;
-    QCoro::Task<> prefetchCards(QList<Word> words, Millis timeout, Progress progress = {}, std::stop_token stop = {});
+    QCoro::Task<> prefetchCards(QList<words::Word> words, Millis timeout, Progress progress = {}, std::stop_token stop = {});
     // Requests waiting for their turn.
     int queued() const { return int(m_waiting.size()); }
 

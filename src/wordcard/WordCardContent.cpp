@@ -26,7 +26,7 @@ std::optional<QString> cardPronunciation(const WordChat &chat)
 std::optional<QString> headlineTranslation(const WordChat &chat, const std::optional<QString> &savedTranslation)
 {
     if (savedTranslation) {
-        const QString primary = primaryTranslation(*savedTranslation);
+        const QString primary = words::primaryTranslation(*savedTranslation);
         if (!primary.isEmpty())
             return primary;
     }
@@ -39,7 +39,7 @@ std::optional<QString> translationGloss(const std::optional<QString> &savedTrans
 {
     if (!savedTranslation)
         return std::nullopt;
-    auto note = translationVariants(*savedTranslation).note;
+    auto note = words::translationVariants(*savedTranslation).note;
     if (note && note->contains(QLatin1Char('=')))
         return note;
     return std::nullopt;

@@ -2,18 +2,16 @@
 
 #include <QHashFunctions>
 
-namespace vesk {
-
-namespace json {
+namespace vesk::json {
 
 template<>
-ExampleSentence decodeValue<ExampleSentence>(const Value &v)
+wordcard::ExampleSentence decodeValue<wordcard::ExampleSentence>(const Value &v)
 {
     if (v.isString())
-        return ExampleSentence{v.toString(), std::nullopt};
+        return wordcard::ExampleSentence{v.toString(), std::nullopt};
     if (!v.isObject())
         v.throwTypeMismatch("a string or an object");
-    return ExampleSentence::fromJson(Reader(v));
+    return wordcard::ExampleSentence::fromJson(Reader(v));
 }
 
 template<>
@@ -28,7 +26,9 @@ QMap<QString, QString> decodeValue<QMap<QString, QString>>(const Value &v)
     return out;
 }
 
-} // namespace json
+} // namespace vesk::json
+
+namespace vesk::wordcard {
 
 ExampleSentence ExampleSentence::fromJson(const json::Reader &r)
 {
@@ -154,4 +154,4 @@ size_t qHash(const WordChatMessage &v, size_t seed)
     return qHashMulti(seed, v.id, v.role, v.content);
 }
 
-} // namespace vesk
+} // namespace vesk::wordcard

@@ -11,7 +11,7 @@
 // The AI card of a term and the AI chat about a term, as the back end sends them. The client
 // only reads these records. Decoding is strict throughout: a required member that is missing,
 // null or of another kind, or one bad item of a list, fails the whole answer.
-namespace vesk {
+namespace vesk::wordcard {
 
 // An example sentence: a bare JSON string (no translation), else {"text", "translation"?}.
 // Example texts may mark the term with "**" pairs.
@@ -141,12 +141,12 @@ size_t qHash(const RelatedWord &v, size_t seed = 0);
 size_t qHash(const WordSense &v, size_t seed = 0);
 size_t qHash(const WordChatMessage &v, size_t seed = 0);
 
-} // namespace vesk
+} // namespace vesk::wordcard
 
 namespace vesk::json {
 // A bare string first; otherwise the object form, whose error is the one reported.
 template<>
-ExampleSentence decodeValue<ExampleSentence>(const Value &v);
+wordcard::ExampleSentence decodeValue<wordcard::ExampleSentence>(const Value &v);
 // An object whose every value is a string.
 template<>
 QMap<QString, QString> decodeValue<QMap<QString, QString>>(const Value &v);

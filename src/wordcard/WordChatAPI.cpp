@@ -2,24 +2,24 @@
 
 #include "words/WordsAPI.h"
 
-namespace vesk::WordChatAPI {
+namespace vesk::wordcard::WordChatAPI {
 
 QCoro::Task<WordChat> openWordChat(QString word, APIClient &client)
 {
-    ApiRequest r = WordsAPI::openWordChatRequest(word);
+    ApiRequest r = words::WordsAPI::openWordChatRequest(word);
     co_return co_await client.get<WordChat>(std::move(r));
 }
 
 QCoro::Task<QList<WordChatMessage>> wordChatMessages(QString chatId, APIClient &client)
 {
-    ApiRequest r = WordsAPI::wordChatMessagesRequest(chatId);
+    ApiRequest r = words::WordsAPI::wordChatMessagesRequest(chatId);
     co_return co_await client.get<QList<WordChatMessage>>(std::move(r));
 }
 
 QCoro::Task<WordChatMessage> sendWordChatMessage(QString chatId, QString message, APIClient &client)
 {
-    ApiRequest r = WordsAPI::sendWordChatMessageRequest(chatId, message);
+    ApiRequest r = words::WordsAPI::sendWordChatMessageRequest(chatId, message);
     co_return co_await client.get<WordChatMessage>(std::move(r));
 }
 
-} // namespace vesk::WordChatAPI
+} // namespace vesk::wordcard::WordChatAPI

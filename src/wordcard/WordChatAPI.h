@@ -6,7 +6,7 @@
 #include <QCoroTask>
 
 // The three calls of a term's AI chat. Failures are thrown as the client throws them.
-namespace vesk::WordChatAPI {
+namespace vesk::wordcard::WordChatAPI {
 
 // POST /word-chats {"word"}, 60 s: opens the term's chat, or creates it.
 QCoro::Task<WordChat> openWordChat(QString word, APIClient &client);
@@ -16,4 +16,4 @@ QCoro::Task<QList<WordChatMessage>> wordChatMessages(QString chatId, APIClient &
 QCoro::Task<WordChatMessage> sendWordChatMessage(QString chatId, QString message,
                                                  APIClient &client);
 
-} // namespace vesk::WordChatAPI
+} // namespace vesk::wordcard::WordChatAPI

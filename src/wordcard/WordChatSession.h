@@ -2,7 +2,7 @@
 
 #include "core/net/APIClient.h"
 #include "core/time/Clock.h"
-#include "wordcard/ui/Services.h"
+#include "wordcard/Hooks.h"
 #include "wordcard/WordCardRecords.h"
 
 #include <QCoroTask>

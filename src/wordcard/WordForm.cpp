@@ -11,18 +11,18 @@ bool canSubmit(const WordFormValues &values)
     return !text::trimmedWhitespace(values.word).isEmpty() && !text::trimmedWhitespace(values.translation).isEmpty();
 }
 
-QStringList originSuggestions(const QList<Word> &words)
+QStringList originSuggestions(const QList<words::Word> &words)
 {
-    QList<const Word *> ordered;
+    QList<const words::Word *> ordered;
     ordered.reserve(words.size());
-    for (const Word &w : words)
+    for (const words::Word &w : words)
         ordered.append(&w);
-    std::stable_sort(ordered.begin(), ordered.end(), [](const Word *a, const Word *b) {
-        return dateOrDistantPast(a->createdAt) > dateOrDistantPast(b->createdAt);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const words::Word *a, const words::Word *b) {
+        return words::dateOrDistantPast(a->createdAt) > words::dateOrDistantPast(b->createdAt);
     });
     QStringList out;
     QSet<QString> seen;
-    for (const Word *w : std::as_const(ordered)) {
+    for (const words::Word *w : std::as_const(ordered)) {
         if (!w->origin)
             continue;
         const QString origin = text::trimmedWhitespace(*w->origin);
@@ -47,7 +47,7 @@ QString originChipTitle(const QString &suggestion)
     return text::graphemePrefix(suggestion, maxLength - 1) + QChar(0x2026);
 }
 
-WordFormValues formValues(const Word &word)
+WordFormValues formValues(const words::Word &word)
 {
     return {word.word, word.translation, word.transcription.value_or(QString()), word.example.value_or(QString()),
             word.origin.value_or(QString())};
@@ -65,12 +65,12 @@ std::optional<QString> freeText(const QString &typed, const std::optional<QStrin
 }
 } // namespace
 
-WordWriteBody editBody(const Word &current, const WordFormValues &filled, const WordFormValues &values)
+words::WordWriteBody editBody(const words::Word &current, const WordFormValues &filled, const WordFormValues &values)
 {
     // A field the learner left as it was filled takes the word's current text.
     auto pick = [](const QString &typed, const QString &was, const QString &now) { return typed == was ? now : typed; };
     const WordFormValues now = formValues(current);
-    WordWriteBody body;
+    words::WordWriteBody body;
     body.word = values.word == filled.word ? current.word : text::trimmedWhitespace(values.word);
     body.translation = pick(values.translation, filled.translation, now.translation);
     body.description = current.description;

@@ -27,14 +27,14 @@ bool canSubmit(const WordFormValues &values);
 // Up to five origins already used in the list, newest word first (a word without a creation
 // date counts as oldest), trimmed of spaces and tabs, without repeats by lower-cased text: the
 // spelling of the newest word wins.
-QStringList originSuggestions(const QList<Word> &words);
+QStringList originSuggestions(const QList<words::Word> &words);
 inline constexpr int maxOriginSuggestions = 5;
 
 // A suggestion as its chip shows it: whole up to 36 characters, else the first 35 and "…".
 QString originChipTitle(const QString &suggestion);
 
 // The form filled from a saved word; a missing text is "".
-WordFormValues formValues(const Word &word);
+WordFormValues formValues(const words::Word &word);
 
 // What saving the edit form sends, built from the word's current copy in the list (`current`),
 // the values the form was filled with (`filled`) and the values it holds now. A text the learner
@@ -43,6 +43,6 @@ WordFormValues formValues(const Word &word);
 // the form was open is kept. Status, progress and the word's other fields come from the current
 // copy. The origin is always sent ("" clears it); a transcription or an example is sent when it
 // holds something or when it empties one the word has ("" clears it on the back end).
-WordWriteBody editBody(const Word &current, const WordFormValues &filled, const WordFormValues &values);
+words::WordWriteBody editBody(const words::Word &current, const WordFormValues &filled, const WordFormValues &values);
 
 } // namespace vesk::wordcard

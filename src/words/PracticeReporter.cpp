@@ -5,7 +5,7 @@
 
 #include <QPointer>
 
-namespace vesk {
+namespace vesk::words {
 
 PracticeReporter::PracticeReporter(APIClient &client, WordsStore &store, QObject *parent)
     : QObject(parent)
@@ -121,4 +121,4 @@ QCoro::Task<std::optional<PracticeResult>> PracticeReporter::send(QString wordId
     }
 }
 
-} // namespace vesk
+} // namespace vesk::words

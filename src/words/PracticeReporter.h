@@ -16,7 +16,7 @@
 
 // The one way practice answers reach the back end (POST /practice/<word id>): training, the
 // games and the push quiz all report through it. GUI thread only.
-namespace vesk {
+namespace vesk::words {
 
 class WordsStore;
 
@@ -74,4 +74,4 @@ private:
     std::stop_source m_stop;                     // requested when the reporter goes
 };
 
-} // namespace vesk
+} // namespace vesk::words

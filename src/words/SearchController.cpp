@@ -3,7 +3,7 @@
 #include "core/text/Text.h"
 #include "words/WordFilters.h"
 
-namespace vesk {
+namespace vesk::words {
 
 SearchController::SearchController(WordsStore &store, APIClient &client, QObject *parent)
     : QObject(parent)
@@ -164,4 +164,4 @@ std::optional<WordType> SearchController::categoryType(const std::optional<QStri
     return json::EnumCodec<WordType>::fromWire(*category);
 }
 
-} // namespace vesk
+} // namespace vesk::words

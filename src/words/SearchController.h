@@ -10,7 +10,7 @@
 // The state of the Search tab: the query, the hits of the last finished search, the recent
 // searches kept on the back end and the newest words of the store. A search runs 0.3 s after
 // the trimmed query last changed, and only for two characters or more.
-namespace vesk {
+namespace vesk::words {
 
 class SearchController : public QObject
 {
@@ -75,4 +75,4 @@ private:
     quint64 m_requestSeq = 0; // numbers each search request, newest last
 };
 
-} // namespace vesk
+} // namespace vesk::words

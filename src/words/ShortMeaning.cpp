@@ -3,7 +3,7 @@
 #include "core/text/Text.h"
 #include "words/TranslationVariants.h"
 
-namespace vesk {
+namespace vesk::words {
 
 QString shortMeaning(const QString &translation)
 {
@@ -30,4 +30,4 @@ QString shortMeaning(const QString &translation)
     return s.mid(begin, end - begin);
 }
 
-} // namespace vesk
+} // namespace vesk::words

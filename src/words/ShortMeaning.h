@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace vesk {
+namespace vesk::words {
 
 // One short meaning of a translation, fit for a quiz tile or a clue: the primary translation
 // without its list number, cut before a later numbered meaning ("1) dog 2) cat" → "dog") and at
@@ -10,4 +10,4 @@ namespace vesk {
 // the whole translation. Pure.
 QString shortMeaning(const QString &translation);
 
-} // namespace vesk
+} // namespace vesk::words

@@ -3,7 +3,7 @@
 #include "core/text/Text.h"
 #include "words/Word.h"
 
-namespace vesk {
+namespace vesk::words {
 namespace {
 
 std::optional<QString> nonEmpty(QString s)
@@ -119,9 +119,9 @@ TranslationVariants translationVariants(const QString &translation)
     return out;
 }
 
-} // namespace vesk
+} // namespace vesk::words
 
-namespace vesk {
+namespace vesk::words {
 
 QString primaryTranslation(const QString &translation)
 {
@@ -189,4 +189,4 @@ bool isAnswerAccepted(const QString &input, const QStringList &answers, RecallDi
     return false;
 }
 
-} // namespace vesk
+} // namespace vesk::words

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-namespace vesk {
+namespace vesk::words {
 struct Word;
 }
 
@@ -13,7 +13,7 @@ struct Word;
 // translation, the accepted variants and a note, and checking a typed answer against a word.
 // Pure functions; training, the games, the push quiz, the word list and the word card all call
 // these same ones.
-namespace vesk {
+namespace vesk::words {
 
 struct TranslationVariants
 {
@@ -54,4 +54,4 @@ QStringList acceptedAnswers(const Word &word, const QStringList &moreTranslation
 // that normalises to nothing is never right.
 bool isAnswerAccepted(const QString &input, const QStringList &answers, RecallDirection direction);
 
-} // namespace vesk
+} // namespace vesk::words

@@ -5,7 +5,7 @@
 
 #include <QHashFunctions>
 
-namespace vesk {
+namespace vesk::words {
 namespace {
 
 struct WireName
@@ -159,30 +159,30 @@ QDateTime dateOrDistantPast(const std::optional<QString> &text)
     return json::distantPast();
 }
 
-} // namespace vesk
+} // namespace vesk::words
 
-std::optional<vesk::WordStatus> vesk::json::EnumCodec<vesk::WordStatus>::fromWire(const QString &text)
+std::optional<vesk::words::WordStatus> vesk::json::EnumCodec<vesk::words::WordStatus>::fromWire(const QString &text)
 {
-    for (int i = 0; i < int(std::size(kStatusWire)); ++i)
-        if (text == QLatin1String(kStatusWire[i]))
-            return WordStatus(i);
+    for (int i = 0; i < int(std::size(words::kStatusWire)); ++i)
+        if (text == QLatin1String(words::kStatusWire[i]))
+            return words::WordStatus(i);
     return std::nullopt;
 }
 
-QString vesk::json::EnumCodec<vesk::WordStatus>::toWire(vesk::WordStatus status)
+QString vesk::json::EnumCodec<vesk::words::WordStatus>::toWire(vesk::words::WordStatus status)
 {
-    return QString::fromLatin1(kStatusWire[int(status)]);
+    return QString::fromLatin1(words::kStatusWire[int(status)]);
 }
 
-std::optional<vesk::WordType> vesk::json::EnumCodec<vesk::WordType>::fromWire(const QString &text)
+std::optional<vesk::words::WordType> vesk::json::EnumCodec<vesk::words::WordType>::fromWire(const QString &text)
 {
-    for (int i = 0; i < int(std::size(kTypeWire)); ++i)
-        if (text == QLatin1String(kTypeWire[i].wire))
-            return WordType(i);
+    for (int i = 0; i < int(std::size(words::kTypeWire)); ++i)
+        if (text == QLatin1String(words::kTypeWire[i].wire))
+            return words::WordType(i);
     return std::nullopt;
 }
 
-QString vesk::json::EnumCodec<vesk::WordType>::toWire(vesk::WordType type)
+QString vesk::json::EnumCodec<vesk::words::WordType>::toWire(vesk::words::WordType type)
 {
-    return QString::fromLatin1(kTypeWire[int(type)].wire);
+    return QString::fromLatin1(words::kTypeWire[int(type)].wire);
 }

@@ -11,7 +11,7 @@
 // One entry of the learner's word list as the back end sends it, with its two enumerations and
 // the records of its sources and notes. These are only ever read from answers: a change to a
 // word goes out as a WordWriteBody (WordsAPI.h).
-namespace vesk {
+namespace vesk::words {
 
 // The learning status. Decoded strictly: any other text (case included) fails the word.
 enum class WordStatus { New, Learning, Learned, Postponed };
@@ -109,18 +109,18 @@ size_t qHash(const Word &word, size_t seed = 0);
 // the distant past.
 QDateTime dateOrDistantPast(const std::optional<QString> &text);
 
-} // namespace vesk
+} // namespace vesk::words
 
 template<>
-struct vesk::json::EnumCodec<vesk::WordStatus>
+struct vesk::json::EnumCodec<vesk::words::WordStatus>
 {
-    static std::optional<vesk::WordStatus> fromWire(const QString &text);
-    static QString toWire(vesk::WordStatus status);
+    static std::optional<vesk::words::WordStatus> fromWire(const QString &text);
+    static QString toWire(vesk::words::WordStatus status);
 };
 
 template<>
-struct vesk::json::EnumCodec<vesk::WordType>
+struct vesk::json::EnumCodec<vesk::words::WordType>
 {
-    static std::optional<vesk::WordType> fromWire(const QString &text);
-    static QString toWire(vesk::WordType type);
+    static std::optional<vesk::words::WordType> fromWire(const QString &text);
+    static QString toWire(vesk::words::WordType type);
 };

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace vesk {
+namespace vesk::words {
 
 const QList<WordSort> &allWordSorts()
 {
@@ -327,4 +327,4 @@ WordsEmptyState wordsEmptyState(bool nothingShown, bool isLoading, const QString
     return WordsEmptyState::NoWordsYet;
 }
 
-} // namespace vesk
+} // namespace vesk::words

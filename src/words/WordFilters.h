@@ -9,7 +9,7 @@
 
 // The word list's filters and sort orders, and the one function that narrows and orders the
 // list by them. Nothing here knows about widgets.
-namespace vesk {
+namespace vesk::words {
 
 enum class WordSort { Newest, Oldest, Alpha, Progress };
 
@@ -94,4 +94,4 @@ enum class WordsEmptyState {
 };
 WordsEmptyState wordsEmptyState(bool nothingShown, bool isLoading, const QString &search, const WordFilters &filters);
 
-} // namespace vesk
+} // namespace vesk::words

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vesk {
+namespace vesk::words {
 
 WordListModel::WordListModel(WordsStore &store, QObject *parent)
     : QAbstractListModel(parent)
@@ -150,4 +150,4 @@ void WordListModel::recompute(const WordsChange &change, bool wordsChanged)
     Q_EMIT contentChanged();
 }
 
-} // namespace vesk
+} // namespace vesk::words

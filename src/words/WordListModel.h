@@ -10,7 +10,7 @@
 // the filters, in the filters' order, recomputed on every change of either and of the
 // store (from per-word keys kept until the store's words change). A change that leaves the same rows in place keeps selections and the scroll position;
 // a change of rows moves persistent indexes (the selection) along with their word.
-namespace vesk {
+namespace vesk::words {
 
 class WordListModel : public QAbstractListModel
 {
@@ -45,7 +45,7 @@ Q_SIGNALS:
     void contentChanged();
     // The store's words changed; sent before the rows are recomputed, so that what is kept per
     // word (row heights) can be dropped before the view asks again.
-    void wordsChanging(const vesk::WordsChange &change);
+    void wordsChanging(const vesk::words::WordsChange &change);
 
 private:
     // `wordsChanged`: the store's words changed (by `change`), not only the search or filters.
@@ -60,6 +60,6 @@ private:
     WordFilterIndex m_index;  // rebuilt when the store's words change
 };
 
-} // namespace vesk
+} // namespace vesk::words
 
-Q_DECLARE_METATYPE(const vesk::Word *)
+Q_DECLARE_METATYPE(const vesk::words::Word *)

@@ -1,6 +1,6 @@
 #include "words/WordRecords.h"
 
-namespace vesk {
+namespace vesk::words {
 
 SearchHit SearchHit::fromJson(const json::Reader &r)
 {
@@ -76,4 +76,4 @@ size_t qHash(const VocabHit &h, size_t seed)
     return qHashMulti(seed, h.word, h.translation);
 }
 
-} // namespace vesk
+} // namespace vesk::words

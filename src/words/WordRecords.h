@@ -3,7 +3,7 @@
 #include "words/Word.h"
 
 // The answers of the words API that are not whole word lists. The client only reads them.
-namespace vesk {
+namespace vesk::words {
 
 // One result of the term search.
 struct SearchHit
@@ -88,4 +88,4 @@ size_t qHash(const SearchHit &hit, size_t seed = 0);
 size_t qHash(const RecentSearch &search, size_t seed = 0);
 size_t qHash(const VocabHit &hit, size_t seed = 0);
 
-} // namespace vesk
+} // namespace vesk::words

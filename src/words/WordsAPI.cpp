@@ -1,6 +1,6 @@
 #include "words/WordsAPI.h"
 
-namespace vesk {
+namespace vesk::words {
 
 QJsonObject WordWriteBody::toJson() const
 {
@@ -244,4 +244,4 @@ ApiRequest sendWordChatMessageRequest(const QString &chatId, const QString &mess
 }
 
 } // namespace WordsAPI
-} // namespace vesk
+} // namespace vesk::words

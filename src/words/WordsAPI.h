@@ -10,7 +10,7 @@
 // through the given client and decodes the {"data": ...}
 // envelope; ids go into paths as single encoded segments, so an empty id, "." or ".." fails
 // with ApiError::invalidUrl() and sends nothing.
-namespace vesk {
+namespace vesk::words {
 
 // The body of creating or changing a word. Keys without a value are left out, and the back end
 // reads a left-out key as "unchanged"; an empty text ("") is a value, which clears that field
@@ -98,4 +98,4 @@ ApiRequest wordChatMessagesRequest(const QString &chatId);
 ApiRequest sendWordChatMessageRequest(const QString &chatId, const QString &message);
 
 } // namespace WordsAPI
-} // namespace vesk
+} // namespace vesk::words

@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-namespace vesk {
+namespace vesk::words {
 
 WordsReloader::WordsReloader(WordsStore &store, QObject *parent)
     : QObject(parent)
@@ -75,4 +75,4 @@ QCoro::Task<> WordsReloader::periodic(std::stop_token stop)
     }
 }
 
-} // namespace vesk
+} // namespace vesk::words

@@ -12,7 +12,7 @@
 // loaded), on demand, when the application becomes active and the last fetch is at least 5 s
 // old, and, while the tab is in view, every 30 s when the application is active and the last
 // fetch is at least 20 s old. It only calls the store; the store's state drives the screen.
-namespace vesk {
+namespace vesk::words {
 
 class WordsReloader : public QObject
 {
@@ -49,4 +49,4 @@ private:
     bool m_shown = false;
 };
 
-} // namespace vesk
+} // namespace vesk::words

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace vesk {
+namespace vesk::words {
 namespace {
 
 // Lower-cased with the locale-independent Unicode mapping, canonically equivalent texts equal.
@@ -188,7 +188,7 @@ WordsStore::WordsStore(APIClient &client, QObject *parent)
     : QObject(parent)
     , m_client(client)
 {
-    qRegisterMetaType<vesk::WordsChange>();
+    qRegisterMetaType<vesk::words::WordsChange>();
 }
 
 WordsStore::~WordsStore()
@@ -568,4 +568,4 @@ void WordsStore::setLastFetch(Millis value)
         Q_EMIT lastFetchChanged(value);
 }
 
-} // namespace vesk
+} // namespace vesk::words

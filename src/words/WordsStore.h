@@ -13,7 +13,7 @@
 // The learner's word list in memory, on the GUI thread, for the whole application. Screens
 // read it and change it only through these operations; the list itself lives on the back end
 // and is reloaded whole.
-namespace vesk {
+namespace vesk::words {
 
 // A change aimed at a word that is no longer in the list: nothing was sent, so nothing brings
 // the word back.
@@ -123,7 +123,7 @@ public:
     static WordWriteBody statusBody(const Word &word, WordStatus status);
 
 Q_SIGNALS:
-    void wordsChanged(const vesk::WordsChange &change);
+    void wordsChanged(const vesk::words::WordsChange &change);
     void isLoadingChanged(bool isLoading);
     void loadFailedChanged(bool loadFailed);
     void loadedChanged(bool loaded);
@@ -196,6 +196,6 @@ private:
     quint64 m_filterIndexVersion = 0;
 };
 
-} // namespace vesk
+} // namespace vesk::words
 
-Q_DECLARE_METATYPE(vesk::WordsChange)
+Q_DECLARE_METATYPE(vesk::words::WordsChange)

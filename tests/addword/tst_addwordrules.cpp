@@ -89,10 +89,10 @@ private Q_SLOTS:
         QFETCH(QStringList, suggestions);
         QFETCH(int, kind);
         QFETCH(QString, text);
-        QuickAddResult r;
+        words::QuickAddResult r;
         r.status = status;
         if (!word.isEmpty()) {
-            Word w;
+            words::Word w;
             w.id = "w1";
             w.word = word;
             r.word = w;
@@ -100,7 +100,7 @@ private Q_SLOTS:
         if (from != "-")
             r.from = from;
         if (!suggestions.isEmpty()) {
-            QList<VocabHit> hits;
+            QList<words::VocabHit> hits;
             for (const QString &s : suggestions)
                 hits.append({s, "t"});
             r.suggestions = hits;

@@ -23,7 +23,7 @@ class TstAddWordService : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<WordsStore> words;
+    std::unique_ptr<words::WordsStore> words;
     std::unique_ptr<RecordingDisplay> display;
     std::unique_ptr<HeldSelection> selection;
     std::unique_ptr<AddWordService> service;
@@ -48,7 +48,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(startBackend({.tokens = TokenPair{"tok", "ref"}}));
-        words = std::make_unique<WordsStore>(*client);
+        words = std::make_unique<words::WordsStore>(*client);
         display = std::make_unique<RecordingDisplay>();
         selection = std::make_unique<HeldSelection>();
         service = std::make_unique<AddWordService>(*client, *display, *selection);

@@ -20,6 +20,7 @@
 
 using namespace vesk;
 using namespace vesk::addword;
+using namespace vesk::addword::ui;
 using namespace vesk::test;
 
 namespace {
@@ -37,7 +38,7 @@ QJsonArray hits(const QStringList &words)
     return a;
 }
 
-VocabHit vocab(const QString &word, const QString &translation = QStringLiteral("t"))
+words::VocabHit vocab(const QString &word, const QString &translation = QStringLiteral("t"))
 {
     return {word, translation};
 }
@@ -55,7 +56,7 @@ class TestAddWordSheet : public QObject, protected BackendFixture
 
     std::unique_ptr<VirtualClock> clock;
     std::unique_ptr<ScopedClock> scoped;
-    std::unique_ptr<WordsStore> words;
+    std::unique_ptr<words::WordsStore> words;
     std::unique_ptr<BooksStore> books;
     std::unique_ptr<AddWordFlow> flow;
 
@@ -85,7 +86,7 @@ private Q_SLOTS:
         clock = std::make_unique<VirtualClock>();
         scoped = std::make_unique<ScopedClock>(*clock);
         QVERIFY(startBackend());
-        words = std::make_unique<WordsStore>(*client);
+        words = std::make_unique<words::WordsStore>(*client);
         books = std::make_unique<BooksStore>(*client);
         fake->on("GET", "/vocabulary/random", Response::data(QJsonArray()));
         fake->on("GET", "/vocabulary/search", Response::data(QJsonArray()));
@@ -103,24 +104,24 @@ private Q_SLOTS:
 
     void answerAreaRules_data()
     {
-        QTest::addColumn<QList<VocabHit>>("results");
+        QTest::addColumn<QList<words::VocabHit>>("results");
         QTest::addColumn<bool>("loading");
         QTest::addColumn<QString>("query");
         QTest::addColumn<int>("answer");
         QTest::addColumn<int>("others");
         using A = AddWordSearchState::Answer;
-        const QList<VocabHit> seven{vocab("serendipity"), vocab("serene"), vocab("serenity"), vocab("serenade"),
+        const QList<words::VocabHit> seven{vocab("serendipity"), vocab("serene"), vocab("serenity"), vocab("serenade"),
                                     vocab("sergeant"), vocab("serial"), vocab("series")};
         QTest::addRow("exact match ignoring case") << seven.mid(0, 5) << false << "SERENDIPITY" << int(A::Match) << 4;
         QTest::addRow("no exact match: suggestions") << seven.mid(0, 5) << false << "sere" << int(A::Suggestions) << 5;
         QTest::addRow("loading over older results") << seven.mid(0, 5) << true << "sere" << int(A::Nothing) << 5;
-        QTest::addRow("loading without results") << QList<VocabHit>{} << true << "sere" << int(A::LookingUp) << 0;
+        QTest::addRow("loading without results") << QList<words::VocabHit>{} << true << "sere" << int(A::LookingUp) << 0;
         QTest::addRow("one grapheme") << seven.mid(0, 5) << false << " a\t" << int(A::Nothing) << 5;
-        QTest::addRow("nothing found") << QList<VocabHit>{} << false << "zzz" << int(A::Nothing) << 0;
+        QTest::addRow("nothing found") << QList<words::VocabHit>{} << false << "zzz" << int(A::Nothing) << 0;
     }
     void answerAreaRules()
     {
-        QFETCH(QList<VocabHit>, results);
+        QFETCH(QList<words::VocabHit>, results);
         QFETCH(bool, loading);
         QFETCH(QString, query);
         QFETCH(int, answer);
@@ -465,10 +466,10 @@ private Q_SLOTS:
         fake->on("POST", "/words/quick", quickAnswer({{"status", "saved"}, {"word", wordJson("w9", {{"word", "cat"}})}}).withDelay(Millis(200)));
         QWidget host;
         host.resize(900, 800);
-        ui::markSheetHost(&host);
+        vesk::ui::markSheetHost(&host);
         host.show();
         auto *content = new AddWordFlow(AddWordServices{words.get(), books.get(), nullptr, nullptr}, {});
-        QPointer<ui::Sheet> sheet = ui::Sheet::present(&host, content);
+        QPointer<vesk::ui::Sheet> sheet = vesk::ui::Sheet::present(&host, content);
         content->searchView()->field()->setText(QStringLiteral("cat"));
         content->searchView()->submit();
         sheet->close();

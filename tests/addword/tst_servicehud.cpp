@@ -10,6 +10,7 @@
 
 using namespace vesk;
 using namespace vesk::addword;
+using namespace vesk::addword::ui;
 
 namespace {
 

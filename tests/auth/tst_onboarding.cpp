@@ -320,7 +320,7 @@ private Q_SLOTS:
         QVERIFY(run(store->restore()).ok()); // no stored token: ends loading, keeps the user
         shell::standin::StandinSet standins(*client);
         shell::AuthSession session(*store);
-        WordsStore words(*client);
+        words::WordsStore words(*client);
         AppContext context;
         context.client = client.get();
         context.auth = store.get();

@@ -119,21 +119,21 @@ private Q_SLOTS:
         QCOMPARE(again.value->alreadyExists.value(), true);
         QVERIFY(run(BooksAPI::addBookExpression("under the weather", VocabCategory::Idiom, QString("p-demo-2"), *client)).ok());
 
-        const auto words = run(WordsAPI::fetchWords(*client));
+        const auto words = run(words::WordsAPI::fetchWords(*client));
         QVERIFY(words.ok());
-        const auto lonely = std::find_if(words.value->cbegin(), words.value->cend(), [](const Word &w) { return w.word == "lonely"; });
+        const auto lonely = std::find_if(words.value->cbegin(), words.value->cend(), [](const words::Word &w) { return w.word == "lonely"; });
         QVERIFY(lonely != words.value->cend());
         QCOMPARE(lonely->sources->first().pageId.value(), "p-demo-3");
         QCOMPARE(lonely->sources->first().bookTitle.value(), "The Little Prince");
 
         // A stored word is linked to another page once, however often it is asked.
         for (int i = 0; i < 2; ++i) {
-            const auto linked = run(WordsAPI::linkSource(lonely->id, QString("p-demo-1"), *client));
+            const auto linked = run(words::WordsAPI::linkSource(lonely->id, QString("p-demo-1"), *client));
             QVERIFY(linked.ok());
             QCOMPARE(linked.value->size(), 2);
             QCOMPARE(linked.value->last().pageId.value(), "p-demo-1");
         }
-        QVERIFY(!run(WordsAPI::linkSource("no-such-word", QString("p-demo-1"), *client)).ok());
+        QVERIFY(!run(words::WordsAPI::linkSource("no-such-word", QString("p-demo-1"), *client)).ok());
     }
 
     void recognitionReadsAnythingButOneColour()

@@ -7,9 +7,9 @@ using namespace vesk::compare;
 
 namespace {
 
-Word word(const QString &id, const QString &text, const QString &translation = "t", const QString &language = "en")
+words::Word word(const QString &id, const QString &text, const QString &translation = "t", const QString &language = "en")
 {
-    Word w;
+    words::Word w;
     w.id = id;
     w.word = text;
     w.translation = translation;
@@ -17,10 +17,10 @@ Word word(const QString &id, const QString &text, const QString &translation = "
     return w;
 }
 
-QStringList texts(const QList<Word> &words)
+QStringList texts(const QList<words::Word> &words)
 {
     QStringList out;
-    for (const Word &w : words)
+    for (const words::Word &w : words)
         out.append(w.word);
     return out;
 }
@@ -42,8 +42,8 @@ class TstCompareRules : public QObject
 {
     Q_OBJECT
 
-    const Word own = word("w0", "run", "бежать");
-    const QList<Word> list{own,
+    const words::Word own = word("w0", "run", "бежать");
+    const QList<words::Word> list{own,
                            word("w1", "Run", "бег"),         // same text, other id: listed
                            word("w2", "running", "бег"),
                            word("w3", "overrun", "переполнять"),
@@ -64,10 +64,10 @@ private Q_SLOTS:
 
     void suggestionsStopAtSixty()
     {
-        QList<Word> many;
+        QList<words::Word> many;
         for (int i = 0; i < 100; ++i)
             many.append(word(QString::number(i), QString("word%1").arg(i)));
-        const QList<Word> listed = suggestions(many, own, "");
+        const QList<words::Word> listed = suggestions(many, own, "");
         QCOMPARE(listed.size(), 60);
         QCOMPARE(listed.last().word, "word59");
     }

@@ -30,12 +30,12 @@ class TstCompareSheet : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<WordsStore> store;
+    std::unique_ptr<words::WordsStore> store;
     std::unique_ptr<QWidget> host;
     QPointer<CompareSheet> sheet;
     QPointer<ui::Sheet> layer;
 
-    Word own() const { return *store->find("w0"); }
+    words::Word own() const { return *store->find("w0"); }
 
     // Opens the sheet for "run" over a window, with these saved comparisons.
     void open(const Response &sessions = Response::data(QJsonArray{}), APIClient *with = nullptr)
@@ -85,7 +85,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(startBackend({.tokens = TokenPair{"tok", "ref"}}));
-        store = std::make_unique<WordsStore>(*client);
+        store = std::make_unique<words::WordsStore>(*client);
         fake->on("GET", "/words", Response::data(QJsonArray{
             wordJson("w0", {{"word", "run"}, {"translation", "бежать"}, {"language", "en"}}),
             wordJson("w1", {{"word", "Run"}, {"translation", "бег"}, {"language", "en"}}),

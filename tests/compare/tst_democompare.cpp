@@ -22,8 +22,8 @@ class TstDemoCompare : public QObject, protected BackendFixture
 
     QString idOf(const QString &term)
     {
-        const auto words = run(WordsAPI::fetchWords(*client));
-        for (const Word &w : *words.value) {
+        const auto words = run(words::WordsAPI::fetchWords(*client));
+        for (const words::Word &w : *words.value) {
             if (w.word == term)
                 return w.id;
         }

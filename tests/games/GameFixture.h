@@ -83,8 +83,8 @@ struct GameFixture : BackendFixture
 {
     std::unique_ptr<VirtualClock> clock;
     std::unique_ptr<ScopedClock> scoped;
-    std::unique_ptr<WordsStore> store;
-    std::unique_ptr<PracticeReporter> practice;
+    std::unique_ptr<words::WordsStore> store;
+    std::unique_ptr<words::PracticeReporter> practice;
     QList<ui::FoxMood> chirps;
     std::unique_ptr<ui::FoxReaction> fox;
     platform::RecordingFeedback feedback;
@@ -104,8 +104,8 @@ struct GameFixture : BackendFixture
         if (!startBackend())
             return false;
         fake->on("GET", "/words", Response::data(words));
-        store = std::make_unique<WordsStore>(*client);
-        practice = std::make_unique<PracticeReporter>(*client, *store);
+        store = std::make_unique<words::WordsStore>(*client);
+        practice = std::make_unique<words::PracticeReporter>(*client, *store);
         fox = std::make_unique<ui::FoxReaction>([this](ui::FoxMood mood) { chirps << mood; });
         return true;
     }

@@ -202,7 +202,7 @@ private Q_SLOTS:
         QVERIFY(game->rules().finished());
         bed.fake->on("GET", "/words", Response::data(gameWords(3)));
         bool reloaded = false;
-        [](WordsStore *s, bool *done) -> QCoro::Task<> {
+        [](words::WordsStore *s, bool *done) -> QCoro::Task<> {
             co_await s->load(true);
             *done = true;
         }(bed.store.get(), &reloaded);

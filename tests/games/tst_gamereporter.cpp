@@ -26,7 +26,7 @@ QJsonObject practiceReply(const QString &id, const QString &status = QStringLite
 bool loadStore(GameFixture &bed)
 {
     bool done = false;
-    [](WordsStore *s, bool *done) -> QCoro::Task<> {
+    [](words::WordsStore *s, bool *done) -> QCoro::Task<> {
         co_await s->load();
         *done = true;
     }(bed.store.get(), &done);
@@ -81,7 +81,7 @@ private Q_SLOTS:
         GameFixture bed;
         QVERIFY(bed.setUp(gameWords(4)));
         QVERIFY(loadStore(bed));
-        const QList<Word> before = bed.store->words();
+        const QList<words::Word> before = bed.store->words();
         bed.fake->on("POST", "/practice/:id", reply);
         GameReporter reporter(QStringLiteral("recall"), bed.practice.get(), *bed.fox);
         reporter.reportAnswer("w0", true);
@@ -97,12 +97,12 @@ private Q_SLOTS:
         GameFixture bed;
         QVERIFY(bed.setUp(gameWords(4)));
         QVERIFY(loadStore(bed));
-        const QList<Word> before = bed.store->words();
+        const QList<words::Word> before = bed.store->words();
         // A client for a port nobody listens on.
         APIClient refused(QUrl(QStringLiteral("http://127.0.0.1:1/api")), std::make_unique<MemorySecretStore>());
-        PracticeReporter practice(refused, *bed.store);
+        words::PracticeReporter practice(refused, *bed.store);
         GameReporter reporter(QStringLiteral("recall"), &practice, *bed.fox);
-        QSignalSpy failed(&practice, &PracticeReporter::reportFailed);
+        QSignalSpy failed(&practice, &words::PracticeReporter::reportFailed);
         reporter.reportAnswer("w0", true);
         // Each attempt fails at once; the retries come after 2, 4 and 8 s on the clock, which
         // moves on a second at each look until the answer is given up.

@@ -19,21 +19,21 @@ Q_DECLARE_METATYPE(QList<vesk::games::LetterState>)
 
 namespace {
 
-Word word(const QString &id, const QString &term, const QString &translation, const QString &example = {})
+words::Word word(const QString &id, const QString &term, const QString &translation, const QString &example = {})
 {
-    Word w;
+    words::Word w;
     w.id = id;
     w.word = term;
     w.translation = translation;
-    w.status = WordStatus::New;
+    w.status = words::WordStatus::New;
     if (!example.isEmpty())
         w.example = example;
     return w;
 }
 
-QList<Word> words(int n)
+QList<words::Word> words(int n)
 {
-    QList<Word> out;
+    QList<words::Word> out;
     for (int i = 0; i < n; ++i)
         out << word(QStringLiteral("w%1").arg(i), QStringLiteral("word%1").arg(QChar('a' + i)),
                     QStringLiteral("t%1").arg(i));
@@ -49,7 +49,7 @@ struct Game
     GameReporter reporter;
     Rules rules;
 
-    Game(GameFixture &b, int count, const QList<Word> &list, const QString &exercise = QStringLiteral("recognition"))
+    Game(GameFixture &b, int count, const QList<words::Word> &list, const QString &exercise = QStringLiteral("recognition"))
         : bed(b)
         , model(count, &b.random)
         , reporter(exercise, b.practice.get(), *b.fox)
@@ -124,12 +124,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, game);
         QFETCH(int, options);
-        QList<Word> list;
+        QList<words::Word> list;
         for (const QString &term : {"key", "clue", "spring", "wrench", "source", "switch"})
             list << word(term, term, QStringLiteral("ключ"));
         for (const QString &pair : {"lock:замок", "door:дверь", "gate:Ключ ", "bolt:засов", "latch:засов"}) {
-            Word w = word(QString(pair).section(':', 0, 0), QString(pair).section(':', 0, 0), QString(pair).section(':', 1));
-            w.status = WordStatus::Learned; // not among the six game words
+            words::Word w = word(QString(pair).section(':', 0, 0), QString(pair).section(':', 0, 0), QString(pair).section(':', 1));
+            w.status = words::WordStatus::Learned; // not among the six game words
             list << w;
         }
         QList<Question> questions;
@@ -169,7 +169,7 @@ private Q_SLOTS:
 
     void fillBlankChoosesSentencesWithExamples()
     {
-        QList<Word> list;
+        QList<words::Word> list;
         for (int i = 0; i < 12; ++i)
             list << word(QStringLiteral("e%1").arg(i), QStringLiteral("house"), QStringLiteral("дом"),
                          QStringLiteral("A big house here."));
@@ -308,7 +308,7 @@ private Q_SLOTS:
 
     void wordMatchLookAlikeTargetsSwap()
     {
-        QList<Word> list = words(4);
+        QList<words::Word> list = words(4);
         list << word("big", "big", "большой") << word("large", "large", "большой");
         Game<WordMatchRules> g(bed, 6, list);
         g.rules.shuffleTargets();

@@ -12,9 +12,9 @@ using namespace vesk::test;
 
 namespace {
 
-Word word(const QString &id, WordStatus status, const QString &translation = QStringLiteral("перевод"))
+words::Word word(const QString &id, words::WordStatus status, const QString &translation = QStringLiteral("перевод"))
 {
-    Word w;
+    words::Word w;
     w.id = id;
     w.word = QStringLiteral("word ") + id;
     w.translation = translation;
@@ -39,15 +39,15 @@ class TstGameWords : public QObject
 private Q_SLOTS:
     void selectionPutsNewAndLearningFirstAndLeavesPostponedOut()
     {
-        QList<Word> words;
+        QList<words::Word> words;
         for (int i = 0; i < 3; ++i)
-            words << word(QStringLiteral("n%1").arg(i), WordStatus::New);
+            words << word(QStringLiteral("n%1").arg(i), words::WordStatus::New);
         for (int i = 0; i < 2; ++i)
-            words << word(QStringLiteral("l%1").arg(i), WordStatus::Learning);
+            words << word(QStringLiteral("l%1").arg(i), words::WordStatus::Learning);
         for (int i = 0; i < 10; ++i)
-            words << word(QStringLiteral("d%1").arg(i), WordStatus::Learned);
+            words << word(QStringLiteral("d%1").arg(i), words::WordStatus::Learned);
         for (int i = 0; i < 5; ++i)
-            words << word(QStringLiteral("p%1").arg(i), WordStatus::Postponed);
+            words << word(QStringLiteral("p%1").arg(i), words::WordStatus::Postponed);
         QRandomGenerator random(7);
         GameWordsModel model(10, &random);
         QSet<QString> orders;
@@ -68,8 +68,8 @@ private Q_SLOTS:
     void emptyTranslationIsLeftOutButSpacesCount()
     {
         GameWordsModel model(10);
-        model.buildGameWords({word("a", WordStatus::New, ""), word("b", WordStatus::New, " "),
-                              word("c", WordStatus::Learned, "дом (устар.)")});
+        model.buildGameWords({word("a", words::WordStatus::New, ""), word("b", words::WordStatus::New, " "),
+                              word("c", words::WordStatus::Learned, "дом (устар.)")});
         QStringList ids;
         for (const GameWord &w : model.words())
             ids << w.id;
@@ -84,14 +84,14 @@ private Q_SLOTS:
 
     void countCapsTheSelection()
     {
-        QList<Word> words;
+        QList<words::Word> words;
         for (int i = 0; i < 12; ++i)
-            words << word(QString::number(i), WordStatus::Learning);
+            words << word(QString::number(i), words::WordStatus::Learning);
         GameWordsModel big(50);
         big.buildGameWords(words);
         QCOMPARE(big.words().size(), 12);
         GameWordsModel none(10);
-        none.buildGameWords({word("p", WordStatus::Postponed)});
+        none.buildGameWords({word("p", words::WordStatus::Postponed)});
         QVERIFY(none.words().isEmpty());
     }
 
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QVERIFY(bed.setUp(gameWords(5)));
         GameWordsModel model(10, &bed.random);
         bool done = false;
-        [](GameWordsModel *m, WordsStore *s, bool *done) -> QCoro::Task<> {
+        [](GameWordsModel *m, words::WordsStore *s, bool *done) -> QCoro::Task<> {
             co_await GameWordsModel::loadGameWords(m, s);
             *done = true;
         }(&model, bed.store.get(), &done);
@@ -111,7 +111,7 @@ private Q_SLOTS:
         const QList<GameWord> first = model.words();
         QCOMPARE(first.size(), 5);
         done = false;
-        [](GameWordsModel *m, WordsStore *s, bool *done) -> QCoro::Task<> {
+        [](GameWordsModel *m, words::WordsStore *s, bool *done) -> QCoro::Task<> {
             co_await GameWordsModel::loadGameWords(m, s);
             *done = true;
         }(&model, bed.store.get(), &done);
@@ -128,7 +128,7 @@ private Q_SLOTS:
         bed.fake->on("GET", "/words", Response::error(500, "down"));
         GameWordsModel model(10, &bed.random);
         bool done = false;
-        [](GameWordsModel *m, WordsStore *s, bool *done) -> QCoro::Task<> {
+        [](GameWordsModel *m, words::WordsStore *s, bool *done) -> QCoro::Task<> {
             co_await GameWordsModel::loadGameWords(m, s);
             *done = true;
         }(&model, bed.store.get(), &done);
@@ -187,7 +187,7 @@ private Q_SLOTS:
         QFETCH(QString, term);
         QFETCH(std::optional<QString>, example);
         QFETCH(QString, expected);
-        Word w;
+        words::Word w;
         w.word = term;
         w.example = example;
         QCOMPARE(clozeExample(w), expected);

@@ -43,7 +43,7 @@ struct HomeFixture : BackendFixture
     Drafts drafts; // outlives the store
     std::unique_ptr<AuthStore> auth;
     std::unique_ptr<AppSettings> settings;
-    std::unique_ptr<WordsStore> words;
+    std::unique_ptr<words::WordsStore> words;
     std::unique_ptr<BooksStore> books;
 
     bool setUp()
@@ -52,7 +52,7 @@ struct HomeFixture : BackendFixture
             return false;
         auth = std::make_unique<AuthStore>(*client, drafts);
         settings = std::make_unique<AppSettings>(Defaults::shared(), Localization::shared());
-        words = std::make_unique<WordsStore>(*client);
+        words = std::make_unique<words::WordsStore>(*client);
         books = std::make_unique<BooksStore>(*client);
         fake->on("GET", "/words", Response::data(QJsonArray()));
         fake->on("GET", "/reviews/stats", Response::data(statsJson(5)));

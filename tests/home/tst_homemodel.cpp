@@ -32,7 +32,7 @@ BookPage page(const QString &id, qint64 num)
 
 const QDateTime kNow = QDateTime(QDate(2026, 3, 1), QTime(12, 0), QTimeZone::utc());
 
-Word word(const QJsonObject &changes)
+words::Word word(const QJsonObject &changes)
 {
     return test::decodedWord(test::wordJson(QStringLiteral("w"), changes));
 }
@@ -107,7 +107,7 @@ private Q_SLOTS:
     void statusCountsAndTotal()
     {
         QCOMPARE(statusCounts({}), (StatusCounts{0, 0, 0, 1}));
-        const QList<Word> words{word({{"status", "new"}}), word({{"status", "learning"}}), word({{"status", "learning"}}),
+        const QList<words::Word> words{word({{"status", "new"}}), word({{"status", "learning"}}), word({{"status", "learning"}}),
                                 word({{"status", "learned"}}), word({{"status", "postponed"}})};
         // A postponed word counts in the whole but has no segment.
         QCOMPARE(statusCounts(words), (StatusCounts{1, 2, 1, 5}));

@@ -48,7 +48,7 @@ class TstNotificationsView : public QObject
     Q_OBJECT
 
     ProfileFixture f;
-    std::unique_ptr<WordsStore> words;
+    std::unique_ptr<words::WordsStore> words;
     int permission = 2;
     int registrations = 0;
 
@@ -69,7 +69,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(f.setUp());
-        words = std::make_unique<WordsStore>(*f.client);
+        words = std::make_unique<words::WordsStore>(*f.client);
         permission = 2;
         registrations = 0;
         f.fake->on("GET", "/words", Response::data(QJsonArray{wordJson("w1", "apple"), wordJson("w2", "pear")}));

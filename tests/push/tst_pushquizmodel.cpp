@@ -28,14 +28,14 @@ QJsonObject entry(const QString &id, const QString &word, const QString &transla
     return wordJson(id, {{"word", word}, {"translation", translation}});
 }
 
-Word makeWord(const QString &id, const QString &word, const QString &translation)
+words::Word makeWord(const QString &id, const QString &word, const QString &translation)
 {
     return decodedWord(entry(id, word, translation));
 }
 
-QList<Word> wordsOf(const QJsonArray &array)
+QList<words::Word> wordsOf(const QJsonArray &array)
 {
-    QList<Word> out;
+    QList<words::Word> out;
     for (const QJsonValue &v : array)
         out << decodedWord(v.toObject());
     return out;
@@ -70,8 +70,8 @@ class TestPushQuizModel : public QObject, protected BackendFixture
     std::unique_ptr<ScopedClock> scoped;
     std::unique_ptr<ui::FoxReaction> fox;
     QRandomGenerator random{7};
-    std::unique_ptr<WordsStore> store;
-    std::unique_ptr<PracticeReporter> practice;
+    std::unique_ptr<words::WordsStore> store;
+    std::unique_ptr<words::PracticeReporter> practice;
 
     PushQuizModel::Services services()
     {
@@ -81,7 +81,7 @@ class TestPushQuizModel : public QObject, protected BackendFixture
         s.fox = fox.get();
         return s;
     }
-    std::shared_ptr<PushQuizModel> quiz(const QString &term, const QList<Word> &words)
+    std::shared_ptr<PushQuizModel> quiz(const QString &term, const QList<words::Word> &words)
     {
         return PushQuizModel::create(term, words, store.get(), services());
     }
@@ -122,8 +122,8 @@ private Q_SLOTS:
         scoped = std::make_unique<ScopedClock>(*clock);
         fox = std::make_unique<ui::FoxReaction>([](ui::FoxMood) {});
         QVERIFY(startBackend());
-        store = std::make_unique<WordsStore>(*client);
-        practice = std::make_unique<PracticeReporter>(*client, *store);
+        store = std::make_unique<words::WordsStore>(*client);
+        practice = std::make_unique<words::PracticeReporter>(*client, *store);
         fake->on("GET", "/words", Response::data(garden()));
         QVERIFY(run(store->load()).ok());
     }
@@ -184,7 +184,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, otherMeanings);
         QFETCH(int, pairs);
-        QList<Word> words{makeWord("1", "apple", "яблоко")};
+        QList<words::Word> words{makeWord("1", "apple", "яблоко")};
         for (int i = 0; i < otherMeanings.size(); ++i)
             words << makeWord(QString::number(i + 2), QStringLiteral("w%1").arg(i), otherMeanings.at(i));
         const auto m = quiz("apple", words);
@@ -422,7 +422,7 @@ private Q_SLOTS:
     {
         QFETCH(Response, answer);
         fake->on("POST", "/practice/:id", answer);
-        const Word before = store->words().constFirst();
+        const words::Word before = store->words().constFirst();
         const auto m = quiz("apple", wordsOf(garden()));
         for (int r = 0; r < 3; ++r)
             solve(*m);

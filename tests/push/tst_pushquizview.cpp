@@ -67,8 +67,8 @@ class TestPushQuizView : public QObject, protected BackendFixture
     std::unique_ptr<VirtualClock> clock;
     std::unique_ptr<ScopedClock> scoped;
     std::unique_ptr<vesk::ui::FoxReaction> fox;
-    std::unique_ptr<WordsStore> store;
-    std::unique_ptr<PracticeReporter> practice;
+    std::unique_ptr<words::WordsStore> store;
+    std::unique_ptr<words::PracticeReporter> practice;
     platform::RecordingFeedback feedback;
     int dismissed = 0;
     std::unique_ptr<vesk::ui::NavStack> sheet;
@@ -164,8 +164,8 @@ private Q_SLOTS:
         scoped = std::make_unique<ScopedClock>(*clock);
         fox = std::make_unique<vesk::ui::FoxReaction>([](vesk::ui::FoxMood) {});
         QVERIFY(startBackend());
-        store = std::make_unique<WordsStore>(*client);
-        practice = std::make_unique<PracticeReporter>(*client, *store);
+        store = std::make_unique<words::WordsStore>(*client);
+        practice = std::make_unique<words::PracticeReporter>(*client, *store);
         fake->on("GET", "/words", Response::data(garden()));
         fake->on("POST", "/practice/:id", Response::data(QJsonObject{{"word", entry("1", "apple", "яблоко")}, {"gain", 1}}));
         feedback.clear();

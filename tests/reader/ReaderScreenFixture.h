@@ -36,7 +36,7 @@ inline QJsonObject vocabJson(const QString &id, const QString &term, const QStri
 struct ReaderScreenFixture : BackendFixture
 {
     std::unique_ptr<BooksStore> books;
-    std::unique_ptr<WordsStore> words;
+    std::unique_ptr<words::WordsStore> words;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<vesk::ui::ToastCenter> toasts = std::make_unique<vesk::ui::ToastCenter>();
     std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
@@ -48,7 +48,7 @@ struct ReaderScreenFixture : BackendFixture
         [[maybe_unused]] const bool listening = startBackend();
         Q_ASSERT(listening);
         books = std::make_unique<BooksStore>(*client);
-        words = std::make_unique<WordsStore>(*client);
+        words = std::make_unique<words::WordsStore>(*client);
         settings = std::make_unique<AppSettings>(Defaults::shared(), Localization::shared());
         fake->on("GET", "/words", Response::data(QJsonArray{}));
         host->resize(1400, 900);

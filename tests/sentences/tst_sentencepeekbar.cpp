@@ -20,6 +20,7 @@
 
 using namespace vesk;
 using namespace vesk::sentences;
+using namespace vesk::sentences::ui;
 using namespace vesk::test;
 
 // The reader's sentence bar on screen, with time in the test's hands: when it asks the back end

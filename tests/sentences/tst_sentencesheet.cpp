@@ -26,6 +26,7 @@
 
 using namespace vesk;
 using namespace vesk::sentences;
+using namespace vesk::sentences::ui;
 using namespace vesk::test;
 
 namespace {
@@ -57,11 +58,11 @@ class TstSentenceSheet : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<WordsStore> words;
-    std::unique_ptr<ui::ToastCenter> toast;
+    std::unique_ptr<words::WordsStore> words;
+    std::unique_ptr<vesk::ui::ToastCenter> toast;
     std::unique_ptr<QWidget> host;
     RecordingSentenceSpeaker speaker;
-    QPointer<ui::Sheet> layer;
+    QPointer<vesk::ui::Sheet> layer;
     QPointer<SentenceSheet> sheet;
 
     void open(const SentenceTarget &target)
@@ -94,10 +95,10 @@ private Q_SLOTS:
         Defaults::shared().remove(QStringLiteral("vesk.sentence-translations-v2"));
         QVERIFY(startBackend({.tokens = TokenPair{"tok", "ref"}}));
         fake->on("GET", "/words", Response::data(QJsonArray{wordJson("w1", {{"word", "word"}}), wordJson("w2", {{"word", "Take  Off"}})}));
-        words = std::make_unique<WordsStore>(*client);
+        words = std::make_unique<words::WordsStore>(*client);
         QVERIFY(run(words->load()).ok());
         fake->on("POST", "/reader/ask", Response::data(QJsonObject{{"answer", "Собака побежала домой."}}));
-        toast = std::make_unique<ui::ToastCenter>();
+        toast = std::make_unique<vesk::ui::ToastCenter>();
         host = std::make_unique<QWidget>();
         host->resize(900, 800);
         host->show();
@@ -332,7 +333,7 @@ private Q_SLOTS:
             return Response::error(500, "boom");
         });
         open(sentenceTarget(kSentence));
-        QSignalSpy toasts(toast.get(), &ui::ToastCenter::currentChanged);
+        QSignalSpy toasts(toast.get(), &vesk::ui::ToastCenter::currentChanged);
         // Two failures in a row with one text: two toasts.
         for (const QString &question : {QStringLiteral("First?"), QStringLiteral("Second?")}) {
             type(question);
@@ -380,7 +381,7 @@ private Q_SLOTS:
         type(QStringLiteral("Why?"));
         pressReturn();
         QTRY_COMPARE(sheet->chatRows().size(), 2);
-        QSignalSpy toasts(toast.get(), &ui::ToastCenter::currentChanged);
+        QSignalSpy toasts(toast.get(), &vesk::ui::ToastCenter::currentChanged);
         closeSheet();
         QCOMPARE(speaker.stops, 1);
         QVERIFY(roundTrip(*fake, *client));

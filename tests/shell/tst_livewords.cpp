@@ -51,7 +51,7 @@ private Q_SLOTS:
             return Response::data(QJsonArray{wordJson("w1", {{"status", "learning"}, {"progress", progress}})});
         });
         fake->on("GET", "/events", Response::events());
-        WordsStore &words = *store;
+        words::WordsStore &words = *store;
         SignedIn session;
         BooksStore books(*client);
         shell::EventsListener listener(*client, session, words, books);

@@ -97,7 +97,7 @@ public:
     std::optional<shell::RootView::Page> page;
     bool transitioning = false;
     qsizetype words = -1; // in the store when the window first showed
-    WordsStore *store = nullptr;
+    words::WordsStore *store = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -187,7 +187,7 @@ private:
 class FirstPaint : public QObject
 {
 public:
-    FirstPaint(QWidget *window, WordsStore *store) : m_window(window), m_store(store) { qApp->installEventFilter(this); }
+    FirstPaint(QWidget *window, words::WordsStore *store) : m_window(window), m_store(store) { qApp->installEventFilter(this); }
     std::optional<qsizetype> words;
 
 protected:
@@ -201,7 +201,7 @@ protected:
 
 private:
     QWidget *m_window;
-    WordsStore *m_store;
+    words::WordsStore *m_store;
 };
 
 // The first frame on screen in which the Words tab's list painted: the top of the list's area
@@ -786,7 +786,7 @@ private Q_SLOTS:
         fake->on("POST", "/practice/:id", Response::error(404, "No such word"));
         makeApp();
         QCOMPARE(app->context().practice, &app->practice());
-        app->practice().report(QStringLiteral("w1"), PracticeBody{QStringLiteral("recall"), QStringLiteral("correct"), {}, {}}, {});
+        app->practice().report(QStringLiteral("w1"), words::PracticeBody{QStringLiteral("recall"), QStringLiteral("correct"), {}, {}}, {});
         QTRY_VERIFY(app->toast().current().has_value());
         QCOMPARE(app->toast().current()->text, localized("practice.saveFailed"));
         QVERIFY(app->toast().current()->text != QLatin1String("practice.saveFailed")); // a text, not its key
@@ -975,12 +975,12 @@ private Q_SLOTS:
         fake->on("POST", "/reader/ask", Response::data(QJsonObject{{"answer", "Весь день шёл дождь."}}));
         QTRY_VERIFY(!reader->state()->layout().sentences.isEmpty());
         reader->state()->openSentencePeek(0);
-        auto *bar = qobject_cast<sentences::SentencePeekBar *>(reader->peekBar());
+        auto *bar = qobject_cast<sentences::ui::SentencePeekBar *>(reader->peekBar());
         QVERIFY(bar);
         QTRY_COMPARE(bar->translation(), QStringLiteral("Весь день шёл дождь."));
         QTest::mouseClick(bar->askButton(), Qt::LeftButton);
-        QTRY_VERIFY(app->window()->findChild<sentences::SentenceSheet *>());
-        auto *sheet = app->window()->findChild<sentences::SentenceSheet *>();
+        QTRY_VERIFY(app->window()->findChild<sentences::ui::SentenceSheet *>());
+        auto *sheet = app->window()->findChild<sentences::ui::SentenceSheet *>();
         QCOMPARE(sheet->chat().target().text, QStringLiteral("It rained all day."));
         QCOMPARE(sheet->translationLabel()->text(), QStringLiteral("Весь день шёл дождь."));
     }
@@ -1433,7 +1433,7 @@ private Q_SLOTS:
         QTest::mouseClick(tabs->tabBar()->addButton(), Qt::LeftButton);
         QVERIFY(tabs->addSheet());
         // The add-word sheet starts empty at its search screen.
-        auto *flow = qobject_cast<addword::AddWordFlow *>(tabs->addSheet()->content());
+        auto *flow = qobject_cast<addword::ui::AddWordFlow *>(tabs->addSheet()->content());
         QVERIFY(flow);
         QCOMPARE(flow->depth(), 1);
         QVERIFY(flow->searchView()->field()->text().isEmpty());

@@ -50,7 +50,7 @@ private Q_SLOTS:
         auto *sheet = qobject_cast<training::ui::TrainingPreferencesSheet *>(words->presentedSheet());
         QVERIFY(sheet);
         QVERIFY(sheet->sizeChip(training::SessionSize::N20)->isSelected());
-        QVERIFY(sheet->typeChip(WordType::Idiom)->isSelected());
+        QVERIFY(sheet->typeChip(words::WordType::Idiom)->isSelected());
         QTest::mouseClick(sheet->sizeChip(training::SessionSize::All), Qt::LeftButton);
         QCOMPARE(app.defaults().string(training::TrainingPrefsStore::sizeKey), std::optional<QString>("all"));
         words->closeSheet();

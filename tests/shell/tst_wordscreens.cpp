@@ -48,7 +48,7 @@ private Q_SLOTS:
         QFETCH(int, screen);
         Drafts drafts;
         AuthStore auth{*client, drafts};
-        WordsStore words(*client);
+        words::WordsStore words(*client);
         shell::standin::Screens fallback;
         AppContext context;
         context.client = client.get();
@@ -64,13 +64,13 @@ private Q_SLOTS:
         else
             Q_EMIT tab->findChild<words::ui::SearchView *>()->openTerm(QStringLiteral("run"));
         QCOMPARE(stack->depth(), 2);
-        QVERIFY(stack->currentPage()->findChild<wordcard::WordLabView *>()
-                || qobject_cast<wordcard::WordLabView *>(stack->currentPage()));
+        QVERIFY(stack->currentPage()->findChild<wordcard::ui::WordLabView *>()
+                || qobject_cast<wordcard::ui::WordLabView *>(stack->currentPage()));
 
         // Escape goes back from the word screen; at the tab's root it does nothing more.
         tab->resize(900, 700);
         tab->show();
-        auto *lab = stack->currentPage()->findChild<wordcard::WordLabView *>();
+        auto *lab = stack->currentPage()->findChild<wordcard::ui::WordLabView *>();
         QTest::keyClick(lab ? static_cast<QWidget *>(lab) : stack->currentPage(), Qt::Key_Escape);
         QCOMPARE(stack->depth(), 1);
         QTest::keyClick(stack->currentPage(), Qt::Key_Escape);
@@ -83,7 +83,7 @@ private Q_SLOTS:
         fake->on("GET", "/vocabulary/random", Response::data(QJsonArray{}));
         Drafts drafts;
         AuthStore auth{*client, drafts};
-        WordsStore words(*client);
+        words::WordsStore words(*client);
         shell::standin::Screens fallback;
         AppContext context;
         context.client = client.get();
@@ -96,13 +96,13 @@ private Q_SLOTS:
         auto *list = tab->findChild<words::ui::WordsView *>();
         QVERIFY(list);
         list->showAdd(QStringLiteral(" take off "));
-        auto *flow = qobject_cast<addword::AddWordFlow *>(list->presentedSheet());
+        auto *flow = qobject_cast<addword::ui::AddWordFlow *>(list->presentedSheet());
         QVERIFY(flow);
         QCOMPARE(flow->searchView()->field()->text(), QStringLiteral("take off"));
         list->closeSheet();
 
         std::unique_ptr<QWidget> sheet(screens.create(shell::Screen::AddWord, {}, nullptr));
-        flow = qobject_cast<addword::AddWordFlow *>(sheet.get());
+        flow = qobject_cast<addword::ui::AddWordFlow *>(sheet.get());
         QVERIFY(flow);
         QVERIFY(flow->searchView()->field()->text().isEmpty());
     }

@@ -10,7 +10,7 @@ namespace vesk::test {
 
 struct W
 {
-    Word w;
+    words::Word w;
 
     explicit W(const QString &id)
     {
@@ -22,21 +22,21 @@ struct W
     }
     W &word(const QString &v) { w.word = v; return *this; }
     W &translation(const QString &v) { w.translation = v; return *this; }
-    W &status(WordStatus v) { w.status = v; return *this; }
+    W &status(words::WordStatus v) { w.status = v; return *this; }
     W &progress(qint64 v) { w.progress = v; return *this; }
     W &stage(qint64 v) { w.reviewStage = v; return *this; }
     W &next(const QDateTime &v) { w.nextReviewAt = json::formatIsoDate(v); return *this; }
     W &nextText(const QString &v) { w.nextReviewAt = v; return *this; }
     W &created(const QDateTime &v) { w.createdAt = json::formatIsoDate(v); return *this; }
-    W &type(WordType v) { w.type.value = v; return *this; }
+    W &type(words::WordType v) { w.type.value = v; return *this; }
     W &example(const QString &v) { w.example = v; return *this; }
-    operator Word() const { return w; }
+    operator words::Word() const { return w; }
 };
 
-inline QStringList ids(const QList<Word> &words)
+inline QStringList ids(const QList<words::Word> &words)
 {
     QStringList out;
-    for (const Word &w : words)
+    for (const words::Word &w : words)
         out << w.id;
     return out;
 }

@@ -12,9 +12,9 @@ using vesk::test::W;
 
 namespace {
 
-WordCardData card(std::optional<QString> uk, std::optional<QString> us)
+wordcard::WordCardData card(std::optional<QString> uk, std::optional<QString> us)
 {
-    WordCardData c;
+    wordcard::WordCardData c;
     c.pronunciationUk = std::move(uk);
     c.pronunciationUs = std::move(us);
     return c;
@@ -45,7 +45,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        QCOMPARE(vesk::normalizeAnswer(input), expected);
+        QCOMPARE(vesk::words::normalizeAnswer(input), expected);
     }
 
     void primaryTranslation_data()
@@ -61,7 +61,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        QCOMPARE(vesk::primaryTranslation(input), expected);
+        QCOMPARE(vesk::words::primaryTranslation(input), expected);
     }
 
     void accepted_data()
@@ -71,7 +71,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("direction");
         QTest::addColumn<QString>("input");
         QTest::addColumn<bool>("accepted");
-        const int native = int(RecallDirection::ToNative), english = int(RecallDirection::ToEnglish);
+        const int native = int(words::RecallDirection::ToNative), english = int(words::RecallDirection::ToEnglish);
         QTest::addRow("yo folding") << "собака, пёс" << "dog" << native << "Пес" << true;
         QTest::addRow("three-letter start") << "собака, пёс" << "dog" << native << "Соб" << true;
         QTest::addRow("two letters too short") << "собака, пёс" << "dog" << native << "со" << false;
@@ -98,32 +98,32 @@ private Q_SLOTS:
         QFETCH(int, direction);
         QFETCH(QString, input);
         QFETCH(bool, accepted);
-        const Word word = W("1").word(english).translation(translation);
-        const auto dir = RecallDirection(direction);
+        const words::Word word = W("1").word(english).translation(translation);
+        const auto dir = words::RecallDirection(direction);
         QCOMPARE(isAnswerAccepted(input, training::acceptedAnswers(word, std::nullopt, dir), dir), accepted);
     }
 
     void emptyAnswerNeverMatchesEmptyInput()
     {
-        for (const auto dir : {RecallDirection::ToNative, RecallDirection::ToEnglish})
+        for (const auto dir : {words::RecallDirection::ToNative, words::RecallDirection::ToEnglish})
             QVERIFY(!isAnswerAccepted(QStringLiteral("  ?! "), QStringList{QString()}, dir));
     }
 
     void acceptedAnswersTakeTheCardOnceEach()
     {
-        const Word word = W("1").translation("дом, дом; жильё");
-        WordCardData c;
-        c.extras = vesk::WordExtras{};
+        const words::Word word = W("1").translation("дом, дом; жильё");
+        wordcard::WordCardData c;
+        c.extras = vesk::wordcard::WordExtras{};
         c.extras->translations = QStringList{"Дом", "здание", ""};
-        vesk::WordSense withTranslation;
+        vesk::wordcard::WordSense withTranslation;
         withTranslation.translation = QStringLiteral("строение");
-        c.extras->senses = QList<vesk::WordSense>{vesk::WordSense{}, withTranslation};
-        QCOMPARE(training::acceptedAnswers(word, c, RecallDirection::ToNative),
+        c.extras->senses = QList<vesk::wordcard::WordSense>{vesk::wordcard::WordSense{}, withTranslation};
+        QCOMPARE(training::acceptedAnswers(word, c, words::RecallDirection::ToNative),
                  (QStringList{"дом", "жилье", "здание", "строение"}));
-        WordCardData bare;
-        QCOMPARE(training::acceptedAnswers(word, bare, RecallDirection::ToNative), (QStringList{"дом", "жилье"}));
-        QCOMPARE(training::acceptedAnswers(W("2").word("  The Run "), c, RecallDirection::ToEnglish), QStringList{"run"});
-        QCOMPARE(training::acceptedAnswers(W("3").word("?!"), c, RecallDirection::ToEnglish), QStringList{});
+        wordcard::WordCardData bare;
+        QCOMPARE(training::acceptedAnswers(word, bare, words::RecallDirection::ToNative), (QStringList{"дом", "жилье"}));
+        QCOMPARE(training::acceptedAnswers(W("2").word("  The Run "), c, words::RecallDirection::ToEnglish), QStringList{"run"});
+        QCOMPARE(training::acceptedAnswers(W("3").word("?!"), c, words::RecallDirection::ToEnglish), QStringList{});
     }
 
     void contextTip_data()
@@ -148,8 +148,8 @@ private Q_SLOTS:
         w.word(word.isEmpty() ? QStringLiteral("zzz") : word);
         if (!example.isEmpty())
             w.example(example);
-        WordCardData c;
-        QList<vesk::ExampleSentence> examples;
+        wordcard::WordCardData c;
+        QList<vesk::wordcard::ExampleSentence> examples;
         for (const QString &text : cardExamples)
             examples.append({text, std::nullopt});
         c.examples = examples;
@@ -163,7 +163,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("direction");
         QTest::addColumn<QString>("first");  // "<none>" for none
         QTest::addColumn<int>("length");
-        const int native = int(RecallDirection::ToNative), english = int(RecallDirection::ToEnglish);
+        const int native = int(words::RecallDirection::ToNative), english = int(words::RecallDirection::ToEnglish);
         QTest::addRow("phrase") << "look up" << "искать" << english << "l" << 6;
         QTest::addRow("first variant") << "house" << "  дом, здание" << native << "д" << 3;
         QTest::addRow("flag is one") << "🇬🇧 uk" << "x" << english << "🇬🇧" << 3;
@@ -177,8 +177,8 @@ private Q_SLOTS:
         QFETCH(int, direction);
         QFETCH(QString, first);
         QFETCH(int, length);
-        const Word w = W("1").word(word).translation(translation);
-        const auto dir = RecallDirection(direction);
+        const words::Word w = W("1").word(word).translation(translation);
+        const auto dir = words::RecallDirection(direction);
         QCOMPARE(tipContent(w, std::nullopt, 1, dir).length, std::nullopt);
         for (const int opened : {2, 5}) {
             const TipContent tips = tipContent(w, std::nullopt, opened, dir);
@@ -189,33 +189,33 @@ private Q_SLOTS:
 
     void tipsByDirection()
     {
-        const Word w = W("1").word("run").translation("бежать").example("I run daily");
-        WordCardData c = card(QStringLiteral("/rʌn/"), QStringLiteral("/rən/"));
-        c.extras = vesk::WordExtras{};
+        const words::Word w = W("1").word("run").translation("бежать").example("I run daily");
+        wordcard::WordCardData c = card(QStringLiteral("/rʌn/"), QStringLiteral("/rən/"));
+        c.extras = vesk::wordcard::WordExtras{};
         c.extras->partOfSpeech = QStringLiteral("verb");
-        c.extras->synonyms = QList<vesk::SynonymEntry>{{QStringLiteral("sprint"), std::nullopt}};
+        c.extras->synonyms = QList<vesk::wordcard::SynonymEntry>{{QStringLiteral("sprint"), std::nullopt}};
 
-        TipContent native0 = tipContent(w, c, -1, RecallDirection::ToNative);
+        TipContent native0 = tipContent(w, c, -1, words::RecallDirection::ToNative);
         QCOMPARE(native0.pos, std::optional<QString>("verb"));
         QCOMPARE(native0.ipa, std::optional<QString>("/rʌn/")); // UK wins
         QCOMPARE(native0.synonym, std::nullopt);
-        QCOMPARE(tipContent(w, c, 1, RecallDirection::ToNative).synonym, std::optional<QString>("sprint"));
-        QCOMPARE(tipContent(w, c, 1, RecallDirection::ToNative).context, std::nullopt);
+        QCOMPARE(tipContent(w, c, 1, words::RecallDirection::ToNative).synonym, std::optional<QString>("sprint"));
+        QCOMPARE(tipContent(w, c, 1, words::RecallDirection::ToNative).context, std::nullopt);
 
-        const TipContent english1 = tipContent(w, c, 1, RecallDirection::ToEnglish);
+        const TipContent english1 = tipContent(w, c, 1, words::RecallDirection::ToEnglish);
         QCOMPARE(english1.ipa, std::nullopt);
         QCOMPARE(english1.synonym, std::nullopt);
         QCOMPARE(english1.context, std::optional<QString>("I _____ daily"));
 
-        QCOMPARE(tipContent(w, card(std::nullopt, QStringLiteral("/rən/")), 0, RecallDirection::ToNative).ipa,
+        QCOMPARE(tipContent(w, card(std::nullopt, QStringLiteral("/rən/")), 0, words::RecallDirection::ToNative).ipa,
                  std::optional<QString>("/rən/"));
         // An empty UK pronunciation still wins: the US one is not shown.
-        QCOMPARE(tipContent(w, card(QString(), QStringLiteral("/rən/")), 0, RecallDirection::ToNative).ipa,
+        QCOMPARE(tipContent(w, card(QString(), QStringLiteral("/rən/")), 0, words::RecallDirection::ToNative).ipa,
                  std::optional<QString>(QString()));
 
         // Without a card: nothing before the second tip for ToNative; the word's own example for ToEnglish.
-        QCOMPARE(tipContent(w, std::nullopt, 1, RecallDirection::ToNative), TipContent{});
-        QCOMPARE(tipContent(w, std::nullopt, 1, RecallDirection::ToEnglish).context, std::optional<QString>("I _____ daily"));
+        QCOMPARE(tipContent(w, std::nullopt, 1, words::RecallDirection::ToNative), TipContent{});
+        QCOMPARE(tipContent(w, std::nullopt, 1, words::RecallDirection::ToEnglish).context, std::optional<QString>("I _____ daily"));
     }
 };
 

@@ -15,31 +15,31 @@ namespace {
 
 const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1'767'225'600, QTimeZone::utc());
 
-QList<Word> numbered(const QString &prefix, int count, std::function<void(W &, int)> edit = {})
+QList<words::Word> numbered(const QString &prefix, int count, std::function<void(W &, int)> edit = {})
 {
-    QList<Word> out;
+    QList<words::Word> out;
     for (int i = 0; i < count; ++i) {
         W w(prefix + QString::number(i));
         w.translation(QStringLiteral("перевод%1%2").arg(prefix).arg(i));
         if (edit)
             edit(w, i);
-        out << Word(w);
+        out << words::Word(w);
     }
     return out;
 }
 
-QList<Word> due(int count)
+QList<words::Word> due(int count)
 {
-    return numbered("d", count, [](W &w, int i) { w.status(WordStatus::Learning).stage(2).next(kNow.addSecs(-60 * (i + 1))); });
+    return numbered("d", count, [](W &w, int i) { w.status(words::WordStatus::Learning).stage(2).next(kNow.addSecs(-60 * (i + 1))); });
 }
 
-QSet<QString> idSet(const QList<Word> &words)
+QSet<QString> idSet(const QList<words::Word> &words)
 {
     const QStringList list = ids(words);
     return QSet<QString>(list.begin(), list.end());
 }
 
-QList<int> sizes(const QList<QList<Word>> &chunks)
+QList<int> sizes(const QList<QList<words::Word>> &chunks)
 {
     QList<int> out;
     for (const auto &c : chunks)
@@ -49,7 +49,7 @@ QList<int> sizes(const QList<QList<Word>> &chunks)
 
 } // namespace
 
-Q_DECLARE_METATYPE(vesk::Word)
+Q_DECLARE_METATYPE(vesk::words::Word)
 
 class TstSessionBuild : public QObject
 {
@@ -60,28 +60,28 @@ private Q_SLOTS:
 
     void eligibility_data()
     {
-        QTest::addColumn<Word>("word");
+        QTest::addColumn<words::Word>("word");
         QTest::addColumn<bool>("eligible");
         QTest::addColumn<QString>("nextReview"); // "" for none
-        QTest::addRow("due now") << Word(W("a").status(WordStatus::Learning).stage(2).next(kNow)) << true << "";
+        QTest::addRow("due now") << words::Word(W("a").status(words::WordStatus::Learning).stage(2).next(kNow)) << true << "";
         QTest::addRow("a second later")
-            << Word(W("a").status(WordStatus::Learning).stage(2).next(kNow.addSecs(1))) << false
+            << words::Word(W("a").status(words::WordStatus::Learning).stage(2).next(kNow.addSecs(1))) << false
             << json::formatIsoDate(kNow.addSecs(1));
         QTest::addRow("later but new is no next review")
-            << Word(W("a").status(WordStatus::New).stage(2).next(kNow.addSecs(1))) << false << "";
-        QTest::addRow("stage 1 without a date") << Word(W("a").status(WordStatus::Learning).stage(1)) << false << "";
-        QTest::addRow("stage 1 unreadable date") << Word(W("a").status(WordStatus::Learning).stage(1).nextText("soon")) << false << "";
-        QTest::addRow("negative stage") << Word(W("a").status(WordStatus::Learning).stage(-1).next(kNow.addSecs(-5))) << false << "";
-        QTest::addRow("stage 0 learning") << Word(W("a").status(WordStatus::Learning).stage(0)) << true << "";
-        QTest::addRow("new without a stage") << Word(W("a")) << true << "";
-        QTest::addRow("learned") << Word(W("a").status(WordStatus::Learned)) << false << "";
-        QTest::addRow("postponed") << Word(W("a").status(WordStatus::Postponed)) << false << "";
-        QTest::addRow("empty translation") << Word(W("a").translation("")) << false << "";
-        QTest::addRow("blank translation") << Word(W("a").translation(" \t ")) << false << "";
+            << words::Word(W("a").status(words::WordStatus::New).stage(2).next(kNow.addSecs(1))) << false << "";
+        QTest::addRow("stage 1 without a date") << words::Word(W("a").status(words::WordStatus::Learning).stage(1)) << false << "";
+        QTest::addRow("stage 1 unreadable date") << words::Word(W("a").status(words::WordStatus::Learning).stage(1).nextText("soon")) << false << "";
+        QTest::addRow("negative stage") << words::Word(W("a").status(words::WordStatus::Learning).stage(-1).next(kNow.addSecs(-5))) << false << "";
+        QTest::addRow("stage 0 learning") << words::Word(W("a").status(words::WordStatus::Learning).stage(0)) << true << "";
+        QTest::addRow("new without a stage") << words::Word(W("a")) << true << "";
+        QTest::addRow("learned") << words::Word(W("a").status(words::WordStatus::Learned)) << false << "";
+        QTest::addRow("postponed") << words::Word(W("a").status(words::WordStatus::Postponed)) << false << "";
+        QTest::addRow("empty translation") << words::Word(W("a").translation("")) << false << "";
+        QTest::addRow("blank translation") << words::Word(W("a").translation(" \t ")) << false << "";
     }
     void eligibility()
     {
-        QFETCH(Word, word);
+        QFETCH(words::Word, word);
         QFETCH(bool, eligible);
         QFETCH(QString, nextReview);
         const EligibleWords got = eligibleTrainingWords({word}, {});
@@ -91,10 +91,10 @@ private Q_SLOTS:
 
     void typeFilter()
     {
-        const QList<Word> words{W("idiom").type(WordType::Idiom), W("plain"), W("phrasal").type(WordType::PhrasalVerb),
-                                W("later").type(WordType::Idiom).status(WordStatus::Learning).stage(1).next(kNow.addDays(2)),
-                                W("untypedLater").status(WordStatus::Learning).stage(1).next(kNow.addDays(1))};
-        const EligibleWords idioms = eligibleTrainingWords(words, {WordType::Idiom});
+        const QList<words::Word> words{W("idiom").type(words::WordType::Idiom), W("plain"), W("phrasal").type(words::WordType::PhrasalVerb),
+                                W("later").type(words::WordType::Idiom).status(words::WordStatus::Learning).stage(1).next(kNow.addDays(2)),
+                                W("untypedLater").status(words::WordStatus::Learning).stage(1).next(kNow.addDays(1))};
+        const EligibleWords idioms = eligibleTrainingWords(words, {words::WordType::Idiom});
         QCOMPARE(ids(idioms.words), QStringList{"idiom"});
         QCOMPARE(idioms.nextReview, std::optional<QDateTime>(kNow.addDays(2)));
         const EligibleWords all = eligibleTrainingWords(words, {});
@@ -107,14 +107,14 @@ private Q_SLOTS:
     {
         QRandomGenerator rng(7);
         // first10 with 12 due: ten of the due words, nothing else.
-        QList<Word> words = due(12) + numbered("n", 5);
-        QList<Word> got = selectSessionWords(words, SessionSize::First10, kNow, rng);
+        QList<words::Word> words = due(12) + numbered("n", 5);
+        QList<words::Word> got = selectSessionWords(words, SessionSize::First10, kNow, rng);
         QCOMPARE(got.size(), 10);
-        for (const Word &w : got)
+        for (const words::Word &w : got)
             QVERIFY(w.id.startsWith('d'));
 
         // first10 with 3 due and 20 others: the due ones, then the 7 oldest (undated first).
-        QList<Word> others = numbered("o", 20, [](W &w, int i) { w.created(kNow.addDays(-i)); });
+        QList<words::Word> others = numbered("o", 20, [](W &w, int i) { w.created(kNow.addDays(-i)); });
         others[5].createdAt.reset();
         others[9].createdAt = QStringLiteral("not a date");
         got = selectSessionWords(due(3) + others, SessionSize::First10, kNow, rng);
@@ -122,8 +122,8 @@ private Q_SLOTS:
         QCOMPARE(ids(got.mid(3)), (QStringList{"o5", "o9", "o19", "o18", "o17", "o16", "o15"}));
 
         // firstNew: every due word, then the ten oldest new words; learning words without a review never.
-        const QList<Word> fresh = numbered("n", 20, [](W &w, int i) { w.created(kNow.addDays(-i)); });
-        const QList<Word> learning = numbered("l", 3, [](W &w, int) { w.status(WordStatus::Learning); });
+        const QList<words::Word> fresh = numbered("n", 20, [](W &w, int i) { w.created(kNow.addDays(-i)); });
+        const QList<words::Word> learning = numbered("l", 3, [](W &w, int) { w.status(words::WordStatus::Learning); });
         got = selectSessionWords(due(15) + learning + fresh, SessionSize::FirstNew, kNow, rng);
         QCOMPARE(got.size(), 25);
         QCOMPARE(ids(got.mid(15)), (QStringList{"n19", "n18", "n17", "n16", "n15", "n14", "n13", "n12", "n11", "n10"}));
@@ -166,24 +166,24 @@ private Q_SLOTS:
     void stepsPerWord()
     {
         QRandomGenerator rng(3);
-        const QList<Word> list = numbered("x", 10, [](W &w, int) { w.status(WordStatus::Learned).progress(80); });
-        auto kinds = [&](const Word &word) {
+        const QList<words::Word> list = numbered("x", 10, [](W &w, int) { w.status(words::WordStatus::Learned).progress(80); });
+        auto kinds = [&](const words::Word &word) {
             QStringList out;
-            for (const TrainingStep &s : buildTrainingSteps({word}, list + QList<Word>{word}, rng)) {
+            for (const TrainingStep &s : buildTrainingSteps({word}, list + QList<words::Word>{word}, rng)) {
                 if (s.kind == TrainingStep::Kind::Match) out << "match";
                 else if (s.kind == TrainingStep::Kind::Choice) out << "choice";
-                else out << (s.direction == RecallDirection::ToNative ? "native" : "english");
+                else out << (s.direction == words::RecallDirection::ToNative ? "native" : "english");
             }
             return out;
         };
-        QCOMPARE(kinds(W("r").status(WordStatus::New).stage(1).progress(0)), QStringList{"english"});
-        QCOMPARE(kinds(W("p").status(WordStatus::Learning).progress(33)), (QStringList{"choice", "native"}));
-        QCOMPARE(kinds(W("p").status(WordStatus::Learning).progress(34)), (QStringList{"native", "english"}));
-        QCOMPARE(kinds(W("n").status(WordStatus::New).progress(34)), (QStringList{"match", "native", "english"}));
-        QCOMPARE(kinds(W("z").status(WordStatus::Learning).stage(-1).progress(0)), (QStringList{"choice", "native"}));
+        QCOMPARE(kinds(W("r").status(words::WordStatus::New).stage(1).progress(0)), QStringList{"english"});
+        QCOMPARE(kinds(W("p").status(words::WordStatus::Learning).progress(33)), (QStringList{"choice", "native"}));
+        QCOMPARE(kinds(W("p").status(words::WordStatus::Learning).progress(34)), (QStringList{"native", "english"}));
+        QCOMPARE(kinds(W("n").status(words::WordStatus::New).progress(34)), (QStringList{"match", "native", "english"}));
+        QCOMPARE(kinds(W("z").status(words::WordStatus::Learning).stage(-1).progress(0)), (QStringList{"choice", "native"}));
 
         // A one-word list only recalls.
-        const Word only = W("only");
+        const words::Word only = W("only");
         const QList<TrainingStep> steps = buildTrainingSteps({only}, {only}, rng);
         QCOMPARE(steps.size(), 1);
         QCOMPARE(steps[0].kind, TrainingStep::Kind::Recall);
@@ -193,7 +193,7 @@ private Q_SLOTS:
     void sixNewWordsMakeTwoMatches()
     {
         QRandomGenerator rng(11);
-        const QList<Word> fresh = numbered("n", 6);
+        const QList<words::Word> fresh = numbered("n", 6);
         const QList<TrainingStep> steps = buildTrainingSteps(fresh, fresh, rng);
         QCOMPARE(steps[0].kind, TrainingStep::Kind::Match);
         QCOMPARE(steps[1].kind, TrainingStep::Kind::Match);
@@ -205,12 +205,12 @@ private Q_SLOTS:
     void fillersNeverClash()
     {
         QRandomGenerator rng(5);
-        const QList<Word> chunk{W("a").word("House").translation("Дом"), W("b").word("house ").translation("дом.")};
-        const QList<Word> all = chunk + QList<Word>{W("c").word("HOUSE").translation("хата"), W("d").word("cat").translation("дом!"),
+        const QList<words::Word> chunk{W("a").word("House").translation("Дом"), W("b").word("house ").translation("дом.")};
+        const QList<words::Word> all = chunk + QList<words::Word>{W("c").word("HOUSE").translation("хата"), W("d").word("cat").translation("дом!"),
                                                     W("e").word("").translation("пусто"), W("f").word("dog").translation(""),
                                                     W("g").word("tree").translation("дерево")};
         for (int i = 0; i < 50; ++i) {
-            const QList<Word> pairs = matchPairsForChunk(chunk, all, rng);
+            const QList<words::Word> pairs = matchPairsForChunk(chunk, all, rng);
             QCOMPARE(idSet(pairs), (QSet<QString>{"a", "b", "g"}));
         }
         QCOMPARE(choiceOptionsForWord(chunk[0], chunk, rng), std::nullopt);
@@ -223,18 +223,18 @@ private Q_SLOTS:
         const QStringList pool{"дом", "Дом.", "кот", "собака, пёс", "бежать: run = go", "(разг.) тачка", "", "  ", "дом (здание)", "лес",
                                "река", "гора", "небо", "Ёж", "еж", "1) вода; 2) влага"};
         for (int round = 0; round < 1000; ++round) {
-            QList<Word> all;
+            QList<words::Word> all;
             const int n = 1 + int(rng.bounded(25));
             for (int i = 0; i < n; ++i) {
                 W w(QString::number(i));
                 w.word(QStringLiteral("w%1").arg(rng.bounded(12)));
                 w.translation(pool[int(rng.bounded(pool.size()))]);
-                w.status(WordStatus(rng.bounded(2))).progress(rng.bounded(60));
+                w.status(words::WordStatus(rng.bounded(2))).progress(rng.bounded(60));
                 if (rng.bounded(4) == 0)
                     w.stage(qint64(rng.bounded(3)) - 1);
-                all << Word(w);
+                all << words::Word(w);
             }
-            const QList<Word> session = all.mid(0, 1 + int(rng.bounded(n)));
+            const QList<words::Word> session = all.mid(0, 1 + int(rng.bounded(n)));
             const QList<TrainingStep> steps = buildTrainingSteps(session, all, rng);
             int block = 0; // match, choice, native, English
             QSet<QUuid> stepIds;
@@ -243,7 +243,7 @@ private Q_SLOTS:
                 stepIds.insert(s.id);
                 const int kind = s.kind == TrainingStep::Kind::Match    ? 0
                                  : s.kind == TrainingStep::Kind::Choice ? 1
-                                 : s.direction == RecallDirection::ToNative ? 2 : 3;
+                                 : s.direction == words::RecallDirection::ToNative ? 2 : 3;
                 QVERIFY2(kind >= block, "blocks out of order");
                 block = kind;
                 if (s.kind == TrainingStep::Kind::Choice) {
@@ -251,21 +251,21 @@ private Q_SLOTS:
                     QVERIFY(s.options.contains(s.answer));
                     QSet<QString> keys;
                     for (const QString &o : s.options)
-                        keys.insert(normalizeAnswer(o));
+                        keys.insert(words::normalizeAnswer(o));
                     QCOMPARE(keys.size(), s.options.size());
                 } else if (s.kind == TrainingStep::Kind::Match) {
                     QVERIFY(s.words.size() >= 2 && s.words.size() <= 5);
                     QSet<QString> practiced = s.practiceIds;
                     QVERIFY(practiced.subtract(idSet(s.words)).isEmpty());
                     // Fillers (words not practised) never share a key with another word of the step.
-                    for (const Word &filler : s.words) {
+                    for (const words::Word &filler : s.words) {
                         if (s.practiceIds.contains(filler.id))
                             continue;
-                        for (const Word &other : s.words) {
+                        for (const words::Word &other : s.words) {
                             if (other.id == filler.id)
                                 continue;
                             QVERIFY(other.word.trimmed().toLower() != filler.word.trimmed().toLower());
-                            QVERIFY(normalizeAnswer(stepTranslation(other)) != normalizeAnswer(stepTranslation(filler)));
+                            QVERIFY(words::normalizeAnswer(stepTranslation(other)) != words::normalizeAnswer(stepTranslation(filler)));
                         }
                     }
                 }

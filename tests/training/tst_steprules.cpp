@@ -74,7 +74,7 @@ private Q_SLOTS:
 
     void matchRightAndWrongPairs()
     {
-        const QList<Word> words{W("a").word("cat").translation("кот"), W("b").word("dog").translation("собака"),
+        const QList<words::Word> words{W("a").word("cat").translation("кот"), W("b").word("dog").translation("собака"),
                                 W("c").word("house").translation("дом")};
         MatchStep step(words, *fox);
         QCOMPARE(step.right().size(), 3);
@@ -160,7 +160,7 @@ private Q_SLOTS:
 
     void recallWrongAnswers()
     {
-        RecallStep step(W("1").word("house").translation("дом, здание"), RecallDirection::ToNative, *fox);
+        RecallStep step(W("1").word("house").translation("дом, здание"), words::RecallDirection::ToNative, *fox);
         QSignalSpy answered(&step, &RecallStep::answered);
         QVERIFY(!step.canCheck("   "));
         QCOMPARE(step.check("  \t "), RecallStep::Check::Ignored);
@@ -192,7 +192,7 @@ private Q_SLOTS:
 
     void recallRevealAfterTip()
     {
-        RecallStep step(W("1").word("Run").translation("бежать"), RecallDirection::ToEnglish, *fox);
+        RecallStep step(W("1").word("Run").translation("бежать"), words::RecallDirection::ToEnglish, *fox);
         QVERIFY(!step.canSpeak());
         QCOMPARE(step.promptWord(), "бежать");
         QSignalSpy answered(&step, &RecallStep::answered);
@@ -224,7 +224,7 @@ private Q_SLOTS:
     {
         QFETCH(std::optional<qint64>, gain);
         QFETCH(QString, title);
-        RecallStep step(W("1").word("dog").translation("собака"), RecallDirection::ToNative, *fox);
+        RecallStep step(W("1").word("dog").translation("собака"), words::RecallDirection::ToNative, *fox);
         step.check("собака");
         QCOMPARE(step.banner()->title, "Correct!");
         step.setGain(gain);
@@ -233,7 +233,7 @@ private Q_SLOTS:
 
     void recallTipsAndLetters()
     {
-        RecallStep step(W("1").word("house").translation("hause"), RecallDirection::ToEnglish, *fox);
+        RecallStep step(W("1").word("house").translation("hause"), words::RecallDirection::ToEnglish, *fox);
         step.useTip();
         step.useTip();
         step.useTip();

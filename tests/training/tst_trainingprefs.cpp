@@ -24,18 +24,18 @@ struct TempDefaults
     Defaults defaults{dir.filePath("defaults.json")};
 };
 
-QSet<WordType> typesIn(const Defaults &d)
+QSet<words::WordType> typesIn(const Defaults &d)
 {
-    QSet<WordType> out;
+    QSet<words::WordType> out;
     for (const QJsonValue &v : d.value(TrainingPrefsStore::typesKey).toArray())
-        out.insert(*json::EnumCodec<WordType>::fromWire(v.toString()));
+        out.insert(*json::EnumCodec<words::WordType>::fromWire(v.toString()));
     return out;
 }
 
 } // namespace
 
 Q_DECLARE_METATYPE(vesk::training::SessionSize)
-Q_DECLARE_METATYPE(QSet<vesk::WordType>)
+Q_DECLARE_METATYPE(QSet<vesk::words::WordType>)
 
 class TstTrainingPrefs : public QObject
 {
@@ -67,20 +67,20 @@ private Q_SLOTS:
     void storedTypes_data()
     {
         QTest::addColumn<QJsonValue>("stored");
-        QTest::addColumn<QSet<WordType>>("expected");
-        QTest::addRow("nothing") << QJsonValue(QJsonValue::Undefined) << QSet<WordType>{};
+        QTest::addColumn<QSet<words::WordType>>("expected");
+        QTest::addRow("nothing") << QJsonValue(QJsonValue::Undefined) << QSet<words::WordType>{};
         QTest::addRow("unknown and repeated names")
-            << QJsonValue(QJsonArray{"IDIOM", "idiom", "FOO", "IDIOM"}) << QSet<WordType>{WordType::Idiom};
-        QTest::addRow("an object") << QJsonValue(QJsonObject{{"IDIOM", true}}) << QSet<WordType>{};
-        QTest::addRow("not all texts") << QJsonValue(QJsonArray{"IDIOM", 3}) << QSet<WordType>{};
-        QTest::addRow("empty") << QJsonValue(QJsonArray{}) << QSet<WordType>{};
+            << QJsonValue(QJsonArray{"IDIOM", "idiom", "FOO", "IDIOM"}) << QSet<words::WordType>{words::WordType::Idiom};
+        QTest::addRow("an object") << QJsonValue(QJsonObject{{"IDIOM", true}}) << QSet<words::WordType>{};
+        QTest::addRow("not all texts") << QJsonValue(QJsonArray{"IDIOM", 3}) << QSet<words::WordType>{};
+        QTest::addRow("empty") << QJsonValue(QJsonArray{}) << QSet<words::WordType>{};
         QTest::addRow("two") << QJsonValue(QJsonArray{"ACADEMIC", "LINKING_WORD"})
-                             << QSet<WordType>{WordType::Academic, WordType::LinkingWord};
+                             << QSet<words::WordType>{words::WordType::Academic, words::WordType::LinkingWord};
     }
     void storedTypes()
     {
         QFETCH(QJsonValue, stored);
-        QFETCH(QSet<WordType>, expected);
+        QFETCH(QSet<words::WordType>, expected);
         TempDefaults d;
         if (!stored.isUndefined())
             d.defaults.set(TrainingPrefsStore::typesKey, stored);
@@ -98,14 +98,14 @@ private Q_SLOTS:
             // Even an unchanged write saves both keys.
             QCOMPARE(d.defaults.string(TrainingPrefsStore::sizeKey), std::optional<QString>("firstNew"));
             QCOMPARE(d.defaults.value(TrainingPrefsStore::typesKey), QJsonValue(QJsonArray{}));
-            store.toggleType(WordType::Collocation);
+            store.toggleType(words::WordType::Collocation);
             store.setSize(SessionSize::N30);
             QCOMPARE(changed.count(), 2);
         }
         // The choice survives a restart (a new store over the same file).
         Defaults reread(d.defaults.filePath());
         const TrainingPrefsStore again(reread);
-        QCOMPARE(again.prefs(), (TrainingPrefs{SessionSize::N30, {WordType::Collocation}}));
+        QCOMPARE(again.prefs(), (TrainingPrefs{SessionSize::N30, {words::WordType::Collocation}}));
     }
 
     void sheetChipsFollowAndWriteTheStore()
@@ -114,7 +114,7 @@ private Q_SLOTS:
         TrainingPrefsStore store(d.defaults);
         training::ui::TrainingPreferencesSheet sheet(store);
         QCOMPARE(sheet.sizeChip(SessionSize::FirstNew)->isSelected(), true);
-        for (const WordType t : allWordTypes())
+        for (const words::WordType t : words::allWordTypes())
             QVERIFY(!sheet.typeChip(t)->isSelected());
         QStringList chipTexts;
         for (const SessionSize s : allSessionSizes())
@@ -123,23 +123,23 @@ private Q_SLOTS:
 
         // Idiom twice: selected, then not; both keys written on each tap.
         QSignalSpy changed(&store, &TrainingPrefsStore::prefsChanged);
-        QTest::mouseClick(sheet.typeChip(WordType::Idiom), Qt::LeftButton);
-        QVERIFY(sheet.typeChip(WordType::Idiom)->isSelected());
-        QCOMPARE(typesIn(d.defaults), QSet<WordType>{WordType::Idiom});
-        QTest::mouseClick(sheet.typeChip(WordType::Idiom), Qt::LeftButton);
-        QVERIFY(!sheet.typeChip(WordType::Idiom)->isSelected());
+        QTest::mouseClick(sheet.typeChip(words::WordType::Idiom), Qt::LeftButton);
+        QVERIFY(sheet.typeChip(words::WordType::Idiom)->isSelected());
+        QCOMPARE(typesIn(d.defaults), QSet<words::WordType>{words::WordType::Idiom});
+        QTest::mouseClick(sheet.typeChip(words::WordType::Idiom), Qt::LeftButton);
+        QVERIFY(!sheet.typeChip(words::WordType::Idiom)->isSelected());
         QCOMPARE(d.defaults.value(TrainingPrefsStore::typesKey), QJsonValue(QJsonArray{}));
         QCOMPARE(changed.count(), 2);
 
         // Reset after 20 and two types.
         QTest::mouseClick(sheet.sizeChip(SessionSize::N20), Qt::LeftButton);
-        QTest::mouseClick(sheet.typeChip(WordType::Academic), Qt::LeftButton);
-        QTest::mouseClick(sheet.typeChip(WordType::FalseFriend), Qt::LeftButton);
+        QTest::mouseClick(sheet.typeChip(words::WordType::Academic), Qt::LeftButton);
+        QTest::mouseClick(sheet.typeChip(words::WordType::FalseFriend), Qt::LeftButton);
         QVERIFY(sheet.sizeChip(SessionSize::N20)->isSelected());
         QVERIFY(!sheet.sizeChip(SessionSize::FirstNew)->isSelected());
         QTest::mouseClick(sheet.resetButton(), Qt::LeftButton);
         QVERIFY(sheet.sizeChip(SessionSize::FirstNew)->isSelected());
-        QVERIFY(!sheet.typeChip(WordType::Academic)->isSelected());
+        QVERIFY(!sheet.typeChip(words::WordType::Academic)->isSelected());
         QCOMPARE(d.defaults.string(TrainingPrefsStore::sizeKey), std::optional<QString>("firstNew"));
         QCOMPARE(d.defaults.value(TrainingPrefsStore::typesKey), QJsonValue(QJsonArray{}));
     }

@@ -53,8 +53,8 @@ class TstTrainingSession : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<WordsStore> words;
-    std::unique_ptr<PracticeReporter> practice;
+    std::unique_ptr<words::WordsStore> words;
+    std::unique_ptr<words::PracticeReporter> practice;
     std::unique_ptr<wordcard::WordCardCache> cards;
     std::unique_ptr<vesk::ui::FoxReaction> fox;
     std::unique_ptr<QTemporaryDir> dir;
@@ -89,8 +89,8 @@ private Q_SLOTS:
         QVERIFY(startBackend());
         fake->on("GET", "/word-cards/lookup", Response::data(QJsonValue::Null));
         fake->on("POST", "/word-cards", Response::data(QJsonObject{}));
-        words = std::make_unique<WordsStore>(*client);
-        practice = std::make_unique<PracticeReporter>(*client, *words);
+        words = std::make_unique<words::WordsStore>(*client);
+        practice = std::make_unique<words::PracticeReporter>(*client, *words);
         cards = std::make_unique<wordcard::WordCardCache>(client.get());
         fox = std::make_unique<vesk::ui::FoxReaction>([](FoxMood) {});
         dir = std::make_unique<QTemporaryDir>();
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(match.practiceIds.size(), 3);
         QCOMPARE(match.words.size(), 5);
         QList<MatchResult> results;
-        for (const Word &w : match.words)
+        for (const words::Word &w : match.words)
             results.append({w, w.id != "n1"});
         session->matchSolved(results, match.practiceIds);
         QCOMPARE(session->stats().correct, 2);
@@ -201,7 +201,7 @@ private Q_SLOTS:
         fake->on("POST", "/practice/:id", answer);
         auto session = makeSession();
         startAndWaitForSteps(*session);
-        const Word before = *words->find("w");
+        const words::Word before = *words->find("w");
         session->recallAnswered(before, RecallAnswer{"skipped", 0, 0});
         QCOMPARE(session->stats().skipped, 1);
         QTRY_COMPARE(fake->count("POST", "/practice/w"), 1);
@@ -232,9 +232,9 @@ private Q_SLOTS:
         }
         QCOMPARE(session->phase(), TrainingSession::Phase::Step);
         session->recallAnswered(session->currentStep()->word, RecallAnswer{"correct", 0, 0});
-        QTRY_VERIFY(clock.requestedSleeps().contains(PracticeReporter::firstRetryWait));
+        QTRY_VERIFY(clock.requestedSleeps().contains(words::PracticeReporter::firstRetryWait));
         QCOMPARE(fake->count("POST", "/practice/w"), 1);
-        clock.advance(PracticeReporter::firstRetryWait);
+        clock.advance(words::PracticeReporter::firstRetryWait);
         QTRY_COMPARE(fake->count("POST", "/practice/w"), 2);
         QTRY_COMPARE(session->stats().totalGain, 3);
         QCOMPARE(session->stats().reviewed, 1);
@@ -350,7 +350,7 @@ private Q_SLOTS:
         fake->on("GET", "/words", Response::data(list));
         TrainingPrefs p{parseSessionSize(size), {}};
         if (!types.isEmpty())
-            p.types.insert(*json::EnumCodec<WordType>::fromWire(types));
+            p.types.insert(*json::EnumCodec<words::WordType>::fromWire(types));
         prefs->setPrefs(p);
         auto session = makeSession();
         session->start();

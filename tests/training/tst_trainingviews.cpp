@@ -96,10 +96,10 @@ private Q_SLOTS:
         QCOMPARE(answered.count(), 1);
 
         // A card after the pick fills in the details; an empty UK pronunciation hides the US one.
-        WordCardData card;
+        wordcard::WordCardData card;
         card.pronunciationUk = QString();
         card.pronunciationUs = QStringLiteral("/kæt/");
-        card.extras = WordExtras{};
+        card.extras = wordcard::WordExtras{};
         card.extras->partOfSpeech = QStringLiteral("noun");
         view.setCard(card);
         QVERIFY(view.prompt()->posPill()->isVisibleTo(&view));
@@ -118,7 +118,7 @@ private Q_SLOTS:
 
     void recallView()
     {
-        RecallStepView view(TrainingStep::recall(W("1").word("House").translation("дом"), RecallDirection::ToEnglish), services());
+        RecallStepView view(TrainingStep::recall(W("1").word("House").translation("дом"), words::RecallDirection::ToEnglish), services());
         view.resize(700, 800);
         view.show();
         QVERIFY(view.prompt()->speakButton()->isHidden());
@@ -146,7 +146,7 @@ private Q_SLOTS:
     void recallTipsShowInOrder()
     {
         RecallStepView view(TrainingStep::recall(W("1").word("house").translation("дом").example("A house on the hill"),
-                                                 RecallDirection::ToEnglish),
+                                                 words::RecallDirection::ToEnglish),
                             services());
         view.resize(700, 900);
         view.show();
@@ -169,7 +169,7 @@ private Q_SLOTS:
         auto *column = new QVBoxLayout(&window);
         auto *close = new vesk::ui::SecondaryButton(QStringLiteral("Close"));
         column->addWidget(close);
-        const QList<Word> words{W("a").word("cat").translation("кот"), W("b").word("dog").translation("собака"),
+        const QList<words::Word> words{W("a").word("cat").translation("кот"), W("b").word("dog").translation("собака"),
                                 W("c").word("house").translation("дом")};
         auto *view = new MatchStepView(TrainingStep::match(words, {}), services());
         column->addWidget(view, 1);
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&window));
 
         const QList<QWidget *> visited = vesk::testing::tabThrough(&window, close);
-        for (const Word &w : words)
+        for (const words::Word &w : words)
             QVERIFY2(visited.contains(view->leftCell(w.id)), qPrintable(w.word));
 
         view->leftCell("b")->setFocus(Qt::TabFocusReason);
@@ -220,8 +220,8 @@ private Q_SLOTS:
         QVERIFY(backend.startBackend());
         backend.fake->on("GET", "/words", test::Response::data(QJsonArray{}));
         APIClient &client = *backend.client;
-        WordsStore words(client);
-        PracticeReporter practice(client, words);
+        words::WordsStore words(client);
+        words::PracticeReporter practice(client, words);
         QTemporaryDir dir;
         Defaults defaults(dir.filePath("d.json"));
         TrainingPrefsStore prefs(defaults);

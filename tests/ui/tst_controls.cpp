@@ -202,13 +202,13 @@ private Q_SLOTS:
 
     void wordTypeColours()
     {
-        QCOMPARE(typeColor(WordType::PhrasalVerb).resolve(), Theme::accent());
-        QCOMPARE(typeColor(WordType::FalseFriend).resolve(), Theme::danger());
-        QCOMPARE(typeColor(WordType::LinkingWord).resolve(), Theme::textPrimary());
-        QCOMPARE(typeColor(WordType::Academic).resolve(), Theme::textSecondary());
-        QCOMPARE(typeColor(WordType::Figurative).resolveFor(Appearance::Light).name(), QStringLiteral("#af52de"));
-        QCOMPARE(statusColor(WordStatus::Learning).resolve(), Theme::warning());
-        QCOMPARE(statusColor(WordStatus::Postponed).resolve(), Theme::textSecondary());
+        QCOMPARE(typeColor(words::WordType::PhrasalVerb).resolve(), Theme::accent());
+        QCOMPARE(typeColor(words::WordType::FalseFriend).resolve(), Theme::danger());
+        QCOMPARE(typeColor(words::WordType::LinkingWord).resolve(), Theme::textPrimary());
+        QCOMPARE(typeColor(words::WordType::Academic).resolve(), Theme::textSecondary());
+        QCOMPARE(typeColor(words::WordType::Figurative).resolveFor(Appearance::Light).name(), QStringLiteral("#af52de"));
+        QCOMPARE(statusColor(words::WordStatus::Learning).resolve(), Theme::warning());
+        QCOMPARE(statusColor(words::WordStatus::Postponed).resolve(), Theme::textSecondary());
     }
 
     void pillGrowsToFitItsText()

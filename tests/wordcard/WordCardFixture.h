@@ -16,13 +16,13 @@ namespace vesk::test {
 
 struct WordCardFixture : BackendFixture
 {
-    std::unique_ptr<WordsStore> store;
+    std::unique_ptr<words::WordsStore> store;
     QList<QPair<QString, bool>> toasts;
 
     void start()
     {
         QVERIFY(startBackend());
-        store = std::make_unique<WordsStore>(*client);
+        store = std::make_unique<words::WordsStore>(*client);
         toasts.clear();
     }
     void stop()

@@ -25,31 +25,31 @@ private Q_SLOTS:
 
     void notesRoundTrip()
     {
-        const auto words = run(WordsAPI::fetchWords(*client));
+        const auto words = run(words::WordsAPI::fetchWords(*client));
         QVERIFY(words.ok() && !words.value->isEmpty());
         const QString id = words.value->first().id;
 
-        const auto seeded = run(WordsAPI::notes(id, *client));
+        const auto seeded = run(words::WordsAPI::notes(id, *client));
         QVERIFY(seeded.ok());
         QStringList authors;
-        for (const WordNote &n : *seeded.value)
+        for (const words::WordNote &n : *seeded.value)
             authors << n.author;
         QCOMPARE(authors, (QStringList{"user", "claude", "chatgpt"}));
 
-        const auto added = run(WordsAPI::addNote(id, "Mine", *client));
+        const auto added = run(words::WordsAPI::addNote(id, "Mine", *client));
         QVERIFY(added.ok());
-        QVERIFY(run(WordsAPI::updateNote(id, added.value->id, "Mine, changed", *client)).ok());
-        QCOMPARE(run(WordsAPI::notes(id, *client)).value->last().text, "Mine, changed");
-        QVERIFY(run(WordsAPI::deleteNote(id, seeded.value->first().id, *client)).ok());
-        QCOMPARE(run(WordsAPI::notes(id, *client)).value->size(), 3);
-        QVERIFY(!run(WordsAPI::deleteNote(id, "missing", *client)).ok());
+        QVERIFY(run(words::WordsAPI::updateNote(id, added.value->id, "Mine, changed", *client)).ok());
+        QCOMPARE(run(words::WordsAPI::notes(id, *client)).value->last().text, "Mine, changed");
+        QVERIFY(run(words::WordsAPI::deleteNote(id, seeded.value->first().id, *client)).ok());
+        QCOMPARE(run(words::WordsAPI::notes(id, *client)).value->size(), 3);
+        QVERIFY(!run(words::WordsAPI::deleteNote(id, "missing", *client)).ok());
 
         // The origin goes through the word's PUT.
-        WordWriteBody body;
+        words::WordWriteBody body;
         body.word = words.value->first().word;
         body.translation = words.value->first().translation;
         body.origin = "Dune";
-        const auto updated = run(WordsAPI::updateWord(id, body, *client));
+        const auto updated = run(words::WordsAPI::updateWord(id, body, *client));
         QVERIFY(updated.ok());
         QCOMPARE(updated.value->origin, std::optional<QString>("Dune"));
     }

@@ -28,19 +28,19 @@ private Q_SLOTS:
 
     void chatRoundTrip()
     {
-        const auto opened = run(WordChatAPI::openWordChat("serendipity", *client));
+        const auto opened = run(wordcard::WordChatAPI::openWordChat("serendipity", *client));
         QVERIFY(opened.ok());
-        const WordChat chat = *opened.value;
+        const wordcard::WordChat chat = *opened.value;
         QCOMPARE(chat.word, "serendipity");
         QCOMPARE(chat.nativeLanguageCode, "ru");
         QVERIFY(chat.extras && chat.extras->translations && !chat.examples->isEmpty());
         // Opening again gives the same chat.
-        QCOMPARE(run(WordChatAPI::openWordChat("Serendipity", *client)).value->id, chat.id);
+        QCOMPARE(run(wordcard::WordChatAPI::openWordChat("Serendipity", *client)).value->id, chat.id);
 
-        const auto sent = run(WordChatAPI::sendWordChatMessage(chat.id, "Write a dialogue", *client));
+        const auto sent = run(wordcard::WordChatAPI::sendWordChatMessage(chat.id, "Write a dialogue", *client));
         QVERIFY(sent.ok());
         QVERIFY(!sent.value->isFromLearner());
-        const auto messages = run(WordChatAPI::wordChatMessages(chat.id, *client));
+        const auto messages = run(wordcard::WordChatAPI::wordChatMessages(chat.id, *client));
         QCOMPARE(messages.value->size(), 3); // greeting, question, answer
         QCOMPARE(messages.value->at(1).content, "Write a dialogue");
     }
@@ -52,7 +52,7 @@ private Q_SLOTS:
         QVERIFY(looked.value->has_value());
         QVERIFY(!run(cache.lookupCard("собака")).value->has_value()); // not English: null data
 
-        const auto translated = run(WordsAPI::translate("Serendipity", *client));
+        const auto translated = run(words::WordsAPI::translate("Serendipity", *client));
         QCOMPARE(translated.value->word, "serendipity");
         QCOMPARE(translated.value->translation, "счастливая случайность");
     }

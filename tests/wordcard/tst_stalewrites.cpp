@@ -15,6 +15,7 @@
 using namespace vesk;
 using namespace vesk::test;
 using namespace vesk::wordcard;
+using namespace vesk::wordcard::ui;
 
 // A practice answer that lands while a sheet is open must not be undone by the sheet's save:
 // the demo back end changes only the keys a PUT carries, as the real one does.
@@ -22,7 +23,7 @@ class TstStaleWrites : public QObject, private DemoEnvironment
 {
     Q_OBJECT
 
-    std::unique_ptr<WordsStore> store;
+    std::unique_ptr<words::WordsStore> store;
     QList<QPair<QString, bool>> toasts;
 
     Toaster toaster()
@@ -44,7 +45,7 @@ private Q_SLOTS:
     {
         QVERIFY(start());
         QVERIFY(run(signInAsDemo(client.get())).ok());
-        store = std::make_unique<WordsStore>(*client);
+        store = std::make_unique<words::WordsStore>(*client);
         QVERIFY(run(store->load(true)).ok());
         QVERIFY(!store->words().isEmpty());
         toasts.clear();
@@ -65,7 +66,7 @@ private Q_SLOTS:
     void practiceAnswerWhileASheetIsOpen()
     {
         QFETCH(QString, sheet);
-        const Word opened = store->words().first();
+        const words::Word opened = store->words().first();
         const QString id = opened.id;
         int dismissed = 0;
 
@@ -89,7 +90,7 @@ private Q_SLOTS:
         }
 
         // Meanwhile a practice answer moves the progress on, and the list takes its word.
-        const auto answer = run(WordsAPI::practice(id, PracticeBody{"recognition", "correct"}, *client));
+        const auto answer = run(words::WordsAPI::practice(id, words::PracticeBody{"recognition", "correct"}, *client));
         QVERIFY(answer.ok());
         store->replace(answer.value->word);
         const int newer = answer.value->word.progress;
@@ -99,7 +100,7 @@ private Q_SLOTS:
             QVERIFY(run(edit->save()).ok());
             QCOMPARE(dismissed, 1);
         } else if (sheet == "status") {
-            status->choose(WordStatus::Postponed);
+            status->choose(words::WordStatus::Postponed);
             QTRY_VERIFY(!status->isBusy());
         } else {
             auto *editor = qobject_cast<OriginEditorSheet *>(origin->editor());
@@ -118,12 +119,12 @@ private Q_SLOTS:
             QCOMPARE(body.keys(), QStringList({"origin", "translation", "word"}));
         } else {
             QCOMPARE(body.value("progress").toInt(), newer);
-            const WordStatus sent = sheet == "status" ? WordStatus::Postponed : answer.value->word.status;
-            QCOMPARE(body.value("status").toString(), json::EnumCodec<WordStatus>::toWire(sent));
+            const words::WordStatus sent = sheet == "status" ? words::WordStatus::Postponed : answer.value->word.status;
+            QCOMPARE(body.value("status").toString(), json::EnumCodec<words::WordStatus>::toWire(sent));
         }
-        const auto onServer = run(WordsAPI::fetchWords(*client));
+        const auto onServer = run(words::WordsAPI::fetchWords(*client));
         QVERIFY(onServer.ok());
-        auto it = std::find_if(onServer.value->begin(), onServer.value->end(), [&](const Word &w) { return w.id == id; });
+        auto it = std::find_if(onServer.value->begin(), onServer.value->end(), [&](const words::Word &w) { return w.id == id; });
         QVERIFY(it != onServer.value->end());
         QCOMPARE(it->progress, newer);
     }
@@ -131,7 +132,7 @@ private Q_SLOTS:
     // A word deleted while its sheet was open is not brought back by a save.
     void aDeletedWordIsNotWrittenAgain()
     {
-        const Word opened = store->words().first();
+        const words::Word opened = store->words().first();
         EditWordSheet edit(opened, store.get(), toaster(), {});
         QVERIFY(run(store->deleteWord(opened.id)).ok());
 
@@ -139,8 +140,8 @@ private Q_SLOTS:
         QCOMPARE(toasts.size(), 1);
         QCOMPARE(toasts[0], qMakePair(localized("words.wordGone"), true));
         QVERIFY(!edit.isSaving());
-        const auto failed = run(store->setStatus(opened.id, WordStatus::Learned));
-        QVERIFY(failed.errorAs<MissingWordError>());
+        const auto failed = run(store->setStatus(opened.id, words::WordStatus::Learned));
+        QVERIFY(failed.errorAs<words::MissingWordError>());
         QCOMPARE(sentBodies(opened.id).size(), 0);
     }
 };

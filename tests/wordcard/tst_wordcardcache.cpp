@@ -17,14 +17,14 @@ QJsonObject card(const QString &word)
     return {{"word", word}, {"pronunciation_us", "x"}};
 }
 
-Word namedWord(const QString &term)
+words::Word namedWord(const QString &term)
 {
     return decodedWord(wordJson(term, {{"word", term}}));
 }
 
-QList<Word> namedWords(const QStringList &terms)
+QList<words::Word> namedWords(const QStringList &terms)
 {
-    QList<Word> out;
+    QList<words::Word> out;
     for (const QString &t : terms)
         out << namedWord(t);
     return out;

@@ -37,17 +37,17 @@ private Q_SLOTS:
                        "false_friends": [{"word": "ран"}], "conjugations": {"past": "ran", "past_participle": "run"},
                        "gender": null, "plural": "runs", "pronunciation_tip": "short u", "unknown_key": 5}
         )");
-        const WordChat chat = APIClient::decodeEnvelope<WordChat>(body);
+        const wordcard::WordChat chat = APIClient::decodeEnvelope<wordcard::WordChat>(body);
         QCOMPARE(chat.id, "c1");
         QCOMPARE(chat.languageCode, "en-US");
         QCOMPARE(chat.pronunciationUk, "rʌn");
         QCOMPARE(chat.nativeLanguageCode, "ru");
         QCOMPARE(chat.relatedWords->size(), 2);
-        QCOMPARE(chat.relatedWords->at(1), (RelatedWord{"ran", std::nullopt}));
+        QCOMPARE(chat.relatedWords->at(1), (wordcard::RelatedWord{"ran", std::nullopt}));
         QCOMPARE(chat.examples->size(), 3);
-        QCOMPARE(chat.examples->at(0), (ExampleSentence{"I **run** daily.", std::nullopt}));
+        QCOMPARE(chat.examples->at(0), (wordcard::ExampleSentence{"I **run** daily.", std::nullopt}));
         QCOMPARE(chat.examples->at(1).translation, "Она бежала.");
-        const WordExtras &x = *chat.extras;
+        const wordcard::WordExtras &x = *chat.extras;
         QCOMPARE(x.register_, "neutral");
         QCOMPARE(x.senses->size(), 2);
         QCOMPARE(x.senses->at(0).examples, QStringList{"Run home."});
@@ -60,10 +60,10 @@ private Q_SLOTS:
 
     void minimalChatAndCard()
     {
-        const WordChat chat = APIClient::decodeEnvelope<WordChat>(chatJson(R"(, "extras": null)"));
+        const wordcard::WordChat chat = APIClient::decodeEnvelope<wordcard::WordChat>(chatJson(R"(, "extras": null)"));
         QVERIFY(!chat.extras && !chat.examples && !chat.language);
-        const WordCardData card = APIClient::decodeEnvelope<WordCardData>(R"({"data": {"examples": [{"text": "a"}, "b"]}})");
-        QCOMPARE(card.examples->at(1), (ExampleSentence{"b", std::nullopt}));
+        const wordcard::WordCardData card = APIClient::decodeEnvelope<wordcard::WordCardData>(R"({"data": {"examples": [{"text": "a"}, "b"]}})");
+        QCOMPARE(card.examples->at(1), (wordcard::ExampleSentence{"b", std::nullopt}));
         QVERIFY(!card.word);
     }
 
@@ -92,7 +92,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         try {
-            APIClient::decodeEnvelope<WordChat>(body);
+            APIClient::decodeEnvelope<wordcard::WordChat>(body);
             QFAIL("decoded");
         } catch (const ApiError &e) {
             QCOMPARE(e.kind(), ApiError::Kind::Decoding);
@@ -102,33 +102,33 @@ private Q_SLOTS:
 
     void cardFailsLikeChat()
     {
-        QVERIFY_THROWS_EXCEPTION(ApiError, APIClient::decodeEnvelope<WordCardData>(R"({"data": {"extras": {"cefr_level": 2}}})"));
-        QVERIFY_THROWS_EXCEPTION(ApiError, APIClient::decodeEnvelope<WordCardData>(R"({"data": {"examples": [{}]}})"));
+        QVERIFY_THROWS_EXCEPTION(ApiError, APIClient::decodeEnvelope<wordcard::WordCardData>(R"({"data": {"extras": {"cefr_level": 2}}})"));
+        QVERIFY_THROWS_EXCEPTION(ApiError, APIClient::decodeEnvelope<wordcard::WordCardData>(R"({"data": {"examples": [{}]}})"));
     }
 
     void messages()
     {
-        const auto list = APIClient::decodeEnvelope<QList<WordChatMessage>>(
+        const auto list = APIClient::decodeEnvelope<QList<wordcard::WordChatMessage>>(
             R"({"data": [{"id": "1", "role": "user", "content": "hi"}, {"id": "2", "role": "assistant", "content": "hello"}]})");
         QCOMPARE(list.size(), 2);
         QVERIFY(list[0].isFromLearner() && !list[1].isFromLearner());
-        QVERIFY_THROWS_EXCEPTION(ApiError, APIClient::decodeEnvelope<QList<WordChatMessage>>(
+        QVERIFY_THROWS_EXCEPTION(ApiError, APIClient::decodeEnvelope<QList<wordcard::WordChatMessage>>(
             R"({"data": [{"id": "1", "role": "user", "content": "hi"}, {"id": "2", "role": "assistant", "content": null}]})"));
-        QVERIFY_THROWS_EXCEPTION(ApiError, APIClient::decodeEnvelope<QList<WordChatMessage>>(
+        QVERIFY_THROWS_EXCEPTION(ApiError, APIClient::decodeEnvelope<QList<wordcard::WordChatMessage>>(
             R"({"data": [{"id": "1", "content": "hi"}]})"));
     }
 
     void equalityAndHashing()
     {
-        const WordSense a{"verb", "бежать", "d", QStringList{"x"}};
-        const WordSense b = a;
+        const wordcard::WordSense a{"verb", "бежать", "d", QStringList{"x"}};
+        const wordcard::WordSense b = a;
         QCOMPARE(a, b);
         QCOMPARE(qHash(a), qHash(b));
-        const WordSense noTranslation{"verb", std::nullopt, "d", QStringList{"x"}};
-        const WordSense emptyTranslation{"verb", QString(""), "d", QStringList{"x"}};
+        const wordcard::WordSense noTranslation{"verb", std::nullopt, "d", QStringList{"x"}};
+        const wordcard::WordSense emptyTranslation{"verb", QString(""), "d", QStringList{"x"}};
         QVERIFY(!(noTranslation == emptyTranslation));
-        const WordChatMessage m{"1", "user", "hi"};
-        QCOMPARE(qHash(m), qHash(WordChatMessage{"1", "user", "hi"}));
+        const wordcard::WordChatMessage m{"1", "user", "hi"};
+        QCOMPARE(qHash(m), qHash(wordcard::WordChatMessage{"1", "user", "hi"}));
     }
 };
 

@@ -16,17 +16,17 @@ using namespace vesk::wordcard;
 
 namespace {
 
-WordChat chat(std::optional<QString> nativeCode = std::nullopt, int senses = 0,
+wordcard::WordChat chat(std::optional<QString> nativeCode = std::nullopt, int senses = 0,
               std::optional<QStringList> translations = std::nullopt)
 {
-    WordChat c;
+    wordcard::WordChat c;
     c.id = "c1";
     c.word = "run";
     c.nativeLanguageCode = nativeCode;
     if (senses > 0 || translations) {
-        c.extras = WordExtras{};
+        c.extras = wordcard::WordExtras{};
         if (senses > 0)
-            c.extras->senses = QList<WordSense>(senses);
+            c.extras->senses = QList<wordcard::WordSense>(senses);
         c.extras->translations = translations;
     }
     return c;
@@ -40,7 +40,7 @@ QStringList keys(const QList<DeeperChip> &chips)
     return out;
 }
 
-Word word(const QString &id, const QJsonObject &changes)
+words::Word word(const QString &id, const QJsonObject &changes)
 {
     return test::decodedWord(test::wordJson(id, changes));
 }
@@ -89,13 +89,13 @@ private Q_SLOTS:
     void languageFollowsTheChatNotTheInterface()
     {
         Localization::shared().setCurrentLang(AppLang::ru);
-        const WordChat en = chat("de");
+        const wordcard::WordChat en = chat("de");
         QCOMPARE(chipLanguage(en), AppLang::en);
         QCOMPARE(chipLanguage(chat()), AppLang::en);
         QCOMPARE(deeperTitle(en), "GO DEEPER");
         QCOMPARE(deeperPrompt("simple", en, "бежать"), "Explain “run” in very simple words, as if I were a child.");
         Localization::shared().setCurrentLang(AppLang::en);
-        const WordChat ru = chat("ru");
+        const wordcard::WordChat ru = chat("ru");
         QCOMPARE(deeperTitle(ru), "ГЛУБЖЕ");
         QCOMPARE(deeperChips(ru, "бежать").at(2).label, "Почему «бежать»?");
         QCOMPARE(deeperPrompt("ruMeaning", ru, "бежать").left(21), "Почему перевод — «беж");
@@ -135,7 +135,7 @@ private Q_SLOTS:
 
     void savedWords()
     {
-        const QList<Word> words{word("a", {{"word", "RUN"}, {"translation", ""}}), word("b", {{"word", "run"}, {"translation", "бежать"}}),
+        const QList<words::Word> words{word("a", {{"word", "RUN"}, {"translation", ""}}), word("b", {{"word", "run"}, {"translation", "бежать"}}),
                                 word("c", {{"word", "Cafe\u0301"}, {"translation", "кафе"}})};
         QCOMPARE(savedWordFor(words, "Run")->id, "a");             // case differs: found
         QVERIFY(!savedWordFor(words, " run"));                      // spaces: not found
@@ -167,14 +167,14 @@ private Q_SLOTS:
 
     void suggestions()
     {
-        QList<Word> words;
+        QList<words::Word> words;
         for (int i = 0; i < 6; ++i)
             words << word(QString::number(i), {{"origin", QString("Book %1").arg(i)},
                                                {"created_at", QString("2025-01-0%1T10:00:00Z").arg(i + 1)}});
         QCOMPARE(originSuggestions(words), (QStringList{"Book 5", "Book 4", "Book 3", "Book 2", "Book 1"}));
 
         // Undated words come last; case and spaces fold into the newest spelling.
-        QList<Word> mixed{
+        QList<words::Word> mixed{
             word("a", {{"origin", "  the hobbit "}, {"created_at", "2025-01-01T00:00:00Z"}}),
             word("b", {{"origin", "Old film"}}),
             word("c", {{"origin", "The Hobbit"}, {"created_at", "2025-03-01T00:00:00.500Z"}}),
@@ -195,7 +195,7 @@ private Q_SLOTS:
 
     void editBodies()
     {
-        const Word w = word("w1", {{"transcription", "rʌn"}, {"example", "Run!"}, {"origin", "Book"},
+        const words::Word w = word("w1", {{"transcription", "rʌn"}, {"example", "Run!"}, {"origin", "Book"},
                                    {"description", "d"}, {"tip", "t"}, {"type", "IDIOM"}, {"status", "learning"},
                                    {"progress", 40}});
         WordFormValues v = formValues(w);
@@ -225,7 +225,7 @@ private Q_SLOTS:
 
         // The list's copy moved on while the form was open: the learner's one change goes on top
         // of it, and what the learner left alone is not taken back to the older copy.
-        const Word newer = word("w1", {{"transcription", "rʌn"}, {"example", "Run!"}, {"origin", "Dune"},
+        const words::Word newer = word("w1", {{"transcription", "rʌn"}, {"example", "Run!"}, {"origin", "Dune"},
                                        {"translation", "мчаться"}, {"status", "learning"}, {"progress", 70}});
         WordFormValues edited = formValues(w);
         edited.example = "Run, Forest!";

@@ -22,6 +22,7 @@
 using namespace vesk;
 using namespace vesk::test;
 using namespace vesk::wordcard;
+using namespace vesk::wordcard::ui;
 
 namespace {
 
@@ -34,14 +35,14 @@ struct RecordingSpeaker : platform::Speaker
     }
 };
 
-WordChat chatOf(const QJsonObject &o)
+wordcard::WordChat chatOf(const QJsonObject &o)
 {
     QJsonObject full = o;
     if (!full.contains("id"))
         full["id"] = "c1";
     if (!full.contains("word"))
         full["word"] = "run";
-    return json::decodeValue<WordChat>(full, "$");
+    return json::decodeValue<wordcard::WordChat>(full, "$");
 }
 
 QJsonObject richChat()
@@ -116,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(cardPronunciation(chatOf({{"pronunciation_uk", "uk"}})), std::optional<QString>("uk"));
         QCOMPARE(cardPronunciation(chatOf({{"pronunciation_uk", "uk"}, {"pronunciation_us", ""}})), std::optional<QString>(""));
 
-        const WordChat ai = chatOf({{"extras", QJsonObject{{"translations", QJsonArray{"a", "b", "c"}}}}});
+        const wordcard::WordChat ai = chatOf({{"extras", QJsonObject{{"translations", QJsonArray{"a", "b", "c"}}}}});
         QCOMPARE(headlineTranslation(ai, std::nullopt), std::optional<QString>("a; b"));
         QCOMPARE(headlineTranslation(ai, QString(" \n ")), std::optional<QString>("a; b"));
         QCOMPARE(headlineTranslation(ai, QString("бег: run = бег")), std::optional<QString>("бег"));
@@ -142,7 +143,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, extras);
         QFETCH(QStringList, others);
         QStringList got;
-        for (const WordSense &s : otherSenses(chatOf({{"extras", extras}})))
+        for (const wordcard::WordSense &s : otherSenses(chatOf({{"extras", extras}})))
             got << s.translation.value_or("-");
         QCOMPARE(got, others);
     }
@@ -186,7 +187,7 @@ private Q_SLOTS:
     void sourceLabels()
     {
         auto book = [](std::optional<QString> label, std::optional<qint64> num) {
-            WordSource s;
+            words::WordSource s;
             s.kind = "book";
             s.bookTitle = "Dune";
             s.pageLabel = label;
@@ -200,7 +201,7 @@ private Q_SLOTS:
                                                                     {"chatgpt", "books.sourceChatgpt"},
                                                                     {"Claude", "books.sourceMcp"},
                                                                     {"mcp", "books.sourceMcp"}}) {
-            WordSource s;
+            words::WordSource s;
             s.kind = kind;
             QCOMPARE(sourceLabel(s), localized(key));
         }
@@ -208,9 +209,9 @@ private Q_SLOTS:
 
     void sourcesView()
     {
-        QList<WordSource> five;
+        QList<words::WordSource> five;
         for (int i = 0; i < 5; ++i) {
-            WordSource s;
+            words::WordSource s;
             s.kind = i == 0 ? "book" : "claude";
             s.bookTitle = "Dune";
             five << s;
@@ -271,12 +272,12 @@ private Q_SLOTS:
         const auto met = card.element("forms")->findChildren<QLabel *>("formYouMet");
         QCOMPARE(met.size(), 1);
         QCOMPARE(met.first()->text(), QString("ran"));
-        QCOMPARE(card.element("forms")->findChildren<ui::Pill *>().size(), 1);
+        QCOMPARE(card.element("forms")->findChildren<vesk::ui::Pill *>().size(), 1);
 
         // The first example: marks gone, the marked word in the accent; listen speaks it bare.
         auto *example = card.element("firstExample")->findChild<QLabel *>("exampleText");
         QVERIFY(!example->text().contains("**"));
-        QVERIFY(example->text().contains(ui::Theme::accent().name()));
+        QVERIFY(example->text().contains(vesk::ui::Theme::accent().name()));
         speaker.spoken.clear();
         QTest::mouseClick(card.listenButton(), Qt::LeftButton);
         QTest::mouseClick(card.speakButton(), Qt::LeftButton);
@@ -332,10 +333,10 @@ private Q_SLOTS:
         window.resize(1100, 760);
         window.show();
         auto *help = new WordHelpSheet(QString("en"));
-        ui::Sheet *sheet = ui::Sheet::present(&window, help);
+        vesk::ui::Sheet *sheet = vesk::ui::Sheet::present(&window, help);
         QTRY_COMPARE(sheet->cardGeometry().width(), WordHelpSheet::width);
         QTRY_COMPARE(help->size(), sheet->cardGeometry().size());
-        QVERIFY(sheet->cardGeometry().height() < ui::SheetMetrics::minimum.height());
+        QVERIFY(sheet->cardGeometry().height() < vesk::ui::SheetMetrics::minimum.height());
         // Every row shows whole, and the Done button sits inside the card.
         for (QLabel *text : help->explanations())
             QVERIFY(text->height() >= text->heightForWidth(text->width()));
@@ -348,13 +349,13 @@ private Q_SLOTS:
         const QString dir = qEnvironmentVariable("VESK_SHOTS");
         if (dir.isEmpty())
             QSKIP("VESK_SHOTS not set");
-        Word saved = decodedWord(wordJson("w1", {{"word", "run"}, {"origin", "The Old Man and the Sea"}}));
-        for (auto appearance : {ui::Appearance::Light, ui::Appearance::Dark}) {
-            ui::Theme::instance().setAppearance(appearance);
+        words::Word saved = decodedWord(wordJson("w1", {{"word", "run"}, {"origin", "The Old Man and the Sea"}}));
+        for (auto appearance : {vesk::ui::Appearance::Light, vesk::ui::Appearance::Dark}) {
+            vesk::ui::Theme::instance().setAppearance(appearance);
             QWidget frame;
             frame.setAutoFillBackground(true);
             QPalette p = frame.palette();
-            p.setColor(QPalette::Window, ui::Theme::background());
+            p.setColor(QPalette::Window, vesk::ui::Theme::background());
             frame.setPalette(p);
             auto *l = new QVBoxLayout(&frame);
             l->setContentsMargins(24, 24, 24, 24);
@@ -363,7 +364,7 @@ private Q_SLOTS:
             frame.resize(680, 2100);
             frame.show();
             QCoreApplication::processEvents(); // laid out before the shot
-            const QString tag = appearance == ui::Appearance::Dark ? "dark" : "light";
+            const QString tag = appearance == vesk::ui::Appearance::Dark ? "dark" : "light";
             frame.grab().save(dir + QString("/card-%1.png").arg(tag));
             WordHelpSheet help(QString("ru"));
             help.setAutoFillBackground(true);
@@ -372,7 +373,7 @@ private Q_SLOTS:
             QCoreApplication::processEvents(); // laid out before the shot
             help.grab().save(dir + QString("/help-%1.png").arg(tag));
         }
-        ui::Theme::instance().setAppearance(ui::Appearance::Light);
+        vesk::ui::Theme::instance().setAppearance(vesk::ui::Appearance::Light);
     }
 };
 

@@ -198,7 +198,7 @@ private Q_SLOTS:
 
     void addingAPickedWord()
     {
-        WordsStore &store = *env.store;
+        words::WordsStore &store = *env.store;
         env.fake->enqueue("POST", "/vocabulary/translate", Response::data(QJsonObject{{"word", "run"}, {"translation", "бежать"}, {"detected_lang", "en"}}));
         env.fake->enqueue("POST", "/words", Response::data(QJsonObject{{"id", "w9"}}));
         env.fake->enqueue("GET", "/words", Response::data(QJsonArray{wordJson("w9", {{"word", "run"}})}));
@@ -221,7 +221,7 @@ private Q_SLOTS:
 
     void addingStopsAtTheFirstFailure()
     {
-        WordsStore &store = *env.store;
+        words::WordsStore &store = *env.store;
         env.fake->enqueue("POST", "/vocabulary/translate", Response::error(500, "no"));
         QVERIFY(run(addToWords("x", &store, env.toaster(), env.client.get())).ok());
         QCOMPARE(env.fake->requests().size(), 1);

@@ -25,6 +25,7 @@
 using namespace vesk;
 using namespace vesk::test;
 using namespace vesk::wordcard;
+using namespace vesk::wordcard::ui;
 
 class TstWordFormView : public QObject
 {
@@ -153,9 +154,9 @@ private Q_SLOTS:
 
     void theWordListOpensThisSheet()
     {
-        ui::ToastCenter toasts;
+        vesk::ui::ToastCenter toasts;
         QList<QPair<QString, bool>> shown;
-        connect(&toasts, &ui::ToastCenter::currentChanged, this, [&](const std::optional<ui::ToastMessage> &toast) {
+        connect(&toasts, &vesk::ui::ToastCenter::currentChanged, this, [&](const std::optional<vesk::ui::ToastMessage> &toast) {
             if (toast)
                 shown.append({toast->text, toast->isError});
         });
@@ -168,7 +169,7 @@ private Q_SLOTS:
         QWidget *content = presenters.presentEditWord(&window, *env.store->find("w1"), *env.store);
         auto *editSheet = qobject_cast<EditWordSheet *>(content);
         QVERIFY(editSheet);
-        QPointer<ui::Sheet> sheet = ui::Sheet::present(&window, content);
+        QPointer<vesk::ui::Sheet> sheet = vesk::ui::Sheet::present(&window, content);
         env.fake->enqueue("PUT", "/words/:id", Response::error(500, "nope"));
         QTest::mouseClick(editSheet->form()->submitButton(), Qt::LeftButton);
         QTRY_COMPARE(shown.size(), 1);
@@ -190,8 +191,8 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         auto *editSheet = qobject_cast<EditWordSheet *>(presenters.presentEditWord(&window, *env.store->find("w1"), *env.store));
-        QPointer<ui::Sheet> sheet = ui::Sheet::present(&window, editSheet);
-        const auto question = [&] { return window.findChild<ui::ConfirmationSheet *>("discardChanges"); };
+        QPointer<vesk::ui::Sheet> sheet = vesk::ui::Sheet::present(&window, editSheet);
+        const auto question = [&] { return window.findChild<vesk::ui::ConfirmationSheet *>("discardChanges"); };
         QTextEdit *example = editSheet->form()->exampleField();
         example->setFocus();
         example->moveCursor(QTextCursor::End);
@@ -214,13 +215,13 @@ private Q_SLOTS:
     {
         const QString dir = QDir::current().filePath("screenshots");
         QDir().mkpath(dir);
-        for (auto appearance : {ui::Appearance::Light, ui::Appearance::Dark}) {
-            ui::Theme::instance().setAppearance(appearance);
+        for (auto appearance : {vesk::ui::Appearance::Light, vesk::ui::Appearance::Dark}) {
+            vesk::ui::Theme::instance().setAppearance(appearance);
             auto s = sheet();
             QCoreApplication::processEvents(); // laid out before the shot
-            QVERIFY(s->grab().save(QDir(dir).filePath(appearance == ui::Appearance::Light ? "editword-light.png" : "editword-dark.png")));
+            QVERIFY(s->grab().save(QDir(dir).filePath(appearance == vesk::ui::Appearance::Light ? "editword-light.png" : "editword-dark.png")));
         }
-        ui::Theme::instance().setAppearance(ui::Appearance::Light);
+        vesk::ui::Theme::instance().setAppearance(vesk::ui::Appearance::Light);
     }
 };
 

@@ -38,6 +38,7 @@
 using namespace vesk;
 using namespace vesk::test;
 using namespace vesk::wordcard;
+using namespace vesk::wordcard::ui;
 
 namespace {
 
@@ -156,9 +157,9 @@ private Q_SLOTS:
         QVERIFY(!view->composer()->isVisible());
         QVERIFY(!view->helpButton()->isVisible() && !view->compareButton()->isVisible());
         QTRY_VERIFY(texts(view.get()).contains("Couldn’t open this word")); // shown once the layout has run
-        auto *empty = view->findChild<ui::FoxEmptyState *>();
+        auto *empty = view->findChild<vesk::ui::FoxEmptyState *>();
         QVERIFY(empty);
-        QCOMPARE(empty->mascot()->mood(), ui::FoxMood::Sad);
+        QCOMPARE(empty->mascot()->mood(), vesk::ui::FoxMood::Sad);
         QVERIFY(env.toasts.isEmpty());
 
         // A saved word shows what the list knows of it instead.
@@ -350,7 +351,7 @@ private Q_SLOTS:
         auto *column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
         auto *list = new QLineEdit;
-        auto *stack = new ui::NavStack(list);
+        auto *stack = new vesk::ui::NavStack(list);
         column->addWidget(stack);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -360,7 +361,7 @@ private Q_SLOTS:
         deps.client = env.client.get();
         deps.toast = env.toaster();
         auto *view = new WordLabView("run", std::nullopt, std::nullopt, deps);
-        stack->push(ui::withWindowBack(view));
+        stack->push(vesk::ui::withWindowBack(view));
         QTRY_COMPARE(view->state(), WordLabView::State::Open);
         QScrollBar *bar = view->scrollArea()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
@@ -455,13 +456,13 @@ private Q_SLOTS:
         QDir().mkpath(dir);
         env.loadWords(QJsonArray{wordJson("w1", {{"word", "run"}, {"translation", "бежать, мчаться"},
                                               {"sources", QJsonArray{QJsonObject{{"kind", "book"}, {"book_title", "The Little Prince"}, {"page_num", 3}}}}})});
-        for (auto appearance : {ui::Appearance::Light, ui::Appearance::Dark}) {
-            ui::Theme::instance().setAppearance(appearance);
+        for (auto appearance : {vesk::ui::Appearance::Light, vesk::ui::Appearance::Dark}) {
+            vesk::ui::Theme::instance().setAppearance(appearance);
             auto view = openScreen({chatMessage("m1", "user", "What is the difference between run and jog?"),
                                     chatMessage("m2", "assistant", "**Run** is faster and more general. **Jog** means running slowly, usually for exercise.")});
             view->resize(760, 1300);
             QCoreApplication::processEvents(); // laid out before the shot
-            const QString name = appearance == ui::Appearance::Light ? "wordlab-light.png" : "wordlab-dark.png";
+            const QString name = appearance == vesk::ui::Appearance::Light ? "wordlab-light.png" : "wordlab-dark.png";
             QVERIFY(view->grab().save(QDir(dir).filePath(name)));
         }
         // The waiting view.
@@ -477,12 +478,12 @@ private Q_SLOTS:
         QTRY_COMPARE(failed->state(), WordLabView::State::Failed);
         QCoreApplication::processEvents(); // laid out before the shot
         QVERIFY(failed->grab().save(QDir(dir).filePath("wordlab-fallback-dark.png")));
-        ui::Theme::instance().setAppearance(ui::Appearance::Light);
+        vesk::ui::Theme::instance().setAppearance(vesk::ui::Appearance::Light);
         auto open = openScreen();
         open->showHelp();
         QCoreApplication::processEvents(); // laid out before the shot
         QVERIFY(open->grab().save(QDir(dir).filePath("wordlab-help-light.png")));
-        ui::Theme::instance().setAppearance(ui::Appearance::Light);
+        vesk::ui::Theme::instance().setAppearance(vesk::ui::Appearance::Light);
     }
 };
 

@@ -23,6 +23,7 @@
 using namespace vesk;
 using namespace vesk::test;
 using namespace vesk::wordcard;
+using namespace vesk::wordcard::ui;
 
 namespace {
 
@@ -50,7 +51,7 @@ class TstWordNotesView : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<WordsStore> store;
+    std::unique_ptr<words::WordsStore> store;
     Drafts drafts;
     QList<QPair<QString, bool>> toasts;
     QStringList copied;
@@ -67,7 +68,7 @@ class TstWordNotesView : public QObject, protected BackendFixture
         return s;
     }
 
-    Word word() { return decodedWord(wordJson("w1", {{"word", "run"}, {"translation", "бежать"}})); }
+    words::Word word() { return decodedWord(wordJson("w1", {{"word", "run"}, {"translation", "бежать"}})); }
 
     template<typename T>
     T *host(T *view)
@@ -94,7 +95,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(startBackend());
-        store = std::make_unique<WordsStore>(*client);
+        store = std::make_unique<words::WordsStore>(*client);
         toasts.clear();
         copied.clear();
     }
@@ -126,7 +127,7 @@ private Q_SLOTS:
         const NoteAuthorBadge b = noteAuthorBadge(author);
         QCOMPARE(b.textKey, key);
         QCOMPARE(b.icon, icon);
-        QCOMPARE(b.color, author == "user" ? ui::ColorToken::TextSecondary : ui::ColorToken::Accent);
+        QCOMPARE(b.color, author == "user" ? vesk::ui::ColorToken::TextSecondary : vesk::ui::ColorToken::Accent);
     }
 
     void markdown_data()
@@ -173,7 +174,7 @@ private Q_SLOTS:
         QStringList ids, badges;
         for (QWidget *row : view->rows()) {
             ids << row->property("noteId").toString();
-            badges << row->findChild<ui::IconChip *>("badge")->fullText();
+            badges << row->findChild<vesk::ui::IconChip *>("badge")->fullText();
         }
         QCOMPARE(ids, (QStringList{"n2", "n1", "n3"}));
         QCOMPARE(badges, (QStringList{"Claude", "You", "ChatGPT"}));
@@ -233,7 +234,7 @@ private Q_SLOTS:
         auto *view = loadedNotes({});
         QTest::mouseClick(view->addButton(), Qt::LeftButton);
         QPointer<NoteEditorSheet> editor = qobject_cast<NoteEditorSheet *>(view->editor());
-        const auto question = [&] { return window->findChild<ui::ConfirmationSheet *>("discardChanges"); };
+        const auto question = [&] { return window->findChild<vesk::ui::ConfirmationSheet *>("discardChanges"); };
         QTRY_VERIFY(editor->field()->hasFocus());
         QTest::keyClick(editor->field(), Qt::Key_Escape);
         QTRY_VERIFY(!editor);
@@ -342,10 +343,10 @@ private Q_SLOTS:
         auto *editor = qobject_cast<NoteEditorSheet *>(view->editor());
         editor->setText(QString(1999, 'a') + QString::fromUtf8("🇫🇷"));
         QCOMPARE(editor->counter()->text(), QString("2000 / 2000"));
-        QCOMPARE(editor->counterColor(), ui::ColorToken::TextSecondary);
+        QCOMPARE(editor->counterColor(), vesk::ui::ColorToken::TextSecondary);
         QVERIFY(editor->saveButton()->isEnabled());
         editor->setText(QString(2000, 'a') + " ");
-        QCOMPARE(editor->counterColor(), ui::ColorToken::Danger);
+        QCOMPARE(editor->counterColor(), vesk::ui::ColorToken::Danger);
         QVERIFY(!editor->saveButton()->isEnabled());
         QCOMPARE(editor->text().size(), 2001); // nothing is cut
     }
@@ -355,7 +356,7 @@ private Q_SLOTS:
         auto *view = loadedNotes(kThreeNotes);
         // Cancel sends nothing.
         view->askToDelete(view->notes().at(1));
-        auto *box = qobject_cast<ui::ConfirmationSheet *>(view->confirmation());
+        auto *box = qobject_cast<vesk::ui::ConfirmationSheet *>(view->confirmation());
         QVERIFY(box);
         QCOMPARE(box->titleLabel()->text(), localized("wordCard.deleteNote"));
         box->findChild<QAbstractButton *>("cancel")->click();
@@ -438,7 +439,7 @@ private Q_SLOTS:
     void originChipFollowsStore()
     {
         // Not in the store: the handed-in word's origin; white space only: the add chip.
-        Word handed = decodedWord(wordJson("w1", {{"origin", " \n "}}));
+        words::Word handed = decodedWord(wordJson("w1", {{"origin", " \n "}}));
         auto *view = host(new WordOriginView(handed, services()));
         QCOMPARE(view->chip()->iconName(), QString("plus"));
         QCOMPARE(view->chip()->fullText(), localized("wordCard.addOrigin"));
@@ -479,7 +480,7 @@ private Q_SLOTS:
         QTRY_COMPARE(editor.text(), QString(37, 'x'));
         QVERIFY(editor.saveButton()->isEnabled());
         editor.setText(QString(301, 'y'));
-        QCOMPARE(editor.counterColor(), ui::ColorToken::Danger);
+        QCOMPARE(editor.counterColor(), vesk::ui::ColorToken::Danger);
         QVERIFY(!editor.saveButton()->isEnabled());
         editor.setText(QString(300, 'y'));
         QVERIFY(editor.saveButton()->isEnabled());
@@ -491,18 +492,18 @@ private Q_SLOTS:
         const QString dir = qEnvironmentVariable("VESK_SHOTS");
         if (dir.isEmpty())
             QSKIP("VESK_SHOTS not set");
-        for (auto appearance : {ui::Appearance::Light, ui::Appearance::Dark}) {
-            ui::Theme::instance().setAppearance(appearance);
+        for (auto appearance : {vesk::ui::Appearance::Light, vesk::ui::Appearance::Dark}) {
+            vesk::ui::Theme::instance().setAppearance(appearance);
             auto *view = loadedNotes(kThreeNotes);
             window->setAutoFillBackground(true);
             QPalette p = window->palette();
-            p.setColor(QPalette::Window, ui::Theme::background());
+            p.setColor(QPalette::Window, vesk::ui::Theme::background());
             window->setPalette(p);
             window->layout()->setContentsMargins(24, 24, 24, 24);
             window->resize(640, 460);
             QTRY_COMPARE(view->rows().size(), 3);
             QCoreApplication::processEvents(); // laid out before the shot
-            const QString tag = appearance == ui::Appearance::Dark ? "dark" : "light";
+            const QString tag = appearance == vesk::ui::Appearance::Dark ? "dark" : "light";
             window->grab().save(dir + QString("/notes-%1.png").arg(tag));
             view->openEditor(view->notes().at(1));
             window->resize(760, 760);
@@ -520,7 +521,7 @@ private Q_SLOTS:
             QCoreApplication::processEvents(); // laid out before the shot
             origin.grab().save(dir + QString("/origin-editor-%1.png").arg(tag));
         }
-        ui::Theme::instance().setAppearance(ui::Appearance::Light);
+        vesk::ui::Theme::instance().setAppearance(vesk::ui::Appearance::Light);
     }
 };
 

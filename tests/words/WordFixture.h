@@ -37,9 +37,9 @@ inline QJsonArray wordsJson(int count, const QString &prefix = "w")
     return a;
 }
 
-inline Word decodedWord(const QJsonObject &o)
+inline words::Word decodedWord(const QJsonObject &o)
 {
-    return json::decodeValue<Word>(o, "$");
+    return json::decodeValue<words::Word>(o, "$");
 }
 
 } // namespace vesk::test

@@ -15,7 +15,7 @@ struct WordStoreFixture : BackendFixture
 {
     std::unique_ptr<VirtualClock> clock;
     std::unique_ptr<ScopedClock> scoped;
-    std::unique_ptr<WordsStore> store;
+    std::unique_ptr<words::WordsStore> store;
 
     // A bed a failed check left standing still comes down in order.
     ~WordStoreFixture() { tearDown(); }
@@ -26,7 +26,7 @@ struct WordStoreFixture : BackendFixture
         scoped = std::make_unique<ScopedClock>(*clock);
         if (!startBackend())
             return false;
-        store = std::make_unique<WordsStore>(*client);
+        store = std::make_unique<words::WordsStore>(*client);
         return true;
     }
 

@@ -35,13 +35,13 @@ class TstPracticeReporter : public QObject
     Q_OBJECT
 
     WordStoreFixture bed;
-    std::unique_ptr<PracticeReporter> reporter;
-    QList<std::optional<PracticeResult>> replies;
+    std::unique_ptr<words::PracticeReporter> reporter;
+    QList<std::optional<words::PracticeResult>> replies;
 
     void report(const QString &id, const QString &outcome)
     {
-        reporter->report(id, PracticeBody{QStringLiteral("recall"), outcome, {}, {}},
-                         [this](const std::optional<PracticeResult> &result) { replies << result; });
+        reporter->report(id, words::PracticeBody{QStringLiteral("recall"), outcome, {}, {}},
+                         [this](const std::optional<words::PracticeResult> &result) { replies << result; });
     }
     QStringList outcomes(const QString &id) const
     {
@@ -67,7 +67,7 @@ private Q_SLOTS:
         QVERIFY(bed.setUp());
         bed.fake->on("GET", "/words", Response::data(QJsonArray{wordJson("a"), wordJson("b")}));
         QVERIFY(run(bed.store->load()).ok());
-        reporter = std::make_unique<PracticeReporter>(*bed.client, *bed.store);
+        reporter = std::make_unique<words::PracticeReporter>(*bed.client, *bed.store);
         replies.clear();
     }
     void cleanup()
@@ -87,7 +87,7 @@ private Q_SLOTS:
     void aFailedReportIsSentAgainAfterGrowingWaits()
     {
         QFETCH(Response, failure);
-        QSignalSpy failed(reporter.get(), &PracticeReporter::reportFailed);
+        QSignalSpy failed(reporter.get(), &words::PracticeReporter::reportFailed);
         bed.fake->enqueue("POST", "/practice/:id", failure);
         bed.fake->enqueue("POST", "/practice/:id", failure);
         bed.fake->on("POST", "/practice/:id", practiceReply("a", 60));
@@ -111,14 +111,14 @@ private Q_SLOTS:
 
     void aReportThatStillFailsIsAnnounced()
     {
-        QSignalSpy failed(reporter.get(), &PracticeReporter::reportFailed);
+        QSignalSpy failed(reporter.get(), &words::PracticeReporter::reportFailed);
         bed.fake->on("POST", "/practice/:id", Response::error(502, "Bad gateway"));
         report("a", "wrong");
         for (const Millis wait : {2s, 4s, 8s})
             QVERIFY(passTheWait(wait));
         QTRY_COMPARE(replies.size(), 1);
         QCOMPARE(replies.constFirst(), std::nullopt);
-        QCOMPARE(outcomes("a").size(), PracticeReporter::maxAttempts);
+        QCOMPARE(outcomes("a").size(), words::PracticeReporter::maxAttempts);
         QCOMPARE(failed.count(), 1);
         QCOMPARE(failed.constFirst().constFirst().toString(), QStringLiteral("a"));
         QCOMPARE(bed.clock->sleepers(), 0);
@@ -137,8 +137,8 @@ private Q_SLOTS:
     {
         QFETCH(Response, answer);
         QFETCH(bool, announced);
-        QSignalSpy failed(reporter.get(), &PracticeReporter::reportFailed);
-        const Word before = *bed.store->find("a");
+        QSignalSpy failed(reporter.get(), &words::PracticeReporter::reportFailed);
+        const words::Word before = *bed.store->find("a");
         bed.fake->on("POST", "/practice/:id", answer);
         report("a", "correct");
         QTRY_COMPARE(replies.size(), 1);
@@ -166,7 +166,7 @@ private Q_SLOTS:
 
     void aSignOutDropsWhatWasNotSent()
     {
-        QSignalSpy failed(reporter.get(), &PracticeReporter::reportFailed);
+        QSignalSpy failed(reporter.get(), &words::PracticeReporter::reportFailed);
         bed.fake->enqueue("POST", "/practice/:id", Response::error(502, "Bad gateway"));
         bed.fake->on("POST", "/practice/:id", practiceReply("a", 60));
         report("a", "correct");
@@ -175,7 +175,7 @@ private Q_SLOTS:
         bed.store->reset();
         bed.clock->advance(2s);
         QTRY_COMPARE(replies.size(), 2);
-        QCOMPARE(replies, (QList<std::optional<PracticeResult>>{std::nullopt, std::nullopt}));
+        QCOMPARE(replies, (QList<std::optional<words::PracticeResult>>{std::nullopt, std::nullopt}));
         QCOMPARE(outcomes("a").size(), 1);
         QCOMPARE(failed.count(), 0);
     }

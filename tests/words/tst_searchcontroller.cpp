@@ -29,7 +29,7 @@ class TstSearchController : public QObject, public WordStoreFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<SearchController> search;
+    std::unique_ptr<words::SearchController> search;
 
     int searches() const { return fake->count("GET", "/search"); }
 
@@ -59,7 +59,7 @@ private Q_SLOTS:
         fake->on("DELETE", "/search/recent/:id", Response::error(500, "down"));
         fake->on("DELETE", "/search/recent", Response::error(500, "down"));
         fake->on("POST", "/search/recent", Response::empty(204));
-        search = std::make_unique<SearchController>(*store, *client);
+        search = std::make_unique<words::SearchController>(*store, *client);
     }
     void cleanup()
     {
@@ -70,11 +70,11 @@ private Q_SLOTS:
     void debouncesToTheLastText()
     {
         appear();
-        QCOMPARE(search->content(), SearchController::Content::Idle);
+        QCOMPARE(search->content(), words::SearchController::Content::Idle);
         QCOMPARE(search->recents().size(), 2);
 
         search->setQuery("c");
-        QCOMPARE(search->content(), SearchController::Content::NoResults); // at once
+        QCOMPARE(search->content(), words::SearchController::Content::NoResults); // at once
         clock->advance(300ms);
         QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(searches(), 0); // one character: nothing sent
@@ -90,12 +90,12 @@ private Q_SLOTS:
         QCOMPARE(searches(), 1);
         QCOMPARE(fake->requests("GET", "/search").first().query.value("q"), QString("cat"));
         QVERIFY(!search->searching());
-        QCOMPARE(search->content(), SearchController::Content::Results);
+        QCOMPARE(search->content(), words::SearchController::Content::Results);
 
         // Categories match the type table exactly.
-        QCOMPARE(SearchController::categoryType(search->results()[0].category), std::optional(WordType::Idiom));
-        QCOMPARE(SearchController::categoryType(search->results()[1].category), std::nullopt);
-        QCOMPARE(SearchController::categoryType(std::nullopt), std::nullopt);
+        QCOMPARE(words::SearchController::categoryType(search->results()[0].category), std::optional(words::WordType::Idiom));
+        QCOMPARE(words::SearchController::categoryType(search->results()[1].category), std::nullopt);
+        QCOMPARE(words::SearchController::categoryType(std::nullopt), std::nullopt);
     }
 
     void sendsTheTextUnchanged()
@@ -132,7 +132,7 @@ private Q_SLOTS:
         clock->advance(200ms);
         QTRY_VERIFY(!search->searching());
         QVERIFY(search->results().isEmpty()); // a failure empties the hits
-        QCOMPARE(search->content(), SearchController::Content::NoResults);
+        QCOMPARE(search->content(), words::SearchController::Content::NoResults);
     }
 
     void aLateOlderAnswerNeverReplacesANewerOne()
@@ -180,7 +180,7 @@ private Q_SLOTS:
         fake->on("GET", "/search/recent", Response::error(500, "down"));
         appear(0);
         QVERIFY(search->recents().isEmpty());
-        QCOMPARE(search->content(), SearchController::Content::Idle);
+        QCOMPARE(search->content(), words::SearchController::Content::Idle);
     }
 
     void leavingStopsThePendingSearch()
@@ -207,7 +207,7 @@ private Q_SLOTS:
         const auto recent = search->recentlyAdded();
         QCOMPARE(recent.size(), 15);
         QCOMPARE(recent.first().id, QString("19"));
-        Word added = decodedWord(wordJson("new", {{"created_at", "2026-04-01T00:00:00Z"}}));
+        words::Word added = decodedWord(wordJson("new", {{"created_at", "2026-04-01T00:00:00Z"}}));
         store->upsert(added);
         QCOMPARE(search->recentlyAdded().first().id, QString("new"));
     }

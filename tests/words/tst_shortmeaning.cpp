@@ -28,7 +28,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, translation);
         QFETCH(QString, expected);
-        QCOMPARE(shortMeaning(translation), expected);
+        QCOMPARE(words::shortMeaning(translation), expected);
     }
 };
 

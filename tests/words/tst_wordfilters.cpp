@@ -9,24 +9,24 @@ using namespace vesk::test;
 
 namespace {
 
-Word makeWord(const QString &id, const QString &word, const QString &translation, QJsonObject extra = {})
+words::Word makeWord(const QString &id, const QString &word, const QString &translation, QJsonObject extra = {})
 {
     extra.insert("word", word);
     extra.insert("translation", translation);
     return decodedWord(wordJson(id, extra));
 }
 
-QStringList ids(const QList<Word> &words)
+QStringList ids(const QList<words::Word> &words)
 {
     QStringList out;
-    for (const Word &w : words)
+    for (const words::Word &w : words)
         out << w.id;
     return out;
 }
 
-WordFilters filtersOf(QSet<WordStatus> statuses, QSet<WordType> types, WordSort sort = WordSort::Newest)
+words::WordFilters filtersOf(QSet<words::WordStatus> statuses, QSet<words::WordType> types, words::WordSort sort = words::WordSort::Newest)
 {
-    WordFilters f;
+    words::WordFilters f;
     f.statuses = std::move(statuses);
     f.types = std::move(types);
     f.sort = sort;
@@ -35,13 +35,13 @@ WordFilters filtersOf(QSet<WordStatus> statuses, QSet<WordType> types, WordSort 
 
 } // namespace
 
-Q_DECLARE_METATYPE(vesk::WordFilters)
+Q_DECLARE_METATYPE(vesk::words::WordFilters)
 
 class TstWordFilters : public QObject
 {
     Q_OBJECT
 
-    QList<Word> list;
+    QList<words::Word> list;
 
 private Q_SLOTS:
     void init()
@@ -58,10 +58,10 @@ private Q_SLOTS:
     void filtering_data()
     {
         QTest::addColumn<QString>("search");
-        QTest::addColumn<WordFilters>("filters");
+        QTest::addColumn<words::WordFilters>("filters");
         QTest::addColumn<QStringList>("expected"); // in the order shown
 
-        const WordFilters none;
+        const words::WordFilters none;
         QTest::newRow("nothing chosen: all, newest first, undated last in list order")
             << "" << none << QStringList{"b", "e", "a", "c", "d"};
         QTest::newRow("search trimmed and case-blind over word and translation")
@@ -74,39 +74,39 @@ private Q_SLOTS:
         QTest::newRow("longer than every text") << "rundown and more" << none << QStringList{};
         QTest::newRow("never across the word and its translation") << "run\nбе" << none << QStringList{};
         QTest::newRow("idiom hides untyped words")
-            << "" << filtersOf({}, {WordType::Idiom}) << QStringList{"b", "e"};
+            << "" << filtersOf({}, {words::WordType::Idiom}) << QStringList{"b", "e"};
         QTest::newRow("statuses combine")
-            << "" << filtersOf({WordStatus::New, WordStatus::Learned}, {}) << QStringList{"e", "a", "c"};
+            << "" << filtersOf({words::WordStatus::New, words::WordStatus::Learned}, {}) << QStringList{"e", "a", "c"};
         QTest::newRow("status and type both apply")
-            << "" << filtersOf({WordStatus::New}, {WordType::Idiom}) << QStringList{"e"};
+            << "" << filtersOf({words::WordStatus::New}, {words::WordType::Idiom}) << QStringList{"e"};
         QTest::newRow("oldest: undated first in list order")
-            << "" << filtersOf({}, {}, WordSort::Oldest) << QStringList{"c", "d", "a", "e", "b"};
+            << "" << filtersOf({}, {}, words::WordSort::Oldest) << QStringList{"c", "d", "a", "e", "b"};
         QTest::newRow("progress ascending, ties in list order")
-            << "" << filtersOf({}, {}, WordSort::Progress) << QStringList{"e", "b", "d", "a", "c"};
+            << "" << filtersOf({}, {}, words::WordSort::Progress) << QStringList{"e", "b", "d", "a", "c"};
         QTest::newRow("alpha compares only the word, locale-aware")
-            << "" << filtersOf({}, {}, WordSort::Alpha) << QStringList{"e", "d", "a", "b", "c"};
+            << "" << filtersOf({}, {}, words::WordSort::Alpha) << QStringList{"e", "d", "a", "b", "c"};
     }
 
     void filtering()
     {
         QFETCH(QString, search);
-        QFETCH(WordFilters, filters);
+        QFETCH(words::WordFilters, filters);
         QFETCH(QStringList, expected);
         QCOMPARE(ids(filteredWords(list, search, filters, QLocale(QLocale::English, QLocale::UnitedStates))), expected);
     }
 
     void indexNarrowsTypedSearchLikeAFreshPass_data()
     {
-        QTest::addColumn<WordFilters>("filters");
-        QTest::newRow("newest") << WordFilters();
-        QTest::newRow("alpha") << filtersOf({}, {}, WordSort::Alpha);
-        QTest::newRow("new or learning, oldest") << filtersOf({WordStatus::New, WordStatus::Learning}, {}, WordSort::Oldest);
+        QTest::addColumn<words::WordFilters>("filters");
+        QTest::newRow("newest") << words::WordFilters();
+        QTest::newRow("alpha") << filtersOf({}, {}, words::WordSort::Alpha);
+        QTest::newRow("new or learning, oldest") << filtersOf({words::WordStatus::New, words::WordStatus::Learning}, {}, words::WordSort::Oldest);
     }
     void indexNarrowsTypedSearchLikeAFreshPass()
     {
-        QFETCH(WordFilters, filters);
+        QFETCH(words::WordFilters, filters);
         const QLocale en(QLocale::English, QLocale::UnitedStates);
-        WordFilterIndex index;
+        words::WordFilterIndex index;
         // Typed key by key, a key taken back, a search that no longer extends the last one,
         // and a change of filters in the middle of a typed search.
         for (const char *typed : {"", "r", "ru", "run", " Run ", "ru", "un", "u", "сво", "", "p", "pr"}) {
@@ -114,7 +114,7 @@ private Q_SLOTS:
             QCOMPARE(index.filterAndSort(list, search, filters, en), filterAndSort(list, search, filters, en));
         }
         QCOMPARE(index.filterAndSort(list, "r", filters, en), filterAndSort(list, "r", filters, en));
-        const WordFilters idioms = filtersOf({}, {WordType::Idiom}, filters.sort);
+        const words::WordFilters idioms = filtersOf({}, {words::WordType::Idiom}, filters.sort);
         QCOMPARE(index.filterAndSort(list, "ru", idioms, en), filterAndSort(list, "ru", idioms, en));
         QCOMPARE(index.filterAndSort(list, "run", filters, en), filterAndSort(list, "run", filters, en));
     }
@@ -122,12 +122,12 @@ private Q_SLOTS:
     void indexFollowsChangedWords()
     {
         const QLocale en(QLocale::English, QLocale::UnitedStates);
-        const auto alpha = filtersOf({}, {}, WordSort::Alpha);
-        WordFilterIndex index;
+        const auto alpha = filtersOf({}, {}, words::WordSort::Alpha);
+        words::WordFilterIndex index;
         QCOMPARE(index.filterAndSort(list, "ru", alpha, en), (QList<qsizetype>{0, 1, 2}));
 
         // A changed copy of the list is a new list: no stale texts or order.
-        QList<Word> changed = list;
+        QList<words::Word> changed = list;
         changed[0].word = "zebra run";
         changed[4].translation = "run away";
         QCOMPARE(index.filterAndSort(changed, "ru", alpha, en), filterAndSort(changed, "ru", alpha, en));
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QCOMPARE(index.filterAndSort(changed, "", alpha, en).first(), 1);
 
         // Another locale reorders the alphabetical sort.
-        const QList<Word> words{makeWord("1", "ärm", "x"), makeWord("2", "zon", "y"), makeWord("3", "arm", "z")};
+        const QList<words::Word> words{makeWord("1", "ärm", "x"), makeWord("2", "zon", "y"), makeWord("3", "arm", "z")};
         QCOMPARE(index.filterAndSort(words, "", alpha, en), (QList<qsizetype>{2, 0, 1}));
         QCOMPARE(index.filterAndSort(words, "", alpha, QLocale(QLocale::Swedish)), (QList<qsizetype>{2, 1, 0}));
     }
@@ -162,29 +162,29 @@ private Q_SLOTS:
     void dateKeysReadLikeTheFullReader()
     {
         QFETCH(QString, text);
-        QCOMPARE(createdAtMillis(text), dateOrDistantPast(text).toMSecsSinceEpoch());
-        QCOMPARE(createdAtMillis(std::nullopt), dateOrDistantPast(std::nullopt).toMSecsSinceEpoch());
+        QCOMPARE(words::createdAtMillis(text), words::dateOrDistantPast(text).toMSecsSinceEpoch());
+        QCOMPARE(words::createdAtMillis(std::nullopt), words::dateOrDistantPast(std::nullopt).toMSecsSinceEpoch());
 
         // A decoded word carries its date read; the same word made in code reads it when asked,
         // and a date text changed after the decode is read again.
-        Word decoded = makeWord("1", "run", "x", {{"createdAt", text}});
-        QCOMPARE(createdAtMillis(decoded), dateOrDistantPast(text).toMSecsSinceEpoch());
-        Word made = decoded;
+        words::Word decoded = makeWord("1", "run", "x", {{"createdAt", text}});
+        QCOMPARE(words::createdAtMillis(decoded), words::dateOrDistantPast(text).toMSecsSinceEpoch());
+        words::Word made = decoded;
         made.createdAtRead = {};
         QCOMPARE(made, decoded);
-        QCOMPARE(createdAtMillis(made), createdAtMillis(decoded));
+        QCOMPARE(words::createdAtMillis(made), words::createdAtMillis(decoded));
         const QString later = QStringLiteral("2030-06-01T00:00:00Z");
         decoded.createdAt = later;
-        QCOMPARE(createdAtMillis(decoded), dateOrDistantPast(later).toMSecsSinceEpoch());
+        QCOMPARE(words::createdAtMillis(decoded), words::dateOrDistantPast(later).toMSecsSinceEpoch());
         decoded.createdAt.reset();
-        QCOMPARE(createdAtMillis(decoded), dateOrDistantPast(std::nullopt).toMSecsSinceEpoch());
+        QCOMPARE(words::createdAtMillis(decoded), words::dateOrDistantPast(std::nullopt).toMSecsSinceEpoch());
 
         // The next review date the same way, but none where the full reader finds no date.
         const std::optional<QDateTime> full = json::parseIsoDate(text);
-        Word due = makeWord("2", "walk", "y", {{"nextReviewAt", text}});
+        words::Word due = makeWord("2", "walk", "y", {{"nextReviewAt", text}});
         QCOMPARE(nextReviewMillis(due), full ? std::optional(full->toMSecsSinceEpoch()) : std::nullopt);
         due.nextReviewAt = later;
-        QCOMPARE(nextReviewMillis(due), std::optional(dateOrDistantPast(later).toMSecsSinceEpoch()));
+        QCOMPARE(nextReviewMillis(due), std::optional(words::dateOrDistantPast(later).toMSecsSinceEpoch()));
         due.nextReviewAt.reset();
         QVERIFY(!nextReviewMillis(due));
     }
@@ -192,41 +192,41 @@ private Q_SLOTS:
     void alphaFollowsTheLocale()
     {
         // Swedish puts "ä" after "z"; English sorts it with "a".
-        const QList<Word> words{makeWord("1", "ärm", "x"), makeWord("2", "zon", "y"), makeWord("3", "arm", "z")};
-        const auto alpha = filtersOf({}, {}, WordSort::Alpha);
+        const QList<words::Word> words{makeWord("1", "ärm", "x"), makeWord("2", "zon", "y"), makeWord("3", "arm", "z")};
+        const auto alpha = filtersOf({}, {}, words::WordSort::Alpha);
         QCOMPARE(ids(filteredWords(words, "", alpha, QLocale(QLocale::English))), (QStringList{"3", "1", "2"}));
         QCOMPARE(ids(filteredWords(words, "", alpha, QLocale(QLocale::Swedish))), (QStringList{"3", "2", "1"}));
     }
 
     void activeCountAndEmptyStates()
     {
-        QCOMPARE(WordFilters().activeCount(), 0);
-        QCOMPARE(filtersOf({WordStatus::New}, {WordType::Idiom, WordType::Academic}, WordSort::Alpha).activeCount(), 4);
-        QCOMPARE(filtersOf({}, {}, WordSort::Progress).activeCount(), 1);
+        QCOMPARE(words::WordFilters().activeCount(), 0);
+        QCOMPARE(filtersOf({words::WordStatus::New}, {words::WordType::Idiom, words::WordType::Academic}, words::WordSort::Alpha).activeCount(), 4);
+        QCOMPARE(filtersOf({}, {}, words::WordSort::Progress).activeCount(), 1);
 
-        const WordFilters none;
-        const auto alpha = filtersOf({}, {}, WordSort::Alpha);
-        QCOMPARE(wordsEmptyState(false, false, "zz", none), WordsEmptyState::None);
-        QCOMPARE(wordsEmptyState(true, true, "", none), WordsEmptyState::None); // only the spinner
-        QCOMPARE(wordsEmptyState(true, false, "", none), WordsEmptyState::NoWordsYet);
-        QCOMPARE(wordsEmptyState(true, false, " z ", none), WordsEmptyState::NoMatch);
-        QCOMPARE(wordsEmptyState(true, false, " zz ", none), WordsEmptyState::NotInList);
-        QCOMPARE(wordsEmptyState(true, false, "zz", alpha), WordsEmptyState::NoMatch);
-        QCOMPARE(wordsEmptyState(true, false, "", alpha), WordsEmptyState::NoMatch);
+        const words::WordFilters none;
+        const auto alpha = filtersOf({}, {}, words::WordSort::Alpha);
+        QCOMPARE(wordsEmptyState(false, false, "zz", none), words::WordsEmptyState::None);
+        QCOMPARE(wordsEmptyState(true, true, "", none), words::WordsEmptyState::None); // only the spinner
+        QCOMPARE(wordsEmptyState(true, false, "", none), words::WordsEmptyState::NoWordsYet);
+        QCOMPARE(wordsEmptyState(true, false, " z ", none), words::WordsEmptyState::NoMatch);
+        QCOMPARE(wordsEmptyState(true, false, " zz ", none), words::WordsEmptyState::NotInList);
+        QCOMPARE(wordsEmptyState(true, false, "zz", alpha), words::WordsEmptyState::NoMatch);
+        QCOMPARE(wordsEmptyState(true, false, "", alpha), words::WordsEmptyState::NoMatch);
         // "é" written as e + combining accent is one character.
-        QCOMPARE(wordsEmptyState(true, false, QString("e\u0301"), none), WordsEmptyState::NoMatch);
+        QCOMPARE(wordsEmptyState(true, false, QString("e\u0301"), none), words::WordsEmptyState::NoMatch);
     }
 
     void recentlyAddedKeepsFifteenNewest()
     {
-        QList<Word> words;
+        QList<words::Word> words;
         for (int i = 0; i < 17; ++i) {
             QJsonObject extra;
             if (i % 4 != 0)
                 extra.insert("created_at", QString("2026-02-%1T00:00:00Z").arg(i + 1, 2, 10, QChar('0')));
             words << makeWord(QString::number(i), "w", "t", extra);
         }
-        const QList<Word> recent = recentlyAddedWords(words);
+        const QList<words::Word> recent = recentlyAddedWords(words);
         QCOMPARE(recent.size(), 15);
         QCOMPARE(recent.first().id, QString("15"));
         // The 12 dated words, newest first, then the undated ones in list order.

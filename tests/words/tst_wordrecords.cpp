@@ -44,7 +44,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, changes);
         const QJsonArray list{wordJson("a"), wordJson("b", changes), wordJson("c")};
         try {
-            APIClient::decodeEnvelope<QList<Word>>(envelope(list));
+            APIClient::decodeEnvelope<QList<words::Word>>(envelope(list));
             QFAIL("the list decoded");
         } catch (const ApiError &e) {
             QCOMPARE(e.kind(), ApiError::Kind::Decoding);
@@ -61,14 +61,14 @@ private Q_SLOTS:
         QTest::addRow("null") << QJsonValue(QJsonValue::Null) << -1;
         QTest::addRow("missing") << kAbsent << -1;
         QTest::addRow("object") << QJsonValue(QJsonObject{}) << -1;
-        QTest::addRow("IDIOM") << QJsonValue("IDIOM") << int(WordType::Idiom);
-        QTest::addRow("LINKING_WORD") << QJsonValue("LINKING_WORD") << int(WordType::LinkingWord);
+        QTest::addRow("IDIOM") << QJsonValue("IDIOM") << int(words::WordType::Idiom);
+        QTest::addRow("LINKING_WORD") << QJsonValue("LINKING_WORD") << int(words::WordType::LinkingWord);
     }
     void typeIsLenient()
     {
         QFETCH(QJsonValue, type);
         QFETCH(int, expected);
-        const Word w = decodedWord(wordJson("a", {{"type", type}}));
+        const words::Word w = decodedWord(wordJson("a", {{"type", type}}));
         QCOMPARE(w.type.has_value(), expected >= 0);
         if (expected >= 0)
             QCOMPARE(int(*w.type), expected);
@@ -105,20 +105,20 @@ private Q_SLOTS:
                                                          {k("page_id", "pageId"), "p1"}, {k("page_num", "pageNum"), 4}, {k("page_label", "pageLabel"), "iv"}}}},
                       {k("note_count", "noteCount"), 0},
                       {"unknown_key", true}};
-        const Word w = decodedWord(o);
+        const words::Word w = decodedWord(o);
         QCOMPARE(w.translatedTo, "ru");
-        QCOMPARE(w.status, WordStatus::Learned);
-        QCOMPARE(*w.type, WordType::PhrasalVerb);
+        QCOMPARE(w.status, words::WordStatus::Learned);
+        QCOMPARE(*w.type, words::WordType::PhrasalVerb);
         QCOMPARE(w.reviewStage, 3);
         QCOMPARE(w.nextReviewAt, "2024-05-09T10:20:30Z");
         QCOMPARE(w.noteCount, 0);
         QCOMPARE(w.sources->size(), 1);
-        const WordSource s = w.sources->first();
+        const words::WordSource s = w.sources->first();
         QCOMPARE(s.bookId, "b1");
         QCOMPARE(s.pageNum, 4);
         QCOMPARE(s.pageLabel, "iv");
 
-        const Word bare = decodedWord(wordJson("w2"));
+        const words::Word bare = decodedWord(wordJson("w2"));
         QVERIFY(!bare.noteCount && !bare.sources && !bare.description && !bare.reviewStage);
         QVERIFY(decodedWord(wordJson("w3", {{"sources", QJsonArray{}}})).sources->isEmpty());
     }
@@ -126,7 +126,7 @@ private Q_SLOTS:
     void equalityCoversEveryField()
     {
         const QJsonArray twoSources{QJsonObject{{"kind", "book"}, {"page_id", "p1"}}, QJsonObject{{"kind", "claude"}}};
-        const Word w = decodedWord(wordJson("a", {{"sources", twoSources}, {"progress", 10}}));
+        const words::Word w = decodedWord(wordJson("a", {{"sources", twoSources}, {"progress", 10}}));
         QCOMPARE(decodedWord(wordJson("a", {{"sources", twoSources}, {"progress", 10}})), w);
         QCOMPARE(qHash(decodedWord(wordJson("a", {{"sources", twoSources}, {"progress", 10}}))), qHash(w));
         QVERIFY(!(decodedWord(wordJson("a", {{"sources", twoSources}, {"progress", 11}})) == w));
@@ -138,22 +138,22 @@ private Q_SLOTS:
 
     void sourceIdentity()
     {
-        QCOMPARE((WordSource{.kind = "book", .pageId = "p1"}).id(), "p1");
-        QCOMPARE((WordSource{.kind = "book"}).id(), "book");
+        QCOMPARE((words::WordSource{.kind = "book", .pageId = "p1"}).id(), "p1");
+        QCOMPARE((words::WordSource{.kind = "book"}).id(), "book");
     }
 
     void enumerationsRoundTrip()
     {
         QStringList wires;
-        for (WordStatus s : allWordStatuses())
-            wires << json::EnumCodec<WordStatus>::toWire(s);
+        for (words::WordStatus s : words::allWordStatuses())
+            wires << json::EnumCodec<words::WordStatus>::toWire(s);
         QCOMPARE(wires, QStringList({"new", "learning", "learned", "postponed"}));
-        for (WordType t : allWordTypes())
-            QCOMPARE(json::EnumCodec<WordType>::fromWire(json::EnumCodec<WordType>::toWire(t)), t);
-        QCOMPARE(allWordTypes().size(), 7);
-        QCOMPARE(labelKey(WordType::PhrasalVerb), "wordType.phrasal");
-        QCOMPARE(labelKey(WordType::LinkingWord), "wordType.linking");
-        QCOMPARE(labelKey(WordType::FalseFriend), "wordType.falseFriend");
+        for (words::WordType t : words::allWordTypes())
+            QCOMPARE(json::EnumCodec<words::WordType>::fromWire(json::EnumCodec<words::WordType>::toWire(t)), t);
+        QCOMPARE(words::allWordTypes().size(), 7);
+        QCOMPARE(labelKey(words::WordType::PhrasalVerb), "wordType.phrasal");
+        QCOMPARE(labelKey(words::WordType::LinkingWord), "wordType.linking");
+        QCOMPARE(labelKey(words::WordType::FalseFriend), "wordType.falseFriend");
     }
 
     void dates_data()
@@ -173,31 +173,31 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QDateTime, expected);
-        const QDateTime got = dateOrDistantPast(text);
+        const QDateTime got = words::dateOrDistantPast(text);
         QCOMPARE(got, expected.isValid() ? expected : json::distantPast());
-        QVERIFY(dateOrDistantPast(std::nullopt) == json::distantPast());
+        QVERIFY(words::dateOrDistantPast(std::nullopt) == json::distantPast());
     }
 
     void serviceRecords()
     {
         // Quick add: "exists" without a word decodes; a word with a bad status fails the result.
-        const auto exists = APIClient::decodeEnvelope<QuickAddResult>(envelope(QJsonObject{{"status", "exists"}}));
+        const auto exists = APIClient::decodeEnvelope<words::QuickAddResult>(envelope(QJsonObject{{"status", "exists"}}));
         QVERIFY(exists.exists() && !exists.word);
-        QVERIFY_THROWS_EXCEPTION(ApiError, APIClient::decodeEnvelope<QuickAddResult>(
+        QVERIFY_THROWS_EXCEPTION(ApiError, APIClient::decodeEnvelope<words::QuickAddResult>(
             envelope(QJsonObject{{"status", "saved"}, {"word", wordJson("a", {{"status", "mastered"}})}})));
-        const auto notEnglish = APIClient::decodeEnvelope<QuickAddResult>(envelope(QJsonObject{
+        const auto notEnglish = APIClient::decodeEnvelope<words::QuickAddResult>(envelope(QJsonObject{
             {"status", "not_english"}, {"suggestions", QJsonArray{QJsonObject{{"word", "cat"}, {"translation", "кот"}}}}}));
         QVERIFY(notEnglish.notEnglish());
         QCOMPARE(notEnglish.suggestions->first().id(), "cat|кот");
 
         // Practice: gain is required, event is not.
-        QVERIFY_THROWS_EXCEPTION(ApiError, APIClient::decodeEnvelope<PracticeResult>(envelope(QJsonObject{{"word", wordJson("a")}})));
-        const auto practice = APIClient::decodeEnvelope<PracticeResult>(envelope(QJsonObject{{"word", wordJson("a")}, {"gain", -2}}));
+        QVERIFY_THROWS_EXCEPTION(ApiError, APIClient::decodeEnvelope<words::PracticeResult>(envelope(QJsonObject{{"word", wordJson("a")}})));
+        const auto practice = APIClient::decodeEnvelope<words::PracticeResult>(envelope(QJsonObject{{"word", wordJson("a")}, {"gain", -2}}));
         QCOMPARE(practice.gain, -2);
         QVERIFY(!practice.event);
 
         // Search hits: identity is term and source; a null existing id means "not saved".
-        const auto hits = APIClient::decodeEnvelope<QList<SearchHit>>(envelope(QJsonArray{
+        const auto hits = APIClient::decodeEnvelope<QList<words::SearchHit>>(envelope(QJsonArray{
             QJsonObject{{"term", "run"}, {"translation", "бежать"}, {"source", "dictionary"}, {"existing_word_id", QJsonValue::Null}},
             QJsonObject{{"term", "run"}, {"translation", "бег"}, {"source", "ai"}, {"existingWordId", "w1"}}}));
         QVERIFY(hits[0].id() != hits[1].id());
@@ -205,12 +205,12 @@ private Q_SLOTS:
         QVERIFY(!hits[0].existingWordId);
         QCOMPARE(hits[1].existingWordId, "w1");
 
-        const auto translated = APIClient::decodeEnvelope<TranslateResult>(
+        const auto translated = APIClient::decodeEnvelope<words::TranslateResult>(
             envelope(QJsonObject{{"word", "go"}, {"translation", "идти"}, {"detected_lang", "en"}}));
         QCOMPARE(translated.detectedLang, "en");
-        QVERIFY(!APIClient::decodeEnvelope<AddWordResult>(envelope(QJsonObject{})).id);
-        QVERIFY_THROWS_EXCEPTION(ApiError, APIClient::decodeEnvelope<QList<RecentSearch>>(envelope(QJsonArray{QJsonObject{{"id", 1}, {"query", "x"}}})));
-        QVERIFY_THROWS_EXCEPTION(ApiError, APIClient::decodeEnvelope<WordNote>(envelope(QJsonObject{{"id", "n"}, {"author", "user"}, {"text", "t"}})));
+        QVERIFY(!APIClient::decodeEnvelope<words::AddWordResult>(envelope(QJsonObject{})).id);
+        QVERIFY_THROWS_EXCEPTION(ApiError, APIClient::decodeEnvelope<QList<words::RecentSearch>>(envelope(QJsonArray{QJsonObject{{"id", 1}, {"query", "x"}}})));
+        QVERIFY_THROWS_EXCEPTION(ApiError, APIClient::decodeEnvelope<words::WordNote>(envelope(QJsonObject{{"id", "n"}, {"author", "user"}, {"text", "t"}})));
     }
 
     void translationVariants_data()
@@ -244,7 +244,7 @@ private Q_SLOTS:
         QFETCH(QString, primary);
         QFETCH(QStringList, variants);
         QFETCH(QString, note);
-        const auto got = vesk::translationVariants(input);
+        const auto got = vesk::words::translationVariants(input);
         QCOMPARE(got.primary, primary);
         QCOMPARE(got.variants, variants);
         QCOMPARE(got.note.value_or("<none>"), note);

@@ -18,7 +18,7 @@ class TstWordsReloader : public QObject, public WordStoreFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<WordsReloader> reloader;
+    std::unique_ptr<words::WordsReloader> reloader;
     bool active = true;
 
     int gets() const { return fake->count("GET", "/words"); }
@@ -35,7 +35,7 @@ private Q_SLOTS:
         QVERIFY(setUp());
         clock->advance(100s);
         fake->on("GET", "/words", Response::data(wordsJson(2)));
-        reloader = std::make_unique<WordsReloader>(*store);
+        reloader = std::make_unique<words::WordsReloader>(*store);
         active = true;
         reloader->setActiveCheck([this] { return active; });
     }
@@ -81,7 +81,7 @@ private Q_SLOTS:
     void activationWhileTheListIsOnItsWaySendsNothingMore()
     {
         fake->on("GET", "/words", Response::data(wordsJson(2)).withDelay(Millis(200)));
-        QSignalSpy fetching(store.get(), &WordsStore::isFetchingChanged);
+        QSignalSpy fetching(store.get(), &words::WordsStore::isFetchingChanged);
         store->load(false);
         QVERIFY(store->isFetching());
         reloader->activated();

@@ -14,7 +14,7 @@ class TstWordsStore : public QObject, protected BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<WordsStore> store;
+    std::unique_ptr<words::WordsStore> store;
 
     // A store that has loaded `list`.
     void loadWith(const QJsonArray &list)
@@ -27,7 +27,7 @@ class TstWordsStore : public QObject, protected BackendFixture
     QStringList ids() const
     {
         QStringList out;
-        for (const Word &w : store->words())
+        for (const words::Word &w : store->words())
             out << w.id;
         return out;
     }
@@ -36,7 +36,7 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(startBackend());
-        store = std::make_unique<WordsStore>(*client);
+        store = std::make_unique<words::WordsStore>(*client);
     }
     void cleanup()
     {
@@ -49,13 +49,13 @@ private Q_SLOTS:
         VirtualClock clock;
         ScopedClock scoped(clock);
         clock.advance(7s);
-        WordsStore fresh(*client);
+        words::WordsStore fresh(*client);
         QVERIFY(!fresh.loaded() && !fresh.isLoading() && !fresh.loadFailed() && fresh.words().isEmpty());
-        QCOMPARE(fresh.lastFetch(), WordsStore::distantPast());
+        QCOMPARE(fresh.lastFetch(), words::WordsStore::distantPast());
         QVERIFY(fresh.fetchAge() > Millis(std::numeric_limits<qint64>::max() / 8));
 
         fake->on("GET", "/words", Response::data(wordsJson(3)).withDelay(Millis(100)));
-        QSignalSpy loading(&fresh, &WordsStore::isLoadingChanged);
+        QSignalSpy loading(&fresh, &words::WordsStore::isLoadingChanged);
         QVERIFY(run(fresh.load(false)).ok());
         QCOMPARE(loading.size(), 2); // true while the empty list loads, then false
         QVERIFY(fresh.loaded());
@@ -112,14 +112,14 @@ private Q_SLOTS:
         // as it is when it arrives, and the duplicate check knows every word once it is built.
         fake->enqueue("GET", "/words", Response::data(QJsonArray{wordJson("a"), wordJson("b", {{"translation", "новый"}})})
                                            .withDelay(Millis(150)));
-        QSignalSpy changes(store.get(), &WordsStore::wordsChanged);
+        QSignalSpy changes(store.get(), &words::WordsStore::wordsChanged);
         auto load = start(store->load(true));
         QVERIFY(fake->waitForRequests(2));
         store->upsert(decodedWord(wordJson("n")));
         answers.advance(Millis(150));
         QTRY_VERIFY(load->finished);
         QCOMPARE(ids(), QStringList({"n", "a", "b"}));
-        const auto change = changes.last().first().value<WordsChange>();
+        const auto change = changes.last().first().value<words::WordsChange>();
         QCOMPARE(change.updated, QStringList{"b"});
         QVERIFY(change.removed.isEmpty() && change.added.isEmpty());
         store->upsert(decodedWord(wordJson("m")));
@@ -165,7 +165,7 @@ private Q_SLOTS:
             else if (change == "upsert")
                 store->upsert(decodedWord(mine));
             else if (change == "update")
-                QVERIFY(run(store->update("c", WordWriteBody{"word c", "mine"})).ok());
+                QVERIFY(run(store->update("c", words::WordWriteBody{"word c", "mine"})).ok());
             else if (change == "replace")
                 store->replace(decodedWord(mine));
             else if (change == "replaceUnlisted")
@@ -188,7 +188,7 @@ private Q_SLOTS:
 
         const QString translation = expected.takeLast();
         QCOMPARE(ids(), expected);
-        const Word *c = store->find("c");
+        const words::Word *c = store->find("c");
         QCOMPARE(c ? c->translation : QString(), translation);
         QCOMPARE(store->find("b")->progress, 30);
         QTRY_VERIFY(store->containsIndexReady());
@@ -205,11 +205,11 @@ private Q_SLOTS:
     {
         // Empty list: the failure shows, and the next success clears it.
         fake->enqueue("GET", "/words", Response::error(500, "down"));
-        QSignalSpy failed(store.get(), &WordsStore::loadFailedChanged);
+        QSignalSpy failed(store.get(), &words::WordsStore::loadFailedChanged);
         QVERIFY(run(store->load(false)).ok()); // never throws
         QVERIFY(store->loadFailed());
         QVERIFY(!store->loaded() && !store->isLoading());
-        QCOMPARE(store->lastFetch(), WordsStore::distantPast());
+        QCOMPARE(store->lastFetch(), words::WordsStore::distantPast());
 
         loadWith(wordsJson(50));
         QVERIFY(!store->loadFailed());
@@ -217,7 +217,7 @@ private Q_SLOTS:
 
         // With 50 words shown, failures of any kind keep them and leave the flags alone.
         const Millis fetched = store->lastFetch();
-        QSignalSpy changes(store.get(), &WordsStore::wordsChanged);
+        QSignalSpy changes(store.get(), &words::WordsStore::wordsChanged);
         fake->enqueue("GET", "/words", Response::error(503, "busy"));
         fake->enqueue("GET", "/words", Response::data(QJsonArray{wordJson("a"), wordJson("b", {{"status", "mastered"}})}));
         fake->enqueue("GET", "/words", Response::data(QJsonObject{}));
@@ -233,10 +233,10 @@ private Q_SLOTS:
     void identicalReloadNotifiesNobody()
     {
         loadWith(wordsJson(20));
-        QSignalSpy changes(store.get(), &WordsStore::wordsChanged);
-        QSignalSpy loaded(store.get(), &WordsStore::loadedChanged);
-        QSignalSpy failed(store.get(), &WordsStore::loadFailedChanged);
-        QSignalSpy loading(store.get(), &WordsStore::isLoadingChanged);
+        QSignalSpy changes(store.get(), &words::WordsStore::wordsChanged);
+        QSignalSpy loaded(store.get(), &words::WordsStore::loadedChanged);
+        QSignalSpy failed(store.get(), &words::WordsStore::loadFailedChanged);
+        QSignalSpy loading(store.get(), &words::WordsStore::isLoadingChanged);
         loadWith(wordsJson(20));
         QCOMPARE(changes.size() + loaded.size() + failed.size() + loading.size(), 0);
 
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), 1);
         loadWith(wordsJson(20));
         QCOMPARE(changes.size(), 2);
-        QCOMPARE(changes.last().first().value<WordsChange>().removed, QStringList{"local"});
+        QCOMPARE(changes.last().first().value<words::WordsChange>().removed, QStringList{"local"});
         QVERIFY(!store->contains("word local"));
     }
 
@@ -278,10 +278,10 @@ private Q_SLOTS:
         QFETCH(QJsonArray, list);
         QFETCH(QStringList, added);
         QFETCH(bool, reordered);
-        QSignalSpy changes(store.get(), &WordsStore::wordsChanged);
+        QSignalSpy changes(store.get(), &words::WordsStore::wordsChanged);
         loadWith(list);
         QCOMPARE(changes.size(), 1);
-        const auto change = changes.first().first().value<WordsChange>();
+        const auto change = changes.first().first().value<words::WordsChange>();
         QCOMPARE(change.added, added);
         QCOMPARE(change.reordered, reordered);
         QVERIFY(change.updated.isEmpty() && change.removed.isEmpty() && !change.reset);
@@ -290,17 +290,17 @@ private Q_SLOTS:
     void reloadSaysWhatChanged()
     {
         loadWith({wordJson("a"), wordJson("b"), wordJson("c")});
-        QSignalSpy changes(store.get(), &WordsStore::wordsChanged);
+        QSignalSpy changes(store.get(), &words::WordsStore::wordsChanged);
         loadWith({wordJson("a"), wordJson("c", {{"progress", 30}}), wordJson("d")});
         QCOMPARE(changes.size(), 1);
-        const auto change = changes.first().first().value<WordsChange>();
+        const auto change = changes.first().first().value<words::WordsChange>();
         QCOMPARE(change.added, QStringList{"d"});
         QCOMPARE(change.updated, QStringList{"c"});
         QCOMPARE(change.removed, QStringList{"b"});
         QVERIFY(!change.reordered && !change.reset);
 
         loadWith({wordJson("d"), wordJson("a"), wordJson("c", {{"progress", 30}})});
-        const auto moved = changes.last().first().value<WordsChange>();
+        const auto moved = changes.last().first().value<words::WordsChange>();
         QVERIFY(moved.reordered);
         QVERIFY(moved.added.isEmpty() && moved.updated.isEmpty() && moved.removed.isEmpty());
     }
@@ -312,13 +312,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("sort");
         QTest::addColumn<QString>("search");
         QTest::addColumn<bool>("learningOnly");
-        QTest::addRow("newest") << int(WordSort::Newest) << QString() << false;
-        QTest::addRow("oldest") << int(WordSort::Oldest) << QString() << false;
-        QTest::addRow("alphabetical") << int(WordSort::Alpha) << QString() << false;
-        QTest::addRow("progress") << int(WordSort::Progress) << QString() << false;
-        QTest::addRow("newest, searched") << int(WordSort::Newest) << QStringLiteral("1") << false;
-        QTest::addRow("newest, learning only") << int(WordSort::Newest) << QString() << true;
-        QTest::addRow("progress, searched, learning only") << int(WordSort::Progress) << QStringLiteral("w") << true;
+        QTest::addRow("newest") << int(words::WordSort::Newest) << QString() << false;
+        QTest::addRow("oldest") << int(words::WordSort::Oldest) << QString() << false;
+        QTest::addRow("alphabetical") << int(words::WordSort::Alpha) << QString() << false;
+        QTest::addRow("progress") << int(words::WordSort::Progress) << QString() << false;
+        QTest::addRow("newest, searched") << int(words::WordSort::Newest) << QStringLiteral("1") << false;
+        QTest::addRow("newest, learning only") << int(words::WordSort::Newest) << QString() << true;
+        QTest::addRow("progress, searched, learning only") << int(words::WordSort::Progress) << QStringLiteral("w") << true;
     }
     void loadedFilterIndexMatchesOneBuiltHere()
     {
@@ -340,11 +340,11 @@ private Q_SLOTS:
         }
         loadWith(list);
         QVERIFY(store->loadedFilterIndex());
-        WordFilters filters;
-        filters.sort = WordSort(sort);
+        words::WordFilters filters;
+        filters.sort = words::WordSort(sort);
         if (learningOnly)
-            filters.statuses = {WordStatus::Learning};
-        WordFilterIndex loaded = *store->loadedFilterIndex();
+            filters.statuses = {words::WordStatus::Learning};
+        words::WordFilterIndex loaded = *store->loadedFilterIndex();
         const QList<qsizetype> expected = filterAndSort(store->words(), search, filters);
         QCOMPARE(expected.size(), learningOnly ? 14 : search.isEmpty() ? 21 : 11);
         QCOMPARE(loaded.filterAndSort(store->words(), search, filters), expected);
@@ -387,7 +387,7 @@ private Q_SLOTS:
     void upsertAndReplace()
     {
         loadWith({wordJson("a"), wordJson("b")});
-        QSignalSpy changes(store.get(), &WordsStore::wordsChanged);
+        QSignalSpy changes(store.get(), &words::WordsStore::wordsChanged);
 
         store->replace(decodedWord(wordJson("x")));
         QCOMPARE(ids(), QStringList({"a", "b"}));
@@ -396,15 +396,15 @@ private Q_SLOTS:
 
         store->replace(decodedWord(wordJson("b", {{"progress", 50}})));
         QCOMPARE(store->words().at(1).progress, 50);
-        QCOMPARE(changes.last().first().value<WordsChange>().updated, QStringList{"b"});
+        QCOMPARE(changes.last().first().value<words::WordsChange>().updated, QStringList{"b"});
 
         store->upsert(decodedWord(wordJson("a", {{"status", "learning"}})));
         QCOMPARE(ids(), QStringList({"a", "b"}));
-        QCOMPARE(store->words().at(0).status, WordStatus::Learning);
+        QCOMPARE(store->words().at(0).status, words::WordStatus::Learning);
 
         store->upsert(decodedWord(wordJson("n")));
         QCOMPARE(ids(), QStringList({"n", "a", "b"}));
-        QCOMPARE(changes.last().first().value<WordsChange>().added, QStringList{"n"});
+        QCOMPARE(changes.last().first().value<words::WordsChange>().added, QStringList{"n"});
         QVERIFY(store->contains("word n"));
         QCOMPARE(changes.size(), 3);
     }
@@ -413,10 +413,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("progress");
-        QTest::addRow("learned") << int(WordStatus::Learned) << 100;
-        QTest::addRow("new") << int(WordStatus::New) << 0;
-        QTest::addRow("postponed") << int(WordStatus::Postponed) << 42;
-        QTest::addRow("learning") << int(WordStatus::Learning) << 42;
+        QTest::addRow("learned") << int(words::WordStatus::Learned) << 100;
+        QTest::addRow("new") << int(words::WordStatus::New) << 0;
+        QTest::addRow("postponed") << int(words::WordStatus::Postponed) << 42;
+        QTest::addRow("learning") << int(words::WordStatus::Learning) << 42;
     }
     void setStatusSendsTheRightBody()
     {
@@ -425,14 +425,14 @@ private Q_SLOTS:
         const QJsonObject stored = wordJson("a", {{"progress", 42}, {"status", "learning"}, {"transcription", "t"},
                                                   {"example", "e"}, {"origin", "o"}, {"tip", "hint"}, {"type", "IDIOM"}});
         loadWith({stored});
-        const QString wire = json::EnumCodec<WordStatus>::toWire(WordStatus(status));
+        const QString wire = json::EnumCodec<words::WordStatus>::toWire(words::WordStatus(status));
         fake->on("PUT", "/words/:id", Response::data(wordJson("a", {{"status", wire}, {"progress", progress}})));
 
-        QVERIFY(run(store->setStatus("a", WordStatus(status))).ok());
+        QVERIFY(run(store->setStatus("a", words::WordStatus(status))).ok());
         const QJsonObject body = fake->requests("PUT", "/words/a").first().json();
         QCOMPARE(body, (QJsonObject{{"word", "word a"}, {"translation", "перевод a"}, {"status", wire}, {"progress", progress},
                                     {"tip", "hint"}, {"language", "en"}, {"translatedTo", "ru"}, {"type", "IDIOM"}}));
-        QCOMPARE(store->words().first().status, WordStatus(status));
+        QCOMPARE(store->words().first().status, words::WordStatus(status));
     }
 
     void updateAndDelete()
@@ -441,7 +441,7 @@ private Q_SLOTS:
 
         // A refused change leaves the store as it was and reaches the caller.
         fake->enqueue("PUT", "/words/:id", Response::error(400, "bad"));
-        const auto refused = run(store->update("b", WordWriteBody{"b", "x"}));
+        const auto refused = run(store->update("b", words::WordWriteBody{"b", "x"}));
         QCOMPARE(refused.errorAs<ApiError>()->status(), 400);
         QCOMPARE(store->words().at(1), decodedWord(wordJson("b")));
 
@@ -449,7 +449,7 @@ private Q_SLOTS:
         VirtualClock answers;
         BackendClock delays(*fake, answers);
         fake->enqueue("PUT", "/words/:id", Response::data(wordJson("b", {{"translation", "x"}})).withDelay(Millis(150)));
-        auto pending = start(store->update("b", WordWriteBody{"b", "x"}));
+        auto pending = start(store->update("b", words::WordWriteBody{"b", "x"}));
         QVERIFY(fake->waitForRequests(int(fake->requests().size()) + 1));
         store->upsert(decodedWord(wordJson("c")));
         answers.advance(Millis(150));
@@ -465,10 +465,10 @@ private Q_SLOTS:
         QVERIFY(!run(store->deleteWord("a")).ok());
         QCOMPARE(store->words().size(), 4);
         fake->enqueue("DELETE", "/words/:id", Response::empty(204));
-        QSignalSpy changes(store.get(), &WordsStore::wordsChanged);
+        QSignalSpy changes(store.get(), &words::WordsStore::wordsChanged);
         QVERIFY(run(store->deleteWord("a")).ok());
         QCOMPARE(ids(), QStringList({"c", "b"}));
-        QCOMPARE(changes.first().first().value<WordsChange>().removed, QStringList{"a"});
+        QCOMPARE(changes.first().first().value<words::WordsChange>().removed, QStringList{"a"});
         QVERIFY(!store->contains("word a"));
         QVERIFY(store->contains("word b"));
     }
@@ -481,12 +481,12 @@ private Q_SLOTS:
         fake->enqueue("GET", "/words", Response::data(wordsJson(5)).withDelay(Millis(200)));
         fake->enqueue("PUT", "/words/:id", Response::data(wordJson("a", {{"progress", 80}})).withDelay(Millis(200)));
         auto load = start(store->load(true));
-        auto update = start(store->update("a", WordWriteBody{"a", "b"}));
+        auto update = start(store->update("a", words::WordWriteBody{"a", "b"}));
         QVERIFY(fake->waitForRequests(3));
 
-        QSignalSpy changes(store.get(), &WordsStore::wordsChanged);
+        QSignalSpy changes(store.get(), &words::WordsStore::wordsChanged);
         store->reset();
-        QVERIFY(changes.first().first().value<WordsChange>().reset);
+        QVERIFY(changes.first().first().value<words::WordsChange>().reset);
         QVERIFY(!store->loaded() && !store->loadFailed() && !store->isLoading() && store->words().isEmpty());
 
         answers.advance(Millis(200)); // the late answers come

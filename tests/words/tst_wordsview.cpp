@@ -140,8 +140,8 @@ private Q_SLOTS:
         view->closeSheet();
 
         // A sort other than the default counts as a filter: no offer to add.
-        WordFilters alpha;
-        alpha.sort = WordSort::Alpha;
+        words::WordFilters alpha;
+        alpha.sort = words::WordSort::Alpha;
         view->model().setFilters(alpha);
         QVERIFY(!view->notInListButton()->isVisible());
         QCOMPARE(view->emptyFox()->titleLabel()->text(), L("words.noWordsMatch"));
@@ -234,7 +234,7 @@ private Q_SLOTS:
         fake->on("GET", "/words", Response::data(more));
         QTest::keyClick(view->list(), Qt::Key_F5);
         QTRY_COMPARE(rows(), 61);
-        QCOMPARE(view->list()->currentIndex().data(WordListModel::WordIdRole).toString(), QString("w40"));
+        QCOMPARE(view->list()->currentIndex().data(words::WordListModel::WordIdRole).toString(), QString("w40"));
         QVERIFY(view->list()->selectionModel()->isSelected(view->list()->currentIndex()));
     }
 
@@ -356,11 +356,11 @@ private Q_SLOTS:
     void keptRowTextsFollowTheWordTheLanguageAndTheWidth()
     {
         const QJsonArray sources{QJsonObject{{"kind", "claude"}}};
-        const Word first = decodedWord(wordJson("1", {{"translation", "one"}, {"sources", sources}}));
-        const Word second = decodedWord(wordJson("1", {{"translation", "two"}, {"sources", sources}}));
-        const Word wrapping = decodedWord(wordJson("2", {{"translation", QString("another text ").repeated(7)}}));
+        const words::Word first = decodedWord(wordJson("1", {{"translation", "one"}, {"sources", sources}}));
+        const words::Word second = decodedWord(wordJson("1", {{"translation", "two"}, {"sources", sources}}));
+        const words::Word wrapping = decodedWord(wordJson("2", {{"translation", QString("another text ").repeated(7)}}));
         WordRow kept;
-        auto painted = [](const WordRow &row, const Word &word, int width) {
+        auto painted = [](const WordRow &row, const words::Word &word, int width) {
             QImage image(width, 90, QImage::Format_ARGB32);
             image.fill(Qt::transparent);
             QPainter p(&image);
@@ -413,15 +413,15 @@ private Q_SLOTS:
         QVERIFY(sheet->isVisible());
 
         fake->enqueue("PUT", "/words/:id", Response::json(QJsonObject{{"message", "nope"}}, 500));
-        QTest::mouseClick(sheet->optionButton(WordStatus::Learned), Qt::LeftButton);
+        QTest::mouseClick(sheet->optionButton(words::WordStatus::Learned), Qt::LeftButton);
         QVERIFY(sheet->isBusy());
-        QVERIFY(!sheet->optionButton(WordStatus::New)->isEnabled());
+        QVERIFY(!sheet->optionButton(words::WordStatus::New)->isEnabled());
         QTRY_COMPARE(toasts.size(), 1);
         QCOMPARE(toasts[0], std::make_pair(QString("nope"), true));
         QTRY_VERIFY(!sheet->isBusy());
         QVERIFY(sheet->isVisible());
-        QVERIFY(sheet->optionButton(WordStatus::New)->isEnabled());
-        QCOMPARE(store->words()[0].status, WordStatus::Learning);
+        QVERIFY(sheet->optionButton(words::WordStatus::New)->isEnabled());
+        QCOMPARE(store->words()[0].status, words::WordStatus::Learning);
         const QJsonObject sent = fake->requests("PUT", "/words/1").first().json();
         QCOMPARE(sent.value("status").toString(), QString("learned"));
         QCOMPARE(sent.value("progress").toInt(), 100);
@@ -429,7 +429,7 @@ private Q_SLOTS:
         // The current status can be chosen too; success closes the sheet.
         fake->enqueue("PUT", "/words/:id", Response::data(wordJson("1", {{"status", "learning"}, {"progress", 41}})));
         QPointer<ChangeStatusSheet> guard(sheet);
-        QTest::mouseClick(sheet->optionButton(WordStatus::Learning), Qt::LeftButton);
+        QTest::mouseClick(sheet->optionButton(words::WordStatus::Learning), Qt::LeftButton);
         QTRY_VERIFY(!guard || !guard->isVisible());
         QTRY_COMPARE(store->words()[0].progress, 41);
         QCOMPARE(toasts.size(), 1);
@@ -496,19 +496,19 @@ private Q_SLOTS:
         QTest::mouseClick(view->filtersButton(), Qt::LeftButton);
         auto *sheet = qobject_cast<WordFiltersSheet *>(view->presentedSheet());
         QVERIFY(sheet);
-        QTest::mouseClick(sheet->statusChip(WordStatus::Learned), Qt::LeftButton);
+        QTest::mouseClick(sheet->statusChip(words::WordStatus::Learned), Qt::LeftButton);
         QCOMPARE(rows(), 1); // the list follows each tap
         QVERIFY(view->filtersButton()->isActive());
-        QTest::mouseClick(sheet->statusChip(WordStatus::Learned), Qt::LeftButton);
-        QVERIFY(!sheet->statusChip(WordStatus::Learned)->isSelected());
+        QTest::mouseClick(sheet->statusChip(words::WordStatus::Learned), Qt::LeftButton);
+        QVERIFY(!sheet->statusChip(words::WordStatus::Learned)->isSelected());
         QCOMPARE(rows(), 3);
-        QTest::mouseClick(sheet->typeChip(WordType::Idiom), Qt::LeftButton);
+        QTest::mouseClick(sheet->typeChip(words::WordType::Idiom), Qt::LeftButton);
         QCOMPARE(rows(), 1);
-        QTest::mouseClick(sheet->sortChip(WordSort::Alpha), Qt::LeftButton);
+        QTest::mouseClick(sheet->sortChip(words::WordSort::Alpha), Qt::LeftButton);
         QCOMPARE(view->model().filters().activeCount(), 2);
         QTest::mouseClick(sheet->resetButton(), Qt::LeftButton);
-        QCOMPARE(view->model().filters(), WordFilters());
-        QVERIFY(sheet->sortChip(WordSort::Newest)->isSelected());
+        QCOMPARE(view->model().filters(), words::WordFilters());
+        QVERIFY(sheet->sortChip(words::WordSort::Newest)->isSelected());
         QVERIFY(!view->filtersButton()->isActive());
         QCOMPARE(rows(), 3);
         QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
@@ -554,7 +554,7 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QFETCH(int, progress);
         QFETCH(QString, top);
-        const Word word = decodedWord(wordJson("1", {{"status", status}, {"progress", progress}}));
+        const words::Word word = decodedWord(wordJson("1", {{"status", status}, {"progress", progress}}));
         WordRow row;
         QImage image(600, 90, QImage::Format_ARGB32);
         QPainter p(&image);

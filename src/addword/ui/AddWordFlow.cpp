@@ -4,7 +4,7 @@
 #include "core/i18n/Localization.h"
 #include "wordcard/ui/Install.h"
 
-namespace vesk::addword {
+namespace vesk::addword::ui {
 
 AddWordFlow::AddWordFlow(AddWordServices services, const QString &initialQuery, QWidget *parent)
     : NavStack(nullptr, parent)
@@ -12,13 +12,13 @@ AddWordFlow::AddWordFlow(AddWordServices services, const QString &initialQuery, 
     , m_search(new AddWordSearchView(*services.words, services.books, initialQuery))
 {
     setObjectName(QStringLiteral("addWordFlow"));
-    ui::sheetDestination<AddWordRoute>(this, [this](const AddWordRoute &route) -> QWidget * {
+    vesk::ui::sheetDestination<AddWordRoute>(this, [this](const AddWordRoute &route) -> QWidget * {
         std::optional<QString> note;
         if (route.from)
             note = localized(QStringLiteral("words.savedAsBase"), {{QStringLiteral("from"), *route.from}});
-        QWidget *screen = wordcard::makeWordScreen(route.word, m_services.words, m_services.toast, m_services.speaker,
+        QWidget *screen = wordcard::ui::makeWordScreen(route.word, m_services.words, m_services.toast, m_services.speaker,
                                                    m_services.drafts, note, route.from);
-        return ui::withSheetHeader(screen, route.word);
+        return vesk::ui::withSheetHeader(screen, route.word);
     });
     connect(m_search, &AddWordSearchView::routeRequested, this, &AddWordFlow::open);
     connect(this, &NavStack::depthChanged, this, [this](int depth) {
@@ -35,4 +35,4 @@ void AddWordFlow::open(const AddWordRoute &route)
         m_path.removeLast();
 }
 
-} // namespace vesk::addword
+} // namespace vesk::addword::ui

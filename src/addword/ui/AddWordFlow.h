@@ -6,7 +6,9 @@
 namespace vesk {
 class BooksStore;
 class Drafts;
+namespace words {
 class WordsStore;
+}
 }
 namespace vesk::ui {
 class ToastCenter;
@@ -18,20 +20,20 @@ class Speaker;
 // The add-word sheet's content: a navigation stack whose root is the search screen and whose
 // pushed pages are the screens of the words it saved, each under a header whose back button
 // pops only it. Every presentation builds a new flow.
-namespace vesk::addword {
+namespace vesk::addword::ui {
 
 class AddWordSearchView;
 
 struct AddWordServices
 {
-    WordsStore *words = nullptr;
+    words::WordsStore *words = nullptr;
     BooksStore *books = nullptr;       // null: no book row
-    ui::ToastCenter *toast = nullptr;
+    vesk::ui::ToastCenter *toast = nullptr;
     platform::Speaker *speaker = nullptr;
     Drafts *drafts = nullptr; // the word screen's note texts kept through an ended session
 };
 
-class AddWordFlow : public ui::NavStack
+class AddWordFlow : public vesk::ui::NavStack
 {
     Q_OBJECT
 public:
@@ -46,4 +48,4 @@ private:
     QList<AddWordRoute> m_path;
 };
 
-} // namespace vesk::addword
+} // namespace vesk::addword::ui

@@ -29,7 +29,7 @@
 
 #include <algorithm>
 
-namespace vesk::addword {
+namespace vesk::addword::ui {
 
 namespace {
 
@@ -43,7 +43,7 @@ struct Style
 const QString kCouldNotAdd = QStringLiteral("Couldn't add the word. Try again.");
 
 // The word in one font, then " · " and the translation in a lighter one.
-void paintHit(QPainter &p, const QRectF &rect, const VocabHit &hit, const QFont &wordFont, const QFont &translationFont)
+void paintHit(QPainter &p, const QRectF &rect, const words::VocabHit &hit, const QFont &wordFont, const QFont &translationFont)
 {
     const QFontMetricsF wm(wordFont);
     const QFontMetricsF tm(translationFont);
@@ -51,40 +51,40 @@ void paintHit(QPainter &p, const QRectF &rect, const VocabHit &hit, const QFont 
     const qreal wordWidth = wm.horizontalAdvance(word);
     const qreal baseline = rect.center().y() + (wm.ascent() - wm.descent()) / 2;
     p.setFont(wordFont);
-    p.setPen(ui::Theme::textPrimary());
+    p.setPen(vesk::ui::Theme::textPrimary());
     p.drawText(QPointF(rect.left(), baseline), word);
     const qreal rest = rect.width() - wordWidth;
     if (rest > 0 && !hit.translation.isEmpty()) {
         p.setFont(translationFont);
-        p.setPen(ui::Theme::textSecondary());
+        p.setPen(vesk::ui::Theme::textSecondary());
         p.drawText(QPointF(rect.left() + wordWidth, baseline),
                    tm.elidedText(QStringLiteral(" · ") + hit.translation, Qt::ElideRight, rest));
     }
 }
 
-class HitButton : public ui::HoverButton
+class HitButton : public vesk::ui::HoverButton
 {
 public:
-    HitButton(const VocabHit &hit, QWidget *parent)
+    HitButton(const words::VocabHit &hit, QWidget *parent)
         : HoverButton(parent)
         , m_hit(hit)
     {
         setText(hit.word);
         setAccessibleName(hit.word + (hit.translation.isEmpty() ? QString() : QStringLiteral(" · ") + hit.translation));
         setFocusPolicy(Qt::StrongFocus);
-        ui::setFocusShape(this, ui::FocusShape::Rounded, Style::radius);
+        vesk::ui::setFocusShape(this, vesk::ui::FocusShape::Rounded, Style::radius);
     }
-    const VocabHit &hit() const { return m_hit; }
+    const words::VocabHit &hit() const { return m_hit; }
 
 protected:
     void paintSurface(QPainter &p, std::optional<QColor> outline = std::nullopt)
     {
         p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = ui::Theme::surface();
+        QColor fill = vesk::ui::Theme::surface();
         if (isDown())
-            fill = ui::Theme::instance().isDark() ? fill.lighter(125) : fill.darker(108);
+            fill = vesk::ui::Theme::instance().isDark() ? fill.lighter(125) : fill.darker(108);
         else if (isHovered())
-            fill = ui::Theme::instance().isDark() ? fill.lighter(115) : fill.darker(103);
+            fill = vesk::ui::Theme::instance().isDark() ? fill.lighter(115) : fill.darker(103);
         p.setBrush(fill);
         if (outline) {
             p.setPen(QPen(*outline, 1.5));
@@ -94,14 +94,14 @@ protected:
             p.drawRoundedRect(rect(), Style::radius, Style::radius);
         }
     }
-    VocabHit m_hit;
+    words::VocabHit m_hit;
 };
 
 // The hit that matches the typed text, with its pill.
 class MatchCard : public HitButton
 {
 public:
-    MatchCard(const VocabHit &hit, bool inList, QWidget *parent)
+    MatchCard(const words::VocabHit &hit, bool inList, QWidget *parent)
         : HitButton(hit, parent)
         , m_inList(inList)
     {
@@ -112,32 +112,32 @@ public:
     QString pillText() const { return m_inList ? QStringLiteral("IN YOUR LIST") : QStringLiteral("MATCH"); }
     QSize sizeHint() const override
     {
-        const int h = int(QFontMetricsF(wordFont()).height() + 2 + QFontMetricsF(ui::systemFont(13)).height()) + 28;
+        const int h = int(QFontMetricsF(wordFont()).height() + 2 + QFontMetricsF(vesk::ui::systemFont(13)).height()) + 28;
         return {300, h};
     }
 
 protected:
-    static QFont wordFont() { return ui::systemFont(18, QFont::Bold); }
+    static QFont wordFont() { return vesk::ui::systemFont(18, QFont::Bold); }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        const QColor color = m_inList ? ui::Theme::success() : ui::Theme::accent();
+        const QColor color = m_inList ? vesk::ui::Theme::success() : vesk::ui::Theme::accent();
         paintSurface(p, color);
-        const QSize pill = ui::Pill::sizeFor(pillText());
+        const QSize pill = vesk::ui::Pill::sizeFor(pillText());
         const QRectF pillRect(width() - 14 - pill.width(), (height() - pill.height()) / 2.0, pill.width(), pill.height());
-        ui::Pill::paint(p, pillRect, pillText(), color);
+        vesk::ui::Pill::paint(p, pillRect, pillText(), color);
         const qreal textWidth = std::max<qreal>(0, pillRect.left() - 14 - 8);
         const QFont wf = wordFont();
-        const QFont tf = ui::systemFont(13);
+        const QFont tf = vesk::ui::systemFont(13);
         const QFontMetricsF wm(wf);
         const QFontMetricsF tm(tf);
         const qreal top = (height() - (wm.height() + 2 + tm.height())) / 2;
         p.setFont(wf);
-        p.setPen(ui::Theme::textPrimary());
+        p.setPen(vesk::ui::Theme::textPrimary());
         p.drawText(QRectF(14, top, textWidth, wm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    wm.elidedText(m_hit.word, Qt::ElideRight, textWidth));
         p.setFont(tf);
-        p.setPen(ui::Theme::textSecondary());
+        p.setPen(vesk::ui::Theme::textSecondary());
         p.drawText(QRectF(14, top + wm.height() + 2, textWidth, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                    tm.elidedText(m_hit.translation, Qt::ElideRight, textWidth));
     }
@@ -150,13 +150,13 @@ private:
 class SuggestionRow : public HitButton
 {
 public:
-    SuggestionRow(const VocabHit &hit, QWidget *parent)
+    SuggestionRow(const words::VocabHit &hit, QWidget *parent)
         : HitButton(hit, parent)
     {
         setObjectName(QStringLiteral("suggestionRow"));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
-    QSize sizeHint() const override { return {300, int(QFontMetricsF(ui::systemFont(15)).height()) + 20}; }
+    QSize sizeHint() const override { return {300, int(QFontMetricsF(vesk::ui::systemFont(15)).height()) + 20}; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -164,10 +164,10 @@ protected:
         QPainter p(this);
         paintSurface(p);
         const qreal arrow = 12;
-        paintHit(p, QRectF(14, 0, width() - 28 - arrow - 8, height()), m_hit, ui::systemFont(15, QFont::DemiBold),
-                 ui::systemFont(15));
-        ui::icons::paint(p, QRectF(width() - 14 - arrow, (height() - arrow) / 2, arrow, arrow), QStringLiteral("arrow.right"),
-                         ui::Theme::textSecondary());
+        paintHit(p, QRectF(14, 0, width() - 28 - arrow - 8, height()), m_hit, vesk::ui::systemFont(15, QFont::DemiBold),
+                 vesk::ui::systemFont(15));
+        vesk::ui::icons::paint(p, QRectF(width() - 14 - arrow, (height() - arrow) / 2, arrow, arrow), QStringLiteral("arrow.right"),
+                         vesk::ui::Theme::textSecondary());
     }
 };
 
@@ -175,7 +175,7 @@ protected:
 class DiscoverChip : public HitButton
 {
 public:
-    DiscoverChip(const VocabHit &hit, QWidget *parent)
+    DiscoverChip(const words::VocabHit &hit, QWidget *parent)
         : HitButton(hit, parent)
     {
         setObjectName(QStringLiteral("discoverChip"));
@@ -183,8 +183,8 @@ public:
     }
     QSize sizeHint() const override
     {
-        const QFontMetricsF wm(ui::systemFont(14, QFont::DemiBold));
-        const QFontMetricsF tm(ui::systemFont(12));
+        const QFontMetricsF wm(vesk::ui::systemFont(14, QFont::DemiBold));
+        const QFontMetricsF tm(vesk::ui::systemFont(12));
         const qreal w = wm.horizontalAdvance(m_hit.word)
                         + (m_hit.translation.isEmpty() ? 0 : tm.horizontalAdvance(QStringLiteral(" · ") + m_hit.translation));
         return {std::min(int(std::ceil(w)) + 24 + 1, 420), int(std::ceil(wm.height())) + 16};
@@ -196,27 +196,27 @@ protected:
     {
         QPainter p(this);
         paintSurface(p);
-        paintHit(p, QRectF(12, 0, width() - 24, height()), m_hit, ui::systemFont(14, QFont::DemiBold), ui::systemFont(12));
+        paintHit(p, QRectF(12, 0, width() - 24, height()), m_hit, vesk::ui::systemFont(14, QFont::DemiBold), vesk::ui::systemFont(12));
     }
 };
 
 QLabel *sectionTitle(const QString &text, qreal size, QFont::Weight weight, QWidget *parent)
 {
-    QLabel *label = ui::label(text, size, weight, ui::ColorToken::TextSecondary, parent);
+    QLabel *label = vesk::ui::label(text, size, weight, vesk::ui::ColorToken::TextSecondary, parent);
     label->setWordWrap(false);
     return label;
 }
 
 } // namespace
 
-AddWordSearchView::AddWordSearchView(WordsStore &words, BooksStore *books, QString initialQuery, QWidget *parent)
+AddWordSearchView::AddWordSearchView(words::WordsStore &words, BooksStore *books, QString initialQuery, QWidget *parent)
     : QWidget(parent)
     , m_words(words)
     , m_books(books)
     , m_initialQuery(std::move(initialQuery))
 {
     setObjectName(QStringLiteral("addWordSearch"));
-    ui::fillBackground(this, ui::ColorToken::Background);
+    vesk::ui::fillBackground(this, vesk::ui::ColorToken::Background);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -234,49 +234,49 @@ AddWordSearchView::AddWordSearchView(WordsStore &words, BooksStore *books, QStri
     // Header
     auto *header = new QVBoxLayout;
     header->setSpacing(6);
-    QLabel *title = ui::label(QStringLiteral("What's the word?"), 24, QFont::Bold, ui::ColorToken::TextPrimary, content);
+    QLabel *title = vesk::ui::label(QStringLiteral("What's the word?"), 24, QFont::Bold, vesk::ui::ColorToken::TextPrimary, content);
     header->addWidget(title);
-    header->addWidget(ui::label(QStringLiteral("Type an English word or phrase. We check it, save it and open its card "
+    header->addWidget(vesk::ui::label(QStringLiteral("Type an English word or phrase. We check it, save it and open its card "
                                                "while AI writes the translation."),
-                                14, QFont::Normal, ui::ColorToken::TextSecondary, content));
+                                14, QFont::Normal, vesk::ui::ColorToken::TextSecondary, content));
     column->addLayout(header);
 
     // Input row
-    auto *input = new ui::Panel(ui::ColorToken::Surface, Style::radius, content);
+    auto *input = new vesk::ui::Panel(vesk::ui::ColorToken::Surface, Style::radius, content);
     input->setObjectName(QStringLiteral("addWordInput"));
     input->setMinimumHeight(50);
     auto *inputRow = new QHBoxLayout(input);
     inputRow->setContentsMargins(14, 0, 14, 0);
     inputRow->setSpacing(8);
     auto *magnifier = new QLabel(input);
-    ui::followTheme(magnifier, [magnifier] {
-        magnifier->setPixmap(ui::icons::pixmap(QStringLiteral("magnifyingglass"), ui::Theme::textSecondary(), 16,
+    vesk::ui::followTheme(magnifier, [magnifier] {
+        magnifier->setPixmap(vesk::ui::icons::pixmap(QStringLiteral("magnifyingglass"), vesk::ui::Theme::textSecondary(), 16,
                                                magnifier->devicePixelRatioF()));
     });
     inputRow->addWidget(magnifier);
     m_field = new QLineEdit(input);
     m_field->setObjectName(QStringLiteral("addWordField"));
     m_field->setPlaceholderText(QStringLiteral("e.g. serendipity"));
-    m_field->setFont(ui::systemFont(16));
+    m_field->setFont(vesk::ui::systemFont(16));
     m_field->setFrame(false);
     m_field->setAccessibleName(QStringLiteral("What's the word?"));
     inputRow->addWidget(m_field, 1);
-    m_busySpinner = new ui::Spinner(input, 18);
+    m_busySpinner = new vesk::ui::Spinner(input, 18);
     m_busySpinner->setObjectName(QStringLiteral("addWordBusy"));
     m_busySpinner->hide();
     inputRow->addWidget(m_busySpinner);
     column->addWidget(input);
 
     // Book row
-    m_bookRow = new ui::Panel(ui::ColorToken::Surface, Style::radius, content);
+    m_bookRow = new vesk::ui::Panel(vesk::ui::ColorToken::Surface, Style::radius, content);
     m_bookRow->setObjectName(QStringLiteral("addWordBookRow"));
     m_bookRow->setMinimumHeight(44);
     auto *bookLayout = new QHBoxLayout(m_bookRow);
     bookLayout->setContentsMargins(14, 0, 14, 0);
     bookLayout->setSpacing(6);
     auto *bookIcon = new QLabel(m_bookRow);
-    ui::followTheme(bookIcon, [bookIcon] {
-        bookIcon->setPixmap(ui::icons::pixmap(QStringLiteral("book.closed"), ui::Theme::textSecondary(), 14,
+    vesk::ui::followTheme(bookIcon, [bookIcon] {
+        bookIcon->setPixmap(vesk::ui::icons::pixmap(QStringLiteral("book.closed"), vesk::ui::Theme::textSecondary(), 14,
                                               bookIcon->devicePixelRatioF()));
     });
     bookLayout->addWidget(bookIcon);
@@ -297,7 +297,7 @@ AddWordSearchView::AddWordSearchView(WordsStore &words, BooksStore *books, QStri
     m_answerLayout->setContentsMargins(0, 0, 0, 0);
     m_answerLayout->setSpacing(12);
     column->addWidget(m_answer);
-    m_error = ui::label(QString(), 13, QFont::Normal, ui::ColorToken::Danger, content);
+    m_error = vesk::ui::label(QString(), 13, QFont::Normal, vesk::ui::ColorToken::Danger, content);
     m_error->setObjectName(QStringLiteral("addWordError"));
     m_error->setTextFormat(Qt::PlainText);
     m_error->hide();
@@ -312,28 +312,28 @@ AddWordSearchView::AddWordSearchView(WordsStore &words, BooksStore *books, QStri
     auto *discoverHeader = new QHBoxLayout;
     discoverHeader->addWidget(sectionTitle(localized(QStringLiteral("words.discoverWords")).toUpper(), 12, QFont::DemiBold, m_discover));
     discoverHeader->addStretch(1);
-    auto *shuffle = new ui::LinkButton(QStringLiteral("Shuffle"), ui::systemFont(12, QFont::DemiBold), m_discover);
+    auto *shuffle = new vesk::ui::LinkButton(QStringLiteral("Shuffle"), vesk::ui::systemFont(12, QFont::DemiBold), m_discover);
     shuffle->setObjectName(QStringLiteral("addWordShuffle"));
     m_shuffle = shuffle;
     connect(m_shuffle, &QAbstractButton::clicked, this, &AddWordSearchView::loadRandom);
     discoverHeader->addWidget(m_shuffle);
     discoverColumn->addLayout(discoverHeader);
     m_chips = new QWidget(m_discover);
-    new ui::FlowLayout(8, m_chips);
+    new vesk::ui::FlowLayout(8, m_chips);
     discoverColumn->addWidget(m_chips);
     m_discover->hide();
     column->addWidget(m_discover);
     column->addStretch(1);
 
     scroll->setWidget(content);
-    ui::styleScrollBar(scroll->verticalScrollBar());
+    vesk::ui::styleScrollBar(scroll->verticalScrollBar());
     outer->addWidget(scroll, 1);
 
     // Bottom bar
     auto *bar = new QWidget(this);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(Style::padX, 8, Style::padX, 8 + 8);
-    m_addButton = new ui::PrimaryButton(QStringLiteral("Add word"), bar);
+    m_addButton = new vesk::ui::PrimaryButton(QStringLiteral("Add word"), bar);
     m_addButton->setObjectName(QStringLiteral("addWordButton"));
     connect(m_addButton, &QAbstractButton::clicked, this, &AddWordSearchView::submit);
     barLayout->addWidget(m_addButton);
@@ -347,7 +347,7 @@ AddWordSearchView::AddWordSearchView(WordsStore &words, BooksStore *books, QStri
     });
     if (m_books)
         connect(m_books, &BooksStore::booksChanged, this, &AddWordSearchView::refreshBooks);
-    connect(&m_words, &WordsStore::wordsChanged, this, &AddWordSearchView::rebuildAnswer);
+    connect(&m_words, &words::WordsStore::wordsChanged, this, &AddWordSearchView::rebuildAnswer);
     refreshBooks();
     refresh();
 }
@@ -433,9 +433,9 @@ void AddWordSearchView::startSearch()
         }
         self->m_state.liveLoading = true;
         self->refresh();
-        QList<VocabHit> hits;
+        QList<words::VocabHit> hits;
         try {
-            hits = co_await WordsAPI::searchVocabulary(q, self->m_words.client());
+            hits = co_await words::WordsAPI::searchVocabulary(q, self->m_words.client());
         } catch (...) {
             hits.clear(); // a failed search shows nothing
         }
@@ -452,9 +452,9 @@ void AddWordSearchView::startSearch()
 void AddWordSearchView::loadRandom()
 {
     [](QPointer<AddWordSearchView> self, quint64 appearance) -> QCoro::Task<> {
-        QList<VocabHit> hits;
+        QList<words::VocabHit> hits;
         try {
-            hits = co_await WordsAPI::randomVocabulary(AddWordSearchState::kDiscoverFetched, self->m_words.client());
+            hits = co_await words::WordsAPI::randomVocabulary(AddWordSearchState::kDiscoverFetched, self->m_words.client());
         } catch (...) {
             hits.clear(); // no section
         }
@@ -483,15 +483,15 @@ void AddWordSearchView::add(const QString &text)
     m_state.notEnglish.reset();
     refresh();
     // Not bound to the screen: closed meanwhile, the saved word still reaches the list.
-    [](QPointer<AddWordSearchView> self, QPointer<WordsStore> words, QString word,
+    [](QPointer<AddWordSearchView> self, QPointer<words::WordsStore> words, QString word,
        std::optional<QString> bookId, APIClient &client) -> QCoro::Task<> {
         std::optional<QString> error;
         std::optional<NotEnglish> notEnglish;
         std::optional<AddWordRoute> route;
         try {
-            const QuickAddResult answer = co_await WordsAPI::quickAdd(word, bookId, client);
+            const words::QuickAddResult answer = co_await words::WordsAPI::quickAdd(word, bookId, client);
             if (answer.notEnglish()) {
-                notEnglish = NotEnglish{word, answer.suggestions.value_or(QList<VocabHit>{})};
+                notEnglish = NotEnglish{word, answer.suggestions.value_or(QList<words::VocabHit>{})};
             } else if (!answer.word) {
                 error = kCouldNotAdd;
             } else {
@@ -563,14 +563,14 @@ void AddWordSearchView::rebuildAnswer()
         connect(button, &QAbstractButton::clicked, this, [this, word = button->hit().word] { add(word); });
         layout->addWidget(button);
     };
-    auto suggestionList = [&](const QList<VocabHit> &hits) {
+    auto suggestionList = [&](const QList<words::VocabHit> &hits) {
         auto *list = new QWidget(m_answer);
         list->setObjectName(QStringLiteral("suggestionList"));
         auto *column = new QVBoxLayout(list);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
         column->addWidget(sectionTitle(QStringLiteral("DID YOU MEAN"), 11, QFont::Bold, list));
-        for (const VocabHit &hit : hits)
+        for (const words::VocabHit &hit : hits)
             addHitButton(new SuggestionRow(hit, list), column);
         m_answerLayout->addWidget(list);
     };
@@ -579,28 +579,28 @@ void AddWordSearchView::rebuildAnswer()
     case AddWordSearchState::Answer::Nothing:
         break;
     case AddWordSearchState::Answer::NotEnglishCard: {
-        auto *card = new ui::Panel(ui::ColorToken::Warning, Style::radius, m_answer);
+        auto *card = new vesk::ui::Panel(vesk::ui::ColorToken::Warning, Style::radius, m_answer);
         card->setObjectName(QStringLiteral("notEnglishCard"));
-        card->setFill(ui::ColorToken::Warning, 0.1);
+        card->setFill(vesk::ui::ColorToken::Warning, 0.1);
         auto *column = new QVBoxLayout(card);
         column->setContentsMargins(14, 14, 14, 14);
         column->setSpacing(4);
         auto *line = new QHBoxLayout;
         line->setSpacing(6);
         auto *icon = new QLabel(card);
-        ui::followTheme(icon, [icon] {
-            icon->setPixmap(ui::icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), ui::Theme::warning(), 14,
+        vesk::ui::followTheme(icon, [icon] {
+            icon->setPixmap(vesk::ui::icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), vesk::ui::Theme::warning(), 14,
                                               icon->devicePixelRatioF()));
         });
         line->addWidget(icon, 0, Qt::AlignTop);
-        QLabel *text = ui::label(notEnglishText(m_state.notEnglish->word), 14, QFont::DemiBold, ui::ColorToken::Warning, card);
+        QLabel *text = vesk::ui::label(notEnglishText(m_state.notEnglish->word), 14, QFont::DemiBold, vesk::ui::ColorToken::Warning, card);
         text->setObjectName(QStringLiteral("notEnglishText"));
         text->setTextFormat(Qt::PlainText);
         line->addWidget(text, 1);
         column->addLayout(line);
         if (m_state.notEnglish->suggestions.isEmpty()) {
-            QLabel *hint = ui::label(QStringLiteral("Check the spelling and try again."), 13, QFont::Normal,
-                                     ui::ColorToken::TextSecondary, card);
+            QLabel *hint = vesk::ui::label(QStringLiteral("Check the spelling and try again."), 13, QFont::Normal,
+                                     vesk::ui::ColorToken::TextSecondary, card);
             hint->setObjectName(QStringLiteral("notEnglishHint"));
             column->addWidget(hint);
         }
@@ -610,19 +610,19 @@ void AddWordSearchView::rebuildAnswer()
         break;
     }
     case AddWordSearchState::Answer::LookingUp: {
-        auto *row = new ui::Panel(ui::ColorToken::Surface, Style::radius, m_answer);
+        auto *row = new vesk::ui::Panel(vesk::ui::ColorToken::Surface, Style::radius, m_answer);
         row->setObjectName(QStringLiteral("lookingUp"));
         auto *layout = new QHBoxLayout(row);
         layout->setContentsMargins(14, 14, 14, 14);
         layout->setSpacing(8);
-        layout->addWidget(new ui::Spinner(row, 16));
+        layout->addWidget(new vesk::ui::Spinner(row, 16));
         layout->addWidget(sectionTitle(QStringLiteral("Looking up…"), 13, QFont::Normal, row));
         layout->addStretch(1);
         m_answerLayout->addWidget(row);
         break;
     }
     case AddWordSearchState::Answer::Match: {
-        const VocabHit hit = *m_state.exactMatch();
+        const words::VocabHit hit = *m_state.exactMatch();
         auto *holder = new QWidget(m_answer);
         auto *layout = new QVBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -639,18 +639,18 @@ void AddWordSearchView::rebuildAnswer()
 
 void AddWordSearchView::rebuildDiscover()
 {
-    auto *flow = static_cast<ui::FlowLayout *>(m_chips->layout());
+    auto *flow = static_cast<vesk::ui::FlowLayout *>(m_chips->layout());
     for (QWidget *old : m_chips->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         flow->removeWidget(old);
         old->hide();
         old->setProperty("veskStale", true);
         old->deleteLater();
     }
-    for (const VocabHit &hit : m_state.randomChips) {
+    for (const words::VocabHit &hit : m_state.randomChips) {
         auto *chip = new DiscoverChip(hit, m_chips);
         connect(chip, &QAbstractButton::clicked, this, [this, word = hit.word] { add(word); });
         flow->addWidget(chip);
     }
 }
 
-} // namespace vesk::addword
+} // namespace vesk::addword::ui

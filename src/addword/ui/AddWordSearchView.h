@@ -17,7 +17,9 @@ class QVBoxLayout;
 namespace vesk {
 class APIClient;
 class BooksStore;
+namespace words {
 class WordsStore;
+}
 }
 namespace vesk::ui {
 class PrimaryButton;
@@ -28,15 +30,15 @@ class Spinner;
 // vocabulary entry that matches it (or close ones) while typing, may name one of their books as
 // the source, and with nothing typed gets eight words to discover. Adding sends the word through
 // quick add; a saved word goes into the word list and its screen opens on top (routeRequested).
-namespace vesk::addword {
+namespace vesk::addword::ui {
 
-class AddWordSearchView : public QWidget, public ui::NavPage
+class AddWordSearchView : public QWidget, public vesk::ui::NavPage
 {
     Q_OBJECT
 public:
     static constexpr int kSearchDelayMs = 300;
 
-    AddWordSearchView(WordsStore &words, BooksStore *books, QString initialQuery, QWidget *parent = nullptr);
+    AddWordSearchView(words::WordsStore &words, BooksStore *books, QString initialQuery, QWidget *parent = nullptr);
     ~AddWordSearchView() override;
 
     const AddWordSearchState &state() const { return m_state; }
@@ -47,8 +49,8 @@ public:
     QLabel *errorLine() const { return m_error; }
     QWidget *discoverSection() const { return m_discover; }
     QAbstractButton *shuffleButton() const { return m_shuffle; }
-    ui::PrimaryButton *addButton() const { return m_addButton; }
-    ui::Spinner *busySpinner() const { return m_busySpinner; }
+    vesk::ui::PrimaryButton *addButton() const { return m_addButton; }
+    vesk::ui::Spinner *busySpinner() const { return m_busySpinner; }
     // The buttons of the answer area and the discover chips, each adding its word.
     QList<QAbstractButton *> answerButtons() const;
     QList<QAbstractButton *> discoverChips() const;
@@ -73,7 +75,7 @@ private:
     void rebuildAnswer();
     void rebuildDiscover();
 
-    WordsStore &m_words;
+    words::WordsStore &m_words;
     BooksStore *m_books;
     QString m_initialQuery;
     AddWordSearchState m_state;
@@ -83,7 +85,7 @@ private:
     std::unique_ptr<std::stop_source> m_searchStop;
 
     QLineEdit *m_field;
-    ui::Spinner *m_busySpinner;
+    vesk::ui::Spinner *m_busySpinner;
     QWidget *m_bookRow;
     QComboBox *m_bookPicker;
     QWidget *m_answer;
@@ -92,7 +94,7 @@ private:
     QWidget *m_discover;
     QWidget *m_chips;
     QAbstractButton *m_shuffle;
-    ui::PrimaryButton *m_addButton;
+    vesk::ui::PrimaryButton *m_addButton;
 };
 
-} // namespace vesk::addword
+} // namespace vesk::addword::ui

@@ -14,7 +14,7 @@
 #include <QPainterPath>
 #include <QScreen>
 
-namespace vesk::addword {
+namespace vesk::addword::ui {
 
 namespace {
 
@@ -51,31 +51,31 @@ StatusPanel::StatusPanel(bool translucent)
                             PanelStyle::outer + PanelStyle::padX, PanelStyle::outer + PanelStyle::padY);
     row->setSpacing(PanelStyle::spacing);
     row->setSizeConstraint(QLayout::SetFixedSize);
-    m_spinner = new ui::Spinner(this, PanelStyle::spinnerSize);
+    m_spinner = new vesk::ui::Spinner(this, PanelStyle::spinnerSize);
     m_icon = new QLabel(this);
     m_icon->setFixedSize(PanelStyle::iconSize, PanelStyle::iconSize);
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("statusText"));
     m_label->setTextFormat(Qt::PlainText);
     m_label->setWordWrap(false);
-    m_label->setFont(ui::systemFont(PanelStyle::fontSize, QFont::Medium));
+    m_label->setFont(vesk::ui::systemFont(PanelStyle::fontSize, QFont::Medium));
     row->addWidget(m_spinner, 0, Qt::AlignVCenter);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     row->addWidget(m_label, 0, Qt::AlignVCenter);
-    connect(&ui::Theme::instance(), &ui::Theme::appearanceChanged, this, [this] { applyTheme(); });
+    connect(&vesk::ui::Theme::instance(), &vesk::ui::Theme::appearanceChanged, this, [this] { applyTheme(); });
     applyTheme();
 }
 
 void StatusPanel::applyTheme()
 {
     QPalette p = m_label->palette();
-    p.setColor(QPalette::WindowText, ui::Theme::textPrimary());
+    p.setColor(QPalette::WindowText, vesk::ui::Theme::textPrimary());
     m_label->setPalette(p);
     if (m_kind != StatusKind::Working) {
         const bool done = m_kind == StatusKind::Done;
-        m_icon->setPixmap(ui::icons::pixmap(done ? QStringLiteral("checkmark.circle.fill")
+        m_icon->setPixmap(vesk::ui::icons::pixmap(done ? QStringLiteral("checkmark.circle.fill")
                                                  : QStringLiteral("exclamationmark.triangle.fill"),
-                                            done ? ui::Theme::success() : ui::Theme::warning(), PanelStyle::iconSize,
+                                            done ? vesk::ui::Theme::success() : vesk::ui::Theme::warning(), PanelStyle::iconSize,
                                             devicePixelRatioF()));
     }
     update();
@@ -101,7 +101,7 @@ void StatusPanel::setStatus(StatusKind kind, const QString &text)
     const QString shown = metrics.horizontalAdvance(text) > maxText ? metrics.elidedText(text, Qt::ElideMiddle, maxText)
                                                                      : text;
     m_label->setText(shown);
-    ui::setPlainToolTip(this, shown == text ? QString() : text);
+    vesk::ui::setPlainToolTip(this, shown == text ? QString() : text);
     setWindowTitle(text);
     setAccessibleName(text);
     adjustSize();
@@ -140,14 +140,14 @@ void StatusPanel::paintEvent(QPaintEvent *)
         // A soft shadow in the transparent margin.
         for (int i = PanelStyle::outer; i > 0; i -= 2) {
             const QRectF r = capsule.adjusted(-i, -i + 2, i, i + 2);
-            ui::fillCapsule(p, r, QColor(0, 0, 0, 6));
+            vesk::ui::fillCapsule(p, r, QColor(0, 0, 0, 6));
         }
     }
-    QColor fill = ui::Theme::surface();
+    QColor fill = vesk::ui::Theme::surface();
     if (m_translucent)
-        fill = ui::withAlpha(fill, PanelStyle::fillOpacity);
-    ui::fillCapsule(p, capsule, fill);
-    p.setPen(QPen(ui::Theme::border(), 1));
+        fill = vesk::ui::withAlpha(fill, PanelStyle::fillOpacity);
+    vesk::ui::fillCapsule(p, capsule, fill);
+    p.setPen(QPen(vesk::ui::Theme::border(), 1));
     p.setBrush(Qt::NoBrush);
     const QRectF edge = capsule.adjusted(0.5, 0.5, -0.5, -0.5);
     p.drawRoundedRect(edge, edge.height() / 2, edge.height() / 2);
@@ -221,4 +221,4 @@ void ServiceHUD::hideNow()
     Q_EMIT hidden();
 }
 
-} // namespace vesk::addword
+} // namespace vesk::addword::ui

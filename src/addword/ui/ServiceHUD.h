@@ -19,7 +19,7 @@ namespace vesk::ui {
 class Spinner;
 }
 
-namespace vesk::addword {
+namespace vesk::addword::ui {
 
 // The floating capsule at the top centre of the primary screen: a spinner, a check mark or a
 // warning triangle, and one line of text. It floats above every window, never takes the
@@ -49,7 +49,7 @@ private:
     bool m_translucent;
     StatusKind m_kind = StatusKind::Working;
     QString m_text;
-    ui::Spinner *m_spinner;
+    vesk::ui::Spinner *m_spinner;
     QLabel *m_icon;
     QLabel *m_label;
 };
@@ -96,4 +96,4 @@ private:
     std::optional<std::stop_source> m_hide;
 };
 
-} // namespace vesk::addword
+} // namespace vesk::addword::ui

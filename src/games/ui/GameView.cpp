@@ -35,7 +35,7 @@ void GameView::start()
         return;
     m_started = true;
     QPointer<GameView> self(this);
-    [](QPointer<GameView> self, QPointer<GameWordsModel> model, QPointer<WordsStore> store) -> QCoro::Task<> {
+    [](QPointer<GameView> self, QPointer<GameWordsModel> model, QPointer<words::WordsStore> store) -> QCoro::Task<> {
         co_await GameWordsModel::loadGameWords(model, store);
         if (!self)
             co_return;
@@ -51,7 +51,7 @@ void GameView::start()
 void GameView::retry()
 {
     QPointer<GameView> self(this);
-    [](QPointer<GameView> self, QPointer<GameWordsModel> model, QPointer<WordsStore> store) -> QCoro::Task<> {
+    [](QPointer<GameView> self, QPointer<GameWordsModel> model, QPointer<words::WordsStore> store) -> QCoro::Task<> {
         if (self)
             self->render();
         co_await GameWordsModel::retryLoad(model, store);
@@ -137,9 +137,9 @@ RulesServices GameView::rulesServices()
     return RulesServices{m_model, &m_reporter, m_context.fox, m_context.feedback};
 }
 
-QList<Word> GameView::storeWords() const
+QList<words::Word> GameView::storeWords() const
 {
-    return m_context.store ? m_context.store->words() : QList<Word>{};
+    return m_context.store ? m_context.store->words() : QList<words::Word>{};
 }
 
 } // namespace vesk::games::ui

@@ -11,8 +11,10 @@
 class QRandomGenerator;
 
 namespace vesk {
+namespace words {
 class PracticeReporter;
 class WordsStore;
+}
 namespace platform {
 class Feedback;
 class Speaker;
@@ -32,11 +34,11 @@ namespace vesk::games::ui {
 // What a game screen is given: the learner's words and the shared services it reports through.
 struct GameContext
 {
-    WordsStore *store = nullptr;
+    words::WordsStore *store = nullptr;
     vesk::ui::FoxReaction *fox = nullptr;
     platform::Feedback *feedback = nullptr;
     platform::Speaker *speaker = nullptr;
-    PracticeReporter *practice = nullptr; // where the answers are reported
+    words::PracticeReporter *practice = nullptr; // where the answers are reported
     QRandomGenerator *random = nullptr; // null: the global generator
 };
 
@@ -81,7 +83,7 @@ protected:
     void setContent(QWidget *widget);
     RulesServices rulesServices();
     const GameContext &context() const { return m_context; }
-    QList<Word> storeWords() const;
+    QList<words::Word> storeWords() const;
 
 private:
     void retry();

@@ -397,7 +397,7 @@ void WordGuessGame::refresh()
     m_score->setScore(m_rules->score());
     if (m_shownIndex != m_rules->index()) {
         m_shownIndex = m_rules->index();
-        static_cast<vesk::ui::FittedLabel *>(m_meaning)->setFittedText(shortMeaning(w.translation));
+        static_cast<vesk::ui::FittedLabel *>(m_meaning)->setFittedText(words::shortMeaning(w.translation));
         m_grid->updateGeometry();
     }
     m_hint->setVisible(m_rules->showsHint());

@@ -15,7 +15,9 @@ namespace vesk {
 class AuthStore;
 class AppSettings;
 class BooksStore;
+namespace words {
 class WordsStore;
+}
 }
 namespace vesk::ui {
 class PullToRefresh;
@@ -39,7 +41,7 @@ struct HomeStores
 {
     AuthStore *auth = nullptr;
     AppSettings *settings = nullptr;
-    WordsStore *words = nullptr;
+    words::WordsStore *words = nullptr;
     BooksStore *books = nullptr;
     vesk::ui::RemoteImages *images = nullptr; // loads the book covers; none: their letters only
 };

@@ -340,7 +340,7 @@ void TodayCard::paintEvent(QPaintEvent *)
 
 // ---- HomeDashboard ----
 
-HomeDashboard::HomeDashboard(AuthStore &auth, WordsStore &words, BooksStore &books, ui::RemoteImages *images,
+HomeDashboard::HomeDashboard(AuthStore &auth, words::WordsStore &words, BooksStore &books, ui::RemoteImages *images,
                              QWidget *parent)
     : QWidget(parent)
     , m_auth(auth)
@@ -384,7 +384,7 @@ HomeDashboard::HomeDashboard(AuthStore &auth, WordsStore &words, BooksStore &boo
     connect(m_books, &BooksSection::createRequested, this, &HomeDashboard::createRequested);
 
     connect(&auth, &AuthStore::userChanged, this, &HomeDashboard::refreshHeader);
-    connect(&words, &WordsStore::wordsChanged, this, &HomeDashboard::refreshToday);
+    connect(&words, &words::WordsStore::wordsChanged, this, &HomeDashboard::refreshToday);
     connect(&books, &BooksStore::booksChanged, this, [this] {
         m_continueIndex = continueReadingIndex(m_store.books());
         refreshContinue();
@@ -496,7 +496,7 @@ void HomeDashboard::refreshContinue()
 
 void HomeDashboard::refreshToday()
 {
-    const QList<Word> &words = m_words.words();
+    const QList<words::Word> &words = m_words.words();
     m_today->setValues(wordsToReviewCount(words, Clock::instance().wallNow()), statusCounts(words), !words.isEmpty(),
                        m_streak);
 }

@@ -16,7 +16,9 @@ class QTimer;
 namespace vesk {
 class AuthStore;
 class BooksStore;
+namespace words {
 class WordsStore;
+}
 }
 namespace vesk::ui {
 class BookCover;
@@ -119,7 +121,7 @@ class HomeDashboard : public QWidget
     Q_OBJECT
 public:
     // `images` loads the book covers.
-    HomeDashboard(AuthStore &auth, WordsStore &words, BooksStore &books, ui::RemoteImages *images,
+    HomeDashboard(AuthStore &auth, words::WordsStore &words, BooksStore &books, ui::RemoteImages *images,
                   QWidget *parent = nullptr);
     ~HomeDashboard() override;
 
@@ -160,7 +162,7 @@ private:
     void scheduleHourTick();
 
     AuthStore &m_auth;
-    WordsStore &m_words;
+    words::WordsStore &m_words;
     BooksStore &m_store;
     QLabel *m_date;
     ui::ClampedLabel *m_greeting;

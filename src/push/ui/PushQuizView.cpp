@@ -126,12 +126,12 @@ QCoro::Task<> PushQuizView::start()
     const int generation = ++m_generation;
     QPointer<PushQuizView> self(this);
     setModel(nullptr);
-    WordsStore *words = m_services.words;
+    words::WordsStore *words = m_services.words;
     if (words)
         co_await words->load(false);
     if (!self || generation != self->m_generation)
         co_return;
-    const QList<Word> list = words ? words->words() : QList<Word>{};
+    const QList<words::Word> list = words ? words->words() : QList<words::Word>{};
     self->setModel(PushQuizModel::create(self->m_term, list, words, self->m_services.quiz));
 }
 
@@ -147,7 +147,7 @@ void PushQuizView::setModel(std::shared_ptr<PushQuizModel> model)
     }
     if (!m_model->word()) {
         if (!m_wordScreen) {
-            m_wordScreen = wordcard::makeWordScreen(m_term, m_services.words, m_services.toast, m_services.speaker, m_services.drafts);
+            m_wordScreen = wordcard::ui::makeWordScreen(m_term, m_services.words, m_services.toast, m_services.speaker, m_services.drafts);
             m_pages->addWidget(m_wordScreen);
         }
         showScreen(Screen::WordScreen);
@@ -287,7 +287,7 @@ void PushQuizView::showDone()
     connect(m_openWord, &QAbstractButton::clicked, this, [this, word] {
         if (vesk::ui::NavStack *s = stack())
             s->push(vesk::ui::withSheetHeader(
-                wordcard::makeWordScreen(word, m_services.words, m_services.toast, m_services.speaker, m_services.drafts), word));
+                wordcard::ui::makeWordScreen(word, m_services.words, m_services.toast, m_services.speaker, m_services.drafts), word));
     });
     column->addWidget(m_openWord, 0, Qt::AlignHCenter);
     column->addSpacing(24);

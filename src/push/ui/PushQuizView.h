@@ -16,7 +16,9 @@ class QStackedWidget;
 
 namespace vesk {
 class Drafts;
+namespace words {
 class WordsStore;
+}
 namespace platform {
 class Feedback;
 class Speaker;
@@ -35,7 +37,7 @@ namespace vesk::push::ui {
 // What the quiz sheet reaches outside itself.
 struct PushQuizSheetServices
 {
-    WordsStore *words = nullptr;
+    words::WordsStore *words = nullptr;
     vesk::ui::ToastCenter *toast = nullptr;
     platform::Speaker *speaker = nullptr;
     Drafts *drafts = nullptr;               // the word screen's note texts kept through an ended session

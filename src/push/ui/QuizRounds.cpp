@@ -162,9 +162,9 @@ QString tileText(const QString &token)
     return token == QLatin1String(" ") ? QStringLiteral("\u2423") : token;
 }
 
-QString meaningOf(const Word &word)
+QString meaningOf(const words::Word &word)
 {
-    return shortMeaning(word.translation);
+    return words::shortMeaning(word.translation);
 }
 
 } // namespace
@@ -194,7 +194,7 @@ ThemeColor roundColor(const PushQuizModel &model)
 
 // ---- build the word ----
 
-ArrangeRoundView::ArrangeRoundView(PushQuizModel &model, const PushQuizRound &round, const Word &word,
+ArrangeRoundView::ArrangeRoundView(PushQuizModel &model, const PushQuizRound &round, const words::Word &word,
                                    QWidget *parent)
     : QWidget(parent)
     , m_model(model)
@@ -411,7 +411,7 @@ void JudgeCard::mouseReleaseEvent(QMouseEvent *event)
         Q_EMIT swiped(moved.x() > 0);
 }
 
-JudgeRoundView::JudgeRoundView(PushQuizModel &model, const PushQuizRound &round, const Word &word, QWidget *parent)
+JudgeRoundView::JudgeRoundView(PushQuizModel &model, const PushQuizRound &round, const words::Word &word, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
 {
@@ -498,7 +498,7 @@ void JudgeRoundView::refresh()
 
 // ---- type ----
 
-TypeRoundView::TypeRoundView(PushQuizModel &model, const Word &word, QWidget *parent)
+TypeRoundView::TypeRoundView(PushQuizModel &model, const words::Word &word, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
 {

@@ -32,7 +32,7 @@ class ArrangeRoundView : public QWidget
 {
     Q_OBJECT
 public:
-    ArrangeRoundView(PushQuizModel &model, const PushQuizRound &round, const Word &word, QWidget *parent = nullptr);
+    ArrangeRoundView(PushQuizModel &model, const PushQuizRound &round, const words::Word &word, QWidget *parent = nullptr);
     QList<QuizTile *> poolTiles() const { return m_pool; }
     QList<QuizTile *> placedTiles() const { return m_placed; }
     QWidget *answerArea() const { return m_area; }
@@ -104,7 +104,7 @@ class JudgeRoundView : public QWidget
 {
     Q_OBJECT
 public:
-    JudgeRoundView(PushQuizModel &model, const PushQuizRound &round, const Word &word, QWidget *parent = nullptr);
+    JudgeRoundView(PushQuizModel &model, const PushQuizRound &round, const words::Word &word, QWidget *parent = nullptr);
     JudgeCard *card() const { return m_card; }
     QAbstractButton *noButton() const { return m_no; }
     QAbstractButton *yesButton() const { return m_yes; }
@@ -129,7 +129,7 @@ class TypeRoundView : public QWidget
 {
     Q_OBJECT
 public:
-    TypeRoundView(PushQuizModel &model, const Word &word, QWidget *parent = nullptr);
+    TypeRoundView(PushQuizModel &model, const words::Word &word, QWidget *parent = nullptr);
     QLineEdit *field() const { return m_field; }
     vesk::ui::PrimaryButton *checkButton() const { return m_check; }
     QLabel *tryAgain() const { return m_tryAgain; }

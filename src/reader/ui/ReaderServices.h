@@ -13,7 +13,9 @@ class APIClient;
 class AppSettings;
 class BooksStore;
 class Drafts;
+namespace words {
 class WordsStore;
+}
 namespace ui {
 class RemoteImages;
 class ToastCenter;
@@ -39,7 +41,7 @@ struct PeekActions
 struct ReaderServices
 {
     BooksStore *books = nullptr;
-    WordsStore *words = nullptr;
+    words::WordsStore *words = nullptr;
     AppSettings *settings = nullptr;
     vesk::ui::ToastCenter *toast = nullptr;
     platform::Speaker *speaker = nullptr; // the word screen's voice

@@ -438,7 +438,7 @@ VocabSheet::VocabSheet(BookPage page, ReaderServices services, QWidget *parent)
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &VocabSheet::scheduleWork);
 
     if (m_services.words)
-        connect(m_services.words, &WordsStore::wordsChanged, this, [this] {
+        connect(m_services.words, &words::WordsStore::wordsChanged, this, [this] {
             m_stored.reset();
             refreshRows();
         });
@@ -543,7 +543,7 @@ std::optional<QString> VocabSheet::storedTranslation(const QString &term) const
         return std::nullopt;
     if (!m_stored) {
         QHash<QString, QString> stored;
-        for (const Word &w : m_services.words->words()) {
+        for (const words::Word &w : m_services.words->words()) {
             const QString key = lookupKey(w.word);
             if (!key.isEmpty() && !stored.contains(key))
                 stored.insert(key, w.translation);
@@ -789,7 +789,7 @@ void VocabSheet::toggleExpandedAt(int index)
 QCoro::Task<> VocabSheet::runPass(QPointer<VocabSheet> self)
 {
     // The learner's words answer first; the dictionary is asked about the rest as they show.
-    if (WordsStore *words = self->m_services.words)
+    if (words::WordsStore *words = self->m_services.words)
         co_await words->load(false);
     if (!self)
         co_return;

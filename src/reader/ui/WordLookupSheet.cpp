@@ -195,7 +195,7 @@ WordLookupSheet::WordLookupSheet(LookupTarget target, ReaderServices services, s
     panel->addStretch(1);
 
     if (m_services.words)
-        connect(m_services.words, &WordsStore::wordsChanged, this, &WordLookupSheet::refresh);
+        connect(m_services.words, &words::WordsStore::wordsChanged, this, &WordLookupSheet::refresh);
     refresh();
     lookUp(this);
 }
@@ -206,7 +206,7 @@ WordLookupSheet::~WordLookupSheet()
         m_wordSheet->close();
 }
 
-const Word *WordLookupSheet::existingWord() const
+const words::Word *WordLookupSheet::existingWord() const
 {
     return m_services.words ? storedWordFor(m_services.words->words(), m_target.word) : nullptr;
 }
@@ -227,16 +227,16 @@ void WordLookupSheet::refresh()
     m_add->setEnabled(!m_adding);
     m_savedSection->setVisible(m_status != Status::Checking && m_saved);
 
-    const Word *word = m_saved ? existingWord() : nullptr;
+    const words::Word *word = m_saved ? existingWord() : nullptr;
     static_cast<InWordsRow *>(m_inWords)->setOpensWord(word);
     // The sources and the link button follow the stored word.
-    const QList<WordSource> sources = word ? word->sources.value_or(QList<WordSource>()) : QList<WordSource>();
+    const QList<words::WordSource> sources = word ? word->sources.value_or(QList<words::WordSource>()) : QList<words::WordSource>();
     if (!word || !m_sourcesShown || sources != m_shownSources) {
         delete m_sources;
         m_sources = nullptr;
         m_sourcesShown = false;
         if (word) {
-            m_sources = new wordcard::WordSourcesView(sources, std::nullopt, word->origin, m_savedSection);
+            m_sources = new wordcard::ui::WordSourcesView(sources, std::nullopt, word->origin, m_savedSection);
             m_sources->setObjectName(QStringLiteral("lookupSources"));
             m_savedLayout->addWidget(m_sources);
             m_shownSources = sources;
@@ -244,7 +244,7 @@ void WordLookupSheet::refresh()
         }
     }
     const bool linked = std::any_of(sources.cbegin(), sources.cend(),
-                                    [this](const WordSource &s) { return s.pageId && s.pageId == m_target.pageId; });
+                                    [this](const words::WordSource &s) { return s.pageId && s.pageId == m_target.pageId; });
     const bool offerLink = word && m_target.pageId && !linked;
     if (offerLink && !m_link) {
         m_link = glassButton(QStringLiteral("link"), localized(QStringLiteral("books.linkToPage")), m_savedSection);
@@ -262,7 +262,7 @@ void WordLookupSheet::refresh()
 
 QCoro::Task<> WordLookupSheet::lookUp(QPointer<WordLookupSheet> self)
 {
-    if (const Word *stored = self->existingWord()) {
+    if (const words::Word *stored = self->existingWord()) {
         self->m_status = Status::Available;
         self->m_translation = stored->translation;
         self->m_saved = true;
@@ -337,7 +337,7 @@ QCoro::Task<> WordLookupSheet::runAdd(QPointer<WordLookupSheet> self, ReaderServ
 
 void WordLookupSheet::linkToPage()
 {
-    const Word *word = existingWord();
+    const words::Word *word = existingWord();
     if (m_linking || !word || !m_target.pageId)
         return;
     m_linking = true;
@@ -348,7 +348,7 @@ void WordLookupSheet::linkToPage()
 QCoro::Task<> WordLookupSheet::runLink(QPointer<WordLookupSheet> self, ReaderServices services, QString wordId, QString pageId)
 {
     try {
-        co_await WordsAPI::linkSource(wordId, pageId, services.apiClient());
+        co_await words::WordsAPI::linkSource(wordId, pageId, services.apiClient());
     } catch (...) {
         if (services.toast)
             services.toast->show(QString::fromLatin1(kLinkFailedText), true);
@@ -368,10 +368,10 @@ QCoro::Task<> WordLookupSheet::runLink(QPointer<WordLookupSheet> self, ReaderSer
 
 void WordLookupSheet::openWord()
 {
-    const Word *word = m_saved ? existingWord() : nullptr;
+    const words::Word *word = m_saved ? existingWord() : nullptr;
     if (!word || m_wordSheet)
         return;
-    QWidget *screen = wordcard::makeWordScreen(word->word, m_services.words, m_services.toast, m_services.speaker,
+    QWidget *screen = wordcard::ui::makeWordScreen(word->word, m_services.words, m_services.toast, m_services.speaker,
                                                  m_services.drafts);
     // In a stack of its own, so that the screen hears when it is shown.
     QWidget *content = vesk::ui::withSheetHeader(new vesk::ui::NavStack(screen), word->word);

@@ -44,7 +44,7 @@ public:
     bool isAdding() const { return m_adding; }
     bool isLinking() const { return m_linking; }
     // The learner's word with the target's key, as the store holds it now.
-    const Word *existingWord() const;
+    const words::Word *existingWord() const;
 
     QLabel *statusLabel() const { return m_statusLabel; }
     vesk::ui::PrimaryButton *addButton() const { return m_add; }
@@ -85,7 +85,7 @@ private:
     QAbstractButton *m_inWords;
     QVBoxLayout *m_savedLayout;
     QWidget *m_sources = nullptr;
-    QList<WordSource> m_shownSources;
+    QList<words::WordSource> m_shownSources;
     bool m_sourcesShown = false;
     vesk::ui::GlassButton *m_link = nullptr;
     QAbstractButton *m_ask = nullptr;

@@ -25,11 +25,11 @@
 #include <functional>
 #include <numbers>
 
-namespace vesk::sentences {
+namespace vesk::sentences::ui {
 namespace {
 
-using ui::ColorToken;
-using ui::Theme;
+using vesk::ui::ColorToken;
+using vesk::ui::Theme;
 
 // The two pulsing placeholder lines shown while the translation loads.
 class ShimmerLines : public QWidget
@@ -43,8 +43,8 @@ public:
     {
         setMinimumHeight(40);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(&ui::AnimationClock::instance(), &ui::AnimationClock::tick, this, [this] { update(); });
-        ui::repaintOnThemeChange(this);
+        connect(&vesk::ui::AnimationClock::instance(), &vesk::ui::AnimationClock::tick, this, [this] { update(); });
+        vesk::ui::repaintOnThemeChange(this);
     }
     QSize sizeHint() const override { return {200, 40}; }
 
@@ -58,16 +58,16 @@ public:
     }
 
 protected:
-    void showEvent(QShowEvent *) override { ui::AnimationClock::instance().subscribe(this); }
-    void hideEvent(QHideEvent *) override { ui::AnimationClock::instance().unsubscribe(this); }
+    void showEvent(QShowEvent *) override { vesk::ui::AnimationClock::instance().subscribe(this); }
+    void hideEvent(QHideEvent *) override { vesk::ui::AnimationClock::instance().unsubscribe(this); }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setOpacity(opacityAt(ui::AnimationClock::instance().time()));
+        p.setOpacity(opacityAt(vesk::ui::AnimationClock::instance().time()));
         qreal y = 0;
         for (const qreal share : {1.0, 0.62}) {
-            ui::fillCapsule(p, QRectF(0, y, width() * share, lineHeight), Theme::fill());
+            vesk::ui::fillCapsule(p, QRectF(0, y, width() * share, lineHeight), Theme::fill());
             y += lineHeight + spacing;
         }
     }
@@ -75,7 +75,7 @@ protected:
 
 QFont serifItalic(qreal pixelSize)
 {
-    QFont font = ui::systemFont(pixelSize);
+    QFont font = vesk::ui::systemFont(pixelSize);
     font.setFamilies({QStringLiteral("Noto Serif"), QStringLiteral("DejaVu Serif"), QStringLiteral("serif")});
     font.setStyleHint(QFont::Serif);
     font.setItalic(true);
@@ -126,7 +126,7 @@ SentencePeekBar::SentencePeekBar(PeekTarget target, APIClient &client, platform:
     // Header: caption, copy, close.
     auto *header = new QHBoxLayout;
     header->setSpacing(8);
-    auto *caption = ui::label(localized(QStringLiteral("feed.translation")).toUpper(), 11, QFont::Bold,
+    auto *caption = vesk::ui::label(localized(QStringLiteral("feed.translation")).toUpper(), 11, QFont::Bold,
                               ColorToken::TextSecondary, this);
     caption->setWordWrap(false);
     QFont captionFont = caption->font();
@@ -134,9 +134,9 @@ SentencePeekBar::SentencePeekBar(PeekTarget target, APIClient &client, platform:
     caption->setFont(captionFont);
     header->addWidget(caption, 0, Qt::AlignVCenter);
     header->addStretch(1);
-    m_copy = new ui::CopyButton(QString(), 28, this);
+    m_copy = new vesk::ui::CopyButton(QString(), 28, this);
     header->addWidget(m_copy, 0, Qt::AlignVCenter);
-    auto *close = new ui::RoundIconButton(QStringLiteral("xmark"), 28, 12, this);
+    auto *close = new vesk::ui::RoundIconButton(QStringLiteral("xmark"), 28, 12, this);
     close->setColors(ColorToken::Fill, ColorToken::TextSecondary);
     close->setAccessibleName(localized(QStringLiteral("common.close")));
     close->setToolTip(close->accessibleName());
@@ -149,16 +149,16 @@ SentencePeekBar::SentencePeekBar(PeekTarget target, APIClient &client, platform:
     headerBox->setFixedHeight(28);
     column->addWidget(headerBox);
 
-    m_sentence = new ui::FittedLabel(m_target.sentence.text, serifItalic(14), 1.0, this);
+    m_sentence = new vesk::ui::FittedLabel(m_target.sentence.text, serifItalic(14), 1.0, this);
     m_sentence->setMaxLines(4);
     m_sentence->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    ui::followTheme(m_sentence, [label = m_sentence] {
+    vesk::ui::followTheme(m_sentence, [label = m_sentence] {
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, Theme::textSecondary());
         label->setPalette(p);
     });
     column->addWidget(m_sentence);
-    column->addWidget(new ui::Divider(this));
+    column->addWidget(new vesk::ui::Divider(this));
 
     // The translation: placeholder lines, the failure, or the text (scrolling past 220 px).
     m_states = new QWidget(this);
@@ -166,7 +166,7 @@ SentencePeekBar::SentencePeekBar(PeekTarget target, APIClient &client, platform:
     states->setContentsMargins(0, 0, 0, 0);
     m_loading = new ShimmerLines(m_states);
     states->addWidget(m_loading);
-    m_failed = ui::label(localized(QStringLiteral("books.translateFailed")), 19, QFont::Medium,
+    m_failed = vesk::ui::label(localized(QStringLiteral("books.translateFailed")), 19, QFont::Medium,
                          ColorToken::TextSecondary, m_states);
     states->addWidget(m_failed);
     m_scroll = new QScrollArea(m_states);
@@ -174,7 +174,7 @@ SentencePeekBar::SentencePeekBar(PeekTarget target, APIClient &client, platform:
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(true);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    m_text = ui::label(QString(), 19, QFont::Medium, ColorToken::TextPrimary);
+    m_text = vesk::ui::label(QString(), 19, QFont::Medium, ColorToken::TextPrimary);
     m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_scroll->setWidget(m_text);
@@ -185,14 +185,14 @@ SentencePeekBar::SentencePeekBar(PeekTarget target, APIClient &client, platform:
     // Actions: ask; below it the word and listen.
     auto *actions = new QVBoxLayout;
     actions->setSpacing(8);
-    m_ask = new ui::GlassButton(QStringLiteral("sparkles"), localized(QStringLiteral("books.askAi")),
-                                ui::GlassKind::Prominent, this);
+    m_ask = new vesk::ui::GlassButton(QStringLiteral("sparkles"), localized(QStringLiteral("books.askAi")),
+                                vesk::ui::GlassKind::Prominent, this);
     m_ask->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(m_ask, &QAbstractButton::clicked, this, &SentencePeekBar::askRequested);
     actions->addWidget(m_ask);
     m_actionsRow = new QHBoxLayout;
     m_actionsRow->setSpacing(8);
-    m_listen = new ui::GlassButton(QStringLiteral("speaker.wave.2.fill"), QString(), ui::GlassKind::Regular, this);
+    m_listen = new vesk::ui::GlassButton(QStringLiteral("speaker.wave.2.fill"), QString(), vesk::ui::GlassKind::Regular, this);
     m_listen->setAccessibleName(localized(QStringLiteral("books.listen")));
     m_listen->setToolTip(m_listen->accessibleName());
     connect(m_listen, &QAbstractButton::clicked, this,
@@ -308,7 +308,7 @@ void SentencePeekBar::showTranslationState(bool animated)
     m_scroll->setVisible(m_state == Translation::Ready);
     m_text->setText(m_translation);
     fitTranslation();
-    if (!animated || ui::AnimationClock::instance().reduceMotion())
+    if (!animated || vesk::ui::AnimationClock::instance().reduceMotion())
         return;
     auto *effect = new QGraphicsOpacityEffect(m_states);
     effect->setOpacity(0);
@@ -349,10 +349,10 @@ void SentencePeekBar::rebuildWordButton()
     }
     if (!m_target.word)
         return;
-    m_word = new ui::GlassButton(QStringLiteral("character.book.closed"), *m_target.word, ui::GlassKind::Regular, this);
+    m_word = new vesk::ui::GlassButton(QStringLiteral("character.book.closed"), *m_target.word, vesk::ui::GlassKind::Regular, this);
     connect(m_word, &QAbstractButton::clicked, this, &SentencePeekBar::wordRequested);
     m_actionsRow->insertWidget(0, m_word);
-    if (!ui::AnimationClock::instance().reduceMotion() && isVisible()) {
+    if (!vesk::ui::AnimationClock::instance().reduceMotion() && isVisible()) {
         auto *effect = new QGraphicsOpacityEffect(m_word);
         m_word->setGraphicsEffect(effect);
         auto *fade = new QPropertyAnimation(effect, "opacity", effect);
@@ -370,4 +370,4 @@ void SentencePeekBar::updateCopyText()
     m_copy->setCopyText(m_target.word.value_or(m_target.sentence.text));
 }
 
-} // namespace vesk::sentences
+} // namespace vesk::sentences::ui

@@ -38,7 +38,7 @@ class GlassButton;
 // sentence changes; hiding or deleting the bar stops it. A translation that arrives after the stop
 // is still cached, but shown nowhere. The bar has no retry: a failed fetch says so until the
 // sentence changes or the bar is shown again.
-namespace vesk::sentences {
+namespace vesk::sentences::ui {
 
 class SentencePeekBar : public QWidget
 {
@@ -66,7 +66,7 @@ public:
     QAbstractButton *wordButton() const; // null without a picked word
     QAbstractButton *listenButton() const;
     QAbstractButton *closeButton() const;
-    ui::CopyButton *copyButton() const { return m_copy; }
+    vesk::ui::CopyButton *copyButton() const { return m_copy; }
     // The translation as shown: never taller than kMaxTranslationHeight; a longer one scrolls.
     QScrollArea *translationScroll() const { return m_scroll; }
 
@@ -99,18 +99,18 @@ private:
     std::unique_ptr<std::stop_source> m_fetchStop; // the running fetch, if any
     bool m_fetched = false; // a fetch for the current sentence has run to its end
 
-    ui::CopyButton *m_copy = nullptr;
+    vesk::ui::CopyButton *m_copy = nullptr;
     QAbstractButton *m_close = nullptr;
-    ui::FittedLabel *m_sentence = nullptr;
+    vesk::ui::FittedLabel *m_sentence = nullptr;
     QWidget *m_states = nullptr;
     QWidget *m_loading = nullptr;
     QLabel *m_failed = nullptr;
     QScrollArea *m_scroll = nullptr;
     QLabel *m_text = nullptr;
-    ui::GlassButton *m_ask = nullptr;
-    QPointer<ui::GlassButton> m_word;
-    ui::GlassButton *m_listen = nullptr;
+    vesk::ui::GlassButton *m_ask = nullptr;
+    QPointer<vesk::ui::GlassButton> m_word;
+    vesk::ui::GlassButton *m_listen = nullptr;
     QHBoxLayout *m_actionsRow = nullptr;
 };
 
-} // namespace vesk::sentences
+} // namespace vesk::sentences::ui

@@ -25,11 +25,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace vesk::sentences {
+namespace vesk::sentences::ui {
 namespace {
 
-using ui::ColorToken;
-using ui::Theme;
+using vesk::ui::ColorToken;
+using vesk::ui::Theme;
 
 const QString kUser = QStringLiteral("user");
 constexpr int kMaxTextWidth = 420;
@@ -37,7 +37,7 @@ const QString kAssistant = QStringLiteral("assistant");
 
 QFont serif(qreal pixelSize)
 {
-    QFont font = ui::systemFont(pixelSize);
+    QFont font = vesk::ui::systemFont(pixelSize);
     font.setFamilies({QStringLiteral("Noto Serif"), QStringLiteral("DejaVu Serif"), QStringLiteral("serif")});
     font.setStyleHint(QFont::Serif);
     return font;
@@ -56,13 +56,13 @@ QScrollArea *plainScrollArea(QWidget *parent)
 class BarMaterial : public QWidget
 {
 public:
-    explicit BarMaterial(QWidget *parent) : QWidget(parent) { ui::repaintOnThemeChange(this); }
+    explicit BarMaterial(QWidget *parent) : QWidget(parent) { vesk::ui::repaintOnThemeChange(this); }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.fillRect(rect(), ui::withAlpha(Theme::surface(), 0.94));
+        p.fillRect(rect(), vesk::ui::withAlpha(Theme::surface(), 0.94));
         p.fillRect(QRect(0, 0, width(), 1), Theme::border());
     }
 };
@@ -76,11 +76,11 @@ QWidget *iconLabel(const QString &icon, const QString &text, qreal pixelSize, Co
     row->setSpacing(6);
     auto *picture = new QLabel(box);
     picture->setFixedSize(int(pixelSize) + 2, int(pixelSize) + 2);
-    ui::followTheme(picture, [picture, icon, color, pixelSize] {
-        picture->setPixmap(ui::icons::pixmap(icon, Theme::color(color), int(pixelSize) + 2, picture->devicePixelRatioF()));
+    vesk::ui::followTheme(picture, [picture, icon, color, pixelSize] {
+        picture->setPixmap(vesk::ui::icons::pixmap(icon, Theme::color(color), int(pixelSize) + 2, picture->devicePixelRatioF()));
     });
     row->addWidget(picture);
-    auto *caption = ui::label(text, pixelSize, QFont::DemiBold, color, box);
+    auto *caption = vesk::ui::label(text, pixelSize, QFont::DemiBold, color, box);
     caption->setWordWrap(false);
     row->addWidget(caption);
     row->addStretch(1);
@@ -99,10 +99,10 @@ SentenceChatRow::SentenceChatRow(const ChatLine &line, QWidget *parent) : QWidge
     column->setSpacing(4);
     auto *bubbleRow = new QHBoxLayout;
     bubbleRow->setContentsMargins(0, 0, 0, 0);
-    m_bubble = new ui::Panel(question ? ColorToken::Accent : ColorToken::Fill, 18, this);
+    m_bubble = new vesk::ui::Panel(question ? ColorToken::Accent : ColorToken::Fill, 18, this);
     auto *inside = new QHBoxLayout(m_bubble);
     inside->setContentsMargins(14, 10, 14, 10);
-    m_text = new ui::StreamingText(QString(), 15, question ? ColorToken::Background : ColorToken::TextPrimary,
+    m_text = new vesk::ui::StreamingText(QString(), 15, question ? ColorToken::Background : ColorToken::TextPrimary,
                                    kMaxTextWidth, m_bubble);
     if (question)
         m_text->setTextColor(Qt::white);
@@ -110,7 +110,7 @@ SentenceChatRow::SentenceChatRow(const ChatLine &line, QWidget *parent) : QWidge
     m_bubble->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_bubble, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu menu(this);
-        menu.addAction(QIcon(ui::icons::pixmap(QStringLiteral("doc.on.doc"), Theme::textPrimary(), 16)),
+        menu.addAction(QIcon(vesk::ui::icons::pixmap(QStringLiteral("doc.on.doc"), Theme::textPrimary(), 16)),
                        localized(QStringLiteral("books.copy")), this,
                        [this] { Q_EMIT copyRequested(m_line.text); });
         menu.exec(m_bubble->mapToGlobal(at));
@@ -124,14 +124,14 @@ SentenceChatRow::SentenceChatRow(const ChatLine &line, QWidget *parent) : QWidge
     column->addLayout(bubbleRow);
 
     if (!question) {
-        ui::IconCapsuleStyle style;
+        vesk::ui::IconCapsuleStyle style;
         style.foreground = ColorToken::TextSecondary;
         style.background = QColor(Qt::transparent);
-        style.font = ui::systemFont(12, QFont::DemiBold);
+        style.font = vesk::ui::systemFont(12, QFont::DemiBold);
         style.height = 22;
         style.padX = 6;
         style.iconSize = 12;
-        auto *copy = new ui::IconCapsuleButton(QStringLiteral("doc.on.doc"), localized(QStringLiteral("books.copy")), style, this);
+        auto *copy = new vesk::ui::IconCapsuleButton(QStringLiteral("doc.on.doc"), localized(QStringLiteral("books.copy")), style, this);
         connect(copy, &QAbstractButton::clicked, this, [this] { Q_EMIT copyRequested(m_line.text); });
         m_copy = copy;
         column->addWidget(copy, 0, Qt::AlignLeft);
@@ -205,7 +205,7 @@ SentenceSheet::SentenceSheet(SentenceTarget target, SentenceSheetServices servic
             m_services.toast->show(*m_chat->errorText(), true);
     });
     if (m_services.words)
-        connect(m_services.words, &WordsStore::wordsChanged, this, &SentenceSheet::updateSelection);
+        connect(m_services.words, &words::WordsStore::wordsChanged, this, &SentenceSheet::updateSelection);
 
     updateTranslation();
     syncRows();
@@ -220,9 +220,9 @@ SentenceSheet::~SentenceSheet()
     m_chat->close();
 }
 
-ui::Sheet *SentenceSheet::present(QWidget *host, SentenceTarget target, SentenceSheetServices services)
+vesk::ui::Sheet *SentenceSheet::present(QWidget *host, SentenceTarget target, SentenceSheetServices services)
 {
-    return ui::Sheet::present(host, new SentenceSheet(std::move(target), services));
+    return vesk::ui::Sheet::present(host, new SentenceSheet(std::move(target), services));
 }
 
 void SentenceSheet::buildHeader(QVBoxLayout *column)
@@ -232,13 +232,13 @@ void SentenceSheet::buildHeader(QVBoxLayout *column)
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
     top->setContentsMargins(0, 0, 40, 0); // room for the sheet's close button
-    auto *sentence = ui::label(m_chat->target().text, 19, QFont::Normal, ColorToken::TextPrimary);
+    auto *sentence = vesk::ui::label(m_chat->target().text, 19, QFont::Normal, ColorToken::TextPrimary);
     sentence->setFont(serif(19));
     sentence->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     top->addWidget(sentence, 1, Qt::AlignTop);
-    ui::GlassStyle listenStyle;
+    vesk::ui::GlassStyle listenStyle;
     listenStyle.minHeight = 36;
-    m_listen = new ui::GlassButton(QStringLiteral("speaker.wave.2.fill"), QString(), ui::GlassKind::Regular, nullptr,
+    m_listen = new vesk::ui::GlassButton(QStringLiteral("speaker.wave.2.fill"), QString(), vesk::ui::GlassKind::Regular, nullptr,
                                    listenStyle);
     m_listen->setAccessibleName(localized(QStringLiteral("books.listen")));
     m_listen->setToolTip(m_listen->accessibleName());
@@ -253,18 +253,18 @@ void SentenceSheet::buildHeader(QVBoxLayout *column)
     translation->setMinimumHeight(28);
     auto *states = new QVBoxLayout(translation);
     states->setContentsMargins(0, 0, 0, 0);
-    m_translationSpinner = new ui::Spinner(translation, 18);
+    m_translationSpinner = new vesk::ui::Spinner(translation, 18);
     states->addWidget(m_translationSpinner, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    m_translationFailed = ui::label(localized(QStringLiteral("books.translateFailed")), 16, QFont::Normal,
+    m_translationFailed = vesk::ui::label(localized(QStringLiteral("books.translateFailed")), 16, QFont::Normal,
                                     ColorToken::TextPrimary, translation);
     states->addWidget(m_translationFailed);
     m_translationReady = new QWidget(translation);
     auto *ready = new QHBoxLayout(m_translationReady);
     ready->setContentsMargins(0, 0, 0, 0);
     ready->setSpacing(8);
-    m_translationText = ui::label(QString(), 16, QFont::Normal, ColorToken::TextPrimary, m_translationReady);
+    m_translationText = vesk::ui::label(QString(), 16, QFont::Normal, ColorToken::TextPrimary, m_translationReady);
     ready->addWidget(m_translationText, 1, Qt::AlignTop);
-    auto *copy = new ui::RoundIconButton(QStringLiteral("doc.on.doc"), 32, 14, m_translationReady);
+    auto *copy = new vesk::ui::RoundIconButton(QStringLiteral("doc.on.doc"), 32, 14, m_translationReady);
     copy->setColors(std::nullopt, ColorToken::TextSecondary);
     copy->setAccessibleName(localized(QStringLiteral("books.copy")));
     copy->setToolTip(copy->accessibleName());
@@ -287,32 +287,32 @@ void SentenceSheet::buildChat(QVBoxLayout *column)
     m_waiting = new QWidget;
     auto *waitingRow = new QHBoxLayout(m_waiting);
     waitingRow->setContentsMargins(0, 0, 0, 0);
-    auto *bubble = new ui::Panel(ColorToken::Fill, 18, m_waiting);
+    auto *bubble = new vesk::ui::Panel(ColorToken::Fill, 18, m_waiting);
     auto *inside = new QHBoxLayout(bubble);
     inside->setContentsMargins(14, 12, 14, 12);
-    inside->addWidget(new ui::Spinner(bubble, 16));
+    inside->addWidget(new vesk::ui::Spinner(bubble, 16));
     waitingRow->addWidget(bubble);
     waitingRow->addStretch(1);
     column->addWidget(m_waiting);
 
     // The follow-up questions wrap onto a second line rather than scroll out of sight.
     m_prompts = new QWidget;
-    auto *row = new ui::FlowLayout(8, m_prompts);
+    auto *row = new vesk::ui::FlowLayout(8, m_prompts);
     row->setContentsMargins(0, 0, 0, 0);
-    ui::GlassStyle promptStyle;
-    promptStyle.font = ui::systemFont(13.5, QFont::DemiBold);
+    vesk::ui::GlassStyle promptStyle;
+    promptStyle.font = vesk::ui::systemFont(13.5, QFont::DemiBold);
     promptStyle.minHeight = 36;
     promptStyle.padX = 14;
     for (const QString &key : promptKeys()) {
-        auto *prompt = new ui::GlassButton(QString(), localized(key), ui::GlassKind::Regular, m_prompts, promptStyle);
+        auto *prompt = new vesk::ui::GlassButton(QString(), localized(key), vesk::ui::GlassKind::Regular, m_prompts, promptStyle);
         connect(prompt, &QAbstractButton::clicked, this, [this, key] { m_chat->send(localized(key)); });
         m_promptButtons.append(prompt);
         row->addWidget(prompt);
     }
     column->addWidget(m_prompts);
     // After an answer that failed or broke off: the same question again.
-    m_retry = new ui::GlassButton(QStringLiteral("arrow.clockwise"), localized(QStringLiteral("common.retry")),
-                                  ui::GlassKind::Regular, nullptr, promptStyle);
+    m_retry = new vesk::ui::GlassButton(QStringLiteral("arrow.clockwise"), localized(QStringLiteral("common.retry")),
+                                  vesk::ui::GlassKind::Regular, nullptr, promptStyle);
     m_retry->setObjectName(QStringLiteral("retryAnswer"));
     connect(m_retry, &QAbstractButton::clicked, m_chat, &SentenceChat::retry);
     column->addWidget(m_retry, 0, Qt::AlignLeft);
@@ -326,15 +326,15 @@ void SentenceSheet::buildSelection(QVBoxLayout *column)
     block->setSpacing(8);
     const QString selection = distinctSelection().value_or(QString());
     const LocalizedArgs args{{QStringLiteral("text"), selection}};
-    m_explain = new ui::GlassButton(QStringLiteral("sparkles"), localized(QStringLiteral("books.explainSelection"), args),
-                                    ui::GlassKind::Regular, m_selectionBlock);
+    m_explain = new vesk::ui::GlassButton(QStringLiteral("sparkles"), localized(QStringLiteral("books.explainSelection"), args),
+                                    vesk::ui::GlassKind::Regular, m_selectionBlock);
     connect(m_explain, &QAbstractButton::clicked, this, [this] {
         if (const auto selection = distinctSelection())
             m_chat->send(localized(QStringLiteral("books.askExplainPrompt"), {{QStringLiteral("text"), *selection}}));
     });
     block->addWidget(m_explain, 0, Qt::AlignLeft);
-    m_save = new ui::GlassButton(QStringLiteral("plus"), localized(QStringLiteral("books.saveToWords"), args),
-                                 ui::GlassKind::Regular, m_selectionBlock);
+    m_save = new vesk::ui::GlassButton(QStringLiteral("plus"), localized(QStringLiteral("books.saveToWords"), args),
+                                 vesk::ui::GlassKind::Regular, m_selectionBlock);
     connect(m_save, &QAbstractButton::clicked, this, &SentenceSheet::saveSelection);
     block->addWidget(m_save, 0, Qt::AlignLeft);
     m_inWords = iconLabel(QStringLiteral("checkmark.circle.fill"), localized(QStringLiteral("books.inYourWords")), 14,
@@ -343,13 +343,13 @@ void SentenceSheet::buildSelection(QVBoxLayout *column)
     column->addWidget(m_selectionBlock);
     m_selectionBlock->setVisible(distinctSelection().has_value());
 
-    ui::IconCapsuleStyle clearStyle;
+    vesk::ui::IconCapsuleStyle clearStyle;
     clearStyle.foreground = ColorToken::TextSecondary;
     clearStyle.background = ColorToken::Fill;
-    clearStyle.font = ui::systemFont(13, QFont::DemiBold);
+    clearStyle.font = vesk::ui::systemFont(13, QFont::DemiBold);
     clearStyle.height = 30;
     clearStyle.iconSize = 13;
-    m_clear = new ui::IconCapsuleButton(QStringLiteral("trash"), localized(QStringLiteral("books.clearChat")), clearStyle);
+    m_clear = new vesk::ui::IconCapsuleButton(QStringLiteral("trash"), localized(QStringLiteral("books.clearChat")), clearStyle);
     connect(m_clear, &QAbstractButton::clicked, m_chat, &SentenceChat::clear);
     column->addWidget(m_clear, 0, Qt::AlignLeft);
 }
@@ -360,18 +360,18 @@ QWidget *SentenceSheet::buildAskBar()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(8);
-    auto *fieldBox = new ui::Panel(ColorToken::Fill, 20, bar);
+    auto *fieldBox = new vesk::ui::Panel(ColorToken::Fill, 20, bar);
     auto *fieldLayout = new QHBoxLayout(fieldBox);
     fieldLayout->setContentsMargins(14, 10, 14, 10);
-    m_field = new ui::GrowingTextField(4, fieldBox);
+    m_field = new vesk::ui::GrowingTextField(4, fieldBox);
     m_field->setPlaceholderText(localized(QStringLiteral("books.askPlaceholder")));
     m_field->setAccessibleName(m_field->placeholderText());
-    ui::sendOnEnter(m_field, [this] { submitDraft(); });
+    vesk::ui::sendOnEnter(m_field, [this] { submitDraft(); });
     fieldLayout->addWidget(m_field);
     row->addWidget(fieldBox, 1, Qt::AlignBottom);
-    ui::GlassStyle sendStyle;
+    vesk::ui::GlassStyle sendStyle;
     sendStyle.iconSize = 17;
-    m_send = new ui::GlassButton(QStringLiteral("arrow.up"), QString(), ui::GlassKind::Prominent, bar, sendStyle);
+    m_send = new vesk::ui::GlassButton(QStringLiteral("arrow.up"), QString(), vesk::ui::GlassKind::Prominent, bar, sendStyle);
     m_send->setAccessibleName(localized(QStringLiteral("books.askSend")));
     m_send->setToolTip(m_send->accessibleName());
     connect(m_send, &QAbstractButton::clicked, this, &SentenceSheet::submitDraft);
@@ -426,8 +426,8 @@ bool SentenceSheet::selectionInWords() const
     if (!selection || !m_services.words)
         return false;
     const QString key = text::normalizedTerm(*selection);
-    const QList<Word> &words = m_services.words->words();
-    return std::any_of(words.cbegin(), words.cend(), [&](const Word &w) { return text::normalizedTerm(w.word) == key; });
+    const QList<words::Word> &words = m_services.words->words();
+    return std::any_of(words.cbegin(), words.cend(), [&](const words::Word &w) { return text::normalizedTerm(w.word) == key; });
 }
 
 void SentenceSheet::showEvent(QShowEvent *event)
@@ -605,4 +605,4 @@ void SentenceSheet::saveSelection()
     }(this, *selection, target.text, target.pageId, m_services);
 }
 
-} // namespace vesk::sentences
+} // namespace vesk::sentences::ui

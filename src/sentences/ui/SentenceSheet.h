@@ -16,7 +16,9 @@ class QVBoxLayout;
 
 namespace vesk {
 class APIClient;
+namespace words {
 class WordsStore;
+}
 namespace platform {
 class Speaker;
 }
@@ -40,14 +42,14 @@ class ToastCenter;
 //
 // Closing (deleting) the sheet stops speech and the arriving answer; what had arrived is kept for
 // the next opening. Failures show as error toasts; a save under way goes on after closing.
-namespace vesk::sentences {
+namespace vesk::sentences::ui {
 
 // What the sheet works with; all of it outlives the sheet.
 struct SentenceSheetServices
 {
     APIClient *client = nullptr;       // the chat and the save
-    WordsStore *words = nullptr;       // the in-your-words test, reloaded after a save
-    ui::ToastCenter *toast = nullptr;  // copies, saves and errors
+    words::WordsStore *words = nullptr;       // the in-your-words test, reloaded after a save
+    vesk::ui::ToastCenter *toast = nullptr;  // copies, saves and errors
     platform::Speaker *speaker = nullptr;
 };
 
@@ -62,7 +64,7 @@ public:
     const ChatLine &line() const { return m_line; }
     bool isQuestion() const { return m_line.role == QStringLiteral("user"); }
     void setText(const QString &text);
-    ui::StreamingText *textView() const { return m_text; }
+    vesk::ui::StreamingText *textView() const { return m_text; }
     QAbstractButton *copyButton() const { return m_copy; } // null for a question
     void setArriving(bool arriving);
 
@@ -71,8 +73,8 @@ Q_SIGNALS:
 
 private:
     ChatLine m_line;
-    ui::Panel *m_bubble = nullptr;
-    ui::StreamingText *m_text = nullptr;
+    vesk::ui::Panel *m_bubble = nullptr;
+    vesk::ui::StreamingText *m_text = nullptr;
     QAbstractButton *m_copy = nullptr;
 };
 
@@ -87,7 +89,7 @@ public:
     ~SentenceSheet() override;
 
     // A new sheet for `target` in the standard sheet over `host`'s layer.
-    static ui::Sheet *present(QWidget *host, SentenceTarget target, SentenceSheetServices services);
+    static vesk::ui::Sheet *present(QWidget *host, SentenceTarget target, SentenceSheetServices services);
 
     SentenceChat &chat() { return *m_chat; }
     // The selection the selection block works on: the target's selection when it is not the
@@ -99,7 +101,7 @@ public:
     bool isSaving() const { return m_saving; }
 
     // The controls, for tests and the focus order.
-    ui::GrowingTextField *askField() const { return m_field; }
+    vesk::ui::GrowingTextField *askField() const { return m_field; }
     QAbstractButton *sendButton() const;
     QAbstractButton *listenButton() const;
     QAbstractButton *translationCopyButton() const { return m_translationCopy; }
@@ -152,7 +154,7 @@ private:
     QElapsedTimer m_lastFrame;
 
     QScrollArea *m_scroll = nullptr;
-    ui::GlassButton *m_listen = nullptr;
+    vesk::ui::GlassButton *m_listen = nullptr;
     QWidget *m_translationSpinner = nullptr;
     QLabel *m_translationFailed = nullptr;
     QWidget *m_translationReady = nullptr;
@@ -163,14 +165,14 @@ private:
     QWidget *m_waiting = nullptr;
     QWidget *m_prompts = nullptr;
     QList<QAbstractButton *> m_promptButtons;
-    ui::GlassButton *m_retry = nullptr;
+    vesk::ui::GlassButton *m_retry = nullptr;
     QWidget *m_selectionBlock = nullptr;
-    ui::GlassButton *m_explain = nullptr;
-    ui::GlassButton *m_save = nullptr;
+    vesk::ui::GlassButton *m_explain = nullptr;
+    vesk::ui::GlassButton *m_save = nullptr;
     QWidget *m_inWords = nullptr;
     QAbstractButton *m_clear = nullptr;
-    ui::GrowingTextField *m_field = nullptr;
-    ui::GlassButton *m_send = nullptr;
+    vesk::ui::GrowingTextField *m_field = nullptr;
+    vesk::ui::GlassButton *m_send = nullptr;
 };
 
-} // namespace vesk::sentences
+} // namespace vesk::sentences::ui

@@ -97,7 +97,7 @@ void WordsReset::reset()
 
 QCoro::Task<bool> WordsReset::preload()
 {
-    QPointer<WordsStore> store(&m_store);
+    QPointer<words::WordsStore> store(&m_store);
     const std::optional<QString> token = co_await m_store.client().vault().accessToken();
     if (!token || !store)
         co_return false;
@@ -112,13 +112,13 @@ void BooksReset::reset()
     m_store.reset();
 }
 
-EventsListener::EventsListener(APIClient &client, SessionPort &session, WordsStore &words, BooksStore &books)
+EventsListener::EventsListener(APIClient &client, SessionPort &session, words::WordsStore &words, BooksStore &books)
     : m_client(client)
     , m_session(session)
 {
     m_targets.wordsLastFetch = [&words] {
         // The store keeps a monotonic time; the listener compares wall-clock times.
-        if (words.lastFetch() == WordsStore::distantPast())
+        if (words.lastFetch() == words::WordsStore::distantPast())
             return QDateTime();
         return Clock::instance().wallNow().addMSecs(-words.fetchAge().count());
     };
@@ -163,10 +163,10 @@ ProgramScreens::ProgramScreens(const AppContext &context, ScreenFactory *fallbac
     m_wordServices.toast = context.toast;
     m_wordServices.speaker = context.speaker;
     // The word list's edit action opens the word card's edit sheet.
-    m_wordServices.presenters.editWord = wordcard::editWordPresenter(context.toast);
+    m_wordServices.presenters.editWord = wordcard::ui::editWordPresenter(context.toast);
     // Its not-in-the-list card opens the add-word sheet with the searched text.
     m_wordServices.presenters.addWord = [this](QWidget *parent, const QString &initialQuery) -> QWidget * {
-        return new addword::AddWordFlow(addWordServices(), initialQuery, parent);
+        return new addword::ui::AddWordFlow(addWordServices(), initialQuery, parent);
     };
     // The word list's preferences button opens the training preferences.
     m_wordServices.presenters.trainingPreferences = [store = context.training](QWidget *parent) -> QWidget * {
@@ -179,11 +179,11 @@ void ProgramScreens::openWordScreens(View *view, ui::NavStack *stack)
 {
     QObject::connect(view, &View::openTerm, stack, [this, stack](const QString &term) {
         stack->push(ui::withWindowBack(
-            wordcard::makeWordScreen(term, m_context.words, m_context.toast, m_context.speaker, m_context.drafts)));
+            wordcard::ui::makeWordScreen(term, m_context.words, m_context.toast, m_context.speaker, m_context.drafts)));
     });
 }
 
-addword::AddWordServices ProgramScreens::addWordServices() const
+addword::ui::AddWordServices ProgramScreens::addWordServices() const
 {
     return {m_context.words, m_context.books, m_context.toast, m_context.speaker, m_context.drafts};
 }
@@ -204,20 +204,20 @@ reader::ui::ReaderServices ProgramScreens::readerServices() const
         APIClient *client = services.client;
         platform::Speaker *speaker = m_context.speaker;
         services.peekBar = [client, speaker](const sentences::PeekTarget &target, reader::ui::PeekActions actions) -> QWidget * {
-            auto *bar = new sentences::SentencePeekBar(target, *client, *speaker);
+            auto *bar = new sentences::ui::SentencePeekBar(target, *client, *speaker);
             const auto forward = [bar](auto signal, std::function<void()> action) {
                 if (action)
                     QObject::connect(bar, signal, bar, std::move(action));
             };
-            forward(&sentences::SentencePeekBar::askRequested, std::move(actions.onAsk));
-            forward(&sentences::SentencePeekBar::wordRequested, std::move(actions.onWord));
-            forward(&sentences::SentencePeekBar::closeRequested, std::move(actions.onClose));
-            forward(&sentences::SentencePeekBar::translated, std::move(actions.onTranslated));
+            forward(&sentences::ui::SentencePeekBar::askRequested, std::move(actions.onAsk));
+            forward(&sentences::ui::SentencePeekBar::wordRequested, std::move(actions.onWord));
+            forward(&sentences::ui::SentencePeekBar::closeRequested, std::move(actions.onClose));
+            forward(&sentences::ui::SentencePeekBar::translated, std::move(actions.onTranslated));
             return bar;
         };
-        const sentences::SentenceSheetServices sheet{client, m_context.words, m_context.toast, speaker};
+        const sentences::ui::SentenceSheetServices sheet{client, m_context.words, m_context.toast, speaker};
         services.sentenceSheet = [sheet](const sentences::SentenceTarget &target) -> QWidget * {
-            return new sentences::SentenceSheet(target, sheet);
+            return new sentences::ui::SentenceSheet(target, sheet);
         };
     }
     return services;
@@ -287,7 +287,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         return stack;
     }
     case Screen::AddWord:
-        return new addword::AddWordFlow(addWordServices(), args.term, parent);
+        return new addword::ui::AddWordFlow(addWordServices(), args.term, parent);
     case Screen::Home:
         if (m_context.books)
             return new home::BooksHomeView(homeStores(), homePresenters(args), parent);

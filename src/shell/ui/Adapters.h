@@ -21,7 +21,9 @@ class AuthStore;
 namespace push {
 class PushManager;
 }
+namespace words {
 class WordsStore;
+}
 class BooksStore;
 namespace ui {
 class NavStack;
@@ -72,14 +74,14 @@ private:
 class WordsReset : public ResettablePort
 {
 public:
-    WordsReset(WordsStore &store, wordcard::WordCardCache &cards, QStringList *log)
+    WordsReset(words::WordsStore &store, wordcard::WordCardCache &cards, QStringList *log)
         : m_store(store), m_cards(cards), m_log(log) {}
     void reset() override;
     // The list of a stored session starts loading at once, beside the session's own check.
     QCoro::Task<bool> preload() override;
 
 private:
-    WordsStore &m_store;
+    words::WordsStore &m_store;
     wordcard::WordCardCache &m_cards;
     QStringList *m_log;
 };
@@ -101,7 +103,7 @@ private:
 class EventsListener : public LiveRefreshPort
 {
 public:
-    EventsListener(APIClient &client, SessionPort &session, WordsStore &words, BooksStore &books);
+    EventsListener(APIClient &client, SessionPort &session, words::WordsStore &words, BooksStore &books);
     QCoro::Task<> run(std::stop_token stop) override;
 
 private:
@@ -114,14 +116,14 @@ private:
 class AddWordEntry : public AddWordPort
 {
 public:
-    AddWordEntry(addword::AddWordService &service, WordsStore &words) : m_service(service), m_words(words) {}
+    AddWordEntry(addword::AddWordService &service, words::WordsStore &words) : m_service(service), m_words(words) {}
     void attachWords() override;
     void addWord(const QString &text) override;
     QCoro::Task<> addSelectedWord() override;
 
 private:
     addword::AddWordService &m_service;
-    WordsStore &m_words;
+    words::WordsStore &m_words;
 };
 
 // The program's screens, over the stores and services of the application context.
@@ -142,7 +144,7 @@ private:
     template<typename View>
     void openWordScreens(View *view, ui::NavStack *stack);
     home::HomeStores homeStores() const;
-    addword::AddWordServices addWordServices() const;
+    addword::ui::AddWordServices addWordServices() const;
     home::HomePresenters homePresenters(const ScreenArgs &args);
     reader::ui::ReaderServices readerServices() const;
 

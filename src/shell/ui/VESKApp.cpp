@@ -240,13 +240,13 @@ VESKApp::VESKApp(Options options)
     // Nothing waits for the handler's installation.
     m_session->installSessionExpiredHandler();
     m_settings = std::make_unique<AppSettings>(*m_defaults, *m_localization);
-    m_words = std::make_unique<WordsStore>(*m_client);
+    m_words = std::make_unique<words::WordsStore>(*m_client);
     m_wordsPort = std::make_unique<WordsReset>(*m_words, *m_cardCache, &m_resetLog);
     m_toast = std::make_unique<ui::ToastCenter>();
     // Training, the games and the push quiz report their answers through one reporter, which
     // says so in a toast when an answer could not be saved after its retries.
-    m_practice = std::make_unique<PracticeReporter>(*m_client, *m_words);
-    connect(m_practice.get(), &PracticeReporter::reportFailed, this, [this] {
+    m_practice = std::make_unique<words::PracticeReporter>(*m_client, *m_words);
+    connect(m_practice.get(), &words::PracticeReporter::reportFailed, this, [this] {
         m_toast->show(localized(QStringLiteral("practice.saveFailed")), true);
     });
     m_trainingPrefs = std::make_unique<training::TrainingPrefsStore>(*m_defaults);
@@ -272,7 +272,7 @@ VESKApp::VESKApp(Options options)
     }
     m_selection = required(std::move(parts.selection), "selection reader");
     m_hotkey = required(std::move(parts.hotkey), "hot key");
-    m_statusPanel = std::make_unique<addword::ServiceHUD>(addword::ServiceHUD::presentationForDesktop(), *m_notifier);
+    m_statusPanel = std::make_unique<addword::ui::ServiceHUD>(addword::ui::ServiceHUD::presentationForDesktop(), *m_notifier);
     m_addWord = std::make_unique<addword::AddWordService>(*m_client, *m_statusPanel, *m_selection);
     m_addWordEntry = std::make_unique<AddWordEntry>(*m_addWord, *m_words);
     // The one handler of pressed notices and push messages.
@@ -435,7 +435,7 @@ void VESKApp::openWindow()
         }, Qt::QueuedConnection);
     };
     connect(m_session.get(), &SessionPort::changed, window, presentOnce);
-    connect(m_words.get(), &WordsStore::isFetchingChanged, window, presentOnce);
+    connect(m_words.get(), &words::WordsStore::isFetchingChanged, window, presentOnce);
     QTimer::singleShot(m_options.sessionWait, window, [this, window] {
         if (!window->presented)
             presentWindow();
@@ -463,7 +463,7 @@ void VESKApp::holdFirstPaint(QWidget *window)
         if (window)
             window->setUpdatesEnabled(true);
     };
-    connect(m_words.get(), &WordsStore::isLoadingChanged, window, release, Qt::SingleShotConnection);
+    connect(m_words.get(), &words::WordsStore::isLoadingChanged, window, release, Qt::SingleShotConnection);
     MainTabView *tabs = windowContent()->rootView()->tabs();
     const bool opensOnWords = tabs && tabs->tab() == MainTab::Words;
     QTimer::singleShot(opensOnWords ? m_options.listPaintHold : m_options.firstPaintHold, window, release);

@@ -40,7 +40,9 @@ class AppUpdater;
 }
 namespace addword {
 class AddWordService;
+namespace ui {
 class ServiceHUD;
+}
 }
 namespace platform {
 class PushChannel;
@@ -147,16 +149,16 @@ public:
     // Texts kept through an ended session, for the session store and the editors.
     Drafts &drafts() { return *m_drafts; }
     AppSettings &settings() { return *m_settings; }
-    WordsStore &words() { return *m_words; }
+    words::WordsStore &words() { return *m_words; }
     BooksStore &books() { return *m_books; }
     ui::ToastCenter &toast() { return *m_toast; }
-    PracticeReporter &practice() { return *m_practice; }
+    words::PracticeReporter &practice() { return *m_practice; }
     training::TrainingPrefsStore &trainingPrefs() { return *m_trainingPrefs; }
     AppContext context() const;
     push::PushManager &push() { return *m_push; }
     platform::PushChannel &pushChannel() { return *m_pushChannel; }
     addword::AddWordService &addWord() { return *m_addWord; }
-    addword::ServiceHUD &statusPanel() { return *m_statusPanel; }
+    addword::ui::ServiceHUD &statusPanel() { return *m_statusPanel; }
     platform::HotkeyBackend &hotkey() { return *m_hotkey; }
     UpdaterPort &updater() { return *m_updaterPort; }
     // The order in which stores were reset ("words.reset", "books.reset").
@@ -195,10 +197,10 @@ private:
     std::unique_ptr<AuthStore> m_auth;
     std::unique_ptr<AuthSession> m_session;
     std::unique_ptr<AppSettings> m_settings;
-    std::unique_ptr<WordsStore> m_words;
+    std::unique_ptr<words::WordsStore> m_words;
     std::unique_ptr<ResettablePort> m_wordsPort;
     std::unique_ptr<ui::ToastCenter> m_toast;
-    std::unique_ptr<PracticeReporter> m_practice;
+    std::unique_ptr<words::PracticeReporter> m_practice;
     std::unique_ptr<training::TrainingPrefsStore> m_trainingPrefs;
     std::unique_ptr<BooksStore> m_books;
     std::unique_ptr<ResettablePort> m_booksPort;
@@ -208,7 +210,7 @@ private:
     std::unique_ptr<QObject> m_updateDialogs;
     std::unique_ptr<platform::SelectionSource> m_selection;
     std::unique_ptr<platform::HotkeyBackend> m_hotkey;
-    std::unique_ptr<addword::ServiceHUD> m_statusPanel;
+    std::unique_ptr<addword::ui::ServiceHUD> m_statusPanel;
     std::unique_ptr<addword::AddWordService> m_addWord;
     std::unique_ptr<AddWordEntry> m_addWordEntry;
     std::unique_ptr<push::NotificationRouter> m_router;

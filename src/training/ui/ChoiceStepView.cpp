@@ -89,7 +89,7 @@ QCoro::Task<> ChoiceStepView::lookUpCard()
         self->setCard(card);
 }
 
-void ChoiceStepView::setCard(const std::optional<WordCardData> &card)
+void ChoiceStepView::setCard(const std::optional<wordcard::WordCardData> &card)
 {
     if (!card) {
         m_prompt->setDetails(std::nullopt, std::nullopt);

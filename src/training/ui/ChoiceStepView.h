@@ -28,7 +28,7 @@ public:
     NextButton *nextButton() const { return m_next; }
     void setPaused(bool paused);
     // The card once the look-up returns (tests hand one in).
-    void setCard(const std::optional<WordCardData> &card);
+    void setCard(const std::optional<wordcard::WordCardData> &card);
 
 Q_SIGNALS:
     void answered(bool right);

@@ -54,13 +54,13 @@ MatchStepView::MatchStepView(const TrainingStep &step, StepServices services, QW
     auto *rightColumn = new QVBoxLayout;
     leftColumn->setSpacing(10);
     rightColumn->setSpacing(10);
-    for (const Word &w : m_rules->words()) {
+    for (const words::Word &w : m_rules->words()) {
         auto *cell = new MatchCell(MatchStep::leftText(w));
         connect(cell, &QAbstractButton::clicked, this, [this, id = w.id] { m_rules->pickLeft(id); });
         m_left.insert(w.id, cell);
         leftColumn->addWidget(cell);
     }
-    for (const Word &w : m_rules->right()) {
+    for (const words::Word &w : m_rules->right()) {
         auto *cell = new MatchCell(MatchStep::rightText(w));
         connect(cell, &QAbstractButton::clicked, this, [this, id = w.id] { m_rules->pickRight(id); });
         m_rightCells.insert(w.id, cell);

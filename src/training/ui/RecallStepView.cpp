@@ -72,7 +72,7 @@ RecallStepView::RecallStepView(const TrainingStep &step, StepServices services, 
     , m_main(new vesk::ui::PrimaryButton(localized(QStringLiteral("training.actionCheck"))))
 {
     setObjectName(QStringLiteral("recallStep"));
-    const bool toNative = m_rules->direction() == RecallDirection::ToNative;
+    const bool toNative = m_rules->direction() == words::RecallDirection::ToNative;
     m_prompt->setLabel(m_rules->promptLabel());
     m_prompt->setSubtitle(m_rules->promptSubtitle());
     connect(m_prompt, &PromptCard::speak, this, [this] { speakWord(m_services, m_rules->word()); });
@@ -176,7 +176,7 @@ void RecallStepView::setGain(std::optional<qint64> gain)
     m_rules->setGain(gain);
 }
 
-void RecallStepView::setCard(const std::optional<WordCardData> &card)
+void RecallStepView::setCard(const std::optional<wordcard::WordCardData> &card)
 {
     m_rules->setCard(card);
 }

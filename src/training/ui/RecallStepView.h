@@ -39,7 +39,7 @@ public:
 
     void setPaused(bool paused);
     void setGain(std::optional<qint64> gain);
-    void setCard(const std::optional<WordCardData> &card);
+    void setCard(const std::optional<wordcard::WordCardData> &card);
 
 Q_SIGNALS:
     void answered(const vesk::training::RecallAnswer &answer);

@@ -34,7 +34,7 @@ ColorToken tintColor(Tint tint, ColorToken otherwise)
     return otherwise;
 }
 
-void speakWord(const StepServices &services, const Word &word)
+void speakWord(const StepServices &services, const words::Word &word)
 {
     if (services.speaker)
         services.speaker->speak(word.word, QStringLiteral("en"), platform::Speaker::trainingRate);

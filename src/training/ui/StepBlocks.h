@@ -53,7 +53,7 @@ struct StepServices
 };
 
 // Speaks the English word of a step at the training pace.
-void speakWord(const StepServices &services, const Word &word);
+void speakWord(const StepServices &services, const words::Word &word);
 
 // The word to work on, large, with a small label above it, an optional line and the part of
 // speech and pronunciation under it, and a speak button at the trailing edge.

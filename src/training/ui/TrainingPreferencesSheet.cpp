@@ -51,7 +51,7 @@ TrainingPreferencesSheet::TrainingPreferencesSheet(TrainingPrefsStore &store, QW
         sizeChips << chip;
     }
     QList<vesk::ui::FilterChip *> typeChips;
-    for (const WordType type : allWordTypes()) {
+    for (const words::WordType type : words::allWordTypes()) {
         auto *chip = new vesk::ui::FilterChip(localized(labelKey(type)));
         connect(chip, &QAbstractButton::clicked, this, [this, type] { m_store.toggleType(type); });
         m_typeChips.insert(int(type), chip);
@@ -103,7 +103,7 @@ void TrainingPreferencesSheet::refresh()
     for (auto it = m_sizeChips.cbegin(); it != m_sizeChips.cend(); ++it)
         it.value()->setSelected(prefs.size == SessionSize(it.key()));
     for (auto it = m_typeChips.cbegin(); it != m_typeChips.cend(); ++it)
-        it.value()->setSelected(prefs.types.contains(WordType(it.key())));
+        it.value()->setSelected(prefs.types.contains(words::WordType(it.key())));
 }
 
 } // namespace vesk::training::ui

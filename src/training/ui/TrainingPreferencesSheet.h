@@ -26,7 +26,7 @@ public:
     explicit TrainingPreferencesSheet(TrainingPrefsStore &store, QWidget *parent = nullptr);
 
     vesk::ui::FilterChip *sizeChip(SessionSize size) const { return m_sizeChips.value(int(size)); }
-    vesk::ui::FilterChip *typeChip(WordType type) const { return m_typeChips.value(int(type)); }
+    vesk::ui::FilterChip *typeChip(words::WordType type) const { return m_typeChips.value(int(type)); }
     QAbstractButton *resetButton() const { return m_reset; }
     QAbstractButton *doneButton() const { return m_done; }
 

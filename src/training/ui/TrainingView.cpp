@@ -242,7 +242,7 @@ void TrainingView::buildStepView()
     }
     case TrainingStep::Kind::Choice: {
         auto *choice = new ChoiceStepView(*step, m_stepServices);
-        const Word word = step->word;
+        const words::Word word = step->word;
         connect(choice, &ChoiceStepView::answered, m_session, [this, word](bool right) { m_session->choiceAnswered(word, right); });
         connect(choice, &ChoiceStepView::next, m_session, &TrainingSession::advance);
         view = choice;
@@ -250,7 +250,7 @@ void TrainingView::buildStepView()
     }
     case TrainingStep::Kind::Recall: {
         auto *recall = new RecallStepView(*step, m_stepServices);
-        const Word word = step->word;
+        const words::Word word = step->word;
         connect(recall, &RecallStepView::answered, m_session, [this, word](const RecallAnswer &answer) {
             m_session->recallAnswered(word, answer);
         });

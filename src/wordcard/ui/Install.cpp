@@ -10,23 +10,23 @@
 
 #include <QPointer>
 
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
-std::function<QWidget *(QWidget *, const Word &, WordsStore &)> editWordPresenter(ui::ToastCenter *toast)
+std::function<QWidget *(QWidget *, const words::Word &, words::WordsStore &)> editWordPresenter(vesk::ui::ToastCenter *toast)
 {
-    return [toaster = toasterFor(toast)](QWidget *parent, const Word &word, WordsStore &store) -> QWidget * {
+    return [toaster = toasterFor(toast)](QWidget *parent, const words::Word &word, words::WordsStore &store) -> QWidget * {
         auto *sheet = new EditWordSheet(word, &store, toaster, {}, parent);
         QPointer<EditWordSheet> guarded(sheet);
         // Closing goes through whatever presents the sheet.
         sheet->setDismiss([guarded] {
             if (guarded)
-                ui::dismiss(guarded);
+                vesk::ui::dismiss(guarded);
         });
         return sheet;
     };
 }
 
-QWidget *makeWordScreen(const QString &term, WordsStore *store, ui::ToastCenter *toast, platform::Speaker *speaker,
+QWidget *makeWordScreen(const QString &term, words::WordsStore *store, vesk::ui::ToastCenter *toast, platform::Speaker *speaker,
                         Drafts *drafts, std::optional<QString> note, std::optional<QString> typedForm)
 {
     WordLabDeps deps;
@@ -41,4 +41,4 @@ QWidget *makeWordScreen(const QString &term, WordsStore *store, ui::ToastCenter 
     return new WordLabView(term, std::move(note), std::move(typedForm), std::move(deps));
 }
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

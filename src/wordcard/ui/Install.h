@@ -10,7 +10,9 @@ class QWidget;
 
 namespace vesk {
 class Drafts;
+namespace words {
 class WordsStore;
+}
 }
 namespace vesk::ui {
 class ToastCenter;
@@ -20,16 +22,16 @@ class Speaker;
 }
 
 // The word card's screens as the rest of the program opens them.
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
 // The word list's edit action: this area's edit sheet, reporting on `toast`.
-std::function<QWidget *(QWidget *parent, const Word &word, WordsStore &store)> editWordPresenter(ui::ToastCenter *toast);
+std::function<QWidget *(QWidget *parent, const words::Word &word, words::WordsStore &store)> editWordPresenter(vesk::ui::ToastCenter *toast);
 
 // The screen of one term as the word list, search and other openers push it: toasts go to
 // `toast`, words are read aloud by `speaker`, outside sites open in the browser, the sites' hosts
 // come from the user defaults, a note's text waits in `drafts` when the session ends before it
 // is saved. It opens its chat when its stack shows it (NavPage::appeared).
-QWidget *makeWordScreen(const QString &term, WordsStore *store, ui::ToastCenter *toast, platform::Speaker *speaker,
+QWidget *makeWordScreen(const QString &term, words::WordsStore *store, vesk::ui::ToastCenter *toast, platform::Speaker *speaker,
                         Drafts *drafts, std::optional<QString> note = std::nullopt, std::optional<QString> typedForm = std::nullopt);
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

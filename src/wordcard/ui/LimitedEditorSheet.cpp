@@ -16,14 +16,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
-using ui::Panel;
-using ui::followTheme;
-using ui::label;
+using vesk::ui::Panel;
+using vesk::ui::followTheme;
+using vesk::ui::label;
 
-using ui::ColorToken;
-using ui::Theme;
+using vesk::ui::ColorToken;
+using vesk::ui::Theme;
 
 LimitedEditorSheet::LimitedEditorSheet(const QString &title, const QString &initial, const QString &placeholder,
                                        int limit, QTextEdit *field, SaveAction onSave, QWidget *parent)
@@ -35,7 +35,7 @@ LimitedEditorSheet::LimitedEditorSheet(const QString &title, const QString &init
     , m_field(field)
     , m_placeholder(label(placeholder, 16, QFont::Normal, ColorToken::TextSecondary))
     , m_counter(label(QString(), 12, QFont::Normal, ColorToken::TextSecondary))
-    , m_save(new ui::PrimaryButton(localized(QStringLiteral("common.save"))))
+    , m_save(new vesk::ui::PrimaryButton(localized(QStringLiteral("common.save"))))
     , m_body(new QVBoxLayout)
 {
     setMinimumWidth(480);
@@ -52,11 +52,11 @@ LimitedEditorSheet::LimitedEditorSheet(const QString &title, const QString &init
     m_field->setParent(frame);
     m_field->setAcceptRichText(false);
     m_field->setFrameShape(QFrame::NoFrame);
-    m_field->setFont(ui::systemFont(16));
+    m_field->setFont(vesk::ui::systemFont(16));
     m_field->viewport()->setAutoFillBackground(false);
     m_field->setStyleSheet(QStringLiteral("background: transparent;"));
     inner->addWidget(m_field);
-    ui::focusOnClick(frame, m_field);
+    vesk::ui::focusOnClick(frame, m_field);
     m_placeholder->setParent(m_field->viewport());
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_placeholder->move(5, 4);
@@ -80,7 +80,7 @@ LimitedEditorSheet::LimitedEditorSheet(const QString &title, const QString &init
         Q_EMIT textEdited(text());
     });
     connect(m_save, &QAbstractButton::clicked, this, [this] { save(); });
-    ui::submitOnEnter(this, m_save);
+    vesk::ui::submitOnEnter(this, m_save);
     followTheme(this, [this] {
         QPalette p = m_field->palette();
         p.setColor(QPalette::Text, Theme::textPrimary());
@@ -98,7 +98,7 @@ void LimitedEditorSheet::setText(const QString &text) { m_field->setPlainText(te
 bool LimitedEditorSheet::hasUnsavedChanges() const { return !m_saving && text() != m_initial; }
 int LimitedEditorSheet::count() const { return text::graphemeCount(text()); }
 
-ui::ColorToken LimitedEditorSheet::counterColor() const
+vesk::ui::ColorToken LimitedEditorSheet::counterColor() const
 {
     return count() > m_limit ? ColorToken::Danger : ColorToken::TextSecondary;
 }
@@ -142,7 +142,7 @@ QCoro::Task<> LimitedEditorSheet::save()
     if (!self)
         co_return; // closed meanwhile; the save itself has finished its work
     if (saved)
-        ui::dismiss(this);
+        vesk::ui::dismiss(this);
     if (!self)
         co_return;
     m_saving = false;
@@ -152,7 +152,7 @@ QCoro::Task<> LimitedEditorSheet::save()
 
 QWidget *askToConfirm(QWidget *parent, const QString &title, std::function<void()> confirmed)
 {
-    return ui::ConfirmationSheet::ask(parent, title, QString(), title, std::move(confirmed));
+    return vesk::ui::ConfirmationSheet::ask(parent, title, QString(), title, std::move(confirmed));
 }
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

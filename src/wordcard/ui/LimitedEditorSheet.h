@@ -22,9 +22,9 @@ class PrimaryButton;
 // the text trimmed of white space and line breaks is not empty, the untrimmed count is within
 // the limit, no save runs and the subclass agrees. Save sends the trimmed text to `onSave`; the
 // sheet closes when it answers true, and keeps the text when it answers false.
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
-class LimitedEditorSheet : public QWidget, public ui::DraftHolder
+class LimitedEditorSheet : public QWidget, public vesk::ui::DraftHolder
 {
     Q_OBJECT
 public:
@@ -45,8 +45,8 @@ public:
     QLabel *counter() const { return m_counter; }
     QLabel *titleLabel() const { return m_title; }
     QLabel *placeholder() const { return m_placeholder; }
-    ui::PrimaryButton *saveButton() const { return m_save; }
-    ui::ColorToken counterColor() const;
+    vesk::ui::PrimaryButton *saveButton() const { return m_save; }
+    vesk::ui::ColorToken counterColor() const;
 
 Q_SIGNALS:
     void textEdited(const QString &text);
@@ -70,7 +70,7 @@ private:
     QTextEdit *m_field;
     QLabel *m_placeholder;
     QLabel *m_counter;
-    ui::PrimaryButton *m_save;
+    vesk::ui::PrimaryButton *m_save;
     QVBoxLayout *m_body;
 };
 
@@ -78,4 +78,4 @@ private:
 // and Cancel. `confirmed` runs only for the destructive button.
 QWidget *askToConfirm(QWidget *parent, const QString &title, std::function<void()> confirmed);
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

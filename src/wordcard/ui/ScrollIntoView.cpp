@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
 namespace {
 
@@ -55,4 +55,4 @@ void scrollIntoView(QWidget *widget)
         Qt::QueuedConnection);
 }
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

@@ -6,14 +6,14 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
 void SectionServices::show(QWidget *from, QWidget *content, std::function<void()> closed) const
 {
     if (presentSheet)
         presentSheet(from, content, std::move(closed));
     else
-        QObject::connect(ui::Sheet::present(from->window(), content), &ui::Sheet::closed, from, std::move(closed));
+        QObject::connect(vesk::ui::Sheet::present(from->window(), content), &vesk::ui::Sheet::closed, from, std::move(closed));
 }
 
 void SectionServices::copy(const QString &text) const
@@ -33,4 +33,4 @@ void SectionServices::speak(const QString &text, const std::optional<QString> &l
         speaker->speak(text, language, platform::Speaker::defaultRate);
 }
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

@@ -9,7 +9,9 @@
 
 namespace vesk {
 class Drafts;
+namespace words {
 class WordsStore;
+}
 }
 namespace vesk::platform {
 class Speaker;
@@ -18,11 +20,11 @@ class Speaker;
 // What the card's sections need of the program: the word list (read, and reloaded after a
 // change), the toast, the speaker (null: silent), the client (always given) and a way to show a
 // sheet over the window.
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
 struct SectionServices
 {
-    WordsStore *store = nullptr;
+    words::WordsStore *store = nullptr;
     Toaster toast;
     platform::Speaker *speaker = nullptr;
     APIClient *client = nullptr;
@@ -43,4 +45,4 @@ struct SectionServices
     void speak(const QString &text, const std::optional<QString> &language) const;
 };
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

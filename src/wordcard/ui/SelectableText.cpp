@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
 namespace {
 QString &menuTitle()
@@ -162,4 +162,4 @@ void SelectableText::contextMenuEvent(QContextMenuEvent *event)
     delete menu;
 }
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

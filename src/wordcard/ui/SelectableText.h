@@ -11,7 +11,7 @@ class QMenu;
 // A read-only block of text in which the learner selects words with the mouse or keyboard. When
 // the showing screen gives an add action, the context menu of a one-word selection starts with
 // an item that adds that word to the list. The text is always plain text.
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
 class SelectableText : public QTextEdit
 {
@@ -63,4 +63,4 @@ private:
     QColor m_color;
 };
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

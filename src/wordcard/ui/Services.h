@@ -1,29 +1,15 @@
 #pragma once
 
-#include <QString>
-#include <QUrl>
+#include "wordcard/Hooks.h"
 
-#include <functional>
-
-// What the word screens need of the rest of the program, as plain functions so that tests can
-// record instead of showing or opening anything.
+// The kit's side of what the word screens need of the rest of the program.
 namespace vesk::ui {
 class ToastCenter;
 }
 
-namespace vesk::wordcard {
-
-// Shows a short message after one action (the window's toast centre in the program).
-using Toaster = std::function<void(const QString &text, bool isError)>;
+namespace vesk::wordcard::ui {
 
 // Shows the toasts on the window's toast centre (nothing once it is gone).
-Toaster toasterFor(ui::ToastCenter *center);
+Toaster toasterFor(vesk::ui::ToastCenter *center);
 
-// Opens an address in the system browser (QDesktopServices in the program).
-using UrlOpener = std::function<void(const QUrl &url)>;
-
-// The program's opener: hands http, https and mailto addresses to the desktop; anything else
-// is refused.
-UrlOpener systemUrlOpener();
-
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

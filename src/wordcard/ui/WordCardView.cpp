@@ -16,18 +16,18 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
-using ui::IconChip;
-using ui::RoundIconButton;
-using ui::Divider;
-using ui::FittedLabel;
-using ui::CircleText;
-using ui::followTheme;
-using ui::label;
+using vesk::ui::IconChip;
+using vesk::ui::RoundIconButton;
+using vesk::ui::Divider;
+using vesk::ui::FittedLabel;
+using vesk::ui::CircleText;
+using vesk::ui::followTheme;
+using vesk::ui::label;
 
-using ui::ColorToken;
-using ui::Theme;
+using vesk::ui::ColorToken;
+using vesk::ui::Theme;
 
 namespace {
 
@@ -39,8 +39,8 @@ public:
         : QWidget(parent), m_text(text), m_first(first)
     {
         setAccessibleName(text);
-        setFont(ui::systemFont(11, QFont::DemiBold));
-        ui::repaintOnThemeChange(this);
+        setFont(vesk::ui::systemFont(11, QFont::DemiBold));
+        vesk::ui::repaintOnThemeChange(this);
     }
     QString text() const { return m_text; }
     bool isFirst() const { return m_first; }
@@ -56,7 +56,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor fg = m_first ? Theme::accent() : Theme::textPrimary();
-        ui::fillCapsule(p, QRectF(rect()), m_first ? ui::withAlpha(Theme::accent(), 0.12) : Theme::fill());
+        vesk::ui::fillCapsule(p, QRectF(rect()), m_first ? vesk::ui::withAlpha(Theme::accent(), 0.12) : Theme::fill());
         p.setPen(fg);
         p.drawText(rect(), Qt::AlignCenter, m_text);
     }
@@ -74,7 +74,7 @@ public:
     {
         setFixedWidth(width);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        ui::repaintOnThemeChange(this);
+        vesk::ui::repaintOnThemeChange(this);
     }
 
 protected:
@@ -82,7 +82,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        ui::fillCapsule(p, QRectF(rect()), Theme::accent());
+        vesk::ui::fillCapsule(p, QRectF(rect()), Theme::accent());
     }
 };
 
@@ -246,7 +246,7 @@ QWidget *WordCardView::buildTranslations()
 
 QWidget *WordCardView::selectable(const QString &text, qreal px, QFont::Weight weight, ColorToken color, bool italic)
 {
-    QFont font = ui::systemFont(px, italic ? QFont::Normal : weight);
+    QFont font = vesk::ui::systemFont(px, italic ? QFont::Normal : weight);
     font.setItalic(italic);
     auto *t = new SelectableText(text, font, Theme::color(color), m_in.onAddWord);
     followTheme(t, [t, color] { t->setTextColor(Theme::color(color)); });
@@ -321,7 +321,7 @@ QWidget *WordCardView::buildHeader()
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(12);
-    QFont font = ui::systemFont(40, QFont::Black);
+    QFont font = vesk::ui::systemFont(40, QFont::Black);
     font.setLetterSpacing(QFont::AbsoluteSpacing, -1);
     auto *term = new FittedLabel(m_in.chat.word, font, 0.4, row);
     term->setObjectName(QStringLiteral("term"));
@@ -334,7 +334,7 @@ QWidget *WordCardView::buildHeader()
     auto *speakButton = new RoundIconButton(QStringLiteral("speaker.wave.3.fill"), 40, 18, row);
     speakButton->setColors(ColorToken::Fill, ColorToken::Accent);
     speakButton->setAccessibleName(m_in.chat.word);
-    ui::setPlainToolTip(speakButton, m_in.chat.word);
+    vesk::ui::setPlainToolTip(speakButton, m_in.chat.word);
     const QString word = m_in.chat.word;
     const auto language = m_in.chat.languageCode;
     connect(speakButton, &QAbstractButton::clicked, this, [this, word, language] { m_services.speak(word, language); });
@@ -347,7 +347,7 @@ QWidget *WordCardView::buildHeader()
 QWidget *WordCardView::buildDetails()
 {
     auto *box = new QWidget;
-    auto *flow = new ui::FlowLayout(6, box);
+    auto *flow = new vesk::ui::FlowLayout(6, box);
     flow->setContentsMargins(0, 0, 0, 0);
     const QStringList chips = detailChips(m_in.chat);
     for (int i = 0; i < chips.size(); ++i)
@@ -375,7 +375,7 @@ QWidget *WordCardView::buildFirstExample(const ExampleSentence &example)
     sentence->setTextFormat(Qt::RichText); // built from escaped pieces only
     sentence->setTextInteractionFlags(Qt::NoTextInteraction);
     sentence->setWordWrap(true);
-    sentence->setFont(ui::systemFont(17, QFont::Medium));
+    sentence->setFont(vesk::ui::systemFont(17, QFont::Medium));
     const QString raw = example.text;
     followTheme(sentence, [sentence, raw] {
         QPalette p = sentence->palette();
@@ -423,7 +423,7 @@ QWidget *WordCardView::meaningsContent(const QList<WordSense> &others)
         QWidget *row = column(4, &rowLayout, box);
         auto *line = new QHBoxLayout;
         line->setSpacing(8);
-        line->addWidget(new CircleText(QString::number(i + 2), 20, ui::systemFont(11, QFont::Bold), ColorToken::Accent, 1.0,
+        line->addWidget(new CircleText(QString::number(i + 2), 20, vesk::ui::systemFont(11, QFont::Bold), ColorToken::Accent, 1.0,
                                        std::nullopt, row));
         if (sense.partOfSpeech) {
             auto *pos = label(sense.partOfSpeech->toUpper(), 11, QFont::DemiBold, ColorToken::Accent, row);
@@ -470,11 +470,11 @@ QWidget *WordCardView::examplesContent(const QList<ExampleSentence> &rest)
             localized(QStringLiteral("wordCard.moreExamples"), {{QStringLiteral("count"), rest.size() - shown.size()}}),
             box);
         more->setObjectName(QStringLiteral("moreExamples"));
-        more->setFont(ui::systemFont(13));
+        more->setFont(vesk::ui::systemFont(13));
         more->setFlat(true);
         more->setCursor(Qt::PointingHandCursor);
         followTheme(more, [more] {
-            more->setIcon(QIcon(ui::icons::pixmap(QStringLiteral("arrow.down"), Theme::textSecondary(), 13,
+            more->setIcon(QIcon(vesk::ui::icons::pixmap(QStringLiteral("arrow.down"), Theme::textSecondary(), 13,
                                            more->devicePixelRatioF())));
             QPalette p = more->palette();
             p.setColor(QPalette::ButtonText, Theme::textSecondary());
@@ -517,7 +517,7 @@ QWidget *WordCardView::formsContent()
         value->setWordWrap(false);
         line->addWidget(value, 0, Qt::AlignBaseline);
         if (row.youMet)
-            line->addWidget(new ui::Pill(localized(QStringLiteral("wordCard.forms.youMet")).toUpper(), ColorToken::Accent, box),
+            line->addWidget(new vesk::ui::Pill(localized(QStringLiteral("wordCard.forms.youMet")).toUpper(), ColorToken::Accent, box),
                             0, Qt::AlignVCenter);
         line->addStretch(1);
         l->addLayout(line);
@@ -525,4 +525,4 @@ QWidget *WordCardView::formsContent()
     return box;
 }
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

@@ -17,7 +17,7 @@ class QVBoxLayout;
 // synonyms, common mistakes, explain like a child, plural, related forms, antonyms, idioms, the
 // verb forms and false friends). Built only from its inputs; it never calls the back end. Every
 // AI text is selectable, and a picked word goes to the word screen's add action.
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
 class WordCardView : public QWidget, public UpdatableCard
 {
@@ -57,7 +57,7 @@ private:
     QWidget *examplesContent(const QList<ExampleSentence> &rest);
     QWidget *pairsContent(const QList<PairItem> &items);
     QWidget *formsContent();
-    QWidget *selectable(const QString &text, qreal px, QFont::Weight weight, ui::ColorToken color, bool italic = false);
+    QWidget *selectable(const QString &text, qreal px, QFont::Weight weight, vesk::ui::ColorToken color, bool italic = false);
 
     WordCardInputs m_in;
     SectionServices m_services;
@@ -68,4 +68,4 @@ private:
     QAbstractButton *m_more = nullptr;
 };
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

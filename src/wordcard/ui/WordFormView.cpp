@@ -14,23 +14,23 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
-using ui::Panel;
-using ui::GrowingTextField;
-using ui::CapsuleChip;
-using ui::followTheme;
-using ui::fillBackground;
-using ui::label;
+using vesk::ui::Panel;
+using vesk::ui::GrowingTextField;
+using vesk::ui::CapsuleChip;
+using vesk::ui::followTheme;
+using vesk::ui::fillBackground;
+using vesk::ui::label;
 
-using ui::ColorToken;
-using ui::Theme;
+using vesk::ui::ColorToken;
+using vesk::ui::Theme;
 
 namespace {
 
 void styleField(QWidget *field)
 {
-    field->setFont(ui::systemFont(16));
+    field->setFont(vesk::ui::systemFont(16));
     followTheme(field, [field] {
         QPalette p = field->palette();
         p.setColor(QPalette::Text, Theme::textPrimary());
@@ -74,7 +74,7 @@ QWidget *row(const QString &labelKey, QWidget *field)
 
 } // namespace
 
-WordFormView::WordFormView(QString title, QString submitLabel, WordsStore *store, std::function<void()> onSubmit,
+WordFormView::WordFormView(QString title, QString submitLabel, words::WordsStore *store, std::function<void()> onSubmit,
                            std::function<void()> onClose, QWidget *parent)
     : QWidget(parent)
     , m_submitLabel(std::move(submitLabel))
@@ -93,7 +93,7 @@ WordFormView::WordFormView(QString title, QString submitLabel, WordsStore *store
     bar->setContentsMargins(20, 12, 56, 8);
     bar->addWidget(label(title, 17, QFont::DemiBold, ColorToken::TextPrimary), 1);
     auto *submit = new CapsuleChip(m_submitLabel, true, this);
-    submit->setFont(ui::systemFont(14, QFont::DemiBold));
+    submit->setFont(vesk::ui::systemFont(14, QFont::DemiBold));
     submit->setObjectName(QStringLiteral("submit"));
     connect(submit, &QAbstractButton::clicked, this, [this] {
         if (submitEnabled() && m_onSubmit)
@@ -120,7 +120,7 @@ WordFormView::WordFormView(QString title, QString submitLabel, WordsStore *store
     auto *bannerRow = new QHBoxLayout(banner);
     bannerRow->setContentsMargins(12, 12, 12, 12);
     bannerRow->setSpacing(8);
-    bannerRow->addWidget(new ui::Spinner(banner, 14));
+    bannerRow->addWidget(new vesk::ui::Spinner(banner, 14));
     bannerRow->addWidget(label(QStringLiteral("AI is filling the fields…"), 13, QFont::DemiBold, ColorToken::Accent), 1);
     banner->setVisible(false);
     m_banner = banner;
@@ -137,11 +137,11 @@ WordFormView::WordFormView(QString title, QString submitLabel, WordsStore *store
     fieldRows->setContentsMargins(0, 0, 0, 0);
     fieldRows->setSpacing(0);
     fieldRows->addWidget(row(QStringLiteral("words.word"), m_word));
-    fieldRows->addWidget(new ui::CardDivider(fields));
+    fieldRows->addWidget(new vesk::ui::CardDivider(fields));
     fieldRows->addWidget(row(QStringLiteral("words.translation"), m_translation));
-    fieldRows->addWidget(new ui::CardDivider(fields));
+    fieldRows->addWidget(new vesk::ui::CardDivider(fields));
     fieldRows->addWidget(row(QStringLiteral("words.transcription"), m_transcription));
-    fieldRows->addWidget(new ui::CardDivider(fields));
+    fieldRows->addWidget(new vesk::ui::CardDivider(fields));
     fieldRows->addWidget(row(QStringLiteral("words.example"), m_example));
     column->addWidget(fields);
 
@@ -154,7 +154,7 @@ WordFormView::WordFormView(QString title, QString submitLabel, WordsStore *store
     originBlock->addWidget(originCard);
     m_chipsBox = new QWidget(content);
     m_chipsBox->setObjectName(QStringLiteral("originChips"));
-    m_chips = new ui::FlowLayout(8, m_chipsBox);
+    m_chips = new vesk::ui::FlowLayout(8, m_chipsBox);
     originBlock->addWidget(m_chipsBox);
     originBlock->addWidget(label(localized(QStringLiteral("words.originHint")), 12, QFont::Normal, ColorToken::TextSecondary));
     column->addLayout(originBlock);
@@ -167,7 +167,7 @@ WordFormView::WordFormView(QString title, QString submitLabel, WordsStore *store
     for (QTextEdit *edit : {m_translation, m_example, m_origin})
         connect(edit, &QTextEdit::textChanged, this, &WordFormView::readFields);
     if (m_store)
-        connect(m_store, &WordsStore::wordsChanged, this, &WordFormView::rebuildChips);
+        connect(m_store, &words::WordsStore::wordsChanged, this, &WordFormView::rebuildChips);
     rebuildChips();
     refresh();
 }
@@ -229,15 +229,15 @@ void WordFormView::refresh()
     m_submit->setEnabled(submitEnabled());
     m_submit->updateGeometry();
     m_banner->setVisible(m_aiLoading);
-    for (ui::FilterChip *chip : originChips())
+    for (vesk::ui::FilterChip *chip : originChips())
         chip->setSelected(m_values.origin == chip->property("suggestion").toString());
 }
 
-QList<ui::FilterChip *> WordFormView::originChips() const
+QList<vesk::ui::FilterChip *> WordFormView::originChips() const
 {
-    QList<ui::FilterChip *> out;
+    QList<vesk::ui::FilterChip *> out;
     for (int i = 0; i < m_chips->count(); ++i)
-        if (auto *chip = qobject_cast<ui::FilterChip *>(m_chips->itemAt(i)->widget()))
+        if (auto *chip = qobject_cast<vesk::ui::FilterChip *>(m_chips->itemAt(i)->widget()))
             out << chip;
     return out;
 }
@@ -253,7 +253,7 @@ void WordFormView::rebuildChips()
         delete item;
     }
     for (const QString &suggestion : m_suggestions) {
-        auto *chip = new ui::FilterChip(originChipTitle(suggestion), m_values.origin == suggestion, m_chipsBox);
+        auto *chip = new vesk::ui::FilterChip(originChipTitle(suggestion), m_values.origin == suggestion, m_chipsBox);
         chip->setProperty("suggestion", suggestion);
         connect(chip, &QAbstractButton::clicked, this, [this, suggestion] {
             WordFormValues v = m_values;
@@ -268,7 +268,7 @@ void WordFormView::rebuildChips()
 
 // ---- EditWordSheet ----
 
-EditWordSheet::EditWordSheet(Word word, WordsStore *store, Toaster toast, std::function<void()> dismiss, QWidget *parent)
+EditWordSheet::EditWordSheet(words::Word word, words::WordsStore *store, Toaster toast, std::function<void()> dismiss, QWidget *parent)
     : QWidget(parent)
     , m_word(std::move(word))
     , m_store(store)
@@ -289,7 +289,7 @@ EditWordSheet::EditWordSheet(Word word, WordsStore *store, Toaster toast, std::f
 
 void EditWordSheet::appeared()
 {
-    const Word *current = m_store ? m_store->find(m_word.id) : nullptr;
+    const words::Word *current = m_store ? m_store->find(m_word.id) : nullptr;
     m_filled = formValues(current ? *current : m_word);
     m_form->setValues(m_filled);
 }
@@ -305,12 +305,12 @@ QCoro::Task<> EditWordSheet::save()
     if (m_saving || !m_store)
         co_return;
     QPointer<EditWordSheet> self(this);
-    QPointer<WordsStore> store = m_store;
+    QPointer<words::WordsStore> store = m_store;
     setSaving(true);
     QString id = m_word.id;
     // The body is made from the store's copy when the request goes out (a practice answer may
     // have moved the progress on since the sheet opened); fields left as filled follow it too.
-    std::function<WordWriteBody(const Word &)> build = [filled = m_filled, values = m_form->values()](const Word &current) {
+    std::function<words::WordWriteBody(const words::Word &)> build = [filled = m_filled, values = m_form->values()](const words::Word &current) {
         return editBody(current, filled, values);
     };
     const Toaster toast = m_toast;
@@ -331,4 +331,4 @@ QCoro::Task<> EditWordSheet::save()
         dismiss();
 }
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

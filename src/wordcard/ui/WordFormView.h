@@ -15,7 +15,9 @@ class QLineEdit;
 class QTextEdit;
 
 namespace vesk {
+namespace words {
 class WordsStore;
+}
 }
 namespace vesk::ui {
 class FilterChip;
@@ -24,7 +26,7 @@ class FlowLayout;
 
 // The form of a word's five texts with one-press origin suggestions, and the sheet that edits a
 // saved word with it.
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
 
 class WordFormView : public QWidget
@@ -32,7 +34,7 @@ class WordFormView : public QWidget
     Q_OBJECT
 public:
     // `store` gives the origin suggestions and may be null (no suggestions).
-    WordFormView(QString title, QString submitLabel, WordsStore *store, std::function<void()> onSubmit,
+    WordFormView(QString title, QString submitLabel, words::WordsStore *store, std::function<void()> onSubmit,
                  std::function<void()> onClose, QWidget *parent = nullptr);
 
     const WordFormValues &values() const { return m_values; }
@@ -52,7 +54,7 @@ public:
     QTextEdit *exampleField() const { return m_example; }
     QTextEdit *originField() const { return m_origin; }
     QAbstractButton *submitButton() const { return m_submit; }
-    QList<ui::FilterChip *> originChips() const;
+    QList<vesk::ui::FilterChip *> originChips() const;
     QWidget *aiBanner() const { return m_banner; }
 
 Q_SIGNALS:
@@ -64,7 +66,7 @@ private:
     void rebuildChips();
 
     QString m_submitLabel;
-    WordsStore *m_store;
+    words::WordsStore *m_store;
     std::function<void()> m_onSubmit;
     std::function<void()> m_onClose;
     WordFormValues m_values;
@@ -81,18 +83,18 @@ private:
     QTextEdit *m_origin = nullptr;
     QAbstractButton *m_submit = nullptr;
     QWidget *m_chipsBox = nullptr;
-    ui::FlowLayout *m_chips = nullptr;
+    vesk::ui::FlowLayout *m_chips = nullptr;
 };
 
 // Edits one saved word: filled from the list's copy of the word (the handed-in one when the list
 // no longer holds it), saved with a PUT through the store (which then holds the returned word),
 // closed on success; a failure shows a toast and keeps the learner's values. The save sends the
 // list's copy as it is when the request goes out, with the learner's changes on top.
-class EditWordSheet : public QWidget, public ui::NavPage, public ui::DraftHolder
+class EditWordSheet : public QWidget, public vesk::ui::NavPage, public vesk::ui::DraftHolder
 {
     Q_OBJECT
 public:
-    EditWordSheet(Word word, WordsStore *store, Toaster toast, std::function<void()> dismiss,
+    EditWordSheet(words::Word word, words::WordsStore *store, Toaster toast, std::function<void()> dismiss,
                   QWidget *parent = nullptr);
 
     // Each time the sheet comes on screen: the values are filled from the word again.
@@ -108,13 +110,13 @@ public:
 private:
     void setSaving(bool saving);
 
-    Word m_word;
+    words::Word m_word;
     WordFormValues m_filled; // what the form was last filled with
-    WordsStore *m_store;
+    words::WordsStore *m_store;
     Toaster m_toast;
     std::function<void()> m_dismiss;
     WordFormView *m_form;
     bool m_saving = false;
 };
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

@@ -18,24 +18,24 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
-using ui::IconChip;
-using ui::CircleText;
-using ui::label;
+using vesk::ui::IconChip;
+using vesk::ui::CircleText;
+using vesk::ui::label;
 
-using ui::ColorToken;
-using ui::Theme;
+using vesk::ui::ColorToken;
+using vesk::ui::Theme;
 
 WordHelpSheet::WordHelpSheet(std::optional<QString> code, QWidget *parent)
     : QWidget(parent)
     , m_title(label(localized(QStringLiteral("wordChat.helpTitle")), 17, QFont::DemiBold, ColorToken::TextPrimary))
-    , m_done(new ui::PrimaryButton(localized(QStringLiteral("common.done"))))
+    , m_done(new vesk::ui::PrimaryButton(localized(QStringLiteral("common.done"))))
 {
     setObjectName(QStringLiteral("WordHelpSheet"));
     setFixedWidth(width);
     // The card is as tall as the three rows need, not the size of the big sheets.
-    ui::setSheetFitsContent(this);
+    vesk::ui::setSheetFitsContent(this);
     const AppLang rowsLang = code == QStringLiteral("ru") ? AppLang::ru : AppLang::en;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 12, 20, 16);
@@ -51,7 +51,7 @@ WordHelpSheet::WordHelpSheet(std::optional<QString> code, QWidget *parent)
     for (const auto &[symbol, key] : rows) {
         auto *row = new QHBoxLayout;
         row->setSpacing(14);
-        row->addWidget(new CircleText(symbol, 40, ui::systemFont(18), ColorToken::Accent, 0.12, ColorToken::TextPrimary, this), 0,
+        row->addWidget(new CircleText(symbol, 40, vesk::ui::systemFont(18), ColorToken::Accent, 0.12, ColorToken::TextPrimary, this), 0,
                        Qt::AlignTop);
         QLabel *text = label(localized(key, {}, rowsLang), 14.5, QFont::Normal, ColorToken::TextSecondary, this);
         text->setObjectName(key);
@@ -66,25 +66,25 @@ WordHelpSheet::WordHelpSheet(std::optional<QString> code, QWidget *parent)
     m_done->setObjectName(QStringLiteral("done"));
     buttons->addWidget(m_done);
     column->addLayout(buttons);
-    connect(m_done, &QAbstractButton::clicked, this, [this] { ui::dismiss(this); });
+    connect(m_done, &QAbstractButton::clicked, this, [this] { vesk::ui::dismiss(this); });
 }
 
 WordScreenParts wordCardParts(SectionServices services)
 {
     WordScreenParts parts = defaultWordScreenParts();
     parts.card = [services](const WordCardInputs &in) -> QWidget * { return new WordCardView(in, services); };
-    parts.sources = [](const Word &word) -> QWidget * {
+    parts.sources = [](const words::Word &word) -> QWidget * {
         if (!word.sources || word.sources->isEmpty())
             return nullptr;
         return new WordSourcesView(*word.sources);
     };
-    parts.notes = [services](const Word &word) -> QWidget * { return new WordNotesView(word, services); };
-    parts.origin = [services](const Word &word) -> QWidget * { return new WordOriginView(word, services); };
+    parts.notes = [services](const words::Word &word) -> QWidget * { return new WordNotesView(word, services); };
+    parts.origin = [services](const words::Word &word) -> QWidget * { return new WordOriginView(word, services); };
     parts.helpSheet = [](const std::optional<QString> &code) -> QWidget * { return new WordHelpSheet(code); };
-    parts.compareSheet = [services](const Word &word) -> QWidget * {
+    parts.compareSheet = [services](const words::Word &word) -> QWidget * {
         return new compare::CompareSheet(word, services.store, services.api());
     };
     return parts;
 }
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

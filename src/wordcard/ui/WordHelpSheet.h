@@ -13,7 +13,7 @@ class QLabel;
 // How the word screen works, in three illustrated rows (selecting a word, the origin pin,
 // comparing). The rows speak Russian when the chat's native language code is exactly "ru" and
 // English otherwise; the title and the Done button follow the interface language.
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
 class WordHelpSheet : public QWidget
 {
@@ -36,4 +36,4 @@ private:
 // notes and origin sections and the help sheet; the comparison sheet stays the area's default.
 WordScreenParts wordCardParts(SectionServices services);
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

@@ -26,19 +26,19 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
-using ui::RoundIconButton;
-using ui::Panel;
-using ui::GrowingTextField;
-using ui::CapsuleChip;
-using ui::Divider;
-using ui::followTheme;
-using ui::fillBackground;
-using ui::label;
+using vesk::ui::RoundIconButton;
+using vesk::ui::Panel;
+using vesk::ui::GrowingTextField;
+using vesk::ui::CapsuleChip;
+using vesk::ui::Divider;
+using vesk::ui::followTheme;
+using vesk::ui::fillBackground;
+using vesk::ui::label;
 
-using ui::ColorToken;
-using ui::Theme;
+using vesk::ui::ColorToken;
+using vesk::ui::Theme;
 
 namespace {
 
@@ -71,7 +71,7 @@ QWidget *iconLine(const QString &iconName, const QString &text, qreal px, QFont:
     h->setSpacing(6);
     auto *glyph = new QLabel;
     followTheme(glyph, [glyph, iconName, px, color] {
-        glyph->setPixmap(ui::icons::pixmap(iconName, Theme::color(color), int(px + 1), glyph->devicePixelRatioF()));
+        glyph->setPixmap(vesk::ui::icons::pixmap(iconName, Theme::color(color), int(px + 1), glyph->devicePixelRatioF()));
     });
     h->addWidget(glyph, 0, Qt::AlignTop);
     h->addWidget(label(text, px, weight, color), 1);
@@ -96,7 +96,7 @@ WordLabView::WordLabView(QString term, std::optional<QString> note, std::optiona
     if (m_deps.words) {
         m_savedWord = savedWordFor(m_deps.words->words(), m_term);
         m_savedTranslation = savedTranslationFor(m_deps.words->words(), m_term);
-        connect(m_deps.words, &WordsStore::wordsChanged, this, &WordLabView::onWordsChanged);
+        connect(m_deps.words, &words::WordsStore::wordsChanged, this, &WordLabView::onWordsChanged);
     }
     buildChrome();
     connect(m_session, &WordChatSession::stateChanged, this, &WordLabView::rebuildBody);
@@ -115,7 +115,7 @@ WordLabView::~WordLabView()
 {
     // The screen's sheets go with it.
     for (QWidget *sheet : {m_helpSheet.data(), m_compareSheet.data()})
-        if (sheet && !ui::dismiss(sheet))
+        if (sheet && !vesk::ui::dismiss(sheet))
             sheet->deleteLater();
 }
 
@@ -132,7 +132,7 @@ WordLabView::State WordLabView::state() const
     return m_session->hasFailed() ? State::Failed : State::Waiting;
 }
 
-std::optional<Word> WordLabView::savedWord() const
+std::optional<words::Word> WordLabView::savedWord() const
 {
     return m_deps.words ? savedWordFor(m_deps.words->words(), m_term) : std::nullopt;
 }
@@ -231,7 +231,7 @@ void WordLabView::buildChrome()
     composerRow->addWidget(m_send, 0, Qt::AlignBottom);
     connect(m_input, &QTextEdit::textChanged, this, &WordLabView::updateComposer);
     connect(m_send, &QAbstractButton::clicked, this, &WordLabView::submitInput);
-    ui::sendOnEnter(m_input, [this] { submitInput(); });
+    vesk::ui::sendOnEnter(m_input, [this] { submitInput(); });
     outer->addWidget(m_composer);
 }
 
@@ -300,7 +300,7 @@ void WordLabView::rebuildBody()
         m_sendingRow = new QWidget(m_body);
         auto *sendingLayout = new QHBoxLayout(m_sendingRow);
         sendingLayout->setContentsMargins(0, 8, 0, 8);
-        sendingLayout->addWidget(new ui::Spinner(m_sendingRow, 20));
+        sendingLayout->addWidget(new vesk::ui::Spinner(m_sendingRow, 20));
         sendingLayout->addStretch(1);
         m_sendingRow->setVisible(m_session->isSending());
         m_deeperHost = column(m_body, 12, &l);
@@ -322,8 +322,8 @@ QWidget *WordLabView::buildWaiting()
     waiting->setObjectName(QStringLiteral("waiting"));
     waiting->setMinimumHeight(360);
     l->addStretch(1);
-    l->addWidget(new ui::FoxMascot(ui::FoxMood::Typing, 150, false, waiting), 0, Qt::AlignHCenter);
-    l->addWidget(new ui::Spinner(waiting, 28), 0, Qt::AlignHCenter);
+    l->addWidget(new vesk::ui::FoxMascot(vesk::ui::FoxMood::Typing, 150, false, waiting), 0, Qt::AlignHCenter);
+    l->addWidget(new vesk::ui::Spinner(waiting, 28), 0, Qt::AlignHCenter);
     m_stepLabel = label({}, 14, QFont::Medium, ColorToken::TextSecondary, waiting);
     m_stepLabel->setAlignment(Qt::AlignCenter);
     l->addWidget(m_stepLabel);
@@ -349,11 +349,11 @@ QWidget *WordLabView::buildFailed()
     QWidget *failed = column(m_body, 12, &l);
     failed->setObjectName(QStringLiteral("failed"));
     l->addSpacing(40);
-    l->addWidget(new ui::FoxEmptyState(ui::FoxMood::Sad, localized(QStringLiteral("wordDialog.failedToOpen")), std::nullopt, failed));
+    l->addWidget(new vesk::ui::FoxEmptyState(vesk::ui::FoxMood::Sad, localized(QStringLiteral("wordDialog.failedToOpen")), std::nullopt, failed));
     return failed;
 }
 
-QWidget *WordLabView::buildFallback(const Word &word)
+QWidget *WordLabView::buildFallback(const words::Word &word)
 {
     QVBoxLayout *l = nullptr;
     QWidget *fallback = column(m_body, 12, &l);
@@ -394,7 +394,7 @@ QWidget *WordLabView::buildFallback(const Word &word)
     return fallback;
 }
 
-void WordLabView::fillSources(QWidget *slot, const Word &word)
+void WordLabView::fillSources(QWidget *slot, const words::Word &word)
 {
     clearLayout(slot->layout());
     QWidget *sources = m_deps.parts.sources ? m_deps.parts.sources(word) : nullptr;
@@ -403,11 +403,11 @@ void WordLabView::fillSources(QWidget *slot, const Word &word)
     slot->setVisible(sources != nullptr);
 }
 
-bool WordLabView::updateFallback(const Word &before)
+bool WordLabView::updateFallback(const words::Word &before)
 {
     if (!m_fallback.title || !m_savedWord)
         return false;
-    const Word &word = *m_savedWord;
+    const words::Word &word = *m_savedWord;
     m_fallback.title->setText(word.word);
     m_fallback.speak->setAccessibleName(word.word);
     m_fallback.translation->setText(word.translation);
@@ -475,7 +475,7 @@ void WordLabView::rebuildSaved()
     }
 }
 
-void WordLabView::updateSaved(const Word &before)
+void WordLabView::updateSaved(const words::Word &before)
 {
     if (!m_savedHost || !m_savedSources || !m_savedWord)
         return rebuildSaved();
@@ -508,7 +508,7 @@ QWidget *WordLabView::buildMessage(const WordChatMessage &message)
         h->addWidget(bubble);
     } else {
         QPointer<WordLabView> self(this);
-        auto *reply = new SelectableText(stripStrongMarks(message.content), ui::systemFont(15), Theme::textPrimary(),
+        auto *reply = new SelectableText(stripStrongMarks(message.content), vesk::ui::systemFont(15), Theme::textPrimary(),
                                          [self](const QString &word) {
                                              if (self)
                                                  self->addToWords(word);
@@ -549,7 +549,7 @@ void WordLabView::rebuildDeeper()
     layout->addWidget(title);
     auto *chipsBox = new QWidget(m_deeperHost);
     chipsBox->setObjectName(QStringLiteral("deeperChips"));
-    auto *flow = new ui::FlowLayout(8, chipsBox);
+    auto *flow = new vesk::ui::FlowLayout(8, chipsBox);
     for (const DeeperChip &chip : deeperChips(chat, meaning)) {
         auto *button = new CapsuleChip(chip.label, chip.filled, chipsBox);
         button->setObjectName(QStringLiteral("deeper-") + chip.key);
@@ -603,11 +603,11 @@ void WordLabView::addToWords(const QString &text)
 
 void WordLabView::onWordsChanged()
 {
-    std::optional<Word> saved = savedWordFor(m_deps.words->words(), m_term);
+    std::optional<words::Word> saved = savedWordFor(m_deps.words->words(), m_term);
     std::optional<QString> translation = savedTranslationFor(m_deps.words->words(), m_term);
     if (saved == m_savedWord && translation == m_savedTranslation)
         return;
-    const std::optional<Word> before = std::exchange(m_savedWord, std::move(saved));
+    const std::optional<words::Word> before = std::exchange(m_savedWord, std::move(saved));
     const bool translationChanged = translation != m_savedTranslation;
     m_savedTranslation = std::move(translation);
     // The same word, changed: every piece takes the newer copy in place, so an open editor or
@@ -646,8 +646,8 @@ void WordLabView::present(QPointer<QWidget> &slot, QWidget *content)
         m_deps.presentSheet(this, content, closed);
         return;
     }
-    ui::Sheet *sheet = ui::Sheet::present(window(), content);
-    connect(sheet, &ui::Sheet::closed, this, closed);
+    vesk::ui::Sheet *sheet = vesk::ui::Sheet::present(window(), content);
+    connect(sheet, &vesk::ui::Sheet::closed, this, closed);
 }
 
 void WordLabView::showHelp()
@@ -664,4 +664,4 @@ void WordLabView::showCompare()
     present(m_compareSheet, m_deps.parts.compareSheet(*m_savedWord));
 }
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

@@ -20,7 +20,9 @@ class QVBoxLayout;
 
 namespace vesk {
 class Drafts;
+namespace words {
 class WordsStore;
+}
 }
 namespace vesk::platform {
 class Speaker;
@@ -30,12 +32,12 @@ class Speaker;
 // card, the saved word's sources and notes, the conversation with its question bar and the
 // go-deeper chips, and adds words the learner picks to the list. When the chat can't be opened
 // a saved word still shows what the list knows of it.
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
 // What the screen needs of the program. Tests record toasts, addresses and sheets instead.
 struct WordLabDeps
 {
-    WordsStore *words = nullptr;
+    words::WordsStore *words = nullptr;
     Toaster toast;
     UrlOpener openUrl = systemUrlOpener();
     std::function<void(const QString &word)> speak; // null: silent
@@ -48,7 +50,7 @@ struct WordLabDeps
     Drafts *drafts = nullptr; // where a note's text waits through an ended session; none: not kept
 };
 
-class WordLabView : public QWidget, public ui::NavPage
+class WordLabView : public QWidget, public vesk::ui::NavPage
 {
     Q_OBJECT
 public:
@@ -67,7 +69,7 @@ public:
     WordChatSession *session() const { return m_session; }
 
     // The learner's saved word for the term, and the saved translation of a text.
-    std::optional<Word> savedWord() const;
+    std::optional<words::Word> savedWord() const;
     std::optional<QString> savedTranslation(const QString &text) const;
 
     // Adds a picked word (returns at once; the work goes on after the screen has gone).
@@ -107,14 +109,14 @@ private:
     void onWordsChanged();
     WordCardInputs cardInputs() const;
     void updateCard();
-    void updateSaved(const Word &before);
+    void updateSaved(const words::Word &before);
     // False when the fallback can't take the word in place.
-    bool updateFallback(const Word &before);
+    bool updateFallback(const words::Word &before);
     // A slot holding the saved word's sources, hidden when there are none.
-    void fillSources(QWidget *slot, const Word &word);
+    void fillSources(QWidget *slot, const words::Word &word);
     QWidget *buildWaiting();
     QWidget *buildFailed();
-    QWidget *buildFallback(const Word &word);
+    QWidget *buildFallback(const words::Word &word);
     QWidget *buildMessage(const WordChatMessage &message);
     void present(QPointer<QWidget> &slot, QWidget *content);
 
@@ -123,7 +125,7 @@ private:
     std::optional<QString> m_typedForm;
     WordLabDeps m_deps;
     WordChatSession *m_session;
-    std::optional<Word> m_savedWord;
+    std::optional<words::Word> m_savedWord;
     std::optional<QString> m_savedTranslation;
     std::optional<State> m_shownState;
 
@@ -164,4 +166,4 @@ private:
     int m_shownMessages = 0;
 };
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

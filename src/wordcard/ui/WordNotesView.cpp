@@ -21,19 +21,19 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
-using ui::IconChip;
-using ui::RoundIconButton;
-using ui::Panel;
-using ui::Divider;
-using ui::ChipStyle;
-using ui::followTheme;
-using ui::menuIcon;
-using ui::label;
+using vesk::ui::IconChip;
+using vesk::ui::RoundIconButton;
+using vesk::ui::Panel;
+using vesk::ui::Divider;
+using vesk::ui::ChipStyle;
+using vesk::ui::followTheme;
+using vesk::ui::menuIcon;
+using vesk::ui::label;
 
-using ui::ColorToken;
-using ui::Theme;
+using vesk::ui::ColorToken;
+using vesk::ui::Theme;
 
 NoteAuthorBadge noteAuthorBadge(const QString &author)
 {
@@ -68,7 +68,7 @@ QString noteDraftKey(const QString &wordId, const std::optional<QString> &noteId
 }
 
 // The text kept for this editor when the session ended, taken as the editor opens.
-std::optional<QString> keptDraft(Drafts *drafts, const QString &wordId, const std::optional<WordNote> &note)
+std::optional<QString> keptDraft(Drafts *drafts, const QString &wordId, const std::optional<words::WordNote> &note)
 {
     if (!drafts)
         return std::nullopt;
@@ -80,9 +80,9 @@ QCoro::Task<bool> writeNote(QString wordId, std::optional<QString> noteId, QStri
 {
     try {
         if (noteId)
-            co_await WordsAPI::updateNote(wordId, *noteId, text, services.api());
+            co_await words::WordsAPI::updateNote(wordId, *noteId, text, services.api());
         else
-            co_await WordsAPI::addNote(wordId, text, services.api());
+            co_await words::WordsAPI::addNote(wordId, text, services.api());
     } catch (const std::exception &e) {
         // A success whose answer cannot be read was still saved: the reload shows the note, and
         // no retry adds it twice.
@@ -106,12 +106,12 @@ QCoro::Task<bool> writeNote(QString wordId, std::optional<QString> noteId, QStri
 
 // Deletes a note, takes its row out of the section when the section is still there, and
 // reloads the word list. It runs to its end without the section.
-QCoro::Task<> deleteNote(QPointer<WordNotesView> section, QString wordId, WordNote note, SectionServices services)
+QCoro::Task<> deleteNote(QPointer<WordNotesView> section, QString wordId, words::WordNote note, SectionServices services)
 {
-    QPointer<WordsStore> store = services.store;
+    QPointer<words::WordsStore> store = services.store;
     try {
         QString noteId = note.id;
-        co_await WordsAPI::deleteNote(std::move(wordId), std::move(noteId), services.api());
+        co_await words::WordsAPI::deleteNote(std::move(wordId), std::move(noteId), services.api());
     } catch (...) {
         if (services.toast)
             services.toast(localized(QStringLiteral("wordCard.noteSaveFailed")), true);
@@ -129,7 +129,7 @@ QCoro::Task<> deleteNote(QPointer<WordNotesView> section, QString wordId, WordNo
 
 // ---- WordNotesView ----
 
-WordNotesView::WordNotesView(Word word, SectionServices services, QWidget *parent)
+WordNotesView::WordNotesView(words::Word word, SectionServices services, QWidget *parent)
     : QWidget(parent), m_word(std::move(word)), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("WordNotesView"));
@@ -146,7 +146,7 @@ WordNotesView::WordNotesView(Word word, SectionServices services, QWidget *paren
     add->setObjectName(QStringLiteral("addNote"));
     add->setFlat(true);
     add->setCursor(Qt::PointingHandCursor);
-    add->setFont(ui::systemFont(13, QFont::DemiBold));
+    add->setFont(vesk::ui::systemFont(13, QFont::DemiBold));
     followTheme(add, [add] {
         add->setIcon(menuIcon(QStringLiteral("plus"), ColorToken::Accent));
         QPalette p = add->palette();
@@ -189,7 +189,7 @@ QCoro::Task<> WordNotesView::load()
     QString id = m_word.id;
     APIClient &client = m_services.api();
     try {
-        QList<WordNote> notes = co_await WordsAPI::notes(std::move(id), client);
+        QList<words::WordNote> notes = co_await words::WordsAPI::notes(std::move(id), client);
         if (!self)
             co_return;
         m_notes = std::move(notes);
@@ -205,16 +205,16 @@ QCoro::Task<> WordNotesView::reload()
 {
     QPointer<WordNotesView> self(this);
     QString id = m_word.id;
-    QPointer<WordsStore> store = m_services.store;
+    QPointer<words::WordsStore> store = m_services.store;
     APIClient &client = m_services.api();
     bool fetched = false;
     try {
-        QList<WordNote> notes = co_await WordsAPI::notes(std::move(id), client);
+        QList<words::WordNote> notes = co_await words::WordsAPI::notes(std::move(id), client);
         fetched = true;
         if (self) {
             // A note that was not listed before is the one just added: it is brought into view.
             QSet<QString> known;
-            for (const WordNote &n : std::as_const(m_notes))
+            for (const words::WordNote &n : std::as_const(m_notes))
                 known.insert(n.id);
             m_notes = std::move(notes);
             m_loaded = true;
@@ -235,37 +235,37 @@ QCoro::Task<> WordNotesView::reload()
         co_await store->load(true);
 }
 
-QCoro::Task<> WordNotesView::remove(WordNote note)
+QCoro::Task<> WordNotesView::remove(words::WordNote note)
 {
     return deleteNote(this, m_word.id, std::move(note), m_services);
 }
 
 void WordNotesView::dropNote(const QString &noteId)
 {
-    m_notes.removeIf([&](const WordNote &n) { return n.id == noteId; });
+    m_notes.removeIf([&](const words::WordNote &n) { return n.id == noteId; });
     rebuildRows();
 }
 
-void WordNotesView::setWord(const Word &word)
+void WordNotesView::setWord(const words::Word &word)
 {
     if (word.id == m_word.id)
         m_word = word;
 }
 
-void WordNotesView::copy(const WordNote &note)
+void WordNotesView::copy(const words::WordNote &note)
 {
     m_services.copy(note.text);
     if (m_services.toast)
         m_services.toast(localized(QStringLiteral("books.copied")), false);
 }
 
-void WordNotesView::openEditor(std::optional<WordNote> note)
+void WordNotesView::openEditor(std::optional<words::WordNote> note)
 {
     if (m_editor)
         return;
     // The save belongs to the sheet: without this section it still reloads the word list.
     QPointer<WordNotesView> self(this);
-    QPointer<WordsStore> store = m_services.store;
+    QPointer<words::WordsStore> store = m_services.store;
     auto onSaved = [self, store]() -> QCoro::Task<> {
         if (self)
             return self->reload();
@@ -278,7 +278,7 @@ void WordNotesView::openEditor(std::optional<WordNote> note)
     m_services.show(this, sheet, [] {});
 }
 
-void WordNotesView::askToDelete(const WordNote &note)
+void WordNotesView::askToDelete(const words::WordNote &note)
 {
     if (m_confirmation)
         return;
@@ -289,7 +289,7 @@ void WordNotesView::askToDelete(const WordNote &note)
                                   });
 }
 
-QMenu *WordNotesView::buildMenu(const WordNote &note)
+QMenu *WordNotesView::buildMenu(const words::WordNote &note)
 {
     auto *menu = new QMenu(this);
     menu->addAction(menuIcon(QStringLiteral("doc.on.doc"), ColorToken::TextPrimary), localized(QStringLiteral("books.copy")),
@@ -311,11 +311,11 @@ void WordNotesView::rebuildRows()
         delete item;
     }
     m_empty->setVisible(m_loaded && m_notes.isEmpty());
-    for (const WordNote &note : m_notes)
+    for (const words::WordNote &note : m_notes)
         m_rows->addWidget(buildRow(note));
 }
 
-QWidget *WordNotesView::buildRow(const WordNote &note)
+QWidget *WordNotesView::buildRow(const words::WordNote &note)
 {
     auto *row = new Panel(ColorToken::Fill, 16, this);
     row->setProperty("noteId", note.id);
@@ -351,7 +351,7 @@ QWidget *WordNotesView::buildRow(const WordNote &note)
     body->setObjectName(QStringLiteral("noteText"));
     body->setTextFormat(Qt::RichText); // only what noteText() built: everything else is escaped
     body->setWordWrap(true);
-    body->setFont(ui::systemFont(15));
+    body->setFont(vesk::ui::systemFont(15));
     body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     body->setOpenExternalLinks(false);
     const QString source = note.text;
@@ -372,7 +372,7 @@ QWidget *WordNotesView::buildRow(const WordNote &note)
 
 // ---- NoteEditorSheet ----
 
-NoteEditorSheet::NoteEditorSheet(Word word, std::optional<WordNote> note, std::function<QCoro::Task<>()> onSaved,
+NoteEditorSheet::NoteEditorSheet(words::Word word, std::optional<words::WordNote> note, std::function<QCoro::Task<>()> onSaved,
                                  SectionServices services, QWidget *parent)
     : LimitedEditorSheet(localized(note ? QStringLiteral("wordCard.editNote") : QStringLiteral("wordCard.addNote")),
                          keptDraft(services.drafts, word.id, note).value_or(note ? note->text : QString()),
@@ -386,4 +386,4 @@ NoteEditorSheet::NoteEditorSheet(Word word, std::optional<WordNote> note, std::f
     });
 }
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

@@ -22,13 +22,13 @@ class QVBoxLayout;
 // section updates itself, reloads the whole word list (a word's note count follows it) and
 // says so in a toast. Failed fetches are silent; a failed save or delete shows
 // "wordCard.noteSaveFailed".
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
 struct NoteAuthorBadge
 {
     QString textKey; // "wordCard.noteYou", "wordCard.noteClaude", "wordCard.noteChatGPT", "wordCard.noteAI"
     QString icon;    // "person.fill" or "sparkles"
-    ui::ColorToken color;
+    vesk::ui::ColorToken color;
 };
 // "user", "claude" and "chatgpt" exactly (case matters); anything else is the generic AI.
 NoteAuthorBadge noteAuthorBadge(const QString &author);
@@ -42,9 +42,9 @@ class WordNotesView : public QWidget, public SavedWordSection
 {
     Q_OBJECT
 public:
-    WordNotesView(Word word, SectionServices services, QWidget *parent = nullptr);
+    WordNotesView(words::Word word, SectionServices services, QWidget *parent = nullptr);
 
-    const QList<WordNote> &notes() const { return m_notes; }
+    const QList<words::WordNote> &notes() const { return m_notes; }
     bool isLoaded() const { return m_loaded; }
 
     QCoro::Task<> load();
@@ -53,16 +53,16 @@ public:
     QCoro::Task<> reload();
     // Deletes a note, then reloads the word list; the confirmation's delete does the same and
     // finishes even when this section has gone meanwhile.
-    QCoro::Task<> remove(WordNote note);
+    QCoro::Task<> remove(words::WordNote note);
     // Takes a deleted note's row out.
     void dropNote(const QString &noteId);
     // A newer copy of the same word from the host; the notes stay as they are.
-    void setWord(const Word &word) override;
-    void copy(const WordNote &note);
+    void setWord(const words::Word &word) override;
+    void copy(const words::WordNote &note);
     // No note: a new one.
-    void openEditor(std::optional<WordNote> note = std::nullopt);
-    void askToDelete(const WordNote &note);
-    QMenu *buildMenu(const WordNote &note); // the caller owns it
+    void openEditor(std::optional<words::WordNote> note = std::nullopt);
+    void askToDelete(const words::WordNote &note);
+    QMenu *buildMenu(const words::WordNote &note); // the caller owns it
 
     // For tests and screenshots.
     QAbstractButton *addButton() const { return m_add; }
@@ -76,11 +76,11 @@ protected:
 
 private:
     void rebuildRows();
-    QWidget *buildRow(const WordNote &note);
+    QWidget *buildRow(const words::WordNote &note);
 
-    Word m_word;
+    words::Word m_word;
     SectionServices m_services;
-    QList<WordNote> m_notes;
+    QList<words::WordNote> m_notes;
     bool m_loaded = false;
     QAbstractButton *m_add = nullptr;
     QLabel *m_empty = nullptr;
@@ -96,8 +96,8 @@ class NoteEditorSheet : public LimitedEditorSheet
     Q_OBJECT
 public:
     static constexpr int limit = 2000;
-    NoteEditorSheet(Word word, std::optional<WordNote> note, std::function<QCoro::Task<>()> onSaved,
+    NoteEditorSheet(words::Word word, std::optional<words::WordNote> note, std::function<QCoro::Task<>()> onSaved,
                     SectionServices services, QWidget *parent = nullptr);
 };
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

@@ -20,16 +20,16 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
-using ui::IconChip;
-using ui::GrowingTextField;
-using ui::ChipStyle;
-using ui::menuIcon;
-using ui::label;
+using vesk::ui::IconChip;
+using vesk::ui::GrowingTextField;
+using vesk::ui::ChipStyle;
+using vesk::ui::menuIcon;
+using vesk::ui::label;
 
-using ui::ColorToken;
-using ui::Theme;
+using vesk::ui::ColorToken;
+using vesk::ui::Theme;
 
 namespace {
 
@@ -47,7 +47,7 @@ ChipStyle originChipStyle(ColorToken color)
 
 } // namespace
 
-WordOriginView::WordOriginView(Word word, SectionServices services, QWidget *parent)
+WordOriginView::WordOriginView(words::Word word, SectionServices services, QWidget *parent)
     : QWidget(parent), m_word(std::move(word)), m_services(std::move(services))
 {
     setObjectName(QStringLiteral("WordOriginView"));
@@ -55,24 +55,24 @@ WordOriginView::WordOriginView(Word word, SectionServices services, QWidget *par
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     if (m_services.store)
-        connect(m_services.store, &WordsStore::wordsChanged, this, [this] {
+        connect(m_services.store, &words::WordsStore::wordsChanged, this, [this] {
             if (currentOrigin() != m_shown)
                 rebuild();
         });
     rebuild();
 }
 
-Word WordOriginView::currentWord() const
+words::Word WordOriginView::currentWord() const
 {
     if (m_services.store)
-        if (const Word *w = m_services.store->find(m_word.id))
+        if (const words::Word *w = m_services.store->find(m_word.id))
             return *w;
     return m_word;
 }
 
 QString WordOriginView::currentOrigin() const
 {
-    const Word w = currentWord();
+    const words::Word w = currentWord();
     return w.origin ? text::trimmedWhitespaceAndNewlines(*w.origin) : QString();
 }
 
@@ -119,7 +119,7 @@ void WordOriginView::copyOrigin()
         m_services.toast(localized(QStringLiteral("books.copied")), false);
 }
 
-void WordOriginView::setWord(const Word &word)
+void WordOriginView::setWord(const words::Word &word)
 {
     if (word.id != m_word.id)
         return;
@@ -133,14 +133,14 @@ namespace {
 // Writes the origin with the word and translation of the list's copy at the moment of sending
 // (the given copy only when there is no list), reloads the list and tells the learner. It runs to
 // its end whoever started it: the section, its editor or its confirmation may be gone by then.
-QCoro::Task<bool> writeOrigin(Word word, QString origin, SectionServices services)
+QCoro::Task<bool> writeOrigin(words::Word word, QString origin, SectionServices services)
 {
     const bool removing = origin.isEmpty();
-    QPointer<WordsStore> store = services.store;
+    QPointer<words::WordsStore> store = services.store;
     try {
         if (store) {
-            std::function<WordWriteBody(const Word &)> build = [origin](const Word &current) {
-                WordWriteBody body;
+            std::function<words::WordWriteBody(const words::Word &)> build = [origin](const words::Word &current) {
+                words::WordWriteBody body;
                 body.word = current.word;
                 body.translation = current.translation;
                 body.origin = origin;
@@ -149,12 +149,12 @@ QCoro::Task<bool> writeOrigin(Word word, QString origin, SectionServices service
             QString id = word.id;
             co_await store->updateCurrent(std::move(id), std::move(build));
         } else {
-            WordWriteBody body;
+            words::WordWriteBody body;
             body.word = word.word;
             body.translation = word.translation;
             body.origin = origin;
             QString id = word.id;
-            co_await WordsAPI::updateWord(std::move(id), std::move(body), services.api());
+            co_await words::WordsAPI::updateWord(std::move(id), std::move(body), services.api());
         }
     } catch (...) {
         if (services.toast)
@@ -199,7 +199,7 @@ QCoro::Task<bool> WordOriginView::saveOrigin(QString origin)
 
 // ---- OriginEditorSheet ----
 
-OriginEditorSheet::OriginEditorSheet(QString initial, SaveAction onSave, WordsStore *store, QWidget *parent)
+OriginEditorSheet::OriginEditorSheet(QString initial, SaveAction onSave, words::WordsStore *store, QWidget *parent)
     : LimitedEditorSheet(localized(initial.isEmpty() ? QStringLiteral("wordCard.addOrigin") : QStringLiteral("wordCard.editOrigin")),
                          initial, localized(QStringLiteral("words.originPlaceholder")), limit,
                          new GrowingTextField(6, nullptr, 16), std::move(onSave), parent)
@@ -213,7 +213,7 @@ OriginEditorSheet::OriginEditorSheet(QString initial, SaveAction onSave, WordsSt
     static_cast<QVBoxLayout *>(layout())->setStretchFactor(field()->parentWidget(), 0);
     field()->parentWidget()->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_chipsBox = new QWidget(this);
-    m_chips = new ui::FlowLayout(8, m_chipsBox);
+    m_chips = new vesk::ui::FlowLayout(8, m_chipsBox);
     m_chips->setContentsMargins(0, 0, 0, 0);
     body()->addWidget(m_chipsBox);
     body()->addWidget(label(localized(QStringLiteral("words.originHint")), 12, QFont::Normal, ColorToken::TextSecondary, this));
@@ -221,10 +221,10 @@ OriginEditorSheet::OriginEditorSheet(QString initial, SaveAction onSave, WordsSt
     connect(this, &LimitedEditorSheet::textEdited, this, [this] {
         const QString current = text::trimmedWhitespaceAndNewlines(text());
         for (QAbstractButton *b : suggestionChips())
-            static_cast<ui::FilterChip *>(b)->setSelected(b->property("suggestion").toString() == current);
+            static_cast<vesk::ui::FilterChip *>(b)->setSelected(b->property("suggestion").toString() == current);
     });
     if (m_store)
-        connect(m_store, &WordsStore::wordsChanged, this, &OriginEditorSheet::rebuildChips);
+        connect(m_store, &words::WordsStore::wordsChanged, this, &OriginEditorSheet::rebuildChips);
     rebuildChips();
     refresh();
 }
@@ -253,7 +253,7 @@ void OriginEditorSheet::rebuildChips()
     const QStringList all = suggestions();
     const QString current = text::trimmedWhitespaceAndNewlines(text());
     for (const QString &s : all) {
-        auto *chip = new ui::FilterChip(originChipTitle(s), current == s, m_chipsBox);
+        auto *chip = new vesk::ui::FilterChip(originChipTitle(s), current == s, m_chipsBox);
         chip->setProperty("suggestion", s);
         connect(chip, &QAbstractButton::clicked, this, [this, s] { setText(s); }, Qt::QueuedConnection);
         m_chips->addWidget(chip);
@@ -261,4 +261,4 @@ void OriginEditorSheet::rebuildChips()
     m_chipsBox->setVisible(!all.isEmpty());
 }
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

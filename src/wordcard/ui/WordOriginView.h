@@ -20,22 +20,22 @@ class IconChip;
 class FlowLayout;
 }
 
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
 
 class WordOriginView : public QWidget, public SavedWordSection
 {
     Q_OBJECT
 public:
-    WordOriginView(Word word, SectionServices services, QWidget *parent = nullptr);
+    WordOriginView(words::Word word, SectionServices services, QWidget *parent = nullptr);
 
     // The store's copy of the word (else the handed-in one), and its origin trimmed of white
     // space and line breaks.
-    Word currentWord() const;
+    words::Word currentWord() const;
     QString currentOrigin() const;
 
     // A newer copy of the same word from the host (kept for when the store no longer holds it).
-    void setWord(const Word &word) override;
+    void setWord(const words::Word &word) override;
 
     // Writes the origin with the word and translation of the store's current copy, reloads the
     // list, shows "wordCard.originSaved" (or "originDeleted" for an empty origin) and answers
@@ -50,17 +50,17 @@ public:
     void askToRemove();
     QMenu *buildMenu(); // the caller owns it
 
-    ui::IconChip *chip() const { return m_chip; }
+    vesk::ui::IconChip *chip() const { return m_chip; }
     QWidget *editor() const { return m_editor; }
     QWidget *confirmation() const { return m_confirmation; }
 
 private:
     void rebuild();
 
-    Word m_word;
+    words::Word m_word;
     SectionServices m_services;
     QString m_shown;
-    ui::IconChip *m_chip = nullptr;
+    vesk::ui::IconChip *m_chip = nullptr;
     QPointer<QWidget> m_editor;
     QPointer<QWidget> m_confirmation;
 };
@@ -72,7 +72,7 @@ class OriginEditorSheet : public LimitedEditorSheet
     Q_OBJECT
 public:
     static constexpr int limit = 300;
-    OriginEditorSheet(QString initial, SaveAction onSave, WordsStore *store, QWidget *parent = nullptr);
+    OriginEditorSheet(QString initial, SaveAction onSave, words::WordsStore *store, QWidget *parent = nullptr);
 
     QStringList suggestions() const;
     QList<QAbstractButton *> suggestionChips() const;
@@ -83,9 +83,9 @@ protected:
 private:
     void rebuildChips();
     QString m_initial;
-    WordsStore *m_store;
+    words::WordsStore *m_store;
     QWidget *m_chipsBox = nullptr;
-    ui::FlowLayout *m_chips = nullptr;
+    vesk::ui::FlowLayout *m_chips = nullptr;
 };
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

@@ -11,21 +11,21 @@
 
 // Plain renderings of the card and the saved word's sections. The full card view and the notes,
 // origin and sources sections replace these factories.
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
-using ui::Panel;
-using ui::followTheme;
-using ui::label;
+using vesk::ui::Panel;
+using vesk::ui::followTheme;
+using vesk::ui::label;
 
-using ui::ColorToken;
-using ui::Theme;
+using vesk::ui::ColorToken;
+using vesk::ui::Theme;
 
 namespace {
 
 SelectableText *selectable(const QString &text, qreal px, QFont::Weight weight, ColorToken color,
                            std::function<void(const QString &)> onAddWord)
 {
-    auto *t = new SelectableText(text, ui::systemFont(px, weight), Theme::color(color), std::move(onAddWord));
+    auto *t = new SelectableText(text, vesk::ui::systemFont(px, weight), Theme::color(color), std::move(onAddWord));
     followTheme(t, [t, color] { t->setTextColor(Theme::color(color)); });
     return t;
 }
@@ -33,7 +33,7 @@ SelectableText *selectable(const QString &text, qreal px, QFont::Weight weight, 
 std::optional<QString> headlineTranslation(const WordCardInputs &in)
 {
     if (in.savedTranslation) {
-        const QString primary = translationVariants(*in.savedTranslation).primary;
+        const QString primary = words::translationVariants(*in.savedTranslation).primary;
         if (!primary.isEmpty())
             return primary;
     }
@@ -86,7 +86,7 @@ QWidget *simpleCard(const WordCardInputs &in)
     return card;
 }
 
-QString sourceText(const WordSource &s)
+QString sourceText(const words::WordSource &s)
 {
     if (s.kind == QLatin1String("book")) {
         QString text = s.bookTitle.value_or(QString());
@@ -101,12 +101,12 @@ QString sourceText(const WordSource &s)
     return localized(QStringLiteral("books.sourceMcp"));
 }
 
-QWidget *simpleSources(const Word &word)
+QWidget *simpleSources(const words::Word &word)
 {
     if (!word.sources || word.sources->isEmpty())
         return nullptr;
     QStringList lines;
-    for (const WordSource &s : *word.sources)
+    for (const words::WordSource &s : *word.sources)
         lines << sourceText(s);
     return label(lines.join(QStringLiteral(" · ")), 13, QFont::Medium, ColorToken::TextSecondary);
 }
@@ -150,10 +150,10 @@ WordScreenParts defaultWordScreenParts()
     WordScreenParts parts;
     parts.card = simpleCard;
     parts.sources = simpleSources;
-    parts.notes = [](const Word &) -> QWidget * { return nullptr; };
-    parts.origin = [](const Word &) -> QWidget * { return nullptr; };
+    parts.notes = [](const words::Word &) -> QWidget * { return nullptr; };
+    parts.origin = [](const words::Word &) -> QWidget * { return nullptr; };
     parts.helpSheet = simpleHelp;
     return parts;
 }
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

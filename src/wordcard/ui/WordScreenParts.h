@@ -12,14 +12,14 @@
 // word's sources, notes and origin sections, and the help and comparison sheets. When the saved
 // word changes, the word screen hands the newer copy to the pieces that take it in place (see
 // the two interfaces below) and asks the factories for fresh widgets only for the others.
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
 struct WordCardInputs
 {
     WordChat chat;
     std::optional<QString> savedTranslation;
     std::optional<QString> typedForm;
-    std::optional<Word> savedWord;
+    std::optional<words::Word> savedWord;
     std::function<void(const QString &word)> onAddWord;
 };
 
@@ -38,22 +38,22 @@ class SavedWordSection
 {
 public:
     virtual ~SavedWordSection() = default;
-    virtual void setWord(const Word &word) = 0;
+    virtual void setWord(const words::Word &word) = 0;
 };
 
 struct WordScreenParts
 {
     std::function<QWidget *(const WordCardInputs &)> card;
     // A saved word's sources: all of them, no limit, no origin line.
-    std::function<QWidget *(const Word &)> sources;
-    std::function<QWidget *(const Word &)> notes;
-    std::function<QWidget *(const Word &)> origin;
+    std::function<QWidget *(const words::Word &)> sources;
+    std::function<QWidget *(const words::Word &)> notes;
+    std::function<QWidget *(const words::Word &)> origin;
     // The help sheet for the chat's native language code.
     std::function<QWidget *(const std::optional<QString> &code)> helpSheet;
-    std::function<QWidget *(const Word &)> compareSheet;
+    std::function<QWidget *(const words::Word &)> compareSheet;
 };
 
 // The area's own pieces.
 WordScreenParts defaultWordScreenParts();
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

@@ -9,13 +9,13 @@
 
 #include <QLabel>
 
-namespace vesk::wordcard {
+namespace vesk::wordcard::ui {
 
-using ui::IconChip;
-using ui::ChipStyle;
-using ui::label;
+using vesk::ui::IconChip;
+using vesk::ui::ChipStyle;
+using vesk::ui::label;
 
-WordSourcesView::WordSourcesView(QList<WordSource> sources, std::optional<int> limit, std::optional<QString> origin,
+WordSourcesView::WordSourcesView(QList<words::WordSource> sources, std::optional<int> limit, std::optional<QString> origin,
                                  QWidget *parent)
     : QWidget(parent)
 {
@@ -23,7 +23,7 @@ WordSourcesView::WordSourcesView(QList<WordSource> sources, std::optional<int> l
     const qsizetype shown = limit ? qMin<qsizetype>(qMax(0, *limit), sources.size()) : sources.size();
     const qsizetype hidden = sources.size() - shown;
     const QString originText = text::trimmedWhitespace(origin.value_or(QString()));
-    auto *flow = new ui::FlowLayout(6, this);
+    auto *flow = new vesk::ui::FlowLayout(6, this);
     flow->setContentsMargins(0, 0, 0, 0);
     if (sources.isEmpty() && originText.isEmpty()) {
         m_empty = true;
@@ -35,7 +35,7 @@ WordSourcesView::WordSourcesView(QList<WordSource> sources, std::optional<int> l
     if (!originText.isEmpty())
         flow->addWidget(new IconChip(QStringLiteral("mappin.and.ellipse"), originText, style, this));
     for (qsizetype i = 0; i < shown; ++i) {
-        const WordSource &s = sources[i];
+        const words::WordSource &s = sources[i];
         auto *chip = new IconChip(s.kind == QLatin1String("book") ? QStringLiteral("book.closed") : QStringLiteral("sparkles"),
                                   sourceLabel(s), style, this);
         // Two sources may share an id (one assistant adding a word twice): the position tells them apart.
@@ -44,7 +44,7 @@ WordSourcesView::WordSourcesView(QList<WordSource> sources, std::optional<int> l
         flow->addWidget(chip);
     }
     if (hidden > 0) {
-        m_more = label(QStringLiteral("+%1").arg(hidden), 11, QFont::DemiBold, ui::ColorToken::TextSecondary, this);
+        m_more = label(QStringLiteral("+%1").arg(hidden), 11, QFont::DemiBold, vesk::ui::ColorToken::TextSecondary, this);
         m_more->setWordWrap(false);
         flow->addWidget(m_more);
     }
@@ -55,4 +55,4 @@ QList<IconChip *> WordSourcesView::chips() const
     return findChildren<IconChip *>(Qt::FindDirectChildrenOnly);
 }
 
-} // namespace vesk::wordcard
+} // namespace vesk::wordcard::ui

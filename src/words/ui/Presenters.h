@@ -7,7 +7,9 @@
 #include <functional>
 
 namespace vesk {
+namespace words {
 class WordsStore;
+}
 }
 namespace vesk::ui {
 class ToastCenter;

@@ -16,7 +16,9 @@
 // the progress ring, the word with its status, type and notes badges, the translation (or
 // "Translating…" while it is empty), the sources line and the speak button.
 namespace vesk {
+namespace words {
 class WordListModel;
+}
 enum class AppLang;
 }
 

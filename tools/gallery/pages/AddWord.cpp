@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 using namespace vesk::addword;
+using namespace vesk::addword::ui;
 
 namespace vesk::gallery {
 

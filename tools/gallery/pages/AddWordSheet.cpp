@@ -29,12 +29,12 @@ QJsonObject hit(const char *word, const char *translation)
 struct AddWordBed
 {
     ScriptedBackend backend;
-    std::unique_ptr<WordsStore> words;
+    std::unique_ptr<words::WordsStore> words;
     std::unique_ptr<BooksStore> books;
 
     AddWordBed()
     {
-        words = std::make_unique<WordsStore>(*backend.client);
+        words = std::make_unique<words::WordsStore>(*backend.client);
         books = std::make_unique<BooksStore>(*backend.client);
         FakeBackend &fake = backend.fake;
         fake.on("GET", "/vocabulary/random", Response::data(QJsonArray{
@@ -55,7 +55,7 @@ struct AddWordBed
         auto *host = new QWidget;
         ui::fillBackground(host, ui::ColorToken::Background);
         ui::markSheetHost(host);
-        auto *flow = new addword::AddWordFlow({words.get(), books.get(), nullptr, nullptr}, initialQuery);
+        auto *flow = new addword::ui::AddWordFlow({words.get(), books.get(), nullptr, nullptr}, initialQuery);
         host->resize(900, 820);
         ui::Sheet::present(host, flow);
         host->setProperty("veskFlow", QVariant::fromValue<QObject *>(flow));
@@ -69,9 +69,9 @@ AddWordBed &bed()
     return *instance;
 }
 
-addword::AddWordSearchView *searchOf(QWidget *host)
+addword::ui::AddWordSearchView *searchOf(QWidget *host)
 {
-    return static_cast<addword::AddWordFlow *>(host->property("veskFlow").value<QObject *>())->searchView();
+    return static_cast<addword::ui::AddWordFlow *>(host->property("veskFlow").value<QObject *>())->searchView();
 }
 
 void registerAddWordPages(Registry &registry)

@@ -59,8 +59,8 @@ struct GameBench
 {
     test::FakeBackend fake;
     std::unique_ptr<APIClient> client;
-    std::unique_ptr<WordsStore> store;
-    std::unique_ptr<PracticeReporter> practice;
+    std::unique_ptr<words::WordsStore> store;
+    std::unique_ptr<words::PracticeReporter> practice;
     ui::FoxReaction fox{[](ui::FoxMood) {}};
     platform::SilentFeedback feedback;
     platform::SilentSpeaker speaker;
@@ -89,8 +89,8 @@ struct GameBench
                     sampleWord("8", "puzzle", "загадка; озадачивать", "new", "His reaction puzzled me."),
                 }));
         client = std::make_unique<APIClient>(fake.baseUrl(), std::make_unique<test::MemorySecretStore>());
-        store = std::make_unique<WordsStore>(*client);
-        practice = std::make_unique<PracticeReporter>(*client, *store);
+        store = std::make_unique<words::WordsStore>(*client);
+        practice = std::make_unique<words::PracticeReporter>(*client, *store);
     }
 
     GameContext context()

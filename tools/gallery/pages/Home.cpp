@@ -59,13 +59,13 @@ struct HomeBed
     Drafts drafts;
     AuthStore auth{*backend.client, drafts};
     AppSettings settings{Defaults::shared(), Localization::shared()};
-    std::unique_ptr<WordsStore> words;
+    std::unique_ptr<words::WordsStore> words;
     std::unique_ptr<BooksStore> books;
     ui::RemoteImages images;
 
     explicit HomeBed(bool full)
     {
-        words = std::make_unique<WordsStore>(*backend.client);
+        words = std::make_unique<words::WordsStore>(*backend.client);
         books = std::make_unique<BooksStore>(*backend.client);
         AuthUser user;
         user.id = "u1";

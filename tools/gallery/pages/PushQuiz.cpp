@@ -50,9 +50,9 @@ struct QuizBench
     test::FakeBackend slow;
     std::unique_ptr<APIClient> client;
     std::unique_ptr<APIClient> slowClient;
-    std::unique_ptr<WordsStore> store;
-    std::unique_ptr<WordsStore> slowStore;
-    std::unique_ptr<PracticeReporter> practice;
+    std::unique_ptr<words::WordsStore> store;
+    std::unique_ptr<words::WordsStore> slowStore;
+    std::unique_ptr<words::PracticeReporter> practice;
     vesk::ui::FoxReaction fox{[](vesk::ui::FoxMood) {}};
     platform::SilentFeedback feedback;
     QTemporaryDir folder;
@@ -79,9 +79,9 @@ struct QuizBench
         slow.on("GET", "/words", test::Response::data(words).withDelay(std::chrono::seconds(30)));
         client = std::make_unique<APIClient>(fake.baseUrl(), std::make_unique<test::MemorySecretStore>());
         slowClient = std::make_unique<APIClient>(slow.baseUrl(), std::make_unique<test::MemorySecretStore>());
-        store = std::make_unique<WordsStore>(*client);
-        slowStore = std::make_unique<WordsStore>(*slowClient);
-        practice = std::make_unique<PracticeReporter>(*client, *store);
+        store = std::make_unique<words::WordsStore>(*client);
+        slowStore = std::make_unique<words::WordsStore>(*slowClient);
+        practice = std::make_unique<words::PracticeReporter>(*client, *store);
     }
 
     QWidget *sheet(const QString &term, bool slowList = false)
@@ -211,7 +211,7 @@ void registerPushQuizPages(Registry &registry)
     registry.add({QStringLiteral("pushquiz-type"), QSize(600, 680),
                   [] {
                       auto &b = bench();
-                      static std::unique_ptr<WordsStore> alone;
+                      static std::unique_ptr<words::WordsStore> alone;
                       static test::FakeBackend single;
                       static std::unique_ptr<APIClient> singleClient;
                       if (!alone) {
@@ -220,7 +220,7 @@ void registerPushQuizPages(Registry &registry)
                                     test::Response::data(QJsonArray{quizWord("9", "whisper", "шёпот; шептать")}));
                           singleClient = std::make_unique<APIClient>(single.baseUrl(),
                                                                      std::make_unique<test::MemorySecretStore>());
-                          alone = std::make_unique<WordsStore>(*singleClient);
+                          alone = std::make_unique<words::WordsStore>(*singleClient);
                       }
                       PushQuizSheetServices s;
                       s.words = alone.get();

@@ -29,17 +29,17 @@ struct ReaderBed
     test::DemoEnvironment demo;
     AppSettings settings{Defaults::shared(), Localization::shared()};
     ui::ToastCenter toasts;
-    std::unique_ptr<WordsStore> words;
+    std::unique_ptr<words::WordsStore> words;
     std::unique_ptr<BooksStore> books;
     ui::RemoteImages images;
 
     ReaderBed()
     {
         demo.start();
-        words = std::make_unique<WordsStore>(*demo.client);
+        words = std::make_unique<words::WordsStore>(*demo.client);
         books = std::make_unique<BooksStore>(*demo.client);
         // The reader follows the store: a page shows once its book has arrived.
-        [](APIClient *client, BooksStore *store, WordsStore *list) -> QCoro::Task<> {
+        [](APIClient *client, BooksStore *store, words::WordsStore *list) -> QCoro::Task<> {
             co_await test::signInAsDemo(client);
             co_await list->load(true);
             co_await store->loadDetail(QStringLiteral("b-demo-1"), false);

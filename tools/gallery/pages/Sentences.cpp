@@ -18,6 +18,7 @@
 
 using namespace vesk::test;
 using namespace vesk::sentences;
+using namespace vesk::sentences::ui;
 
 namespace vesk::gallery {
 namespace {
@@ -30,13 +31,13 @@ const QString kTranslation = QStringLiteral("\u00ab\u0414\u043e\u0431\u0440\u044
 struct SentenceBed
 {
     ScriptedBackend backend;
-    std::unique_ptr<WordsStore> words;
+    std::unique_ptr<words::WordsStore> words;
     ui::ToastCenter toast;
     platform::SilentSpeaker speaker;
 
     SentenceBed()
     {
-        words = std::make_unique<WordsStore>(*backend.client);
+        words = std::make_unique<words::WordsStore>(*backend.client);
         FakeBackend &fake = backend.fake;
         fake.on("GET", "/words", Response::data(QJsonArray()));
         // A translation that never comes in time (the loading bar), and a tutor who answers slowly.

@@ -34,7 +34,7 @@ training::TrainingPrefsStore &prefsStore()
 {
     static Defaults defaults(QDir::temp().filePath(QStringLiteral("vesk-gallery-training.json")));
     static training::TrainingPrefsStore store(defaults);
-    store.setPrefs({training::SessionSize::N20, {WordType::Idiom, WordType::PhrasalVerb}});
+    store.setPrefs({training::SessionSize::N20, {words::WordType::Idiom, words::WordType::PhrasalVerb}});
     return store;
 }
 
@@ -50,9 +50,9 @@ QWidget *presented(QWidget *content)
     return window;
 }
 
-Word word(const QString &id, const QString &english, const QString &translation, const QString &example = {})
+words::Word word(const QString &id, const QString &english, const QString &translation, const QString &example = {})
 {
-    Word w;
+    words::Word w;
     w.id = id;
     w.word = english;
     w.translation = translation;

@@ -136,13 +136,13 @@ QWidget *smallViewsPage()
                          new WordProgressRing(34), new WordProgressRing(66), new WordProgressRing(67),
                          new WordProgressRing(150), new WordProgressRing(40, true)}, 16));
     canvas->section(QStringLiteral("Pill · word types"),
-                    row({new Pill(QStringLiteral("Phrasal verb"), typeColor(WordType::PhrasalVerb)),
-                         new Pill(QStringLiteral("Idiom"), typeColor(WordType::Idiom)),
-                         new Pill(QStringLiteral("Figurative"), typeColor(WordType::Figurative)),
-                         new Pill(QStringLiteral("Collocation"), typeColor(WordType::Collocation)),
-                         new Pill(QStringLiteral("False friend"), typeColor(WordType::FalseFriend)),
-                         new Pill(QStringLiteral("Academic"), typeColor(WordType::Academic)),
-                         new Pill(QStringLiteral("Linking word"), typeColor(WordType::LinkingWord))}, 8));
+                    row({new Pill(QStringLiteral("Phrasal verb"), typeColor(words::WordType::PhrasalVerb)),
+                         new Pill(QStringLiteral("Idiom"), typeColor(words::WordType::Idiom)),
+                         new Pill(QStringLiteral("Figurative"), typeColor(words::WordType::Figurative)),
+                         new Pill(QStringLiteral("Collocation"), typeColor(words::WordType::Collocation)),
+                         new Pill(QStringLiteral("False friend"), typeColor(words::WordType::FalseFriend)),
+                         new Pill(QStringLiteral("Academic"), typeColor(words::WordType::Academic)),
+                         new Pill(QStringLiteral("Linking word"), typeColor(words::WordType::LinkingWord))}, 8));
     canvas->section(QStringLiteral("FilterChip · selected, not selected"),
                     row({new FilterChip(QStringLiteral("All words"), true), new FilterChip(QStringLiteral("Learning")),
                          new FilterChip(QStringLiteral("Learned")), new FilterChip(QStringLiteral("Postponed"))}, 8));

@@ -10,12 +10,13 @@
 #include <QJsonObject>
 
 using namespace vesk::wordcard;
+using namespace vesk::wordcard::ui;
 
 namespace vesk::gallery {
 
 namespace {
 
-WordChat sampleChat()
+wordcard::WordChat sampleChat()
 {
     const QJsonObject o{
         {"id", "c1"},
@@ -48,7 +49,7 @@ WordChat sampleChat()
                                           {"past_participle", "run"}, {"present_participle", "running"}}},
          }},
     };
-    return json::decodeValue<WordChat>(o, "$");
+    return json::decodeValue<wordcard::WordChat>(o, "$");
 }
 
 void registerWordCardPages(Registry &registry)
@@ -63,13 +64,13 @@ void registerWordCardPages(Registry &registry)
                   }});
     registry.add({QStringLiteral("word-sources-help"), QSize(620, 520), [] {
                       auto *canvas = new Canvas();
-                      WordSource book;
+                      words::WordSource book;
                       book.kind = "book";
                       book.bookTitle = "Dune";
                       book.pageNum = 12;
-                      WordSource claude;
+                      words::WordSource claude;
                       claude.kind = "claude";
-                      WordSource other;
+                      words::WordSource other;
                       other.kind = "mcp";
                       canvas->section(QStringLiteral("WordSourcesView (limit 2)"),
                                       new WordSourcesView({book, claude, other}, 2, QString("Old French")));
