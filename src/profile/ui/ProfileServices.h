@@ -20,7 +20,7 @@ class ToastCenter;
 
 // What the profile screens are handed: the session, the settings, the toast centre and the
 // opener of outside addresses (a recorder in tests).
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
 // The desktop's notification permission and the push registration, for the quiz settings.
 struct NotificationAccess
@@ -44,7 +44,7 @@ struct ProfileServices
 {
     AuthStore *auth = nullptr;
     AppSettings *settings = nullptr;
-    ui::ToastCenter *toast = nullptr;
+    vesk::ui::ToastCenter *toast = nullptr;
     WordsStore *words = nullptr;
     Drafts *drafts = nullptr; // where the notes' texts wait through an ended session
     NotificationAccess notifications;
@@ -62,4 +62,4 @@ inline const QString kSupportEmail = QStringLiteral("support@vesk.app");
 // Hands `address` to `open` when it reads as an absolute address; anything else opens nothing.
 void openAddress(const wordcard::UrlOpener &open, const QString &address);
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui

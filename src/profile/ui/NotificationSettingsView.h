@@ -1,7 +1,7 @@
 #pragma once
 
 #include "profile/NotificationSettingsAPI.h"
-#include "profile/ProfileServices.h"
+#include "profile/ui/ProfileServices.h"
 #include "ui/Sheets.h"
 
 #include <QPointer>
@@ -24,16 +24,16 @@ class WordsStore;
 // on Linux only reads the answer again), the back end's settings, switching them on and off,
 // where the words come from (recent ones, how many, or hand-picked ones in the word chooser),
 // and a test notification.
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
-class NotificationSettingsView : public QWidget, public ui::NavPage
+class NotificationSettingsView : public QWidget, public vesk::ui::NavPage
 {
     Q_OBJECT
 public:
     static inline const QList<int> kCounts{5, 10, 15, 20, 25, 30, 40, 50};
 
     // A failed change is reported on `toast` (when given).
-    NotificationSettingsView(WordsStore *words, NotificationAccess access, ui::ToastCenter *toast = nullptr,
+    NotificationSettingsView(WordsStore *words, NotificationAccess access, vesk::ui::ToastCenter *toast = nullptr,
                              QWidget *parent = nullptr);
     ~NotificationSettingsView() override;
 
@@ -78,7 +78,7 @@ private:
 
     WordsStore *m_store;
     NotificationAccess m_access;
-    QPointer<ui::ToastCenter> m_toast;
+    QPointer<vesk::ui::ToastCenter> m_toast;
     std::optional<NotificationSettings> m_settings;
     std::optional<int> m_permission;
     std::optional<QString> m_message;
@@ -128,4 +128,4 @@ private:
     QPointer<QWidget> m_empty;
 };
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui
