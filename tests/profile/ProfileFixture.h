@@ -9,7 +9,7 @@
 #include "core/net/APIClient.h"
 #include "core/settings/AppSettings.h"
 #include "core/settings/Defaults.h"
-#include "profile/ProfileServices.h"
+#include "profile/ui/ProfileServices.h"
 #include "ui/Toasts.h"
 
 #include <QTemporaryDir>
@@ -73,9 +73,9 @@ struct ProfileFixture : BackendFixture
         return u;
     }
 
-    profile::ProfileServices services()
+    profile::ui::ProfileServices services()
     {
-        profile::ProfileServices s;
+        profile::ui::ProfileServices s;
         s.client = client.get();
         s.auth = auth.get();
         s.settings = settings.get();

@@ -1,5 +1,5 @@
 #include "FakeBackend.h"
-#include "profile/DemoWebView.h"
+#include "profile/ui/DemoWebView.h"
 #include "support/TestModules.h"
 #include "ui/Theme.h"
 
@@ -13,6 +13,7 @@
 #include <QWebEngineView>
 
 using namespace vesk::profile;
+using namespace vesk::profile::ui;
 
 namespace {
 

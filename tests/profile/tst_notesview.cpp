@@ -1,8 +1,8 @@
 #include "ProfileFixture.h"
 #include "ScopedTimeZone.h"
 
-#include "profile/NotesView.h"
-#include "profile/ProfileView.h"
+#include "profile/ui/NotesView.h"
+#include "profile/ui/ProfileView.h"
 #include "ui/Buttons.h"
 #include "ui/fox/FoxEmptyState.h"
 
@@ -17,6 +17,7 @@
 
 using namespace vesk;
 using namespace vesk::profile;
+using namespace vesk::profile::ui;
 using namespace vesk::test;
 
 namespace {
@@ -127,7 +128,7 @@ private Q_SLOTS:
         QCOMPARE(view->state(), NotesView::State::Loading);
         QVERIFY(view->stateView());
         QTRY_COMPARE(view->state(), NotesView::State::Empty);
-        auto *fox = qobject_cast<ui::FoxEmptyState *>(view->stateView());
+        auto *fox = qobject_cast<vesk::ui::FoxEmptyState *>(view->stateView());
         QVERIFY(fox);
         QCOMPARE(fox->titleLabel()->text(), localized("profile.notesEmpty"));
         QVERIFY(fox->messageLabel());
@@ -140,7 +141,7 @@ private Q_SLOTS:
         f.fake->enqueue("GET", "/notes", Response::error(500, "boom"));
         NotesView *view = open();
         QTRY_COMPARE(view->state(), NotesView::State::Failed);
-        QCOMPARE(qobject_cast<ui::FoxEmptyState *>(view->stateView())->titleLabel()->text(), localized("profile.notesLoadFailed"));
+        QCOMPARE(qobject_cast<vesk::ui::FoxEmptyState *>(view->stateView())->titleLabel()->text(), localized("profile.notesLoadFailed"));
         QVERIFY(f.toasts.isEmpty());
         view->appeared();
         QTRY_COMPARE(view->state(), NotesView::State::List);
@@ -255,7 +256,7 @@ private Q_SLOTS:
         QVERIFY(editor.placeholder()->isVisibleTo(&editor));
         editor.setText(text);
         QCOMPARE(editor.counter()->text(), counter);
-        QCOMPARE(editor.counterColor(), danger ? ui::ColorToken::Danger : ui::ColorToken::TextSecondary);
+        QCOMPARE(editor.counterColor(), danger ? vesk::ui::ColorToken::Danger : vesk::ui::ColorToken::TextSecondary);
         QCOMPARE(editor.saveButton()->isEnabled(), canSave);
         QVERIFY(!editor.placeholder()->isVisibleTo(&editor));
     }

@@ -7,6 +7,7 @@
 
 using namespace vesk;
 using namespace vesk::profile;
+using namespace vesk::profile::ui;
 using namespace vesk::test;
 
 // The quiz-notification settings record, its partial update and the test notification call.

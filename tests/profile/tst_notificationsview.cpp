@@ -1,6 +1,6 @@
 #include "ProfileFixture.h"
 
-#include "profile/NotificationSettingsView.h"
+#include "profile/ui/NotificationSettingsView.h"
 #include "ui/fox/FoxEmptyState.h"
 #include "words/WordsStore.h"
 
@@ -14,6 +14,7 @@
 
 using namespace vesk;
 using namespace vesk::profile;
+using namespace vesk::profile::ui;
 using namespace vesk::test;
 
 namespace {
@@ -284,7 +285,7 @@ private Q_SLOTS:
         int saves = 0;
         auto *sheet = f.host(new ChooseWordsSheet(words.get(), {"a"}, [&](QSet<QString>) { ++saves; }));
         QVERIFY(sheet->emptyState());
-        QVERIFY(qobject_cast<ui::FoxEmptyState *>(sheet->emptyState()));
+        QVERIFY(qobject_cast<vesk::ui::FoxEmptyState *>(sheet->emptyState()));
         QVERIFY(sheet->saveButton()->isEnabled());
         QCOMPARE(saves, 0);
     }

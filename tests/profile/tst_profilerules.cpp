@@ -5,13 +5,14 @@
 #include "core/net/APIClient.h"
 #include "profile/ProfileAPI.h"
 #include "profile/ProfileRules.h"
-#include "profile/StreakHeatmap.h"
+#include "profile/ui/StreakHeatmap.h"
 
 #include <QJsonDocument>
 #include <QTest>
 
 using namespace vesk;
 using namespace vesk::profile;
+using namespace vesk::profile::ui;
 using namespace vesk::test;
 
 namespace {

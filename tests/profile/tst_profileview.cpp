@@ -1,11 +1,11 @@
 #include "ProfileFixture.h"
 
 #include "auth/ui/AuthWidgets.h"
-#include "profile/AccountPages.h"
-#include "profile/EditProfileView.h"
-#include "profile/ProfileView.h"
-#include "profile/StatInfoSheet.h"
-#include "profile/StreakHeatmap.h"
+#include "profile/ui/AccountPages.h"
+#include "profile/ui/EditProfileView.h"
+#include "profile/ui/ProfileView.h"
+#include "profile/ui/StatInfoSheet.h"
+#include "profile/ui/StreakHeatmap.h"
 #include "ui/AvatarView.h"
 #include "ui/Buttons.h"
 #include "ui/ConfirmationSheet.h"
@@ -23,6 +23,7 @@
 
 using namespace vesk;
 using namespace vesk::profile;
+using namespace vesk::profile::ui;
 using namespace vesk::test;
 
 Q_DECLARE_METATYPE(vesk::ui::Appearance)
@@ -390,7 +391,7 @@ private Q_SLOTS:
                 return edit->nameField()->lineEdit();
             return pageOf<UpdatePasswordView>(view)->currentField()->lineEdit();
         };
-        const auto question = [&] { return f.window->findChild<ui::ConfirmationSheet *>("discardChanges"); };
+        const auto question = [&] { return f.window->findChild<vesk::ui::ConfirmationSheet *>("discardChanges"); };
         view->push(route);
         QTest::keyClick(field(), Qt::Key_Escape);
         QCOMPARE(view->stack()->depth(), 1);
@@ -414,19 +415,19 @@ private Q_SLOTS:
     // was a white dot: white ring, near-white fill, white pencil).
     void avatarBadgeShowsInBothAppearances_data()
     {
-        QTest::addColumn<ui::Appearance>("appearance");
-        QTest::addRow("light") << ui::Appearance::Light;
-        QTest::addRow("dark") << ui::Appearance::Dark;
+        QTest::addColumn<vesk::ui::Appearance>("appearance");
+        QTest::addRow("light") << vesk::ui::Appearance::Light;
+        QTest::addRow("dark") << vesk::ui::Appearance::Dark;
     }
     void avatarBadgeShowsInBothAppearances()
     {
-        QFETCH(ui::Appearance, appearance);
+        QFETCH(vesk::ui::Appearance, appearance);
         f.fake->on("GET", "/reviews/stats", Response::error(500, "x"));
         ProfileView *view = open();
-        ui::Theme::instance().setAppearance(appearance);
+        vesk::ui::Theme::instance().setAppearance(appearance);
         QAbstractButton *pencil = view->rootPage()->pencilButton();
         const QColor fill = pencil->grab().toImage().pixelColor(6, pencil->height() / 2);
-        ui::Theme::instance().setAppearance(ui::Appearance::Light);
+        vesk::ui::Theme::instance().setAppearance(vesk::ui::Appearance::Light);
         QVERIFY2(fill.lightnessF() < 0.7, qPrintable(fill.name()));
     }
 

@@ -2,8 +2,8 @@
 
 #include "core/i18n/Localization.h"
 #include "core/time/Clock.h"
-#include "profile/DemoWebView.h"
-#include "profile/TutorialsSheet.h"
+#include "profile/ui/DemoWebView.h"
+#include "profile/ui/TutorialsSheet.h"
 #include "ui/SmallViews.h"
 
 #include <QAbstractButton>
@@ -17,6 +17,7 @@
 
 using namespace vesk;
 using namespace vesk::profile;
+using namespace vesk::profile::ui;
 
 namespace {
 
@@ -89,12 +90,12 @@ private Q_SLOTS:
         QStringList names;
         for (QAbstractButton *row : rows) {
             names << row->objectName();
-            const QString pill = row->findChild<ui::Pill *>()->text();
+            const QString pill = row->findChild<vesk::ui::Pill *>()->text();
             QVERIFY(!pill.isEmpty());
             QCOMPARE(pill, pill.toUpper());
         }
         QCOMPARE(names, (QStringList{"tutorial_phrase", "tutorial_connector", "tutorial_hotkey", "tutorial_share"}));
-        QCOMPARE(rows.at(2)->findChild<ui::Pill *>()->text(), localized("tutorials.hotkey.platform").toUpper());
+        QCOMPARE(rows.at(2)->findChild<vesk::ui::Pill *>()->text(), localized("tutorials.hotkey.platform").toUpper());
     }
 
     void pagesShowTheirSections_data()

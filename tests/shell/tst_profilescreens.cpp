@@ -5,10 +5,10 @@
 
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
-#include "profile/AccountPages.h"
-#include "profile/DemoWebView.h"
-#include "profile/ProfileView.h"
-#include "profile/TutorialsSheet.h"
+#include "profile/ui/AccountPages.h"
+#include "profile/ui/DemoWebView.h"
+#include "profile/ui/ProfileView.h"
+#include "profile/ui/TutorialsSheet.h"
 #include "shell/ui/MainTabView.h"
 #include "shell/ui/RootView.h"
 #include "shell/ui/VESKApp.h"
@@ -84,14 +84,14 @@ private Q_SLOTS:
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(tabs()->profileSheet());
-        auto *profile = qobject_cast<profile::ProfileView *>(tabs()->profileSheet()->content());
+        auto *profile = qobject_cast<profile::ui::ProfileView *>(tabs()->profileSheet()->content());
         QVERIFY(profile);
         QTRY_COMPARE(profile->rootPage()->cardValue(profile::StatKind::Words), "12");
         QCOMPARE(profile->rootPage()->nameText(), "Ana");
         QCOMPARE(fake->requests("GET", "/reviews/stats").first().bearer(), "a1");
         // A second press does not stack a second sheet.
         tabs()->showProfile();
-        QCOMPARE(app->window()->findChildren<profile::ProfileView *>().size(), 1);
+        QCOMPARE(app->window()->findChildren<profile::ui::ProfileView *>().size(), 1);
         profile->rootPage()->foxSoundsSwitch()->click();
         QVERIFY(!app->settings().foxSounds());
     }
@@ -100,16 +100,16 @@ private Q_SLOTS:
     {
         start();
         tabs()->showProfile();
-        QPointer<profile::ProfileView> profile = qobject_cast<profile::ProfileView *>(tabs()->profileSheet()->content());
-        profile->push(profile::ProfileRoute::Language);
-        auto *page = profile->stack()->currentPage()->findChild<profile::LanguageView *>();
+        QPointer<profile::ui::ProfileView> profile = qobject_cast<profile::ui::ProfileView *>(tabs()->profileSheet()->content());
+        profile->push(profile::ui::ProfileRoute::Language);
+        auto *page = profile->stack()->currentPage()->findChild<profile::ui::LanguageView *>();
         QTest::mouseClick(page->row(1), Qt::LeftButton);
         QTRY_COMPARE(app->settings().lang(), AppLang::ru);
         QTRY_VERIFY(tabs() && tabs()->profileSheet());
-        auto *reopened = qobject_cast<profile::ProfileView *>(tabs()->profileSheet()->content());
+        auto *reopened = qobject_cast<profile::ui::ProfileView *>(tabs()->profileSheet()->content());
         QVERIFY(reopened && !profile); // a new sheet (the new one may take the old one's address)
         QCOMPARE(reopened->currentRoute(), "language");
-        auto *again = reopened->stack()->currentPage()->findChild<profile::LanguageView *>();
+        auto *again = reopened->stack()->currentPage()->findChild<profile::ui::LanguageView *>();
         QVERIFY(again->isChecked(1) && !again->isChecked(0));
         QCOMPARE(reopened->stack()->currentPage()->findChild<QLabel *>("sheetTitle")->text(), "Язык приложения");
 
@@ -125,9 +125,9 @@ private Q_SLOTS:
     {
         start();
         tabs()->showProfile();
-        auto *profile = qobject_cast<profile::ProfileView *>(tabs()->profileSheet()->content());
-        profile->push(profile::ProfileRoute::Help);
-        auto *help = profile->stack()->currentPage()->findChild<profile::HelpView *>();
+        auto *profile = qobject_cast<profile::ui::ProfileView *>(tabs()->profileSheet()->content());
+        profile->push(profile::ui::ProfileRoute::Help);
+        auto *help = profile->stack()->currentPage()->findChild<profile::ui::HelpView *>();
         QVERIFY(help && help->updateButton());
         QCOMPARE(help->updateButton()->accessibleName(), "Check for Updates…");
         QTest::mouseClick(help->updateButton(), Qt::LeftButton);
@@ -148,7 +148,7 @@ private Q_SLOTS:
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(tabs()->tutorialsSheet());
-        auto *sheet = qobject_cast<profile::TutorialsSheet *>(tabs()->tutorialsSheet()->content());
+        auto *sheet = qobject_cast<profile::ui::TutorialsSheet *>(tabs()->tutorialsSheet()->content());
         QVERIFY(sheet);
         QCOMPARE(sheet->rows().size(), 4);
         // Presented again, it starts on its list.
@@ -156,7 +156,7 @@ private Q_SLOTS:
         tabs()->tutorialsSheet()->close();
         QTRY_VERIFY(!tabs()->tutorialsSheet());
         tabs()->showTutorials();
-        auto *again = qobject_cast<profile::TutorialsSheet *>(tabs()->tutorialsSheet()->content());
+        auto *again = qobject_cast<profile::ui::TutorialsSheet *>(tabs()->tutorialsSheet()->content());
         QCOMPARE(again->stack()->depth(), 1);
     }
 
@@ -166,13 +166,13 @@ private Q_SLOTS:
     {
         start();
         tabs()->showTutorials();
-        auto *sheet = qobject_cast<profile::TutorialsSheet *>(tabs()->tutorialsSheet()->content());
+        auto *sheet = qobject_cast<profile::ui::TutorialsSheet *>(tabs()->tutorialsSheet()->content());
         QVERIFY(sheet);
         const auto tutorials = profile::Tutorial::allTutorials();
         const auto withDemo = std::find_if(tutorials.begin(), tutorials.end(), [](const profile::Tutorial &t) { return bool(t.demo); });
         QVERIFY(withDemo != tutorials.end());
         sheet->open(*withDemo);
-        auto *web = sheet->findChild<profile::DemoWebView *>();
+        auto *web = sheet->findChild<profile::ui::DemoWebView *>();
         QVERIFY(web);
         QTRY_VERIFY(web->isVisible());
         QVERIFY(web->view());

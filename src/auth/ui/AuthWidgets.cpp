@@ -2,6 +2,7 @@
 
 #include "auth/AuthForms.h"
 #include "auth/AuthTexts.h"
+#include "ui/Card.h"
 #include "ui/AnimationClock.h"
 #include "ui/Components.h"
 #include "ui/Spinner.h"
@@ -236,14 +237,12 @@ void OTPField::paintEvent(QPaintEvent *)
     p.setFont(ui::systemFont(Style::digitSize, QFont::DemiBold));
     for (int i = 0; i < m_length; ++i) {
         const QRectF tile(i * (tileWidth + Style::tileSpacing), 0, tileWidth, height());
-        p.setPen(Qt::NoPen);
-        p.setBrush(Theme::surface());
-        p.drawRoundedRect(tile.adjusted(1, 1, -1, -1), Style::tileRadius, Style::tileRadius);
+        vesk::ui::CardStyle card{.radius = Style::tileRadius, .inset = 1};
         if (i == outlined) {
-            p.setPen(QPen(Theme::accent(), 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(tile.adjusted(1, 1, -1, -1), Style::tileRadius, Style::tileRadius);
+            card.border = vesk::ui::ColorToken::Accent;
+            card.borderWidth = 2;
         }
+        vesk::ui::paintCard(p, tile, card);
         if (i < m_code.size()) {
             p.setPen(Theme::textPrimary());
             p.drawText(tile, Qt::AlignCenter, m_code.mid(i, 1));

@@ -4,6 +4,7 @@
 #include "auth/OnboardingForm.h"
 #include "ui/AnimationClock.h"
 #include "ui/Buttons.h"
+#include "ui/DestructiveButton.h"
 #include "ui/FlowLayout.h"
 #include "ui/SmallViews.h"
 #include "ui/Spinner.h"
@@ -73,35 +74,6 @@ QVBoxLayout *stepStack(QWidget *page, int spacing)
     layout->setSpacing(spacing);
     return layout;
 }
-
-// A text-only button of the destructive role.
-class DestructiveButton : public ui::HoverButton
-{
-public:
-    DestructiveButton(const QString &title, QWidget *parent)
-        : HoverButton(parent)
-    {
-        setText(title);
-        setAccessibleName(title);
-        setFont(ui::systemFont(15, QFont::DemiBold));
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetrics fm(font());
-        return {fm.horizontalAdvance(text()) + 16, fm.height() + 12};
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setOpacity(isDown() ? 0.6 : (isHovered() ? 0.8 : 1.0));
-        p.setPen(Theme::danger());
-        p.setFont(font());
-        p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
-    }
-};
 
 } // namespace
 
@@ -312,7 +284,8 @@ OnboardingView::OnboardingView(AuthStore *store, QWidget *parent)
     footer->setContentsMargins(kMargin, 0, kMargin, 12);
     footer->setSpacing(10);
     m_failure = themedLabel(text(QStringLiteral("onboarding.failed")), ui::systemFont(14), ColorToken::Danger, this);
-    m_signOut = new DestructiveButton(text(QStringLiteral("auth.signOut")), this);
+    m_signOut = new vesk::ui::DestructiveButton(text(QStringLiteral("auth.signOut")), vesk::ui::DestructiveStyle::text(), this);
+    m_signOut->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     footer->addWidget(m_failure);
     footer->addWidget(m_signOut, 0, Qt::AlignLeft);
     auto *buttons = new QHBoxLayout;
@@ -421,7 +394,8 @@ OnboardingView::LoadFailure OnboardingView::buildLoadFailure(const QString &mess
     auto *retry = new ui::SecondaryButton(text(QStringLiteral("onboarding.retry")), failure.box);
     retry->setMaximumWidth(160);
     failure.retry = retry;
-    failure.signOut = new DestructiveButton(text(QStringLiteral("auth.signOut")), failure.box);
+    failure.signOut = new vesk::ui::DestructiveButton(text(QStringLiteral("auth.signOut")), vesk::ui::DestructiveStyle::text(), failure.box);
+    failure.signOut->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(retry);
     row->addWidget(failure.signOut);
     row->addStretch(1);

@@ -3,6 +3,7 @@
 #include "auth/AuthStore.h"
 #include "core/settings/AppSettings.h"
 #include "home/HomeModel.h"
+#include "ui/Card.h"
 #include "ui/AvatarView.h"
 #include "ui/IconCapsuleButton.h"
 #include "ui/Widgets.h"
@@ -105,10 +106,7 @@ bool LanguageMenu::isChecked(AppLang lang) const
 void LanguageMenu::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(ui::Theme::border(), 1));
-    p.setBrush(ui::Theme::surface());
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    vesk::ui::paintCard(p, QRectF(rect()), {.radius = 12, .border = vesk::ui::ColorToken::Border});
 }
 
 HomeBar::HomeBar(AuthStore &auth, AppSettings &settings, QWidget *parent)

@@ -6,6 +6,7 @@
 #include "core/time/Clock.h"
 #include "home/ui/BooksSection.h"
 #include "profile/ProfileAPI.h"
+#include "ui/Card.h"
 #include "ui/BookCover.h"
 #include "ui/IconCapsuleButton.h"
 #include "ui/Keyboard.h"
@@ -167,10 +168,7 @@ void ContinueReadingCard::setBook(const Book &book, const std::optional<BookPage
 void ContinueReadingCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ui::Theme::surface());
-    p.drawRoundedRect(rect(), S::cardRadius, S::cardRadius);
+    vesk::ui::paintCard(p, QRectF(rect()), {.radius = S::cardRadius});
 }
 
 // ---- TodayCard ----

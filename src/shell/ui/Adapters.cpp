@@ -21,8 +21,8 @@
 #include "reader/ui/PageReaderView.h"
 #include "core/net/APIClient.h"
 #include "addword/ui/AddWordFlow.h"
-#include "profile/ProfileView.h"
-#include "profile/TutorialsSheet.h"
+#include "profile/ui/ProfileView.h"
+#include "profile/ui/TutorialsSheet.h"
 #include "games/ui/GamesView.h"
 #include "platform/Feedback.h"
 #include "ui/fox/FoxReaction.h"
@@ -293,7 +293,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
             return new home::BooksHomeView(homeStores(), homePresenters(args), parent);
         return m_fallback ? m_fallback->create(screen, args, parent) : nullptr;
     case Screen::Profile: {
-        profile::ProfileServices services;
+        profile::ui::ProfileServices services;
         services.client = m_context.client;
         services.auth = m_context.auth;
         services.settings = m_context.settings;
@@ -302,16 +302,16 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         services.drafts = m_context.drafts;
         services.notifications = m_notifications;
         services.updates = m_updates;
-        auto *view = new profile::ProfileView(std::move(services), parent);
-        if (const auto route = profile::profileRouteFromRaw(args.route))
+        auto *view = new profile::ui::ProfileView(std::move(services), parent);
+        if (const auto route = profile::ui::profileRouteFromRaw(args.route))
             view->push(*route);
         return view;
     }
     case Screen::Tutorials: {
-        profile::TutorialServices services;
+        profile::ui::TutorialServices services;
         if (m_context.modules)
             services.modules = *m_context.modules;
-        return new profile::TutorialsSheet(std::move(services), profile::Tutorial::allTutorials(), parent);
+        return new profile::ui::TutorialsSheet(std::move(services), profile::Tutorial::allTutorials(), parent);
     }
     case Screen::Training: {
         // The session screen in the full-size sheet; it closes the sheet through `dismiss`.

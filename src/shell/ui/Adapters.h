@@ -4,7 +4,7 @@
 #include "addword/ui/AddWordFlow.h"
 #include "home/ui/BooksHomeView.h"
 #include "shell/AppContext.h"
-#include "profile/ProfileServices.h"
+#include "profile/ui/ProfileServices.h"
 #include "reader/ui/ReaderServices.h"
 #include "shell/Ports.h"
 #include "words/ui/Presenters.h"
@@ -135,9 +135,9 @@ public:
     ProgramScreens(const AppContext &context, ScreenFactory *fallback);
     QWidget *create(Screen screen, const ScreenArgs &args, QWidget *parent) override;
     // The desktop's notification permission and the push registration the quiz settings use.
-    void setNotificationAccess(profile::NotificationAccess access) { m_notifications = std::move(access); }
+    void setNotificationAccess(profile::ui::NotificationAccess access) { m_notifications = std::move(access); }
     // The update check the help screen offers: the tray menu's.
-    void setUpdateCheck(profile::UpdateCheck updates) { m_updates = std::move(updates); }
+    void setUpdateCheck(profile::ui::UpdateCheck updates) { m_updates = std::move(updates); }
 
 private:
     // The word list and search open the screen of a term in their own stack.
@@ -151,8 +151,8 @@ private:
     AppContext m_context;
     words::ui::WordScreenServices m_wordServices;
     ScreenFactory *m_fallback;
-    profile::NotificationAccess m_notifications;
-    profile::UpdateCheck m_updates;
+    profile::ui::NotificationAccess m_notifications;
+    profile::ui::UpdateCheck m_updates;
 };
 
 } // namespace vesk::shell

@@ -11,11 +11,11 @@
 #include "core/i18n/Localization.h"
 #include "core/settings/AppSettings.h"
 #include "core/settings/Defaults.h"
-#include "profile/DemoWebView.h"
+#include "profile/ui/DemoWebView.h"
 #include "TestModules.h"
-#include "profile/ProfileView.h"
-#include "profile/StatInfoSheet.h"
-#include "profile/TutorialsSheet.h"
+#include "profile/ui/ProfileView.h"
+#include "profile/ui/StatInfoSheet.h"
+#include "profile/ui/TutorialsSheet.h"
 #include "ui/Toasts.h"
 
 #include <QDeadlineTimer>
@@ -63,9 +63,9 @@ struct ProfileWorld
         s.joinedAt = QStringLiteral("2025-03-14T10:00:00Z");
         return s;
     }
-    profile::ProfileServices services()
+    profile::ui::ProfileServices services()
     {
-        profile::ProfileServices s;
+        profile::ui::ProfileServices s;
         s.client = &client;
         s.auth = &auth;
         s.settings = settings.get();
@@ -82,18 +82,18 @@ ProfileWorld &world()
     return w;
 }
 
-QWidget *profileOn(std::optional<profile::ProfileRoute> route)
+QWidget *profileOn(std::optional<profile::ui::ProfileRoute> route)
 {
-    auto *view = new profile::ProfileView(world().services());
+    auto *view = new profile::ui::ProfileView(world().services());
     if (route)
         view->push(*route);
     return view;
 }
 
 // The tutorials with the web view module of this build.
-profile::TutorialServices tutorialServices()
+profile::ui::TutorialServices tutorialServices()
 {
-    profile::TutorialServices services;
+    profile::ui::TutorialServices services;
     services.modules = test::builtModules();
     return services;
 }
@@ -101,7 +101,7 @@ profile::TutorialServices tutorialServices()
 // Waits for the tutorial's demonstration to load and draw a few frames.
 void waitForDemo(QWidget *sheet)
 {
-    auto *web = sheet->findChild<profile::DemoWebView *>();
+    auto *web = sheet->findChild<profile::ui::DemoWebView *>();
     if (!web)
         return;
     QDeadlineTimer deadline(8000);
@@ -116,23 +116,23 @@ void registerProfilePages(Registry &registry)
 {
     const QSize sheet(600, 680);
     registry.add({QStringLiteral("profile-root"), QSize(600, 1240), [] { return profileOn(std::nullopt); }});
-    registry.add({QStringLiteral("profile-edit"), QSize(600, 1100), [] { return profileOn(profile::ProfileRoute::Edit); }});
-    registry.add({QStringLiteral("profile-password"), sheet, [] { return profileOn(profile::ProfileRoute::Password); }});
-    registry.add({QStringLiteral("profile-language"), sheet, [] { return profileOn(profile::ProfileRoute::Language); }});
-    registry.add({QStringLiteral("profile-help"), QSize(600, 900), [] { return profileOn(profile::ProfileRoute::Help); }});
+    registry.add({QStringLiteral("profile-edit"), QSize(600, 1100), [] { return profileOn(profile::ui::ProfileRoute::Edit); }});
+    registry.add({QStringLiteral("profile-password"), sheet, [] { return profileOn(profile::ui::ProfileRoute::Password); }});
+    registry.add({QStringLiteral("profile-language"), sheet, [] { return profileOn(profile::ui::ProfileRoute::Language); }});
+    registry.add({QStringLiteral("profile-help"), QSize(600, 900), [] { return profileOn(profile::ui::ProfileRoute::Help); }});
     for (profile::StatKind kind : {profile::StatKind::Words, profile::StatKind::Streak, profile::StatKind::Reviews}) {
         registry.add({QStringLiteral("profile-explain-") + profile::rawValue(kind), QSize(480, 330),
-                      [kind] { return new profile::StatInfoSheet(kind, ProfileWorld::stats()); }});
+                      [kind] { return new profile::ui::StatInfoSheet(kind, ProfileWorld::stats()); }});
     }
     registry.add({QStringLiteral("tutorials-list"), sheet, [] {
                       world();
-                      return new profile::TutorialsSheet(tutorialServices());
+                      return new profile::ui::TutorialsSheet(tutorialServices());
                   }});
     for (const profile::Tutorial &t : profile::Tutorial::allTutorials()) {
         registry.add({QStringLiteral("tutorials-") + t.id, QSize(600, t.demo ? 1100 : 860),
                       [t] {
                           world();
-                          auto *sheet = new profile::TutorialsSheet(tutorialServices());
+                          auto *sheet = new profile::ui::TutorialsSheet(tutorialServices());
                           sheet->open(t);
                           return sheet;
                       },

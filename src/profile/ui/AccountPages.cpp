@@ -1,6 +1,6 @@
-#include "profile/AccountPages.h"
+#include "profile/ui/AccountPages.h"
 
-#include "profile/ProfilePage.h"
+#include "profile/ui/ProfilePage.h"
 #include "profile/ProfileRules.h"
 
 #include "auth/AuthAPI.h"
@@ -8,6 +8,7 @@
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
 #include "core/settings/AppSettings.h"
+#include "ui/Card.h"
 #include "ui/Buttons.h"
 #include "ui/Components.h"
 #include "ui/GlassButton.h"
@@ -24,13 +25,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
 namespace {
 
 QLabel *caption(const QString &text, QWidget *parent)
 {
-    QLabel *l = ui::label(text, 12, QFont::DemiBold, ui::ColorToken::TextSecondary, parent);
+    QLabel *l = vesk::ui::label(text, 12, QFont::DemiBold, vesk::ui::ColorToken::TextSecondary, parent);
     QFont f = l->font();
     f.setLetterSpacing(QFont::AbsoluteSpacing, 1);
     l->setFont(f);
@@ -39,23 +40,23 @@ QLabel *caption(const QString &text, QWidget *parent)
 
 // The contact row: a rounded card on Theme.fill that opens the mail application.
 // A row of the help page: an icon tile, a title over an optional detail line, a chevron.
-class HelpRow : public ui::HoverButton
+class HelpRow : public vesk::ui::HoverButton
 {
 public:
     HelpRow(const QString &icon, const QString &title, const QString &detail, QWidget *parent)
-        : ui::HoverButton(parent)
+        : vesk::ui::HoverButton(parent)
     {
         wrapToWidth(this);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 14, 14, 14);
         row->setSpacing(12);
-        row->addWidget(new IconTile(icon, ui::ColorToken::Accent, 40, 18, 12, IconTile::Backdrop::SoftTint, ui::ColorToken::Fill, this));
+        row->addWidget(new IconTile(icon, vesk::ui::ColorToken::Accent, 40, 18, 12, IconTile::Backdrop::SoftTint, vesk::ui::ColorToken::Fill, this));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        m_title = ui::label(title, 15, QFont::DemiBold, ui::ColorToken::TextPrimary, this);
+        m_title = vesk::ui::label(title, 15, QFont::DemiBold, vesk::ui::ColorToken::TextPrimary, this);
         texts->addWidget(m_title);
         if (!detail.isEmpty())
-            texts->addWidget(ui::label(detail, 12, QFont::Normal, ui::ColorToken::TextSecondary, this));
+            texts->addWidget(vesk::ui::label(detail, 12, QFont::Normal, vesk::ui::ColorToken::TextSecondary, this));
         row->addLayout(texts, 1);
         auto *chevron = new QWidget(this);
         chevron->setFixedSize(12, 12);
@@ -70,12 +71,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        using vesk::ui::ColorToken;
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 16, 16);
-        p.fillPath(path, isDown() ? ui::Theme::border() : ui::Theme::fill());
-        ui::icons::paint(p, QRectF(m_chevron->geometry()), QStringLiteral("chevron.right"), ui::Theme::textSecondary());
+        vesk::ui::paintCard(p, QRectF(rect()), {.radius = 16, .fill = isDown() ? ColorToken::Border : ColorToken::Fill});
+        vesk::ui::icons::paint(p, QRectF(m_chevron->geometry()), QStringLiteral("chevron.right"), vesk::ui::Theme::textSecondary());
     }
     void changeEvent(QEvent *event) override
     {
@@ -85,11 +84,11 @@ protected:
                 setGraphicsEffect(nullptr);
             } else {
                 auto *fade = new QGraphicsOpacityEffect(this);
-                fade->setOpacity(ui::GlassStyle::disabledOpacity);
+                fade->setOpacity(vesk::ui::GlassStyle::disabledOpacity);
                 setGraphicsEffect(fade);
             }
         }
-        ui::HoverButton::changeEvent(event);
+        vesk::ui::HoverButton::changeEvent(event);
     }
 
 private:
@@ -98,14 +97,14 @@ private:
 };
 
 // A language: its own name, and the checkmark while it is the current one.
-class LanguageRow : public ui::Row
+class LanguageRow : public vesk::ui::Row
 {
 public:
-    LanguageRow(const QString &name, QWidget *parent) : ui::Row(parent)
+    LanguageRow(const QString &name, QWidget *parent) : vesk::ui::Row(parent)
     {
         setCheckable(true);
         setAccessibleName(name);
-        QLabel *label = ui::label(name, 15, QFont::Normal, ui::ColorToken::TextPrimary, this);
+        QLabel *label = vesk::ui::label(name, 15, QFont::Normal, vesk::ui::ColorToken::TextPrimary, this);
         label->setWordWrap(false);
         contentLayout()->addWidget(label, 1);
         m_mark = new QWidget(this);
@@ -118,11 +117,11 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override
     {
-        ui::Row::paintEvent(event);
+        vesk::ui::Row::paintEvent(event);
         if (!isChecked())
             return;
         QPainter p(this);
-        ui::icons::paint(p, QRectF(m_mark->geometry()), QStringLiteral("checkmark"), ui::Theme::accent());
+        vesk::ui::icons::paint(p, QRectF(m_mark->geometry()), QStringLiteral("checkmark"), vesk::ui::Theme::accent());
     }
 
 private:
@@ -141,25 +140,25 @@ UpdatePasswordView::UpdatePasswordView(ProfileServices services, QWidget *parent
     QVBoxLayout *column = scrollColumn(this, 16, 4);
     QWidget *content = column->parentWidget();
 
-    column->addWidget(ui::label(localized(QStringLiteral("password.changePasswordDesc")), 14, QFont::Normal,
-                                ui::ColorToken::TextSecondary, content));
-    m_current = new ui::VQField(localized(QStringLiteral("password.currentPassword")),
+    column->addWidget(vesk::ui::label(localized(QStringLiteral("password.changePasswordDesc")), 14, QFont::Normal,
+                                vesk::ui::ColorToken::TextSecondary, content));
+    m_current = new vesk::ui::VQField(localized(QStringLiteral("password.currentPassword")),
                                 localized(QStringLiteral("password.currentPasswordPlaceholder")), true,
-                                ui::PlatformKeyboardType::Default, ui::TextContentType::Password, content);
-    m_new = new ui::VQField(localized(QStringLiteral("password.newPassword")),
+                                vesk::ui::PlatformKeyboardType::Default, vesk::ui::TextContentType::Password, content);
+    m_new = new vesk::ui::VQField(localized(QStringLiteral("password.newPassword")),
                             localized(QStringLiteral("password.newPasswordPlaceholder")), true,
-                            ui::PlatformKeyboardType::Default, ui::TextContentType::NewPassword, content);
-    m_confirm = new ui::VQField(localized(QStringLiteral("password.confirmNewPassword")),
+                            vesk::ui::PlatformKeyboardType::Default, vesk::ui::TextContentType::NewPassword, content);
+    m_confirm = new vesk::ui::VQField(localized(QStringLiteral("password.confirmNewPassword")),
                                 localized(QStringLiteral("password.confirmNewPasswordPlaceholder")), true,
-                                ui::PlatformKeyboardType::Default, ui::TextContentType::NewPassword, content);
-    for (ui::VQField *field : {m_current, m_new, m_confirm}) {
-        connect(field, &ui::VQField::textChanged, this, &UpdatePasswordView::refreshButton);
-        connect(field, &ui::VQField::returnPressed, this, &UpdatePasswordView::submit);
+                                vesk::ui::PlatformKeyboardType::Default, vesk::ui::TextContentType::NewPassword, content);
+    for (vesk::ui::VQField *field : {m_current, m_new, m_confirm}) {
+        connect(field, &vesk::ui::VQField::textChanged, this, &UpdatePasswordView::refreshButton);
+        connect(field, &vesk::ui::VQField::returnPressed, this, &UpdatePasswordView::submit);
         column->addWidget(field);
     }
     m_error = new auth::ErrorText(content);
     column->addWidget(m_error);
-    m_update = new ui::PrimaryButton(localized(QStringLiteral("password.updatePassword")), content);
+    m_update = new vesk::ui::PrimaryButton(localized(QStringLiteral("password.updatePassword")), content);
     m_update->setObjectName(QStringLiteral("updatePasswordButton"));
     connect(m_update, &QAbstractButton::clicked, this, &UpdatePasswordView::submit);
     column->addWidget(m_update);
@@ -205,7 +204,7 @@ void UpdatePasswordView::submit()
         self->m_error->setMessage(failure);
         self->refreshButton();
         if (!failure)
-            ui::dismiss(self);
+            vesk::ui::dismiss(self);
     }(QPointer<UpdatePasswordView>(this), m_services, m_current->text(), m_new->text());
 }
 
@@ -219,7 +218,7 @@ LanguageView::LanguageView(AppSettings *settings, QWidget *parent)
     QVBoxLayout *column = scrollColumn(this, 8, 4);
     QWidget *content = column->parentWidget();
 
-    auto *section = new ui::CardSection(localized(QStringLiteral("languages.appLanguageDesc")), std::nullopt, {}, content);
+    auto *section = new vesk::ui::CardSection(localized(QStringLiteral("languages.appLanguageDesc")), std::nullopt, {}, content);
     const QList<QPair<AppLang, QString>> languages{{AppLang::en, QStringLiteral("English")},
                                                    {AppLang::ru, QStringLiteral("Русский")}};
     QList<QWidget *> rows;
@@ -325,9 +324,9 @@ HelpView::HelpView(QList<FaqEntry> faq, wordcard::UrlOpener openUrl, UpdateCheck
     for (const auto &[question, answer] : faq) {
         auto *entry = new QVBoxLayout;
         entry->setSpacing(6);
-        QLabel *q = ui::label(question, 15, QFont::DemiBold, ui::ColorToken::TextPrimary, content);
+        QLabel *q = vesk::ui::label(question, 15, QFont::DemiBold, vesk::ui::ColorToken::TextPrimary, content);
         entry->addWidget(q);
-        entry->addWidget(ui::label(answer, 14, QFont::Normal, ui::ColorToken::TextSecondary, content));
+        entry->addWidget(vesk::ui::label(answer, 14, QFont::Normal, vesk::ui::ColorToken::TextSecondary, content));
         questions->addLayout(entry);
         m_questions.append(q);
     }
@@ -343,4 +342,4 @@ QStringList HelpView::questions() const
     return list;
 }
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "profile/ProfileServices.h"
+#include "profile/ui/ProfileServices.h"
 #include "ui/Sheets.h"
 
 #include <QPair>
@@ -21,20 +21,20 @@ class VQField;
 }
 
 // The small pages of the profile: the password change, the interface language and help.
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
 // Three secure fields and the update button; a refused update shows its message inline and
 // keeps the fields; success shows a toast and goes back.
-class UpdatePasswordView : public QWidget, public ui::DraftHolder
+class UpdatePasswordView : public QWidget, public vesk::ui::DraftHolder
 {
     Q_OBJECT
 public:
     explicit UpdatePasswordView(ProfileServices services, QWidget *parent = nullptr);
 
-    ui::VQField *currentField() const { return m_current; }
-    ui::VQField *newField() const { return m_new; }
-    ui::VQField *confirmField() const { return m_confirm; }
-    ui::PrimaryButton *updateButton() const { return m_update; }
+    vesk::ui::VQField *currentField() const { return m_current; }
+    vesk::ui::VQField *newField() const { return m_new; }
+    vesk::ui::VQField *confirmField() const { return m_confirm; }
+    vesk::ui::PrimaryButton *updateButton() const { return m_update; }
     auth::ErrorText *errorLine() const { return m_error; }
     bool isSaving() const { return m_saving; }
     bool canSubmit() const;
@@ -47,11 +47,11 @@ private:
     void refreshButton();
 
     ProfileServices m_services;
-    ui::VQField *m_current;
-    ui::VQField *m_new;
-    ui::VQField *m_confirm;
+    vesk::ui::VQField *m_current;
+    vesk::ui::VQField *m_new;
+    vesk::ui::VQField *m_confirm;
     auth::ErrorText *m_error;
-    ui::PrimaryButton *m_update;
+    vesk::ui::PrimaryButton *m_update;
     bool m_saving = false;
 };
 
@@ -93,4 +93,4 @@ private:
     QList<QLabel *> m_questions;
 };
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui

@@ -23,7 +23,7 @@ class ToastCenter;
 
 // What the profile screens are handed: the session, the settings, the toast centre and the
 // opener of outside addresses (a recorder in tests).
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
 // The desktop's notification permission and the push registration, for the quiz settings.
 struct NotificationAccess
@@ -48,7 +48,7 @@ struct ProfileServices
     APIClient *client = nullptr; // the profile's own calls; always given
     AuthStore *auth = nullptr;
     AppSettings *settings = nullptr;
-    ui::ToastCenter *toast = nullptr;
+    vesk::ui::ToastCenter *toast = nullptr;
     words::WordsStore *words = nullptr;
     Drafts *drafts = nullptr; // where the notes' texts wait through an ended session
     NotificationAccess notifications;
@@ -70,4 +70,4 @@ inline const QString kSupportEmail = QStringLiteral("support@vesk.app");
 // Hands `address` to `open` when it reads as an absolute address; anything else opens nothing.
 void openAddress(const wordcard::UrlOpener &open, const QString &address);
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui

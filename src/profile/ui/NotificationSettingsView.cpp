@@ -1,9 +1,10 @@
-#include "profile/NotificationSettingsView.h"
+#include "profile/ui/NotificationSettingsView.h"
 
-#include "profile/ProfilePage.h"
+#include "profile/ui/ProfilePage.h"
 
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
+#include "ui/Card.h"
 #include "ui/Toasts.h"
 #include "ui/Buttons.h"
 #include "ui/Components.h"
@@ -22,7 +23,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
 namespace {
 
@@ -34,10 +35,10 @@ QString source(const NotificationSettings &s)
 }
 
 // An action of the page: a white symbol on a tile of the tint, the title over the subtitle.
-class ActionRow : public ui::HoverButton
+class ActionRow : public vesk::ui::HoverButton
 {
 public:
-    ActionRow(QWidget *parent) : ui::HoverButton(parent)
+    ActionRow(QWidget *parent) : vesk::ui::HoverButton(parent)
     {
         wrapToWidth(this);
         auto *row = new QHBoxLayout(this);
@@ -48,17 +49,17 @@ public:
         row->addLayout(m_tileHolder);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        m_title = ui::label(QString(), 15, QFont::DemiBold, ui::ColorToken::TextPrimary, this);
-        m_subtitle = ui::label(QString(), 12, QFont::Normal, ui::ColorToken::TextSecondary, this);
+        m_title = vesk::ui::label(QString(), 15, QFont::DemiBold, vesk::ui::ColorToken::TextPrimary, this);
+        m_subtitle = vesk::ui::label(QString(), 12, QFont::Normal, vesk::ui::ColorToken::TextSecondary, this);
         texts->addWidget(m_title);
         texts->addWidget(m_subtitle);
         row->addLayout(texts, 1);
     }
-    void show(const QString &icon, ui::ColorToken tint, const QString &title, const QString &subtitle)
+    void show(const QString &icon, vesk::ui::ColorToken tint, const QString &title, const QString &subtitle)
     {
         if (icon != m_icon || tint != m_tint) {
             delete m_tile;
-            m_tile = new IconTile(icon, tint, 40, 18, 14, IconTile::Backdrop::Solid, ui::ColorToken::Fill, this);
+            m_tile = new IconTile(icon, tint, 40, 18, 14, IconTile::Backdrop::Solid, vesk::ui::ColorToken::Fill, this);
             m_tile->setAttribute(Qt::WA_TransparentForMouseEvents);
             m_tileHolder->addWidget(m_tile);
             m_icon = icon;
@@ -76,37 +77,36 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        using vesk::ui::ColorToken;
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 14, 14);
         p.setOpacity(isEnabled() ? 1.0 : 0.5);
-        p.fillPath(path, isDown() ? ui::Theme::fill() : ui::Theme::surface());
+        const QRectF bounds(rect());
+        vesk::ui::paintCard(p, bounds, {.radius = 14, .fill = isDown() ? ColorToken::Fill : ColorToken::Surface});
         if (isHovered() && !isDown() && isEnabled())
-            p.fillPath(path, ui::withAlpha(ui::Theme::fill(), 0.6));
+            vesk::ui::paintCard(p, bounds, {.radius = 14, .fill = ColorToken::Fill, .fillOpacity = 0.6});
     }
 
 private:
     QHBoxLayout *m_tileHolder;
     QWidget *m_tile = nullptr;
     QString m_icon;
-    ui::ColorToken m_tint = ui::ColorToken::Accent;
+    vesk::ui::ColorToken m_tint = vesk::ui::ColorToken::Accent;
     QLabel *m_title;
     QLabel *m_subtitle;
 };
 
 // A row with a title at the leading edge and a value at the trailing one.
-class ValueRow : public ui::HoverButton
+class ValueRow : public vesk::ui::HoverButton
 {
 public:
-    explicit ValueRow(QWidget *parent) : ui::HoverButton(parent)
+    explicit ValueRow(QWidget *parent) : vesk::ui::HoverButton(parent)
     {
         wrapToWidth(this);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
-        m_title = ui::label(QString(), 15, QFont::Normal, ui::ColorToken::TextPrimary, this);
-        m_value = ui::label(QString(), 13, QFont::Normal, ui::ColorToken::TextSecondary, this);
+        m_title = vesk::ui::label(QString(), 15, QFont::Normal, vesk::ui::ColorToken::TextPrimary, this);
+        m_value = vesk::ui::label(QString(), 13, QFont::Normal, vesk::ui::ColorToken::TextSecondary, this);
         m_value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(m_title, 1);
         row->addWidget(m_value, 1);
@@ -124,13 +124,12 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        using vesk::ui::ColorToken;
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 14, 14);
-        p.fillPath(path, isDown() ? ui::Theme::fill() : ui::Theme::surface());
+        const QRectF bounds(rect());
+        vesk::ui::paintCard(p, bounds, {.radius = 14, .fill = isDown() ? ColorToken::Fill : ColorToken::Surface});
         if (isHovered() && !isDown())
-            p.fillPath(path, ui::withAlpha(ui::Theme::fill(), 0.6));
+            vesk::ui::paintCard(p, bounds, {.radius = 14, .fill = ColorToken::Fill, .fillOpacity = 0.6});
     }
 
 private:
@@ -144,7 +143,7 @@ public:
     explicit Dot(QWidget *parent) : QWidget(parent)
     {
         setFixedSize(10, 10);
-        ui::repaintOnThemeChange(this);
+        vesk::ui::repaintOnThemeChange(this);
     }
     void setSuccess(bool success)
     {
@@ -159,7 +158,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(m_success ? ui::Theme::success() : ui::Theme::danger());
+        p.setBrush(m_success ? vesk::ui::Theme::success() : vesk::ui::Theme::danger());
         p.drawEllipse(QRectF(rect()));
     }
 
@@ -171,28 +170,28 @@ private:
 QWidget *messageSheet(const QString &text)
 {
     auto *box = new QWidget;
-    ui::fillBackground(box, ui::ColorToken::Background);
+    vesk::ui::fillBackground(box, vesk::ui::ColorToken::Background);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(24, 28, 24, 20);
     column->setSpacing(12);
-    column->addWidget(ui::label(localized(QStringLiteral("notifications.testSentTitle")), 18, QFont::Bold,
-                                ui::ColorToken::TextPrimary, box));
-    QLabel *body = ui::label(text, 14, QFont::Normal, ui::ColorToken::TextSecondary, box);
+    column->addWidget(vesk::ui::label(localized(QStringLiteral("notifications.testSentTitle")), 18, QFont::Bold,
+                                vesk::ui::ColorToken::TextPrimary, box));
+    QLabel *body = vesk::ui::label(text, 14, QFont::Normal, vesk::ui::ColorToken::TextSecondary, box);
     body->setObjectName(QStringLiteral("messageText"));
     column->addWidget(body);
-    auto *ok = new ui::PrimaryButton(QStringLiteral("OK"), box);
+    auto *ok = new vesk::ui::PrimaryButton(QStringLiteral("OK"), box);
     ok->setObjectName(QStringLiteral("messageOk"));
-    QObject::connect(ok, &QAbstractButton::clicked, box, [box] { ui::dismiss(box); });
+    QObject::connect(ok, &QAbstractButton::clicked, box, [box] { vesk::ui::dismiss(box); });
     column->addWidget(ok);
     box->setMinimumWidth(380);
-    ui::setSheetFitsContent(box);
+    vesk::ui::setSheetFitsContent(box);
     return box;
 }
 
 } // namespace
 
 NotificationSettingsView::NotificationSettingsView(APIClient &client, words::WordsStore *words, NotificationAccess access,
-                                                   ui::ToastCenter *toast, QWidget *parent)
+                                                   vesk::ui::ToastCenter *toast, QWidget *parent)
     : QWidget(parent)
     , m_client(client)
     , m_store(words)
@@ -208,22 +207,22 @@ NotificationSettingsView::NotificationSettingsView(APIClient &client, words::Wor
     auto *dot = new Dot(content);
     m_dot = dot;
     permissionRow->addWidget(dot);
-    m_permissionText = ui::label(QString(), 13, QFont::DemiBold, ui::ColorToken::TextPrimary, content);
+    m_permissionText = vesk::ui::label(QString(), 13, QFont::DemiBold, vesk::ui::ColorToken::TextPrimary, content);
     m_permissionText->setObjectName(QStringLiteral("permissionText"));
     permissionRow->addWidget(m_permissionText, 1);
     column->addLayout(permissionRow);
-    m_status = ui::label(QString(), 13, QFont::Normal, ui::ColorToken::TextSecondary, content);
+    m_status = vesk::ui::label(QString(), 13, QFont::Normal, vesk::ui::ColorToken::TextSecondary, content);
     m_status->setObjectName(QStringLiteral("statusText"));
     column->addWidget(m_status);
 
     column->addSpacing(8);
-    QLabel *actions = ui::label(localized(QStringLiteral("notifications.actions")), 12, QFont::DemiBold,
-                                ui::ColorToken::TextSecondary, content);
+    QLabel *actions = vesk::ui::label(localized(QStringLiteral("notifications.actions")), 12, QFont::DemiBold,
+                                vesk::ui::ColorToken::TextSecondary, content);
     column->addWidget(actions);
 
     auto *request = new ActionRow(content);
     request->setObjectName(QStringLiteral("requestRow"));
-    request->show(QStringLiteral("bell.badge"), ui::ColorToken::Accent, localized(QStringLiteral("notifications.requestPermission")),
+    request->show(QStringLiteral("bell.badge"), vesk::ui::ColorToken::Accent, localized(QStringLiteral("notifications.requestPermission")),
                   localized(QStringLiteral("notifications.requestPermissionDesc")));
     m_request = request;
     connect(request, &QAbstractButton::clicked, this, [this] {
@@ -231,7 +230,7 @@ NotificationSettingsView::NotificationSettingsView(APIClient &client, words::Wor
     });
     column->addWidget(request);
 
-    m_spinner = new ui::Spinner(content, 24);
+    m_spinner = new vesk::ui::Spinner(content, 24);
     column->addWidget(m_spinner, 0, Qt::AlignHCenter);
 
     // Settings that could not be loaded: said so, with a way to try again.
@@ -240,11 +239,11 @@ NotificationSettingsView::NotificationSettingsView(APIClient &client, words::Wor
     auto *failedColumn = new QVBoxLayout(m_loadFailed);
     failedColumn->setContentsMargins(0, 8, 0, 8);
     failedColumn->setSpacing(10);
-    QLabel *failedText = ui::label(localized(QStringLiteral("notifications.loadFailed")), 14, QFont::Normal,
-                                   ui::ColorToken::TextSecondary, m_loadFailed);
+    QLabel *failedText = vesk::ui::label(localized(QStringLiteral("notifications.loadFailed")), 14, QFont::Normal,
+                                   vesk::ui::ColorToken::TextSecondary, m_loadFailed);
     failedText->setAlignment(Qt::AlignCenter);
     failedColumn->addWidget(failedText);
-    auto *retry = new ui::LinkButton(localized(QStringLiteral("common.retry")), ui::systemFont(15, QFont::DemiBold), m_loadFailed);
+    auto *retry = new vesk::ui::LinkButton(localized(QStringLiteral("common.retry")), vesk::ui::systemFont(15, QFont::DemiBold), m_loadFailed);
     retry->setObjectName(QStringLiteral("retry"));
     m_retry = retry;
     connect(retry, &QAbstractButton::clicked, this, [this] { load(); });
@@ -260,8 +259,8 @@ NotificationSettingsView::NotificationSettingsView(APIClient &client, words::Wor
     m_sourceRow = new QWidget(content);
     auto *sourceLine = new QHBoxLayout(m_sourceRow);
     sourceLine->setContentsMargins(14, 4, 4, 4);
-    sourceLine->addWidget(ui::label(localized(QStringLiteral("notifications.wordSource")), 15, QFont::Normal,
-                                    ui::ColorToken::TextPrimary, m_sourceRow), 1);
+    sourceLine->addWidget(vesk::ui::label(localized(QStringLiteral("notifications.wordSource")), 15, QFont::Normal,
+                                    vesk::ui::ColorToken::TextPrimary, m_sourceRow), 1);
     m_source = new QComboBox(m_sourceRow);
     m_source->setObjectName(QStringLiteral("sourcePicker"));
     m_source->addItem(localized(QStringLiteral("notifications.sourceRecent")), QStringLiteral("recent"));
@@ -297,7 +296,7 @@ NotificationSettingsView::NotificationSettingsView(APIClient &client, words::Wor
 
     auto *test = new ActionRow(content);
     test->setObjectName(QStringLiteral("testRow"));
-    test->show(QStringLiteral("paperplane"), ui::ColorToken::Warning, localized(QStringLiteral("notifications.sendTest")),
+    test->show(QStringLiteral("paperplane"), vesk::ui::ColorToken::Warning, localized(QStringLiteral("notifications.sendTest")),
                localized(QStringLiteral("notifications.sendTestDesc")));
     m_test = test;
     connect(test, &QAbstractButton::clicked, this, [this] { runAction([this] { return sendTest(); }); });
@@ -448,7 +447,7 @@ void NotificationSettingsView::openChooser()
         self->applyUpdate(std::move(update));
     });
     m_chooser = sheet;
-    ui::Sheet::present(this, sheet, ui::SheetKind::Standard);
+    vesk::ui::Sheet::present(this, sheet, vesk::ui::SheetKind::Standard);
 }
 
 void NotificationSettingsView::runAction(std::function<QCoro::Task<>()> work)
@@ -474,9 +473,9 @@ void NotificationSettingsView::setMessage(std::optional<QString> message)
     if (!m_message)
         return;
     QWidget *box = messageSheet(*m_message);
-    ui::Sheet *sheet = ui::Sheet::present(this, box, ui::SheetKind::Standard);
+    vesk::ui::Sheet *sheet = vesk::ui::Sheet::present(this, box, vesk::ui::SheetKind::Standard);
     QPointer<NotificationSettingsView> self(this);
-    connect(sheet, &ui::Sheet::closed, this, [self] {
+    connect(sheet, &vesk::ui::Sheet::closed, this, [self] {
         if (self)
             self->m_message.reset();
     });
@@ -526,10 +525,10 @@ void NotificationSettingsView::refresh()
                                 : localized(QStringLiteral("notifications.statusOff")));
     auto *toggle = static_cast<ActionRow *>(m_toggle);
     if (s.enabled)
-        toggle->show(QStringLiteral("bell.slash"), ui::ColorToken::Success, localized(QStringLiteral("notifications.disable")),
+        toggle->show(QStringLiteral("bell.slash"), vesk::ui::ColorToken::Success, localized(QStringLiteral("notifications.disable")),
                      localized(QStringLiteral("notifications.disableDesc")));
     else
-        toggle->show(QStringLiteral("bell"), ui::ColorToken::Success, localized(QStringLiteral("notifications.enable")),
+        toggle->show(QStringLiteral("bell"), vesk::ui::ColorToken::Success, localized(QStringLiteral("notifications.enable")),
                      localized(QStringLiteral("notifications.enableDesc")));
     const int index = source(s) == QLatin1String("recent") ? 0 : (source(s) == QLatin1String("custom") ? 1 : -1);
     m_source->setCurrentIndex(index);
@@ -548,10 +547,10 @@ void NotificationSettingsView::refresh()
 
 namespace {
 
-class WordChoiceRow : public ui::HoverButton
+class WordChoiceRow : public vesk::ui::HoverButton
 {
 public:
-    WordChoiceRow(const words::Word &word, bool chosen, QWidget *parent) : ui::HoverButton(parent), m_id(word.id), m_chosen(chosen)
+    WordChoiceRow(const words::Word &word, bool chosen, QWidget *parent) : vesk::ui::HoverButton(parent), m_id(word.id), m_chosen(chosen)
     {
         wrapToWidth(this);
         setAccessibleName(word.word);
@@ -563,9 +562,9 @@ public:
         row->addWidget(m_mark);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        QLabel *term = ui::label(word.word, 14, QFont::DemiBold, ui::ColorToken::TextPrimary, this);
+        QLabel *term = vesk::ui::label(word.word, 14, QFont::DemiBold, vesk::ui::ColorToken::TextPrimary, this);
         texts->addWidget(term);
-        QLabel *translation = ui::themedLabel(word.translation, 12, QFont::Normal, ui::ColorToken::TextSecondary, this);
+        QLabel *translation = vesk::ui::themedLabel(word.translation, 12, QFont::Normal, vesk::ui::ColorToken::TextSecondary, this);
         translation->setWordWrap(false);
         translation->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(translation);
@@ -589,10 +588,10 @@ protected:
         if (isHovered() || isDown()) {
             QPainterPath path;
             path.addRoundedRect(QRectF(rect()), 10, 10);
-            p.fillPath(path, isDown() ? ui::Theme::border() : ui::Theme::fill());
+            p.fillPath(path, isDown() ? vesk::ui::Theme::border() : vesk::ui::Theme::fill());
         }
-        ui::icons::paint(p, QRectF(m_mark->geometry()), m_chosen ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
-                         m_chosen ? ui::Theme::success() : ui::Theme::textSecondary());
+        vesk::ui::icons::paint(p, QRectF(m_mark->geometry()), m_chosen ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("circle"),
+                         m_chosen ? vesk::ui::Theme::success() : vesk::ui::Theme::textSecondary());
     }
 
 private:
@@ -611,22 +610,22 @@ ChooseWordsSheet::ChooseWordsSheet(words::WordsStore *store, QSet<QString> selec
     , m_onSave(std::move(onSave))
 {
     setObjectName(QStringLiteral("chooseWordsSheet"));
-    ui::fillBackground(this, ui::ColorToken::Background);
+    vesk::ui::fillBackground(this, vesk::ui::ColorToken::Background);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 16, 0, 16);
     outer->setSpacing(8);
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(20, 0, 56, 0);
-    bar->addWidget(ui::label(localized(QStringLiteral("notifications.chooseWords")), 17, QFont::DemiBold,
-                             ui::ColorToken::TextPrimary, this), 1);
-    auto *save = new ui::LinkButton(localized(QStringLiteral("notifications.save")));
+    bar->addWidget(vesk::ui::label(localized(QStringLiteral("notifications.chooseWords")), 17, QFont::DemiBold,
+                             vesk::ui::ColorToken::TextPrimary, this), 1);
+    auto *save = new vesk::ui::LinkButton(localized(QStringLiteral("notifications.save")));
     save->setProminent(true);
     save->setObjectName(QStringLiteral("saveWords"));
     m_save = save;
     connect(save, &QAbstractButton::clicked, this, [this] {
         if (m_onSave)
             m_onSave(m_selected);
-        ui::dismiss(this);
+        vesk::ui::dismiss(this);
     });
     bar->addWidget(save);
     outer->addLayout(bar);
@@ -677,7 +676,7 @@ void ChooseWordsSheet::rebuild()
         m_list->addWidget(row);
     }
     if (words.isEmpty()) {
-        auto *fox = new ui::FoxEmptyState(ui::FoxMood::Idle, localized(QStringLiteral("notifications.noWordsTitle")),
+        auto *fox = new vesk::ui::FoxEmptyState(vesk::ui::FoxMood::Idle, localized(QStringLiteral("notifications.noWordsTitle")),
                                           localized(QStringLiteral("notifications.noWordsDesc")), m_list->parentWidget());
         fox->setObjectName(QStringLiteral("noWords"));
         m_list->addWidget(fox);
@@ -686,4 +685,4 @@ void ChooseWordsSheet::rebuild()
     m_list->addStretch(1);
 }
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "profile/NotificationSettingsAPI.h"
-#include "profile/ProfileServices.h"
+#include "profile/ui/ProfileServices.h"
 #include "ui/Sheets.h"
 
 #include <QPointer>
@@ -26,9 +26,9 @@ class WordsStore;
 // on Linux only reads the answer again), the back end's settings, switching them on and off,
 // where the words come from (recent ones, how many, or hand-picked ones in the word chooser),
 // and a test notification.
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
-class NotificationSettingsView : public QWidget, public ui::NavPage
+class NotificationSettingsView : public QWidget, public vesk::ui::NavPage
 {
     Q_OBJECT
 public:
@@ -36,7 +36,7 @@ public:
 
     // A failed change is reported on `toast` (when given).
     NotificationSettingsView(APIClient &client, words::WordsStore *words, NotificationAccess access,
-                             ui::ToastCenter *toast = nullptr, QWidget *parent = nullptr);
+                             vesk::ui::ToastCenter *toast = nullptr, QWidget *parent = nullptr);
     ~NotificationSettingsView() override;
 
     void appeared() override;
@@ -81,7 +81,7 @@ private:
     APIClient &m_client;
     words::WordsStore *m_store;
     NotificationAccess m_access;
-    QPointer<ui::ToastCenter> m_toast;
+    QPointer<vesk::ui::ToastCenter> m_toast;
     std::optional<NotificationSettings> m_settings;
     std::optional<int> m_permission;
     std::optional<QString> m_message;
@@ -131,4 +131,4 @@ private:
     QPointer<QWidget> m_empty;
 };
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui

@@ -8,7 +8,7 @@
 // The activity grid of the last four weeks: 28 cells in four columns of seven, the oldest week
 // on the left and the most recent day at the bottom right, each tinted by that day's activity
 // (levels 0 to 4), with the count of active days and a colour legend.
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
 class StreakHeatmap : public QWidget
 {
@@ -36,4 +36,4 @@ private:
     std::array<qint64, kHeatmapDays> m_cells{};
 };
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui

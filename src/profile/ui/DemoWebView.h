@@ -14,7 +14,7 @@ class QLabel;
 // scheme of our own ("vesk-demo://demo/<file>"), shown on a transparent web view that stays on
 // its page: a clicked outside link goes to the system's browser instead. The web engine lives
 // in the web view module, loaded the first time a page is shown.
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
 // The web view of one page of `folder`, made the first time it is shown (the engine starts
 // only then), loaded once and never reloaded. The appearance reaches the page as the
@@ -79,4 +79,4 @@ private:
     DemoWebView *m_web;
 };
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui

@@ -1,11 +1,12 @@
-#include "profile/StreakHeatmap.h"
+#include "profile/ui/StreakHeatmap.h"
 
+#include "ui/Card.h"
 #include "ui/Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
 namespace {
 
@@ -37,7 +38,7 @@ StreakHeatmap::StreakHeatmap(const QList<qint64> &days, QWidget *parent)
     , m_cells(heatmapCells(days))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    ui::repaintOnThemeChange(this);
+    vesk::ui::repaintOnThemeChange(this);
     setAccessibleName(activeCaption());
 }
 
@@ -64,11 +65,11 @@ QString StreakHeatmap::activeCaption(int days)
 QColor StreakHeatmap::levelColor(int level)
 {
     switch (level) {
-    case 0: return ui::Theme::fill();
+    case 0: return vesk::ui::Theme::fill();
     case 1: return QColor(0xD6, 0xE4, 0xFA);
     case 2: return QColor(0x9C, 0xBE, 0xF4);
     case 3: return QColor(0x5C, 0x95, 0xEE);
-    default: return ui::Theme::accent();
+    default: return vesk::ui::Theme::accent();
     }
 }
 
@@ -92,21 +93,19 @@ void StreakHeatmap::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), Style::radius, Style::radius);
-    p.fillPath(card, ui::Theme::surface());
+    vesk::ui::paintCard(p, QRectF(rect()), {.radius = Style::radius});
 
     // Title row.
     const QRectF title(Style::pad, Style::pad, width() - 2 * Style::pad, Style::titleHeight);
-    p.setFont(ui::systemFont(14, QFont::Bold));
-    p.setPen(ui::Theme::textPrimary());
+    p.setFont(vesk::ui::systemFont(14, QFont::Bold));
+    p.setPen(vesk::ui::Theme::textPrimary());
     p.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, tr("Last 4 weeks"));
-    p.setFont(ui::systemFont(10.5, QFont::DemiBold));
-    p.setPen(ui::Theme::textSecondary());
+    p.setFont(vesk::ui::systemFont(10.5, QFont::DemiBold));
+    p.setPen(vesk::ui::Theme::textSecondary());
     p.drawText(title, Qt::AlignRight | Qt::AlignVCenter, activeCaption());
 
     // Row labels.
-    p.setFont(ui::systemFont(9));
+    p.setFont(vesk::ui::systemFont(9));
     for (int row = 0; row < 7; ++row) {
         const QRectF cell = cellRect(row);
         p.drawText(QRectF(Style::pad, cell.top(), Style::labelWidth, Style::cell), Qt::AlignCenter,
@@ -119,14 +118,14 @@ void StreakHeatmap::paintEvent(QPaintEvent *)
         const qreal stroke = latest ? 1.5 : 0.5;
         const QRectF r = cellRect(i).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
         p.setBrush(levelColor(heatmapLevel(m_cells[size_t(i)])));
-        p.setPen(QPen(latest ? ui::Theme::textPrimary() : ui::Theme::border(), stroke));
+        p.setPen(QPen(latest ? vesk::ui::Theme::textPrimary() : vesk::ui::Theme::border(), stroke));
         p.drawRoundedRect(r, 4, 4);
     }
 
     // Legend.
     const qreal legendY = Style::pad + Style::titleHeight + Style::rowGap + gridHeight() + Style::rowGap;
-    p.setFont(ui::systemFont(9, QFont::Bold));
-    p.setPen(ui::Theme::textSecondary());
+    p.setFont(vesk::ui::systemFont(9, QFont::Bold));
+    p.setPen(vesk::ui::Theme::textSecondary());
     const QFontMetricsF fm(p.font());
     qreal x = Style::pad;
     const QString less = tr("LESS");
@@ -138,9 +137,9 @@ void StreakHeatmap::paintEvent(QPaintEvent *)
         p.drawRoundedRect(QRectF(x, legendY, Style::swatch, Style::swatch), 3, 3);
         x += Style::swatch + Style::legendGap;
     }
-    p.setPen(ui::Theme::textSecondary());
+    p.setPen(vesk::ui::Theme::textSecondary());
     const QString more = tr("MORE");
     p.drawText(QRectF(x, legendY, fm.horizontalAdvance(more) + 1, Style::swatch), Qt::AlignLeft | Qt::AlignVCenter, more);
 }
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui

@@ -26,16 +26,16 @@ class Spinner;
 // its context menu copies or deletes it, and so does the Delete key), the add button, and
 // the state over the list (a spinner on the first load, the sad fox when the load failed with
 // nothing listed, the idle fox when there is nothing yet). Each appearance loads again.
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
-class NotesView : public QWidget, public ui::NavPage
+class NotesView : public QWidget, public vesk::ui::NavPage
 {
     Q_OBJECT
 public:
     enum class State { Loading, Failed, Empty, List };
 
     // A note's text waits in `drafts` when the session ends before it is saved (none: not kept).
-    NotesView(APIClient &client, ui::ToastCenter *toast, Drafts *drafts, QWidget *parent = nullptr);
+    NotesView(APIClient &client, vesk::ui::ToastCenter *toast, Drafts *drafts, QWidget *parent = nullptr);
     ~NotesView() override;
 
     void appeared() override;
@@ -63,7 +63,7 @@ private:
     void showState();
 
     APIClient &m_client;
-    ui::ToastCenter *m_toast;
+    vesk::ui::ToastCenter *m_toast;
     Drafts *m_drafts;
     QList<UserNote> m_notes;
     bool m_loaded = false;
@@ -88,7 +88,7 @@ public:
     // Opens with the text `drafts` kept for this note when the session ended, if any, and keeps
     // the text there when a save finds the session ended.
     UserNoteEditor(APIClient &client, std::optional<UserNote> note, std::function<QCoro::Task<>()> onSaved,
-                   ui::ToastCenter *toast, Drafts *drafts, QWidget *parent = nullptr);
+                   vesk::ui::ToastCenter *toast, Drafts *drafts, QWidget *parent = nullptr);
 };
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui

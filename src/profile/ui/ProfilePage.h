@@ -11,7 +11,7 @@ class QVBoxLayout;
 
 // The frame of the profile's pages: a vertical scroll area on Theme.background with the
 // scroll bar always shown, holding `content` at the area's width.
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
 QScrollArea *scrollPage(QWidget *content);
 // Fills `page` with a scroll page and returns the column of its content: inset 20 left and
@@ -27,19 +27,19 @@ class IconTile : public QWidget
 {
 public:
     enum class Backdrop { SoftTint, Token, None, Solid }; // Solid: the tint, the symbol in white
-    IconTile(QString icon, ui::ColorToken tint, int side, int iconSize, qreal radius,
-             Backdrop backdrop = Backdrop::SoftTint, ui::ColorToken fill = ui::ColorToken::Fill, QWidget *parent = nullptr);
+    IconTile(QString icon, vesk::ui::ColorToken tint, int side, int iconSize, qreal radius,
+             Backdrop backdrop = Backdrop::SoftTint, vesk::ui::ColorToken fill = vesk::ui::ColorToken::Fill, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
     QString m_icon;
-    ui::ColorToken m_tint;
+    vesk::ui::ColorToken m_tint;
     int m_iconSize;
     qreal m_radius;
     Backdrop m_backdrop;
-    ui::ColorToken m_fill;
+    vesk::ui::ColorToken m_fill;
 };
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui

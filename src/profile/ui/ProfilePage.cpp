@@ -1,6 +1,6 @@
-#include "profile/ProfilePage.h"
+#include "profile/ui/ProfilePage.h"
 
-#include "profile/ProfileServices.h"
+#include "profile/ui/ProfileServices.h"
 #include "ui/Components.h"
 #include "ui/Widgets.h"
 
@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
 QScrollArea *scrollPage(QWidget *content)
 {
@@ -18,15 +18,15 @@ QScrollArea *scrollPage(QWidget *content)
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ui::styleScrollBar(area->verticalScrollBar());
-    ui::fillBackground(area->viewport(), ui::ColorToken::Background);
-    ui::fillBackground(content, ui::ColorToken::Background);
+    vesk::ui::styleScrollBar(area->verticalScrollBar());
+    vesk::ui::fillBackground(area->viewport(), vesk::ui::ColorToken::Background);
+    vesk::ui::fillBackground(content, vesk::ui::ColorToken::Background);
     area->setWidget(content);
     return area;
 }
 
-IconTile::IconTile(QString icon, ui::ColorToken tint, int side, int iconSize, qreal radius, Backdrop backdrop,
-                   ui::ColorToken fill, QWidget *parent)
+IconTile::IconTile(QString icon, vesk::ui::ColorToken tint, int side, int iconSize, qreal radius, Backdrop backdrop,
+                   vesk::ui::ColorToken fill, QWidget *parent)
     : QWidget(parent)
     , m_icon(std::move(icon))
     , m_tint(tint)
@@ -36,7 +36,7 @@ IconTile::IconTile(QString icon, ui::ColorToken tint, int side, int iconSize, qr
     , m_fill(fill)
 {
     setFixedSize(side, side);
-    ui::repaintOnThemeChange(this);
+    vesk::ui::repaintOnThemeChange(this);
 }
 
 void IconTile::paintEvent(QPaintEvent *)
@@ -45,17 +45,17 @@ void IconTile::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     if (m_backdrop != Backdrop::None) {
         p.setPen(Qt::NoPen);
-        QColor fill = ui::withAlpha(ui::Theme::color(m_tint), 0.1);
+        QColor fill = vesk::ui::withAlpha(vesk::ui::Theme::color(m_tint), 0.1);
         if (m_backdrop == Backdrop::Token)
-            fill = ui::Theme::color(m_fill);
+            fill = vesk::ui::Theme::color(m_fill);
         else if (m_backdrop == Backdrop::Solid)
-            fill = ui::Theme::color(m_tint);
+            fill = vesk::ui::Theme::color(m_tint);
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
     }
     const qreal o = (width() - m_iconSize) / 2.0;
-    const QColor symbol = m_backdrop == Backdrop::Solid ? QColor(Qt::white) : ui::Theme::color(m_tint);
-    ui::icons::paint(p, QRectF(o, o, m_iconSize, m_iconSize), m_icon, symbol);
+    const QColor symbol = m_backdrop == Backdrop::Solid ? QColor(Qt::white) : vesk::ui::Theme::color(m_tint);
+    vesk::ui::icons::paint(p, QRectF(o, o, m_iconSize, m_iconSize), m_icon, symbol);
 }
 
 QVBoxLayout *scrollColumn(QWidget *page, int spacing, int top)
@@ -93,4 +93,4 @@ void openAddress(const wordcard::UrlOpener &open, const QString &address)
     open(url);
 }
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui

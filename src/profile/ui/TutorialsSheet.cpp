@@ -1,10 +1,11 @@
-#include "profile/TutorialsSheet.h"
+#include "profile/ui/TutorialsSheet.h"
 
-#include "profile/DemoWebView.h"
-#include "profile/ProfilePage.h"
+#include "profile/ui/DemoWebView.h"
+#include "profile/ui/ProfilePage.h"
 
 #include "core/i18n/Localization.h"
 #include "core/time/Clock.h"
+#include "ui/Card.h"
 #include "ui/Buttons.h"
 #include "ui/SmallViews.h"
 #include "ui/Theme.h"
@@ -20,7 +21,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
 namespace {
 
@@ -31,13 +32,13 @@ QString upper(const QString &key)
 
 QLabel *heading(const QString &text, QWidget *parent)
 {
-    return ui::label(text, 12, QFont::Bold, ui::ColorToken::TextSecondary, parent);
+    return vesk::ui::label(text, 12, QFont::Bold, vesk::ui::ColorToken::TextSecondary, parent);
 }
 
-class TutorialRow : public ui::HoverButton
+class TutorialRow : public vesk::ui::HoverButton
 {
 public:
-    TutorialRow(const Tutorial &t, QWidget *parent) : ui::HoverButton(parent)
+    TutorialRow(const Tutorial &t, QWidget *parent) : vesk::ui::HoverButton(parent)
     {
         setObjectName(QStringLiteral("tutorial_") + t.id);
         setAccessibleName(localized(t.key(QStringLiteral("title"))));
@@ -45,19 +46,19 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 14, 14, 14);
         row->setSpacing(14);
-        row->addWidget(new IconTile(t.icon, ui::ColorToken::Accent, 48, 20, 14, IconTile::Backdrop::SoftTint,
-                                    ui::ColorToken::Fill, this));
+        row->addWidget(new IconTile(t.icon, vesk::ui::ColorToken::Accent, 48, 20, 14, IconTile::Backdrop::SoftTint,
+                                    vesk::ui::ColorToken::Fill, this));
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
-        texts->addWidget(ui::label(localized(t.key(QStringLiteral("title"))), 16, QFont::Bold, ui::ColorToken::TextPrimary, this));
-        texts->addWidget(ui::label(localized(t.key(QStringLiteral("subtitle"))), 13, QFont::Normal,
-                                   ui::ColorToken::TextSecondary, this));
+        texts->addWidget(vesk::ui::label(localized(t.key(QStringLiteral("title"))), 16, QFont::Bold, vesk::ui::ColorToken::TextPrimary, this));
+        texts->addWidget(vesk::ui::label(localized(t.key(QStringLiteral("subtitle"))), 13, QFont::Normal,
+                                   vesk::ui::ColorToken::TextSecondary, this));
         texts->addSpacing(2);
-        m_pill = new ui::Pill(upper(t.key(QStringLiteral("platform"))), ui::ColorToken::Accent, this);
+        m_pill = new vesk::ui::Pill(upper(t.key(QStringLiteral("platform"))), vesk::ui::ColorToken::Accent, this);
         texts->addWidget(m_pill, 0, Qt::AlignLeft);
         row->addLayout(texts, 1);
-        row->addWidget(new IconTile(QStringLiteral("chevron.right"), ui::ColorToken::TextSecondary, 13, 13, 0,
-                                    IconTile::Backdrop::None, ui::ColorToken::Fill, this));
+        row->addWidget(new IconTile(QStringLiteral("chevron.right"), vesk::ui::ColorToken::TextSecondary, 13, 13, 0,
+                                    IconTile::Backdrop::None, vesk::ui::ColorToken::Fill, this));
         for (QWidget *child : findChildren<QWidget *>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
@@ -66,24 +67,23 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        using vesk::ui::ColorToken;
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 16, 16);
-        p.fillPath(path, isDown() ? ui::Theme::fill() : ui::Theme::surface());
+        const QRectF bounds(rect());
+        vesk::ui::paintCard(p, bounds, {.radius = 16, .fill = isDown() ? ColorToken::Fill : ColorToken::Surface});
         if (isHovered() && !isDown())
-            p.fillPath(path, ui::withAlpha(ui::Theme::fill(), 0.5));
+            vesk::ui::paintCard(p, bounds, {.radius = 16, .fill = ColorToken::Fill, .fillOpacity = 0.5});
     }
 
 private:
-    ui::Pill *m_pill;
+    vesk::ui::Pill *m_pill;
 };
 
 // The copy button's look: the label and its symbol in the accent colour.
-class CopyLabelButton : public ui::HoverButton
+class CopyLabelButton : public vesk::ui::HoverButton
 {
 public:
-    explicit CopyLabelButton(QWidget *parent) : ui::HoverButton(parent) { setFont(ui::systemFont(13, QFont::DemiBold)); }
+    explicit CopyLabelButton(QWidget *parent) : vesk::ui::HoverButton(parent) { setFont(vesk::ui::systemFont(13, QFont::DemiBold)); }
     void setIcon(const QString &icon)
     {
         m_icon = icon;
@@ -102,8 +102,8 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setOpacity(isDown() ? 0.6 : 1.0);
-        const QColor accent = ui::Theme::accent();
-        ui::icons::paint(p, QRectF(0, (height() - 14) / 2.0, 14, 14), m_icon, accent);
+        const QColor accent = vesk::ui::Theme::accent();
+        vesk::ui::icons::paint(p, QRectF(0, (height() - 14) / 2.0, 14, 14), m_icon, accent);
         p.setPen(accent);
         p.setFont(font());
         p.drawText(QRectF(20, 0, width() - 20, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
@@ -119,7 +119,7 @@ public:
     NumberBadge(int n, QWidget *parent) : QWidget(parent), m_n(n)
     {
         setFixedSize(26, 26);
-        ui::repaintOnThemeChange(this);
+        vesk::ui::repaintOnThemeChange(this);
     }
 
 protected:
@@ -128,10 +128,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(ui::Theme::accent());
+        p.setBrush(vesk::ui::Theme::accent());
         p.drawEllipse(QRectF(rect()));
         p.setPen(Qt::white);
-        p.setFont(ui::systemFont(13, QFont::Bold));
+        p.setFont(vesk::ui::systemFont(13, QFont::Bold));
         p.drawText(rect(), Qt::AlignCenter, QString::number(m_n));
     }
 
@@ -142,23 +142,20 @@ private:
 class RoundedPanel : public QWidget
 {
 public:
-    RoundedPanel(ui::ColorToken fill, qreal opacity, QWidget *parent) : QWidget(parent), m_fill(fill), m_opacity(opacity)
+    RoundedPanel(vesk::ui::ColorToken fill, qreal opacity, QWidget *parent) : QWidget(parent), m_fill(fill), m_opacity(opacity)
     {
-        ui::repaintOnThemeChange(this);
+        vesk::ui::repaintOnThemeChange(this);
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 16, 16);
-        p.fillPath(path, ui::withAlpha(ui::Theme::color(m_fill), m_opacity));
+        vesk::ui::paintCard(p, QRectF(rect()), {.radius = 16, .fill = m_fill, .fillOpacity = m_opacity});
     }
 
 private:
-    ui::ColorToken m_fill;
+    vesk::ui::ColorToken m_fill;
     qreal m_opacity;
 };
 
@@ -172,7 +169,7 @@ public:
         setTextFormat(Qt::PlainText);
         setWordWrap(false);
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        m_base = ui::systemFont(14);
+        m_base = vesk::ui::systemFont(14);
         m_base.setFamily(QStringLiteral("monospace"));
         m_base.setStyleHint(QFont::Monospace);
         setFont(m_base);
@@ -180,9 +177,9 @@ public:
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setFixedHeight(QFontMetrics(m_base).height() + 2);
         setAccessibleName(text);
-        ui::followTheme(this, [this] {
+        vesk::ui::followTheme(this, [this] {
             QPalette pal = palette();
-            pal.setColor(QPalette::WindowText, ui::Theme::textPrimary());
+            pal.setColor(QPalette::WindowText, vesk::ui::Theme::textPrimary());
             setPalette(pal);
         });
     }
@@ -212,7 +209,7 @@ private:
 // A titled page of the sheet under its header.
 QWidget *detailPage(const Tutorial &t, const TutorialServices &services)
 {
-    return ui::withSheetHeader(new TutorialDetailView(t, services), localized(t.key(QStringLiteral("title"))));
+    return vesk::ui::withSheetHeader(new TutorialDetailView(t, services), localized(t.key(QStringLiteral("title"))));
 }
 
 } // namespace
@@ -233,11 +230,11 @@ TutorialsSheet::TutorialsSheet(TutorialServices services, const QList<Tutorial> 
     column->setSpacing(12);
     outer->addWidget(scrollPage(content));
 
-    QLabel *title = ui::label(localized(QStringLiteral("tutorials.title")), 22, QFont::Bold, ui::ColorToken::TextPrimary, content);
+    QLabel *title = vesk::ui::label(localized(QStringLiteral("tutorials.title")), 22, QFont::Bold, vesk::ui::ColorToken::TextPrimary, content);
     title->setObjectName(QStringLiteral("tutorialsTitle"));
     column->addWidget(title);
-    column->addWidget(ui::label(localized(QStringLiteral("tutorials.subtitle")), 15, QFont::Normal,
-                                ui::ColorToken::TextSecondary, content));
+    column->addWidget(vesk::ui::label(localized(QStringLiteral("tutorials.subtitle")), 15, QFont::Normal,
+                                vesk::ui::ColorToken::TextSecondary, content));
     column->addSpacing(4);
     for (const Tutorial &t : tutorials) {
         auto *row = new TutorialRow(t, content);
@@ -249,8 +246,8 @@ TutorialsSheet::TutorialsSheet(TutorialServices services, const QList<Tutorial> 
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_stack = new ui::NavStack(list, this);
-    ui::sheetDestination<Tutorial>(m_stack, [this](const Tutorial &t) { return detailPage(t, m_services); });
+    m_stack = new vesk::ui::NavStack(list, this);
+    vesk::ui::sheetDestination<Tutorial>(m_stack, [this](const Tutorial &t) { return detailPage(t, m_services); });
     layout->addWidget(m_stack);
 }
 
@@ -315,10 +312,10 @@ TutorialDetailView::TutorialDetailView(const Tutorial &tutorial, TutorialService
     QWidget *content = column->parentWidget();
     m_column = content;
 
-    QLabel *title = ui::label(localized(tutorial.key(QStringLiteral("title"))), 26, QFont::Black, ui::ColorToken::TextPrimary, content);
+    QLabel *title = vesk::ui::label(localized(tutorial.key(QStringLiteral("title"))), 26, QFont::Black, vesk::ui::ColorToken::TextPrimary, content);
     title->setObjectName(QStringLiteral("heading"));
     column->addWidget(title);
-    QLabel *intro = ui::label(localized(tutorial.key(QStringLiteral("intro"))), 15, QFont::Normal, ui::ColorToken::TextSecondary, content);
+    QLabel *intro = vesk::ui::label(localized(tutorial.key(QStringLiteral("intro"))), 15, QFont::Normal, vesk::ui::ColorToken::TextSecondary, content);
     intro->setObjectName(QStringLiteral("intro"));
     column->addWidget(intro);
 
@@ -330,7 +327,7 @@ TutorialDetailView::TutorialDetailView(const Tutorial &tutorial, TutorialService
     }
 
     if (tutorial.videoUrl) {
-        auto *video = new ui::PrimaryButton(localized(QStringLiteral("tutorials.watchVideo")), content);
+        auto *video = new vesk::ui::PrimaryButton(localized(QStringLiteral("tutorials.watchVideo")), content);
         video->setObjectName(QStringLiteral("watchVideo"));
         const QUrl url = *tutorial.videoUrl;
         connect(video, &QAbstractButton::clicked, this, [opener = services.openUrl, url] {
@@ -348,7 +345,7 @@ TutorialDetailView::TutorialDetailView(const Tutorial &tutorial, TutorialService
         boxColumn->setContentsMargins(0, 0, 0, 0);
         boxColumn->setSpacing(8);
         boxColumn->addWidget(heading(upper(QStringLiteral("tutorials.connectorLink")), box));
-        auto *bar = new RoundedPanel(ui::ColorToken::Surface, 1.0, box);
+        auto *bar = new RoundedPanel(vesk::ui::ColorToken::Surface, 1.0, box);
         bar->setMinimumHeight(50);
         auto *barRow = new QHBoxLayout(bar);
         barRow->setContentsMargins(14, 8, 14, 8);
@@ -375,26 +372,26 @@ TutorialDetailView::TutorialDetailView(const Tutorial &tutorial, TutorialService
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
         row->addWidget(new NumberBadge(i + 1, stepList), 0, Qt::AlignTop);
-        QLabel *text = ui::label(localized(keys.at(i)), 15, QFont::Normal, ui::ColorToken::TextPrimary, stepList);
+        QLabel *text = vesk::ui::label(localized(keys.at(i)), 15, QFont::Normal, vesk::ui::ColorToken::TextPrimary, stepList);
         row->addWidget(text, 1);
         m_steps.append(text);
         stepColumn->addLayout(row);
     }
     column->addWidget(stepList);
 
-    auto *tip = new RoundedPanel(ui::ColorToken::Warning, 0.1, content);
+    auto *tip = new RoundedPanel(vesk::ui::ColorToken::Warning, 0.1, content);
     tip->setObjectName(QStringLiteral("tip"));
     auto *tipColumn = new QVBoxLayout(tip);
     tipColumn->setContentsMargins(14, 14, 14, 14);
     tipColumn->setSpacing(6);
     auto *tipTitle = new QHBoxLayout;
     tipTitle->setSpacing(6);
-    tipTitle->addWidget(new IconTile(QStringLiteral("lightbulb.fill"), ui::ColorToken::Warning, 14, 13, 0,
-                                     IconTile::Backdrop::None, ui::ColorToken::Fill, tip));
-    tipTitle->addWidget(ui::label(localized(QStringLiteral("tutorials.tip")), 13, QFont::Bold, ui::ColorToken::Warning, tip), 1);
+    tipTitle->addWidget(new IconTile(QStringLiteral("lightbulb.fill"), vesk::ui::ColorToken::Warning, 14, 13, 0,
+                                     IconTile::Backdrop::None, vesk::ui::ColorToken::Fill, tip));
+    tipTitle->addWidget(vesk::ui::label(localized(QStringLiteral("tutorials.tip")), 13, QFont::Bold, vesk::ui::ColorToken::Warning, tip), 1);
     tipColumn->addLayout(tipTitle);
-    tipColumn->addWidget(ui::label(localized(tutorial.key(QStringLiteral("tip"))), 14, QFont::Normal,
-                                   ui::ColorToken::TextPrimary, tip));
+    tipColumn->addWidget(vesk::ui::label(localized(tutorial.key(QStringLiteral("tip"))), 14, QFont::Normal,
+                                   vesk::ui::ColorToken::TextPrimary, tip));
     column->addWidget(tip);
     column->addStretch(1);
 }
@@ -417,4 +414,4 @@ QStringList TutorialDetailView::sections() const
     return names;
 }
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui

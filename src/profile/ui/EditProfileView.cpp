@@ -1,6 +1,6 @@
-#include "profile/EditProfileView.h"
+#include "profile/ui/EditProfileView.h"
 
-#include "profile/ProfilePage.h"
+#include "profile/ui/ProfilePage.h"
 #include "profile/ProfileRules.h"
 
 #include "auth/AuthAPI.h"
@@ -21,7 +21,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
 namespace {
 
@@ -30,10 +30,10 @@ constexpr int kCellMargin = 3;
 
 // One avatar of the grid: the picture at 64 px in the middle of its column, ringed in the
 // accent colour while it is the chosen one.
-class AvatarCell : public ui::HoverButton
+class AvatarCell : public vesk::ui::HoverButton
 {
 public:
-    AvatarCell(QString name, QWidget *parent) : ui::HoverButton(parent), m_name(std::move(name))
+    AvatarCell(QString name, QWidget *parent) : vesk::ui::HoverButton(parent), m_name(std::move(name))
     {
         setCheckable(true);
         setAccessibleName(m_name);
@@ -52,10 +52,10 @@ protected:
         const QPointF centre = QRectF(rect()).center();
         const QRectF avatar(centre - QPointF(kCellAvatar / 2.0, kCellAvatar / 2.0), QSizeF(kCellAvatar, kCellAvatar));
         p.setOpacity(isDown() ? 0.8 : 1.0);
-        ui::AvatarView::paint(p, avatar, m_name);
+        vesk::ui::AvatarView::paint(p, avatar, m_name);
         if (isChecked()) {
             const qreal side = kCellAvatar + 2 * kCellMargin - 2.5;
-            p.setPen(QPen(ui::Theme::accent(), 2.5));
+            p.setPen(QPen(vesk::ui::Theme::accent(), 2.5));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(QRectF(centre - QPointF(side / 2, side / 2), QSizeF(side, side)));
         }
@@ -69,12 +69,12 @@ private:
 class RingedAvatar : public QWidget
 {
 public:
-    RingedAvatar(ui::AvatarView *avatar, QWidget *parent) : QWidget(parent)
+    RingedAvatar(vesk::ui::AvatarView *avatar, QWidget *parent) : QWidget(parent)
     {
         setFixedSize(avatar->diameter() + 8, avatar->diameter() + 8);
         avatar->setParent(this);
         avatar->move(4, 4);
-        ui::repaintOnThemeChange(this);
+        vesk::ui::repaintOnThemeChange(this);
     }
 
 protected:
@@ -82,7 +82,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(ui::Theme::accent(), 3));
+        p.setPen(QPen(vesk::ui::Theme::accent(), 3));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
     }
@@ -101,33 +101,33 @@ EditProfileView::EditProfileView(ProfileServices services, QWidget *parent)
     // Header.
     auto *header = new QVBoxLayout;
     header->setSpacing(8);
-    m_header = new ui::AvatarView(std::nullopt, 96);
+    m_header = new vesk::ui::AvatarView(std::nullopt, 96);
     header->addWidget(new RingedAvatar(m_header, content), 0, Qt::AlignHCenter);
-    QLabel *email = ui::label(QString(), 14, QFont::Normal, ui::ColorToken::TextSecondary, content);
+    QLabel *email = vesk::ui::label(QString(), 14, QFont::Normal, vesk::ui::ColorToken::TextSecondary, content);
     email->setAlignment(Qt::AlignHCenter);
     m_email = email;
     header->addWidget(email);
     column->addLayout(header);
 
     // Name.
-    m_name = new ui::VQField(localized(QStringLiteral("auth.name")), localized(QStringLiteral("auth.namePlaceholder")),
-                             false, ui::PlatformKeyboardType::Default, ui::TextContentType::Name, content);
-    connect(m_name, &ui::VQField::textChanged, this, &EditProfileView::updateSave);
-    connect(m_name, &ui::VQField::returnPressed, this, &EditProfileView::save);
+    m_name = new vesk::ui::VQField(localized(QStringLiteral("auth.name")), localized(QStringLiteral("auth.namePlaceholder")),
+                             false, vesk::ui::PlatformKeyboardType::Default, vesk::ui::TextContentType::Name, content);
+    connect(m_name, &vesk::ui::VQField::textChanged, this, &EditProfileView::updateSave);
+    connect(m_name, &vesk::ui::VQField::returnPressed, this, &EditProfileView::save);
     column->addWidget(m_name);
 
     // Level.
     auto *levelBlock = new QVBoxLayout;
     levelBlock->setSpacing(8);
-    levelBlock->addWidget(ui::label(localized(QStringLiteral("profile.englishLevel")), 14, QFont::DemiBold,
-                                    ui::ColorToken::TextPrimary, content));
-    levelBlock->addWidget(ui::label(localized(QStringLiteral("profile.englishLevelHint")), 12, QFont::Normal,
-                                    ui::ColorToken::TextSecondary, content));
+    levelBlock->addWidget(vesk::ui::label(localized(QStringLiteral("profile.englishLevel")), 14, QFont::DemiBold,
+                                    vesk::ui::ColorToken::TextPrimary, content));
+    levelBlock->addWidget(vesk::ui::label(localized(QStringLiteral("profile.englishLevelHint")), 12, QFont::Normal,
+                                    vesk::ui::ColorToken::TextSecondary, content));
     auto *chips = new QWidget(content);
-    auto *flow = new ui::FlowLayout(8, chips);
+    auto *flow = new vesk::ui::FlowLayout(8, chips);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const QString &code : kLevels) {
-        auto *chip = new ui::FilterChip(localized(QStringLiteral("onboarding.level") + code), false, chips);
+        auto *chip = new vesk::ui::FilterChip(localized(QStringLiteral("onboarding.level") + code), false, chips);
         chip->setObjectName(QStringLiteral("level_") + code);
         connect(chip, &QAbstractButton::clicked, this, [this, code] { setLevel(code); });
         flow->addWidget(chip);
@@ -139,11 +139,11 @@ EditProfileView::EditProfileView(ProfileServices services, QWidget *parent)
     // Avatars.
     auto *avatarBlock = new QVBoxLayout;
     avatarBlock->setSpacing(8);
-    avatarBlock->addWidget(ui::label(QStringLiteral("Avatar"), 14, QFont::DemiBold, ui::ColorToken::TextPrimary, content));
+    avatarBlock->addWidget(vesk::ui::label(QStringLiteral("Avatar"), 14, QFont::DemiBold, vesk::ui::ColorToken::TextPrimary, content));
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
-    const QStringList names = ui::AvatarView::allNames();
+    const QStringList names = vesk::ui::AvatarView::allNames();
     for (int i = 0; i < names.size(); ++i) {
         auto *cell = new AvatarCell(names.at(i), content);
         cell->setObjectName(QStringLiteral("avatar_") + names.at(i));
@@ -157,7 +157,7 @@ EditProfileView::EditProfileView(ProfileServices services, QWidget *parent)
     avatarBlock->addLayout(grid);
     column->addLayout(avatarBlock);
 
-    m_save = new ui::PrimaryButton(localized(QStringLiteral("profile.saveChanges")), content);
+    m_save = new vesk::ui::PrimaryButton(localized(QStringLiteral("profile.saveChanges")), content);
     m_save->setObjectName(QStringLiteral("saveButton"));
     connect(m_save, &QAbstractButton::clicked, this, &EditProfileView::save);
     column->addWidget(m_save);
@@ -179,7 +179,7 @@ void EditProfileView::fill()
     m_name->setText(user ? user->name.value_or(QString()) : QString());
     static_cast<QLabel *>(m_email)->setText(user ? user->email : QString());
     setLevel(user ? user->targetLangLevel.value_or(QString()) : QString());
-    setAvatar(user ? user->profilePicture.value_or(ui::AvatarView::defaultName()) : ui::AvatarView::defaultName());
+    setAvatar(user ? user->profilePicture.value_or(vesk::ui::AvatarView::defaultName()) : vesk::ui::AvatarView::defaultName());
     updateSave();
 }
 
@@ -190,7 +190,7 @@ bool EditProfileView::hasUnsavedChanges() const
     const std::optional<AuthUser> user = m_services.auth ? m_services.auth->user() : std::nullopt;
     return name() != (user ? user->name.value_or(QString()) : QString())
         || m_level != (user ? user->targetLangLevel.value_or(QString()) : QString())
-        || m_avatar != (user ? user->profilePicture.value_or(ui::AvatarView::defaultName()) : ui::AvatarView::defaultName());
+        || m_avatar != (user ? user->profilePicture.value_or(vesk::ui::AvatarView::defaultName()) : vesk::ui::AvatarView::defaultName());
 }
 
 QString EditProfileView::name() const
@@ -198,7 +198,7 @@ QString EditProfileView::name() const
     return m_name->text();
 }
 
-ui::FilterChip *EditProfileView::levelChip(const QString &code) const
+vesk::ui::FilterChip *EditProfileView::levelChip(const QString &code) const
 {
     const qsizetype i = kLevels.indexOf(code);
     return i < 0 ? nullptr : m_chips.at(i);
@@ -260,8 +260,8 @@ void EditProfileView::save()
         self->m_saving = false;
         self->updateSave();
         if (saved)
-            ui::dismiss(self);
+            vesk::ui::dismiss(self);
     }(QPointer<EditProfileView>(this), m_services, std::move(body));
 }
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui

@@ -13,7 +13,7 @@ class QLabel;
 
 // The tutorials sheet: a list of the four guides, each opening its page (heading,
 // introduction, demonstration, video button, address to copy, numbered steps and a tip).
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
 class TutorialDemoView;
 
@@ -30,13 +30,13 @@ class TutorialsSheet : public QWidget
 public:
     explicit TutorialsSheet(TutorialServices services = {}, const QList<Tutorial> &tutorials = Tutorial::allTutorials(),
                             QWidget *parent = nullptr);
-    ui::NavStack *stack() const { return m_stack; }
+    vesk::ui::NavStack *stack() const { return m_stack; }
     QList<QAbstractButton *> rows() const { return m_rows; }
     void open(const Tutorial &tutorial);
 
 private:
     TutorialServices m_services;
-    ui::NavStack *m_stack;
+    vesk::ui::NavStack *m_stack;
     QList<QAbstractButton *> m_rows;
 };
 
@@ -85,6 +85,6 @@ private:
     QWidget *m_column = nullptr;
 };
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui
 
 Q_DECLARE_METATYPE(vesk::profile::Tutorial)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "profile/ProfileServices.h"
+#include "profile/ui/ProfileServices.h"
 #include "ui/Sheets.h"
 
 #include <QWidget>
@@ -18,9 +18,9 @@ class VQField;
 // grid, and Save. The fields are filled from the signed-in user each time the page appears.
 // Saving sends one profile update; success puts the returned user into the session, shows a
 // toast and goes back; failure shows an error toast and keeps the page.
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
-class EditProfileView : public QWidget, public ui::NavPage, public ui::DraftHolder
+class EditProfileView : public QWidget, public vesk::ui::NavPage, public vesk::ui::DraftHolder
 {
     Q_OBJECT
 public:
@@ -38,11 +38,11 @@ public:
     // The name, the level or the avatar differs from the signed-in user's, and no save runs.
     bool hasUnsavedChanges() const override;
 
-    ui::VQField *nameField() const { return m_name; }
-    ui::FilterChip *levelChip(const QString &code) const;
+    vesk::ui::VQField *nameField() const { return m_name; }
+    vesk::ui::FilterChip *levelChip(const QString &code) const;
     QAbstractButton *avatarCell(int index) const; // 0 … 29
-    ui::AvatarView *headerAvatar() const { return m_header; }
-    ui::PrimaryButton *saveButton() const { return m_save; }
+    vesk::ui::AvatarView *headerAvatar() const { return m_header; }
+    vesk::ui::PrimaryButton *saveButton() const { return m_save; }
 
     void save();
 
@@ -57,12 +57,12 @@ private:
     QString m_avatar = QStringLiteral("rand-01");
     bool m_saving = false;
 
-    ui::AvatarView *m_header;
+    vesk::ui::AvatarView *m_header;
     QWidget *m_email;
-    ui::VQField *m_name;
-    QList<ui::FilterChip *> m_chips;
+    vesk::ui::VQField *m_name;
+    QList<vesk::ui::FilterChip *> m_chips;
     QList<QAbstractButton *> m_cells;
-    ui::PrimaryButton *m_save;
+    vesk::ui::PrimaryButton *m_save;
 };
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui

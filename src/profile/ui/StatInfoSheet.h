@@ -13,9 +13,9 @@ class PrimaryButton;
 
 // The sheet that explains one statistic: its title with its symbol, the numbers in a sentence,
 // how the number is counted, and "Got it", which closes it.
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
-class StatInfoSheet : public ui::ThemedWidget
+class StatInfoSheet : public vesk::ui::ThemedWidget
 {
     Q_OBJECT
 public:
@@ -26,7 +26,7 @@ public:
     void setStats(const std::optional<ReviewStats> &stats);
     QString headline() const;
     QString explanation() const;
-    ui::PrimaryButton *gotItButton() const { return m_gotIt; }
+    vesk::ui::PrimaryButton *gotItButton() const { return m_gotIt; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -39,7 +39,7 @@ private:
     QLabel *m_headline;
     QLabel *m_explanation;
     QWidget *m_icon;
-    ui::PrimaryButton *m_gotIt;
+    vesk::ui::PrimaryButton *m_gotIt;
 };
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui

@@ -1,10 +1,11 @@
-#include "profile/NotesView.h"
+#include "profile/ui/NotesView.h"
 
-#include "profile/ProfilePage.h"
+#include "profile/ui/ProfilePage.h"
 
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
 #include "core/settings/Drafts.h"
+#include "ui/Card.h"
 #include "ui/Buttons.h"
 #include "ui/Spinner.h"
 #include "ui/Theme.h"
@@ -29,7 +30,7 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
 namespace {
 
@@ -88,7 +89,7 @@ std::optional<QString> keptDraft(Drafts *drafts, const std::optional<UserNote> &
 
 // Sends the note and, after a success, waits for the screen's reload; the sheet closes on true.
 QCoro::Task<bool> writeUserNote(APIClient &client, std::optional<QString> id, QString text,
-                                std::function<QCoro::Task<>()> onSaved, QPointer<ui::ToastCenter> toast, Drafts *drafts)
+                                std::function<QCoro::Task<>()> onSaved, QPointer<vesk::ui::ToastCenter> toast, Drafts *drafts)
 {
     try {
         if (id)
@@ -114,10 +115,10 @@ QCoro::Task<bool> writeUserNote(APIClient &client, std::optional<QString> id, QS
     co_return true;
 }
 
-class NoteRow : public ui::HoverButton
+class NoteRow : public vesk::ui::HoverButton
 {
 public:
-    NoteRow(const UserNote &note, NotesView *view, QWidget *parent) : ui::HoverButton(parent), m_note(note), m_view(view)
+    NoteRow(const UserNote &note, NotesView *view, QWidget *parent) : vesk::ui::HoverButton(parent), m_note(note), m_view(view)
     {
         setObjectName(QStringLiteral("note_") + note.id);
         setFocusPolicy(Qt::StrongFocus);
@@ -126,12 +127,12 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(16, 12, 16, 12);
         column->setSpacing(6);
-        m_text = ui::label(QString(), 16, QFont::Normal, ui::ColorToken::TextPrimary, this);
+        m_text = vesk::ui::label(QString(), 16, QFont::Normal, vesk::ui::ColorToken::TextPrimary, this);
         m_text->setObjectName(QStringLiteral("noteText"));
         column->addWidget(m_text);
         // The day in the learner's time zone.
-        QLabel *date = ui::label(QLocale().toString(note.displayDate().toLocalTime().date(), QStringLiteral("d MMM yyyy")), 12,
-                                 QFont::Normal, ui::ColorToken::TextSecondary, this);
+        QLabel *date = vesk::ui::label(QLocale().toString(note.displayDate().toLocalTime().date(), QStringLiteral("d MMM yyyy")), 12,
+                                 QFont::Normal, vesk::ui::ColorToken::TextSecondary, this);
         date->setObjectName(QStringLiteral("noteDate"));
         column->addWidget(date);
         for (QWidget *child : findChildren<QWidget *>())
@@ -145,26 +146,25 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
-        ui::HoverButton::resizeEvent(event);
+        vesk::ui::HoverButton::resizeEvent(event);
         fit();
     }
     void paintEvent(QPaintEvent *) override
     {
+        using vesk::ui::ColorToken;
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 14, 14);
-        p.fillPath(path, isDown() ? ui::Theme::fill() : ui::Theme::surface());
+        const QRectF bounds(rect());
+        vesk::ui::paintCard(p, bounds, {.radius = 14, .fill = isDown() ? ColorToken::Fill : ColorToken::Surface});
         if ((isHovered() && !isDown()) || hasFocus())
-            p.fillPath(path, ui::withAlpha(ui::Theme::fill(), 0.6));
+            vesk::ui::paintCard(p, bounds, {.radius = 14, .fill = ColorToken::Fill, .fillOpacity = 0.6});
     }
     void contextMenuEvent(QContextMenuEvent *event) override
     {
         QMenu menu(this);
         QAction *copy = menu.addAction(localized(QStringLiteral("books.copy")));
-        copy->setIcon(QIcon(ui::icons::pixmap(QStringLiteral("doc.on.doc"), ui::Theme::textPrimary(), 16, devicePixelRatioF())));
+        copy->setIcon(QIcon(vesk::ui::icons::pixmap(QStringLiteral("doc.on.doc"), vesk::ui::Theme::textPrimary(), 16, devicePixelRatioF())));
         QAction *remove = menu.addAction(localized(QStringLiteral("common.delete")));
-        remove->setIcon(QIcon(ui::icons::pixmap(QStringLiteral("trash"), ui::Theme::danger(), 16, devicePixelRatioF())));
+        remove->setIcon(QIcon(vesk::ui::icons::pixmap(QStringLiteral("trash"), vesk::ui::Theme::danger(), 16, devicePixelRatioF())));
         const UserNote note = m_note;
         QPointer<NotesView> view = m_view;
         QAction *chosen = menu.exec(event->globalPos());
@@ -181,7 +181,7 @@ protected:
             m_view->remove(m_note);
             return;
         }
-        ui::HoverButton::keyPressEvent(event);
+        vesk::ui::HoverButton::keyPressEvent(event);
     }
 
 private:
@@ -197,14 +197,14 @@ private:
 };
 
 // The add button of the page's bar: "plus" and the label in the accent colour.
-class AddNoteButton : public ui::HoverButton
+class AddNoteButton : public vesk::ui::HoverButton
 {
 public:
-    explicit AddNoteButton(QWidget *parent) : ui::HoverButton(parent)
+    explicit AddNoteButton(QWidget *parent) : vesk::ui::HoverButton(parent)
     {
         setText(localized(QStringLiteral("profile.addNote")));
         setAccessibleName(text());
-        setFont(ui::systemFont(14, QFont::DemiBold));
+        setFont(vesk::ui::systemFont(14, QFont::DemiBold));
     }
     QSize sizeHint() const override
     {
@@ -217,10 +217,10 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(ui::withAlpha(ui::Theme::accent(), isDown() ? 0.2 : (isHovered() ? 0.14 : 0.1)));
+        p.setBrush(vesk::ui::withAlpha(vesk::ui::Theme::accent(), isDown() ? 0.2 : (isHovered() ? 0.14 : 0.1)));
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        ui::icons::paint(p, QRectF(14, (height() - 16) / 2.0, 16, 16), QStringLiteral("plus"), ui::Theme::accent());
-        p.setPen(ui::Theme::accent());
+        vesk::ui::icons::paint(p, QRectF(14, (height() - 16) / 2.0, 16, 16), QStringLiteral("plus"), vesk::ui::Theme::accent());
+        p.setPen(vesk::ui::Theme::accent());
         p.setFont(font());
         p.drawText(QRectF(36, 0, width() - 36, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     }
@@ -228,14 +228,14 @@ protected:
 
 } // namespace
 
-NotesView::NotesView(APIClient &client, ui::ToastCenter *toast, Drafts *drafts, QWidget *parent)
+NotesView::NotesView(APIClient &client, vesk::ui::ToastCenter *toast, Drafts *drafts, QWidget *parent)
     : QWidget(parent)
     , m_client(client)
     , m_toast(toast)
     , m_drafts(drafts)
 {
     setObjectName(QStringLiteral("notesView"));
-    ui::fillBackground(this, ui::ColorToken::Background);
+    vesk::ui::fillBackground(this, vesk::ui::ColorToken::Background);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -349,14 +349,14 @@ void NotesView::showState()
     QWidget *view = nullptr;
     switch (state()) {
     case State::Loading:
-        view = new ui::Spinner(m_overlay, 28);
+        view = new vesk::ui::Spinner(m_overlay, 28);
         break;
     case State::Failed:
-        view = new ui::FoxEmptyState(ui::FoxMood::Sad, localized(QStringLiteral("profile.notesLoadFailed")), std::nullopt,
+        view = new vesk::ui::FoxEmptyState(vesk::ui::FoxMood::Sad, localized(QStringLiteral("profile.notesLoadFailed")), std::nullopt,
                                      m_overlay);
         break;
     case State::Empty:
-        view = new ui::FoxEmptyState(ui::FoxMood::Idle, localized(QStringLiteral("profile.notesEmpty")),
+        view = new vesk::ui::FoxEmptyState(vesk::ui::FoxMood::Idle, localized(QStringLiteral("profile.notesEmpty")),
                                      localized(QStringLiteral("profile.notesEmptyHint")), m_overlay);
         break;
     case State::List:
@@ -383,7 +383,7 @@ void NotesView::openEditor(std::optional<UserNote> note)
         },
         m_toast, m_drafts);
     m_editor = editor;
-    ui::Sheet::present(this, editor, ui::SheetKind::Standard);
+    vesk::ui::Sheet::present(this, editor, vesk::ui::SheetKind::Standard);
 }
 
 void NotesView::copy(const UserNote &note)
@@ -399,7 +399,7 @@ void NotesView::remove(const UserNote &note)
 {
     // No confirmation; the row goes only once the back end has confirmed. The request runs to
     // its end without the screen.
-    [](QPointer<NotesView> self, QString id, ui::ToastCenter *toast, APIClient &client) -> QCoro::Task<> {
+    [](QPointer<NotesView> self, QString id, vesk::ui::ToastCenter *toast, APIClient &client) -> QCoro::Task<> {
         bool gone = false;
         try {
             co_await deleteNote(id, client);
@@ -423,7 +423,7 @@ void NotesView::remove(const UserNote &note)
 // ---- editor ----
 
 UserNoteEditor::UserNoteEditor(APIClient &client, std::optional<UserNote> note, std::function<QCoro::Task<>()> onSaved,
-                               ui::ToastCenter *toast, Drafts *drafts, QWidget *parent)
+                               vesk::ui::ToastCenter *toast, Drafts *drafts, QWidget *parent)
     : wordcard::ui::LimitedEditorSheet(localized(note ? QStringLiteral("common.edit") : QStringLiteral("profile.addNote")),
                                    keptDraft(drafts, note).value_or(note ? note->text : QString()),
                                    localized(QStringLiteral("profile.notePlaceholder")),
@@ -432,9 +432,9 @@ UserNoteEditor::UserNoteEditor(APIClient &client, std::optional<UserNote> note, 
     setObjectName(QStringLiteral("userNoteEditor"));
     field()->setMinimumHeight(260);
     const std::optional<QString> id = note ? std::optional<QString>(note->id) : std::nullopt;
-    setSaveAction([&client, id, onSaved, toast = QPointer<ui::ToastCenter>(toast), drafts](QString text) {
+    setSaveAction([&client, id, onSaved, toast = QPointer<vesk::ui::ToastCenter>(toast), drafts](QString text) {
         return writeUserNote(client, id, std::move(text), onSaved, toast, drafts);
     });
 }
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui

@@ -1,4 +1,4 @@
-#include "profile/DemoWebView.h"
+#include "profile/ui/DemoWebView.h"
 
 #include "profile/DemoWebModule.h"
 
@@ -20,7 +20,7 @@ QT_BEGIN_NAMESPACE
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 QT_END_NAMESPACE
 
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
 namespace {
 
@@ -92,8 +92,8 @@ void DemoWebView::create()
         static bool told = false;
         if (!std::exchange(told, true))
             qCWarning(lcDemoWeb).noquote() << "The tutorials' demonstrations cannot be shown:" << error;
-        m_notice = ui::label(localized(QStringLiteral("tutorials.demoUnavailable")), 15, QFont::Normal,
-                             ui::ColorToken::TextSecondary, this);
+        m_notice = vesk::ui::label(localized(QStringLiteral("tutorials.demoUnavailable")), 15, QFont::Normal,
+                             vesk::ui::ColorToken::TextSecondary, this);
         m_notice->setObjectName(QStringLiteral("demoUnavailable"));
         m_notice->setWordWrap(true);
         m_notice->setAlignment(Qt::AlignCenter);
@@ -104,7 +104,7 @@ void DemoWebView::create()
     DemoPageSetup setup;
     setup.folder = m_folder;
     setup.url = pageUrl();
-    setup.dark = ui::Theme::instance().isDark();
+    setup.dark = vesk::ui::Theme::instance().isDark();
     setup.openUrl = m_openUrl;
     setup.loadFinished = [this](bool ok) {
         // A refused navigation reports a failed load too; the page itself stays.
@@ -115,10 +115,10 @@ void DemoWebView::create()
     m_view = module->createView(setup, this);
     layout()->addWidget(m_view);
     m_view->show();
-    connect(&ui::Theme::instance(), &ui::Theme::appearanceChanged, this,
+    connect(&vesk::ui::Theme::instance(), &vesk::ui::Theme::appearanceChanged, this,
             [this, setDark = module->setDark] {
                 if (m_view)
-                    setDark(m_view, ui::Theme::instance().isDark());
+                    setDark(m_view, vesk::ui::Theme::instance().isDark());
             });
 }
 
@@ -184,4 +184,4 @@ void TutorialDemoView::resizeEvent(QResizeEvent *)
     m_web->setGeometry(pageRect());
 }
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui

@@ -1,4 +1,4 @@
-#include "profile/StatInfoSheet.h"
+#include "profile/ui/StatInfoSheet.h"
 
 #include "ui/Buttons.h"
 #include "ui/Sheets.h"
@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
 namespace {
 
@@ -18,28 +18,28 @@ namespace {
 class SymbolView : public QWidget
 {
 public:
-    SymbolView(QString icon, ui::ColorToken tint, QWidget *parent) : QWidget(parent), m_icon(std::move(icon)), m_tint(tint)
+    SymbolView(QString icon, vesk::ui::ColorToken tint, QWidget *parent) : QWidget(parent), m_icon(std::move(icon)), m_tint(tint)
     {
         setFixedSize(22, 22);
-        ui::repaintOnThemeChange(this);
+        vesk::ui::repaintOnThemeChange(this);
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        ui::icons::paint(p, QRectF(rect()), m_icon, ui::Theme::color(m_tint));
+        vesk::ui::icons::paint(p, QRectF(rect()), m_icon, vesk::ui::Theme::color(m_tint));
     }
 
 private:
     QString m_icon;
-    ui::ColorToken m_tint;
+    vesk::ui::ColorToken m_tint;
 };
 
 } // namespace
 
 StatInfoSheet::StatInfoSheet(StatKind kind, const std::optional<ReviewStats> &stats, QWidget *parent)
-    : ui::ThemedWidget(parent)
+    : vesk::ui::ThemedWidget(parent)
     , m_kind(kind)
     , m_stats(stats)
 {
@@ -51,23 +51,23 @@ StatInfoSheet::StatInfoSheet(StatKind kind, const std::optional<ReviewStats> &st
     const StatInfo info = statInfo(kind, stats);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    m_icon = new SymbolView(info.icon, kind == StatKind::Streak ? ui::ColorToken::Warning : ui::ColorToken::Accent, this);
+    m_icon = new SymbolView(info.icon, kind == StatKind::Streak ? vesk::ui::ColorToken::Warning : vesk::ui::ColorToken::Accent, this);
     titleRow->addWidget(m_icon);
-    m_title = ui::label(QString(), 20, QFont::Bold, ui::ColorToken::TextPrimary, this);
+    m_title = vesk::ui::label(QString(), 20, QFont::Bold, vesk::ui::ColorToken::TextPrimary, this);
     m_title->setWordWrap(false);
     titleRow->addWidget(m_title);
     titleRow->addStretch(1);
     column->addLayout(titleRow);
-    m_headline = ui::label(QString(), 15, QFont::Bold, ui::ColorToken::TextPrimary, this);
+    m_headline = vesk::ui::label(QString(), 15, QFont::Bold, vesk::ui::ColorToken::TextPrimary, this);
     m_headline->setObjectName(QStringLiteral("statHeadline"));
     column->addWidget(m_headline);
-    m_explanation = ui::label(QString(), 14, QFont::Normal, ui::ColorToken::TextSecondary, this);
+    m_explanation = vesk::ui::label(QString(), 14, QFont::Normal, vesk::ui::ColorToken::TextSecondary, this);
     m_explanation->setObjectName(QStringLiteral("statExplanation"));
     column->addWidget(m_explanation);
     column->addStretch(1);
-    m_gotIt = new ui::PrimaryButton(tr("Got it"), this);
+    m_gotIt = new vesk::ui::PrimaryButton(tr("Got it"), this);
     m_gotIt->setObjectName(QStringLiteral("gotIt"));
-    connect(m_gotIt, &QAbstractButton::clicked, this, [this] { ui::dismiss(this); });
+    connect(m_gotIt, &QAbstractButton::clicked, this, [this] { vesk::ui::dismiss(this); });
     column->addWidget(m_gotIt);
     refresh();
 }
@@ -99,7 +99,7 @@ void StatInfoSheet::refresh()
 void StatInfoSheet::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), ui::Theme::background());
+    p.fillRect(rect(), vesk::ui::Theme::background());
 }
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "profile/ProfileRules.h"
-#include "profile/ProfileServices.h"
-#include "profile/StatInfoSheet.h"
+#include "profile/ui/ProfileServices.h"
+#include "profile/ui/StatInfoSheet.h"
 #include "ui/Sheets.h"
 
 #include <QMetaType>
@@ -24,7 +24,7 @@ class Sheet;
 // (avatar, name, e-mail, language and join chips), the three statistic cards, the activity
 // grid, the settings sections and sign-out; its rows push the edit, password, language,
 // notes, notifications and help pages, each under a sheet header.
-namespace vesk::profile {
+namespace vesk::profile::ui {
 
 enum class ProfileRoute { Edit, Password, Language, Notifications, Notes, Help };
 QString rawValue(ProfileRoute route); // "edit", "password", "language", "notifications", "notes", "help"
@@ -43,7 +43,7 @@ class ProfileView : public QWidget
 public:
     explicit ProfileView(ProfileServices services, QWidget *parent = nullptr);
 
-    ui::NavStack *stack() const { return m_stack; }
+    vesk::ui::NavStack *stack() const { return m_stack; }
     ProfileRootPage *rootPage() const { return m_root; }
     void push(ProfileRoute route);
     QString currentRoute() const;
@@ -52,13 +52,13 @@ private:
     QWidget *destination(ProfileRoute route);
 
     ProfileServices m_services;
-    ui::NavStack *m_stack;
+    vesk::ui::NavStack *m_stack;
     ProfileRootPage *m_root;
 };
 
 // The root page. Statistics load each time it appears and the load stops when it disappears;
 // any failure clears them.
-class ProfileRootPage : public QWidget, public ui::NavPage
+class ProfileRootPage : public QWidget, public vesk::ui::NavPage
 {
     Q_OBJECT
 public:
@@ -87,7 +87,7 @@ public:
     QAbstractButton *signOutButton() const { return m_signOut; }
     QAbstractButton *editButton() const { return m_editButton; }
     QAbstractButton *pencilButton() const { return m_pencil; }
-    ui::AvatarView *avatar() const { return m_avatar; }
+    vesk::ui::AvatarView *avatar() const { return m_avatar; }
 
 private:
     void build();
@@ -106,7 +106,7 @@ private:
     bool m_stale = false;
     quint64 m_generation = 0;
 
-    ui::AvatarView *m_avatar = nullptr;
+    vesk::ui::AvatarView *m_avatar = nullptr;
     QLabel *m_name = nullptr;
     QLabel *m_email = nullptr;
     QWidget *m_chips = nullptr;
@@ -121,6 +121,6 @@ private:
     QPointer<StatInfoSheet> m_infoSheet;
 };
 
-} // namespace vesk::profile
+} // namespace vesk::profile::ui
 
-Q_DECLARE_METATYPE(vesk::profile::ProfileRoute)
+Q_DECLARE_METATYPE(vesk::profile::ui::ProfileRoute)
