@@ -192,7 +192,7 @@ void measure(int items)
     {
         APIClient client(fake->baseUrl(), std::make_unique<MemorySecretStore>());
         APIClient::setShared(&client);
-        BooksStore books(&client);
+        books::BooksStore books(&client);
         WordsStore words(&client);
         AppSettings settings;
         ui::ToastCenter toasts;
@@ -226,7 +226,7 @@ void measure(int items)
         meter.start();
         meter.phase = "loading the book";
         bool loaded = false;
-        [](BooksStore &store, bool &done) -> QCoro::Task<> {
+        [](books::BooksStore &store, bool &done) -> QCoro::Task<> {
             co_await store.loadDetail(QStringLiteral("b1"), false);
             done = true;
         }(books, loaded);

@@ -10,7 +10,7 @@
 //
 // Failures reach the caller unchanged (ApiError, TransportError), except logout(), which never
 // fails. Arguments are taken by value: pass named locals, not temporaries.
-namespace vesk::AuthAPI {
+namespace vesk::auth::AuthAPI {
 
 QCoro::Task<AuthResponse> signIn(QString email, QString password);
 QCoro::Task<> signUp(QString email, QString password, QString confirmPassword);
@@ -33,12 +33,12 @@ QCoro::Task<QList<FeedTopic>> feedTopics();
 template<typename T>
 T decodeAccountAnswer(const QByteArray &bytes);
 
-} // namespace vesk::AuthAPI
+} // namespace vesk::auth::AuthAPI
 
 #include "core/net/APIClient.h"
 
 template<typename T>
-T vesk::AuthAPI::decodeAccountAnswer(const QByteArray &bytes)
+T vesk::auth::AuthAPI::decodeAccountAnswer(const QByteArray &bytes)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (doc.isObject() && doc.object().value(QLatin1String("data")).isObject())

@@ -14,11 +14,9 @@
 // An action runs as a task that belongs to no screen: leaving the screen neither cancels the
 // request nor stops its effect on the flow's path. Only the form's own fields are left alone
 // once the form is gone.
-namespace vesk {
-class AuthStore;
-}
-
 namespace vesk::auth {
+
+class AuthStore;
 
 // The e-mail as it is sent: spaces and tabs trimmed at both ends (line breaks stay), lower-cased.
 QString normalisedEmail(const QString &typed);

@@ -7,7 +7,7 @@
 
 #include <QCoreApplication>
 
-namespace vesk {
+namespace vesk::auth {
 
 AuthStore::AuthStore(Drafts &drafts, QObject *parent)
     : QObject(parent)
@@ -147,4 +147,4 @@ void AuthStore::installSessionExpiredHandler()
     APIClient::shared().setOnSessionExpired(sessionExpiredHandler());
 }
 
-} // namespace vesk
+} // namespace vesk::auth

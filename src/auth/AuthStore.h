@@ -14,8 +14,11 @@
 // is still running. Every sign-in, sign-out and session expiry goes through it; the tokens
 // themselves live in the client's TokenVault.
 namespace vesk {
-
 class Drafts;
+}
+
+namespace vesk::auth {
+
 class GoogleSignIn;
 
 class AuthStore : public QObject
@@ -79,4 +82,4 @@ private:
     QPointer<GoogleSignIn> m_google;
 };
 
-} // namespace vesk
+} // namespace vesk::auth

@@ -12,7 +12,7 @@
 #include <QRandomGenerator>
 #include <QUrlQuery>
 
-namespace vesk {
+namespace vesk::auth {
 namespace {
 
 std::optional<QString> setting(const char *env, const char *key)
@@ -279,4 +279,4 @@ QCoro::Task<QString> GoogleSignIn::signIn()
     co_return *a->idToken;
 }
 
-} // namespace vesk
+} // namespace vesk::auth

@@ -11,11 +11,9 @@
 // The state and actions of the first-run onboarding, without any widget: four steps (name,
 // native language, English level, interests), the lists it offers and the one request that
 // sends everything at the end.
-namespace vesk {
-class AuthStore;
-}
-
 namespace vesk::auth {
+
+class AuthStore;
 
 class OnboardingForm : public QObject
 {

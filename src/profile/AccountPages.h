@@ -12,7 +12,7 @@ class QLabel;
 namespace vesk {
 class AppSettings;
 }
-namespace vesk::auth {
+namespace vesk::auth::ui {
 class ErrorText;
 }
 namespace vesk::ui {
@@ -35,7 +35,7 @@ public:
     ui::VQField *newField() const { return m_new; }
     ui::VQField *confirmField() const { return m_confirm; }
     ui::PrimaryButton *updateButton() const { return m_update; }
-    auth::ErrorText *errorLine() const { return m_error; }
+    auth::ui::ErrorText *errorLine() const { return m_error; }
     bool isSaving() const { return m_saving; }
     bool canSubmit() const;
     // Something is typed in one of the fields, and no update runs.
@@ -50,7 +50,7 @@ private:
     ui::VQField *m_current;
     ui::VQField *m_new;
     ui::VQField *m_confirm;
-    auth::ErrorText *m_error;
+    auth::ui::ErrorText *m_error;
     ui::PrimaryButton *m_update;
     bool m_saving = false;
 };

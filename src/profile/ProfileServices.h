@@ -9,10 +9,12 @@
 #include <QUrl>
 
 namespace vesk {
-class AuthStore;
 class Drafts;
 class AppSettings;
 class WordsStore;
+namespace auth {
+class AuthStore;
+}
 namespace ui {
 class ToastCenter;
 }
@@ -42,7 +44,7 @@ struct UpdateCheck
 
 struct ProfileServices
 {
-    AuthStore *auth = nullptr;
+    auth::AuthStore *auth = nullptr;
     AppSettings *settings = nullptr;
     ui::ToastCenter *toast = nullptr;
     WordsStore *words = nullptr;

@@ -33,14 +33,14 @@
 #include "words/ui/SearchView.h"
 #include "words/ui/WordsView.h"
 
-namespace vesk::shell {
+namespace vesk::shell::ui {
 
-AuthSession::AuthSession(AuthStore &store, QObject *parent)
+AuthSession::AuthSession(auth::AuthStore &store, QObject *parent)
     : SessionPort(parent)
     , m_store(store)
 {
-    connect(&store, &AuthStore::userChanged, this, &SessionPort::changed);
-    connect(&store, &AuthStore::loadingChanged, this, &SessionPort::changed);
+    connect(&store, &auth::AuthStore::userChanged, this, &SessionPort::changed);
+    connect(&store, &auth::AuthStore::loadingChanged, this, &SessionPort::changed);
 }
 
 bool AuthSession::isLoading() const
@@ -112,7 +112,7 @@ void BooksReset::reset()
     m_store.reset();
 }
 
-EventsListener::EventsListener(SessionPort &session, WordsStore &words, BooksStore &books)
+EventsListener::EventsListener(SessionPort &session, WordsStore &words, books::BooksStore &books)
     : m_session(session)
 {
     m_targets.wordsLastFetch = [&words] {
@@ -174,10 +174,10 @@ ProgramScreens::ProgramScreens(const AppContext &context, ScreenFactory &fallbac
 }
 
 template<typename View>
-void ProgramScreens::openWordScreens(View *view, ui::NavStack *stack)
+void ProgramScreens::openWordScreens(View *view, vesk::ui::NavStack *stack)
 {
     QObject::connect(view, &View::openTerm, stack, [this, stack](const QString &term) {
-        stack->push(ui::withWindowBack(
+        stack->push(vesk::ui::withWindowBack(
             wordcard::makeWordScreen(term, m_context.words, m_context.toast, m_context.speaker, m_context.drafts)));
     });
 }
@@ -221,14 +221,14 @@ reader::ui::ReaderServices ProgramScreens::readerServices() const
     return services;
 }
 
-home::HomeStores ProgramScreens::homeStores() const
+home::ui::HomeStores ProgramScreens::homeStores() const
 {
     return {m_context.auth, m_context.settings, m_context.words, m_context.books};
 }
 
-home::HomePresenters ProgramScreens::homePresenters(const ScreenArgs &args)
+home::ui::HomePresenters ProgramScreens::homePresenters(const ScreenArgs &args)
 {
-    home::HomePresenters presenters;
+    home::ui::HomePresenters presenters;
     // The tab view keeps the account and tutorials sheets (it reopens the account sheet after a
     // language switch).
     presenters.openProfile = args.showProfile;
@@ -248,7 +248,7 @@ home::HomePresenters ProgramScreens::homePresenters(const ScreenArgs &args)
         const auto services = books::ui::CaptureServices::standard(
             *m_context.books, *m_context.toast, *m_context.textRecognizer,
             m_context.modules ? *m_context.modules : platform::ModuleLoader());
-        presenters.createBook = [services](home::HomePresenters::Dismiss, std::function<void(const Book &)> created) -> QWidget * {
+        presenters.createBook = [services](home::ui::HomePresenters::Dismiss, std::function<void(const books::Book &)> created) -> QWidget * {
             return new books::ui::CreateBookSheet(services, std::move(created));
         };
         presenters.book = [services](const QString &bookId, std::function<void(const home::BooksRoute &)> open) -> QWidget * {
@@ -268,18 +268,18 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
 {
     switch (screen) {
     case Screen::AuthFlow:
-        return new auth::AuthFlow(m_context.auth, parent);
+        return new auth::ui::AuthFlow(m_context.auth, parent);
     case Screen::Onboarding:
-        return new auth::OnboardingView(m_context.auth, parent);
+        return new auth::ui::OnboardingView(m_context.auth, parent);
     case Screen::Words: {
         auto *view = new words::ui::WordsView(*m_context.words, m_wordServices);
-        auto *stack = new ui::NavStack(view, parent);
+        auto *stack = new vesk::ui::NavStack(view, parent);
         openWordScreens(view, stack);
         return stack;
     }
     case Screen::Search: {
         auto *view = new words::ui::SearchView(*m_context.words);
-        auto *stack = new ui::NavStack(view, parent);
+        auto *stack = new vesk::ui::NavStack(view, parent);
         openWordScreens(view, stack);
         return stack;
     }
@@ -287,7 +287,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         return new addword::AddWordFlow(addWordServices(), args.term, parent);
     case Screen::Home:
         if (m_context.books)
-            return new home::BooksHomeView(homeStores(), homePresenters(args), parent);
+            return new home::ui::BooksHomeView(homeStores(), homePresenters(args), parent);
         return m_fallback.create(screen, args, parent);
     case Screen::Profile: {
         profile::ProfileServices services;
@@ -316,7 +316,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         services.session.prefs = m_context.training;
         services.session.cards = &wordcard::WordCardCache::shared();
         services.session.practice = m_context.practice;
-        services.session.fox = &ui::FoxReaction::shared();
+        services.session.fox = &vesk::ui::FoxReaction::shared();
         services.session.speaker = m_context.speaker;
         services.feedback = [cue = m_context.feedback](bool success) {
             if (success)
@@ -333,7 +333,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         services.toast = m_context.toast;
         services.speaker = m_context.speaker;
         services.drafts = m_context.drafts;
-        services.fox = &ui::FoxReaction::shared();
+        services.fox = &vesk::ui::FoxReaction::shared();
         services.feedback = m_context.feedback;
         services.quiz.practice = m_context.practice;
         services.dismiss = args.dismiss;
@@ -342,7 +342,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
     case Screen::Games: {
         games::GameContext games;
         games.store = m_context.words;
-        games.fox = &ui::FoxReaction::shared();
+        games.fox = &vesk::ui::FoxReaction::shared();
         games.feedback = m_context.feedback;
         games.speaker = m_context.speaker;
         games.practice = m_context.practice;
@@ -353,4 +353,4 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
     }
 }
 
-} // namespace vesk::shell
+} // namespace vesk::shell::ui

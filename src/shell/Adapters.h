@@ -17,26 +17,30 @@ namespace vesk {
 namespace addword {
 class AddWordService;
 }
+namespace auth {
 class AuthStore;
+}
 namespace push {
 class PushManager;
 }
 class WordsStore;
+namespace books {
 class BooksStore;
+}
 namespace ui {
 class NavStack;
 }
 }
 
 // The real stores and services of other areas, seen through the shell's ports.
-namespace vesk::shell {
+namespace vesk::shell::ui {
 
 // The authentication store as the shell's session.
 class AuthSession : public SessionPort
 {
     Q_OBJECT
 public:
-    explicit AuthSession(AuthStore &store, QObject *parent = nullptr);
+    explicit AuthSession(auth::AuthStore &store, QObject *parent = nullptr);
 
     bool isLoading() const override;
     bool isSignedIn() const override;
@@ -45,10 +49,10 @@ public:
     // Makes a rejected refresh of the shared client clear the user.
     QCoro::Task<> installSessionExpiredHandler() override;
 
-    AuthStore &store() const { return m_store; }
+    auth::AuthStore &store() const { return m_store; }
 
 private:
-    AuthStore &m_store;
+    auth::AuthStore &m_store;
 };
 
 // The push manager's pending quiz word and signed-in report, as the window content uses them.
@@ -83,11 +87,11 @@ private:
 class BooksReset : public ResettablePort
 {
 public:
-    BooksReset(BooksStore &store, QStringList *log) : m_store(store), m_log(log) {}
+    BooksReset(books::BooksStore &store, QStringList *log) : m_store(store), m_log(log) {}
     void reset() override;
 
 private:
-    BooksStore &m_store;
+    books::BooksStore &m_store;
     QStringList *m_log;
 };
 
@@ -96,7 +100,7 @@ private:
 class EventsListener : public LiveRefreshPort
 {
 public:
-    EventsListener(SessionPort &session, WordsStore &words, BooksStore &books);
+    EventsListener(SessionPort &session, WordsStore &words, books::BooksStore &books);
     QCoro::Task<> run(std::stop_token stop) override;
 
 private:
@@ -133,10 +137,10 @@ public:
 private:
     // The word list and search open the screen of a term in their own stack.
     template<typename View>
-    void openWordScreens(View *view, ui::NavStack *stack);
-    home::HomeStores homeStores() const;
+    void openWordScreens(View *view, vesk::ui::NavStack *stack);
+    home::ui::HomeStores homeStores() const;
     addword::AddWordServices addWordServices() const;
-    home::HomePresenters homePresenters(const ScreenArgs &args);
+    home::ui::HomePresenters homePresenters(const ScreenArgs &args);
     reader::ui::ReaderServices readerServices() const;
 
     AppContext m_context;
@@ -146,4 +150,4 @@ private:
     profile::UpdateCheck m_updates;
 };
 
-} // namespace vesk::shell
+} // namespace vesk::shell::ui

@@ -5,12 +5,17 @@
 // every screen.
 namespace vesk {
 
-class AuthStore;
 class Drafts;
 class AppSettings;
 class WordsStore;
 class TrainingPrefsStore;
 class PracticeReporter;
+namespace auth {
+class AuthStore;
+}
+namespace books {
+class BooksStore;
+}
 namespace ui {
 class ToastCenter;
 }
@@ -20,18 +25,17 @@ class Feedback;
 class TextRecognizer;
 class ModuleLoader;
 }
-class BooksStore;
 
 struct AppContext
 {
-    AuthStore *auth = nullptr;
+    auth::AuthStore *auth = nullptr;
     Drafts *drafts = nullptr; // texts kept through an ended session, for every editor
     AppSettings *settings = nullptr;
     WordsStore *words = nullptr;
     ui::ToastCenter *toast = nullptr;
     TrainingPrefsStore *training = nullptr;
     PracticeReporter *practice = nullptr; // every practice answer is reported through it
-    BooksStore *books = nullptr;
+    books::BooksStore *books = nullptr;
     platform::Speaker *speaker = nullptr;
     platform::Feedback *feedback = nullptr; // the answer cue of the practice screens
     const platform::TextRecognizer *textRecognizer = nullptr; // reads photographed pages and covers

@@ -45,6 +45,10 @@ namespace vesk::shell {
 
 Q_LOGGING_CATEGORY(lcShell, "vesk.shell", QtWarningMsg)
 
+} // namespace vesk::shell
+
+namespace vesk::shell::ui {
+
 namespace {
 
 // The main window: the window content at 1100 × 760, never smaller than 860 × 600. It is
@@ -64,7 +68,7 @@ public:
         setMinimumSize(VESKApp::minimumWidth, VESKApp::minimumHeight);
         fitToScreen();
         applyTint();
-        QObject::connect(&ui::Theme::instance(), &ui::Theme::appearanceChanged, this, [this] { applyTint(); });
+        QObject::connect(&vesk::ui::Theme::instance(), &vesk::ui::Theme::appearanceChanged, this, [this] { applyTint(); });
     }
     // The default size, or less on a screen (or a scale) that leaves less room: the whole window
     // with its title bar fits the free area of the screen it opens on.
@@ -88,10 +92,10 @@ public:
     void applyTint()
     {
         QPalette p = palette();
-        p.setColor(QPalette::Highlight, ui::Theme::accent());
-        p.setColor(QPalette::Link, ui::Theme::accent());
-        p.setColor(QPalette::Window, ui::Theme::background());
-        p.setColor(QPalette::WindowText, ui::Theme::textPrimary());
+        p.setColor(QPalette::Highlight, vesk::ui::Theme::accent());
+        p.setColor(QPalette::Link, vesk::ui::Theme::accent());
+        p.setColor(QPalette::Window, vesk::ui::Theme::background());
+        p.setColor(QPalette::WindowText, vesk::ui::Theme::textPrimary());
         setPalette(p);
     }
     WindowContent *content;
@@ -132,7 +136,7 @@ void VESKApp::updateTrayIcon()
             QPainter painter(&pixmap);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(QPen(Qt::white, std::max(1.0, size / 16.0)));
-            painter.setBrush(ui::Theme::danger());
+            painter.setBrush(vesk::ui::Theme::danger());
             const qreal d = size * 0.42;
             painter.drawEllipse(QRectF(size - d - 0.5, 0.5, d, d));
         }
@@ -197,7 +201,7 @@ VESKApp::VESKApp(Options options)
     // The system's fonts are read on a pool thread from the first moment: the services, the
     // window and the first requests are made beside the reading, and the first screen finds the
     // fonts read.
-    ui::prepareFontDatabase();
+    vesk::ui::prepareFontDatabase();
     PlatformParts &parts = m_options.parts;
     // The services every area reaches through shared(), built from the platform parts and
     // installed before anything else is made.
@@ -212,26 +216,26 @@ VESKApp::VESKApp(Options options)
     m_speaker = required(std::move(parts.speaker), "speaker");
     platform::Speaker::setShared(m_speaker.get());
     m_textRecognizer = required(std::move(parts.textRecognizer), "text recognizer");
-    m_foxVoice = std::make_unique<ui::FoxVoice>(required(std::move(parts.foxVoice), "audio output"));
-    ui::FoxVoice::setShared(m_foxVoice.get());
-    m_foxReaction = std::make_unique<ui::FoxReaction>(
-        [voice = m_foxVoice.get()](ui::FoxMood mood) { voice->playChirp(mood); });
-    ui::FoxReaction::setShared(m_foxReaction.get());
+    m_foxVoice = std::make_unique<vesk::ui::FoxVoice>(required(std::move(parts.foxVoice), "audio output"));
+    vesk::ui::FoxVoice::setShared(m_foxVoice.get());
+    m_foxReaction = std::make_unique<vesk::ui::FoxReaction>(
+        [voice = m_foxVoice.get()](vesk::ui::FoxMood mood) { voice->playChirp(mood); });
+    vesk::ui::FoxReaction::setShared(m_foxReaction.get());
     m_feedback = required(std::move(parts.feedback), "answer feedback");
     m_notifier = required(std::move(parts.notifier), "notifier");
     m_badge = required(std::move(parts.badge), "launcher badge");
     m_cardCache = std::make_unique<wordcard::WordCardCache>(m_client.get());
     wordcard::WordCardCache::setShared(m_cardCache.get());
     // Book covers and page photos: a network of their own, never the back end's token.
-    m_remoteImages = std::make_unique<ui::RemoteImages>();
-    ui::RemoteImages::setShared(m_remoteImages.get());
+    m_remoteImages = std::make_unique<vesk::ui::RemoteImages>();
+    vesk::ui::RemoteImages::setShared(m_remoteImages.get());
 
     // The push manager exists before the stores: the session reports to it.
     m_pushChannel = required(std::move(parts.pushChannel), "push channel");
     m_push = std::make_unique<push::PushManager>(*m_pushChannel, *m_defaults, *m_client);
     m_pushWord = std::make_unique<PushWord>(*m_push);
     m_drafts = std::make_unique<Drafts>();
-    m_auth = std::make_unique<AuthStore>(*m_drafts);
+    m_auth = std::make_unique<auth::AuthStore>(*m_drafts);
     m_auth->setPushLink(m_push.get());
     m_session = std::make_unique<AuthSession>(*m_auth);
     // Nothing waits for the handler's installation.
@@ -239,7 +243,7 @@ VESKApp::VESKApp(Options options)
     m_settings = std::make_unique<AppSettings>(*m_defaults, *m_localization);
     m_words = std::make_unique<WordsStore>();
     m_wordsPort = std::make_unique<WordsReset>(*m_words, &m_resetLog);
-    m_toast = std::make_unique<ui::ToastCenter>();
+    m_toast = std::make_unique<vesk::ui::ToastCenter>();
     // Training, the games and the push quiz report their answers through one reporter, which
     // says so in a toast when an answer could not be saved after its retries.
     m_practice = std::make_unique<PracticeReporter>(*m_client, *m_words);
@@ -247,7 +251,7 @@ VESKApp::VESKApp(Options options)
         m_toast->show(localized(QStringLiteral("practice.saveFailed")), true);
     });
     m_trainingPrefs = std::make_unique<TrainingPrefsStore>(*m_defaults);
-    m_books = std::make_unique<BooksStore>();
+    m_books = std::make_unique<books::BooksStore>();
     m_booksPort = std::make_unique<BooksReset>(*m_books, &m_resetLog);
     m_appUpdater = std::make_unique<update::AppUpdater>(*m_defaults, *m_notifier, *m_badge, update::AppUpdater::Options{});
     update::AppUpdater::setShared(m_appUpdater.get());
@@ -259,7 +263,7 @@ VESKApp::VESKApp(Options options)
         auto &updater = *m_appUpdater;
         m_ownUpdater = std::make_unique<AppUpdaterPort>(updater);
         m_updaterPort = m_ownUpdater.get();
-        m_updateDialogs = std::make_unique<update::UpdateDialogPresenter>(
+        m_updateDialogs = std::make_unique<update::ui::UpdateDialogPresenter>(
             updater, QCoreApplication::applicationVersion());
         // The launcher badge shows as a dot on the tray icon.
         connect(&updater.badge(), &platform::LauncherBadge::labelChanged, this, [this](const QString &label) {
@@ -333,7 +337,7 @@ VESKApp::VESKApp(Options options)
 
 VESKApp::~VESKApp()
 {
-    ui::finishFontPreparation();
+    vesk::ui::finishFontPreparation();
     // The distributor forgets this process's registration.
     m_pushChannel->unregisterFromPush();
     delete m_window;
@@ -341,9 +345,9 @@ VESKApp::~VESKApp()
     // Later members go first; the shared slots are emptied before what they point at goes.
     update::AppUpdater::setShared(nullptr);
     wordcard::WordCardCache::setShared(nullptr);
-    ui::RemoteImages::setShared(nullptr);
-    ui::FoxReaction::setShared(nullptr);
-    ui::FoxVoice::setShared(nullptr);
+    vesk::ui::RemoteImages::setShared(nullptr);
+    vesk::ui::FoxReaction::setShared(nullptr);
+    vesk::ui::FoxVoice::setShared(nullptr);
     platform::Speaker::setShared(nullptr);
     APIClient::setShared(nullptr);
     Localization::setShared(nullptr);
@@ -452,7 +456,7 @@ void VESKApp::openWindow()
         if (!window->presented)
             window->winId();
     }, Qt::QueuedConnection);
-    ui::warmUpFonts(window, ui::commonFonts(), [window] { return !window->presented; });
+    vesk::ui::warmUpFonts(window, vesk::ui::commonFonts(), [window] { return !window->presented; });
 }
 
 void VESKApp::holdFirstPaint(QWidget *window)
@@ -475,10 +479,10 @@ void VESKApp::holdFirstPaint(QWidget *window)
     QTimer::singleShot(opensOnWords ? m_options.listPaintHold : m_options.firstPaintHold, window, release);
     // Meanwhile the font of the rows' translations loads the learner's own script: a script the
     // font does not start with loads its fallback fonts first, a millisecond or two.
-    if (const std::optional<AuthUser> &user = m_auth->user(); user && user->nativeLangCode) {
+    if (const std::optional<auth::AuthUser> &user = m_auth->user(); user && user->nativeLangCode) {
         const QLocale language(*user->nativeLangCode);
         if (language.language() != QLocale::C && language.script() != QLocale::LatinScript)
-            ui::warmUpFonts(window, {words::ui::WordRow::translationFont()}, [holding] { return *holding; },
+            vesk::ui::warmUpFonts(window, {words::ui::WordRow::translationFont()}, [holding] { return *holding; },
                             language.nativeLanguageName());
     }
 }
@@ -523,4 +527,4 @@ void VESKApp::handle(const platform::InstanceCommand &command)
     }
 }
 
-} // namespace vesk::shell
+} // namespace vesk::shell::ui

@@ -3,7 +3,7 @@
 #include "shell/MainTabView.h"
 #include "shell/RootView.h"
 
-namespace vesk::shell {
+namespace vesk::shell::ui {
 
 namespace {
 
@@ -114,4 +114,4 @@ void WindowContent::resizeEvent(QResizeEvent *)
         m_root->setGeometry(rect());
 }
 
-} // namespace vesk::shell
+} // namespace vesk::shell::ui

@@ -56,7 +56,7 @@ class TestAddWordSheet : public QObject, protected BackendFixture
     std::unique_ptr<VirtualClock> clock;
     std::unique_ptr<ScopedClock> scoped;
     std::unique_ptr<WordsStore> words;
-    std::unique_ptr<BooksStore> books;
+    std::unique_ptr<books::BooksStore> books;
     std::unique_ptr<AddWordFlow> flow;
 
     AddWordFlow &makeFlow(const QString &initialQuery = {})
@@ -86,7 +86,7 @@ private Q_SLOTS:
         scoped = std::make_unique<ScopedClock>(*clock);
         QVERIFY(startBackend({.shared = true}));
         words = std::make_unique<WordsStore>(client.get());
-        books = std::make_unique<BooksStore>(client.get());
+        books = std::make_unique<books::BooksStore>(client.get());
         fake->on("GET", "/vocabulary/random", Response::data(QJsonArray()));
         fake->on("GET", "/vocabulary/search", Response::data(QJsonArray()));
         fake->on("GET", "/books", Response::data(QJsonArray()));

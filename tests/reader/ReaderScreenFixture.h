@@ -35,7 +35,7 @@ inline QJsonObject vocabJson(const QString &id, const QString &term, const QStri
 
 struct ReaderScreenFixture : BackendFixture
 {
-    std::unique_ptr<BooksStore> books;
+    std::unique_ptr<books::BooksStore> books;
     std::unique_ptr<WordsStore> words;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<vesk::ui::ToastCenter> toasts = std::make_unique<vesk::ui::ToastCenter>();
@@ -47,7 +47,7 @@ struct ReaderScreenFixture : BackendFixture
         // Screens of other areas the reader opens (the word screen) reach the shared client.
         [[maybe_unused]] const bool listening = startBackend({.shared = true});
         Q_ASSERT(listening);
-        books = std::make_unique<BooksStore>(client.get());
+        books = std::make_unique<books::BooksStore>(client.get());
         words = std::make_unique<WordsStore>(client.get());
         settings = std::make_unique<AppSettings>();
         fake->on("GET", "/words", Response::data(QJsonArray{}));

@@ -28,6 +28,7 @@
 
 using namespace vesk;
 using namespace vesk::shell;
+using namespace vesk::shell::ui;
 using namespace vesk::test;
 
 class TstComposition : public QObject
@@ -58,12 +59,12 @@ private Q_SLOTS:
         // Words are read aloud by QtSpeech; the fox chirps through the audio output.
         QVERIFY(dynamic_cast<platform::QtSpeaker *>(&platform::Speaker::shared()));
         QCOMPARE(&platform::Speaker::shared(), &app.speaker());
-        const auto *foxOutput = dynamic_cast<ui::QtFoxVoiceOutput *>(ui::FoxVoice::shared().output());
+        const auto *foxOutput = dynamic_cast<vesk::ui::QtFoxVoiceOutput *>(vesk::ui::FoxVoice::shared().output());
         QVERIFY(foxOutput);
         // ...loaded with the media module from the program's modules.
         QCOMPARE(foxOutput->modules().directories(), platform::ModuleLoader::besideProgram().directories());
-        QCOMPARE(&ui::FoxVoice::shared(), &app.foxVoice());
-        QCOMPARE(&ui::FoxReaction::shared(), &app.foxReaction());
+        QCOMPARE(&vesk::ui::FoxVoice::shared(), &app.foxVoice());
+        QCOMPARE(&vesk::ui::FoxReaction::shared(), &app.foxReaction());
         // Photographed pages are read by Tesseract, handed to the screens with the stores.
         QVERIFY(dynamic_cast<platform::TesseractRecognizer *>(&app.textRecognizer()));
         QCOMPARE(app.context().textRecognizer, &app.textRecognizer());
@@ -97,8 +98,8 @@ private Q_SLOTS:
         }
         QVERIFY(!SharedSlot<APIClient>::installed());
         QVERIFY(!SharedSlot<platform::Speaker>::installed());
-        QVERIFY(!SharedSlot<ui::FoxVoice>::installed());
-        QVERIFY(!SharedSlot<ui::FoxReaction>::installed());
+        QVERIFY(!SharedSlot<vesk::ui::FoxVoice>::installed());
+        QVERIFY(!SharedSlot<vesk::ui::FoxReaction>::installed());
         QVERIFY(!SharedSlot<wordcard::WordCardCache>::installed());
         QVERIFY(!SharedSlot<update::AppUpdater>::installed());
         reinstallTestServices();
@@ -126,7 +127,7 @@ private Q_SLOTS:
         options.useTray = false;
         VESKApp app(std::move(options));
         app.settings().setLang(AppLang::en);
-        QSignalSpy toasts(&app.toast(), &ui::ToastCenter::currentChanged);
+        QSignalSpy toasts(&app.toast(), &vesk::ui::ToastCenter::currentChanged);
 
         if (windowFirst)
             app.openWindow();
@@ -143,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(app.toast().current()->isError);
         QCOMPARE(app.toast().current()->text, localized("session.notPersisted"));
         QVERIFY(app.toast().current()->text.contains("won’t be remembered"));
-        auto *overlay = app.windowContent()->rootView()->findChild<ui::ToastOverlay *>();
+        auto *overlay = app.windowContent()->rootView()->findChild<vesk::ui::ToastOverlay *>();
         QVERIFY(overlay);
         QTRY_VERIFY(overlay->isToastVisible());
 

@@ -54,8 +54,8 @@ private Q_SLOTS:
         fake->on("GET", "/events", Response::events());
         WordsStore &words = *store;
         SignedIn session;
-        BooksStore books(client.get());
-        shell::EventsListener listener(session, words, books);
+        books::BooksStore books(client.get());
+        shell::ui::EventsListener listener(session, words, books);
         std::stop_source signOut;
         auto out = start(listener.run(signOut.get_token()));
         QVERIFY(fake->waitForEventStreams(1));
@@ -88,14 +88,14 @@ private Q_SLOTS:
         fake->on("GET", "/books", Response::data(QJsonArray{QJsonObject{{"id", "b2"}, {"title", "Dune"}},
                                                             QJsonObject{{"id", "b1"}, {"title", "Emma"}}}));
         fake->on("GET", "/events", Response::events());
-        BooksStore books(client.get());
+        books::BooksStore books(client.get());
         QVERIFY(run(books.load(false)).ok());
         QVERIFY(books.loaded());
         clock->advance(2s); // the word list is not fresh
         fake->clearRequests();
 
         SignedIn session;
-        shell::EventsListener listener(session, *store, books);
+        shell::ui::EventsListener listener(session, *store, books);
         std::stop_source signOut;
         auto out = start(listener.run(signOut.get_token()));
         QVERIFY(fake->waitForEventStreams(1));

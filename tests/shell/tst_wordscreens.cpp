@@ -47,13 +47,13 @@ private Q_SLOTS:
     {
         QFETCH(int, screen);
         Drafts drafts;
-        AuthStore auth{drafts};
+        auth::AuthStore auth{drafts};
         WordsStore words;
         shell::standin::Screens fallback;
         AppContext context;
         context.auth = &auth;
         context.words = &words;
-        shell::ProgramScreens screens(context, fallback);
+        shell::ui::ProgramScreens screens(context, fallback);
         std::unique_ptr<QWidget> tab(screens.create(shell::Screen(screen), {}, nullptr));
         auto *stack = qobject_cast<ui::NavStack *>(tab.get());
         QVERIFY(stack);
@@ -81,13 +81,13 @@ private Q_SLOTS:
     {
         fake->on("GET", "/vocabulary/random", Response::data(QJsonArray{}));
         Drafts drafts;
-        AuthStore auth{drafts};
+        auth::AuthStore auth{drafts};
         WordsStore words;
         shell::standin::Screens fallback;
         AppContext context;
         context.auth = &auth;
         context.words = &words;
-        shell::ProgramScreens screens(context, fallback);
+        shell::ui::ProgramScreens screens(context, fallback);
         std::unique_ptr<QWidget> tab(screens.create(shell::Screen::Words, {}, nullptr));
         tab->resize(900, 700);
         tab->show();

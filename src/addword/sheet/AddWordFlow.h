@@ -4,9 +4,11 @@
 #include "ui/Sheets.h"
 
 namespace vesk {
-class BooksStore;
 class Drafts;
 class WordsStore;
+namespace books {
+class BooksStore;
+}
 }
 namespace vesk::ui {
 class ToastCenter;
@@ -25,7 +27,7 @@ class AddWordSearchView;
 struct AddWordServices
 {
     WordsStore *words = nullptr;
-    BooksStore *books = nullptr;       // null: no book row
+    books::BooksStore *books = nullptr;       // null: no book row
     ui::ToastCenter *toast = nullptr;
     platform::Speaker *speaker = nullptr;
     Drafts *drafts = nullptr; // the word screen's note texts kept through an ended session

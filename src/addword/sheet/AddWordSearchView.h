@@ -16,8 +16,10 @@ class QVBoxLayout;
 
 namespace vesk {
 class APIClient;
-class BooksStore;
 class WordsStore;
+namespace books {
+class BooksStore;
+}
 }
 namespace vesk::ui {
 class PrimaryButton;
@@ -36,7 +38,7 @@ class AddWordSearchView : public QWidget, public ui::NavPage
 public:
     static constexpr int kSearchDelayMs = 300;
 
-    AddWordSearchView(WordsStore &words, BooksStore *books, QString initialQuery, QWidget *parent = nullptr);
+    AddWordSearchView(WordsStore &words, books::BooksStore *books, QString initialQuery, QWidget *parent = nullptr);
     ~AddWordSearchView() override;
 
     const AddWordSearchState &state() const { return m_state; }
@@ -74,7 +76,7 @@ private:
     void rebuildDiscover();
 
     WordsStore &m_words;
-    BooksStore *m_books;
+    books::BooksStore *m_books;
     QString m_initialQuery;
     AddWordSearchState m_state;
     QString m_searchedFor; // the trimmed text the running (or last) search is for

@@ -215,7 +215,7 @@ PageReaderView::PageReaderView(QString bookId, QString pageId, ReaderServices se
     buildToolbar();
 
     if (m_services.books)
-        connect(m_services.books, &BooksStore::detailChanged, this, [this](const QString &id) {
+        connect(m_services.books, &books::BooksStore::detailChanged, this, [this](const QString &id) {
             if (id == m_bookId)
                 refresh();
         });
@@ -423,9 +423,9 @@ void PageReaderView::setReadsBySentence(bool on)
     Defaults::shared().set(QString::fromLatin1(kBySentenceKey), on);
 }
 
-std::optional<BookPage> PageReaderView::currentPage() const
+std::optional<books::BookPage> PageReaderView::currentPage() const
 {
-    const BookPage *page = m_services.books ? m_services.books->page(m_bookId, m_pageId) : nullptr;
+    const books::BookPage *page = m_services.books ? m_services.books->page(m_bookId, m_pageId) : nullptr;
     if (!page)
         return std::nullopt;
     // Limiting is a pass over every item of the page's vocabulary, of any length: it is made once
@@ -434,7 +434,7 @@ std::optional<BookPage> PageReaderView::currentPage() const
         m_shortVocabOf = page->vocab;
         m_shortVocab = page->limitingVocab(kMaxVocabWords).vocab;
     }
-    BookPage shown = *page;
+    books::BookPage shown = *page;
     shown.vocab = *m_shortVocab;
     return shown;
 }
@@ -446,7 +446,7 @@ bool PageReaderView::showsPage() const
 
 QString PageReaderView::title() const
 {
-    const BookWithPages *book = m_services.books ? m_services.books->detail(m_bookId) : nullptr;
+    const books::BookWithPages *book = m_services.books ? m_services.books->detail(m_bookId) : nullptr;
     return book ? book->title : QString();
 }
 
@@ -472,10 +472,10 @@ int PageReaderView::sideWidth() const
 
 namespace {
 
-QString layoutKeyOf(const BookPage &page, const QList<BookVocabItem> &marked)
+QString layoutKeyOf(const books::BookPage &page, const QList<books::BookVocabItem> &marked)
 {
     size_t vocabHash = 0;
-    for (const BookVocabItem &item : marked) {
+    for (const books::BookVocabItem &item : marked) {
         vocabHash = qHashMulti(vocabHash, item.id, item.term);
         vocabHash = qHashMulti(vocabHash, item.category.value ? int(*item.category.value) : -1);
     }
@@ -487,7 +487,7 @@ QString layoutKeyOf(const BookPage &page, const QList<BookVocabItem> &marked)
 
 void PageReaderView::refresh()
 {
-    const std::optional<BookPage> page = currentPage();
+    const std::optional<books::BookPage> page = currentPage();
     if (isVisible() || vesk::ui::windowToolbarOf(this))
         vesk::ui::setWindowToolbarTitle(this, title());
     m_toolbarItems->setVisible(page.has_value());
@@ -505,7 +505,7 @@ void PageReaderView::refresh()
     m_cancelButton->setVisible(m_editing);
 
     // The text marks the items the vocabulary panel lists.
-    const QList<BookVocabItem> marked = page->vocab.mid(0, VocabSheet::kMaxItems);
+    const QList<books::BookVocabItem> marked = page->vocab.mid(0, VocabSheet::kMaxItems);
     const QString key = layoutKeyOf(*page, marked);
     if (key != m_layoutKey) {
         m_layoutKey = key;
@@ -595,7 +595,7 @@ void PageReaderView::refreshPanel()
         return;
     QWidget *content = nullptr;
     if (mode == PanelMode::Vocab) {
-        const std::optional<BookPage> page = currentPage();
+        const std::optional<books::BookPage> page = currentPage();
         if (!page) {
             // Shown once the page is there.
             delete m_panelContent;
@@ -656,7 +656,7 @@ vesk::ui::Sheet *PageReaderView::present(QWidget *content, vesk::ui::SheetKind k
 
 void PageReaderView::showPhoto()
 {
-    const std::optional<BookPage> page = currentPage();
+    const std::optional<books::BookPage> page = currentPage();
     if (!page)
         return;
     auto *overlay = new PhotoOverlay(page->photoUrl);
@@ -694,7 +694,7 @@ QString pageDraftKey(const QString &bookId, const QString &pageId)
 
 void PageReaderView::toggleEditing()
 {
-    const std::optional<BookPage> page = currentPage();
+    const std::optional<books::BookPage> page = currentPage();
     if (!page)
         return;
     if (!m_editing) {
@@ -714,7 +714,7 @@ bool PageReaderView::hasUnsavedChanges() const
 {
     if (!m_editing)
         return false;
-    const std::optional<BookPage> page = currentPage();
+    const std::optional<books::BookPage> page = currentPage();
     return m_editor->toPlainText() != (page ? page->text : QString());
 }
 
@@ -751,7 +751,7 @@ QCoro::Task<> PageReaderView::saveEdit(QPointer<PageReaderView> self, ReaderServ
 
 void PageReaderView::askToDelete()
 {
-    const std::optional<BookPage> page = currentPage();
+    const std::optional<books::BookPage> page = currentPage();
     QPointer<PageReaderView> self(this);
     vesk::ui::ConfirmationSheet::ask(this, L("books.deletePage"),
                                      localized(QStringLiteral("books.deletePageConfirm"),

@@ -31,13 +31,10 @@ class Sheet;
 // It never loads the book: it shows the page as the books store holds it, and a spinner (with no
 // toolbar items) while the store does not, also after the page left it. The page shows only the
 // vocabulary items of at most four words.
-namespace vesk::reader {
-class ReadingTextView;
-class SentenceRevealer;
-}
-
 namespace vesk::reader::ui {
 
+class ReadingTextView;
+class SentenceRevealer;
 class VocabSheet;
 class WordLookupSheet;
 class PaperCard;
@@ -60,7 +57,7 @@ public:
     const QString &bookId() const { return m_bookId; }
     const QString &pageId() const { return m_pageId; }
     // The page shown (its short vocabulary items only), none while the store lacks it.
-    std::optional<BookPage> currentPage() const;
+    std::optional<books::BookPage> currentPage() const;
     bool showsPage() const;
     QString title() const; // the book's title, empty without its details
     // The key the layout is built for: page id, the text's hash and the vocabulary's ids,
@@ -143,8 +140,8 @@ private:
     ReadingState *m_state;
     ReadingLayoutBuilder *m_builder;
     QString m_layoutKey;
-    mutable QList<BookVocabItem> m_shortVocabOf;             // the store's vocabulary of the page, as last seen
-    mutable std::optional<QList<BookVocabItem>> m_shortVocab; // its short items
+    mutable QList<books::BookVocabItem> m_shortVocabOf;             // the store's vocabulary of the page, as last seen
+    mutable std::optional<QList<books::BookVocabItem>> m_shortVocab; // its short items
     bool m_editing = false;
     QString m_draft;
     bool m_bySentenceValue;

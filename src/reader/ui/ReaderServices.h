@@ -11,7 +11,6 @@ class QWidget;
 namespace vesk {
 class APIClient;
 class AppSettings;
-class BooksStore;
 class Drafts;
 class WordsStore;
 namespace ui {
@@ -19,6 +18,9 @@ class ToastCenter;
 }
 namespace platform {
 class Speaker;
+}
+namespace books {
+class BooksStore;
 }
 } // namespace vesk
 
@@ -37,7 +39,7 @@ struct PeekActions
 
 struct ReaderServices
 {
-    BooksStore *books = nullptr;
+    books::BooksStore *books = nullptr;
     WordsStore *words = nullptr;
     AppSettings *settings = nullptr;
     vesk::ui::ToastCenter *toast = nullptr;

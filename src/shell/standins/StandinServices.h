@@ -31,7 +31,7 @@ private:
 };
 
 // The push manager: the pending quiz word, and what the session tells it.
-class PushManager : public PushPort, public vesk::PushLink
+class PushManager : public PushPort, public vesk::auth::PushLink
 {
     Q_OBJECT
 public:
@@ -104,8 +104,8 @@ struct StandinSet
 {
     QStringList resetLog;
     vesk::Drafts drafts;
-    vesk::AuthStore auth{drafts};
-    AuthSession session{auth};
+    vesk::auth::AuthStore auth{drafts};
+    shell::ui::AuthSession session{auth};
     RecordingStore words{QStringLiteral("words"), &resetLog};
     RecordingStore books{QStringLiteral("books"), &resetLog};
     PushManager push;

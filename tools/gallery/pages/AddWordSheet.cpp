@@ -30,12 +30,12 @@ struct AddWordBed
 {
     ScriptedBackend backend;
     std::unique_ptr<WordsStore> words;
-    std::unique_ptr<BooksStore> books;
+    std::unique_ptr<books::BooksStore> books;
 
     AddWordBed()
     {
         words = std::make_unique<WordsStore>(backend.client.get());
-        books = std::make_unique<BooksStore>(backend.client.get());
+        books = std::make_unique<books::BooksStore>(backend.client.get());
         FakeBackend &fake = backend.fake;
         fake.on("GET", "/vocabulary/random", Response::data(QJsonArray{
             hit("serendipity", "счастливая случайность"), hit("lighthouse", "маяк"), hit("daunting", "пугающий"),

@@ -57,17 +57,17 @@ struct HomeBed
     ScriptedBackend backend;
     FakeBackend &fake = backend.fake;
     Drafts drafts;
-    AuthStore auth{drafts};
+    auth::AuthStore auth{drafts};
     AppSettings settings;
     std::unique_ptr<WordsStore> words;
-    std::unique_ptr<BooksStore> books;
+    std::unique_ptr<books::BooksStore> books;
     ui::RemoteImages images;
 
     explicit HomeBed(bool full)
     {
         words = std::make_unique<WordsStore>(backend.client.get());
-        books = std::make_unique<BooksStore>(backend.client.get());
-        AuthUser user;
+        books = std::make_unique<books::BooksStore>(backend.client.get());
+        auth::AuthUser user;
         user.id = "u1";
         user.email = "maria@example.com";
         user.name = full ? std::optional<QString>("Maria") : std::nullopt;
@@ -111,7 +111,7 @@ struct HomeBed
     {
         backend.install();
         ui::RemoteImages::setShared(&images);
-        auto *view = new home::BooksHomeView({&auth, &settings, words.get(), books.get()}, {});
+        auto *view = new home::ui::BooksHomeView({&auth, &settings, words.get(), books.get()}, {});
         return view;
     }
 };

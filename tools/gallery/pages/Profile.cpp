@@ -32,7 +32,7 @@ struct ProfileWorld
         if (!SharedSlot<Defaults>::installed())
             Defaults::setShared(&defaults);
         settings = std::make_unique<AppSettings>(Defaults::shared(), Localization::shared());
-        AuthUser user;
+        auth::AuthUser user;
         user.id = QStringLiteral("u1");
         user.email = QStringLiteral("alex@vesk.app");
         user.name = QStringLiteral("Alex");
@@ -44,7 +44,7 @@ struct ProfileWorld
     Localization texts;
     Defaults defaults{QDir::temp().filePath(QStringLiteral("vesk-gallery-defaults.json"))};
     Drafts drafts;
-    AuthStore auth{drafts};
+    auth::AuthStore auth{drafts};
     std::unique_ptr<AppSettings> settings;
     ui::ToastCenter toast;
 

@@ -8,6 +8,7 @@
 #include "shell/standins/StandinServices.h"
 
 using namespace vesk::shell;
+using namespace vesk::shell::ui;
 
 namespace vesk::gallery {
 
