@@ -2,11 +2,9 @@
 
 #include "books/BooksStore.h"
 #include "core/i18n/Localization.h"
-#include "core/net/APIClient.h"
 #include "core/settings/AppSettings.h"
 #include "core/settings/Defaults.h"
-#include "core/settings/Drafts.h"
-#include "core/text/Text.h"
+#include "reader/ui/PageDeletion.h"
 #include "reader/ui/PhotoOverlay.h"
 #include "reader/ui/ReaderHelpSheet.h"
 #include "reader/ui/ReadingTextView.h"
@@ -15,12 +13,10 @@
 #include "reader/ui/WordLookupSheet.h"
 #include "sentences/SentenceCaches.h"
 #include "ui/Components.h"
-#include "ui/ConfirmationSheet.h"
 #include "ui/IconCapsuleButton.h"
 #include "ui/Paint.h"
 #include "ui/Spinner.h"
 #include "ui/Theme.h"
-#include "ui/Toasts.h"
 #include "ui/Widgets.h"
 #include "ui/WindowToolbar.h"
 #include "words/WordsStore.h"
@@ -211,6 +207,14 @@ PageReaderView::PageReaderView(QString bookId, QString pageId, ReaderServices se
     pageView->setObjectName(QStringLiteral("readerPage"));
     buildPageView(pageView);
     m_views->addWidget(pageView);
+    m_edit = new PageEditing(
+        m_bookId, m_pageId, m_services, m_editor,
+        [this]() -> std::optional<QString> {
+            const std::optional<books::BookPage> page = currentPage();
+            return page ? std::optional<QString>(page->text) : std::nullopt;
+        },
+        this);
+    connect(m_edit, &PageEditing::editingChanged, this, &PageReaderView::showEditing);
 
     buildToolbar();
 
@@ -501,8 +505,8 @@ void PageReaderView::refresh()
     if (page->printedPageLabel)
         label += QStringLiteral(" \u00B7 ") + localized(QStringLiteral("books.printedPageSuffix"), {{QStringLiteral("label"), *page->printedPageLabel}});
     m_pageLabel->setText(label);
-    m_photoButton->setVisible(!m_editing && page->photoUrl.has_value());
-    m_cancelButton->setVisible(m_editing);
+    m_photoButton->setVisible(!isEditing() && page->photoUrl.has_value());
+    m_cancelButton->setVisible(isEditing());
 
     // The text marks the items the vocabulary panel lists.
     const QList<books::BookVocabItem> marked = page->vocab.mid(0, VocabSheet::kMaxItems);
@@ -669,129 +673,43 @@ void PageReaderView::showHelp()
     present(new ReaderHelpSheet(), vesk::ui::SheetKind::Standard);
 }
 
-void PageReaderView::setEditing(bool editing)
+void PageReaderView::showEditing(bool editing)
 {
-    m_editing = editing;
     m_card->setEditing(editing);
     m_cardStack->setCurrentWidget(editing ? static_cast<QWidget *>(m_editor) : m_readingPane);
     if (auto *edit = qobject_cast<vesk::ui::IconCapsuleButton *>(m_editButton)) {
         edit->setIconName(editing ? QStringLiteral("checkmark") : QStringLiteral("pencil"));
         edit->setButtonText(editing ? L("books.save") : L("books.edit"));
     }
-    if (editing) {
-        m_editor->setPlainText(m_draft);
+    if (editing)
         m_editor->setFocus();
-    }
     refresh();
 }
 
-namespace {
-QString pageDraftKey(const QString &bookId, const QString &pageId)
+bool PageReaderView::isEditing() const
 {
-    return QStringLiteral("page/%1/%2").arg(bookId, pageId);
+    return m_edit->isEditing();
 }
-} // namespace
 
 void PageReaderView::toggleEditing()
 {
-    const std::optional<books::BookPage> page = currentPage();
-    if (!page)
-        return;
-    if (!m_editing) {
-        // A correction kept when the session ended comes back once the learner is in again.
-        std::optional<QString> kept;
-        if (m_services.drafts)
-            kept = m_services.drafts->take(pageDraftKey(m_bookId, m_pageId));
-        m_draft = kept.value_or(page->text);
-        setEditing(true);
-        return;
-    }
-    m_draft = m_editor->toPlainText();
-    saveEdit(this, m_services, m_bookId, m_pageId, m_draft, page->text);
+    m_edit->toggle();
 }
 
 bool PageReaderView::hasUnsavedChanges() const
 {
-    if (!m_editing)
-        return false;
-    const std::optional<books::BookPage> page = currentPage();
-    return m_editor->toPlainText() != (page ? page->text : QString());
+    return m_edit->hasUnsavedChanges();
 }
 
 void PageReaderView::cancelEditing()
 {
-    if (m_editing)
-        setEditing(false);
-}
-
-QCoro::Task<> PageReaderView::saveEdit(QPointer<PageReaderView> self, ReaderServices services, QString bookId,
-                                       QString pageId, QString draft, QString pageText)
-{
-    const QString text = vesk::text::trimmedWhitespaceAndNewlines(draft);
-    self->setEditing(false);
-    if (text.isEmpty() || text == pageText)
-        co_return;
-    try {
-        co_await services.books->updatePageText(bookId, pageId, text);
-    } catch (const std::exception &e) {
-        // A session that ended takes the page with it: the correction waits for the sign-in.
-        const bool ended = isSessionEnd(e);
-        if (ended && services.drafts)
-            services.drafts->keep(pageDraftKey(bookId, pageId), draft);
-        if (services.toast)
-            services.toast->show(ended ? localized(QStringLiteral("common.sessionEndedTextKept")) : QString::fromLatin1(kSaveFailed),
-                                 true);
-        // The correction is not lost: the editor opens again with it.
-        if (self && !self->m_editing && self->currentPage()) {
-            self->m_draft = draft;
-            self->setEditing(true);
-        }
-    }
+    m_edit->cancel();
 }
 
 void PageReaderView::askToDelete()
 {
     const std::optional<books::BookPage> page = currentPage();
-    QPointer<PageReaderView> self(this);
-    vesk::ui::ConfirmationSheet::ask(this, L("books.deletePage"),
-                                     localized(QStringLiteral("books.deletePageConfirm"),
-                                               {{QStringLiteral("num"), page ? page->pageNum : 0}}),
-                                     L("books.deletePage"), [self] {
-                                         if (self)
-                                             deletePage(self, self->m_services, self->m_bookId, self->m_pageId);
-                                     });
-}
-
-namespace {
-
-// Whether `view` is what its navigation stack shows now.
-bool isTopOfStack(QWidget *view)
-{
-    for (QWidget *w = view->parentWidget(); w; w = w->parentWidget()) {
-        if (auto *stack = qobject_cast<vesk::ui::NavStack *>(w)) {
-            QWidget *top = stack->currentPage();
-            return top && (top == view || top->isAncestorOf(view));
-        }
-    }
-    return false;
-}
-
-} // namespace
-
-QCoro::Task<> PageReaderView::deletePage(QPointer<PageReaderView> self, ReaderServices services, QString bookId, QString pageId)
-{
-    try {
-        co_await services.books->deletePage(bookId, pageId);
-    } catch (...) {
-        if (services.toast)
-            services.toast->show(L("books.deletePageFailed"), true);
-        co_return;
-    }
-    if (services.toast)
-        services.toast->show(L("books.pageDeleted"), false);
-    // Leave the reader only while it is what the learner sees: a blind pop would close another screen.
-    if (self && isTopOfStack(self))
-        vesk::ui::dismiss(self);
+    askToDeletePage(this, m_services, m_bookId, m_pageId, page ? page->pageNum : 0);
 }
 
 void PageReaderView::appeared()

@@ -2,10 +2,10 @@
 
 #include "books/BookRecords.h"
 #include "reader/ReadingState.h"
+#include "reader/ui/PageEditing.h"
 #include "reader/ui/ReaderServices.h"
 #include "ui/Sheets.h"
 
-#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -49,7 +49,7 @@ public:
     static constexpr double kTextScale = 1.15;
     static constexpr int kMaxVocabWords = 4;
     static constexpr auto kBySentenceKey = "vesk.reader.bySentence";
-    static constexpr auto kSaveFailed = "Couldn't save your edit. Please try again.";
+    static constexpr auto kSaveFailed = PageEditing::kSaveFailed;
 
     PageReaderView(QString bookId, QString pageId, ReaderServices services, QWidget *parent = nullptr);
     ~PageReaderView() override;
@@ -84,7 +84,7 @@ public:
     QAbstractButton *minusButton() const { return m_minus; }
     QAbstractButton *plusButton() const { return m_plus; }
     QPlainTextEdit *editor() const { return m_editor; }
-    bool isEditing() const { return m_editing; }
+    bool isEditing() const;
     // Editing, with a text that differs from the page's: leaving the page asks first.
     bool hasUnsavedChanges() const override;
 
@@ -126,13 +126,10 @@ private:
     void refreshInputs();
     void refreshPanel();
     void refreshSentenceSheet();
-    void setEditing(bool editing);
+    void showEditing(bool editing);
     void updateSideWidth();
     QWidget *makePeekBar(const sentences::PeekTarget &target);
     vesk::ui::Sheet *present(QWidget *content, vesk::ui::SheetKind kind);
-    static QCoro::Task<> saveEdit(QPointer<PageReaderView> self, ReaderServices services, QString bookId,
-                                  QString pageId, QString draft, QString pageText);
-    static QCoro::Task<> deletePage(QPointer<PageReaderView> self, ReaderServices services, QString bookId, QString pageId);
 
     QString m_bookId;
     QString m_pageId;
@@ -142,8 +139,7 @@ private:
     QString m_layoutKey;
     mutable QList<books::BookVocabItem> m_shortVocabOf;             // the store's vocabulary of the page, as last seen
     mutable std::optional<QList<books::BookVocabItem>> m_shortVocab; // its short items
-    bool m_editing = false;
-    QString m_draft;
+    PageEditing *m_edit = nullptr;
     bool m_bySentenceValue;
 
     QStackedWidget *m_views;
