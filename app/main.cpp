@@ -85,8 +85,8 @@ int main(int argc, char **argv)
     vesk::ui::Theme::instance().followSystem();
     vesk::ui::installAppStyle(app);
     // The one composition: every service with its real platform parts.
-    vesk::shell::VESKApp vesk(vesk::shell::VESKApp::programOptions());
-    QObject::connect(&instance, &SingleInstance::commandReceived, &vesk, &vesk::shell::VESKApp::handle);
+    vesk::shell::ui::VESKApp vesk(vesk::shell::ui::VESKApp::programOptions());
+    QObject::connect(&instance, &SingleInstance::commandReceived, &vesk, &vesk::shell::ui::VESKApp::handle);
     vesk::platform::quitOnTerminationSignals();
     vesk.openWindow();
     if (command.kind != InstanceCommand::Kind::Activate)

@@ -455,11 +455,11 @@ int main(int argc, char **argv)
         const QByteArray page = encodeImage(renderedPage());
         const QByteArray cover = encodeImage(renderedCover());
         std::optional<QString> text;
-        const double pageMs = bestMs(3, [&] { text = recognizeText(page, engine); });
+        const double pageMs = bestMs(3, [&] { text = books::recognizeText(page, engine); });
         std::printf("page text, 1500x2000, 34 lines: %8.1f ms, target < 3000 ms (%lld lines read)\n", pageMs,
                     text ? qint64(text->count(QLatin1Char('\n')) + 1) : 0LL);
         std::optional<QString> title;
-        const double coverMs = bestMs(5, [&] { title = coverTitleFromLines(engine.recognize(cover)); });
+        const double coverMs = bestMs(5, [&] { title = books::coverTitleFromLines(engine.recognize(cover)); });
         std::printf("cover title, 900x1200:          %8.1f ms, target < 500 ms (\"%s\")\n", coverMs,
                     qPrintable(title.value_or(QString())));
     }
@@ -474,7 +474,7 @@ int main(int argc, char **argv)
     fake.on("POST", "/books/:id/pages", test::Response::data(QJsonObject{
         {"id", "p1"}, {"book_id", "b1"}, {"page_num", 1}, {"text", "t"}, {"vocab", QJsonArray{}}}));
     APIClient client(fake.baseUrl(), std::make_unique<test::MemorySecretStore>());
-    BooksStore store(client);
+    books::BooksStore store(client);
     ui::ToastCenter toasts;
     QWidget host;
     host.resize(1100, 760);
@@ -509,7 +509,7 @@ int main(int argc, char **argv)
     // The floor: the same measure over the working view with nothing to do (the fox searching
     // for three seconds). What a capture adds on top of it is the capture's.
     {
-        BookWithPages book{"b1", "A Book", std::nullopt, {}};
+        books::BookWithPages book{"b1", "A Book", std::nullopt, {}};
         auto *flow = books::ui::CaptureFlow::present(&host, book, services, &host, {});
         fake.on("POST", "/books/upload", test::Response::data(QJsonObject{{"url", "u"}}).withDelay(test::Millis(3500)));
         QImage blank(400, 300, QImage::Format_RGB32);
@@ -546,10 +546,10 @@ int main(int argc, char **argv)
         double opened = 0;
         double openedOwn = 0;
         for (int run = 0; run < kRuns; ++run) {
-            BookWithPages book{"b1", "A Book", std::nullopt, {}};
+            books::BookWithPages book{"b1", "A Book", std::nullopt, {}};
             bool done = false;
             QEventLoop loop;
-            auto *flow = books::ui::CaptureFlow::present(&host, book, services, &host, [&](const BookPage &) {
+            auto *flow = books::ui::CaptureFlow::present(&host, book, services, &host, [&](const books::BookPage &) {
                 done = true;
                 loop.quit();
             });

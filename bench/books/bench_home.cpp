@@ -33,10 +33,10 @@ int main(int argc, char **argv)
         }
         words.append(w);
     }
-    QList<Book> books;
-    QHash<QString, BookWithPages> details;
+    QList<books::Book> books;
+    QHash<QString, books::BookWithPages> details;
     for (int i = 0; i < 500; ++i) {
-        Book b;
+        books::Book b;
         b.id = QStringLiteral("b%1").arg(i);
         b.title = QStringLiteral("Book %1").arg(i);
         b.pageCount = i % 7;
@@ -44,10 +44,10 @@ int main(int argc, char **argv)
             b.lastOpenedAt = json::formatIsoDate(now.addSecs(-i * 600));
         books.append(b);
         if (i % 50 == 0) {
-            BookWithPages d;
+            books::BookWithPages d;
             d.id = b.id;
             for (int p = 0; p < 20; ++p) {
-                BookPage page;
+                books::BookPage page;
                 page.id = QStringLiteral("p%1").arg(p);
                 page.pageNum = p + 1;
                 d.pages.append(page);

@@ -281,10 +281,10 @@ int runCase(const QString &which)
 
     APIClient client(listening.get_future().get(), std::make_unique<test::MemorySecretStore>());
     Drafts drafts;
-    AuthStore auth{client, drafts};
+    auth::AuthStore auth{client, drafts};
     AppSettings settings{Defaults::shared(), Localization::shared()};
     words::WordsStore words(client);
-    BooksStore books(client);
+    books::BooksStore books(client);
     const double before = peakRssMb();
 
     // The program paints its first window (the sign-in form, or the shell) before Home: the font
@@ -305,12 +305,12 @@ int runCase(const QString &which)
         QElapsedTimer sinceStart;
         sinceStart.start();
         StallMeter meter;
-        auto view = std::make_unique<home::BooksHomeView>(home::HomeStores{&auth, &settings, &words, &books},
-                                                          home::HomePresenters{});
+        auto view = std::make_unique<home::ui::BooksHomeView>(home::ui::HomeStores{&auth, &settings, &words, &books},
+                                                          home::ui::HomePresenters{});
         view->resize(1180, 900);
         view->show();
-        home::HomeDashboard *dashboard = view->dashboard();
-        home::BooksGrid *grid = dashboard->booksSection()->grid();
+        home::ui::HomeDashboard *dashboard = view->dashboard();
+        home::ui::BooksGrid *grid = dashboard->booksSection()->grid();
         // The first frame that shows what the case is about: the card's page, or the first tile.
         std::function<QWidget *()> shown = [&]() -> QWidget * {
             if (which == QLatin1String("page"))

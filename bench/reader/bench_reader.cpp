@@ -22,6 +22,7 @@
 
 using namespace vesk;
 using namespace vesk::reader;
+using vesk::reader::ui::ReadingTextView;
 
 namespace {
 
@@ -92,9 +93,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int words = argc > 1 ? std::max(100, atoi(argv[1])) : 5000;
     const QString text = generatePage(words);
-    QList<BookVocabItem> vocab;
+    QList<books::BookVocabItem> vocab;
     for (const QString &term : kTerms) {
-        BookVocabItem item;
+        books::BookVocabItem item;
         item.id = term;
         item.term = term;
         vocab.append(item);

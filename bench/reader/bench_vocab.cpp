@@ -191,7 +191,7 @@ void measure(int items)
 
     {
         APIClient client(fake->baseUrl(), std::make_unique<MemorySecretStore>());
-        BooksStore books(client);
+        books::BooksStore books(client);
         words::WordsStore words(client);
         AppSettings settings(Defaults::shared(), Localization::shared());
         ui::ToastCenter toasts;
@@ -225,7 +225,7 @@ void measure(int items)
         meter.start();
         meter.phase = "loading the book";
         bool loaded = false;
-        [](BooksStore &store, bool &done) -> QCoro::Task<> {
+        [](books::BooksStore &store, bool &done) -> QCoro::Task<> {
             co_await store.loadDetail(QStringLiteral("b1"), false);
             done = true;
         }(books, loaded);

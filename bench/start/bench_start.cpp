@@ -117,7 +117,7 @@ class FrameProbe : public QObject
 public:
     enum class Wait { Rows, SignIn };
 
-    FrameProbe(shell::VESKApp &app, Wait wait, bool chooseWordsTab) : m_app(app), m_wait(wait)
+    FrameProbe(shell::ui::VESKApp &app, Wait wait, bool chooseWordsTab) : m_app(app), m_wait(wait)
     {
         qApp->installEventFilter(this);
         if (chooseWordsTab) {
@@ -146,8 +146,8 @@ private:
         if (m_done || !window || !window->isVisible())
             return;
         if (m_wait == Wait::SignIn) {
-            shell::WindowContent *content = m_app.windowContent();
-            if (!content || content->rootView()->page() != shell::RootView::Page::AuthFlow)
+            shell::ui::WindowContent *content = m_app.windowContent();
+            if (!content || content->rootView()->page() != shell::ui::RootView::Page::AuthFlow)
                 return;
             bench::syncWithServer();
             finish("frame");
@@ -189,14 +189,14 @@ private:
     void chooseWordsTab()
     {
         QWidget *window = m_app.window();
-        if (auto *tabs = window ? window->findChild<shell::MainTabView *>() : nullptr) {
+        if (auto *tabs = window ? window->findChild<shell::ui::MainTabView *>() : nullptr) {
             m_poll.stop();
             if (tabs->tab() != shell::MainTab::Words)
                 tabs->setTab(shell::MainTab::Words);
         }
     }
 
-    shell::VESKApp &m_app;
+    shell::ui::VESKApp &m_app;
     Wait m_wait;
     QTimer m_poll;
     bool m_checkQueued = false;
@@ -217,11 +217,11 @@ int runApplication(int argc, char **argv, const QUrl &baseUrl, const QByteArray 
     QApplication::setDesktopFileName(QStringLiteral("app.vesk.Vesk"));
     ui::Theme::instance().followSystem();
     ui::installAppStyle(app);
-    shell::VESKApp::Options options = shell::VESKApp::programOptions();
+    shell::ui::VESKApp::Options options = shell::ui::VESKApp::programOptions();
     options.parts.apiBaseUrl = baseUrl;
     options.parts.startUpdater = false;
     options.useTray = false;
-    shell::VESKApp vesk(std::move(options));
+    shell::ui::VESKApp vesk(std::move(options));
     vesk.openWindow();
     const auto wait = start == "signin" ? FrameProbe::Wait::SignIn : FrameProbe::Wait::Rows;
     FrameProbe probe(vesk, wait, start == "home");

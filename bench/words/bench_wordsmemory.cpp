@@ -84,7 +84,7 @@ int runApplication(int argc, char **argv, const QUrl &baseUrl, int words, int id
     ui::Theme::instance().followSystem();
     ui::installAppStyle(app);
     QTemporaryDir dir;
-    shell::VESKApp::Options options = shell::VESKApp::programOptions();
+    shell::ui::VESKApp::Options options = shell::ui::VESKApp::programOptions();
     options.parts.apiBaseUrl = baseUrl;
     options.parts.defaultsPath = dir.filePath(QStringLiteral("defaults.json"));
     QFile defaults(options.parts.defaultsPath);
@@ -95,7 +95,7 @@ int runApplication(int argc, char **argv, const QUrl &baseUrl, int words, int id
     options.parts.startUpdater = false;
     options.useTray = false;
     options.autostartDirectory = dir.filePath(QStringLiteral("autostart"));
-    shell::VESKApp vesk(std::move(options));
+    shell::ui::VESKApp vesk(std::move(options));
     if (!token.isEmpty() && !test::run(vesk.client().vault().save(TokenPair{token, refresh})).ok()) {
         std::fprintf(stderr, "bench_wordsmemory: could not store the tokens\n");
         return 1;

@@ -1,6 +1,6 @@
 #include "auth/AuthAPI.h"
 
-namespace vesk::AuthAPI {
+namespace vesk::auth::AuthAPI {
 namespace {
 
 // Paths are string literals: no temporary QString is made in an awaited call.
@@ -152,4 +152,4 @@ QCoro::Task<QList<FeedTopic>> feedTopics(APIClient &client)
     co_return APIClient::decodeEnvelope<QList<FeedTopic>>(bytes);
 }
 
-} // namespace vesk::AuthAPI
+} // namespace vesk::auth::AuthAPI

@@ -14,7 +14,7 @@ namespace vesk {
 class APIClient;
 }
 
-namespace vesk::AuthAPI {
+namespace vesk::auth::AuthAPI {
 
 QCoro::Task<AuthResponse> signIn(QString email, QString password, APIClient &client);
 QCoro::Task<> signUp(QString email, QString password, QString confirmPassword, APIClient &client);
@@ -37,12 +37,12 @@ QCoro::Task<QList<FeedTopic>> feedTopics(APIClient &client);
 template<typename T>
 T decodeAccountAnswer(const QByteArray &bytes);
 
-} // namespace vesk::AuthAPI
+} // namespace vesk::auth::AuthAPI
 
 #include "core/net/APIClient.h"
 
 template<typename T>
-T vesk::AuthAPI::decodeAccountAnswer(const QByteArray &bytes)
+T vesk::auth::AuthAPI::decodeAccountAnswer(const QByteArray &bytes)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (doc.isObject() && doc.object().value(QLatin1String("data")).isObject())

@@ -16,10 +16,11 @@
 // once the form is gone.
 namespace vesk {
 class APIClient;
-class AuthStore;
 }
 
 namespace vesk::auth {
+
+class AuthStore;
 
 // The e-mail as it is sent: spaces and tabs trimmed at both ends (line breaks stay), lower-cased.
 QString normalisedEmail(const QString &typed);

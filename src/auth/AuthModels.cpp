@@ -1,6 +1,6 @@
 #include "auth/AuthModels.h"
 
-namespace vesk {
+namespace vesk::auth {
 
 AuthUser AuthUser::fromJson(const json::Reader &r)
 {
@@ -95,4 +95,4 @@ bool AuthRoute::operator==(const AuthRoute &other) const
     return false;
 }
 
-} // namespace vesk
+} // namespace vesk::auth

@@ -9,7 +9,7 @@
 
 // The account records the back end answers with, the request bodies other areas build
 // (onboarding, profile), the purposes of a one-time code and the routes of the sign-in flow.
-namespace vesk {
+namespace vesk::auth {
 
 // The signed-in learner as the back end sends it. Equality covers every field, so a store can
 // tell a real change from a repeat.
@@ -128,11 +128,11 @@ struct AuthRoute
     bool operator==(const AuthRoute &other) const;
 };
 
-} // namespace vesk
+} // namespace vesk::auth
 
 template<>
-struct vesk::json::EnumCodec<vesk::OTPType>
+struct vesk::json::EnumCodec<vesk::auth::OTPType>
 {
-    static std::optional<vesk::OTPType> fromWire(const QString &s) { return vesk::otpTypeFromRaw(s); }
-    static QString toWire(vesk::OTPType t) { return vesk::rawValue(t); }
+    static std::optional<vesk::auth::OTPType> fromWire(const QString &s) { return vesk::auth::otpTypeFromRaw(s); }
+    static QString toWire(vesk::auth::OTPType t) { return vesk::auth::rawValue(t); }
 };

@@ -7,7 +7,7 @@
 
 #include <QCoreApplication>
 
-namespace vesk {
+namespace vesk::auth {
 
 AuthStore::AuthStore(APIClient &client, Drafts &drafts, QObject *parent)
     : QObject(parent)
@@ -152,4 +152,4 @@ void AuthStore::installSessionExpiredHandler()
     m_client.setOnSessionExpired(sessionExpiredHandler());
 }
 
-} // namespace vesk
+} // namespace vesk::auth

@@ -17,6 +17,10 @@ namespace vesk {
 
 class APIClient;
 class Drafts;
+}
+
+namespace vesk::auth {
+
 class GoogleSignIn;
 
 class AuthStore : public QObject
@@ -84,4 +88,4 @@ private:
     QPointer<GoogleSignIn> m_google;
 };
 
-} // namespace vesk
+} // namespace vesk::auth

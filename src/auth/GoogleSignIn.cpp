@@ -12,7 +12,7 @@
 #include <QRandomGenerator>
 #include <QUrlQuery>
 
-namespace vesk {
+namespace vesk::auth {
 namespace {
 
 std::optional<QString> setting(const Defaults &defaults, const char *env, const char *key)
@@ -274,4 +274,4 @@ QCoro::Task<QString> GoogleSignIn::signIn()
     co_return *a->idToken;
 }
 
-} // namespace vesk
+} // namespace vesk::auth

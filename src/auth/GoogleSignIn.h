@@ -18,7 +18,7 @@ class QNetworkAccessManager;
 // browser, with the redirect coming back to a one-shot HTTP listener on 127.0.0.1, PKCE (S256)
 // and a checked state. Only the ID token of the answer is used: the back end turns it into a
 // VESK session.
-namespace vesk {
+namespace vesk::auth {
 
 class Defaults;
 
@@ -106,4 +106,4 @@ struct PkcePair
     static QByteArray challengeFor(const QByteArray &verifier);
 };
 
-} // namespace vesk
+} // namespace vesk::auth

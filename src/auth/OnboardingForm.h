@@ -13,10 +13,11 @@
 // sends everything at the end.
 namespace vesk {
 class APIClient;
-class AuthStore;
 }
 
 namespace vesk::auth {
+
+class AuthStore;
 
 class OnboardingForm : public QObject
 {

@@ -5,7 +5,7 @@
 // What the session needs of push registration: to say whether someone is signed in (which
 // registers the device when notifications are allowed), and to withdraw the device's token at
 // sign-out. The notifications area provides the real one; until then nothing is registered.
-namespace vesk {
+namespace vesk::auth {
 
 class PushLink
 {
@@ -41,4 +41,4 @@ private:
     bool m_signedIn = false;
 };
 
-} // namespace vesk
+} // namespace vesk::auth

@@ -2,7 +2,7 @@
 
 #include <QHashFunctions>
 
-namespace vesk {
+namespace vesk::books {
 namespace {
 
 struct CategoryName
@@ -227,4 +227,4 @@ size_t qHash(const BookPage &p, size_t seed)
     return seed;
 }
 
-} // namespace vesk
+} // namespace vesk::books

@@ -15,7 +15,7 @@
 // Decoding is strict: a missing required member or one of the wrong kind fails the record and
 // every answer that holds it. The one exception is BookVocabItem::category, which is none for
 // anything it cannot use. Snake-case keys are read as their camelCase names.
-namespace vesk {
+namespace vesk::books {
 
 // The kind of a vocabulary item, in declaration order.
 enum class VocabCategory { PhrasalVerb, Idiom, Collocation, FalseFriend, Academic, LinkingWord, Figurative };
@@ -161,11 +161,11 @@ size_t qHash(const Book &book, size_t seed = 0);
 size_t qHash(const BookVocabItem &item, size_t seed = 0);
 size_t qHash(const BookPage &page, size_t seed = 0);
 
-} // namespace vesk
+} // namespace vesk::books
 
 template<>
-struct vesk::json::EnumCodec<vesk::VocabCategory>
+struct vesk::json::EnumCodec<vesk::books::VocabCategory>
 {
-    static std::optional<vesk::VocabCategory> fromWire(const QString &text) { return vesk::vocabCategoryFromRaw(text); }
-    static QString toWire(vesk::VocabCategory category) { return vesk::rawValue(category); }
+    static std::optional<vesk::books::VocabCategory> fromWire(const QString &text) { return vesk::books::vocabCategoryFromRaw(text); }
+    static QString toWire(vesk::books::VocabCategory category) { return vesk::books::rawValue(category); }
 };

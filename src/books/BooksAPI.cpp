@@ -2,7 +2,7 @@
 
 #include <QUuid>
 
-namespace vesk::BooksAPI {
+namespace vesk::books::BooksAPI {
 namespace {
 
 using namespace std::chrono_literals;
@@ -263,4 +263,4 @@ QCoro::Task<UploadResult> uploadJpeg(QByteArray jpeg, APIClient &client)
                                    std::move(jpeg), client);
 }
 
-} // namespace vesk::BooksAPI
+} // namespace vesk::books::BooksAPI

@@ -12,7 +12,7 @@
 // ".." fails with ApiError::invalidUrl() and sends nothing. Calls without an answer take any 2xx
 // as success and do not read the body. No call trims or checks its texts, and none retries
 // beyond the client's single refresh on a 401.
-namespace vesk::BooksAPI {
+namespace vesk::books::BooksAPI {
 
 // GET /books
 QCoro::Task<QList<Book>> fetchBooks(APIClient &client);
@@ -91,4 +91,4 @@ QCoro::Task<UploadResult> uploadImage(QString path, QString fieldName, QString f
 // The same with the values every caller passes: "/books/upload", "file", "photo.jpg", "image/jpeg".
 QCoro::Task<UploadResult> uploadJpeg(QByteArray jpeg, APIClient &client);
 
-} // namespace vesk::BooksAPI
+} // namespace vesk::books::BooksAPI

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
-namespace vesk {
+namespace vesk::books {
 
 namespace {
 
@@ -305,4 +305,4 @@ void BooksStore::setLoaded(bool value)
         Q_EMIT loadedChanged(value);
 }
 
-} // namespace vesk
+} // namespace vesk::books

@@ -14,7 +14,7 @@
 // failed change leaves the store as it was and throws the client's error. The two loads never
 // throw. A book in `books()` and the same book in `details()` are separate copies; an operation
 // updates both where it says so.
-namespace vesk {
+namespace vesk::books {
 
 class BooksStore : public QObject
 {
@@ -107,4 +107,4 @@ private:
     quint64 m_loadApplied = 0;  // the newest list load whose answer was applied
 };
 
-} // namespace vesk
+} // namespace vesk::books

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace vesk {
+namespace vesk::books {
 
 bool containsLetter(const QString &text)
 {
@@ -106,4 +106,4 @@ QCoro::Task<std::optional<QString>> recognizeCoverTitle(QByteArray imageData, co
     co_return co_await reading;
 }
 
-} // namespace vesk
+} // namespace vesk::books

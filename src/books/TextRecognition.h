@@ -11,7 +11,7 @@
 // Reading a photographed page, and guessing a book's title from its cover, with the recogniser
 // on this machine; a page it cannot read goes to the back end's recognition instead. The
 // recogniser's work never runs on the GUI thread.
-namespace vesk {
+namespace vesk::books {
 
 // The longest page text kept, in UTF-16 code units: a printed page holds a few thousand
 // characters, so a recognised text beyond this is not a page and is not stored.
@@ -43,4 +43,4 @@ QCoro::Task<std::optional<QString>> recognizeCoverTitle(QByteArray imageData,
 QString capitalizedWords(const QString &text);
 bool containsLetter(const QString &text);
 
-} // namespace vesk
+} // namespace vesk::books

@@ -7,12 +7,12 @@
 
 namespace vesk::home {
 
-int continueReadingIndex(const QList<Book> &books)
+int continueReadingIndex(const QList<books::Book> &books)
 {
     int best = -1;
     QDateTime bestDate;
     for (int i = 0; i < books.size(); ++i) {
-        const Book &book = books[i];
+        const books::Book &book = books[i];
         if (!book.lastOpenedAt || !book.pageCount || *book.pageCount <= 0)
             continue;
         const QDateTime date = json::parseIsoDate(*book.lastOpenedAt).value_or(json::distantPast());
@@ -24,7 +24,7 @@ int continueReadingIndex(const QList<Book> &books)
     return best;
 }
 
-std::optional<BookPage> lastCachedPage(const QHash<QString, BookWithPages> &details, const QString &bookId)
+std::optional<books::BookPage> lastCachedPage(const QHash<QString, books::BookWithPages> &details, const QString &bookId)
 {
     const auto it = details.constFind(bookId);
     if (it == details.constEnd() || it->pages.isEmpty())
@@ -70,7 +70,7 @@ StatusCounts statusCounts(const QList<words::Word> &words)
     return counts;
 }
 
-QString displayName(const std::optional<AuthUser> &user)
+QString displayName(const std::optional<auth::AuthUser> &user)
 {
     if (!user)
         return {};

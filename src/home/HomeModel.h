@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace vesk {
+namespace vesk::auth {
 struct AuthUser;
 }
 
@@ -21,10 +21,10 @@ namespace vesk::home {
 // The book opened most recently among those with an opening date and at least one page; on
 // equal dates the one earlier in the list. A date that doesn't parse counts as the distant past.
 // -1 when no book qualifies.
-int continueReadingIndex(const QList<Book> &books);
+int continueReadingIndex(const QList<books::Book> &books);
 // The last page in the cached order of a book's pages (not the highest number); none when the
 // book isn't cached or has no cached page.
-std::optional<BookPage> lastCachedPage(const QHash<QString, BookWithPages> &details, const QString &bookId);
+std::optional<books::BookPage> lastCachedPage(const QHash<QString, books::BookWithPages> &details, const QString &bookId);
 
 // Words with a translation that are new or being learned and are due: never reviewed (stage
 // absent or 0), or with a review date at or before `now`.
@@ -42,7 +42,7 @@ StatusCounts statusCounts(const QList<words::Word> &words);
 
 // The name the learner is greeted with: the trimmed name, else the address before its first "@",
 // else "".
-QString displayName(const std::optional<AuthUser> &user);
+QString displayName(const std::optional<auth::AuthUser> &user);
 
 // "macHome.greetM" before noon, "macHome.greetA" until 18:00, "macHome.greetE" after.
 QString greetingKey(int hour);

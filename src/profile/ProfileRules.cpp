@@ -24,19 +24,19 @@ std::optional<StatKind> statKindFromRaw(const QString &raw)
     return std::nullopt;
 }
 
-QString displayName(const std::optional<AuthUser> &user)
+QString displayName(const std::optional<auth::AuthUser> &user)
 {
     if (!user || !user->name)
         return QStringLiteral("Learner");
     return *user->name;
 }
 
-QString displayEmail(const std::optional<AuthUser> &user)
+QString displayEmail(const std::optional<auth::AuthUser> &user)
 {
     return user ? user->email : QString();
 }
 
-QString languageChip(const std::optional<AuthUser> &user)
+QString languageChip(const std::optional<auth::AuthUser> &user)
 {
     const QString code = user && user->nativeLangCode ? user->nativeLangCode->toUpper() : QStringLiteral("RU");
     return code + QStringLiteral(" → EN");
@@ -120,9 +120,9 @@ bool canSaveName(const QString &name)
     return text::graphemeCount(text::trimmedWhitespace(name)) >= 2;
 }
 
-ProfileUpdateBody editProfileBody(const QString &name, const QString &level, const QString &avatar)
+auth::ProfileUpdateBody editProfileBody(const QString &name, const QString &level, const QString &avatar)
 {
-    ProfileUpdateBody body;
+    auth::ProfileUpdateBody body;
     body.name = text::trimmedWhitespace(name);
     body.profile_picture = avatar;
     if (!level.isEmpty())

@@ -22,11 +22,11 @@ std::optional<StatKind> statKindFromRaw(const QString &raw);
 // ---- header ----
 
 // The user's name; "Learner" without a user or a name (an empty name stays empty).
-QString displayName(const std::optional<AuthUser> &user);
+QString displayName(const std::optional<auth::AuthUser> &user);
 // The e-mail, or empty without a user.
-QString displayEmail(const std::optional<AuthUser> &user);
+QString displayEmail(const std::optional<auth::AuthUser> &user);
 // The native language upper-cased ("RU" without one), then " → EN".
-QString languageChip(const std::optional<AuthUser> &user);
+QString languageChip(const std::optional<auth::AuthUser> &user);
 // "Joined " and the month and year of `joinedAt` in `locale` and the local time zone
 // ("Joined Mar 2025"); none without statistics, without a date or with a date that does not
 // read.
@@ -71,7 +71,7 @@ StatInfo statInfo(StatKind kind, const std::optional<ReviewStats> &stats);
 bool canSaveName(const QString &name);
 // The profile update of the edit form: the trimmed name, the picture as chosen (a stored
 // name outside the set goes back unchanged) and the level when one is chosen.
-ProfileUpdateBody editProfileBody(const QString &name, const QString &level, const QString &avatar);
+auth::ProfileUpdateBody editProfileBody(const QString &name, const QString &level, const QString &avatar);
 
 // Current not empty, new at least 8 characters (as the learner sees them), confirmation the
 // same text (canonically equivalent forms count as equal). Nothing is trimmed.

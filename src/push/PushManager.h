@@ -37,7 +37,7 @@ struct PushManagerOptions
 // It also holds the word of a pressed quiz notice until the main window has shown the quiz.
 // Nothing is stored but the installation id; no log line holds a token, the installation id or
 // the endpoint. Main thread only.
-class PushManager : public QObject, public PushLink
+class PushManager : public QObject, public auth::PushLink
 {
     Q_OBJECT
 public:

@@ -44,7 +44,7 @@ QList<ReadingSegment> splitAtSentenceStarts(QList<ReadingSegment> segments, cons
 
 } // namespace
 
-ReadingLayout buildReadingLayout(const QString &text, const QList<BookVocabItem> &vocab)
+ReadingLayout buildReadingLayout(const QString &text, const QList<books::BookVocabItem> &vocab)
 {
     ReadingLayout layout;
     layout.text = text;
@@ -71,7 +71,7 @@ ReadingLayout buildReadingLayout(const QString &text, const QList<BookVocabItem>
 
 ReadingLayoutBuilder::ReadingLayoutBuilder(QObject *parent) : QObject(parent) {}
 
-void ReadingLayoutBuilder::request(const QString &text, const QList<BookVocabItem> &vocab)
+void ReadingLayoutBuilder::request(const QString &text, const QList<books::BookVocabItem> &vocab)
 {
     const quint64 generation = ++m_generation;
     ++m_pending;

@@ -57,7 +57,7 @@ struct ReadingLayout
 // holds the segment's start, both ends included, the earlier of two touching sentences winning.
 // A plain-text segment that reaches across a sentence's start is cut there. Pure; runs off the
 // GUI thread.
-ReadingLayout buildReadingLayout(const QString &text, const QList<BookVocabItem> &vocab);
+ReadingLayout buildReadingLayout(const QString &text, const QList<books::BookVocabItem> &vocab);
 
 // Builds layouts on a worker thread. A result is delivered only when no newer request was made
 // since, so an older build never replaces a newer one.
@@ -66,7 +66,7 @@ class ReadingLayoutBuilder : public QObject
     Q_OBJECT
 public:
     explicit ReadingLayoutBuilder(QObject *parent = nullptr);
-    void request(const QString &text, const QList<BookVocabItem> &vocab);
+    void request(const QString &text, const QList<books::BookVocabItem> &vocab);
     bool isBuilding() const { return m_pending > 0; }
 
 Q_SIGNALS:
@@ -83,7 +83,7 @@ struct LookupTarget
 {
     QUuid id = QUuid::createUuid();
     QString word;
-    std::optional<VocabCategory> category; // only for a page's vocabulary expression
+    std::optional<books::VocabCategory> category; // only for a page's vocabulary expression
     std::optional<QString> pageId;
 
     bool operator==(const LookupTarget &) const = default;

@@ -49,7 +49,7 @@ BuiltReadingText buildReadingText(const ReadingTextInputs &in)
 
         ReadingMark mark = ReadingMark::None;
         if (segment.kind == ReadingKind::Expression) {
-            const bool falseFriend = segment.vocab && segment.vocab->category.value == VocabCategory::FalseFriend;
+            const bool falseFriend = segment.vocab && segment.vocab->category.value == books::VocabCategory::FalseFriend;
             mark = falseFriend ? ReadingMark::FalseFriend : ReadingMark::Expression;
         } else if (in.activeRange && in.activeRange->location <= segment.start
                    && segment.start < in.activeRange->end()) {

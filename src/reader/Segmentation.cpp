@@ -34,7 +34,7 @@ char32_t lastScalar(const QString &s)
 }
 
 void appendSegment(QList<ReadingSegment> &out, qint64 &nextId, QString text, ReadingKind kind,
-                   std::optional<BookVocabItem> vocab = std::nullopt)
+                   std::optional<books::BookVocabItem> vocab = std::nullopt)
 {
     out.append({nextId++, std::move(text), kind, std::move(vocab), 0});
 }
@@ -107,7 +107,7 @@ QList<ReadingSegment> splitWordRuns(const QString &text, qint64 &nextId)
     return out;
 }
 
-QList<ReadingSegment> makeReadingSegments(const QString &text, const QList<BookVocabItem> &vocab)
+QList<ReadingSegment> makeReadingSegments(const QString &text, const QList<books::BookVocabItem> &vocab)
 {
     QList<ReadingSegment> segments;
     if (text.isEmpty())
@@ -117,12 +117,12 @@ QList<ReadingSegment> makeReadingSegments(const QString &text, const QList<BookV
     // A blank term would match the empty string; such items are left out.
     struct Candidate
     {
-        const BookVocabItem *item;
+        const books::BookVocabItem *item;
         int length;
         QString key;
     };
     QList<Candidate> items;
-    for (const BookVocabItem &item : vocab) {
+    for (const books::BookVocabItem &item : vocab) {
         const QString key = text::normalizedTerm(item.term);
         if (!key.isEmpty())
             items.append({&item, text::graphemeCount(item.term), key});

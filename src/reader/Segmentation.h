@@ -20,7 +20,7 @@ struct ReadingSegment
     qint64 id = 0;    // running number within one segmentation, from 0
     QString text;     // the exact characters of the page text it covers
     ReadingKind kind = ReadingKind::Text;
-    std::optional<BookVocabItem> vocab; // the item of an expression
+    std::optional<books::BookVocabItem> vocab; // the item of an expression
     qint64 start = 0; // UTF-16 offset in the page text
 
     qint64 end() const { return start + text.size(); }
@@ -35,7 +35,7 @@ struct ReadingSegment
 // characters) first, case-insensitive, any run of white space matching a space of the term, a
 // word boundary wherever the term begins or ends with a letter, digit or "_". Items whose term
 // is blank are left out. Empty text gives no segments. Safe on any thread.
-QList<ReadingSegment> makeReadingSegments(const QString &text, const QList<BookVocabItem> &vocab);
+QList<ReadingSegment> makeReadingSegments(const QString &text, const QList<books::BookVocabItem> &vocab);
 
 // The text as words and plain runs; takes ids from `nextId` and leaves every start at 0.
 QList<ReadingSegment> splitWordRuns(const QString &text, qint64 &nextId);

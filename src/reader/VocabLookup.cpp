@@ -4,7 +4,7 @@
 
 namespace vesk::reader {
 
-VocabLookupEntry VocabLookupEntry::fromLookup(const WordLookup &answer)
+VocabLookupEntry VocabLookupEntry::fromLookup(const books::WordLookup &answer)
 {
     if (!answer.found || !answer.translation)
         return unknown();
@@ -12,7 +12,7 @@ VocabLookupEntry VocabLookupEntry::fromLookup(const WordLookup &answer)
                      answer.falseFriendContrast);
 }
 
-VocabLookupEntry VocabLookupEntry::fromExpression(const ExpressionResult &result)
+VocabLookupEntry VocabLookupEntry::fromExpression(const books::ExpressionResult &result)
 {
     return available(result.translation, result.explain.value_or(QString()), result.example.value_or(QString()),
                      result.falseFriendContrast);

@@ -22,7 +22,7 @@ struct VocabLookupEntry
     QString translation;
     QString explain;
     QString example;
-    std::optional<FalseFriendContrast> contrast;
+    std::optional<books::FalseFriendContrast> contrast;
     bool unreachable = false; // with Failed: no answer came at all
 
     bool operator==(const VocabLookupEntry &) const = default;
@@ -30,14 +30,14 @@ struct VocabLookupEntry
     static VocabLookupEntry unknown() { return {Status::Unknown, {}, {}, {}, std::nullopt}; }
     static VocabLookupEntry failed(bool unreachable) { return {Status::Failed, {}, {}, {}, std::nullopt, unreachable}; }
     static VocabLookupEntry available(QString translation, QString explain = {}, QString example = {},
-                                      std::optional<FalseFriendContrast> contrast = std::nullopt)
+                                      std::optional<books::FalseFriendContrast> contrast = std::nullopt)
     {
         return {Status::Available, std::move(translation), std::move(explain), std::move(example), std::move(contrast)};
     }
     // A dictionary answer: available when found with a translation (an empty one counts),
     // else unknown.
-    static VocabLookupEntry fromLookup(const WordLookup &answer);
-    static VocabLookupEntry fromExpression(const ExpressionResult &result);
+    static VocabLookupEntry fromLookup(const books::WordLookup &answer);
+    static VocabLookupEntry fromExpression(const books::ExpressionResult &result);
 };
 
 // The form two terms are compared by: trimmed, white space between words made one space,

@@ -5,8 +5,10 @@
 // every screen.
 namespace vesk {
 
-class APIClient;
+namespace auth {
 class AuthStore;
+}
+class APIClient;
 class Drafts;
 class AppSettings;
 namespace words {
@@ -15,6 +17,9 @@ class PracticeReporter;
 }
 namespace training {
 class TrainingPrefsStore;
+}
+namespace books {
+class BooksStore;
 }
 namespace ui {
 class FoxReaction;
@@ -30,19 +35,18 @@ class Feedback;
 class TextRecognizer;
 class ModuleLoader;
 }
-class BooksStore;
 
 struct AppContext
 {
     APIClient *client = nullptr; // every back-end call goes through it
-    AuthStore *auth = nullptr;
+    auth::AuthStore *auth = nullptr;
     Drafts *drafts = nullptr; // texts kept through an ended session, for every editor
     AppSettings *settings = nullptr;
     words::WordsStore *words = nullptr;
     ui::ToastCenter *toast = nullptr;
     training::TrainingPrefsStore *training = nullptr;
     words::PracticeReporter *practice = nullptr; // every practice answer is reported through it
-    BooksStore *books = nullptr;
+    books::BooksStore *books = nullptr;
     platform::Speaker *speaker = nullptr;
     platform::Feedback *feedback = nullptr; // the answer cue of the practice screens
     const platform::TextRecognizer *textRecognizer = nullptr; // reads photographed pages and covers

@@ -144,7 +144,7 @@ struct ShellServices
     LiveRefreshPort *liveRefresh = nullptr;
     UpdaterPort *updater = nullptr;
     ScreenFactory *screens = nullptr;
-    ui::ToastCenter *toast = nullptr; // shown over the root view
+    vesk::ui::ToastCenter *toast = nullptr; // shown over the root view
 };
 
 } // namespace vesk::shell

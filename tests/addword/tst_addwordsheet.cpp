@@ -57,7 +57,7 @@ class TestAddWordSheet : public QObject, protected BackendFixture
     std::unique_ptr<VirtualClock> clock;
     std::unique_ptr<ScopedClock> scoped;
     std::unique_ptr<words::WordsStore> words;
-    std::unique_ptr<BooksStore> books;
+    std::unique_ptr<books::BooksStore> books;
     std::unique_ptr<AddWordFlow> flow;
 
     AddWordFlow &makeFlow(const QString &initialQuery = {})
@@ -87,7 +87,7 @@ private Q_SLOTS:
         scoped = std::make_unique<ScopedClock>(*clock);
         QVERIFY(startBackend());
         words = std::make_unique<words::WordsStore>(*client);
-        books = std::make_unique<BooksStore>(*client);
+        books = std::make_unique<books::BooksStore>(*client);
         fake->on("GET", "/vocabulary/random", Response::data(QJsonArray()));
         fake->on("GET", "/vocabulary/search", Response::data(QJsonArray()));
         fake->on("GET", "/books", Response::data(QJsonArray()));

@@ -33,7 +33,7 @@ class TstDesktopAdd : public QObject
 
     QTemporaryDir dir;
     std::unique_ptr<FakeBackend> fake;
-    std::unique_ptr<shell::VESKApp> app;
+    std::unique_ptr<shell::ui::VESKApp> app;
     QProcess other;
 
     QByteArray ask(const QByteArray &command)
@@ -54,13 +54,13 @@ class TstDesktopAdd : public QObject
 
     void makeApp()
     {
-        shell::VESKApp::Options options;
+        shell::ui::VESKApp::Options options;
         options.parts = testParts(fake->baseUrl(), dir.filePath("defaults.json"));
         options.parts.selection = platform::SelectionSource::create();
         options.parts.hotkey = platform::HotkeyBackend::create();
         options.useTray = false;
         options.autostartDirectory = dir.filePath("autostart");
-        app = std::make_unique<shell::VESKApp>(std::move(options));
+        app = std::make_unique<shell::ui::VESKApp>(std::move(options));
         // The key is grabbed a couple of turns of the event loop after the start.
         QTest::qWait(50);
     }

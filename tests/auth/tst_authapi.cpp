@@ -6,6 +6,7 @@
 #include <QTest>
 
 using namespace vesk;
+using namespace vesk::auth;
 using namespace vesk::test;
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QTest>
 
 using namespace vesk;
+using namespace vesk::auth;
 using namespace vesk::test;
 
 namespace {

@@ -29,6 +29,7 @@
 
 using namespace vesk;
 using namespace vesk::auth;
+using namespace vesk::auth::ui;
 using namespace vesk::test;
 using namespace std::chrono_literals;
 
@@ -462,7 +463,7 @@ private Q_SLOTS:
         fake->on("POST", "/auth/signin", Response::error(401, "Invalid email or password"));
         auto english = qScopeGuard([] { Localization::shared().setCurrentLang(AppLang::en); });
         for (const QString suffix : {"light", "dark", "ru-light"}) {
-            ui::Theme::instance().setAppearance(suffix == "dark" ? ui::Appearance::Dark : ui::Appearance::Light);
+            vesk::ui::Theme::instance().setAppearance(suffix == "dark" ? vesk::ui::Appearance::Dark : vesk::ui::Appearance::Light);
             Localization::shared().setCurrentLang(suffix.startsWith("ru") ? AppLang::ru : AppLang::en);
             flow = std::make_unique<AuthFlow>(store.get());
             flow->resize(AuthFlow::kMaxWidth, 860);

@@ -11,6 +11,7 @@
 #include <QTest>
 
 using namespace vesk;
+using namespace vesk::auth;
 using namespace vesk::test;
 
 // The demo mode's onboarding driven through the real account calls.

@@ -14,6 +14,7 @@
 #include <QUrlQuery>
 
 using namespace vesk;
+using namespace vesk::auth;
 using namespace vesk::test;
 
 namespace {

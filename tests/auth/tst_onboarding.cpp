@@ -28,6 +28,7 @@
 
 using namespace vesk;
 using namespace vesk::auth;
+using namespace vesk::auth::ui;
 using namespace vesk::test;
 using namespace std::chrono_literals;
 
@@ -131,7 +132,7 @@ private Q_SLOTS:
         view.reset();
         store.reset();
         stopBackend();
-        ui::Theme::instance().setAppearance(ui::Appearance::Light);
+        vesk::ui::Theme::instance().setAppearance(vesk::ui::Appearance::Light);
     }
 
     void nameNeedsTwoCharacters_data()
@@ -294,12 +295,12 @@ private Q_SLOTS:
         QCOMPARE(form()->step(), 1);
         QCOMPARE(view->progressDots()->current(), 1);
         QCOMPARE(view->progressDots()->widths(), (QList<double>{8, 24, 8, 8}));
-        QCOMPARE(view->fox()->mood(), ui::FoxMood::Talking);
+        QCOMPARE(view->fox()->mood(), vesk::ui::FoxMood::Talking);
         QVERIFY(view->languageRows().at(1)->isSelected());
         click(view->backButton());
         QCOMPARE(form()->step(), 0);
         QVERIFY(!view->backButton()->isVisible());
-        QCOMPARE(view->fox()->mood(), ui::FoxMood::Wave);
+        QCOMPARE(view->fox()->mood(), vesk::ui::FoxMood::Wave);
         QCOMPARE(view->nameField()->text(), "ab");
         for (int n = 0; n < 3; ++n)
             click(view->primaryButton());
@@ -329,11 +330,11 @@ private Q_SLOTS:
         shell::ShellServices services = standins.services();
         services.session = &session;
         services.screens = &screens;
-        shell::RootView root(services);
+        shell::ui::RootView root(services);
         root.resize(600, 860);
         root.show();
         QVERIFY(QTest::qWaitForWindowExposed(&root));
-        QCOMPARE(root.page(), shell::RootView::Page::Onboarding);
+        QCOMPARE(root.page(), shell::ui::RootView::Page::Onboarding);
         auto *hosted = root.pageWidget()->findChild<OnboardingView *>();
         QVERIFY(hosted);
         QTest::keyClicks(hosted->nameField()->lineEdit(), "ab");
@@ -358,7 +359,7 @@ private Q_SLOTS:
         QVERIFY(hosted->primaryButton()->isBusy());
         QVERIFY(!hosted->primaryButton()->isEnabled());
         QVERIFY(hosted->backButton()->isEnabled());
-        QTRY_COMPARE(root.page(), shell::RootView::Page::Tabs);
+        QTRY_COMPARE(root.page(), shell::ui::RootView::Page::Tabs);
         QVERIFY(root.tabs());
         QCOMPARE(lastBody().value("target_lang_level").toString(), "C2");
     }
@@ -366,7 +367,7 @@ private Q_SLOTS:
     // A step change springs the capsules from their old widths to the new ones.
     void progressDotsSpring()
     {
-        auto &clock = ui::AnimationClock::instance();
+        auto &clock = vesk::ui::AnimationClock::instance();
         clock.setReduceMotion(false);
         clock.pin(0);
         ProgressDots dots(4);
@@ -423,9 +424,9 @@ private Q_SLOTS:
         QDir().mkpath(dir);
         serveLists();
         fake->on("POST", "/auth/onboarding", Response::error(500, "boom"));
-        for (const auto appearance : {ui::Appearance::Light, ui::Appearance::Dark}) {
-            ui::Theme::instance().setAppearance(appearance);
-            const QString suffix = appearance == ui::Appearance::Light ? "light" : "dark";
+        for (const auto appearance : {vesk::ui::Appearance::Light, vesk::ui::Appearance::Dark}) {
+            vesk::ui::Theme::instance().setAppearance(appearance);
+            const QString suffix = appearance == vesk::ui::Appearance::Light ? "light" : "dark";
             open();
             view->nameField()->lineEdit()->setText(QString::fromUtf8("Аня"));
             QCoreApplication::processEvents(); // laid out before the shot
@@ -451,7 +452,7 @@ private Q_SLOTS:
             QVERIFY(view->grab().save(dir + "/onboarding-3-failed-" + suffix + ".png"));
         }
         // The language step when the list cannot be loaded.
-        ui::Theme::instance().setAppearance(ui::Appearance::Light);
+        vesk::ui::Theme::instance().setAppearance(vesk::ui::Appearance::Light);
         fake->on("GET", "/languages", Response::error(500, "down"));
         open();
         QTest::keyClicks(view->nameField()->lineEdit(), "ab");

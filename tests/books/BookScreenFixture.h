@@ -22,7 +22,7 @@ namespace vesk::test {
 class BookScreenFixture : public BackendFixture
 {
 protected:
-    std::unique_ptr<BooksStore> store;
+    std::unique_ptr<books::BooksStore> store;
     std::unique_ptr<vesk::ui::ToastCenter> toasts;
     std::unique_ptr<QWidget> host;
     FakeTextRecognizer recognizer;
@@ -32,7 +32,7 @@ protected:
     {
         if (!startBackend())
             return false;
-        store = std::make_unique<BooksStore>(*client);
+        store = std::make_unique<books::BooksStore>(*client);
         toasts = std::make_unique<vesk::ui::ToastCenter>();
         host = std::make_unique<QWidget>();
         host->resize(hostSize);

@@ -21,6 +21,7 @@
 #include <QTest>
 
 using namespace vesk;
+using namespace vesk::books;
 using namespace vesk::test;
 using vesk::books::ui::BookDetailView;
 using vesk::books::ui::CoverChanger;

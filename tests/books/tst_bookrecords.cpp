@@ -4,6 +4,7 @@
 #include <QTest>
 
 using namespace vesk;
+using namespace vesk::books;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <functional>
 
 using namespace vesk;
+using namespace vesk::books;
 using namespace vesk::test;
 using namespace std::chrono_literals;
 

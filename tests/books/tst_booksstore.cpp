@@ -10,6 +10,7 @@
 #include <functional>
 
 using namespace vesk;
+using namespace vesk::books;
 using namespace vesk::test;
 
 namespace {

@@ -12,6 +12,7 @@
 #include <QTest>
 
 using namespace vesk;
+using namespace vesk::books;
 using vesk::books::ui::CameraPicker;
 
 class TstCameraPicker : public QObject

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 
 using namespace vesk;
+using namespace vesk::books;
 using namespace vesk::test;
 using vesk::books::ui::CaptureFlow;
 using vesk::books::ui::CaptureServices;

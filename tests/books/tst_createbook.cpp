@@ -17,6 +17,7 @@
 #include <QTest>
 
 using namespace vesk;
+using namespace vesk::books;
 using namespace vesk::test;
 using vesk::books::ui::CreateBookSheet;
 

@@ -16,6 +16,7 @@
 #include <QTest>
 
 using namespace vesk;
+using namespace vesk::books;
 using namespace vesk::test;
 
 namespace {

@@ -14,6 +14,7 @@
 #include <QTest>
 
 using namespace vesk;
+using namespace vesk::books;
 using namespace vesk::test;
 using Line = platform::RecognizedLine;
 

@@ -16,14 +16,14 @@ std::optional<T> tryDecode(const QByteArray &bytes)
     }
 }
 
-void checkPage(const vesk::BookPage &page)
+void checkPage(const vesk::books::BookPage &page)
 {
-    (void)vesk::wordCount(page.text);
-    const vesk::BookPage limited = page.limitingVocab(3);
+    (void)vesk::books::wordCount(page.text);
+    const vesk::books::BookPage limited = page.limitingVocab(3);
     if (limited.vocab.size() > page.vocab.size() || limited.text != page.text)
         __builtin_trap();
-    for (const vesk::BookVocabItem &item : limited.vocab) {
-        if (vesk::wordCount(item.term) > 3)
+    for (const vesk::books::BookVocabItem &item : limited.vocab) {
+        if (vesk::books::wordCount(item.term) > 3)
             __builtin_trap();
     }
 }
@@ -33,18 +33,18 @@ void checkPage(const vesk::BookPage &page)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    (void)tryDecode<QList<vesk::Book>>(bytes);
-    if (const auto book = tryDecode<vesk::BookWithPages>(bytes)) {
-        for (const vesk::BookPage &page : book->pages) {
+    (void)tryDecode<QList<vesk::books::Book>>(bytes);
+    if (const auto book = tryDecode<vesk::books::BookWithPages>(bytes)) {
+        for (const vesk::books::BookPage &page : book->pages) {
             checkPage(page);
             if (book->page(page.id) == nullptr)
                 __builtin_trap();
         }
     }
-    if (const auto page = tryDecode<vesk::BookPage>(bytes))
+    if (const auto page = tryDecode<vesk::books::BookPage>(bytes))
         checkPage(*page);
-    (void)tryDecode<vesk::WordLookup>(bytes);
-    (void)tryDecode<vesk::ReaderAddResponse>(bytes);
-    (void)tryDecode<vesk::OcrResult>(bytes);
+    (void)tryDecode<vesk::books::WordLookup>(bytes);
+    (void)tryDecode<vesk::books::ReaderAddResponse>(bytes);
+    (void)tryDecode<vesk::books::OcrResult>(bytes);
     return 0;
 }

@@ -10,9 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString input = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     QStringList parts = input.split(QLatin1Char('|'));
     const QString text = parts.takeFirst();
-    QList<vesk::BookVocabItem> vocab;
+    QList<vesk::books::BookVocabItem> vocab;
     for (const QString &term : parts.first(std::min<qsizetype>(parts.size(), 32))) {
-        vesk::BookVocabItem item;
+        vesk::books::BookVocabItem item;
         item.id = QString::number(vocab.size());
         item.term = term;
         vocab.append(item);

@@ -41,19 +41,19 @@ inline QJsonObject statsJson(int streak)
 struct HomeFixture : BackendFixture
 {
     Drafts drafts; // outlives the store
-    std::unique_ptr<AuthStore> auth;
+    std::unique_ptr<auth::AuthStore> auth;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<words::WordsStore> words;
-    std::unique_ptr<BooksStore> books;
+    std::unique_ptr<books::BooksStore> books;
 
     bool setUp()
     {
         if (!startBackend())
             return false;
-        auth = std::make_unique<AuthStore>(*client, drafts);
+        auth = std::make_unique<auth::AuthStore>(*client, drafts);
         settings = std::make_unique<AppSettings>(Defaults::shared(), Localization::shared());
         words = std::make_unique<words::WordsStore>(*client);
-        books = std::make_unique<BooksStore>(*client);
+        books = std::make_unique<books::BooksStore>(*client);
         fake->on("GET", "/words", Response::data(QJsonArray()));
         fake->on("GET", "/reviews/stats", Response::data(statsJson(5)));
         fake->on("GET", "/books", Response::data(QJsonArray()));
@@ -70,11 +70,11 @@ struct HomeFixture : BackendFixture
         Localization::shared().setCurrentLang(AppLang::en);
     }
 
-    home::HomeStores stores() const { return {auth.get(), settings.get(), words.get(), books.get()}; }
+    home::ui::HomeStores stores() const { return {auth.get(), settings.get(), words.get(), books.get()}; }
 
     void signIn(const QString &name, const QString &email)
     {
-        AuthUser user;
+        auth::AuthUser user;
         user.id = QStringLiteral("u1");
         user.name = name;
         user.email = email;

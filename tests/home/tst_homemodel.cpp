@@ -10,9 +10,9 @@ using namespace vesk::home;
 
 namespace {
 
-Book book(const QString &id, std::optional<QString> opened, std::optional<qint64> pages)
+books::Book book(const QString &id, std::optional<QString> opened, std::optional<qint64> pages)
 {
-    Book b;
+    books::Book b;
     b.id = id;
     b.title = QStringLiteral("Book ") + id;
     b.lastOpenedAt = std::move(opened);
@@ -20,9 +20,9 @@ Book book(const QString &id, std::optional<QString> opened, std::optional<qint64
     return b;
 }
 
-BookPage page(const QString &id, qint64 num)
+books::BookPage page(const QString &id, qint64 num)
 {
-    BookPage p;
+    books::BookPage p;
     p.id = id;
     p.bookId = QStringLiteral("b");
     p.pageNum = num;
@@ -45,32 +45,32 @@ class TestHomeModel : public QObject
 private Q_SLOTS:
     void continueReading_data()
     {
-        QTest::addColumn<QList<Book>>("books");
+        QTest::addColumn<QList<books::Book>>("books");
         QTest::addColumn<int>("expected");
         const QString early = QStringLiteral("2026-01-01T10:00:00Z");
         const QString late = QStringLiteral("2026-02-01T10:00:00.250Z");
-        QTest::addRow("no books") << QList<Book>{} << -1;
-        QTest::addRow("no eligible book") << QList<Book>{book("a", std::nullopt, 3), book("b", late, 0), book("c", late, std::nullopt)} << -1;
-        QTest::addRow("latest wins") << QList<Book>{book("a", early, 1), book("b", late, 2), book("c", early, 5)} << 1;
-        QTest::addRow("equal dates: the earlier entry") << QList<Book>{book("a", late, 1), book("b", late, 2)} << 0;
-        QTest::addRow("page count 0 excluded") << QList<Book>{book("a", late, 0), book("b", early, 1)} << 1;
-        QTest::addRow("unparsable loses to a parsed date") << QList<Book>{book("a", QStringLiteral("yesterday"), 1), book("b", early, 1)} << 1;
-        QTest::addRow("unparsable only: the first") << QList<Book>{book("a", QStringLiteral("x"), 1), book("b", QStringLiteral("y"), 1)} << 0;
+        QTest::addRow("no books") << QList<books::Book>{} << -1;
+        QTest::addRow("no eligible book") << QList<books::Book>{book("a", std::nullopt, 3), book("b", late, 0), book("c", late, std::nullopt)} << -1;
+        QTest::addRow("latest wins") << QList<books::Book>{book("a", early, 1), book("b", late, 2), book("c", early, 5)} << 1;
+        QTest::addRow("equal dates: the earlier entry") << QList<books::Book>{book("a", late, 1), book("b", late, 2)} << 0;
+        QTest::addRow("page count 0 excluded") << QList<books::Book>{book("a", late, 0), book("b", early, 1)} << 1;
+        QTest::addRow("unparsable loses to a parsed date") << QList<books::Book>{book("a", QStringLiteral("yesterday"), 1), book("b", early, 1)} << 1;
+        QTest::addRow("unparsable only: the first") << QList<books::Book>{book("a", QStringLiteral("x"), 1), book("b", QStringLiteral("y"), 1)} << 0;
         QTest::addRow("other time zones compare as instants")
-            << QList<Book>{book("a", QStringLiteral("2026-02-01T12:00:00+03:00"), 1), book("b", QStringLiteral("2026-02-01T10:00:00Z"), 1)} << 1;
+            << QList<books::Book>{book("a", QStringLiteral("2026-02-01T12:00:00+03:00"), 1), book("b", QStringLiteral("2026-02-01T10:00:00Z"), 1)} << 1;
     }
     void continueReading()
     {
-        QFETCH(QList<Book>, books);
+        QFETCH(QList<books::Book>, books);
         QFETCH(int, expected);
         QCOMPARE(continueReadingIndex(books), expected);
     }
 
     void lastCachedPageIsTheLastInCachedOrder()
     {
-        QHash<QString, BookWithPages> details;
+        QHash<QString, books::BookWithPages> details;
         QVERIFY(!lastCachedPage(details, QStringLiteral("b")));
-        BookWithPages b;
+        books::BookWithPages b;
         b.id = QStringLiteral("b");
         details.insert(b.id, b);
         QVERIFY(!lastCachedPage(details, QStringLiteral("b")));
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, name);
         QFETCH(QString, email);
         QFETCH(QString, expected);
-        std::optional<AuthUser> user;
+        std::optional<auth::AuthUser> user;
         if (signedIn) {
             user.emplace();
             user->name = name;

@@ -19,6 +19,7 @@
 
 using namespace vesk;
 using namespace vesk::home;
+using namespace vesk::home::ui;
 using namespace vesk::test;
 
 namespace {
@@ -95,7 +96,7 @@ private Q_SLOTS:
         QVERIFY(card->continueButton()->isEnabled());
         QTest::mouseClick(card->continueButton(), Qt::LeftButton);
         QCOMPARE(v.path(), (QList<BooksRoute>{BooksRoute::page("b1", "p3")}));
-        QCOMPARE(v.stack()->currentPage()->findChild<ui::ScreenFrame *>()->maxWidth(), BooksHomeStyle::pageWidth);
+        QCOMPARE(v.stack()->currentPage()->findChild<vesk::ui::ScreenFrame *>()->maxWidth(), BooksHomeStyle::pageWidth);
     }
 
     // The two cards go one above the other where side by side they would not fit: nothing is
@@ -274,7 +275,7 @@ private Q_SLOTS:
         QTest::mouseClick(today->startButton(), Qt::LeftButton);
         QCOMPARE(presented.size(), 1);
         QVERIFY(v.currentSheet());
-        QCOMPARE(v.currentSheet()->kind(), ui::SheetKind::Full);
+        QCOMPARE(v.currentSheet()->kind(), vesk::ui::SheetKind::Full);
     }
 
     void greetsTheLearnerByName()
@@ -432,7 +433,7 @@ private Q_SLOTS:
         QTest::mouseClick(tile, Qt::LeftButton);
         QCOMPARE(v.path(), (QList<BooksRoute>{BooksRoute::book("b3")}));
         QCOMPARE(v.stack()->depth(), 2);
-        auto *frame = v.stack()->currentPage()->findChild<ui::ScreenFrame *>();
+        auto *frame = v.stack()->currentPage()->findChild<vesk::ui::ScreenFrame *>();
         QVERIFY(frame);
         QTRY_COMPARE(frame->screen()->width(), 820);
         QCOMPARE(frame->screen()->x(), (frame->width() - 820) / 2);
@@ -445,9 +446,9 @@ private Q_SLOTS:
 
     void aCreatedBookOpensOnTop()
     {
-        std::function<void(const Book &)> created;
+        std::function<void(const books::Book &)> created;
         HomePresenters presenters;
-        presenters.createBook = [&created](HomePresenters::Dismiss, std::function<void(const Book &)> onCreated) {
+        presenters.createBook = [&created](HomePresenters::Dismiss, std::function<void(const books::Book &)> onCreated) {
             created = std::move(onCreated);
             return new QWidget;
         };
@@ -455,7 +456,7 @@ private Q_SLOTS:
         v.showCreate();
         QVERIFY(v.currentSheet());
         QVERIFY(created);
-        Book book;
+        books::Book book;
         book.id = QStringLiteral("new");
         book.title = QStringLiteral("New");
         created(book);

@@ -25,7 +25,7 @@ namespace vesk::test {
 struct ProfileFixture : BackendFixture
 {
     Drafts drafts; // outlives the store
-    std::unique_ptr<AuthStore> auth;
+    std::unique_ptr<auth::AuthStore> auth;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<ui::ToastCenter> toast;
     std::unique_ptr<QWidget> window;
@@ -37,7 +37,7 @@ struct ProfileFixture : BackendFixture
     {
         if (!startBackend())
             return false;
-        auth = std::make_unique<AuthStore>(*client, drafts);
+        auth = std::make_unique<auth::AuthStore>(*client, drafts);
         settings = std::make_unique<AppSettings>(Defaults::shared(), Localization::shared());
         settings->setLang(AppLang::en);
         toast = std::make_unique<ui::ToastCenter>();
@@ -59,11 +59,11 @@ struct ProfileFixture : BackendFixture
         stopBackend();
     }
 
-    static AuthUser user(std::optional<QString> name = QStringLiteral("Ann"),
+    static auth::AuthUser user(std::optional<QString> name = QStringLiteral("Ann"),
                          std::optional<QString> nativeLang = QStringLiteral("de"),
                          std::optional<QString> picture = std::nullopt, std::optional<QString> level = std::nullopt)
     {
-        AuthUser u;
+        auth::AuthUser u;
         u.id = QStringLiteral("u1");
         u.email = QStringLiteral("ann@example.com");
         u.name = std::move(name);

@@ -30,9 +30,9 @@ ReviewStats stats(qint64 words, qint64 reviews, qint64 streak, qint64 weekly, QL
     return s;
 }
 
-AuthUser user(std::optional<QString> name, std::optional<QString> nativeLang)
+auth::AuthUser user(std::optional<QString> name, std::optional<QString> nativeLang)
 {
-    AuthUser u;
+    auth::AuthUser u;
     u.id = "u1";
     u.email = "ana@example.com";
     u.name = std::move(name);

@@ -7,10 +7,10 @@
 // Builders and a readable form of segments for the reader's tests.
 namespace vesk::reader::test {
 
-inline BookVocabItem item(const QString &term, std::optional<VocabCategory> category = std::nullopt,
+inline books::BookVocabItem item(const QString &term, std::optional<books::VocabCategory> category = std::nullopt,
                           const QString &id = {})
 {
-    BookVocabItem v;
+    books::BookVocabItem v;
     v.id = id.isEmpty() ? term : id;
     v.term = term;
     v.category = category;

@@ -35,7 +35,7 @@ inline QJsonObject vocabJson(const QString &id, const QString &term, const QStri
 
 struct ReaderScreenFixture : BackendFixture
 {
-    std::unique_ptr<BooksStore> books;
+    std::unique_ptr<books::BooksStore> books;
     std::unique_ptr<words::WordsStore> words;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<vesk::ui::ToastCenter> toasts = std::make_unique<vesk::ui::ToastCenter>();
@@ -47,7 +47,7 @@ struct ReaderScreenFixture : BackendFixture
         // Outside Q_ASSERT: a release build of the tests must listen too.
         [[maybe_unused]] const bool listening = startBackend();
         Q_ASSERT(listening);
-        books = std::make_unique<BooksStore>(*client);
+        books = std::make_unique<books::BooksStore>(*client);
         words = std::make_unique<words::WordsStore>(*client);
         settings = std::make_unique<AppSettings>(Defaults::shared(), Localization::shared());
         fake->on("GET", "/words", Response::data(QJsonArray{}));

@@ -21,9 +21,9 @@ using Status = VocabLookupEntry::Status;
 
 namespace {
 
-BookPage pageWith(const QJsonArray &vocab)
+books::BookPage pageWith(const QJsonArray &vocab)
 {
-    return json::decodeValue<BookPage>(pageJson("p1", "b1", 1, {{"vocab", vocab}}), "$");
+    return json::decodeValue<books::BookPage>(pageJson("p1", "b1", 1, {{"vocab", vocab}}), "$");
 }
 
 QJsonObject lookupAnswer(const QString &translation, const QJsonObject &extra = {})
@@ -34,7 +34,7 @@ QJsonObject lookupAnswer(const QString &translation, const QJsonObject &extra = 
     return o;
 }
 
-LookupTarget target(const QString &word, std::optional<VocabCategory> category = std::nullopt)
+LookupTarget target(const QString &word, std::optional<books::VocabCategory> category = std::nullopt)
 {
     LookupTarget t;
     t.word = word;
@@ -344,7 +344,7 @@ private Q_SLOTS:
     {
         env->storeWords({wordJson("w1", {{"word", "Take  off"}, {"translation", "взлетать"}})});
         env->fake->clearRequests();
-        WordLookupSheet *sheet = lookup(target(" take\tOFF\n", VocabCategory::PhrasalVerb));
+        WordLookupSheet *sheet = lookup(target(" take\tOFF\n", books::VocabCategory::PhrasalVerb));
         QCOMPARE(sheet->status(), Status::Available);
         QCOMPARE(sheet->statusLabel()->text(), "взлетать");
         QVERIFY(sheet->isSaved());
@@ -407,7 +407,7 @@ private Q_SLOTS:
         const QString path = expression ? "/books/add-expression" : "/reader/add-word";
         env->fake->on("GET", "/books/word-lookup", Response::data(QJsonObject{{"found", false}}));
         env->fake->on("POST", path, answer.withDelay(Millis(100)));
-        WordLookupSheet *sheet = lookup(target("Under the Weather", expression ? std::optional(VocabCategory::Idiom) : std::nullopt));
+        WordLookupSheet *sheet = lookup(target("Under the Weather", expression ? std::optional(books::VocabCategory::Idiom) : std::nullopt));
         QTRY_COMPARE(sheet->status(), Status::Unknown);
         QTest::mouseClick(sheet->addButton(), Qt::LeftButton);
         QTest::mouseClick(sheet->addButton(), Qt::LeftButton);

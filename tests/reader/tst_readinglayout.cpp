@@ -12,7 +12,7 @@ using namespace vesk;
 using namespace vesk::reader;
 using namespace vesk::reader::test;
 
-using Items = QList<BookVocabItem>;
+using Items = QList<books::BookVocabItem>;
 
 namespace {
 
@@ -87,7 +87,7 @@ private Q_SLOTS:
     void handlers()
     {
         const QString text = QStringLiteral("The cat sat. Then they took off quickly.");
-        const ReadingLayout layout = buildReadingLayout(text, {item("took off", VocabCategory::PhrasalVerb)});
+        const ReadingLayout layout = buildReadingLayout(text, {item("took off", books::VocabCategory::PhrasalVerb)});
         ReadingState state(QStringLiteral("p1"));
         state.setLayout(layout);
         state.setPageText(text);
@@ -119,7 +119,7 @@ private Q_SLOTS:
         state.longPress(tookOff);
         f = state.focus();
         QCOMPARE(f.wordPeek->word, QStringLiteral("took off"));
-        QCOMPARE(f.wordPeek->category, VocabCategory::PhrasalVerb);
+        QCOMPARE(f.wordPeek->category, books::VocabCategory::PhrasalVerb);
         QCOMPARE(f.lookupSentence, 1);
 
         // Phrase: its text with case kept, its range, the sentence of its start.
@@ -344,7 +344,7 @@ private Q_SLOTS:
         // Marks: expressions keep their colour in the active sentence; the active word wins;
         // the visited underline is not drawn under the active word.
         const ReadingLayout marked = buildReadingLayout(QStringLiteral("A big deal here."),
-                                                        {item("big deal"), item("here", VocabCategory::FalseFriend)});
+                                                        {item("big deal"), item("here", books::VocabCategory::FalseFriend)});
         ReadingTextInputs marks;
         marks.segments = marked.segments;
         marks.activeRange = TextRange{0, 16};

@@ -21,13 +21,15 @@
 using namespace vesk;
 using namespace vesk::reader;
 using namespace vesk::reader::test;
+using vesk::reader::ui::ReadingTextView;
+using vesk::reader::ui::SentenceRevealer;
 
 namespace {
 
 // A text view showing a page laid out as the reader lays it out.
 struct Bed
 {
-    explicit Bed(const QString &text, const QList<BookVocabItem> &vocab = {}, bool bySentence = false, int width = 700)
+    explicit Bed(const QString &text, const QList<books::BookVocabItem> &vocab = {}, bool bySentence = false, int width = 700)
     {
         view.resize(width, 100);
         show(text, vocab, bySentence);
@@ -35,7 +37,7 @@ struct Bed
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
     }
-    void show(const QString &text, const QList<BookVocabItem> &vocab = {}, bool bySentence = false)
+    void show(const QString &text, const QList<books::BookVocabItem> &vocab = {}, bool bySentence = false)
     {
         layout = buildReadingLayout(text, vocab);
         view.setInputs(readingTextInputs(layout, {}, {}, bySentence, 20));
@@ -189,7 +191,7 @@ private Q_SLOTS:
 
     void rightClickReportsOnlyWhatIsWorthLookingUp()
     {
-        Bed bed(QStringLiteral("Look at the big deal now."), {item("big deal", VocabCategory::Idiom)});
+        Bed bed(QStringLiteral("Look at the big deal now."), {item("big deal", books::VocabCategory::Idiom)});
         QSignalSpy longPresses(&bed.view, &ReadingTextView::segmentLongPressed);
         bed.press(bed.of(QStringLiteral("the")), Qt::RightButton);
         bed.release(bed.of(QStringLiteral("the")), Qt::RightButton);

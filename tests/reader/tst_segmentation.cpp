@@ -8,7 +8,7 @@ using namespace vesk;
 using namespace vesk::reader;
 using namespace vesk::reader::test;
 
-using Items = QList<BookVocabItem>;
+using Items = QList<books::BookVocabItem>;
 
 class TstSegmentation : public QObject
 {
@@ -88,7 +88,7 @@ private Q_SLOTS:
 
     void equalTermsKeepTheirOrder()
     {
-        const Items items{item("take", std::nullopt, "first"), item("take", VocabCategory::Idiom, "second"),
+        const Items items{item("take", std::nullopt, "first"), item("take", books::VocabCategory::Idiom, "second"),
                           item("make", std::nullopt, "m")};
         const auto segments = makeReadingSegments(QStringLiteral("take make"), items);
         QCOMPARE(segments.at(0).vocab->id, QStringLiteral("first"));

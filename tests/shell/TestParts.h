@@ -20,10 +20,10 @@ public:
     void play(const std::vector<float> &) override {}
 };
 
-inline shell::PlatformParts testParts(const QUrl &baseUrl, const QString &defaultsPath,
+inline shell::ui::PlatformParts testParts(const QUrl &baseUrl, const QString &defaultsPath,
                                       std::unique_ptr<SecretStore> secrets = std::make_unique<MemorySecretStore>())
 {
-    shell::PlatformParts parts;
+    shell::ui::PlatformParts parts;
     parts.apiBaseUrl = baseUrl;
     parts.defaultsPath = defaultsPath;
     parts.secrets = std::move(secrets);

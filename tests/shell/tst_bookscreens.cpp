@@ -20,6 +20,7 @@
 
 using namespace vesk;
 using namespace vesk::shell;
+using namespace vesk::shell::ui;
 using namespace vesk::test;
 
 namespace {
@@ -52,7 +53,7 @@ class TstBookScreens : public QObject
     std::unique_ptr<FakeBackend> fake;
     std::unique_ptr<VESKApp> app;
     std::unique_ptr<QWidget> host;
-    home::BooksHomeView *home = nullptr;
+    home::ui::BooksHomeView *home = nullptr;
 
 private Q_SLOTS:
     void init()
@@ -74,9 +75,9 @@ private Q_SLOTS:
             QSKIP("no Tesseract language data on this machine");
         host = std::make_unique<QWidget>();
         host->resize(1100, 800);
-        ui::markSheetHost(host.get());
+        vesk::ui::markSheetHost(host.get());
         QWidget *screen = app->services().screens->create(Screen::Home, {}, host.get());
-        home = qobject_cast<home::BooksHomeView *>(screen);
+        home = qobject_cast<home::ui::BooksHomeView *>(screen);
         QVERIFY(home);
         screen->resize(host->size());
         host->show();

@@ -31,6 +31,7 @@
 
 using namespace vesk;
 using namespace vesk::shell;
+using namespace vesk::shell::ui;
 using namespace vesk::test;
 
 class TstComposition : public QObject
@@ -124,7 +125,7 @@ private Q_SLOTS:
         options.useTray = false;
         VESKApp app(std::move(options));
         app.settings().setLang(AppLang::en);
-        QSignalSpy toasts(&app.toast(), &ui::ToastCenter::currentChanged);
+        QSignalSpy toasts(&app.toast(), &vesk::ui::ToastCenter::currentChanged);
 
         if (windowFirst)
             app.openWindow();
@@ -141,7 +142,7 @@ private Q_SLOTS:
         QVERIFY(app.toast().current()->isError);
         QCOMPARE(app.toast().current()->text, localized("session.notPersisted"));
         QVERIFY(app.toast().current()->text.contains("won’t be remembered"));
-        auto *overlay = app.windowContent()->rootView()->findChild<ui::ToastOverlay *>();
+        auto *overlay = app.windowContent()->rootView()->findChild<vesk::ui::ToastOverlay *>();
         QVERIFY(overlay);
         QTRY_VERIFY(overlay->isToastVisible());
 

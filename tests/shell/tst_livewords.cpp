@@ -53,7 +53,7 @@ private Q_SLOTS:
         fake->on("GET", "/events", Response::events());
         words::WordsStore &words = *store;
         SignedIn session;
-        BooksStore books(*client);
+        books::BooksStore books(*client);
         shell::EventsListener listener(*client, session, words, books);
         std::stop_source signOut;
         auto out = start(listener.run(signOut.get_token()));
@@ -87,7 +87,7 @@ private Q_SLOTS:
         fake->on("GET", "/books", Response::data(QJsonArray{QJsonObject{{"id", "b2"}, {"title", "Dune"}},
                                                             QJsonObject{{"id", "b1"}, {"title", "Emma"}}}));
         fake->on("GET", "/events", Response::events());
-        BooksStore books(*client);
+        books::BooksStore books(*client);
         QVERIFY(run(books.load(false)).ok());
         QVERIFY(books.loaded());
         clock->advance(2s); // the word list is not fresh

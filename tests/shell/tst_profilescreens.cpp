@@ -22,6 +22,7 @@
 
 using namespace vesk;
 using namespace vesk::shell;
+using namespace vesk::shell::ui;
 using namespace vesk::test;
 
 // The account sheet in the program as it ships: opened from the home screen, talking to the

@@ -25,6 +25,7 @@
 
 using namespace vesk;
 using namespace vesk::shell;
+using namespace vesk::shell::ui;
 using namespace vesk::test;
 
 namespace {
@@ -177,7 +178,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(notifier.shownCount("probe"), 1, 5000);
         QCOMPARE(app->push().pendingWord(), std::nullopt);
 
-        AuthResponse other;
+        auth::AuthResponse other;
         other.user.id = QStringLiteral("u2");
         other.user.email = QStringLiteral("bo@example.com");
         other.user.onboardingCompleted = true;

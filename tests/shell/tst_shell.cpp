@@ -77,6 +77,7 @@ Q_DECLARE_METATYPE(vesk::shell::MainTab)
 
 using namespace vesk;
 using namespace vesk::shell;
+using namespace vesk::shell::ui;
 using namespace vesk::test;
 
 namespace {
@@ -94,7 +95,7 @@ QJsonObject user(std::optional<bool> onboardingCompleted = std::nullopt)
 class FirstShow : public QObject
 {
 public:
-    std::optional<shell::RootView::Page> page;
+    std::optional<shell::ui::RootView::Page> page;
     bool transitioning = false;
     qsizetype words = -1; // in the store when the window first showed
     words::WordsStore *store = nullptr;
@@ -103,7 +104,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show && !page) {
-            auto *root = watched->findChild<shell::RootView *>();
+            auto *root = watched->findChild<shell::ui::RootView *>();
             page = root->page();
             transitioning = root->isTransitioning();
             if (store)
@@ -113,9 +114,9 @@ protected:
     }
 };
 
-AuthUser authUser()
+auth::AuthUser authUser()
 {
-    AuthUser u;
+    auth::AuthUser u;
     u.id = "u1";
     u.email = "ana@example.com";
     u.onboardingCompleted = true;
@@ -225,7 +226,7 @@ public:
     // Whether `shot` holds nothing but the list's background.
     static bool isBlank(const QImage &shot)
     {
-        const QRgb background = ui::Theme::background().rgb();
+        const QRgb background = vesk::ui::Theme::background().rgb();
         for (int y = 0; y < shot.height(); ++y)
             for (int x = 0; x < shot.width(); ++x)
                 if (shot.pixel(x, y) != background)
@@ -341,7 +342,7 @@ private Q_SLOTS:
         makeApp();
         openAndStart();
         QCOMPARE(root()->page(), RootView::Page::AuthFlow);
-        QVERIFY(root()->pageWidget()->findChild<auth::AuthFlow *>());
+        QVERIFY(root()->pageWidget()->findChild<auth::ui::AuthFlow *>());
         QVERIFY(!root()->lastSwitchAnimated());
         QCoreApplication::processEvents();
         QVERIFY(!root()->findChild<QWidget *>("splash")); // gone, not left under the page
@@ -418,7 +419,7 @@ private Q_SLOTS:
         QFETCH(int, wait);
         QFETCH(RootView::Page, firstShown);
         QFETCH(bool, springs);
-        auto &clock = ui::AnimationClock::instance();
+        auto &clock = vesk::ui::AnimationClock::instance();
         clock.setReduceMotion(false);
         clock.pin(5.0);
         const auto restoreClock = qScopeGuard([&clock] {
@@ -457,7 +458,7 @@ private Q_SLOTS:
         storeToken();
         bool checked = false;
         // Connected after the application's own handler, so it sees what that handler left.
-        connect(&app->auth(), &AuthStore::loadingChanged, this, [&](bool loading) {
+        connect(&app->auth(), &auth::AuthStore::loadingChanged, this, [&](bool loading) {
             if (loading || checked)
                 return;
             checked = true;
@@ -639,13 +640,13 @@ private Q_SLOTS:
         storeToken();
         openAndStart();
         QCOMPARE(root()->page(), page);
-        QCOMPARE(root()->pageWidget()->findChild<auth::OnboardingView *>() != nullptr, onboardingShown);
+        QCOMPARE(root()->pageWidget()->findChild<auth::ui::OnboardingView *>() != nullptr, onboardingShown);
     }
 
     // With motion on, signing in cross-fades to the tabs with the spring and then settles.
     void signingInSpringsToTheTabs()
     {
-        auto &clock = ui::AnimationClock::instance();
+        auto &clock = vesk::ui::AnimationClock::instance();
         StandinRoot bed(fake->baseUrl(), QSize(1100, 760));
         auto &standins = bed.standins;
         auto &root = bed.root;
@@ -673,7 +674,7 @@ private Q_SLOTS:
     // shows, and then only the last one, with nothing drawn between.
     void aHiddenRootViewBuildsItsPageWhenShown()
     {
-        auto &clock = ui::AnimationClock::instance();
+        auto &clock = vesk::ui::AnimationClock::instance();
         clock.setReduceMotion(false);
         const auto restoreClock = qScopeGuard([&clock] { clock.setReduceMotion(true); });
         StandinRoot bed(fake->baseUrl(), QSize(800, 600));
@@ -702,7 +703,7 @@ private Q_SLOTS:
     // and a switch interrupted by another ends on the newest page.
     void aSpringingSwitchFollowsThePageAndEndsOnTheLast()
     {
-        auto &clock = ui::AnimationClock::instance();
+        auto &clock = vesk::ui::AnimationClock::instance();
         StandinRoot bed(fake->baseUrl(), QSize(800, 600));
         auto &standins = bed.standins;
         auto &root = bed.root;
@@ -869,7 +870,7 @@ private Q_SLOTS:
     {
         makeApp();
         openAndStart();
-        auto *overlay = root()->findChild<ui::ToastOverlay *>();
+        auto *overlay = root()->findChild<vesk::ui::ToastOverlay *>();
         QVERIFY(overlay);
         app->toast().show("Saved", false);
         QTRY_VERIFY(overlay->isToastVisible());
@@ -922,19 +923,19 @@ private Q_SLOTS:
         makeApp();
         storeToken();
         openAndStart();
-        auto *home = qobject_cast<home::BooksHomeView *>(root()->tabs()->currentScreen());
+        auto *home = qobject_cast<home::ui::BooksHomeView *>(root()->tabs()->currentScreen());
         QVERIFY(home);
         home->open(home::BooksRoute::book(QStringLiteral("b1")));
         QCOMPARE(home->path().size(), 1);
         QPointer<RootView> before = root();
         home->bar()->showLanguageMenu();
-        QPointer<home::LanguageMenu> menu = home->bar()->languageMenu();
+        QPointer<home::ui::LanguageMenu> menu = home->bar()->languageMenu();
         QVERIFY(menu);
         QTest::mouseClick(menu->row(AppLang::ru), Qt::LeftButton);
         QTRY_VERIFY(!before);
         QVERIFY(!menu);
         QCOMPARE(app->defaults().string(QString::fromLatin1(AppSettings::kLanguageKey)), std::optional<QString>("ru"));
-        home = qobject_cast<home::BooksHomeView *>(root()->tabs()->currentScreen());
+        home = qobject_cast<home::ui::BooksHomeView *>(root()->tabs()->currentScreen());
         QVERIFY(home);
         QVERIFY(home->path().isEmpty());
         QCOMPARE(home->bar()->languageButton()->text(), QStringLiteral("RU"));
@@ -959,7 +960,7 @@ private Q_SLOTS:
         makeApp();
         storeToken();
         openAndStart();
-        auto *home = qobject_cast<home::BooksHomeView *>(root()->tabs()->currentScreen());
+        auto *home = qobject_cast<home::ui::BooksHomeView *>(root()->tabs()->currentScreen());
         QVERIFY(home);
         QVERIFY(run(app->books().loadDetail("b1", false)).ok());
         home->open(home::BooksRoute::page(QStringLiteral("b1"), QStringLiteral("p1")));
@@ -1006,14 +1007,14 @@ private Q_SLOTS:
         QCOMPARE(app->context().drafts, &app->drafts());
         QStringList toasts;
         QObject listening; // ends the recording with this test
-        connect(&app->toast(), &ui::ToastCenter::currentChanged, &listening, [&](const std::optional<ui::ToastMessage> &m) {
+        connect(&app->toast(), &vesk::ui::ToastCenter::currentChanged, &listening, [&](const std::optional<vesk::ui::ToastMessage> &m) {
             if (m)
                 toasts << m->text;
         });
 
         // Opens the page's editor in the reader of the Home tab.
         const auto openEditor = [&]() -> reader::ui::PageReaderView * {
-            auto *home = qobject_cast<home::BooksHomeView *>(root()->tabs()->currentScreen());
+            auto *home = qobject_cast<home::ui::BooksHomeView *>(root()->tabs()->currentScreen());
             if (!home || !run(app->books().loadDetail("b1", false)).ok())
                 return nullptr;
             home->open(home::BooksRoute::page(QStringLiteral("b1"), QStringLiteral("p1")));
@@ -1033,7 +1034,7 @@ private Q_SLOTS:
         };
         // Signs in on the window's sign-in screen.
         const auto signIn = [&](const QString &id, const QString &email) {
-            auto *flow = root()->pageWidget()->findChild<auth::AuthFlow *>();
+            auto *flow = root()->pageWidget()->findChild<auth::ui::AuthFlow *>();
             QVERIFY(flow);
             fake->enqueue("POST", "/auth/signin",
                           Response::json(QJsonObject{{"user", QJsonObject{{"id", id}, {"email", email}, {"onboarding_completed", true}}},
@@ -1118,11 +1119,11 @@ private Q_SLOTS:
         openAndStart();
         MainTabView *tabs = root()->tabs();
         QVERIFY(tabs);
-        QVERIFY(qobject_cast<home::BooksHomeView *>(tabs->currentScreen()));
+        QVERIFY(qobject_cast<home::ui::BooksHomeView *>(tabs->currentScreen()));
 
         QTest::mouseClick(tabs->tabBar()->button(MainTab::Words), Qt::LeftButton);
         QCOMPARE(tabs->tab(), MainTab::Words);
-        QPointer<ui::NavStack> words = qobject_cast<ui::NavStack *>(tabs->currentScreen());
+        QPointer<vesk::ui::NavStack> words = qobject_cast<vesk::ui::NavStack *>(tabs->currentScreen());
         QVERIFY(words);
         QVERIFY(qobject_cast<vesk::words::ui::WordsView *>(words->page(0)));
         words->push(new QWidget); // the learner opened a page inside the tab
@@ -1133,17 +1134,17 @@ private Q_SLOTS:
         QCOMPARE(tabs->currentScreen(), words.data());
 
         QTest::mouseClick(tabs->tabBar()->button(MainTab::Search), Qt::LeftButton);
-        auto *search = qobject_cast<ui::NavStack *>(tabs->currentScreen());
+        auto *search = qobject_cast<vesk::ui::NavStack *>(tabs->currentScreen());
         QVERIFY(search && qobject_cast<vesk::words::ui::SearchView *>(search->page(0)));
         QTest::mouseClick(tabs->tabBar()->button(MainTab::Words), Qt::LeftButton);
         QTRY_VERIFY(!words);
-        words = qobject_cast<ui::NavStack *>(tabs->currentScreen());
+        words = qobject_cast<vesk::ui::NavStack *>(tabs->currentScreen());
         QVERIFY(words);
         QCOMPARE(words->depth(), 1);
 
         // The frame on screen (the Home tab's waits hidden).
-        ui::ScreenFrame *frame = nullptr;
-        for (ui::ScreenFrame *f : tabs->findChildren<ui::ScreenFrame *>(Qt::FindDirectChildrenOnly))
+        vesk::ui::ScreenFrame *frame = nullptr;
+        for (vesk::ui::ScreenFrame *f : tabs->findChildren<vesk::ui::ScreenFrame *>(Qt::FindDirectChildrenOnly))
             if (f->isVisible())
                 frame = f;
         QVERIFY(frame);
@@ -1175,7 +1176,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!bar->isAncestorOf(QApplication::focusWidget()));
 
         QTest::mouseClick(bar->button(MainTab::Search), Qt::LeftButton);
-        auto *search = qobject_cast<ui::NavStack *>(tabs->currentScreen());
+        auto *search = qobject_cast<vesk::ui::NavStack *>(tabs->currentScreen());
         QVERIFY(search);
         QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
         QVERIFY(search->isAncestorOf(QApplication::focusWidget()));
@@ -1222,11 +1223,11 @@ private Q_SLOTS:
         };
 
         // Home: the book's tile, then its page.
-        auto *home = qobject_cast<home::BooksHomeView *>(tabs->currentScreen());
+        auto *home = qobject_cast<home::ui::BooksHomeView *>(tabs->currentScreen());
         QVERIFY(home);
         QTRY_VERIFY(app->books().loaded());
         QVERIFY(tabUntil([](QWidget *w) {
-            auto *tile = qobject_cast<home::BookTile *>(w);
+            auto *tile = qobject_cast<home::ui::BookTile *>(w);
             return tile && tile->bookId() == "b1";
         }));
         press(Qt::Key_Return);
@@ -1240,7 +1241,7 @@ private Q_SLOTS:
 
         // The page's text: a word picked with the arrows, looked up with Enter, added with Space;
         // the focus stays in the panel as the add button goes.
-        reader::ReadingTextView *text = reader->textView();
+        reader::ui::ReadingTextView *text = reader->textView();
         QTRY_VERIFY(!text->built().string.isEmpty());
         QVERIFY(tabUntil([text](QWidget *w) { return w == text; }));
         for (int i = 0; i < 10 && text->keyboardText() != "mill"; ++i)
@@ -1306,7 +1307,7 @@ private Q_SLOTS:
         storeToken();
         openAndStart();
         MainTabView *tabs = root()->tabs();
-        QPointer<home::BooksHomeView> home = qobject_cast<home::BooksHomeView *>(tabs->currentScreen());
+        QPointer<home::ui::BooksHomeView> home = qobject_cast<home::ui::BooksHomeView *>(tabs->currentScreen());
         QVERIFY(home);
         QTRY_COMPARE(fake->count("GET", "/reviews/stats"), 1);
         home->open(home::BooksRoute::book(QStringLiteral("b1")));
@@ -1314,7 +1315,7 @@ private Q_SLOTS:
         QTRY_COMPARE(fake->count("GET", "/books/b1"), 1);
 
         QTest::mouseClick(tabs->tabBar()->button(MainTab::Words), Qt::LeftButton);
-        QVERIFY(qobject_cast<ui::NavStack *>(tabs->currentScreen()));
+        QVERIFY(qobject_cast<vesk::ui::NavStack *>(tabs->currentScreen()));
         QVERIFY(!home->isVisible());
         QTest::mouseClick(tabs->tabBar()->button(MainTab::Search), Qt::LeftButton);
         QTest::mouseClick(tabs->tabBar()->button(MainTab::Home), Qt::LeftButton);
@@ -1346,10 +1347,10 @@ private Q_SLOTS:
         openAndStart();
         MainTabView *tabs = root()->tabs();
         QTest::mouseClick(tabs->tabBar()->button(MainTab::Words), Qt::LeftButton);
-        auto *words = qobject_cast<ui::NavStack *>(tabs->currentScreen());
+        auto *words = qobject_cast<vesk::ui::NavStack *>(tabs->currentScreen());
         QVERIFY(words);
-        ui::FoxMascot *fox = nullptr;
-        QTRY_VERIFY((fox = words->page(0)->findChild<ui::FoxMascot *>()) && fox->isVisible());
+        vesk::ui::FoxMascot *fox = nullptr;
+        QTRY_VERIFY((fox = words->page(0)->findChild<vesk::ui::FoxMascot *>()) && fox->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(fox->window()));
 
         struct Paints : QObject
@@ -1375,7 +1376,7 @@ private Q_SLOTS:
                                  }()),
                                  10000);
         paints.byClass.clear();
-        auto &clock = ui::AnimationClock::instance();
+        auto &clock = vesk::ui::AnimationClock::instance();
         clock.setReduceMotion(false);
         clock.pin(50.0);
         for (int i = 0; i < 90; ++i) {
@@ -1397,7 +1398,7 @@ private Q_SLOTS:
         MainTabView *tabs = root()->tabs();
         QVERIFY(tabs);
         QTest::mouseClick(tabs->tabBar()->button(MainTab::Games), Qt::LeftButton);
-        auto *stack = qobject_cast<ui::NavStack *>(tabs->currentScreen());
+        auto *stack = qobject_cast<vesk::ui::NavStack *>(tabs->currentScreen());
         QVERIFY(stack);
         auto *hub = qobject_cast<games::ui::GamesView *>(stack->page(0));
         QVERIFY(hub);
@@ -1422,7 +1423,7 @@ private Q_SLOTS:
         MainTabView *tabs = root()->tabs();
         QTest::mouseClick(tabs->tabBar()->trainButton(), Qt::LeftButton);
         QVERIFY(tabs->trainingSheet());
-        QCOMPARE(tabs->trainingSheet()->kind(), ui::SheetKind::Full);
+        QCOMPARE(tabs->trainingSheet()->kind(), vesk::ui::SheetKind::Full);
         QCOMPARE(tabs->tab(), MainTab::Home);
         // The full-size sheet holds the session screen and closes through it (Escape).
         auto *session = qobject_cast<training::ui::TrainingView *>(tabs->trainingSheet()->content());
@@ -1453,19 +1454,19 @@ private Q_SLOTS:
         MainTabView *tabs = root()->tabs();
         QVERIFY(tabs);
         QVERIFY(tabs->quizSheet());
-        auto *quizStack = qobject_cast<ui::NavStack *>(tabs->quizSheet()->content());
+        auto *quizStack = qobject_cast<vesk::ui::NavStack *>(tabs->quizSheet()->content());
         QVERIFY(quizStack);
         auto *quiz = qobject_cast<push::ui::PushQuizView *>(quizStack->page(0));
         QVERIFY(quiz);
         QCOMPARE(quiz->term(), QStringLiteral("serendipity"));
 
         // Another word replaces the open quiz; the same word again changes nothing.
-        QPointer<ui::Sheet> first = tabs->quizSheet();
+        QPointer<vesk::ui::Sheet> first = tabs->quizSheet();
         app->push().setPendingWord(QString("ephemeral"));
         QCOMPARE(tabs->quizTerm(), "ephemeral");
         QVERIFY(tabs->quizSheet() != first.data());
         QCOMPARE(app->push().pendingWord(), std::optional<QString>("ephemeral"));
-        QPointer<ui::Sheet> second = tabs->quizSheet();
+        QPointer<vesk::ui::Sheet> second = tabs->quizSheet();
         app->push().setPendingWord(QString("ephemeral"));
         QCOMPARE(tabs->quizSheet(), second.data());
 

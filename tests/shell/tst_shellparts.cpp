@@ -12,6 +12,7 @@
 
 using namespace vesk;
 using namespace vesk::shell;
+using namespace vesk::shell::ui;
 using vesk::platform::Autostart;
 using vesk::platform::InstanceCommand;
 

@@ -7,6 +7,7 @@
 #include <QTest>
 
 using namespace vesk::shell;
+using namespace vesk::shell::ui;
 using vesk::ui::Theme;
 
 Q_DECLARE_METATYPE(vesk::shell::MainTab)

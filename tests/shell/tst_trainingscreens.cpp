@@ -16,6 +16,7 @@
 
 using namespace vesk;
 using namespace vesk::shell;
+using namespace vesk::shell::ui;
 using namespace vesk::test;
 
 class TstTrainingScreens : public QObject

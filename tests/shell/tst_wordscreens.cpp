@@ -47,7 +47,7 @@ private Q_SLOTS:
     {
         QFETCH(int, screen);
         Drafts drafts;
-        AuthStore auth{*client, drafts};
+        auth::AuthStore auth{*client, drafts};
         words::WordsStore words(*client);
         shell::standin::Screens fallback;
         AppContext context;
@@ -82,7 +82,7 @@ private Q_SLOTS:
     {
         fake->on("GET", "/vocabulary/random", Response::data(QJsonArray{}));
         Drafts drafts;
-        AuthStore auth{*client, drafts};
+        auth::AuthStore auth{*client, drafts};
         words::WordsStore words(*client);
         shell::standin::Screens fallback;
         AppContext context;

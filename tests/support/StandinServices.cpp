@@ -56,17 +56,17 @@ QWidget *homeStandin(const QString &title, const ScreenArgs &args, QWidget *pare
     column->setContentsMargins(0, 12, 0, 0);
     auto *bar = new QHBoxLayout;
     bar->addStretch(1);
-    auto *tutorials = new ui::SecondaryButton(localizedText("tutorials.title"), home);
+    auto *tutorials = new vesk::ui::SecondaryButton(localizedText("tutorials.title"), home);
     tutorials->setObjectName(QStringLiteral("homeTutorialsButton"));
-    auto *profile = new ui::SecondaryButton(localizedText("nav.account"), home);
+    auto *profile = new vesk::ui::SecondaryButton(localizedText("nav.account"), home);
     profile->setObjectName(QStringLiteral("homeProfileButton"));
-    for (ui::SecondaryButton *b : {tutorials, profile}) {
+    for (vesk::ui::SecondaryButton *b : {tutorials, profile}) {
         b->setFixedWidth(160);
         bar->addWidget(b);
     }
     bar->addSpacing(12);
     column->addLayout(bar);
-    column->addWidget(new ui::PlaceholderScreen(title, args.dismiss, home), 1);
+    column->addWidget(new vesk::ui::PlaceholderScreen(title, args.dismiss, home), 1);
     if (args.showProfile)
         QObject::connect(profile, &QAbstractButton::clicked, home, args.showProfile);
     if (args.showTutorials)
@@ -94,7 +94,7 @@ QWidget *Screens::create(Screen screen, const ScreenArgs &args, QWidget *parent)
     }
     if (screen == Screen::Home)
         return homeStandin(title, args, parent);
-    return new ui::PlaceholderScreen(title, args.dismiss, parent);
+    return new vesk::ui::PlaceholderScreen(title, args.dismiss, parent);
 }
 
 } // namespace vesk::shell::standin

@@ -31,7 +31,7 @@ private:
 };
 
 // The push manager: the pending quiz word, and what the session tells it.
-class PushManager : public PushPort, public vesk::PushLink
+class PushManager : public PushPort, public vesk::auth::PushLink
 {
     Q_OBJECT
 public:
@@ -108,7 +108,7 @@ struct StandinSet
     QStringList resetLog;
     vesk::Drafts drafts;
     vesk::AuthStore auth;
-    AuthSession session{auth};
+    shell::ui::AuthSession session{auth};
     RecordingStore words{QStringLiteral("words"), &resetLog};
     RecordingStore books{QStringLiteral("books"), &resetLog};
     PushManager push;

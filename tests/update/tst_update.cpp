@@ -21,6 +21,8 @@
 
 using namespace vesk;
 using namespace vesk::update;
+using vesk::update::ui::UpdateDialog;
+using vesk::update::ui::UpdateDialogPresenter;
 using vesk::test::FakeBackend;
 using vesk::test::FakeNotifications;
 using vesk::test::Response;

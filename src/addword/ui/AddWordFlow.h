@@ -4,10 +4,12 @@
 #include "ui/Sheets.h"
 
 namespace vesk {
-class BooksStore;
 class Drafts;
 namespace words {
 class WordsStore;
+namespace books {
+class BooksStore;
+}
 }
 }
 namespace vesk::ui {
@@ -27,7 +29,7 @@ class AddWordSearchView;
 struct AddWordServices
 {
     words::WordsStore *words = nullptr;
-    BooksStore *books = nullptr;       // null: no book row
+    books::BooksStore *books = nullptr;       // null: no book row
     vesk::ui::ToastCenter *toast = nullptr;
     platform::Speaker *speaker = nullptr;
     Drafts *drafts = nullptr; // the word screen's note texts kept through an ended session

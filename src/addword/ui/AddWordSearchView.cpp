@@ -209,7 +209,7 @@ QLabel *sectionTitle(const QString &text, qreal size, QFont::Weight weight, QWid
 
 } // namespace
 
-AddWordSearchView::AddWordSearchView(words::WordsStore &words, BooksStore *books, QString initialQuery, QWidget *parent)
+AddWordSearchView::AddWordSearchView(words::WordsStore &words, books::BooksStore *books, QString initialQuery, QWidget *parent)
     : QWidget(parent)
     , m_words(words)
     , m_books(books)
@@ -346,7 +346,7 @@ AddWordSearchView::AddWordSearchView(words::WordsStore &words, BooksStore *books
         m_state.bookId = id.isValid() && !id.isNull() ? std::optional<QString>(id.toString()) : std::nullopt;
     });
     if (m_books)
-        connect(m_books, &BooksStore::booksChanged, this, &AddWordSearchView::refreshBooks);
+        connect(m_books, &books::BooksStore::booksChanged, this, &AddWordSearchView::refreshBooks);
     connect(&m_words, &words::WordsStore::wordsChanged, this, &AddWordSearchView::rebuildAnswer);
     refreshBooks();
     refresh();
@@ -525,7 +525,7 @@ void AddWordSearchView::refreshBooks()
     m_bookPicker->addItem(QStringLiteral("None"), QVariant());
     int selected = 0;
     if (m_books) {
-        for (const Book &book : m_books->books()) {
+        for (const books::Book &book : m_books->books()) {
             m_bookPicker->addItem(book.title, book.id);
             if (chosen && *chosen == book.id && selected == 0)
                 selected = m_bookPicker->count() - 1;

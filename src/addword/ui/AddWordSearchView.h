@@ -16,7 +16,9 @@ class QVBoxLayout;
 
 namespace vesk {
 class APIClient;
+namespace books {
 class BooksStore;
+}
 namespace words {
 class WordsStore;
 }
@@ -38,7 +40,7 @@ class AddWordSearchView : public QWidget, public vesk::ui::NavPage
 public:
     static constexpr int kSearchDelayMs = 300;
 
-    AddWordSearchView(words::WordsStore &words, BooksStore *books, QString initialQuery, QWidget *parent = nullptr);
+    AddWordSearchView(words::WordsStore &words, books::BooksStore *books, QString initialQuery, QWidget *parent = nullptr);
     ~AddWordSearchView() override;
 
     const AddWordSearchState &state() const { return m_state; }
@@ -76,7 +78,7 @@ private:
     void rebuildDiscover();
 
     words::WordsStore &m_words;
-    BooksStore *m_books;
+    books::BooksStore *m_books;
     QString m_initialQuery;
     AddWordSearchState m_state;
     QString m_searchedFor; // the trimmed text the running (or last) search is for

@@ -19,9 +19,9 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
-namespace vesk::auth {
+namespace vesk::auth::ui {
 
-using ui::Theme;
+using vesk::ui::Theme;
 
 namespace {
 
@@ -35,23 +35,23 @@ QVBoxLayout *fieldStack(QVBoxLayout *content)
     return stack;
 }
 
-ui::VQField *makeEmailField(QWidget *parent)
+vesk::ui::VQField *makeEmailField(QWidget *parent)
 {
-    return new ui::VQField(text(QStringLiteral("auth.email")), text(QStringLiteral("auth.emailPlaceholder")), false,
-                           ui::PlatformKeyboardType::EmailAddress, ui::TextContentType::EmailAddress, parent);
+    return new vesk::ui::VQField(text(QStringLiteral("auth.email")), text(QStringLiteral("auth.emailPlaceholder")), false,
+                           vesk::ui::PlatformKeyboardType::EmailAddress, vesk::ui::TextContentType::EmailAddress, parent);
 }
 
-ui::VQField *makePasswordField(const char *title, const char *placeholder, bool newPassword, QWidget *parent)
+vesk::ui::VQField *makePasswordField(const char *title, const char *placeholder, bool newPassword, QWidget *parent)
 {
-    return new ui::VQField(text(QString::fromLatin1(title)), text(QString::fromLatin1(placeholder)), true,
-                           ui::PlatformKeyboardType::Default,
-                           newPassword ? ui::TextContentType::NewPassword : ui::TextContentType::Password, parent);
+    return new vesk::ui::VQField(text(QString::fromLatin1(title)), text(QString::fromLatin1(placeholder)), true,
+                           vesk::ui::PlatformKeyboardType::Default,
+                           newPassword ? vesk::ui::TextContentType::NewPassword : vesk::ui::TextContentType::Password, parent);
 }
 
 // A centred grey line such as "or sign in with".
 QLabel *dividerText(const QString &s, QWidget *parent)
 {
-    auto *label = ui::label(s, 13, QFont::Normal, ui::ColorToken::TextSecondary, parent);
+    auto *label = vesk::ui::label(s, 13, QFont::Normal, vesk::ui::ColorToken::TextSecondary, parent);
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -65,7 +65,7 @@ AuthScaffold *frame(QWidget *view, const QString &title, const QString &subtitle
     return scaffold;
 }
 
-void showBusy(ui::PrimaryButton *button, bool busy, bool enabled)
+void showBusy(vesk::ui::PrimaryButton *button, bool busy, bool enabled)
 {
     button->setBusy(busy);
     button->setEnabled(enabled && !busy);
@@ -84,11 +84,11 @@ SignInView::SignInView(AuthStore *store, AuthPath *path, QWidget *parent)
     QWidget *column = m_scaffold->widget();
 
     // After an expired session: why the form shows, above it.
-    m_notice = new ui::Panel(ui::ColorToken::AccentSoft, 12, column);
+    m_notice = new vesk::ui::Panel(vesk::ui::ColorToken::AccentSoft, 12, column);
     m_notice->setObjectName(QStringLiteral("sessionExpiredNotice"));
     auto *noticeRow = new QHBoxLayout(m_notice);
     noticeRow->setContentsMargins(14, 10, 14, 10);
-    m_noticeLabel = ui::label(text(QStringLiteral("auth.sessionExpired")), 14, QFont::Medium, ui::ColorToken::TextPrimary, m_notice);
+    m_noticeLabel = vesk::ui::label(text(QStringLiteral("auth.sessionExpired")), 14, QFont::Medium, vesk::ui::ColorToken::TextPrimary, m_notice);
     noticeRow->addWidget(m_noticeLabel);
     content->addWidget(m_notice);
     const std::optional<QString> expiredEmail = store ? store->expiredSessionEmail() : std::nullopt;
@@ -97,14 +97,14 @@ SignInView::SignInView(AuthStore *store, AuthPath *path, QWidget *parent)
     QVBoxLayout *fields = fieldStack(content);
     m_email = makeEmailField(column);
     m_password = makePasswordField("auth.password", "auth.passwordPlaceholder", false, column);
-    m_forgot = new ui::LinkButton(text(QStringLiteral("auth.forgotPassword")), ui::systemFont(14, QFont::Medium), column);
+    m_forgot = new vesk::ui::LinkButton(text(QStringLiteral("auth.forgotPassword")), vesk::ui::systemFont(14, QFont::Medium), column);
     fields->addWidget(m_email);
     fields->addWidget(m_password);
     fields->addWidget(m_forgot, 0, Qt::AlignRight);
 
     m_error = new ErrorText(column);
     content->addWidget(m_error);
-    m_submit = new ui::PrimaryButton(text(QStringLiteral("auth.signIn")), column);
+    m_submit = new vesk::ui::PrimaryButton(text(QStringLiteral("auth.signIn")), column);
     content->addWidget(m_submit);
     content->addWidget(dividerText(text(QStringLiteral("auth.otherSignIn")), column));
     m_google = new GoogleButton(store, m_form, column);
@@ -112,19 +112,19 @@ SignInView::SignInView(AuthStore *store, AuthPath *path, QWidget *parent)
 
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
-    auto *noAccount = ui::label(text(QStringLiteral("auth.noAccount")), 15, QFont::Normal, ui::ColorToken::TextSecondary, column);
+    auto *noAccount = vesk::ui::label(text(QStringLiteral("auth.noAccount")), 15, QFont::Normal, vesk::ui::ColorToken::TextSecondary, column);
     noAccount->setWordWrap(false);
-    m_signUp = new ui::LinkButton(text(QStringLiteral("auth.signUp")), ui::systemFont(15, QFont::DemiBold), column);
+    m_signUp = new vesk::ui::LinkButton(text(QStringLiteral("auth.signUp")), vesk::ui::systemFont(15, QFont::DemiBold), column);
     row->addStretch(1);
     row->addWidget(noAccount);
     row->addWidget(m_signUp);
     row->addStretch(1);
     content->addLayout(row);
 
-    connect(m_email, &ui::VQField::textChanged, m_form, &SignInForm::setEmail);
-    connect(m_password, &ui::VQField::textChanged, m_form, &SignInForm::setPassword);
+    connect(m_email, &vesk::ui::VQField::textChanged, m_form, &SignInForm::setEmail);
+    connect(m_password, &vesk::ui::VQField::textChanged, m_form, &SignInForm::setPassword);
     connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->signIn(); });
-    ui::submitOnEnter(this, m_submit);
+    vesk::ui::submitOnEnter(this, m_submit);
     connect(m_forgot, &QAbstractButton::clicked, this, [path] {
         if (path)
             path->append(AuthRoute::forgot());
@@ -178,16 +178,16 @@ SignUpView::SignUpView(AuthStore *store, AuthPath *path, QWidget *parent)
 
     m_error = new ErrorText(column);
     content->addWidget(m_error);
-    m_submit = new ui::PrimaryButton(text(QStringLiteral("auth.signUp")), column);
+    m_submit = new vesk::ui::PrimaryButton(text(QStringLiteral("auth.signUp")), column);
     content->addWidget(m_submit);
     content->addWidget(dividerText(text(QStringLiteral("auth.otherSignUp")), column));
     content->addWidget(new GoogleButton(store, m_form, column));
 
-    connect(m_email, &ui::VQField::textChanged, m_form, &SignUpForm::setEmail);
-    connect(m_password, &ui::VQField::textChanged, m_form, &SignUpForm::setPassword);
-    connect(m_confirm, &ui::VQField::textChanged, m_form, &SignUpForm::setConfirm);
+    connect(m_email, &vesk::ui::VQField::textChanged, m_form, &SignUpForm::setEmail);
+    connect(m_password, &vesk::ui::VQField::textChanged, m_form, &SignUpForm::setPassword);
+    connect(m_confirm, &vesk::ui::VQField::textChanged, m_form, &SignUpForm::setConfirm);
     connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->signUp(); });
-    ui::submitOnEnter(this, m_submit);
+    vesk::ui::submitOnEnter(this, m_submit);
     connect(m_form, &AuthForm::changed, this, &SignUpView::refresh);
     refresh();
 }
@@ -211,12 +211,12 @@ ForgotPasswordView::ForgotPasswordView(APIClient &client, AuthPath *path, QWidge
     content->addWidget(m_email);
     m_error = new ErrorText(column);
     content->addWidget(m_error);
-    m_submit = new ui::PrimaryButton(text(QStringLiteral("forgotPassword.sendCode")), column);
+    m_submit = new vesk::ui::PrimaryButton(text(QStringLiteral("forgotPassword.sendCode")), column);
     content->addWidget(m_submit);
 
-    connect(m_email, &ui::VQField::textChanged, m_form, &ForgotPasswordForm::setEmail);
+    connect(m_email, &vesk::ui::VQField::textChanged, m_form, &ForgotPasswordForm::setEmail);
     connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->sendCode(); });
-    ui::submitOnEnter(this, m_submit);
+    vesk::ui::submitOnEnter(this, m_submit);
     connect(m_form, &AuthForm::changed, this, &ForgotPasswordView::refresh);
     refresh();
 }
@@ -241,14 +241,14 @@ VerifyOTPView::VerifyOTPView(AuthStore *store, AuthPath *path, QString email, OT
     content->addWidget(m_code);
     m_error = new ErrorText(column);
     content->addWidget(m_error);
-    m_submit = new ui::PrimaryButton(text(QStringLiteral("otp.verify")), column);
+    m_submit = new vesk::ui::PrimaryButton(text(QStringLiteral("otp.verify")), column);
     content->addWidget(m_submit);
-    m_resend = new ui::LinkButton(text(QStringLiteral("otp.resendCode")), ui::systemFont(15, QFont::Medium), column);
+    m_resend = new vesk::ui::LinkButton(text(QStringLiteral("otp.resendCode")), vesk::ui::systemFont(15, QFont::Medium), column);
     content->addWidget(m_resend, 0, Qt::AlignHCenter);
 
     connect(m_code, &OTPField::codeEdited, m_form, &VerifyOTPForm::setCode);
     connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->verify(); });
-    ui::submitOnEnter(this, m_submit);
+    vesk::ui::submitOnEnter(this, m_submit);
     connect(m_resend, &QAbstractButton::clicked, this, [this] { m_form->resend(); });
     connect(m_form, &AuthForm::changed, this, &VerifyOTPView::refresh);
     refresh();
@@ -283,13 +283,13 @@ ResetPasswordView::ResetPasswordView(APIClient &client, AuthPath *path, QString 
     fields->addWidget(m_confirm);
     m_error = new ErrorText(column);
     content->addWidget(m_error);
-    m_submit = new ui::PrimaryButton(text(QStringLiteral("resetPassword.resetPassword")), column);
+    m_submit = new vesk::ui::PrimaryButton(text(QStringLiteral("resetPassword.resetPassword")), column);
     content->addWidget(m_submit);
 
-    connect(m_password, &ui::VQField::textChanged, m_form, &ResetPasswordForm::setPassword);
-    connect(m_confirm, &ui::VQField::textChanged, m_form, &ResetPasswordForm::setConfirm);
+    connect(m_password, &vesk::ui::VQField::textChanged, m_form, &ResetPasswordForm::setPassword);
+    connect(m_confirm, &vesk::ui::VQField::textChanged, m_form, &ResetPasswordForm::setConfirm);
     connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->resetPassword(); });
-    ui::submitOnEnter(this, m_submit);
+    vesk::ui::submitOnEnter(this, m_submit);
     connect(m_form, &AuthForm::changed, this, &ResetPasswordView::refresh);
     refresh();
 }
@@ -310,14 +310,14 @@ AuthFlow::AuthFlow(AuthStore *store, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_root = new SignInView(store, m_path);
-    m_nav = new ui::NavStack(m_root);
+    m_nav = new vesk::ui::NavStack(m_root);
     // Every screen of the flow is a form: its first field takes the focus when it shows.
-    ui::setFocusesFirstField(m_nav);
-    layout->addWidget(new ui::ScreenFrame(m_nav, kMaxWidth, this));
+    vesk::ui::setFocusesFirstField(m_nav);
+    layout->addWidget(new vesk::ui::ScreenFrame(m_nav, kMaxWidth, this));
 
     connect(m_path, &AuthPath::changed, this, &AuthFlow::sync);
     // The stack's own back control pops a page: the path follows.
-    connect(m_nav, &ui::NavStack::depthChanged, this, &AuthFlow::followStack);
+    connect(m_nav, &vesk::ui::NavStack::depthChanged, this, &AuthFlow::followStack);
 }
 
 QWidget *AuthFlow::currentView() const
@@ -359,7 +359,7 @@ void AuthFlow::sync()
     for (qsizetype i = keep; i < routes.size(); ++i) {
         QWidget *view = makeView(routes.at(i));
         m_pushed.append({routes.at(i), view});
-        m_nav->push(ui::withWindowBack(view));
+        m_nav->push(vesk::ui::withWindowBack(view));
     }
 }
 
@@ -374,4 +374,4 @@ void AuthFlow::followStack(int depth)
     }
 }
 
-} // namespace vesk::auth
+} // namespace vesk::auth::ui

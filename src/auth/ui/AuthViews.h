@@ -10,7 +10,15 @@ class QAbstractButton;
 
 namespace vesk {
 class APIClient;
+}
+namespace vesk::auth {
 class AuthStore;
+class AuthPath;
+class SignInForm;
+class SignUpForm;
+class ForgotPasswordForm;
+class VerifyOTPForm;
+class ResetPasswordForm;
 }
 namespace vesk::ui {
 class LinkButton;
@@ -21,18 +29,12 @@ class VQField;
 
 // The five screens of the sign-in flow and the flow itself. Each screen shows its form (the
 // state and actions live in AuthForms.h) inside an AuthScaffold.
-namespace vesk::auth {
+namespace vesk::auth::ui {
 
-class AuthPath;
 class AuthScaffold;
 class ErrorText;
 class GoogleButton;
 class OTPField;
-class SignInForm;
-class SignUpForm;
-class ForgotPasswordForm;
-class VerifyOTPForm;
-class ResetPasswordForm;
 
 class SignInView : public QWidget
 {
@@ -41,11 +43,11 @@ public:
     SignInView(AuthStore *store, AuthPath *path, QWidget *parent = nullptr);
     SignInForm *form() const { return m_form; }
     AuthScaffold *scaffold() const { return m_scaffold; }
-    ui::VQField *emailField() const { return m_email; }
-    ui::VQField *passwordField() const { return m_password; }
-    ui::PrimaryButton *signInButton() const { return m_submit; }
-    ui::LinkButton *forgotLink() const { return m_forgot; }
-    ui::LinkButton *signUpLink() const { return m_signUp; }
+    vesk::ui::VQField *emailField() const { return m_email; }
+    vesk::ui::VQField *passwordField() const { return m_password; }
+    vesk::ui::PrimaryButton *signInButton() const { return m_submit; }
+    vesk::ui::LinkButton *forgotLink() const { return m_forgot; }
+    vesk::ui::LinkButton *signUpLink() const { return m_signUp; }
     GoogleButton *googleButton() const { return m_google; }
     ErrorText *errorText() const { return m_error; }
     // Shown when the form follows an expired session.
@@ -64,13 +66,13 @@ private:
     AuthScaffold *m_scaffold;
     QWidget *m_notice;
     QLabel *m_noticeLabel;
-    ui::VQField *m_email;
-    ui::VQField *m_password;
-    ui::LinkButton *m_forgot;
+    vesk::ui::VQField *m_email;
+    vesk::ui::VQField *m_password;
+    vesk::ui::LinkButton *m_forgot;
     ErrorText *m_error;
-    ui::PrimaryButton *m_submit;
+    vesk::ui::PrimaryButton *m_submit;
     GoogleButton *m_google;
-    ui::LinkButton *m_signUp;
+    vesk::ui::LinkButton *m_signUp;
 };
 
 class SignUpView : public QWidget
@@ -80,21 +82,21 @@ public:
     SignUpView(AuthStore *store, AuthPath *path, QWidget *parent = nullptr);
     SignUpForm *form() const { return m_form; }
     AuthScaffold *scaffold() const { return m_scaffold; }
-    ui::VQField *emailField() const { return m_email; }
-    ui::VQField *passwordField() const { return m_password; }
-    ui::VQField *confirmField() const { return m_confirm; }
-    ui::PrimaryButton *signUpButton() const { return m_submit; }
+    vesk::ui::VQField *emailField() const { return m_email; }
+    vesk::ui::VQField *passwordField() const { return m_password; }
+    vesk::ui::VQField *confirmField() const { return m_confirm; }
+    vesk::ui::PrimaryButton *signUpButton() const { return m_submit; }
     ErrorText *errorText() const { return m_error; }
 
 private:
     void refresh();
     SignUpForm *m_form;
     AuthScaffold *m_scaffold;
-    ui::VQField *m_email;
-    ui::VQField *m_password;
-    ui::VQField *m_confirm;
+    vesk::ui::VQField *m_email;
+    vesk::ui::VQField *m_password;
+    vesk::ui::VQField *m_confirm;
     ErrorText *m_error;
-    ui::PrimaryButton *m_submit;
+    vesk::ui::PrimaryButton *m_submit;
 };
 
 class ForgotPasswordView : public QWidget
@@ -104,17 +106,17 @@ public:
     ForgotPasswordView(APIClient &client, AuthPath *path, QWidget *parent = nullptr);
     ForgotPasswordForm *form() const { return m_form; }
     AuthScaffold *scaffold() const { return m_scaffold; }
-    ui::VQField *emailField() const { return m_email; }
-    ui::PrimaryButton *sendButton() const { return m_submit; }
+    vesk::ui::VQField *emailField() const { return m_email; }
+    vesk::ui::PrimaryButton *sendButton() const { return m_submit; }
     ErrorText *errorText() const { return m_error; }
 
 private:
     void refresh();
     ForgotPasswordForm *m_form;
     AuthScaffold *m_scaffold;
-    ui::VQField *m_email;
+    vesk::ui::VQField *m_email;
     ErrorText *m_error;
-    ui::PrimaryButton *m_submit;
+    vesk::ui::PrimaryButton *m_submit;
 };
 
 class VerifyOTPView : public QWidget
@@ -125,8 +127,8 @@ public:
     VerifyOTPForm *form() const { return m_form; }
     AuthScaffold *scaffold() const { return m_scaffold; }
     OTPField *codeField() const { return m_code; }
-    ui::PrimaryButton *verifyButton() const { return m_submit; }
-    ui::LinkButton *resendButton() const { return m_resend; }
+    vesk::ui::PrimaryButton *verifyButton() const { return m_submit; }
+    vesk::ui::LinkButton *resendButton() const { return m_resend; }
     ErrorText *errorText() const { return m_error; }
 
 private:
@@ -135,8 +137,8 @@ private:
     AuthScaffold *m_scaffold;
     OTPField *m_code;
     ErrorText *m_error;
-    ui::PrimaryButton *m_submit;
-    ui::LinkButton *m_resend;
+    vesk::ui::PrimaryButton *m_submit;
+    vesk::ui::LinkButton *m_resend;
 };
 
 class ResetPasswordView : public QWidget
@@ -146,19 +148,19 @@ public:
     ResetPasswordView(APIClient &client, AuthPath *path, QString email, QString token, QWidget *parent = nullptr);
     ResetPasswordForm *form() const { return m_form; }
     AuthScaffold *scaffold() const { return m_scaffold; }
-    ui::VQField *passwordField() const { return m_password; }
-    ui::VQField *confirmField() const { return m_confirm; }
-    ui::PrimaryButton *resetButton() const { return m_submit; }
+    vesk::ui::VQField *passwordField() const { return m_password; }
+    vesk::ui::VQField *confirmField() const { return m_confirm; }
+    vesk::ui::PrimaryButton *resetButton() const { return m_submit; }
     ErrorText *errorText() const { return m_error; }
 
 private:
     void refresh();
     ResetPasswordForm *m_form;
     AuthScaffold *m_scaffold;
-    ui::VQField *m_password;
-    ui::VQField *m_confirm;
+    vesk::ui::VQField *m_password;
+    vesk::ui::VQField *m_confirm;
     ErrorText *m_error;
-    ui::PrimaryButton *m_submit;
+    vesk::ui::PrimaryButton *m_submit;
 };
 
 // The sign-in flow: a stack over a path of routes with the sign-in screen at its root. A new
@@ -177,7 +179,7 @@ public:
     QWidget *currentView() const;
     // The back control of the screen on top; none on the sign-in screen.
     QAbstractButton *backButton() const;
-    ui::NavStack *stack() const { return m_nav; }
+    vesk::ui::NavStack *stack() const { return m_nav; }
 
 private:
     void sync();
@@ -192,10 +194,10 @@ private:
 
     QPointer<AuthStore> m_store;
     AuthPath *m_path;
-    ui::NavStack *m_nav;
+    vesk::ui::NavStack *m_nav;
     SignInView *m_root;
     QList<Pushed> m_pushed;
     bool m_syncing = false;
 };
 
-} // namespace vesk::auth
+} // namespace vesk::auth::ui

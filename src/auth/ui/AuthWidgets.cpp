@@ -20,9 +20,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace vesk::auth {
+namespace vesk::auth::ui {
 
-using ui::Theme;
+using vesk::ui::Theme;
 
 namespace {
 
@@ -55,7 +55,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        ui::icons::paintLogo(p, QRectF(rect()));
+        vesk::ui::icons::paintLogo(p, QRectF(rect()));
     }
 };
 
@@ -82,8 +82,8 @@ AuthScaffold::AuthScaffold(const QString &title, const QString &subtitle, QWidge
 
     auto *heading = new QVBoxLayout;
     heading->setSpacing(Style::headingSpacing);
-    m_title = ui::label(title, Style::titleSize, QFont::Bold, ui::ColorToken::TextPrimary, column);
-    m_subtitle = ui::label(subtitle, Style::subtitleSize, QFont::Normal, ui::ColorToken::TextSecondary, column);
+    m_title = vesk::ui::label(title, Style::titleSize, QFont::Bold, vesk::ui::ColorToken::TextPrimary, column);
+    m_subtitle = vesk::ui::label(subtitle, Style::subtitleSize, QFont::Normal, vesk::ui::ColorToken::TextSecondary, column);
     heading->addWidget(m_title);
     heading->addWidget(m_subtitle);
     layout->addLayout(heading);
@@ -94,7 +94,7 @@ AuthScaffold::AuthScaffold(const QString &title, const QString &subtitle, QWidge
     layout->addStretch(1);
     setWidget(column);
 
-    ui::styleScrollBar(verticalScrollBar());
+    vesk::ui::styleScrollBar(verticalScrollBar());
     connect(&Theme::instance(), &Theme::appearanceChanged, this, &AuthScaffold::restyle);
     restyle();
 }
@@ -128,8 +128,8 @@ ErrorText::ErrorText(QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    m_fox = new ui::FoxMascot(ui::FoxMood::Sad, Style::fox, false, this);
-    m_label = ui::label({}, Style::errorSize, QFont::Normal, ui::ColorToken::Danger, this);
+    m_fox = new vesk::ui::FoxMascot(vesk::ui::FoxMood::Sad, Style::fox, false, this);
+    m_label = vesk::ui::label({}, Style::errorSize, QFont::Normal, vesk::ui::ColorToken::Danger, this);
     m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_label->setWordWrap(true);
     // A message with a very long unbroken run (a server's, say) is cut at the form's edge
@@ -234,7 +234,7 @@ void OTPField::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const double tileWidth = (width() - (m_length - 1) * Style::tileSpacing) / double(m_length);
     const int outlined = outlinedTile();
-    p.setFont(ui::systemFont(Style::digitSize, QFont::DemiBold));
+    p.setFont(vesk::ui::systemFont(Style::digitSize, QFont::DemiBold));
     for (int i = 0; i < m_length; ++i) {
         const QRectF tile(i * (tileWidth + Style::tileSpacing), 0, tileWidth, height());
         vesk::ui::CardStyle card{.radius = Style::tileRadius, .inset = 1};
@@ -253,11 +253,11 @@ void OTPField::paintEvent(QPaintEvent *)
 // ---- marked secondary button ----
 
 MarkedSecondaryButton::MarkedSecondaryButton(const QString &title, QWidget *parent)
-    : ui::SecondaryButton(QString(), parent) // the capsule is painted by the kit, the label here
+    : vesk::ui::SecondaryButton(QString(), parent) // the capsule is painted by the kit, the label here
     , m_title(title)
 {
     setAccessibleName(title);
-    connect(&ui::AnimationClock::instance(), &ui::AnimationClock::tick, this, [this] {
+    connect(&vesk::ui::AnimationClock::instance(), &vesk::ui::AnimationClock::tick, this, [this] {
         if (m_busy)
             update();
     });
@@ -269,50 +269,50 @@ void MarkedSecondaryButton::setBusy(bool busy)
         return;
     m_busy = busy;
     if (busy && isVisible())
-        ui::AnimationClock::instance().subscribe(this);
+        vesk::ui::AnimationClock::instance().subscribe(this);
     else
-        ui::AnimationClock::instance().unsubscribe(this);
+        vesk::ui::AnimationClock::instance().unsubscribe(this);
     update();
 }
 
 void MarkedSecondaryButton::showEvent(QShowEvent *e)
 {
-    ui::SecondaryButton::showEvent(e);
+    vesk::ui::SecondaryButton::showEvent(e);
     if (m_busy)
-        ui::AnimationClock::instance().subscribe(this);
+        vesk::ui::AnimationClock::instance().subscribe(this);
 }
 
 void MarkedSecondaryButton::hideEvent(QHideEvent *e)
 {
-    ui::SecondaryButton::hideEvent(e);
-    ui::AnimationClock::instance().unsubscribe(this);
+    vesk::ui::SecondaryButton::hideEvent(e);
+    vesk::ui::AnimationClock::instance().unsubscribe(this);
 }
 
 QSize MarkedSecondaryButton::sizeHint() const
 {
-    const QSize base = ui::SecondaryButton::sizeHint();
+    const QSize base = vesk::ui::SecondaryButton::sizeHint();
     return {std::max(base.width(), fontMetrics().horizontalAdvance(m_title) + 80), base.height()};
 }
 
 void MarkedSecondaryButton::paintEvent(QPaintEvent *e)
 {
-    ui::SecondaryButton::paintEvent(e);
+    vesk::ui::SecondaryButton::paintEvent(e);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(isDown() ? ui::ButtonStyle::secondaryPressedOpacity : 1.0);
+    p.setOpacity(isDown() ? vesk::ui::ButtonStyle::secondaryPressedOpacity : 1.0);
     constexpr int markSize = 20;
     constexpr int spacing = 10;
     const int textWidth = fontMetrics().horizontalAdvance(m_title);
     int x = (width() - (markSize + spacing + textWidth)) / 2;
     const QRectF markRect(x, (height() - markSize) / 2.0, markSize, markSize);
     if (m_busy) {
-        ui::Spinner::paintSpinner(p, markRect, Theme::textSecondary());
+        vesk::ui::Spinner::paintSpinner(p, markRect, Theme::textSecondary());
     } else {
         p.setPen(Qt::NoPen);
         p.setBrush(Theme::textPrimary());
         p.drawEllipse(markRect);
         p.setPen(Theme::fill());
-        p.setFont(ui::systemFont(13, QFont::Bold));
+        p.setFont(vesk::ui::systemFont(13, QFont::Bold));
         p.drawText(markRect, Qt::AlignCenter, QStringLiteral("G"));
     }
     x += markSize + spacing;
@@ -337,9 +337,9 @@ GoogleButton::GoogleButton(AuthStore *store, AuthForm *host, QWidget *parent)
     auto *row = new QHBoxLayout(m_waiting);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    auto *label = ui::label(text(QStringLiteral("auth.googleWaiting")), 13, QFont::Normal, ui::ColorToken::TextSecondary, m_waiting);
+    auto *label = vesk::ui::label(text(QStringLiteral("auth.googleWaiting")), 13, QFont::Normal, vesk::ui::ColorToken::TextSecondary, m_waiting);
     label->setWordWrap(false);
-    m_cancel = new ui::LinkButton(text(QStringLiteral("auth.googleCancel")), ui::systemFont(13, QFont::DemiBold), m_waiting);
+    m_cancel = new vesk::ui::LinkButton(text(QStringLiteral("auth.googleCancel")), vesk::ui::systemFont(13, QFont::DemiBold), m_waiting);
     row->addStretch(1);
     row->addWidget(label);
     row->addWidget(m_cancel);
@@ -360,4 +360,4 @@ void GoogleButton::refresh()
     m_waiting->setVisible(busy);
 }
 
-} // namespace vesk::auth
+} // namespace vesk::auth::ui

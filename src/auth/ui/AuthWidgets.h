@@ -12,16 +12,15 @@ class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
-namespace vesk {
+namespace vesk::auth {
 class AuthStore;
+class AuthForm;
+class GoogleSignInAction;
 }
 
 // The shared pieces of the sign-in screens: the frame, the error line, the code field and the
 // Google button.
-namespace vesk::auth {
-
-class AuthForm;
-class GoogleSignInAction;
+namespace vesk::auth::ui {
 
 // Logo, title and subtitle over the screen's own content, in a vertical scroll area on the
 // background colour.
@@ -91,7 +90,7 @@ private:
 
 // The secondary capsule with a leading mark ("G" in a filled circle) that turns into a spinner
 // while busy: the look of the Google button.
-class MarkedSecondaryButton : public ui::SecondaryButton
+class MarkedSecondaryButton : public vesk::ui::SecondaryButton
 {
     Q_OBJECT
 public:
@@ -120,14 +119,14 @@ public:
     GoogleButton(AuthStore *store, AuthForm *host, QWidget *parent = nullptr);
     GoogleSignInAction *action() const { return m_action; }
     MarkedSecondaryButton *button() const { return m_button; }
-    ui::LinkButton *cancelButton() const { return m_cancel; }
+    vesk::ui::LinkButton *cancelButton() const { return m_cancel; }
 
 private:
     void refresh();
     GoogleSignInAction *m_action;
     MarkedSecondaryButton *m_button;
     QWidget *m_waiting;
-    ui::LinkButton *m_cancel;
+    vesk::ui::LinkButton *m_cancel;
 };
 
-} // namespace vesk::auth
+} // namespace vesk::auth::ui

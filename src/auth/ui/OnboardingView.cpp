@@ -24,10 +24,10 @@
 
 #include <cmath>
 
-namespace vesk::auth {
+namespace vesk::auth::ui {
 
-using ui::ColorToken;
-using ui::Theme;
+using vesk::ui::ColorToken;
+using vesk::ui::Theme;
 
 namespace {
 
@@ -62,8 +62,8 @@ QWidget *stepHeader(const QString &title, const QString &subtitle, QWidget *pare
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    layout->addWidget(themedLabel(title, ui::systemFont(28, QFont::Bold), ColorToken::TextPrimary, box));
-    layout->addWidget(themedLabel(subtitle, ui::systemFont(16), ColorToken::TextSecondary, box));
+    layout->addWidget(themedLabel(title, vesk::ui::systemFont(28, QFont::Bold), ColorToken::TextPrimary, box));
+    layout->addWidget(themedLabel(subtitle, vesk::ui::systemFont(16), ColorToken::TextSecondary, box));
     return box;
 }
 
@@ -85,8 +85,8 @@ ProgressDots::ProgressDots(int count, QWidget *parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_widths = targets();
-    ui::repaintOnThemeChange(this);
-    connect(&ui::AnimationClock::instance(), &ui::AnimationClock::tick, this, &ProgressDots::onTick);
+    vesk::ui::repaintOnThemeChange(this);
+    connect(&vesk::ui::AnimationClock::instance(), &vesk::ui::AnimationClock::tick, this, &ProgressDots::onTick);
 }
 
 QList<double> ProgressDots::targets() const
@@ -102,7 +102,7 @@ void ProgressDots::setCurrent(int step)
     if (step == m_current)
         return;
     m_current = step;
-    auto &clock = ui::AnimationClock::instance();
+    auto &clock = vesk::ui::AnimationClock::instance();
     if (clock.reduceMotion() || !isVisible()) {
         m_widths = targets();
         m_start = -1;
@@ -118,13 +118,13 @@ void ProgressDots::onTick(double time)
 {
     if (m_start < 0)
         return;
-    const ui::Spring spring = ui::Spring::standard();
+    const vesk::ui::Spring spring = vesk::ui::Spring::standard();
     const double elapsed = time - m_start;
     const QList<double> to = targets();
     if (elapsed >= spring.duration()) {
         m_widths = to;
         m_start = -1;
-        ui::AnimationClock::instance().unsubscribe(this);
+        vesk::ui::AnimationClock::instance().unsubscribe(this);
     } else {
         const double v = spring.value(elapsed);
         for (int i = 0; i < m_count; ++i)
@@ -138,7 +138,7 @@ void ProgressDots::hideEvent(QHideEvent *)
     if (m_start >= 0) {
         m_start = -1;
         m_widths = targets();
-        ui::AnimationClock::instance().unsubscribe(this);
+        vesk::ui::AnimationClock::instance().unsubscribe(this);
     }
 }
 
@@ -162,8 +162,8 @@ void ProgressDots::paintEvent(QPaintEvent *)
         if (i == m_current)
             color = Theme::accent();
         else if (i < m_current)
-            color = ui::withAlpha(Theme::accent(), 0.5);
-        ui::fillCapsule(p, QRectF(x, y, w, dotHeight), color);
+            color = vesk::ui::withAlpha(Theme::accent(), 0.5);
+        vesk::ui::fillCapsule(p, QRectF(x, y, w, dotHeight), color);
         x += w + gap;
     }
 }
@@ -175,8 +175,8 @@ constexpr int kRowPadding = 16;
 constexpr int kRowRadius = 16;
 constexpr int kCheckSize = 22;
 constexpr int kRowTextGap = 2;
-QFont rowTitleFont() { return ui::systemFont(17, QFont::DemiBold); }
-QFont rowSubtitleFont() { return ui::systemFont(14); }
+QFont rowTitleFont() { return vesk::ui::systemFont(17, QFont::DemiBold); }
+QFont rowSubtitleFont() { return vesk::ui::systemFont(14); }
 } // namespace
 
 ChoiceRow::ChoiceRow(const QString &title, const QString &subtitle, const QString &value, QWidget *parent)
@@ -221,7 +221,7 @@ void ChoiceRow::paintEvent(QPaintEvent *)
     shape.addRoundedRect(card, kRowRadius, kRowRadius);
     QColor fill = m_selected ? Theme::accentSoft() : Theme::surface();
     if (!m_selected && isHovered())
-        fill = fill.lighter(Theme::instance().appearance() == ui::Appearance::Dark ? 115 : 98);
+        fill = fill.lighter(Theme::instance().appearance() == vesk::ui::Appearance::Dark ? 115 : 98);
     p.fillPath(shape, fill);
     if (m_selected) {
         p.setPen(QPen(Theme::accent(), 1.5));
@@ -231,7 +231,7 @@ void ChoiceRow::paintEvent(QPaintEvent *)
     const QRect inner = rect().adjusted(kRowPadding, kRowPadding, -kRowPadding, -kRowPadding);
     const QRectF check(inner.right() - kCheckSize + 1, inner.center().y() - kCheckSize / 2.0 + 0.5, kCheckSize, kCheckSize);
     if (m_selected) {
-        ui::icons::paint(p, check, QStringLiteral("checkmark.circle.fill"), Theme::accent());
+        vesk::ui::icons::paint(p, check, QStringLiteral("checkmark.circle.fill"), Theme::accent());
     } else {
         p.setPen(QPen(Theme::border(), 1.5));
         p.setBrush(Qt::NoBrush);
@@ -239,7 +239,7 @@ void ChoiceRow::paintEvent(QPaintEvent *)
     }
 }
 
-// ---- ui::EmojiChip ----
+// ---- vesk::ui::EmojiChip ----
 
 // ---- OnboardingView ----
 
@@ -248,7 +248,7 @@ OnboardingView::OnboardingView(AuthStore *store, QWidget *parent)
     , m_form(new OnboardingForm(store, this))
 {
     setObjectName(QStringLiteral("onboardingView"));
-    ui::repaintOnThemeChange(this);
+    vesk::ui::repaintOnThemeChange(this);
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, kMargin, 0, 0);
@@ -268,7 +268,7 @@ OnboardingView::OnboardingView(AuthStore *store, QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     column->setSpacing(kMargin);
-    m_fox = new ui::FoxMascot(ui::FoxMood::Wave, kFoxSize, false, content);
+    m_fox = new vesk::ui::FoxMascot(vesk::ui::FoxMood::Wave, kFoxSize, false, content);
     column->addWidget(m_fox, 0, Qt::AlignHCenter);
     m_pages = {buildNameStep(), buildLanguageStep(), buildLevelStep(), buildInterestsStep()};
     for (QWidget *page : m_pages) {
@@ -290,16 +290,16 @@ OnboardingView::OnboardingView(AuthStore *store, QWidget *parent)
     footer->addWidget(m_signOut, 0, Qt::AlignLeft);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    m_back = new ui::SecondaryButton(text(QStringLiteral("common.back")), this);
+    m_back = new vesk::ui::SecondaryButton(text(QStringLiteral("common.back")), this);
     m_back->setMaximumWidth(kBackMaxWidth);
-    m_primary = new ui::PrimaryButton({}, this);
+    m_primary = new vesk::ui::PrimaryButton({}, this);
     buttons->addWidget(m_back);
     buttons->addWidget(m_primary, 1);
     footer->addLayout(buttons);
     root->addLayout(footer);
 
-    connect(m_nameField, &ui::VQField::textChanged, m_form, &OnboardingForm::setName);
-    connect(m_nameField, &ui::VQField::returnPressed, this, [this] {
+    connect(m_nameField, &vesk::ui::VQField::textChanged, m_form, &OnboardingForm::setName);
+    connect(m_nameField, &vesk::ui::VQField::returnPressed, this, [this] {
         if (m_form->step() == 0 && m_form->canContinue())
             m_form->advance();
     });
@@ -325,8 +325,8 @@ QWidget *OnboardingView::buildNameStep()
     auto *page = new QWidget;
     QVBoxLayout *stack = stepStack(page, kMargin);
     stack->addWidget(stepHeader(text(QStringLiteral("onboarding.whatsYourName")), text(QStringLiteral("onboarding.nameSubtitle")), page));
-    m_nameField = new ui::VQField(text(QStringLiteral("auth.name")), text(QStringLiteral("onboarding.namePlaceholder")), false,
-                                  ui::PlatformKeyboardType::Default, ui::TextContentType::GivenName, page);
+    m_nameField = new vesk::ui::VQField(text(QStringLiteral("auth.name")), text(QStringLiteral("onboarding.namePlaceholder")), false,
+                                  vesk::ui::PlatformKeyboardType::Default, vesk::ui::TextContentType::GivenName, page);
     stack->addWidget(m_nameField);
     return page;
 }
@@ -340,13 +340,13 @@ QWidget *OnboardingView::buildLanguageStep()
     m_languageList->setContentsMargins(0, 0, 0, 0);
     m_languageList->setSpacing(kStepSpacing);
     stack->addLayout(m_languageList);
-    auto *spinner = new ui::Spinner(page);
+    auto *spinner = new vesk::ui::Spinner(page);
     m_languageSpinner = spinner;
     stack->addWidget(spinner, 0, Qt::AlignHCenter);
     m_languageFailure = buildLoadFailure(text(QStringLiteral("onboarding.languagesFailed")), page);
     stack->addWidget(m_languageFailure.box);
     stack->addWidget(themedLabel(text(QStringLiteral("onboarding.learningEnglishNote"), {{QStringLiteral("language"), QString::fromLatin1(kEnglish)}}),
-                                 ui::systemFont(14), ColorToken::TextSecondary, page));
+                                 vesk::ui::systemFont(14), ColorToken::TextSecondary, page));
     return page;
 }
 
@@ -373,7 +373,7 @@ QWidget *OnboardingView::buildInterestsStep()
     stack->addWidget(stepHeader(text(QStringLiteral("onboarding.interestsTitle")),
                                 text(QStringLiteral("onboarding.interestsSubtitle"), {{QStringLiteral("min"), OnboardingForm::minInterests}}), page));
     m_chipBox = new QWidget(page);
-    m_chipFlow = new ui::FlowLayout(10, m_chipBox);
+    m_chipFlow = new vesk::ui::FlowLayout(10, m_chipBox);
     stack->addWidget(m_chipBox);
     m_topicFailure = buildLoadFailure(text(QStringLiteral("onboarding.topicsFailed")), page);
     stack->addWidget(m_topicFailure.box);
@@ -387,11 +387,11 @@ OnboardingView::LoadFailure OnboardingView::buildLoadFailure(const QString &mess
     auto *layout = new QVBoxLayout(failure.box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    failure.label = themedLabel(message, ui::systemFont(14), ColorToken::Danger, failure.box);
+    failure.label = themedLabel(message, vesk::ui::systemFont(14), ColorToken::Danger, failure.box);
     layout->addWidget(failure.label);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    auto *retry = new ui::SecondaryButton(text(QStringLiteral("onboarding.retry")), failure.box);
+    auto *retry = new vesk::ui::SecondaryButton(text(QStringLiteral("onboarding.retry")), failure.box);
     retry->setMaximumWidth(160);
     failure.retry = retry;
     failure.signOut = new vesk::ui::DestructiveButton(text(QStringLiteral("auth.signOut")), vesk::ui::DestructiveStyle::text(), failure.box);
@@ -456,7 +456,7 @@ void OnboardingView::rebuildLists()
     qDeleteAll(m_chips);
     m_chips.clear();
     for (const FeedTopic &topic : m_form->topics()) {
-        auto *chip = new ui::EmojiChip(topic.emoji, topic.label, topic.slug, m_chipBox);
+        auto *chip = new vesk::ui::EmojiChip(topic.emoji, topic.label, topic.slug, m_chipBox);
         const QString slug = topic.slug;
         connect(chip, &QAbstractButton::clicked, m_form, [this, slug] { m_form->toggleInterest(slug); });
         m_chips.append(chip);
@@ -473,13 +473,13 @@ void OnboardingView::refresh()
     for (int i = 0; i < m_pages.size(); ++i)
         m_pages[i]->setVisible(i == step);
     m_dots->setCurrent(step);
-    m_fox->setMood(step == 0 ? ui::FoxMood::Wave : ui::FoxMood::Talking);
+    m_fox->setMood(step == 0 ? vesk::ui::FoxMood::Wave : vesk::ui::FoxMood::Talking);
 
     for (ChoiceRow *row : std::as_const(m_languageRows))
         row->setSelected(row->value() == m_form->nativeCode());
     for (ChoiceRow *row : std::as_const(m_levelRows))
         row->setSelected(row->value() == m_form->level());
-    for (ui::EmojiChip *chip : std::as_const(m_chips))
+    for (vesk::ui::EmojiChip *chip : std::as_const(m_chips))
         chip->setSelected(m_form->interests().contains(chip->value()));
 
     m_failure->setVisible(m_form->failed());
@@ -490,4 +490,4 @@ void OnboardingView::refresh()
     m_primary->setEnabled(m_form->canContinue() && !m_form->busy());
 }
 
-} // namespace vesk::auth
+} // namespace vesk::auth::ui

@@ -10,8 +10,9 @@ class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
-namespace vesk {
+namespace vesk::auth {
 class AuthStore;
+class OnboardingForm;
 }
 namespace vesk::ui {
 class FlowLayout;
@@ -26,9 +27,7 @@ class EmojiChip;
 // scrolling area, and a footer with the back and primary buttons (and, after a failed
 // submission, the failure line with a way to sign out). Its state and actions are the
 // OnboardingForm's; the screen never navigates by itself: the root view follows the store.
-namespace vesk::auth {
-
-class OnboardingForm;
+namespace vesk::auth::ui {
 
 // One capsule per step; the current one is long and in the accent colour. A step change
 // springs the capsules to their new widths.
@@ -64,7 +63,7 @@ private:
 };
 
 // A card-sized choice: title over subtitle and a check circle; the whole card is the button.
-class ChoiceRow : public ui::HoverButton
+class ChoiceRow : public vesk::ui::HoverButton
 {
     Q_OBJECT
 public:
@@ -94,13 +93,13 @@ public:
 
     OnboardingForm *form() const { return m_form; }
     ProgressDots *progressDots() const { return m_dots; }
-    ui::FoxMascot *fox() const { return m_fox; }
-    ui::VQField *nameField() const { return m_nameField; }
+    vesk::ui::FoxMascot *fox() const { return m_fox; }
+    vesk::ui::VQField *nameField() const { return m_nameField; }
     QList<ChoiceRow *> languageRows() const { return m_languageRows; }
     QList<ChoiceRow *> levelRows() const { return m_levelRows; }
-    QList<ui::EmojiChip *> topicChips() const { return m_chips; }
-    ui::PrimaryButton *primaryButton() const { return m_primary; }
-    ui::SecondaryButton *backButton() const { return m_back; }
+    QList<vesk::ui::EmojiChip *> topicChips() const { return m_chips; }
+    vesk::ui::PrimaryButton *primaryButton() const { return m_primary; }
+    vesk::ui::SecondaryButton *backButton() const { return m_back; }
     QLabel *failureLabel() const { return m_failure; }
     QAbstractButton *signOutButton() const { return m_signOut; }
     // The line and retry of a list that could not be loaded (on the step that needs it).
@@ -135,22 +134,22 @@ private:
     bool m_loadStarted = false;
     ProgressDots *m_dots = nullptr;
     QScrollArea *m_scroll = nullptr;
-    ui::FoxMascot *m_fox = nullptr;
+    vesk::ui::FoxMascot *m_fox = nullptr;
     QList<QWidget *> m_pages;
-    ui::VQField *m_nameField = nullptr;
+    vesk::ui::VQField *m_nameField = nullptr;
     QVBoxLayout *m_languageList = nullptr;
     QWidget *m_languageSpinner = nullptr;
     LoadFailure m_languageFailure;
     QList<ChoiceRow *> m_languageRows;
     QList<ChoiceRow *> m_levelRows;
     QWidget *m_chipBox = nullptr;
-    ui::FlowLayout *m_chipFlow = nullptr;
+    vesk::ui::FlowLayout *m_chipFlow = nullptr;
     LoadFailure m_topicFailure;
-    QList<ui::EmojiChip *> m_chips;
+    QList<vesk::ui::EmojiChip *> m_chips;
     QLabel *m_failure = nullptr;
     QAbstractButton *m_signOut = nullptr;
-    ui::SecondaryButton *m_back = nullptr;
-    ui::PrimaryButton *m_primary = nullptr;
+    vesk::ui::SecondaryButton *m_back = nullptr;
+    vesk::ui::PrimaryButton *m_primary = nullptr;
 };
 
-} // namespace vesk::auth
+} // namespace vesk::auth::ui

@@ -17,7 +17,6 @@ class QStackedWidget;
 
 namespace vesk {
 class APIClient;
-class BooksStore;
 namespace platform {
 class ModuleLoader;
 class TextRecognizer;
@@ -29,6 +28,9 @@ class FoxMascot;
 class SecondaryButton;
 class PrimaryButton;
 class LinkButton;
+}
+namespace books {
+class BooksStore;
 }
 } // namespace vesk
 

@@ -15,11 +15,11 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace vesk::home {
+namespace vesk::home::ui {
 
 // The root of the stack: the bar over the scrolling dashboard. Its appearances start and stop
 // the dashboard's loading.
-class HomeRoot : public QWidget, public ui::NavPage
+class HomeRoot : public QWidget, public vesk::ui::NavPage
 {
 public:
     explicit HomeRoot(BooksHomeView *view)
@@ -40,10 +40,10 @@ BooksHomeView::BooksHomeView(HomeStores stores, HomePresenters presenters, QWidg
     , m_presenters(std::move(presenters))
 {
     setObjectName(QStringLiteral("booksHome"));
-    ui::fillBackground(this, ui::ColorToken::Background);
+    vesk::ui::fillBackground(this, vesk::ui::ColorToken::Background);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_stack = new ui::NavStack(nullptr, this);
+    m_stack = new vesk::ui::NavStack(nullptr, this);
     layout->addWidget(m_stack);
 
     auto *root = new HomeRoot(this);
@@ -62,9 +62,9 @@ BooksHomeView::BooksHomeView(HomeStores stores, HomePresenters presenters, QWidg
     m_dashboard = new HomeDashboard(*stores.auth, *stores.words, *stores.books, stores.images);
     ui::fillBackground(m_dashboard, ui::ColorToken::Background);
     m_scroll->setWidget(m_dashboard);
-    ui::fillBackground(m_scroll->viewport(), ui::ColorToken::Background);
+    vesk::ui::fillBackground(m_scroll->viewport(), vesk::ui::ColorToken::Background);
     column->addWidget(m_scroll, 1);
-    m_pull = new ui::PullToRefresh(m_scroll, BooksHomeStyle::pullThreshold, [this] { refresh(); });
+    m_pull = new vesk::ui::PullToRefresh(m_scroll, BooksHomeStyle::pullThreshold, [this] { refresh(); });
 
     connect(m_bar, &HomeBar::tutorialsRequested, this, &BooksHomeView::showTutorials);
     connect(m_bar, &HomeBar::profileRequested, this, &BooksHomeView::showProfile);
@@ -75,8 +75,8 @@ BooksHomeView::BooksHomeView(HomeStores stores, HomePresenters presenters, QWidg
     connect(m_dashboard, &HomeDashboard::trainingRequested, this, &BooksHomeView::showTraining);
     connect(m_dashboard->booksSection(), &BooksSection::retryRequested, this, &BooksHomeView::refresh);
 
-    ui::windowDestination<BooksRoute>(m_stack, [this](const BooksRoute &route) { return routeScreen(route); });
-    connect(m_stack, &ui::NavStack::depthChanged, this, [this](int depth) {
+    vesk::ui::windowDestination<BooksRoute>(m_stack, [this](const BooksRoute &route) { return routeScreen(route); });
+    connect(m_stack, &vesk::ui::NavStack::depthChanged, this, [this](int depth) {
         while (m_path.size() > std::max(0, depth - 1))
             m_path.removeLast();
     });
@@ -120,7 +120,7 @@ void BooksHomeView::refresh()
     if (m_refreshing)
         return;
     m_refreshing = true;
-    [](QPointer<BooksHomeView> self, BooksStore *store) -> QCoro::Task<> {
+    [](QPointer<BooksHomeView> self, books::BooksStore *store) -> QCoro::Task<> {
         co_await store->load(true);
         if (self)
             self->m_refreshing = false;
@@ -136,7 +136,7 @@ void BooksHomeView::open(const BooksRoute &route)
 
 QWidget *BooksHomeView::placeholder(const QString &title, HomePresenters::Dismiss dismiss)
 {
-    return new ui::PlaceholderScreen(title, std::move(dismiss));
+    return new vesk::ui::PlaceholderScreen(title, std::move(dismiss));
 }
 
 QWidget *BooksHomeView::routeScreen(const BooksRoute &route)
@@ -150,30 +150,30 @@ QWidget *BooksHomeView::routeScreen(const BooksRoute &route)
         };
         screen = m_presenters.book ? m_presenters.book(route.bookId, openMore) : nullptr;
         if (!screen) {
-            const Book *book = m_stores.books->book(route.bookId);
+            const books::Book *book = m_stores.books->book(route.bookId);
             screen = placeholder(book ? book->title : localized(QStringLiteral("books.title")), {});
         }
     } else {
         width = BooksHomeStyle::pageWidth;
         screen = m_presenters.page ? m_presenters.page(route.bookId, route.pageId) : nullptr;
         if (!screen) {
-            const BookPage *page = m_stores.books->page(route.bookId, route.pageId);
+            const books::BookPage *page = m_stores.books->page(route.bookId, route.pageId);
             screen = placeholder(page ? localized(QStringLiteral("books.page"), {{QStringLiteral("num"), page->pageNum},
                                                                                 {QStringLiteral("n"), page->pageNum}})
                                       : localized(QStringLiteral("books.title")),
                                  {});
         }
     }
-    auto *frame = new ui::ScreenFrame(screen, width);
+    auto *frame = new vesk::ui::ScreenFrame(screen, width);
     frame->setObjectName(route.kind == BooksRoute::Kind::Book ? QStringLiteral("bookFrame") : QStringLiteral("pageFrame"));
     return frame;
 }
 
-ui::Sheet *BooksHomeView::present(QWidget *content, ui::SheetKind kind)
+vesk::ui::Sheet *BooksHomeView::present(QWidget *content, vesk::ui::SheetKind kind)
 {
     if (m_sheet)
         m_sheet->close();
-    m_sheet = ui::Sheet::present(this, content, kind);
+    m_sheet = vesk::ui::Sheet::present(this, content, kind);
     return m_sheet;
 }
 
@@ -182,7 +182,7 @@ namespace {
 // since the content may call it after the sheet is gone.
 struct SheetHandle
 {
-    std::shared_ptr<QPointer<ui::Sheet>> holder = std::make_shared<QPointer<ui::Sheet>>();
+    std::shared_ptr<QPointer<vesk::ui::Sheet>> holder = std::make_shared<QPointer<vesk::ui::Sheet>>();
     HomePresenters::Dismiss dismiss() const
     {
         return [holder = holder] {
@@ -190,21 +190,21 @@ struct SheetHandle
                 (*holder)->close();
         };
     }
-    void set(ui::Sheet *sheet) const { *holder = sheet; }
+    void set(vesk::ui::Sheet *sheet) const { *holder = sheet; }
 };
 } // namespace
 
 void BooksHomeView::showCreate()
 {
     SheetHandle handle;
-    auto created = [self = QPointer<BooksHomeView>(this)](const Book &book) {
+    auto created = [self = QPointer<BooksHomeView>(this)](const books::Book &book) {
         if (self)
             self->open(BooksRoute::book(book.id));
     };
     QWidget *content = m_presenters.createBook ? m_presenters.createBook(handle.dismiss(), created) : nullptr;
     if (!content)
         content = placeholder(localized(QStringLiteral("books.createNewBook")), handle.dismiss());
-    handle.set(present(content, ui::SheetKind::Standard));
+    handle.set(present(content, vesk::ui::SheetKind::Standard));
 }
 
 void BooksHomeView::showProfile()
@@ -217,7 +217,7 @@ void BooksHomeView::showProfile()
     QWidget *content = m_presenters.profile ? m_presenters.profile(handle.dismiss()) : nullptr;
     if (!content)
         content = placeholder(localized(QStringLiteral("nav.account")), handle.dismiss());
-    handle.set(present(content, ui::SheetKind::Standard));
+    handle.set(present(content, vesk::ui::SheetKind::Standard));
 }
 
 void BooksHomeView::showTutorials()
@@ -230,7 +230,7 @@ void BooksHomeView::showTutorials()
     QWidget *content = m_presenters.tutorials ? m_presenters.tutorials(handle.dismiss()) : nullptr;
     if (!content)
         content = placeholder(localized(QStringLiteral("tutorials.title")), handle.dismiss());
-    handle.set(present(content, ui::SheetKind::Standard));
+    handle.set(present(content, vesk::ui::SheetKind::Standard));
 }
 
 void BooksHomeView::showTraining()
@@ -239,7 +239,7 @@ void BooksHomeView::showTraining()
     QWidget *content = m_presenters.training ? m_presenters.training(handle.dismiss()) : nullptr;
     if (!content)
         content = placeholder(localized(QStringLiteral("macHome.train")), handle.dismiss());
-    handle.set(present(content, ui::SheetKind::Full));
+    handle.set(present(content, vesk::ui::SheetKind::Full));
 }
 
-} // namespace vesk::home
+} // namespace vesk::home::ui

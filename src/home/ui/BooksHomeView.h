@@ -12,9 +12,13 @@
 class QScrollArea;
 
 namespace vesk {
-class AuthStore;
 class AppSettings;
+namespace auth {
+class AuthStore;
+}
+namespace books {
 class BooksStore;
+}
 namespace words {
 class WordsStore;
 }
@@ -32,17 +36,17 @@ class Sheet;
 // loaded, only a pull or F5 loads it again). The tab shell keeps it while another tab shows, so
 // an open book or page is still open when the learner comes back; only the work of the screen
 // on top stops meanwhile.
-namespace vesk::home {
+namespace vesk::home::ui {
 
 class HomeBar;
 class HomeDashboard;
 
 struct HomeStores
 {
-    AuthStore *auth = nullptr;
+    auth::AuthStore *auth = nullptr;
     AppSettings *settings = nullptr;
     words::WordsStore *words = nullptr;
-    BooksStore *books = nullptr;
+    books::BooksStore *books = nullptr;
     vesk::ui::RemoteImages *images = nullptr; // loads the book covers; none: their letters only
 };
 
@@ -59,7 +63,7 @@ struct HomePresenters
     std::function<QWidget *(Dismiss dismiss)> profile;
     std::function<QWidget *(Dismiss dismiss)> tutorials;
     // The create-book sheet; `created` is called with the new book (the sheet closes itself).
-    std::function<QWidget *(Dismiss dismiss, std::function<void(const Book &)> created)> createBook;
+    std::function<QWidget *(Dismiss dismiss, std::function<void(const books::Book &)> created)> createBook;
     // One book's screen; `open` pushes a further screen (a page of the book) on the same stack.
     std::function<QWidget *(const QString &bookId, std::function<void(const BooksRoute &)> open)> book;
     std::function<QWidget *(const QString &bookId, const QString &pageId)> page;
@@ -72,14 +76,14 @@ struct BooksHomeStyle
     static constexpr qreal pullThreshold = 60;
 };
 
-class BooksHomeView : public QWidget, public ui::NavPage
+class BooksHomeView : public QWidget, public vesk::ui::NavPage
 {
     Q_OBJECT
 public:
     BooksHomeView(HomeStores stores, HomePresenters presenters, QWidget *parent = nullptr);
     ~BooksHomeView() override;
 
-    ui::NavStack *stack() const { return m_stack; }
+    vesk::ui::NavStack *stack() const { return m_stack; }
     HomeDashboard *dashboard() const { return m_dashboard; }
     HomeBar *bar() const { return m_bar; }
     QScrollArea *scrollArea() const { return m_scroll; }
@@ -92,7 +96,7 @@ public:
     void showTutorials();
     void showTraining();
     // The sheet presented last, while it is open.
-    ui::Sheet *currentSheet() const { return m_sheet; }
+    vesk::ui::Sheet *currentSheet() const { return m_sheet; }
 
     // A forced reload of the books list, as pull to refresh and F5 run it; a reload that is
     // still running is not started twice.
@@ -108,19 +112,19 @@ private:
     void rootAppeared();
     void rootDisappeared();
     QWidget *routeScreen(const BooksRoute &route);
-    ui::Sheet *present(QWidget *content, ui::SheetKind kind);
+    vesk::ui::Sheet *present(QWidget *content, vesk::ui::SheetKind kind);
     QWidget *placeholder(const QString &title, HomePresenters::Dismiss dismiss);
 
     HomeStores m_stores;
     HomePresenters m_presenters;
-    ui::NavStack *m_stack;
+    vesk::ui::NavStack *m_stack;
     HomeBar *m_bar;
     HomeDashboard *m_dashboard;
     QScrollArea *m_scroll;
-    ui::PullToRefresh *m_pull;
+    vesk::ui::PullToRefresh *m_pull;
     QList<BooksRoute> m_path;
-    QPointer<ui::Sheet> m_sheet;
+    QPointer<vesk::ui::Sheet> m_sheet;
     bool m_refreshing = false;
 };
 
-} // namespace vesk::home
+} // namespace vesk::home::ui

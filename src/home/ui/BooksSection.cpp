@@ -17,7 +17,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-namespace vesk::home {
+namespace vesk::home::ui {
 
 using S = BooksSectionStyle;
 
@@ -26,11 +26,11 @@ namespace {
 void paintTileBackground(QPainter &p, const QRectF &rect, bool hovered, bool down)
 {
     p.setPen(Qt::NoPen);
-    QColor fill = ui::Theme::surface();
+    QColor fill = vesk::ui::Theme::surface();
     if (down)
-        fill = ui::Theme::instance().isDark() ? fill.lighter(125) : fill.darker(108);
+        fill = vesk::ui::Theme::instance().isDark() ? fill.lighter(125) : fill.darker(108);
     else if (hovered)
-        fill = ui::Theme::instance().isDark() ? fill.lighter(115) : fill.darker(103);
+        fill = vesk::ui::Theme::instance().isDark() ? fill.lighter(115) : fill.darker(103);
     p.setBrush(fill);
     p.drawRoundedRect(rect, S::tileRadius, S::tileRadius);
 }
@@ -39,7 +39,7 @@ void paintTileBackground(QPainter &p, const QRectF &rect, bool hovered, bool dow
 
 // ---- BookTile ----
 
-BookTile::BookTile(const Book &book, ui::RemoteImages *images, QWidget *parent)
+BookTile::BookTile(const books::Book &book, ui::RemoteImages *images, QWidget *parent)
     : HoverButton(parent)
     , m_id(book.id)
     , m_title(book.title)
@@ -47,10 +47,10 @@ BookTile::BookTile(const Book &book, ui::RemoteImages *images, QWidget *parent)
     , m_cover(new ui::BookCover(images, book.title, book.coverUrl, S::coverLetter, S::coverRadius, this))
 {
     setObjectName(QStringLiteral("bookTile"));
-    setAccessibleName(ui::accessibleText(book.title));
+    setAccessibleName(vesk::ui::accessibleText(book.title));
     setAccessibleDescription(m_pageLine);
     setFocusPolicy(Qt::StrongFocus);
-    ui::setFocusShape(this, ui::FocusShape::Rounded, S::tileRadius);
+    vesk::ui::setFocusShape(this, vesk::ui::FocusShape::Rounded, S::tileRadius);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -81,22 +81,22 @@ void BookTile::paintEvent(QPaintEvent *)
     const qreal textLeft = S::tilePad + S::cover.width() + 14;
     const qreal textRight = width() - S::tilePad - chevron - 14;
     const qreal textWidth = std::max<qreal>(0, textRight - textLeft);
-    const QFont titleFont = ui::systemFont(15, QFont::Bold);
-    const QFont lineFont = ui::systemFont(13);
+    const QFont titleFont = vesk::ui::systemFont(15, QFont::Bold);
+    const QFont lineFont = vesk::ui::systemFont(13);
     const QFontMetricsF tm(titleFont);
     const QFontMetricsF lm(lineFont);
     const qreal block = tm.height() + 4 + lm.height();
     const qreal top = (height() - block) / 2;
     p.setFont(titleFont);
-    p.setPen(ui::Theme::textPrimary());
+    p.setPen(vesk::ui::Theme::textPrimary());
     p.drawText(QRectF(textLeft, top, textWidth, tm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               tm.elidedText(ui::textForLines(m_title, textWidth, 1), Qt::ElideRight, textWidth));
+               tm.elidedText(vesk::ui::textForLines(m_title, textWidth, 1), Qt::ElideRight, textWidth));
     p.setFont(lineFont);
-    p.setPen(ui::Theme::textSecondary());
+    p.setPen(vesk::ui::Theme::textSecondary());
     p.drawText(QRectF(textLeft, top + tm.height() + 4, textWidth, lm.height()), Qt::AlignLeft | Qt::AlignVCenter,
                lm.elidedText(m_pageLine, Qt::ElideRight, textWidth));
-    ui::icons::paint(p, QRectF(width() - S::tilePad - chevron, (height() - chevron) / 2, chevron, chevron),
-                     QStringLiteral("chevron.right"), ui::Theme::textSecondary());
+    vesk::ui::icons::paint(p, QRectF(width() - S::tilePad - chevron, (height() - chevron) / 2, chevron, chevron),
+                     QStringLiteral("chevron.right"), vesk::ui::Theme::textSecondary());
 }
 
 // ---- CreateBookTile ----
@@ -108,7 +108,7 @@ CreateBookTile::CreateBookTile(QWidget *parent)
     setText(localized(QStringLiteral("books.createNewBook")));
     setAccessibleName(text());
     setFocusPolicy(Qt::StrongFocus);
-    ui::setFocusShape(this, ui::FocusShape::Rounded, S::tileRadius);
+    vesk::ui::setFocusShape(this, vesk::ui::FocusShape::Rounded, S::tileRadius);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -121,15 +121,15 @@ void CreateBookTile::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor secondary = ui::Theme::textSecondary();
+    const QColor secondary = vesk::ui::Theme::textSecondary();
     if (isHovered() || isDown()) {
         p.setPen(Qt::NoPen);
-        p.setBrush(ui::withAlpha(ui::Theme::fill(), isDown() ? 1.0 : 0.6));
+        p.setBrush(vesk::ui::withAlpha(vesk::ui::Theme::fill(), isDown() ? 1.0 : 0.6));
         p.drawRoundedRect(rect(), S::tileRadius, S::tileRadius);
     }
     // The dashed outline, drawn inside the edge.
     const qreal lineWidth = 1.5;
-    QPen dash(ui::Theme::border(), lineWidth);
+    QPen dash(vesk::ui::Theme::border(), lineWidth);
     dash.setDashPattern({6 / lineWidth, 6 / lineWidth});
     p.setPen(dash);
     p.setBrush(Qt::NoBrush);
@@ -138,13 +138,13 @@ void CreateBookTile::paintEvent(QPaintEvent *)
 
     const QRectF box(S::tilePad, (height() - S::cover.height()) / 2.0, S::cover.width(), S::cover.height());
     p.setPen(Qt::NoPen);
-    p.setBrush(ui::Theme::surface());
+    p.setBrush(vesk::ui::Theme::surface());
     p.drawRoundedRect(box, S::coverRadius, S::coverRadius);
     const qreal plus = 24;
-    ui::icons::paint(p, QRectF(box.center().x() - plus / 2, box.center().y() - plus / 2, plus, plus),
+    vesk::ui::icons::paint(p, QRectF(box.center().x() - plus / 2, box.center().y() - plus / 2, plus, plus),
                      QStringLiteral("plus"), secondary);
 
-    const QFont font = ui::systemFont(15, QFont::DemiBold);
+    const QFont font = vesk::ui::systemFont(15, QFont::DemiBold);
     const QFontMetricsF fm(font);
     const qreal left = box.right() + 14;
     const qreal w = std::max<qreal>(0, width() - left - S::tilePad);
@@ -346,7 +346,7 @@ void BooksGrid::place()
 
 // ---- BooksSection ----
 
-BooksSection::BooksSection(BooksStore &store, ui::RemoteImages *images, QWidget *parent)
+BooksSection::BooksSection(books::BooksStore &store, ui::RemoteImages *images, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_images(images)
@@ -358,24 +358,24 @@ BooksSection::BooksSection(BooksStore &store, ui::RemoteImages *images, QWidget 
 
     auto *header = new QHBoxLayout;
     header->setSpacing(10);
-    QFont titleFont = ui::systemFont(24, QFont::ExtraBold);
+    QFont titleFont = vesk::ui::systemFont(24, QFont::ExtraBold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
-    QLabel *title = ui::label(localized(QStringLiteral("books.title")), 24, QFont::ExtraBold, ui::ColorToken::TextPrimary, this);
+    QLabel *title = vesk::ui::label(localized(QStringLiteral("books.title")), 24, QFont::ExtraBold, vesk::ui::ColorToken::TextPrimary, this);
     title->setFont(titleFont);
     title->setWordWrap(false);
     header->addWidget(title, 0, Qt::AlignBaseline);
-    m_count = ui::label(QString(), 14, QFont::Normal, ui::ColorToken::TextSecondary, this);
+    m_count = vesk::ui::label(QString(), 14, QFont::Normal, vesk::ui::ColorToken::TextSecondary, this);
     m_count->setObjectName(QStringLiteral("booksCount"));
     m_count->setWordWrap(false);
     header->addWidget(m_count, 0, Qt::AlignBaseline);
     header->addStretch(1);
-    ui::IconCapsuleStyle createStyle;
-    createStyle.foreground = ui::ColorToken::Background;
-    createStyle.background = ui::ColorToken::TextPrimary;
-    createStyle.font = ui::systemFont(14, QFont::DemiBold);
+    vesk::ui::IconCapsuleStyle createStyle;
+    createStyle.foreground = vesk::ui::ColorToken::Background;
+    createStyle.background = vesk::ui::ColorToken::TextPrimary;
+    createStyle.font = vesk::ui::systemFont(14, QFont::DemiBold);
     createStyle.height = 38;
     createStyle.padX = 16;
-    m_create = new ui::IconCapsuleButton(QStringLiteral("plus"), localized(QStringLiteral("books.createNewBook")),
+    m_create = new vesk::ui::IconCapsuleButton(QStringLiteral("plus"), localized(QStringLiteral("books.createNewBook")),
                                          createStyle, this);
     m_create->setObjectName(QStringLiteral("createBookButton"));
     connect(m_create, &QAbstractButton::clicked, this, &BooksSection::createRequested);
@@ -385,7 +385,7 @@ BooksSection::BooksSection(BooksStore &store, ui::RemoteImages *images, QWidget 
     m_spinnerRow = new QWidget(this);
     auto *spinnerLayout = new QHBoxLayout(m_spinnerRow);
     spinnerLayout->setContentsMargins(0, S::spinnerTop, 0, 0);
-    m_spinner = new ui::Spinner(m_spinnerRow);
+    m_spinner = new vesk::ui::Spinner(m_spinnerRow);
     m_spinner->setObjectName(QStringLiteral("booksSpinner"));
     spinnerLayout->addStretch(1);
     spinnerLayout->addWidget(m_spinner);
@@ -397,15 +397,15 @@ BooksSection::BooksSection(BooksStore &store, ui::RemoteImages *images, QWidget 
     auto *failedLayout = new QVBoxLayout(m_failedRow);
     failedLayout->setContentsMargins(0, S::spinnerTop, 0, 0);
     failedLayout->setSpacing(6);
-    QLabel *failedTitle = ui::label(localized(QStringLiteral("books.listLoadFailed")), 15, QFont::DemiBold,
-                                    ui::ColorToken::TextPrimary, m_failedRow);
+    QLabel *failedTitle = vesk::ui::label(localized(QStringLiteral("books.listLoadFailed")), 15, QFont::DemiBold,
+                                    vesk::ui::ColorToken::TextPrimary, m_failedRow);
     failedTitle->setAlignment(Qt::AlignHCenter);
     failedLayout->addWidget(failedTitle);
-    m_failedDetail = ui::label(QString(), 13, QFont::Normal, ui::ColorToken::TextSecondary, m_failedRow);
+    m_failedDetail = vesk::ui::label(QString(), 13, QFont::Normal, vesk::ui::ColorToken::TextSecondary, m_failedRow);
     m_failedDetail->setObjectName(QStringLiteral("booksLoadError"));
     m_failedDetail->setAlignment(Qt::AlignHCenter);
     failedLayout->addWidget(m_failedDetail);
-    m_retry = new ui::LinkButton(localized(QStringLiteral("common.retry")), ui::systemFont(15, QFont::DemiBold), m_failedRow);
+    m_retry = new vesk::ui::LinkButton(localized(QStringLiteral("common.retry")), vesk::ui::systemFont(15, QFont::DemiBold), m_failedRow);
     m_retry->setObjectName(QStringLiteral("booksRetry"));
     connect(m_retry, &QAbstractButton::clicked, this, &BooksSection::retryRequested);
     failedLayout->addSpacing(4);
@@ -415,9 +415,9 @@ BooksSection::BooksSection(BooksStore &store, ui::RemoteImages *images, QWidget 
     m_grid = new BooksGrid(this);
     column->addWidget(m_grid);
 
-    connect(&store, &BooksStore::booksChanged, this, &BooksSection::rebuildTiles);
-    connect(&store, &BooksStore::isLoadingChanged, this, &BooksSection::refreshContent);
-    connect(&store, &BooksStore::loadFailedChanged, this, &BooksSection::refreshContent);
+    connect(&store, &books::BooksStore::booksChanged, this, &BooksSection::rebuildTiles);
+    connect(&store, &books::BooksStore::isLoadingChanged, this, &BooksSection::refreshContent);
+    connect(&store, &books::BooksStore::loadFailedChanged, this, &BooksSection::refreshContent);
     rebuildTiles();
 }
 
@@ -447,7 +447,7 @@ CreateBookTile *BooksSection::createTile() const
 
 void BooksSection::rebuildTiles()
 {
-    const QList<Book> &books = m_store.books();
+    const QList<books::Book> &books = m_store.books();
     m_count->setText(localized(QStringLiteral("macHome.booksCount"), {{QStringLiteral("n"), int(books.size())}}));
     // The tiles are made as they come into view: the books, then the tile that creates one.
     m_grid->setTiles(int(books.size()) + 1, [this](int index) { return makeTile(index); });
@@ -456,9 +456,9 @@ void BooksSection::rebuildTiles()
 
 QWidget *BooksSection::makeTile(int index)
 {
-    const QList<Book> &books = m_store.books();
+    const QList<books::Book> &books = m_store.books();
     if (index < books.size()) {
-        const Book &book = books[index];
+        const books::Book &book = books[index];
         auto *tile = new BookTile(book, m_images);
         connect(tile, &QAbstractButton::clicked, this, [this, id = book.id] { Q_EMIT bookRequested(id); });
         return tile;
@@ -482,4 +482,4 @@ void BooksSection::refreshContent()
     m_count->setVisible(!spinner && !failed);
 }
 
-} // namespace vesk::home
+} // namespace vesk::home::ui

@@ -11,7 +11,7 @@
 
 class QLabel;
 
-namespace vesk {
+namespace vesk::books {
 class BooksStore;
 }
 namespace vesk::ui {
@@ -26,7 +26,7 @@ class Spinner;
 // then the grid of book tiles closed by a dashed tile that creates a book (a spinner instead
 // while the very first load of an empty list runs; what failed and a Try Again button when that
 // load failed, with no count in the header while either shows).
-namespace vesk::home {
+namespace vesk::home::ui {
 
 struct BooksSectionStyle
 {
@@ -47,14 +47,14 @@ struct BooksSectionStyle
 
 // One book: its cover, its title on one line, the page line and a chevron. The whole tile is the
 // button.
-class BookTile : public ui::HoverButton
+class BookTile : public vesk::ui::HoverButton
 {
     Q_OBJECT
 public:
-    BookTile(const Book &book, ui::RemoteImages *images, QWidget *parent = nullptr);
+    BookTile(const books::Book &book, ui::RemoteImages *images, QWidget *parent = nullptr);
     const QString &bookId() const { return m_id; }
     QString pageLine() const { return m_pageLine; }
-    ui::BookCover *cover() const { return m_cover; }
+    vesk::ui::BookCover *cover() const { return m_cover; }
     QSize sizeHint() const override;
     // "No pages yet" for an unknown count or one below 1, else the page count.
     static QString pageLineFor(const std::optional<qint64> &pageCount);
@@ -67,11 +67,11 @@ private:
     QString m_id;
     QString m_title;
     QString m_pageLine;
-    ui::BookCover *m_cover;
+    vesk::ui::BookCover *m_cover;
 };
 
 // The dashed tile after the books that creates one.
-class CreateBookTile : public ui::HoverButton
+class CreateBookTile : public vesk::ui::HoverButton
 {
     Q_OBJECT
 public:
@@ -133,18 +133,18 @@ class BooksSection : public QWidget
     Q_OBJECT
 public:
     // `images` loads the covers (none: every cover shows its letter).
-    BooksSection(BooksStore &store, ui::RemoteImages *images, QWidget *parent = nullptr);
+    BooksSection(books::BooksStore &store, ui::RemoteImages *images, QWidget *parent = nullptr);
 
     QLabel *countLabel() const { return m_count; }
-    ui::IconCapsuleButton *createButton() const { return m_create; }
+    vesk::ui::IconCapsuleButton *createButton() const { return m_create; }
     BooksGrid *grid() const { return m_grid; }
-    ui::Spinner *spinner() const { return m_spinner; }
+    vesk::ui::Spinner *spinner() const { return m_spinner; }
     bool showsSpinner() const;
     // The failed first load: its message, what failed and the button that tries again.
     bool showsFailure() const;
     QWidget *failureBlock() const { return m_failedRow; }
     QLabel *failureDetail() const { return m_failedDetail; }
-    ui::LinkButton *retryButton() const { return m_retry; }
+    vesk::ui::LinkButton *retryButton() const { return m_retry; }
     QList<BookTile *> bookTiles() const;
     CreateBookTile *createTile() const;
 
@@ -158,16 +158,16 @@ private:
     void refreshContent();
     QWidget *makeTile(int index);
 
-    BooksStore &m_store;
+    books::BooksStore &m_store;
     ui::RemoteImages *m_images;
     QLabel *m_count;
-    ui::IconCapsuleButton *m_create;
+    vesk::ui::IconCapsuleButton *m_create;
     QWidget *m_spinnerRow;
-    ui::Spinner *m_spinner;
+    vesk::ui::Spinner *m_spinner;
     QWidget *m_failedRow;
     QLabel *m_failedDetail;
-    ui::LinkButton *m_retry;
+    vesk::ui::LinkButton *m_retry;
     BooksGrid *m_grid;
 };
 
-} // namespace vesk::home
+} // namespace vesk::home::ui

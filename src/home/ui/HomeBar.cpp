@@ -13,7 +13,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace vesk::home {
+namespace vesk::home::ui {
 
 namespace {
 
@@ -23,7 +23,7 @@ QString languageName(AppLang lang)
 }
 
 // One row of the language menu: the language's own name and, on the current one, a check mark.
-class LanguageRow : public ui::HoverButton
+class LanguageRow : public vesk::ui::HoverButton
 {
 public:
     LanguageRow(AppLang lang, bool checked, QWidget *parent)
@@ -46,15 +46,15 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         if (isHovered() || isDown()) {
             p.setPen(Qt::NoPen);
-            p.setBrush(ui::Theme::fill());
+            p.setBrush(vesk::ui::Theme::fill());
             p.drawRoundedRect(rect(), 8, 8);
         }
-        p.setFont(ui::systemFont(14, QFont::Medium));
-        p.setPen(ui::Theme::textPrimary());
+        p.setFont(vesk::ui::systemFont(14, QFont::Medium));
+        p.setPen(vesk::ui::Theme::textPrimary());
         p.drawText(rect().adjusted(12, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
         if (m_checked)
-            ui::icons::paint(p, QRectF(width() - 12 - 12, (height() - 12) / 2.0, 12, 12), QStringLiteral("checkmark"),
-                             ui::Theme::accent());
+            vesk::ui::icons::paint(p, QRectF(width() - 12 - 12, (height() - 12) / 2.0, 12, 12), QStringLiteral("checkmark"),
+                             vesk::ui::Theme::accent());
     }
 
 private:
@@ -109,13 +109,13 @@ void LanguageMenu::paintEvent(QPaintEvent *)
     vesk::ui::paintCard(p, QRectF(rect()), {.radius = 12, .border = vesk::ui::ColorToken::Border});
 }
 
-HomeBar::HomeBar(AuthStore &auth, AppSettings &settings, QWidget *parent)
+HomeBar::HomeBar(auth::AuthStore &auth, AppSettings &settings, QWidget *parent)
     : QWidget(parent)
     , m_auth(auth)
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("homeBar"));
-    ui::repaintOnThemeChange(this);
+    vesk::ui::repaintOnThemeChange(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(HomeBarStyle::padX, HomeBarStyle::padY, HomeBarStyle::padX, HomeBarStyle::padY);
     row->setSpacing(HomeBarStyle::spacing);
@@ -128,50 +128,50 @@ HomeBar::HomeBar(AuthStore &auth, AppSettings &settings, QWidget *parent)
     logo->setAccessibleName(QStringLiteral("VESK"));
     row->addWidget(logo);
 
-    QFont nameFont = ui::systemFont(HomeBarStyle::nameSize, QFont::Black);
+    QFont nameFont = vesk::ui::systemFont(HomeBarStyle::nameSize, QFont::Black);
     nameFont.setLetterSpacing(QFont::AbsoluteSpacing, -0.4);
     auto *name = new QLabel(QStringLiteral("VESK"), this);
     name->setObjectName(QStringLiteral("homeAppName"));
     name->setFont(nameFont);
-    ui::followTheme(name, [name] {
+    vesk::ui::followTheme(name, [name] {
         QPalette pal = name->palette();
-        pal.setColor(QPalette::WindowText, ui::Theme::textPrimary());
+        pal.setColor(QPalette::WindowText, vesk::ui::Theme::textPrimary());
         name->setPalette(pal);
     });
     row->addWidget(name);
     row->addStretch(1);
 
-    m_tutorials = new ui::IconCapsuleButton(QStringLiteral("play.circle"), localized(QStringLiteral("tutorials.title")),
+    m_tutorials = new vesk::ui::IconCapsuleButton(QStringLiteral("play.circle"), localized(QStringLiteral("tutorials.title")),
                                             {}, this);
     m_tutorials->setObjectName(QStringLiteral("homeTutorialsButton"));
     connect(m_tutorials, &QAbstractButton::clicked, this, &HomeBar::tutorialsRequested);
     row->addWidget(m_tutorials);
 
-    m_language = new ui::IconCapsuleButton(QStringLiteral("globe"), rawValue(settings.lang()).toUpper(), {}, this);
+    m_language = new vesk::ui::IconCapsuleButton(QStringLiteral("globe"), rawValue(settings.lang()).toUpper(), {}, this);
     m_language->setObjectName(QStringLiteral("homeLanguage"));
     m_language->setAccessibleName(localized(QStringLiteral("languages.appLanguage")));
     connect(m_language, &QAbstractButton::clicked, this, &HomeBar::showLanguageMenu);
     row->addWidget(m_language);
 
-    ui::IconCapsuleStyle accountStyle;
-    accountStyle.font = ui::systemFont(14, QFont::Bold);
+    vesk::ui::IconCapsuleStyle accountStyle;
+    accountStyle.font = vesk::ui::systemFont(14, QFont::Bold);
     accountStyle.height = HomeBarStyle::avatarSize + 8;
     accountStyle.padX = 14;
     accountStyle.spacing = 10;
-    m_account = new ui::IconCapsuleButton(QString(), QString(), accountStyle, this);
+    m_account = new vesk::ui::IconCapsuleButton(QString(), QString(), accountStyle, this);
     m_account->setObjectName(QStringLiteral("homeProfileButton"));
-    m_avatar = new ui::AvatarView(std::nullopt, HomeBarStyle::avatarSize);
+    m_avatar = new vesk::ui::AvatarView(std::nullopt, HomeBarStyle::avatarSize);
     m_account->setLeadingWidget(m_avatar, 4);
     connect(m_account, &QAbstractButton::clicked, this, &HomeBar::profileRequested);
     row->addWidget(m_account);
 
-    connect(&auth, &AuthStore::userChanged, this, &HomeBar::refreshUser);
+    connect(&auth, &auth::AuthStore::userChanged, this, &HomeBar::refreshUser);
     refreshUser();
 }
 
 void HomeBar::refreshUser()
 {
-    const std::optional<AuthUser> &user = m_auth.user();
+    const std::optional<auth::AuthUser> &user = m_auth.user();
     m_avatar->setAvatarId(user ? user->profilePicture : std::nullopt);
     m_account->setButtonText(displayName(user));
     m_account->setAccessibleName(localized(QStringLiteral("nav.account")));
@@ -193,8 +193,8 @@ void HomeBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     // The bar's material: the page's background, slightly see-through.
-    p.fillRect(rect(), ui::withAlpha(ui::Theme::background(), 0.92));
-    p.fillRect(QRectF(0, height() - 0.5, width(), 0.5), ui::Theme::border());
+    p.fillRect(rect(), vesk::ui::withAlpha(vesk::ui::Theme::background(), 0.92));
+    p.fillRect(QRectF(0, height() - 0.5, width(), 0.5), vesk::ui::Theme::border());
 }
 
-} // namespace vesk::home
+} // namespace vesk::home::ui

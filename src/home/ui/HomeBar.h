@@ -9,8 +9,10 @@
 class QLabel;
 
 namespace vesk {
-class AuthStore;
 class AppSettings;
+namespace auth {
+class AuthStore;
+}
 }
 namespace vesk::ui {
 class AvatarView;
@@ -19,7 +21,7 @@ class IconCapsuleButton;
 
 // The strip across the top of the Home tab: the logo and name, the tutorials button, the
 // interface-language button with its menu, and the account button (avatar and name).
-namespace vesk::home {
+namespace vesk::home::ui {
 
 struct HomeBarStyle
 {
@@ -58,12 +60,12 @@ class HomeBar : public QWidget
 {
     Q_OBJECT
 public:
-    HomeBar(AuthStore &auth, AppSettings &settings, QWidget *parent = nullptr);
+    HomeBar(auth::AuthStore &auth, AppSettings &settings, QWidget *parent = nullptr);
 
-    ui::IconCapsuleButton *tutorialsButton() const { return m_tutorials; }
-    ui::IconCapsuleButton *languageButton() const { return m_language; }
-    ui::IconCapsuleButton *accountButton() const { return m_account; }
-    ui::AvatarView *avatar() const { return m_avatar; }
+    vesk::ui::IconCapsuleButton *tutorialsButton() const { return m_tutorials; }
+    vesk::ui::IconCapsuleButton *languageButton() const { return m_language; }
+    vesk::ui::IconCapsuleButton *accountButton() const { return m_account; }
+    vesk::ui::AvatarView *avatar() const { return m_avatar; }
     // The language menu while it is open.
     LanguageMenu *languageMenu() const { return m_menu; }
     void showLanguageMenu();
@@ -78,13 +80,13 @@ protected:
 private:
     void refreshUser();
 
-    AuthStore &m_auth;
+    auth::AuthStore &m_auth;
     AppSettings &m_settings;
-    ui::IconCapsuleButton *m_tutorials;
-    ui::IconCapsuleButton *m_language;
-    ui::IconCapsuleButton *m_account;
-    ui::AvatarView *m_avatar;
+    vesk::ui::IconCapsuleButton *m_tutorials;
+    vesk::ui::IconCapsuleButton *m_language;
+    vesk::ui::IconCapsuleButton *m_account;
+    vesk::ui::AvatarView *m_avatar;
     QPointer<LanguageMenu> m_menu;
 };
 
-} // namespace vesk::home
+} // namespace vesk::home::ui

@@ -21,7 +21,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace vesk::home {
+namespace vesk::home::ui {
 
 using S = DashboardStyle;
 
@@ -31,7 +31,7 @@ const QColor white(Qt::white);
 
 QFont tracked(qreal size, QFont::Weight weight, qreal tracking)
 {
-    QFont font = ui::systemFont(size, weight);
+    QFont font = vesk::ui::systemFont(size, weight);
     font.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
     return font;
 }
@@ -42,7 +42,7 @@ QDateTime localNow()
 }
 
 // The cover of the continue-reading card as one button.
-class CoverButton : public ui::HoverButton
+class CoverButton : public vesk::ui::HoverButton
 {
 public:
     explicit CoverButton(QWidget *parent)
@@ -50,7 +50,7 @@ public:
     {
         setFixedSize(S::bigCover);
         setFocusPolicy(Qt::StrongFocus);
-        ui::setFocusShape(this, ui::FocusShape::Rounded, 16);
+        vesk::ui::setFocusShape(this, vesk::ui::FocusShape::Rounded, 16);
     }
 
 protected:
@@ -66,12 +66,12 @@ protected:
     }
 };
 
-ui::IconCapsuleStyle cardButtonStyle(ui::ThemeColor foreground, ui::ThemeColor background, QFont::Weight weight)
+vesk::ui::IconCapsuleStyle cardButtonStyle(vesk::ui::ThemeColor foreground, vesk::ui::ThemeColor background, QFont::Weight weight)
 {
-    ui::IconCapsuleStyle style;
+    vesk::ui::IconCapsuleStyle style;
     style.foreground = foreground;
     style.background = background;
-    style.font = ui::systemFont(15, weight);
+    style.font = vesk::ui::systemFont(15, weight);
     style.height = S::buttonHeight;
     style.padX = 20;
     style.spacing = 8;
@@ -87,7 +87,7 @@ ContinueReadingCard::ContinueReadingCard(ui::RemoteImages *images, QWidget *pare
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("continueReadingCard"));
-    ui::repaintOnThemeChange(this);
+    vesk::ui::repaintOnThemeChange(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(S::cardPad, S::cardPad, S::cardPad, S::cardPad);
     row->setSpacing(24);
@@ -103,21 +103,21 @@ ContinueReadingCard::ContinueReadingCard(ui::RemoteImages *images, QWidget *pare
     auto *column = new QVBoxLayout;
     column->setSpacing(10);
     column->setContentsMargins(0, 0, 0, 0);
-    QLabel *label = ui::label(localized(QStringLiteral("macHome.continueReading")).toUpper(), 12, QFont::Bold,
-                              ui::ColorToken::Accent, this);
+    QLabel *label = vesk::ui::label(localized(QStringLiteral("macHome.continueReading")).toUpper(), 12, QFont::Bold,
+                              vesk::ui::ColorToken::Accent, this);
     label->setFont(tracked(12, QFont::Bold, 0.7));
     label->setWordWrap(false);
     column->addWidget(label);
-    m_title = new ui::ClampedLabel(tracked(26, QFont::ExtraBold, -0.5), ui::ColorToken::TextPrimary, 2, 0, this);
+    m_title = new vesk::ui::ClampedLabel(tracked(26, QFont::ExtraBold, -0.5), vesk::ui::ColorToken::TextPrimary, 2, 0, this);
     m_title->setObjectName(QStringLiteral("continueTitle"));
     column->addWidget(m_title);
-    m_pageLabel = ui::label(QString(), 14, QFont::Normal, ui::ColorToken::TextSecondary, this);
+    m_pageLabel = vesk::ui::label(QString(), 14, QFont::Normal, vesk::ui::ColorToken::TextSecondary, this);
     m_pageLabel->setObjectName(QStringLiteral("continuePageLabel"));
     column->addWidget(m_pageLabel);
-    QFont serif = ui::systemFont(16);
+    QFont serif = vesk::ui::systemFont(16);
     serif.setFamilies({QStringLiteral("Noto Serif"), QStringLiteral("DejaVu Serif"), QStringLiteral("serif")});
     serif.setStyleHint(QFont::Serif);
-    m_pageText = new ui::ClampedLabel(serif, ui::ColorToken::TextPrimary, 2, 4, this);
+    m_pageText = new vesk::ui::ClampedLabel(serif, vesk::ui::ColorToken::TextPrimary, 2, 4, this);
     m_pageText->setObjectName(QStringLiteral("continuePageText"));
     column->addWidget(m_pageText);
     column->addStretch(1);
@@ -125,15 +125,15 @@ ContinueReadingCard::ContinueReadingCard(ui::RemoteImages *images, QWidget *pare
 
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    m_continue = new ui::IconCapsuleButton(QStringLiteral("book.fill"), localized(QStringLiteral("macHome.continueBtn")),
-                                           cardButtonStyle(white, ui::ColorToken::Accent, QFont::DemiBold), this);
+    m_continue = new vesk::ui::IconCapsuleButton(QStringLiteral("book.fill"), localized(QStringLiteral("macHome.continueBtn")),
+                                           cardButtonStyle(white, vesk::ui::ColorToken::Accent, QFont::DemiBold), this);
     m_continue->setObjectName(QStringLiteral("continueButton"));
     connect(m_continue, &QAbstractButton::clicked, this, [this] {
         if (m_page)
             Q_EMIT pageRequested(m_bookId, m_page->id);
     });
-    m_addPage = new ui::IconCapsuleButton(QStringLiteral("camera"), localized(QStringLiteral("macHome.addPage")),
-                                          cardButtonStyle(ui::ColorToken::TextPrimary, ui::ColorToken::Fill, QFont::DemiBold),
+    m_addPage = new vesk::ui::IconCapsuleButton(QStringLiteral("camera"), localized(QStringLiteral("macHome.addPage")),
+                                          cardButtonStyle(vesk::ui::ColorToken::TextPrimary, vesk::ui::ColorToken::Fill, QFont::DemiBold),
                                           this);
     m_addPage->setObjectName(QStringLiteral("addPageButton"));
     connect(m_addPage, &QAbstractButton::clicked, this, [this] { Q_EMIT bookRequested(m_bookId); });
@@ -149,7 +149,7 @@ ContinueReadingCard::ContinueReadingCard(ui::RemoteImages *images, QWidget *pare
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
-void ContinueReadingCard::setBook(const Book &book, const std::optional<BookPage> &page)
+void ContinueReadingCard::setBook(const books::Book &book, const std::optional<books::BookPage> &page)
 {
     m_bookId = book.id;
     m_page = page;
@@ -179,9 +179,9 @@ struct TodayLayout
 {
     QFont caption = tracked(12, QFont::Bold, 0.7);
     QFont number = tracked(52, QFont::Black, -1.5);
-    QFont unit = ui::systemFont(15, QFont::DemiBold);
-    QFont legend = ui::systemFont(12, QFont::DemiBold);
-    QFont streak = ui::systemFont(13, QFont::Bold);
+    QFont unit = vesk::ui::systemFont(15, QFont::DemiBold);
+    QFont legend = vesk::ui::systemFont(12, QFont::DemiBold);
+    QFont streak = vesk::ui::systemFont(13, QFont::Bold);
     static constexpr int spacing = 14;
     static constexpr int barHeight = 8;
 };
@@ -197,9 +197,9 @@ TodayCard::TodayCard(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("todayCard"));
-    ui::repaintOnThemeChange(this);
-    ui::IconCapsuleStyle style = cardButtonStyle(QColor::fromRgba(S::startTextColor), white, QFont::Bold);
-    m_start = new ui::IconCapsuleButton(QStringLiteral("bolt.fill"), localized(QStringLiteral("words.startExercise")),
+    vesk::ui::repaintOnThemeChange(this);
+    vesk::ui::IconCapsuleStyle style = cardButtonStyle(QColor::fromRgba(S::startTextColor), white, QFont::Bold);
+    m_start = new vesk::ui::IconCapsuleButton(QStringLiteral("bolt.fill"), localized(QStringLiteral("words.startExercise")),
                                         style, this);
     m_start->setObjectName(QStringLiteral("startExercise"));
     connect(m_start, &QAbstractButton::clicked, this, &TodayCard::startRequested);
@@ -256,10 +256,10 @@ void TodayCard::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(rect(), S::cardRadius, S::cardRadius);
     p.setClipPath(shape);
-    p.fillRect(rect(), ui::Theme::accent());
+    p.fillRect(rect(), vesk::ui::Theme::accent());
     // The decorative circle, cut by the card's corner.
     p.setPen(Qt::NoPen);
-    p.setBrush(ui::withAlpha(white, 0.12));
+    p.setBrush(vesk::ui::withAlpha(white, 0.12));
     p.drawEllipse(QRectF(width() - 180 + 50, -60, 180, 180));
 
     const TodayLayout l;
@@ -269,7 +269,7 @@ void TodayCard::paintEvent(QPaintEvent *)
 
     const QFontMetricsF captionMetrics(l.caption);
     p.setFont(l.caption);
-    p.setPen(ui::withAlpha(white, 0.85));
+    p.setPen(vesk::ui::withAlpha(white, 0.85));
     p.drawText(QPointF(left, y + captionMetrics.ascent()), localized(QStringLiteral("macHome.today")).toUpper());
     y += captionMetrics.height() + TodayLayout::spacing;
 
@@ -281,7 +281,7 @@ void TodayCard::paintEvent(QPaintEvent *)
     p.drawText(QPointF(left, baseline), number);
     const qreal unitX = left + numberMetrics.horizontalAdvance(number) + 8;
     p.setFont(l.unit);
-    p.setPen(ui::withAlpha(white, 0.9));
+    p.setPen(vesk::ui::withAlpha(white, 0.9));
     p.drawText(QPointF(unitX, baseline),
                QFontMetricsF(l.unit).elidedText(localized(QStringLiteral("macHome.wordsToReview")), Qt::ElideRight,
                                                 std::max<qreal>(0, left + contentWidth - unitX)));
@@ -293,7 +293,7 @@ void TodayCard::paintEvent(QPaintEvent *)
     capsule.addRoundedRect(bar, bar.height() / 2, bar.height() / 2);
     p.save();
     p.setClipPath(capsule, Qt::IntersectClip);
-    p.fillRect(bar, ui::withAlpha(white, 0.2));
+    p.fillRect(bar, vesk::ui::withAlpha(white, 0.2));
     qreal x = bar.left();
     const QList<QColor> colors = segmentColors();
     const QList<qreal> widths = segmentWidths(bar.width());
@@ -327,7 +327,7 @@ void TodayCard::paintEvent(QPaintEvent *)
         qreal sx = button.right() + 1 + 12;
         const qreal icon = 14;
         const qreal cy = button.center().y() + 0.5;
-        ui::icons::paint(p, QRectF(sx, cy - icon / 2, icon, icon), QStringLiteral("flame.fill"),
+        vesk::ui::icons::paint(p, QRectF(sx, cy - icon / 2, icon, icon), QStringLiteral("flame.fill"),
                          QColor::fromRgba(S::flameColor));
         sx += icon + 4;
         p.setFont(l.streak);
@@ -338,7 +338,7 @@ void TodayCard::paintEvent(QPaintEvent *)
 
 // ---- HomeDashboard ----
 
-HomeDashboard::HomeDashboard(AuthStore &auth, words::WordsStore &words, BooksStore &books, ui::RemoteImages *images,
+HomeDashboard::HomeDashboard(auth::AuthStore &auth, words::WordsStore &words, books::BooksStore &books, ui::RemoteImages *images,
                              QWidget *parent)
     : QWidget(parent)
     , m_auth(auth)
@@ -355,10 +355,10 @@ HomeDashboard::HomeDashboard(AuthStore &auth, words::WordsStore &words, BooksSto
 
     auto *header = new QVBoxLayout;
     header->setSpacing(6);
-    m_date = ui::label(QString(), 14, QFont::DemiBold, ui::ColorToken::TextSecondary, this);
+    m_date = vesk::ui::label(QString(), 14, QFont::DemiBold, vesk::ui::ColorToken::TextSecondary, this);
     m_date->setObjectName(QStringLiteral("homeDate"));
     header->addWidget(m_date);
-    m_greeting = new ui::ClampedLabel(tracked(40, QFont::Black, -0.6), ui::ColorToken::TextPrimary, 2, 0, this);
+    m_greeting = new vesk::ui::ClampedLabel(tracked(40, QFont::Black, -0.6), vesk::ui::ColorToken::TextPrimary, 2, 0, this);
     m_greeting->setObjectName(QStringLiteral("homeGreeting"));
     header->addWidget(m_greeting);
     column->addLayout(header);
@@ -381,14 +381,14 @@ HomeDashboard::HomeDashboard(AuthStore &auth, words::WordsStore &words, BooksSto
     connect(m_books, &BooksSection::bookRequested, this, &HomeDashboard::bookRequested);
     connect(m_books, &BooksSection::createRequested, this, &HomeDashboard::createRequested);
 
-    connect(&auth, &AuthStore::userChanged, this, &HomeDashboard::refreshHeader);
+    connect(&auth, &auth::AuthStore::userChanged, this, &HomeDashboard::refreshHeader);
     connect(&words, &words::WordsStore::wordsChanged, this, &HomeDashboard::refreshToday);
-    connect(&books, &BooksStore::booksChanged, this, [this] {
+    connect(&books, &books::BooksStore::booksChanged, this, [this] {
         m_continueIndex = continueReadingIndex(m_store.books());
         refreshContinue();
         loadContinueDetail();
     });
-    connect(&books, &BooksStore::detailChanged, this, [this](const QString &id) {
+    connect(&books, &books::BooksStore::detailChanged, this, [this](const QString &id) {
         if (id == m_continue->bookId())
             refreshContinue();
     });
@@ -483,12 +483,12 @@ void HomeDashboard::refreshHeader()
 
 void HomeDashboard::refreshContinue()
 {
-    const QList<Book> &books = m_store.books();
+    const QList<books::Book> &books = m_store.books();
     const int index = m_continueIndex;
     m_continue->setVisible(index >= 0);
     if (index < 0)
         return;
-    const Book &book = books[index];
+    const books::Book &book = books[index];
     m_continue->setBook(book, lastCachedPage(m_store.details(), book.id));
 }
 
@@ -538,7 +538,7 @@ void HomeDashboard::loadContinueDetail()
 {
     if (!m_onScreen)
         return;
-    const QList<Book> &books = m_store.books();
+    const QList<books::Book> &books = m_store.books();
     const int index = m_continueIndex;
     const std::optional<QString> key = index >= 0 ? std::optional<QString>(books[index].id) : std::nullopt;
     if (m_detailRan && key == m_detailKey)
@@ -550,4 +550,4 @@ void HomeDashboard::loadContinueDetail()
         m_store.loadDetail(*key, false);
 }
 
-} // namespace vesk::home
+} // namespace vesk::home::ui

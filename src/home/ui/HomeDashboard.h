@@ -14,8 +14,12 @@ class QLabel;
 class QTimer;
 
 namespace vesk {
+namespace auth {
 class AuthStore;
+}
+namespace books {
 class BooksStore;
+}
 namespace words {
 class WordsStore;
 }
@@ -30,7 +34,7 @@ class RemoteImages;
 // (words due for review, the list by learning status, the training button, the streak) and the
 // books section. Each time it comes on screen it loads the word list (once), the statistics
 // (every time) and the pages of the book to continue (when not cached).
-namespace vesk::home {
+namespace vesk::home::ui {
 
 class BooksSection;
 
@@ -56,14 +60,14 @@ class ContinueReadingCard : public QWidget
     Q_OBJECT
 public:
     explicit ContinueReadingCard(ui::RemoteImages *images, QWidget *parent = nullptr);
-    void setBook(const Book &book, const std::optional<BookPage> &page);
+    void setBook(const books::Book &book, const std::optional<books::BookPage> &page);
     const QString &bookId() const { return m_bookId; }
-    std::optional<BookPage> page() const { return m_page; }
+    std::optional<books::BookPage> page() const { return m_page; }
     QAbstractButton *coverButton() const { return m_coverButton; }
-    ui::IconCapsuleButton *continueButton() const { return m_continue; }
-    ui::IconCapsuleButton *addPageButton() const { return m_addPage; }
+    vesk::ui::IconCapsuleButton *continueButton() const { return m_continue; }
+    vesk::ui::IconCapsuleButton *addPageButton() const { return m_addPage; }
     QLabel *pageLabel() const { return m_pageLabel; }
-    ui::ClampedLabel *pageText() const { return m_pageText; }
+    vesk::ui::ClampedLabel *pageText() const { return m_pageText; }
 
 Q_SIGNALS:
     void bookRequested(const QString &bookId);
@@ -74,14 +78,14 @@ protected:
 
 private:
     QString m_bookId;
-    std::optional<BookPage> m_page;
+    std::optional<books::BookPage> m_page;
     QAbstractButton *m_coverButton;
-    ui::BookCover *m_cover;
-    ui::ClampedLabel *m_title;
+    vesk::ui::BookCover *m_cover;
+    vesk::ui::ClampedLabel *m_title;
     QLabel *m_pageLabel;
-    ui::ClampedLabel *m_pageText;
-    ui::IconCapsuleButton *m_continue;
-    ui::IconCapsuleButton *m_addPage;
+    vesk::ui::ClampedLabel *m_pageText;
+    vesk::ui::IconCapsuleButton *m_continue;
+    vesk::ui::IconCapsuleButton *m_addPage;
 };
 
 class TodayCard : public QWidget
@@ -93,7 +97,7 @@ public:
     int reviewCount() const { return m_review; }
     StatusCounts counts() const { return m_counts; }
     std::optional<qint64> streak() const { return m_streak; }
-    ui::IconCapsuleButton *startButton() const { return m_start; }
+    vesk::ui::IconCapsuleButton *startButton() const { return m_start; }
     // The legend's entries as shown ("To learn 3").
     QStringList legend() const;
     // The widths of the three segments for a bar `width` wide.
@@ -113,7 +117,7 @@ private:
     int m_review = 0;
     StatusCounts m_counts;
     std::optional<qint64> m_streak;
-    ui::IconCapsuleButton *m_start;
+    vesk::ui::IconCapsuleButton *m_start;
 };
 
 class HomeDashboard : public QWidget
@@ -121,7 +125,7 @@ class HomeDashboard : public QWidget
     Q_OBJECT
 public:
     // `images` loads the book covers.
-    HomeDashboard(AuthStore &auth, words::WordsStore &words, BooksStore &books, ui::RemoteImages *images,
+    HomeDashboard(auth::AuthStore &auth, words::WordsStore &words, books::BooksStore &books, ui::RemoteImages *images,
                   QWidget *parent = nullptr);
     ~HomeDashboard() override;
 
@@ -130,7 +134,7 @@ public:
     void disappeared();
 
     QLabel *dateLabel() const { return m_date; }
-    ui::ClampedLabel *greetingLabel() const { return m_greeting; }
+    vesk::ui::ClampedLabel *greetingLabel() const { return m_greeting; }
     ContinueReadingCard *continueCard() const { return m_continue; }
     TodayCard *todayCard() const { return m_today; }
     BooksSection *booksSection() const { return m_books; }
@@ -161,11 +165,11 @@ private:
     void loadContinueDetail();
     void scheduleHourTick();
 
-    AuthStore &m_auth;
+    auth::AuthStore &m_auth;
     words::WordsStore &m_words;
-    BooksStore &m_store;
+    books::BooksStore &m_store;
     QLabel *m_date;
-    ui::ClampedLabel *m_greeting;
+    vesk::ui::ClampedLabel *m_greeting;
     ContinueReadingCard *m_continue;
     TodayCard *m_today;
     QBoxLayout *m_cards;
@@ -182,4 +186,4 @@ private:
     bool m_detailRan = false;           // whether it ran in this appearance
 };
 
-} // namespace vesk::home
+} // namespace vesk::home::ui

@@ -156,7 +156,7 @@ UpdatePasswordView::UpdatePasswordView(ProfileServices services, QWidget *parent
         connect(field, &vesk::ui::VQField::returnPressed, this, &UpdatePasswordView::submit);
         column->addWidget(field);
     }
-    m_error = new auth::ErrorText(content);
+    m_error = new auth::ui::ErrorText(content);
     column->addWidget(m_error);
     m_update = new vesk::ui::PrimaryButton(localized(QStringLiteral("password.updatePassword")), content);
     m_update->setObjectName(QStringLiteral("updatePasswordButton"));
@@ -192,7 +192,7 @@ void UpdatePasswordView::submit()
     [](QPointer<UpdatePasswordView> self, ProfileServices services, QString current, QString next) -> QCoro::Task<> {
         std::optional<QString> failure;
         try {
-            co_await AuthAPI::updatePassword(std::move(current), std::move(next), *services.client);
+            co_await auth::AuthAPI::updatePassword(std::move(current), std::move(next), *services.client);
         } catch (const std::exception &e) {
             failure = describe(e);
         }

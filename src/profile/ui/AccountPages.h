@@ -12,7 +12,7 @@ class QLabel;
 namespace vesk {
 class AppSettings;
 }
-namespace vesk::auth {
+namespace vesk::auth::ui {
 class ErrorText;
 }
 namespace vesk::ui {

@@ -175,7 +175,7 @@ void EditProfileView::appeared()
 
 void EditProfileView::fill()
 {
-    const std::optional<AuthUser> user = m_services.auth ? m_services.auth->user() : std::nullopt;
+    const std::optional<auth::AuthUser> user = m_services.auth ? m_services.auth->user() : std::nullopt;
     m_name->setText(user ? user->name.value_or(QString()) : QString());
     static_cast<QLabel *>(m_email)->setText(user ? user->email : QString());
     setLevel(user ? user->targetLangLevel.value_or(QString()) : QString());
@@ -187,7 +187,7 @@ bool EditProfileView::hasUnsavedChanges() const
 {
     if (m_saving)
         return false;
-    const std::optional<AuthUser> user = m_services.auth ? m_services.auth->user() : std::nullopt;
+    const std::optional<auth::AuthUser> user = m_services.auth ? m_services.auth->user() : std::nullopt;
     return name() != (user ? user->name.value_or(QString()) : QString())
         || m_level != (user ? user->targetLangLevel.value_or(QString()) : QString())
         || m_avatar != (user ? user->profilePicture.value_or(vesk::ui::AvatarView::defaultName()) : vesk::ui::AvatarView::defaultName());
@@ -237,13 +237,13 @@ void EditProfileView::save()
         return;
     m_saving = true;
     updateSave();
-    ProfileUpdateBody body = editProfileBody(name(), m_level, m_avatar);
+    auth::ProfileUpdateBody body = editProfileBody(name(), m_level, m_avatar);
     // The save outlives the page when the learner leaves it: results reach it only while it lives.
-    [](QPointer<EditProfileView> self, ProfileServices services, ProfileUpdateBody body) -> QCoro::Task<> {
-        std::optional<AuthUser> saved;
+    [](QPointer<EditProfileView> self, ProfileServices services, auth::ProfileUpdateBody body) -> QCoro::Task<> {
+        std::optional<auth::AuthUser> saved;
         QString failure;
         try {
-            saved = co_await AuthAPI::updateProfile(std::move(body), *services.client);
+            saved = co_await auth::AuthAPI::updateProfile(std::move(body), *services.client);
         } catch (const std::exception &e) {
             failure = describe(e);
         }

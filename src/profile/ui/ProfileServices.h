@@ -9,8 +9,10 @@
 #include <QUrl>
 
 namespace vesk {
-class APIClient;
+namespace auth {
 class AuthStore;
+}
+class APIClient;
 class Drafts;
 class AppSettings;
 namespace words {
@@ -46,7 +48,7 @@ struct UpdateCheck
 struct ProfileServices
 {
     APIClient *client = nullptr; // the profile's own calls; always given
-    AuthStore *auth = nullptr;
+    auth::AuthStore *auth = nullptr;
     AppSettings *settings = nullptr;
     vesk::ui::ToastCenter *toast = nullptr;
     words::WordsStore *words = nullptr;

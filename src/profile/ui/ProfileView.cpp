@@ -138,7 +138,7 @@ ProfileRootPage::ProfileRootPage(ProfileServices services, std::function<void(Pr
     showUser();
     showStats();
     if (m_services.auth)
-        connect(m_services.auth, &AuthStore::userChanged, this, &ProfileRootPage::showUser);
+        connect(m_services.auth, &auth::AuthStore::userChanged, this, &ProfileRootPage::showUser);
     if (m_services.settings) {
         connect(m_services.settings, &AppSettings::langChanged, this, [this] {
             m_languageValue->setText(m_services.settings->lang() == AppLang::ru ? QStringLiteral("RU") : QStringLiteral("EN"));
@@ -333,7 +333,7 @@ QAbstractButton *ProfileRootPage::linkRow(const QString &icon, const QString &ti
 
 void ProfileRootPage::showUser()
 {
-    const std::optional<AuthUser> user = m_services.auth ? m_services.auth->user() : std::nullopt;
+    const std::optional<auth::AuthUser> user = m_services.auth ? m_services.auth->user() : std::nullopt;
     m_avatar->setAvatarId(user ? user->profilePicture : std::nullopt);
     m_name->setText(displayName(user));
     m_email->setText(displayEmail(user));
@@ -342,7 +342,7 @@ void ProfileRootPage::showUser()
 
 void ProfileRootPage::showStats()
 {
-    const std::optional<AuthUser> user = m_services.auth ? m_services.auth->user() : std::nullopt;
+    const std::optional<auth::AuthUser> user = m_services.auth ? m_services.auth->user() : std::nullopt;
     auto *row = static_cast<QHBoxLayout *>(m_chips->layout());
     while (QLayoutItem *item = row->takeAt(0)) {
         delete item->widget();

@@ -2,11 +2,9 @@
 
 #include "books/BooksStore.h"
 #include "core/i18n/Localization.h"
-#include "core/net/APIClient.h"
 #include "core/settings/AppSettings.h"
 #include "core/settings/Defaults.h"
-#include "core/settings/Drafts.h"
-#include "core/text/Text.h"
+#include "reader/ui/PageDeletion.h"
 #include "reader/ui/PhotoOverlay.h"
 #include "reader/ui/ReaderHelpSheet.h"
 #include "reader/ui/ReadingTextView.h"
@@ -15,12 +13,10 @@
 #include "reader/ui/WordLookupSheet.h"
 #include "sentences/SentenceCaches.h"
 #include "ui/Components.h"
-#include "ui/ConfirmationSheet.h"
 #include "ui/IconCapsuleButton.h"
 #include "ui/Paint.h"
 #include "ui/Spinner.h"
 #include "ui/Theme.h"
-#include "ui/Toasts.h"
 #include "ui/Widgets.h"
 #include "ui/WindowToolbar.h"
 #include "words/WordsStore.h"
@@ -211,11 +207,19 @@ PageReaderView::PageReaderView(QString bookId, QString pageId, ReaderServices se
     pageView->setObjectName(QStringLiteral("readerPage"));
     buildPageView(pageView);
     m_views->addWidget(pageView);
+    m_edit = new PageEditing(
+        m_bookId, m_pageId, m_services, m_editor,
+        [this]() -> std::optional<QString> {
+            const std::optional<books::BookPage> page = currentPage();
+            return page ? std::optional<QString>(page->text) : std::nullopt;
+        },
+        this);
+    connect(m_edit, &PageEditing::editingChanged, this, &PageReaderView::showEditing);
 
     buildToolbar();
 
     if (m_services.books)
-        connect(m_services.books, &BooksStore::detailChanged, this, [this](const QString &id) {
+        connect(m_services.books, &books::BooksStore::detailChanged, this, [this](const QString &id) {
             if (id == m_bookId)
                 refresh();
         });
@@ -423,9 +427,9 @@ void PageReaderView::setReadsBySentence(bool on)
     Defaults::shared().set(QString::fromLatin1(kBySentenceKey), on);
 }
 
-std::optional<BookPage> PageReaderView::currentPage() const
+std::optional<books::BookPage> PageReaderView::currentPage() const
 {
-    const BookPage *page = m_services.books ? m_services.books->page(m_bookId, m_pageId) : nullptr;
+    const books::BookPage *page = m_services.books ? m_services.books->page(m_bookId, m_pageId) : nullptr;
     if (!page)
         return std::nullopt;
     // Limiting is a pass over every item of the page's vocabulary, of any length: it is made once
@@ -434,7 +438,7 @@ std::optional<BookPage> PageReaderView::currentPage() const
         m_shortVocabOf = page->vocab;
         m_shortVocab = page->limitingVocab(kMaxVocabWords).vocab;
     }
-    BookPage shown = *page;
+    books::BookPage shown = *page;
     shown.vocab = *m_shortVocab;
     return shown;
 }
@@ -446,7 +450,7 @@ bool PageReaderView::showsPage() const
 
 QString PageReaderView::title() const
 {
-    const BookWithPages *book = m_services.books ? m_services.books->detail(m_bookId) : nullptr;
+    const books::BookWithPages *book = m_services.books ? m_services.books->detail(m_bookId) : nullptr;
     return book ? book->title : QString();
 }
 
@@ -472,10 +476,10 @@ int PageReaderView::sideWidth() const
 
 namespace {
 
-QString layoutKeyOf(const BookPage &page, const QList<BookVocabItem> &marked)
+QString layoutKeyOf(const books::BookPage &page, const QList<books::BookVocabItem> &marked)
 {
     size_t vocabHash = 0;
-    for (const BookVocabItem &item : marked) {
+    for (const books::BookVocabItem &item : marked) {
         vocabHash = qHashMulti(vocabHash, item.id, item.term);
         vocabHash = qHashMulti(vocabHash, item.category.value ? int(*item.category.value) : -1);
     }
@@ -487,7 +491,7 @@ QString layoutKeyOf(const BookPage &page, const QList<BookVocabItem> &marked)
 
 void PageReaderView::refresh()
 {
-    const std::optional<BookPage> page = currentPage();
+    const std::optional<books::BookPage> page = currentPage();
     if (isVisible() || vesk::ui::windowToolbarOf(this))
         vesk::ui::setWindowToolbarTitle(this, title());
     m_toolbarItems->setVisible(page.has_value());
@@ -501,11 +505,11 @@ void PageReaderView::refresh()
     if (page->printedPageLabel)
         label += QStringLiteral(" \u00B7 ") + localized(QStringLiteral("books.printedPageSuffix"), {{QStringLiteral("label"), *page->printedPageLabel}});
     m_pageLabel->setText(label);
-    m_photoButton->setVisible(!m_editing && page->photoUrl.has_value());
-    m_cancelButton->setVisible(m_editing);
+    m_photoButton->setVisible(!isEditing() && page->photoUrl.has_value());
+    m_cancelButton->setVisible(isEditing());
 
     // The text marks the items the vocabulary panel lists.
-    const QList<BookVocabItem> marked = page->vocab.mid(0, VocabSheet::kMaxItems);
+    const QList<books::BookVocabItem> marked = page->vocab.mid(0, VocabSheet::kMaxItems);
     const QString key = layoutKeyOf(*page, marked);
     if (key != m_layoutKey) {
         m_layoutKey = key;
@@ -595,7 +599,7 @@ void PageReaderView::refreshPanel()
         return;
     QWidget *content = nullptr;
     if (mode == PanelMode::Vocab) {
-        const std::optional<BookPage> page = currentPage();
+        const std::optional<books::BookPage> page = currentPage();
         if (!page) {
             // Shown once the page is there.
             delete m_panelContent;
@@ -656,7 +660,7 @@ vesk::ui::Sheet *PageReaderView::present(QWidget *content, vesk::ui::SheetKind k
 
 void PageReaderView::showPhoto()
 {
-    const std::optional<BookPage> page = currentPage();
+    const std::optional<books::BookPage> page = currentPage();
     if (!page)
         return;
     auto *overlay = new PhotoOverlay(page->photoUrl, m_services.images);
@@ -669,129 +673,43 @@ void PageReaderView::showHelp()
     present(new ReaderHelpSheet(), vesk::ui::SheetKind::Standard);
 }
 
-void PageReaderView::setEditing(bool editing)
+void PageReaderView::showEditing(bool editing)
 {
-    m_editing = editing;
     m_card->setEditing(editing);
     m_cardStack->setCurrentWidget(editing ? static_cast<QWidget *>(m_editor) : m_readingPane);
     if (auto *edit = qobject_cast<vesk::ui::IconCapsuleButton *>(m_editButton)) {
         edit->setIconName(editing ? QStringLiteral("checkmark") : QStringLiteral("pencil"));
         edit->setButtonText(editing ? L("books.save") : L("books.edit"));
     }
-    if (editing) {
-        m_editor->setPlainText(m_draft);
+    if (editing)
         m_editor->setFocus();
-    }
     refresh();
 }
 
-namespace {
-QString pageDraftKey(const QString &bookId, const QString &pageId)
+bool PageReaderView::isEditing() const
 {
-    return QStringLiteral("page/%1/%2").arg(bookId, pageId);
+    return m_edit->isEditing();
 }
-} // namespace
 
 void PageReaderView::toggleEditing()
 {
-    const std::optional<BookPage> page = currentPage();
-    if (!page)
-        return;
-    if (!m_editing) {
-        // A correction kept when the session ended comes back once the learner is in again.
-        std::optional<QString> kept;
-        if (m_services.drafts)
-            kept = m_services.drafts->take(pageDraftKey(m_bookId, m_pageId));
-        m_draft = kept.value_or(page->text);
-        setEditing(true);
-        return;
-    }
-    m_draft = m_editor->toPlainText();
-    saveEdit(this, m_services, m_bookId, m_pageId, m_draft, page->text);
+    m_edit->toggle();
 }
 
 bool PageReaderView::hasUnsavedChanges() const
 {
-    if (!m_editing)
-        return false;
-    const std::optional<BookPage> page = currentPage();
-    return m_editor->toPlainText() != (page ? page->text : QString());
+    return m_edit->hasUnsavedChanges();
 }
 
 void PageReaderView::cancelEditing()
 {
-    if (m_editing)
-        setEditing(false);
-}
-
-QCoro::Task<> PageReaderView::saveEdit(QPointer<PageReaderView> self, ReaderServices services, QString bookId,
-                                       QString pageId, QString draft, QString pageText)
-{
-    const QString text = vesk::text::trimmedWhitespaceAndNewlines(draft);
-    self->setEditing(false);
-    if (text.isEmpty() || text == pageText)
-        co_return;
-    try {
-        co_await services.books->updatePageText(bookId, pageId, text);
-    } catch (const std::exception &e) {
-        // A session that ended takes the page with it: the correction waits for the sign-in.
-        const bool ended = isSessionEnd(e);
-        if (ended && services.drafts)
-            services.drafts->keep(pageDraftKey(bookId, pageId), draft);
-        if (services.toast)
-            services.toast->show(ended ? localized(QStringLiteral("common.sessionEndedTextKept")) : QString::fromLatin1(kSaveFailed),
-                                 true);
-        // The correction is not lost: the editor opens again with it.
-        if (self && !self->m_editing && self->currentPage()) {
-            self->m_draft = draft;
-            self->setEditing(true);
-        }
-    }
+    m_edit->cancel();
 }
 
 void PageReaderView::askToDelete()
 {
-    const std::optional<BookPage> page = currentPage();
-    QPointer<PageReaderView> self(this);
-    vesk::ui::ConfirmationSheet::ask(this, L("books.deletePage"),
-                                     localized(QStringLiteral("books.deletePageConfirm"),
-                                               {{QStringLiteral("num"), page ? page->pageNum : 0}}),
-                                     L("books.deletePage"), [self] {
-                                         if (self)
-                                             deletePage(self, self->m_services, self->m_bookId, self->m_pageId);
-                                     });
-}
-
-namespace {
-
-// Whether `view` is what its navigation stack shows now.
-bool isTopOfStack(QWidget *view)
-{
-    for (QWidget *w = view->parentWidget(); w; w = w->parentWidget()) {
-        if (auto *stack = qobject_cast<vesk::ui::NavStack *>(w)) {
-            QWidget *top = stack->currentPage();
-            return top && (top == view || top->isAncestorOf(view));
-        }
-    }
-    return false;
-}
-
-} // namespace
-
-QCoro::Task<> PageReaderView::deletePage(QPointer<PageReaderView> self, ReaderServices services, QString bookId, QString pageId)
-{
-    try {
-        co_await services.books->deletePage(bookId, pageId);
-    } catch (...) {
-        if (services.toast)
-            services.toast->show(L("books.deletePageFailed"), true);
-        co_return;
-    }
-    if (services.toast)
-        services.toast->show(L("books.pageDeleted"), false);
-    // Leave the reader only while it is what the learner sees: a blind pop would close another screen.
-    if (self && isTopOfStack(self))
-        vesk::ui::dismiss(self);
+    const std::optional<books::BookPage> page = currentPage();
+    askToDeletePage(this, m_services, m_bookId, m_pageId, page ? page->pageNum : 0);
 }
 
 void PageReaderView::appeared()

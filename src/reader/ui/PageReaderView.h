@@ -2,10 +2,10 @@
 
 #include "books/BookRecords.h"
 #include "reader/ReadingState.h"
+#include "reader/ui/PageEditing.h"
 #include "reader/ui/ReaderServices.h"
 #include "ui/Sheets.h"
 
-#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -31,13 +31,10 @@ class Sheet;
 // It never loads the book: it shows the page as the books store holds it, and a spinner (with no
 // toolbar items) while the store does not, also after the page left it. The page shows only the
 // vocabulary items of at most four words.
-namespace vesk::reader {
-class ReadingTextView;
-class SentenceRevealer;
-}
-
 namespace vesk::reader::ui {
 
+class ReadingTextView;
+class SentenceRevealer;
 class VocabSheet;
 class WordLookupSheet;
 class PaperCard;
@@ -52,7 +49,7 @@ public:
     static constexpr double kTextScale = 1.15;
     static constexpr int kMaxVocabWords = 4;
     static constexpr auto kBySentenceKey = "vesk.reader.bySentence";
-    static constexpr auto kSaveFailed = "Couldn't save your edit. Please try again.";
+    static constexpr auto kSaveFailed = PageEditing::kSaveFailed;
 
     PageReaderView(QString bookId, QString pageId, ReaderServices services, QWidget *parent = nullptr);
     ~PageReaderView() override;
@@ -60,7 +57,7 @@ public:
     const QString &bookId() const { return m_bookId; }
     const QString &pageId() const { return m_pageId; }
     // The page shown (its short vocabulary items only), none while the store lacks it.
-    std::optional<BookPage> currentPage() const;
+    std::optional<books::BookPage> currentPage() const;
     bool showsPage() const;
     QString title() const; // the book's title, empty without its details
     // The key the layout is built for: page id, the text's hash and the vocabulary's ids,
@@ -87,7 +84,7 @@ public:
     QAbstractButton *minusButton() const { return m_minus; }
     QAbstractButton *plusButton() const { return m_plus; }
     QPlainTextEdit *editor() const { return m_editor; }
-    bool isEditing() const { return m_editing; }
+    bool isEditing() const;
     // Editing, with a text that differs from the page's: leaving the page asks first.
     bool hasUnsavedChanges() const override;
 
@@ -129,13 +126,10 @@ private:
     void refreshInputs();
     void refreshPanel();
     void refreshSentenceSheet();
-    void setEditing(bool editing);
+    void showEditing(bool editing);
     void updateSideWidth();
     QWidget *makePeekBar(const sentences::PeekTarget &target);
     vesk::ui::Sheet *present(QWidget *content, vesk::ui::SheetKind kind);
-    static QCoro::Task<> saveEdit(QPointer<PageReaderView> self, ReaderServices services, QString bookId,
-                                  QString pageId, QString draft, QString pageText);
-    static QCoro::Task<> deletePage(QPointer<PageReaderView> self, ReaderServices services, QString bookId, QString pageId);
 
     QString m_bookId;
     QString m_pageId;
@@ -143,10 +137,9 @@ private:
     ReadingState *m_state;
     ReadingLayoutBuilder *m_builder;
     QString m_layoutKey;
-    mutable QList<BookVocabItem> m_shortVocabOf;             // the store's vocabulary of the page, as last seen
-    mutable std::optional<QList<BookVocabItem>> m_shortVocab; // its short items
-    bool m_editing = false;
-    QString m_draft;
+    mutable QList<books::BookVocabItem> m_shortVocabOf;             // the store's vocabulary of the page, as last seen
+    mutable std::optional<QList<books::BookVocabItem>> m_shortVocab; // its short items
+    PageEditing *m_edit = nullptr;
     bool m_bySentenceValue;
 
     QStackedWidget *m_views;

@@ -11,7 +11,6 @@ class QWidget;
 namespace vesk {
 class APIClient;
 class AppSettings;
-class BooksStore;
 class Drafts;
 namespace words {
 class WordsStore;
@@ -22,6 +21,9 @@ class ToastCenter;
 }
 namespace platform {
 class Speaker;
+}
+namespace books {
+class BooksStore;
 }
 } // namespace vesk
 
@@ -40,7 +42,7 @@ struct PeekActions
 
 struct ReaderServices
 {
-    BooksStore *books = nullptr;
+    books::BooksStore *books = nullptr;
     words::WordsStore *words = nullptr;
     AppSettings *settings = nullptr;
     vesk::ui::ToastCenter *toast = nullptr;

@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace vesk::reader {
+namespace vesk::reader::ui {
 namespace {
 
 // How the paper and its marks look.
@@ -65,9 +65,9 @@ QColor markColor(ReadingMark mark)
     case ReadingMark::FalseFriend:
         return Style::falseFriend();
     case ReadingMark::ActiveSentence:
-        return ui::withAlpha(ui::Theme::accent(), Style::activeSentenceAlpha);
+        return vesk::ui::withAlpha(vesk::ui::Theme::accent(), Style::activeSentenceAlpha);
     case ReadingMark::ActiveWord:
-        return ui::withAlpha(ui::Theme::accent(), Style::activeWordAlpha);
+        return vesk::ui::withAlpha(vesk::ui::Theme::accent(), Style::activeWordAlpha);
     case ReadingMark::None:
         break;
     }
@@ -133,9 +133,9 @@ public:
         const qreal s = format.doubleProperty(kIconSizeProperty);
         const qreal glyph = s * Style::iconGlyph;
         const QRectF box(rect.center().x() - glyph / 2, rect.center().y() - glyph / 2 + s * Style::iconDrop, glyph, glyph);
-        static const QString name = ui::icons::exists(QStringLiteral("translate")) ? QStringLiteral("translate")
+        static const QString name = vesk::ui::icons::exists(QStringLiteral("translate")) ? QStringLiteral("translate")
                                                                                     : QStringLiteral("character.bubble");
-        ui::icons::paint(*painter, box, name, ui::Theme::accent());
+        vesk::ui::icons::paint(*painter, box, name, vesk::ui::Theme::accent());
     }
 };
 
@@ -152,7 +152,7 @@ ReadingTextView::ReadingTextView(QWidget *parent) : QWidget(parent)
     m_iconHandler = new SentenceIconObject(this);
     m_document = newDocument();
     m_document->documentLayout()->registerHandler(kIconObjectType, m_iconHandler);
-    ui::repaintOnThemeChange(this);
+    vesk::ui::repaintOnThemeChange(this);
 }
 
 ReadingTextView::~ReadingTextView() = default;
@@ -381,7 +381,7 @@ void ReadingTextView::paintEvent(QPaintEvent *event)
     context.palette.setColor(QPalette::Text, Style::ink());
     m_document->documentLayout()->draw(&painter, context);
     // Visited sentences: a dotted underline under their glyphs.
-    QPen dotted(ui::withAlpha(ui::Theme::accent(), Style::visitedAlpha), std::max(1.0, m_inputs.fontSize / 16.0));
+    QPen dotted(vesk::ui::withAlpha(vesk::ui::Theme::accent(), Style::visitedAlpha), std::max(1.0, m_inputs.fontSize / 16.0));
     dotted.setStyle(Qt::DotLine);
     dotted.setCapStyle(Qt::FlatCap);
     painter.setPen(dotted);
@@ -392,7 +392,7 @@ void ReadingTextView::paintEvent(QPaintEvent *event)
         }
     }
     // A drag's phrase, painted over the built text.
-    const QColor pick = ui::withAlpha(ui::Theme::accent(), Style::activeWordAlpha);
+    const QColor pick = vesk::ui::withAlpha(vesk::ui::Theme::accent(), Style::activeWordAlpha);
     if (m_picked && m_slid) {
         for (const QRectF &r : rangeRects(m_picked->first, m_picked->second))
             painter.fillRect(r, pick);
@@ -404,7 +404,7 @@ void ReadingTextView::paintEvent(QPaintEvent *event)
             if (m_keyAnchor)
                 for (const QRectF &r : rects)
                     painter.fillRect(r, pick);
-            painter.setPen(QPen(ui::Theme::accent(), Style::keyRingWidth));
+            painter.setPen(QPen(vesk::ui::Theme::accent(), Style::keyRingWidth));
             painter.setBrush(Qt::NoBrush);
             const qreal grow = Style::keyRingGap;
             for (const QRectF &r : rects)
@@ -857,6 +857,6 @@ void ReadingTextView::reportActiveRect()
         Qt::QueuedConnection);
 }
 
-} // namespace vesk::reader
+} // namespace vesk::reader::ui
 
 #include "ReadingTextView.moc"

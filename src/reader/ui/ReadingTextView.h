@@ -21,7 +21,7 @@
 // arrow stretches a phrase over up to eight words. Enter reports the word (as a click does) or
 // the phrase (as a drag does), S reports the current sentence's icon, and Escape drops the
 // phrase, then the current word, then goes on to whatever holds the view.
-namespace vesk::reader {
+namespace vesk::reader::ui {
 
 class ReadingTextView : public QWidget
 {
@@ -125,4 +125,4 @@ private:
 // positive, else its height rounded up plus 2.
 int documentHeight(QTextDocument &document, qreal width);
 
-} // namespace vesk::reader
+} // namespace vesk::reader::ui

@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-namespace vesk::reader {
+namespace vesk::reader::ui {
 
 SentenceRevealer::SentenceRevealer(QScrollArea *area, ReadingTextView *text, QObject *parent)
     : QObject(parent), m_area(area), m_text(text)
@@ -54,13 +54,13 @@ void SentenceRevealer::scrollTo(int offset)
         return;
     QScrollBar *bar = m_area->verticalScrollBar();
     const int target = std::clamp(offset, bar->minimum(), bar->maximum());
-    if (ui::AnimationClock::instance().reduceMotion()) {
+    if (vesk::ui::AnimationClock::instance().reduceMotion()) {
         bar->setValue(target);
     } else {
         if (!m_animation) {
             m_animation = new QPropertyAnimation(bar, "value", this);
-            m_animation->setEasingCurve(ui::Spring::standardEasing());
-            m_animation->setDuration(int(ui::Spring::standard().duration() * 1000));
+            m_animation->setEasingCurve(vesk::ui::Spring::standardEasing());
+            m_animation->setDuration(int(vesk::ui::Spring::standard().duration() * 1000));
         }
         m_animation->stop();
         m_animation->setStartValue(bar->value());
@@ -70,4 +70,4 @@ void SentenceRevealer::scrollTo(int offset)
     Q_EMIT scrolled(target);
 }
 
-} // namespace vesk::reader
+} // namespace vesk::reader::ui

@@ -12,7 +12,7 @@ class QScrollArea;
 // sentence lies, it scrolls the area when the sentence is not comfortably visible, with the
 // standard spring (a jump under Reduce Motion). Every report gets its own reveal, each reading
 // the scroll geometry afresh after its wait.
-namespace vesk::reader {
+namespace vesk::reader::ui {
 
 class ReadingTextView;
 
@@ -37,4 +37,4 @@ private:
     QPropertyAnimation *m_animation = nullptr;
 };
 
-} // namespace vesk::reader
+} // namespace vesk::reader::ui

@@ -171,24 +171,24 @@ protected:
 
 } // namespace
 
-QString categoryLabel(std::optional<VocabCategory> category)
+QString categoryLabel(std::optional<books::VocabCategory> category)
 {
     if (!category)
         return localized(QStringLiteral("books.wordType"));
     switch (*category) {
-    case VocabCategory::PhrasalVerb:
+    case books::VocabCategory::PhrasalVerb:
         return localized(QStringLiteral("books.phrasalVerbType"));
-    case VocabCategory::Idiom:
+    case books::VocabCategory::Idiom:
         return localized(QStringLiteral("books.idiomType"));
-    case VocabCategory::Collocation:
+    case books::VocabCategory::Collocation:
         return localized(QStringLiteral("books.collocationType"));
-    case VocabCategory::FalseFriend:
+    case books::VocabCategory::FalseFriend:
         return localized(QStringLiteral("books.falseFriendType"));
-    case VocabCategory::Academic:
+    case books::VocabCategory::Academic:
         return localized(QStringLiteral("books.academicType"));
-    case VocabCategory::LinkingWord:
+    case books::VocabCategory::LinkingWord:
         return localized(QStringLiteral("books.linkingWordType"));
-    case VocabCategory::Figurative:
+    case books::VocabCategory::Figurative:
         return localized(QStringLiteral("wordType.figurative"));
     }
     return localized(QStringLiteral("books.wordType"));
@@ -196,7 +196,7 @@ QString categoryLabel(std::optional<VocabCategory> category)
 
 // ---- VocabRow ----
 
-VocabRow::VocabRow(const BookVocabItem &item, QWidget *parent)
+VocabRow::VocabRow(const books::BookVocabItem &item, QWidget *parent)
     : QWidget(parent)
     , m_item(item)
 {
@@ -298,7 +298,7 @@ VocabRow::VocabRow(const BookVocabItem &item, QWidget *parent)
 
 bool VocabRow::isFalseFriend() const
 {
-    return m_item.category.value == VocabCategory::FalseFriend;
+    return m_item.category.value == books::VocabCategory::FalseFriend;
 }
 
 QAbstractButton *VocabRow::addButton() const
@@ -377,7 +377,7 @@ void VocabRow::mouseReleaseEvent(QMouseEvent *event)
 namespace {
 
 // Names an item across values of the page: its id, term and category.
-QString itemIdentity(const BookVocabItem &item)
+QString itemIdentity(const books::BookVocabItem &item)
 {
     return item.id + QChar(0x1F) + item.term + QChar(0x1F)
         + QString::number(item.category.value ? int(*item.category.value) : -1);
@@ -385,7 +385,7 @@ QString itemIdentity(const BookVocabItem &item)
 
 } // namespace
 
-VocabSheet::VocabSheet(BookPage page, ReaderServices services, QWidget *parent)
+VocabSheet::VocabSheet(books::BookPage page, ReaderServices services, QWidget *parent)
     : QWidget(parent)
     , m_page(std::move(page))
     , m_services(std::move(services))
@@ -454,14 +454,14 @@ VocabSheet::~VocabSheet()
     m_stop.request_stop();
 }
 
-void VocabSheet::setPage(BookPage page)
+void VocabSheet::setPage(books::BookPage page)
 {
     if (page.vocab == m_page.vocab) {
         m_page = std::move(page);
         return;
     }
     const QList<ItemState> previous = m_states;
-    const QList<BookVocabItem> previousItems = m_page.vocab.mid(0, previous.size());
+    const QList<books::BookVocabItem> previousItems = m_page.vocab.mid(0, previous.size());
     const std::optional<quint64> expandedKey = m_expanded ? std::optional(m_states.at(*m_expanded).key) : std::nullopt;
     m_page = std::move(page);
     resetStates(previous, previousItems);
@@ -476,7 +476,7 @@ void VocabSheet::setPage(BookPage page)
     scheduleWork();
 }
 
-void VocabSheet::resetStates(const QList<ItemState> &previous, const QList<BookVocabItem> &previousItems)
+void VocabSheet::resetStates(const QList<ItemState> &previous, const QList<books::BookVocabItem> &previousItems)
 {
     // An item still on the page keeps its answer; a new one starts unasked.
     QHash<QString, QList<qsizetype>> before;
@@ -799,14 +799,14 @@ QCoro::Task<> VocabSheet::runPass(QPointer<VocabSheet> self)
     self->scheduleWork();
 }
 
-QCoro::Task<> VocabSheet::lookUpItem(QPointer<VocabSheet> self, APIClient *client, BookVocabItem item, quint64 key,
+QCoro::Task<> VocabSheet::lookUpItem(QPointer<VocabSheet> self, APIClient *client, books::BookVocabItem item, quint64 key,
                                      std::stop_token stop)
 {
     VocabLookupEntry entry;
     try {
-        ApiRequest request = BooksAPI::requests::fetchWordLookup(item.term, item.category.value);
+        ApiRequest request = books::BooksAPI::requests::fetchWordLookup(item.term, item.category.value);
         request.stop = std::move(stop);
-        entry = VocabLookupEntry::fromLookup(co_await client->get<WordLookup>(std::move(request)));
+        entry = VocabLookupEntry::fromLookup(co_await client->get<books::WordLookup>(std::move(request)));
     } catch (const TransportError &) {
         entry = VocabLookupEntry::failed(true);
     } catch (...) {
@@ -859,18 +859,18 @@ void VocabSheet::addAt(int index)
     addItem(this, m_services, itemAt(index), state.key, m_page.id);
 }
 
-QCoro::Task<> VocabSheet::addItem(QPointer<VocabSheet> self, ReaderServices services, BookVocabItem item, quint64 key,
+QCoro::Task<> VocabSheet::addItem(QPointer<VocabSheet> self, ReaderServices services, books::BookVocabItem item, quint64 key,
                                   QString pageId)
 {
     VocabLookupEntry entry;
     QString toast;
     try {
         if (const auto category = item.category.value) {
-            const ExpressionResult result = co_await BooksAPI::addBookExpression(item.term, *category, pageId, services.apiClient());
+            const books::ExpressionResult result = co_await books::BooksAPI::addBookExpression(item.term, *category, pageId, services.apiClient());
             entry = VocabLookupEntry::fromExpression(result);
             toast = addedToWordsText(item.term);
         } else {
-            const ReaderAddResponse answer = co_await BooksAPI::addReaderWord(item.term, std::nullopt, pageId, services.apiClient());
+            const books::ReaderAddResponse answer = co_await books::BooksAPI::addReaderWord(item.term, std::nullopt, pageId, services.apiClient());
             entry = VocabLookupEntry::available(answer.data.translation);
             toast = answer.alreadyExists.value_or(false) ? alreadyInWordsText(item.term) : addedToWordsText(item.term);
         }

@@ -38,13 +38,13 @@ public:
     static constexpr int kMaxInFlight = 8;
     static constexpr int kRowBatch = 8;  // cards built at a time
 
-    VocabSheet(BookPage page, ReaderServices services, QWidget *parent = nullptr);
+    VocabSheet(books::BookPage page, ReaderServices services, QWidget *parent = nullptr);
     ~VocabSheet() override;
 
-    const BookPage &page() const { return m_page; }
+    const books::BookPage &page() const { return m_page; }
     // A new value of the same page (after an edit or a reload): cards follow it, keeping what
     // they knew of items still there, and the new items are looked up when on screen.
-    void setPage(BookPage page);
+    void setPage(books::BookPage page);
 
     // The items the panel lists: the first kMaxItems of the page's.
     int itemCount() const { return int(m_states.size()); }
@@ -89,9 +89,9 @@ private:
 
     int indexOf(const QString &itemId) const;
     int indexOfKey(quint64 key) const;
-    const BookVocabItem &itemAt(int index) const { return m_page.vocab.at(index); }
+    const books::BookVocabItem &itemAt(int index) const { return m_page.vocab.at(index); }
     std::optional<QString> storedTranslation(const QString &term) const;
-    void resetStates(const QList<ItemState> &previous, const QList<BookVocabItem> &previousItems);
+    void resetStates(const QList<ItemState> &previous, const QList<books::BookVocabItem> &previousItems);
     // Items the learner's words answer (all, or those not answered yet).
     void answerFromWords(bool all);
     void refreshHeader();
@@ -106,12 +106,12 @@ private:
     void pump();
     bool onScreen(int index) const;
     static QCoro::Task<> runPass(QPointer<VocabSheet> self);
-    static QCoro::Task<> lookUpItem(QPointer<VocabSheet> self, APIClient *client, BookVocabItem item, quint64 key,
+    static QCoro::Task<> lookUpItem(QPointer<VocabSheet> self, APIClient *client, books::BookVocabItem item, quint64 key,
                                     std::stop_token stop);
-    static QCoro::Task<> addItem(QPointer<VocabSheet> self, ReaderServices services, BookVocabItem item, quint64 key,
+    static QCoro::Task<> addItem(QPointer<VocabSheet> self, ReaderServices services, books::BookVocabItem item, quint64 key,
                                  QString pageId);
 
-    BookPage m_page;
+    books::BookPage m_page;
     ReaderServices m_services;
     QList<ItemState> m_states; // one per listed item
     quint64 m_nextKey = 1;
@@ -139,8 +139,8 @@ class VocabRow : public QWidget
 {
     Q_OBJECT
 public:
-    VocabRow(const BookVocabItem &item, QWidget *parent = nullptr);
-    const BookVocabItem &item() const { return m_item; }
+    VocabRow(const books::BookVocabItem &item, QWidget *parent = nullptr);
+    const books::BookVocabItem &item() const { return m_item; }
     void setState(const VocabLookupEntry &entry, bool added, bool adding, bool expanded);
 
     QAbstractButton *addButton() const;
@@ -161,7 +161,7 @@ protected:
 private:
     bool isFalseFriend() const;
 
-    BookVocabItem m_item;
+    books::BookVocabItem m_item;
     QAbstractButton *m_add;
     QWidget *m_spinner;
     QLabel *m_unknown;
@@ -177,6 +177,6 @@ private:
 };
 
 // The label of a vocabulary category ("books.wordType" for none).
-QString categoryLabel(std::optional<VocabCategory> category);
+QString categoryLabel(std::optional<books::VocabCategory> category);
 
 } // namespace vesk::reader::ui

@@ -270,11 +270,11 @@ QCoro::Task<> WordLookupSheet::lookUp(QPointer<WordLookupSheet> self)
         co_return;
     }
     const QString key = lookupKey(self->m_target.word);
-    const std::optional<VocabCategory> category = self->m_target.category;
+    const std::optional<books::VocabCategory> category = self->m_target.category;
     APIClient *client = &self->m_services.apiClient();
     VocabLookupEntry entry = VocabLookupEntry::unknown();
     try {
-        const WordLookup answer = co_await BooksAPI::fetchWordLookup(key, category, *client);
+        const books::WordLookup answer = co_await books::BooksAPI::fetchWordLookup(key, category, *client);
         entry = VocabLookupEntry::fromLookup(answer);
     } catch (...) {
         // Any failure reads as a word the dictionary does not know.
@@ -301,12 +301,12 @@ QCoro::Task<> WordLookupSheet::runAdd(QPointer<WordLookupSheet> self, ReaderServ
     bool toast = true;
     try {
         if (target.category) {
-            const ExpressionResult result
-                = co_await BooksAPI::addBookExpression(target.word, *target.category, target.pageId, services.apiClient());
+            const books::ExpressionResult result
+                = co_await books::BooksAPI::addBookExpression(target.word, *target.category, target.pageId, services.apiClient());
             translation = result.translation;
         } else {
-            const ReaderAddResponse answer
-                = co_await BooksAPI::addReaderWord(target.word, std::nullopt, target.pageId, services.apiClient());
+            const books::ReaderAddResponse answer
+                = co_await books::BooksAPI::addReaderWord(target.word, std::nullopt, target.pageId, services.apiClient());
             translation = answer.data.translation;
             toast = !answer.alreadyExists.value_or(false);
         }

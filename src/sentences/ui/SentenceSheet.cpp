@@ -581,7 +581,7 @@ void SentenceSheet::saveSelection()
        SentenceSheetServices services) -> QCoro::Task<> {
         bool saved = true;
         try {
-            co_await BooksAPI::addReaderWord(word, context, pageId, *services.client);
+            co_await books::BooksAPI::addReaderWord(word, context, pageId, *services.client);
         } catch (...) {
             saved = false;
         }

@@ -33,14 +33,14 @@
 #include "words/ui/SearchView.h"
 #include "words/ui/WordsView.h"
 
-namespace vesk::shell {
+namespace vesk::shell::ui {
 
-AuthSession::AuthSession(AuthStore &store, QObject *parent)
+AuthSession::AuthSession(auth::AuthStore &store, QObject *parent)
     : SessionPort(parent)
     , m_store(store)
 {
-    connect(&store, &AuthStore::userChanged, this, &SessionPort::changed);
-    connect(&store, &AuthStore::loadingChanged, this, &SessionPort::changed);
+    connect(&store, &auth::AuthStore::userChanged, this, &SessionPort::changed);
+    connect(&store, &auth::AuthStore::loadingChanged, this, &SessionPort::changed);
 }
 
 bool AuthSession::isLoading() const
@@ -112,7 +112,7 @@ void BooksReset::reset()
     m_store.reset();
 }
 
-EventsListener::EventsListener(APIClient &client, SessionPort &session, words::WordsStore &words, BooksStore &books)
+EventsListener::EventsListener(APIClient &client, SessionPort &session, words::WordsStore &words, books::BooksStore &books)
     : m_client(client)
     , m_session(session)
 {
@@ -175,10 +175,10 @@ ProgramScreens::ProgramScreens(const AppContext &context, ScreenFactory *fallbac
 }
 
 template<typename View>
-void ProgramScreens::openWordScreens(View *view, ui::NavStack *stack)
+void ProgramScreens::openWordScreens(View *view, vesk::ui::NavStack *stack)
 {
     QObject::connect(view, &View::openTerm, stack, [this, stack](const QString &term) {
-        stack->push(ui::withWindowBack(
+        stack->push(auth::ui::withWindowBack(
             wordcard::ui::makeWordScreen(term, m_context.words, m_context.toast, m_context.speaker, m_context.drafts)));
     });
 }
@@ -223,14 +223,14 @@ reader::ui::ReaderServices ProgramScreens::readerServices() const
     return services;
 }
 
-home::HomeStores ProgramScreens::homeStores() const
+home::ui::HomeStores ProgramScreens::homeStores() const
 {
     return {m_context.auth, m_context.settings, m_context.words, m_context.books, m_context.images};
 }
 
-home::HomePresenters ProgramScreens::homePresenters(const ScreenArgs &args)
+home::ui::HomePresenters ProgramScreens::homePresenters(const ScreenArgs &args)
 {
-    home::HomePresenters presenters;
+    home::ui::HomePresenters presenters;
     // The tab view keeps the account and tutorials sheets (it reopens the account sheet after a
     // language switch).
     presenters.openProfile = args.showProfile;
@@ -251,7 +251,7 @@ home::HomePresenters ProgramScreens::homePresenters(const ScreenArgs &args)
             *m_context.books, *m_context.toast, *m_context.textRecognizer,
             m_context.modules ? *m_context.modules : platform::ModuleLoader());
         services.images = m_context.images;
-        presenters.createBook = [services](home::HomePresenters::Dismiss, std::function<void(const Book &)> created) -> QWidget * {
+        presenters.createBook = [services](home::HomePresenters::Dismiss, std::function<void(const books::Book &)> created) -> QWidget * {
             return new books::ui::CreateBookSheet(services, std::move(created));
         };
         presenters.book = [services](const QString &bookId, std::function<void(const home::BooksRoute &)> open) -> QWidget * {
@@ -271,18 +271,18 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
 {
     switch (screen) {
     case Screen::AuthFlow:
-        return new auth::AuthFlow(m_context.auth, parent);
+        return new auth::ui::AuthFlow(m_context.auth, parent);
     case Screen::Onboarding:
-        return new auth::OnboardingView(m_context.auth, parent);
+        return new auth::ui::OnboardingView(m_context.auth, parent);
     case Screen::Words: {
         auto *view = new words::ui::WordsView(*m_context.words, m_wordServices);
-        auto *stack = new ui::NavStack(view, parent);
+        auto *stack = new vesk::ui::NavStack(view, parent);
         openWordScreens(view, stack);
         return stack;
     }
     case Screen::Search: {
         auto *view = new words::ui::SearchView(*m_context.words, *m_context.client);
-        auto *stack = new ui::NavStack(view, parent);
+        auto *stack = new auth::ui::NavStack(view, parent);
         openWordScreens(view, stack);
         return stack;
     }
@@ -357,4 +357,4 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
     return m_fallback ? m_fallback->create(screen, args, parent) : nullptr;
 }
 
-} // namespace vesk::shell
+} // namespace vesk::shell::ui

@@ -17,14 +17,18 @@ namespace vesk {
 namespace addword {
 class AddWordService;
 }
+namespace auth {
 class AuthStore;
+}
 namespace push {
 class PushManager;
 }
 namespace words {
 class WordsStore;
 }
+namespace books {
 class BooksStore;
+}
 namespace ui {
 class NavStack;
 }
@@ -34,14 +38,14 @@ class WordCardCache;
 }
 
 // The real stores and services of other areas, seen through the shell's ports.
-namespace vesk::shell {
+namespace vesk::shell::ui {
 
 // The authentication store as the shell's session.
 class AuthSession : public SessionPort
 {
     Q_OBJECT
 public:
-    explicit AuthSession(AuthStore &store, QObject *parent = nullptr);
+    explicit AuthSession(auth::AuthStore &store, QObject *parent = nullptr);
 
     bool isLoading() const override;
     bool isSignedIn() const override;
@@ -50,10 +54,10 @@ public:
     // Makes a rejected refresh of the store's client clear the user.
     QCoro::Task<> installSessionExpiredHandler() override;
 
-    AuthStore &store() const { return m_store; }
+    auth::AuthStore &store() const { return m_store; }
 
 private:
-    AuthStore &m_store;
+    auth::AuthStore &m_store;
 };
 
 // The push manager's pending quiz word and signed-in report, as the window content uses them.
@@ -90,11 +94,11 @@ private:
 class BooksReset : public ResettablePort
 {
 public:
-    BooksReset(BooksStore &store, QStringList *log) : m_store(store), m_log(log) {}
+    BooksReset(books::BooksStore &store, QStringList *log) : m_store(store), m_log(log) {}
     void reset() override;
 
 private:
-    BooksStore &m_store;
+    books::BooksStore &m_store;
     QStringList *m_log;
 };
 
@@ -103,7 +107,7 @@ private:
 class EventsListener : public LiveRefreshPort
 {
 public:
-    EventsListener(APIClient &client, SessionPort &session, words::WordsStore &words, BooksStore &books);
+    EventsListener(APIClient &client, SessionPort &session, words::WordsStore &words, books::BooksStore &books);
     QCoro::Task<> run(std::stop_token stop) override;
 
 private:
@@ -142,7 +146,7 @@ public:
 private:
     // The word list and search open the screen of a term in their own stack.
     template<typename View>
-    void openWordScreens(View *view, ui::NavStack *stack);
+    void openWordScreens(View *view, home::ui::NavStack *stack);
     home::HomeStores homeStores() const;
     addword::ui::AddWordServices addWordServices() const;
     home::HomePresenters homePresenters(const ScreenArgs &args);
@@ -155,4 +159,4 @@ private:
     profile::ui::UpdateCheck m_updates;
 };
 
-} // namespace vesk::shell
+} // namespace vesk::shell::ui

@@ -4,7 +4,7 @@
 #include "core/settings/Defaults.h"
 #include "platform/KeychainSecretStore.h"
 
-namespace vesk::shell {
+namespace vesk::shell::ui {
 
 PlatformParts programParts()
 {
@@ -20,7 +20,7 @@ PlatformParts programParts()
     // The distributor named in the settings, read when a registration starts.
     parts.pushChannel = platform::PushChannel::create(
         [] { return Defaults::shared().string(QStringLiteral("push_distributor")).value_or(QString()); });
-    parts.foxVoice = std::make_unique<ui::QtFoxVoiceOutput>(parts.modules);
+    parts.foxVoice = std::make_unique<vesk::ui::QtFoxVoiceOutput>(parts.modules);
     parts.feedback = std::make_unique<platform::SilentFeedback>();
     parts.selection = platform::SelectionSource::create();
     parts.hotkey = platform::HotkeyBackend::create();
@@ -28,4 +28,4 @@ PlatformParts programParts()
     return parts;
 }
 
-} // namespace vesk::shell
+} // namespace vesk::shell::ui

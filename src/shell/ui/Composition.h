@@ -18,7 +18,7 @@
 
 // The platform parts the application object builds its services from: everything that talks
 // to the desktop or the disk. The program takes programParts(); tests hand in their own.
-namespace vesk::shell {
+namespace vesk::shell::ui {
 
 struct PlatformParts
 {
@@ -29,7 +29,7 @@ struct PlatformParts
     std::unique_ptr<platform::Notifier> notifier;   // the one notifier of the process
     std::unique_ptr<platform::LauncherBadge> badge;
     std::unique_ptr<platform::PushChannel> pushChannel; // quiz messages from the push distributor
-    std::unique_ptr<ui::FoxVoiceOutput> foxVoice;
+    std::unique_ptr<vesk::ui::FoxVoiceOutput> foxVoice;
     std::unique_ptr<platform::Feedback> feedback;   // the answer cue of practice screens
     std::unique_ptr<platform::SelectionSource> selection; // what the add-selected-word action reads
     std::unique_ptr<platform::HotkeyBackend> hotkey;      // Ctrl+Alt+Z
@@ -46,4 +46,4 @@ struct PlatformParts
 // found beside the program or in the installed modules folder.
 PlatformParts programParts();
 
-} // namespace vesk::shell
+} // namespace vesk::shell::ui

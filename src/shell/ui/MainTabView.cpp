@@ -7,10 +7,10 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
-namespace vesk::shell {
+namespace vesk::shell::ui {
 
-using ui::Sheet;
-using ui::SheetKind;
+using vesk::ui::Sheet;
+using vesk::ui::SheetKind;
 
 MainTabView::MainTabView(ShellServices services, QWidget *parent)
     : QWidget(parent)
@@ -66,7 +66,7 @@ void MainTabView::buildTab()
     const bool moveFocus = !focus || m_bar->isAncestorOf(focus) || (m_frame && m_frame->isAncestorOf(focus));
     if (m_frame && m_frame == m_homeFrame) {
         m_frame->hide();
-        if (auto *hooks = dynamic_cast<ui::NavPage *>(m_homeScreen.data()))
+        if (auto *hooks = dynamic_cast<vesk::ui::NavPage *>(m_homeScreen.data()))
             hooks->disappeared();
     } else if (m_frame) {
         m_frame->hide(); // gone from the screen now, from memory on the next turn
@@ -80,7 +80,7 @@ void MainTabView::buildTab()
         m_frame->show();
         m_frame->raise();
         layoutChildren();
-        if (auto *hooks = dynamic_cast<ui::NavPage *>(m_homeScreen.data()))
+        if (auto *hooks = dynamic_cast<vesk::ui::NavPage *>(m_homeScreen.data()))
             hooks->appeared();
         if (moveFocus)
             focusScreen();
@@ -95,7 +95,7 @@ void MainTabView::buildTab()
     auto *holder = new QWidget;
     auto *layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, 0, 0, TabShellStyle::bottomInset);
-    m_frame = new ui::ScreenFrame(holder, maxWidth, this);
+    m_frame = new vesk::ui::ScreenFrame(holder, maxWidth, this);
     m_screen = m_services.screens->create(screen, args, holder);
     layout->addWidget(m_screen);
     if (m_tab == MainTab::Home) {
@@ -106,7 +106,7 @@ void MainTabView::buildTab()
     layoutChildren();
     // Search opens ready for typing.
     if (m_tab == MainTab::Search)
-        ui::focusFirstField(m_screen);
+        vesk::ui::focusFirstField(m_screen);
     else if (moveFocus)
         focusScreen();
 }
@@ -115,7 +115,7 @@ void MainTabView::focusScreen()
 {
     if (!m_screen)
         return;
-    if (m_tab == MainTab::Search && ui::focusFirstField(m_screen))
+    if (m_tab == MainTab::Search && vesk::ui::focusFirstField(m_screen))
         return;
     m_screen->setFocus(Qt::OtherFocusReason);
 }
@@ -144,7 +144,7 @@ MainTabView::~MainTabView()
 {
     // Sheets that go with the view are not closed by the learner: the pending word stays, and
     // nothing calls back into this half-destroyed view.
-    for (ui::Sheet *sheet : {m_training.data(), m_add.data(), m_quiz.data(), m_profile.data(), m_tutorials.data()})
+    for (vesk::ui::Sheet *sheet : {m_training.data(), m_add.data(), m_quiz.data(), m_profile.data(), m_tutorials.data()})
         if (sheet)
             sheet->disconnect(this);
 }
@@ -226,4 +226,4 @@ void MainTabView::layoutChildren()
             sheet->raise();
 }
 
-} // namespace vesk::shell
+} // namespace vesk::shell::ui

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace vesk::shell {
+namespace vesk::shell::ui {
 
 class TabBar;
 
@@ -37,11 +37,11 @@ public:
     TabBar *tabBar() const { return m_bar; }
     QWidget *currentScreen() const;
 
-    ui::Sheet *trainingSheet() const { return m_training; }
-    ui::Sheet *addSheet() const { return m_add; }
-    ui::Sheet *quizSheet() const { return m_quiz; }
-    ui::Sheet *profileSheet() const { return m_profile; }
-    ui::Sheet *tutorialsSheet() const { return m_tutorials; }
+    vesk::ui::Sheet *trainingSheet() const { return m_training; }
+    vesk::ui::Sheet *addSheet() const { return m_add; }
+    vesk::ui::Sheet *quizSheet() const { return m_quiz; }
+    vesk::ui::Sheet *profileSheet() const { return m_profile; }
+    vesk::ui::Sheet *tutorialsSheet() const { return m_tutorials; }
     // The page the open profile shows ("" at its root or when it is closed).
     QString profileRoute() const;
     QString quizTerm() const { return m_quizTerm; }
@@ -59,23 +59,23 @@ private:
     void buildTab();
     void focusScreen();
     void followPendingWord();
-    ui::Sheet *openSheet(Screen screen, const QString &term, ui::SheetKind kind, const QString &route = {});
+    vesk::ui::Sheet *openSheet(Screen screen, const QString &term, vesk::ui::SheetKind kind, const QString &route = {});
     void layoutChildren();
 
     ShellServices m_services;
     MainTab m_tab;
     TabBar *m_bar;
-    QPointer<ui::ScreenFrame> m_frame;
+    QPointer<vesk::ui::ScreenFrame> m_frame;
     QPointer<QWidget> m_screen;
     // The Home tab's, kept (hidden) while another tab shows.
-    QPointer<ui::ScreenFrame> m_homeFrame;
+    QPointer<vesk::ui::ScreenFrame> m_homeFrame;
     QPointer<QWidget> m_homeScreen;
-    QPointer<ui::Sheet> m_training;
-    QPointer<ui::Sheet> m_add;
-    QPointer<ui::Sheet> m_quiz;
-    QPointer<ui::Sheet> m_profile;
-    QPointer<ui::Sheet> m_tutorials;
+    QPointer<vesk::ui::Sheet> m_training;
+    QPointer<vesk::ui::Sheet> m_add;
+    QPointer<vesk::ui::Sheet> m_quiz;
+    QPointer<vesk::ui::Sheet> m_profile;
+    QPointer<vesk::ui::Sheet> m_tutorials;
     QString m_quizTerm;
 };
 
-} // namespace vesk::shell
+} // namespace vesk::shell::ui

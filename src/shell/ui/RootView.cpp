@@ -14,13 +14,13 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-namespace vesk::shell {
+namespace vesk::shell::ui {
 
-using ui::AnimationClock;
-using ui::Theme;
+using vesk::ui::AnimationClock;
+using vesk::ui::Theme;
 
 namespace {
-const ui::Spring kRootSpring = ui::Spring::standard();
+const vesk::ui::Spring kRootSpring = vesk::ui::Spring::standard();
 }
 
 // The switch between two root pages, drawn from pictures of both: the incoming page slides up
@@ -126,7 +126,7 @@ RootView::RootView(ShellServices services, QWidget *parent)
     m_page = pageFor();
     m_pageWidget = build(m_page);
     if (m_services.toast)
-        new ui::ToastOverlay(m_services.toast, this);
+        new vesk::ui::ToastOverlay(m_services.toast, this);
     connect(m_services.session, &SessionPort::changed, this, &RootView::follow);
     connect(&AnimationClock::instance(), &AnimationClock::tick, this, &RootView::onTick);
 }
@@ -166,11 +166,11 @@ QWidget *RootView::build(Page page)
         widget = new SplashView(this);
         break;
     case Page::AuthFlow:
-        widget = new ui::ScreenFrame(m_services.screens->create(Screen::AuthFlow, {}, nullptr),
+        widget = new vesk::ui::ScreenFrame(m_services.screens->create(Screen::AuthFlow, {}, nullptr),
                                      authFlowWidth, this);
         break;
     case Page::Onboarding:
-        widget = new ui::ScreenFrame(m_services.screens->create(Screen::Onboarding, {}, nullptr),
+        widget = new vesk::ui::ScreenFrame(m_services.screens->create(Screen::Onboarding, {}, nullptr),
                                      onboardingWidth, this);
         break;
     case Page::Tabs:
@@ -271,4 +271,4 @@ void RootView::resizeEvent(QResizeEvent *)
         m_transition->setGeometry(rect());
 }
 
-} // namespace vesk::shell
+} // namespace vesk::shell::ui

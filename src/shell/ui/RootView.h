@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace vesk::shell {
+namespace vesk::shell::ui {
 
 class PageTransition;
 class MainTabView;
@@ -79,4 +79,4 @@ private:
     QPixmap m_logo; // the logo drawn once at the size and pixel ratio it is shown at
 };
 
-} // namespace vesk::shell
+} // namespace vesk::shell::ui

@@ -10,13 +10,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace vesk::shell {
+namespace vesk::shell::ui {
 
-using ui::Theme;
+using vesk::ui::Theme;
 
 namespace {
 
-const ui::Spring kHighlightSpring = ui::Spring::standard();
+const vesk::ui::Spring kHighlightSpring = vesk::ui::Spring::standard();
 
 QColor withAlpha(QColor color, double alpha)
 {
@@ -108,7 +108,7 @@ void TabBarButton::paintEvent(QPaintEvent *)
     }
 
     const QColor fg = m_highlighted ? Theme::accent() : Theme::textPrimary();
-    const QPixmap icon = ui::icons::pixmap(m_icon, fg, TabBarStyle::iconSize, devicePixelRatioF());
+    const QPixmap icon = vesk::ui::icons::pixmap(m_icon, fg, TabBarStyle::iconSize, devicePixelRatioF());
     const qreal pressShift = isDown() ? 0.5 : 0;
 
     if (m_round || m_label.isEmpty()) {
@@ -161,7 +161,7 @@ TabBar::TabBar(QWidget *parent)
     connect(m_train, &QAbstractButton::clicked, this, &TabBar::trainPressed);
     connect(m_add, &QAbstractButton::clicked, this, &TabBar::addPressed);
 
-    connect(&ui::AnimationClock::instance(), &ui::AnimationClock::tick, this, &TabBar::onTick);
+    connect(&vesk::ui::AnimationClock::instance(), &vesk::ui::AnimationClock::tick, this, &TabBar::onTick);
     connect(&Theme::instance(), &Theme::appearanceChanged, this, [this] {
         update();
         for (auto *b : findChildren<TabBarButton *>())
@@ -174,7 +174,7 @@ TabBar::TabBar(QWidget *parent)
 
 TabBar::~TabBar()
 {
-    ui::AnimationClock::instance().unsubscribe(this);
+    vesk::ui::AnimationClock::instance().unsubscribe(this);
 }
 
 TabBarButton *TabBar::button(MainTab tab) const
@@ -216,7 +216,7 @@ void TabBar::setSelection(MainTab tab)
         button(t)->setHighlighted(t == tab);
 
     const std::optional<double> target = highlightTarget();
-    auto &clock = ui::AnimationClock::instance();
+    auto &clock = vesk::ui::AnimationClock::instance();
     if (!target || !m_highlightX || clock.reduceMotion() || !isVisible()) {
         m_highlightX = target;
         clock.unsubscribe(this);
@@ -237,7 +237,7 @@ void TabBar::onTick(double time)
     if (elapsed >= kHighlightSpring.duration()) {
         m_highlightX = m_toX;
         m_animationStart = -1;
-        ui::AnimationClock::instance().unsubscribe(this);
+        vesk::ui::AnimationClock::instance().unsubscribe(this);
     } else {
         m_highlightX = m_fromX + (m_toX - m_fromX) * kHighlightSpring.value(elapsed);
     }
@@ -273,4 +273,4 @@ void TabBar::paintEvent(QPaintEvent *)
     }
 }
 
-} // namespace vesk::shell
+} // namespace vesk::shell::ui

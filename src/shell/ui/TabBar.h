@@ -5,7 +5,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
-namespace vesk::shell {
+namespace vesk::shell::ui {
 
 // Sizes of the floating tab bar, in logical pixels.
 struct TabBarStyle
@@ -110,4 +110,4 @@ private:
     double m_animationStart = -1;
 };
 
-} // namespace vesk::shell
+} // namespace vesk::shell::ui

@@ -5,7 +5,7 @@
 #include "shell/Ports.h"
 #include "shell/Texts.h"
 
-namespace vesk::shell {
+namespace vesk::shell::ui {
 
 TrayMenu::TrayMenu(Actions actions, platform::Autostart *autostart, UpdaterPort *updater, QWidget *parent)
     : QMenu(parent)
@@ -68,4 +68,4 @@ void TrayMenu::toggleLaunchAtLogin(bool on)
     m_launchAtLogin->setChecked(m_autostart && m_autostart->isEnabled());
 }
 
-} // namespace vesk::shell
+} // namespace vesk::shell::ui

@@ -7,10 +7,11 @@
 namespace vesk::platform {
 class Autostart;
 }
-
 namespace vesk::shell {
-
 class UpdaterPort;
+}
+
+namespace vesk::shell::ui {
 
 // The tray icon's menu. Its texts are fixed English, as the desktop shows them:
 // "Add Selected Word  Ctrl+Alt+Z", "Open VESK", —, "Launch at Login", —,
@@ -48,4 +49,4 @@ private:
     QAction *m_quit;
 };
 
-} // namespace vesk::shell
+} // namespace vesk::shell::ui

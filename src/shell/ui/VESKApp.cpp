@@ -46,6 +46,10 @@ namespace vesk::shell {
 
 Q_LOGGING_CATEGORY(lcShell, "vesk.shell", QtWarningMsg)
 
+} // namespace vesk::shell
+
+namespace vesk::shell::ui {
+
 namespace {
 
 // The main window: the window content at 1100 × 760, never smaller than 860 × 600. It is
@@ -65,7 +69,7 @@ public:
         setMinimumSize(VESKApp::minimumWidth, VESKApp::minimumHeight);
         fitToScreen();
         applyTint();
-        QObject::connect(&ui::Theme::instance(), &ui::Theme::appearanceChanged, this, [this] { applyTint(); });
+        QObject::connect(&vesk::ui::Theme::instance(), &vesk::ui::Theme::appearanceChanged, this, [this] { applyTint(); });
     }
     // The default size, or less on a screen (or a scale) that leaves less room: the whole window
     // with its title bar fits the free area of the screen it opens on.
@@ -89,10 +93,10 @@ public:
     void applyTint()
     {
         QPalette p = palette();
-        p.setColor(QPalette::Highlight, ui::Theme::accent());
-        p.setColor(QPalette::Link, ui::Theme::accent());
-        p.setColor(QPalette::Window, ui::Theme::background());
-        p.setColor(QPalette::WindowText, ui::Theme::textPrimary());
+        p.setColor(QPalette::Highlight, vesk::ui::Theme::accent());
+        p.setColor(QPalette::Link, vesk::ui::Theme::accent());
+        p.setColor(QPalette::Window, vesk::ui::Theme::background());
+        p.setColor(QPalette::WindowText, vesk::ui::Theme::textPrimary());
         setPalette(p);
     }
     WindowContent *content;
@@ -133,7 +137,7 @@ void VESKApp::updateTrayIcon()
             QPainter painter(&pixmap);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(QPen(Qt::white, std::max(1.0, size / 16.0)));
-            painter.setBrush(ui::Theme::danger());
+            painter.setBrush(vesk::ui::Theme::danger());
             const qreal d = size * 0.42;
             painter.drawEllipse(QRectF(size - d - 0.5, 0.5, d, d));
         }
@@ -202,7 +206,7 @@ VESKApp::VESKApp(Options options)
     // The system's fonts are read on a pool thread from the first moment: the services, the
     // window and the first requests are made beside the reading, and the first screen finds the
     // fonts read.
-    ui::prepareFontDatabase();
+    vesk::ui::prepareFontDatabase();
     PlatformParts &parts = m_options.parts;
     // The services every area reaches through shared(), built from the platform parts and
     // installed before anything else is made, and the back-end client the stores are given.
@@ -231,7 +235,7 @@ VESKApp::VESKApp(Options options)
     m_push = std::make_unique<push::PushManager>(*m_pushChannel, *m_defaults, *m_client);
     m_pushWord = std::make_unique<PushWord>(*m_push);
     m_drafts = std::make_unique<Drafts>();
-    m_auth = std::make_unique<AuthStore>(*m_client, *m_drafts);
+    m_auth = std::make_unique<auth::AuthStore>(*m_client, *m_drafts);
     m_auth->setPushLink(m_push.get());
     // Google sign-in over the environment's and the defaults' client, in the system browser.
     m_auth->setGoogleSignIn(new GoogleSignIn(GoogleSignInConfig::fromSettings(*m_defaults), GoogleSignIn::systemBrowser(),
@@ -250,7 +254,7 @@ VESKApp::VESKApp(Options options)
         m_toast->show(localized(QStringLiteral("practice.saveFailed")), true);
     });
     m_trainingPrefs = std::make_unique<training::TrainingPrefsStore>(*m_defaults);
-    m_books = std::make_unique<BooksStore>(*m_client);
+    m_books = std::make_unique<books::BooksStore>(*m_client);
     m_booksPort = std::make_unique<BooksReset>(*m_books, &m_resetLog);
     m_appUpdater = std::make_unique<update::AppUpdater>(*m_defaults, *m_notifier, *m_badge, update::AppUpdater::Options{});
     if (parts.startUpdater)
@@ -261,7 +265,7 @@ VESKApp::VESKApp(Options options)
         auto &updater = *m_appUpdater;
         m_ownUpdater = std::make_unique<AppUpdaterPort>(updater);
         m_updaterPort = m_ownUpdater.get();
-        m_updateDialogs = std::make_unique<update::UpdateDialogPresenter>(
+        m_updateDialogs = std::make_unique<update::ui::UpdateDialogPresenter>(
             updater, QCoreApplication::applicationVersion());
         // The launcher badge shows as a dot on the tray icon.
         connect(&updater.badge(), &platform::LauncherBadge::labelChanged, this, [this](const QString &label) {
@@ -334,7 +338,7 @@ VESKApp::VESKApp(Options options)
 
 VESKApp::~VESKApp()
 {
-    ui::finishFontPreparation();
+    vesk::ui::finishFontPreparation();
     // The distributor forgets this process's registration.
     m_pushChannel->unregisterFromPush();
     delete m_window;
@@ -446,7 +450,7 @@ void VESKApp::openWindow()
         if (!window->presented)
             window->winId();
     }, Qt::QueuedConnection);
-    ui::warmUpFonts(window, ui::commonFonts(), [window] { return !window->presented; });
+    vesk::ui::warmUpFonts(window, vesk::ui::commonFonts(), [window] { return !window->presented; });
 }
 
 void VESKApp::holdFirstPaint(QWidget *window)
@@ -469,10 +473,10 @@ void VESKApp::holdFirstPaint(QWidget *window)
     QTimer::singleShot(opensOnWords ? m_options.listPaintHold : m_options.firstPaintHold, window, release);
     // Meanwhile the font of the rows' translations loads the learner's own script: a script the
     // font does not start with loads its fallback fonts first, a millisecond or two.
-    if (const std::optional<AuthUser> &user = m_auth->user(); user && user->nativeLangCode) {
+    if (const std::optional<auth::AuthUser> &user = m_auth->user(); user && user->nativeLangCode) {
         const QLocale language(*user->nativeLangCode);
         if (language.language() != QLocale::C && language.script() != QLocale::LatinScript)
-            ui::warmUpFonts(window, {words::ui::WordRow::translationFont()}, [holding] { return *holding; },
+            vesk::ui::warmUpFonts(window, {words::ui::WordRow::translationFont()}, [holding] { return *holding; },
                             language.nativeLanguageName());
     }
 }
@@ -517,4 +521,4 @@ void VESKApp::handle(const platform::InstanceCommand &command)
     }
 }
 
-} // namespace vesk::shell
+} // namespace vesk::shell::ui

@@ -56,7 +56,7 @@ class WordCardCache;
 }
 }
 
-namespace vesk::shell {
+namespace vesk::shell::ui {
 
 class TrayMenu;
 class WindowContent;
@@ -133,8 +133,8 @@ public:
     platform::Notifier &notifier() { return *m_notifier; }
     platform::Feedback &feedback() { return *m_feedback; }
     platform::LauncherBadge &badge() { return *m_badge; }
-    ui::FoxVoice &foxVoice() { return *m_foxVoice; }
-    ui::FoxReaction &foxReaction() { return *m_foxReaction; }
+    vesk::ui::FoxVoice &foxVoice() { return *m_foxVoice; }
+    vesk::ui::FoxReaction &foxReaction() { return *m_foxReaction; }
     wordcard::WordCardCache &cardCache() { return *m_cardCache; }
     update::AppUpdater &appUpdater() { return *m_appUpdater; }
 
@@ -145,12 +145,12 @@ public:
     bool sessionNoticeShown() const { return m_sessionNoticeShown; }
 
     // The stores.
-    AuthStore &auth() { return *m_auth; }
+    auth::AuthStore &auth() { return *m_auth; }
     // Texts kept through an ended session, for the session store and the editors.
     Drafts &drafts() { return *m_drafts; }
     AppSettings &settings() { return *m_settings; }
     words::WordsStore &words() { return *m_words; }
-    BooksStore &books() { return *m_books; }
+    books::BooksStore &books() { return *m_books; }
     ui::ToastCenter &toast() { return *m_toast; }
     words::PracticeReporter &practice() { return *m_practice; }
     training::TrainingPrefsStore &trainingPrefs() { return *m_trainingPrefs; }
@@ -183,18 +183,18 @@ private:
     std::unique_ptr<APIClient> m_client;
     std::unique_ptr<platform::Speaker> m_speaker;
     std::unique_ptr<platform::TextRecognizer> m_textRecognizer;
-    std::unique_ptr<ui::FoxVoice> m_foxVoice;
-    std::unique_ptr<ui::FoxReaction> m_foxReaction;
+    std::unique_ptr<vesk::ui::FoxVoice> m_foxVoice;
+    std::unique_ptr<vesk::ui::FoxReaction> m_foxReaction;
     std::unique_ptr<platform::Notifier> m_notifier;
     std::unique_ptr<platform::Feedback> m_feedback;
     std::unique_ptr<platform::LauncherBadge> m_badge;
     std::unique_ptr<wordcard::WordCardCache> m_cardCache;
-    std::unique_ptr<ui::RemoteImages> m_remoteImages;
+    std::unique_ptr<vesk::ui::RemoteImages> m_remoteImages;
     std::unique_ptr<platform::PushChannel> m_pushChannel;
     std::unique_ptr<push::PushManager> m_push;
     std::unique_ptr<PushPort> m_pushWord;
     std::unique_ptr<Drafts> m_drafts;
-    std::unique_ptr<AuthStore> m_auth;
+    std::unique_ptr<auth::AuthStore> m_auth;
     std::unique_ptr<AuthSession> m_session;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<words::WordsStore> m_words;
@@ -202,7 +202,7 @@ private:
     std::unique_ptr<ui::ToastCenter> m_toast;
     std::unique_ptr<words::PracticeReporter> m_practice;
     std::unique_ptr<training::TrainingPrefsStore> m_trainingPrefs;
-    std::unique_ptr<BooksStore> m_books;
+    std::unique_ptr<books::BooksStore> m_books;
     std::unique_ptr<ResettablePort> m_booksPort;
     std::unique_ptr<update::AppUpdater> m_appUpdater;
     std::unique_ptr<UpdaterPort> m_ownUpdater;
@@ -226,4 +226,4 @@ private:
     bool m_sessionNoticeShown = false;
 };
 
-} // namespace vesk::shell
+} // namespace vesk::shell::ui

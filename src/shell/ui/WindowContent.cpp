@@ -3,7 +3,7 @@
 #include "shell/ui/MainTabView.h"
 #include "shell/ui/RootView.h"
 
-namespace vesk::shell {
+namespace vesk::shell::ui {
 
 namespace {
 
@@ -114,4 +114,4 @@ void WindowContent::resizeEvent(QResizeEvent *)
         m_root->setGeometry(rect());
 }
 
-} // namespace vesk::shell
+} // namespace vesk::shell::ui

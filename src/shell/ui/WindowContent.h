@@ -7,7 +7,7 @@
 
 #include <stop_token>
 
-namespace vesk::shell {
+namespace vesk::shell::ui {
 
 class RootView;
 
@@ -52,4 +52,4 @@ private:
     bool m_signedIn = false;
 };
 
-} // namespace vesk::shell
+} // namespace vesk::shell::ui

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace vesk::update {
+namespace vesk::update::ui {
 
 namespace {
 struct Style
@@ -128,4 +128,4 @@ void UpdateDialogPresenter::present(const CheckResult &result)
     m_dialog->activateWindow();
 }
 
-} // namespace vesk::update
+} // namespace vesk::update::ui

@@ -12,7 +12,7 @@ class QPushButton;
 
 // The window that shows one update check's result: "up to date", a failure, or the new
 // version with its notes and a button that opens its download page in the browser.
-namespace vesk::update {
+namespace vesk::update::ui {
 
 using UrlOpener = std::function<void(const QUrl &)>;
 UrlOpener systemUrlOpener(); // QDesktopServices
@@ -52,4 +52,4 @@ private:
     QPointer<UpdateDialog> m_dialog;
 };
 
-} // namespace vesk::update
+} // namespace vesk::update::ui

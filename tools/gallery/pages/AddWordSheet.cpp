@@ -30,12 +30,12 @@ struct AddWordBed
 {
     ScriptedBackend backend;
     std::unique_ptr<words::WordsStore> words;
-    std::unique_ptr<BooksStore> books;
+    std::unique_ptr<books::BooksStore> books;
 
     AddWordBed()
     {
         words = std::make_unique<words::WordsStore>(*backend.client);
-        books = std::make_unique<BooksStore>(*backend.client);
+        books = std::make_unique<books::BooksStore>(*backend.client);
         FakeBackend &fake = backend.fake;
         fake.on("GET", "/vocabulary/random", Response::data(QJsonArray{
             hit("serendipity", "счастливая случайность"), hit("lighthouse", "маяк"), hit("daunting", "пугающий"),

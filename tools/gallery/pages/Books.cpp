@@ -48,11 +48,11 @@ APIClient &silentBackEnd()
 }
 
 
-BookWithPages littlePrince()
+books::BookWithPages littlePrince()
 {
-    BookWithPages book{QStringLiteral("b-demo-1"), QStringLiteral("The Little Prince"), std::nullopt, {}};
+    books::BookWithPages book{QStringLiteral("b-demo-1"), QStringLiteral("The Little Prince"), std::nullopt, {}};
     for (int i = 1; i <= 3; ++i)
-        book.pages.append(BookPage{QStringLiteral("p%1").arg(i), book.id, i, QStringLiteral("Text"), std::nullopt, std::nullopt, {}});
+        book.pages.append(books::BookPage{QStringLiteral("p%1").arg(i), book.id, i, QStringLiteral("Text"), std::nullopt, std::nullopt, {}});
     return book;
 }
 
@@ -74,7 +74,7 @@ QMimeData *draggedPicture()
 }
 
 // A store holding the demo's first book, its pages loaded from a fake back end.
-BooksStore &bookStore()
+books::BooksStore &bookStore()
 {
     static test::FakeBackend backend;
     static const bool listening = [] {
@@ -92,7 +92,7 @@ BooksStore &bookStore()
         return backend.listen();
     }();
     static APIClient client(backend.baseUrl(), std::make_unique<test::MemorySecretStore>());
-    static BooksStore store(client);
+    static books::BooksStore store(client);
     static const bool loaded = [] {
         store.loadDetail(QStringLiteral("b-demo-1"), false);
         QDeadlineTimer deadline(5000);

@@ -57,17 +57,17 @@ struct HomeBed
     ScriptedBackend backend;
     FakeBackend &fake = backend.fake;
     Drafts drafts;
-    AuthStore auth{*backend.client, drafts};
+    auth::AuthStore auth{*backend.client, drafts};
     AppSettings settings{Defaults::shared(), Localization::shared()};
     std::unique_ptr<words::WordsStore> words;
-    std::unique_ptr<BooksStore> books;
+    std::unique_ptr<books::BooksStore> books;
     ui::RemoteImages images;
 
     explicit HomeBed(bool full)
     {
         words = std::make_unique<words::WordsStore>(*backend.client);
-        books = std::make_unique<BooksStore>(*backend.client);
-        AuthUser user;
+        books = std::make_unique<books::BooksStore>(*backend.client);
+        auth::AuthUser user;
         user.id = "u1";
         user.email = "maria@example.com";
         user.name = full ? std::optional<QString>("Maria") : std::nullopt;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 using namespace vesk::auth;
+using namespace vesk::auth::ui;
 
 namespace vesk::gallery {
 namespace {

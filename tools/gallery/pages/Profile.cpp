@@ -34,7 +34,7 @@ struct ProfileWorld
         if (!SharedSlot<Defaults>::installed())
             Defaults::setShared(&defaults);
         settings = std::make_unique<AppSettings>(Defaults::shared(), Localization::shared());
-        AuthUser user;
+        auth::AuthUser user;
         user.id = QStringLiteral("u1");
         user.email = QStringLiteral("alex@vesk.app");
         user.name = QStringLiteral("Alex");
@@ -48,7 +48,7 @@ struct ProfileWorld
     Drafts drafts;
     // No page here asks the back end: the statistics are fixed.
     APIClient client{QUrl(QStringLiteral("http://127.0.0.1:9/api")), std::make_unique<test::MemorySecretStore>()};
-    AuthStore auth{client, drafts};
+    auth::AuthStore auth{client, drafts};
     std::unique_ptr<AppSettings> settings;
     ui::ToastCenter toast;
 

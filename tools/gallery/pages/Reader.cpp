@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 using namespace vesk::reader;
+using vesk::reader::ui::ReadingTextView;
 
 namespace vesk::gallery {
 namespace {
@@ -46,9 +47,9 @@ const QString kPage = QStringLiteral(
     "\u201cGood evening,\u201d said the little prince courteously. It was a sympathetic snake, "
     "and by and large a patient one.");
 
-BookVocabItem vocab(const QString &term, std::optional<VocabCategory> category)
+books::BookVocabItem vocab(const QString &term, std::optional<books::VocabCategory> category)
 {
-    BookVocabItem item;
+    books::BookVocabItem item;
     item.id = term;
     item.term = term;
     item.category = category;
@@ -59,9 +60,9 @@ ReadingTextView *pageView(bool bySentence, bool marks)
 {
     auto *view = new ReadingTextView;
     const ReadingLayout layout = buildReadingLayout(
-        kPage, {vocab(QStringLiteral("take off"), VocabCategory::PhrasalVerb),
-                vocab(QStringLiteral("sympathetic"), VocabCategory::FalseFriend),
-                vocab(QStringLiteral("by and large"), VocabCategory::Idiom)});
+        kPage, {vocab(QStringLiteral("take off"), books::VocabCategory::PhrasalVerb),
+                vocab(QStringLiteral("sympathetic"), books::VocabCategory::FalseFriend),
+                vocab(QStringLiteral("by and large"), books::VocabCategory::Idiom)});
     ReadingFocus focus;
     QSet<QString> visited;
     if (marks) {

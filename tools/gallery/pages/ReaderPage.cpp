@@ -30,16 +30,16 @@ struct ReaderBed
     AppSettings settings{Defaults::shared(), Localization::shared()};
     ui::ToastCenter toasts;
     std::unique_ptr<words::WordsStore> words;
-    std::unique_ptr<BooksStore> books;
+    std::unique_ptr<books::BooksStore> books;
     ui::RemoteImages images;
 
     ReaderBed()
     {
         demo.start();
         words = std::make_unique<words::WordsStore>(*demo.client);
-        books = std::make_unique<BooksStore>(*demo.client);
+        books = std::make_unique<books::BooksStore>(*demo.client);
         // The reader follows the store: a page shows once its book has arrived.
-        [](APIClient *client, BooksStore *store, words::WordsStore *list) -> QCoro::Task<> {
+        [](APIClient *client, books::BooksStore *store, words::WordsStore *list) -> QCoro::Task<> {
             co_await test::signInAsDemo(client);
             co_await list->load(true);
             co_await store->loadDetail(QStringLiteral("b-demo-1"), false);
@@ -100,8 +100,8 @@ void registerReaderPagePages(Registry &registry)
                       settle(w, 1200);
                       // Open the false friend's example.
                       if (auto *sheet = readerIn(w)->vocabSheet()) {
-                          for (const BookVocabItem &item : sheet->page().vocab)
-                              if (item.category.value == VocabCategory::FalseFriend)
+                          for (const books::BookVocabItem &item : sheet->page().vocab)
+                              if (item.category.value == books::VocabCategory::FalseFriend)
                                   sheet->toggleExpanded(item.id);
                       }
                       settle(w, 400);

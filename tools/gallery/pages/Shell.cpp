@@ -10,6 +10,7 @@
 #include "StandinServices.h"
 
 using namespace vesk::shell;
+using namespace vesk::shell::ui;
 
 namespace vesk::gallery {
 

@@ -1,0 +1,89 @@
+#include "reader/ui/PageEditing.h"
+
+#include "books/BooksStore.h"
+#include "core/i18n/Localization.h"
+#include "core/net/APIClient.h"
+#include "core/settings/Drafts.h"
+#include "reader/PageEdit.h"
+#include "ui/Toasts.h"
+
+#include <QPlainTextEdit>
+
+namespace vesk::reader::ui {
+
+PageEditing::PageEditing(QString bookId, QString pageId, ReaderServices services, QPlainTextEdit *editor,
+                         PageText pageText, QObject *parent)
+    : QObject(parent)
+    , m_bookId(std::move(bookId))
+    , m_pageId(std::move(pageId))
+    , m_services(std::move(services))
+    , m_editor(editor)
+    , m_pageText(std::move(pageText))
+{
+}
+
+bool PageEditing::hasUnsavedChanges() const
+{
+    if (!m_editing)
+        return false;
+    return m_editor->toPlainText() != m_pageText().value_or(QString());
+}
+
+void PageEditing::setEditing(bool editing)
+{
+    m_editing = editing;
+    if (editing)
+        m_editor->setPlainText(m_draft);
+    Q_EMIT editingChanged(editing);
+}
+
+void PageEditing::toggle()
+{
+    const std::optional<QString> pageText = m_pageText();
+    if (!pageText)
+        return;
+    if (!m_editing) {
+        // A correction kept when the session ended comes back once the learner is in again.
+        std::optional<QString> kept;
+        if (m_services.drafts)
+            kept = m_services.drafts->take(pageDraftKey(m_bookId, m_pageId));
+        m_draft = kept.value_or(*pageText);
+        setEditing(true);
+        return;
+    }
+    m_draft = m_editor->toPlainText();
+    save(this, m_services, m_bookId, m_pageId, m_draft, *pageText);
+}
+
+void PageEditing::cancel()
+{
+    if (m_editing)
+        setEditing(false);
+}
+
+QCoro::Task<> PageEditing::save(QPointer<PageEditing> self, ReaderServices services, QString bookId, QString pageId,
+                                QString draft, QString pageText)
+{
+    const std::optional<QString> text = correctedPageText(draft, pageText);
+    self->setEditing(false);
+    if (!text)
+        co_return;
+    try {
+        co_await services.books->updatePageText(bookId, pageId, *text);
+    } catch (const std::exception &e) {
+        // A session that ended takes the page with it: the correction waits for the sign-in.
+        const bool ended = isSessionEnd(e);
+        if (ended && services.drafts)
+            services.drafts->keep(pageDraftKey(bookId, pageId), draft);
+        if (services.toast)
+            services.toast->show(ended ? localized(QStringLiteral("common.sessionEndedTextKept")) : QString::fromLatin1(kSaveFailed),
+                                 true);
+        // The correction is not lost: the editor opens again with it.
+        if (self && !self->m_editing && self->m_pageText()) {
+            self->m_draft = draft;
+            self->setEditing(true);
+        }
+    }
+}
+
+} // namespace vesk::reader::ui
