@@ -18,9 +18,11 @@ class QNetworkAccessManager;
 // browser, with the redirect coming back to a one-shot HTTP listener on 127.0.0.1, PKCE (S256)
 // and a checked state. Only the ID token of the answer is used: the back end turns it into a
 // VESK session.
-namespace vesk::auth {
-
+namespace vesk {
 class Defaults;
+}
+
+namespace vesk::auth {
 
 struct GoogleSignInConfig
 {

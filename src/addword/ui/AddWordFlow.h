@@ -7,9 +7,9 @@ namespace vesk {
 class Drafts;
 namespace words {
 class WordsStore;
+}
 namespace books {
 class BooksStore;
-}
 }
 }
 namespace vesk::ui {

@@ -283,7 +283,7 @@ OnboardingView::OnboardingView(AuthStore *store, QWidget *parent)
     auto *footer = new QVBoxLayout;
     footer->setContentsMargins(kMargin, 0, kMargin, 12);
     footer->setSpacing(10);
-    m_failure = themedLabel(text(QStringLiteral("onboarding.failed")), ui::systemFont(14), ColorToken::Danger, this);
+    m_failure = themedLabel(text(QStringLiteral("onboarding.failed")), vesk::ui::systemFont(14), ColorToken::Danger, this);
     m_signOut = new vesk::ui::DestructiveButton(text(QStringLiteral("auth.signOut")), vesk::ui::DestructiveStyle::text(), this);
     m_signOut->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     footer->addWidget(m_failure);

@@ -60,7 +60,7 @@ BooksHomeView::BooksHomeView(HomeStores stores, HomePresenters presenters, QWidg
     ui::styleScrollBar(m_scroll->verticalScrollBar());
     ui::hideIdleScrollBar(m_scroll->verticalScrollBar());
     m_dashboard = new HomeDashboard(*stores.auth, *stores.words, *stores.books, stores.images);
-    ui::fillBackground(m_dashboard, ui::ColorToken::Background);
+    ui::fillBackground(m_dashboard, vesk::ui::ColorToken::Background);
     m_scroll->setWidget(m_dashboard);
     vesk::ui::fillBackground(m_scroll->viewport(), vesk::ui::ColorToken::Background);
     column->addWidget(m_scroll, 1);

@@ -39,12 +39,12 @@ void paintTileBackground(QPainter &p, const QRectF &rect, bool hovered, bool dow
 
 // ---- BookTile ----
 
-BookTile::BookTile(const books::Book &book, ui::RemoteImages *images, QWidget *parent)
+BookTile::BookTile(const books::Book &book, vesk::ui::RemoteImages *images, QWidget *parent)
     : HoverButton(parent)
     , m_id(book.id)
     , m_title(book.title)
     , m_pageLine(pageLineFor(book.pageCount))
-    , m_cover(new ui::BookCover(images, book.title, book.coverUrl, S::coverLetter, S::coverRadius, this))
+    , m_cover(new vesk::ui::BookCover(images, book.title, book.coverUrl, S::coverLetter, S::coverRadius, this))
 {
     setObjectName(QStringLiteral("bookTile"));
     setAccessibleName(vesk::ui::accessibleText(book.title));
@@ -346,7 +346,7 @@ void BooksGrid::place()
 
 // ---- BooksSection ----
 
-BooksSection::BooksSection(books::BooksStore &store, ui::RemoteImages *images, QWidget *parent)
+BooksSection::BooksSection(books::BooksStore &store, vesk::ui::RemoteImages *images, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_images(images)

@@ -51,7 +51,7 @@ class BookTile : public vesk::ui::HoverButton
 {
     Q_OBJECT
 public:
-    BookTile(const books::Book &book, ui::RemoteImages *images, QWidget *parent = nullptr);
+    BookTile(const books::Book &book, vesk::ui::RemoteImages *images, QWidget *parent = nullptr);
     const QString &bookId() const { return m_id; }
     QString pageLine() const { return m_pageLine; }
     vesk::ui::BookCover *cover() const { return m_cover; }
@@ -133,7 +133,7 @@ class BooksSection : public QWidget
     Q_OBJECT
 public:
     // `images` loads the covers (none: every cover shows its letter).
-    BooksSection(books::BooksStore &store, ui::RemoteImages *images, QWidget *parent = nullptr);
+    BooksSection(books::BooksStore &store, vesk::ui::RemoteImages *images, QWidget *parent = nullptr);
 
     QLabel *countLabel() const { return m_count; }
     vesk::ui::IconCapsuleButton *createButton() const { return m_create; }
@@ -159,7 +159,7 @@ private:
     QWidget *makeTile(int index);
 
     books::BooksStore &m_store;
-    ui::RemoteImages *m_images;
+    vesk::ui::RemoteImages *m_images;
     QLabel *m_count;
     vesk::ui::IconCapsuleButton *m_create;
     QWidget *m_spinnerRow;

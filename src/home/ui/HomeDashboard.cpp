@@ -83,7 +83,7 @@ vesk::ui::IconCapsuleStyle cardButtonStyle(vesk::ui::ThemeColor foreground, vesk
 
 // ---- ContinueReadingCard ----
 
-ContinueReadingCard::ContinueReadingCard(ui::RemoteImages *images, QWidget *parent)
+ContinueReadingCard::ContinueReadingCard(vesk::ui::RemoteImages *images, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("continueReadingCard"));
@@ -94,7 +94,7 @@ ContinueReadingCard::ContinueReadingCard(ui::RemoteImages *images, QWidget *pare
 
     m_coverButton = new CoverButton(this);
     m_coverButton->setObjectName(QStringLiteral("continueCover"));
-    m_cover = new ui::BookCover(images, QString(), std::nullopt, 40, 16, m_coverButton);
+    m_cover = new vesk::ui::BookCover(images, QString(), std::nullopt, 40, 16, m_coverButton);
     m_cover->setGeometry(QRect(QPoint(0, 0), S::bigCover));
     m_cover->lower();
     connect(m_coverButton, &QAbstractButton::clicked, this, [this] { Q_EMIT bookRequested(m_bookId); });
@@ -338,7 +338,7 @@ void TodayCard::paintEvent(QPaintEvent *)
 
 // ---- HomeDashboard ----
 
-HomeDashboard::HomeDashboard(auth::AuthStore &auth, words::WordsStore &words, books::BooksStore &books, ui::RemoteImages *images,
+HomeDashboard::HomeDashboard(auth::AuthStore &auth, words::WordsStore &words, books::BooksStore &books, vesk::ui::RemoteImages *images,
                              QWidget *parent)
     : QWidget(parent)
     , m_auth(auth)

@@ -59,7 +59,7 @@ class ContinueReadingCard : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ContinueReadingCard(ui::RemoteImages *images, QWidget *parent = nullptr);
+    explicit ContinueReadingCard(vesk::ui::RemoteImages *images, QWidget *parent = nullptr);
     void setBook(const books::Book &book, const std::optional<books::BookPage> &page);
     const QString &bookId() const { return m_bookId; }
     std::optional<books::BookPage> page() const { return m_page; }
@@ -125,7 +125,7 @@ class HomeDashboard : public QWidget
     Q_OBJECT
 public:
     // `images` loads the book covers.
-    HomeDashboard(auth::AuthStore &auth, words::WordsStore &words, books::BooksStore &books, ui::RemoteImages *images,
+    HomeDashboard(auth::AuthStore &auth, words::WordsStore &words, books::BooksStore &books, vesk::ui::RemoteImages *images,
                   QWidget *parent = nullptr);
     ~HomeDashboard() override;
 

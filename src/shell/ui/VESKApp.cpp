@@ -219,16 +219,16 @@ VESKApp::VESKApp(Options options)
     connect(&m_client->vault(), &TokenVault::sessionNotPersisted, this, &VESKApp::showSessionNotice);
     m_speaker = required(std::move(parts.speaker), "speaker");
     m_textRecognizer = required(std::move(parts.textRecognizer), "text recognizer");
-    m_foxVoice = std::make_unique<ui::FoxVoice>(required(std::move(parts.foxVoice), "audio output"),
-                                                ui::FoxVoice::storedSetting(*m_defaults));
-    m_foxReaction = std::make_unique<ui::FoxReaction>(
-        [voice = m_foxVoice.get()](ui::FoxMood mood) { voice->playChirp(mood); });
+    m_foxVoice = std::make_unique<vesk::ui::FoxVoice>(required(std::move(parts.foxVoice), "audio output"),
+                                                vesk::ui::FoxVoice::storedSetting(*m_defaults));
+    m_foxReaction = std::make_unique<vesk::ui::FoxReaction>(
+        [voice = m_foxVoice.get()](vesk::ui::FoxMood mood) { voice->playChirp(mood); });
     m_feedback = required(std::move(parts.feedback), "answer feedback");
     m_notifier = required(std::move(parts.notifier), "notifier");
     m_badge = required(std::move(parts.badge), "launcher badge");
     m_cardCache = std::make_unique<wordcard::WordCardCache>(m_client.get());
     // Book covers and page photos: a network of their own, never the back end's token.
-    m_remoteImages = std::make_unique<ui::RemoteImages>();
+    m_remoteImages = std::make_unique<vesk::ui::RemoteImages>();
 
     // The push manager exists before the stores: the session reports to it.
     m_pushChannel = required(std::move(parts.pushChannel), "push channel");
@@ -246,7 +246,7 @@ VESKApp::VESKApp(Options options)
     m_settings = std::make_unique<AppSettings>(*m_defaults, *m_localization);
     m_words = std::make_unique<words::WordsStore>(*m_client);
     m_wordsPort = std::make_unique<WordsReset>(*m_words, *m_cardCache, &m_resetLog);
-    m_toast = std::make_unique<ui::ToastCenter>();
+    m_toast = std::make_unique<vesk::ui::ToastCenter>();
     // Training, the games and the push quiz report their answers through one reporter, which
     // says so in a toast when an answer could not be saved after its retries.
     m_practice = std::make_unique<words::PracticeReporter>(*m_client, *m_words);

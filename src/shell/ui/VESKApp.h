@@ -151,7 +151,7 @@ public:
     AppSettings &settings() { return *m_settings; }
     words::WordsStore &words() { return *m_words; }
     books::BooksStore &books() { return *m_books; }
-    ui::ToastCenter &toast() { return *m_toast; }
+    vesk::ui::ToastCenter &toast() { return *m_toast; }
     words::PracticeReporter &practice() { return *m_practice; }
     training::TrainingPrefsStore &trainingPrefs() { return *m_trainingPrefs; }
     AppContext context() const;
@@ -199,7 +199,7 @@ private:
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<words::WordsStore> m_words;
     std::unique_ptr<ResettablePort> m_wordsPort;
-    std::unique_ptr<ui::ToastCenter> m_toast;
+    std::unique_ptr<vesk::ui::ToastCenter> m_toast;
     std::unique_ptr<words::PracticeReporter> m_practice;
     std::unique_ptr<training::TrainingPrefsStore> m_trainingPrefs;
     std::unique_ptr<books::BooksStore> m_books;
