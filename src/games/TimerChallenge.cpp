@@ -60,13 +60,13 @@ void TimerChallengeRules::clearFlash()
     Q_EMIT changed();
 }
 
-ui::ColorToken TimerChallengeRules::timeColor(int seconds)
+TimerChallengeRules::TimeLeft TimerChallengeRules::timeLeft(int seconds)
 {
     if (seconds >= 11)
-        return ui::ColorToken::Success;
+        return TimeLeft::Plenty;
     if (seconds >= 6)
-        return ui::ColorToken::Warning;
-    return ui::ColorToken::Danger;
+        return TimeLeft::Low;
+    return TimeLeft::NearlyOut;
 }
 
 } // namespace vesk::games

@@ -1,6 +1,7 @@
 #include "games/WordGuessGame.h"
 
 #include "games/GameParts.h"
+#include "ui/GameHeader.h"
 #include "ui/ProgressStrip.h"
 #include "ui/AnimationClock.h"
 #include "ui/Buttons.h"
@@ -45,8 +46,8 @@ std::pair<QColor, QColor> letterColors(std::optional<LetterState> state, bool ke
     switch (*state) {
     case LetterState::Unused: return {key ? ui::Theme::surface() : Qt::transparent, ui::Theme::textPrimary()};
     case LetterState::Absent: return {key ? ui::Theme::border() : ui::Theme::fill(), ui::Theme::textPrimary()};
-    case LetterState::Present: return {ui::Theme::warning(), Qt::white};
-    case LetterState::Correct: return {ui::Theme::success(), Qt::white};
+    case LetterState::Present: return {ui::Theme::warning(), ui::Theme::color(ui::ColorToken::TextOnColor)};
+    case LetterState::Correct: return {ui::Theme::success(), ui::Theme::color(ui::ColorToken::TextOnColor)};
     }
     return {Qt::transparent, ui::Theme::textPrimary()};
 }
@@ -187,7 +188,7 @@ void GuessKey::paintEvent(QPaintEvent *)
     QColor fill, ink;
     if (m_kind == Kind::Return) {
         fill = ui::Theme::accent();
-        ink = Qt::white;
+        ink = ui::Theme::color(ui::ColorToken::TextOnColor);
     } else if (m_kind == Kind::Delete) {
         fill = ui::Theme::fill();
         ink = ui::Theme::textPrimary();
@@ -268,13 +269,10 @@ void WordGuessGame::buildBoard()
     GamePage page = makeGamePage(false);
     page.column->setSpacing(14);
     page.column->setContentsMargins(GameStyle::padX, GameStyle::padTop, GameStyle::padX, 12);
-    auto *header = new QHBoxLayout;
-    m_position = ui::positionLabel(page.page);
-    header->addWidget(m_position);
-    header->addStretch(1);
-    m_score = new ui::ScoreBadge(0);
-    header->addWidget(m_score);
-    page.column->addLayout(header);
+    auto *header = new ui::GameHeader({.score = 0}, page.page);
+    m_position = header->position();
+    m_score = header->score();
+    page.column->addWidget(header);
 
     auto *hintBlock = new QVBoxLayout;
     hintBlock->setSpacing(4);

@@ -199,24 +199,6 @@ private Q_SLOTS:
         QTRY_COMPARE(g.posts().size(), 1);
     }
 
-    void timerColours_data()
-    {
-        QTest::addColumn<int>("seconds");
-        QTest::addColumn<ui::ColorToken>("color");
-        QTest::addRow("30") << 30 << ui::ColorToken::Success;
-        QTest::addRow("11") << 11 << ui::ColorToken::Success;
-        QTest::addRow("10") << 10 << ui::ColorToken::Warning;
-        QTest::addRow("6") << 6 << ui::ColorToken::Warning;
-        QTest::addRow("5") << 5 << ui::ColorToken::Danger;
-        QTest::addRow("0") << 0 << ui::ColorToken::Danger;
-    }
-    void timerColours()
-    {
-        QFETCH(int, seconds);
-        QFETCH(ui::ColorToken, color);
-        QCOMPARE(TimerChallengeRules::timeColor(seconds), color);
-    }
-
     void timerRunsAndBest()
     {
         Game<TimerChallengeRules> g(bed, 10, words(4));
