@@ -167,7 +167,7 @@ QPixmap FlipCard::paintFace(bool back) const
     QPainterPath shape;
     shape.addRoundedRect(frame, FaceStyle::radius, FaceStyle::radius);
     p.fillPath(shape, back ? ui::Theme::accent() : ui::Theme::textPrimary());
-    const QColor ink = back ? QColor(Qt::white) : ui::Theme::background();
+    const QColor ink = back ? ui::Theme::color(ui::ColorToken::TextOnColor) : ui::Theme::background();
     const int room = qMax(40, width() - 2 * FaceStyle::pad);
 
     QList<Block> blocks;

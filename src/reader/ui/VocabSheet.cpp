@@ -47,10 +47,10 @@ struct Style
     static constexpr qreal cardRadius = 18;
     // A false friend's card is warm in both appearances (the light values on a dark window
     // would hide its white text).
-    static inline const ThemeColor falseFriendFill = ThemeColor::pair(qRgb(255, 248, 236), qRgb(58, 47, 30));
-    static inline const ThemeColor falseFriendStroke = ThemeColor::pair(qRgb(245, 216, 154), qRgb(112, 88, 42));
-    static inline const QColor wrongColor{192, 57, 43};
-    static inline const QColor rightColor{30, 142, 79};
+    static inline const ThemeColor falseFriendFill = ColorToken::FalseFriendFill;
+    static inline const ThemeColor falseFriendStroke = ColorToken::FalseFriendStroke;
+    static inline const ThemeColor wrongColor = ColorToken::VocabWrong;
+    static inline const ThemeColor rightColor = ColorToken::VocabRight;
 };
 
 // A label whose colour follows the appearance.
@@ -270,10 +270,10 @@ VocabRow::VocabRow(const BookVocabItem &item, QWidget *parent)
     column->addWidget(m_translation);
     m_explain = colouredLabel({}, textFont(13), ColorToken::TextSecondary, this);
     column->addWidget(m_explain);
-    m_wrong = colouredLabel({}, textFont(13), ThemeColor(Style::wrongColor), this);
+    m_wrong = colouredLabel({}, textFont(13), Style::wrongColor, this);
     m_wrong->setObjectName(QStringLiteral("vocabWrong"));
     column->addWidget(m_wrong);
-    m_right = colouredLabel({}, textFont(13), ThemeColor(Style::rightColor), this);
+    m_right = colouredLabel({}, textFont(13), Style::rightColor, this);
     m_right->setObjectName(QStringLiteral("vocabRight"));
     column->addWidget(m_right);
 
