@@ -1,6 +1,7 @@
 #include "ui/Components.h"
 
 #include "ui/Buttons.h"
+#include "ui/Card.h"
 #include "ui/Keyboard.h"
 
 #include <QGridLayout>
@@ -23,36 +24,12 @@ struct BarStyle
     static constexpr int minHeight = 56;
 };
 
-struct CardStyle
+struct SectionStyle
 {
     static constexpr qreal radius = 16;
     static constexpr int headerGap = 8;
     static constexpr qreal headerSize = 13;
     static constexpr int headerPadX = 6;
-};
-
-class Card : public QWidget
-{
-public:
-    explicit Card(QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("card"));
-        repaintOnThemeChange(this);
-    }
-    QPainterPath outline() const
-    {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), CardStyle::radius, CardStyle::radius);
-        return path;
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(outline(), Theme::surface());
-    }
 };
 
 class ThemedLabel : public QLabel
@@ -181,22 +158,23 @@ CardSection::CardSection(const std::optional<QString> &title, const std::optiona
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(CardStyle::headerGap);
+    column->setSpacing(SectionStyle::headerGap);
     m_header = new QWidget(this);
     m_header->setObjectName(QStringLiteral("cardHeader"));
     auto *row = new QHBoxLayout(m_header);
-    row->setContentsMargins(CardStyle::headerPadX, 0, CardStyle::headerPadX, 0);
-    m_title = themedLabel(QString(), CardStyle::headerSize, QFont::DemiBold, ColorToken::TextSecondary, m_header);
+    row->setContentsMargins(SectionStyle::headerPadX, 0, SectionStyle::headerPadX, 0);
+    m_title = themedLabel(QString(), SectionStyle::headerSize, QFont::DemiBold, ColorToken::TextSecondary, m_header);
     row->addWidget(m_title);
     row->addStretch(1);
-    m_actionButton = new LinkButton(QString(), systemFont(CardStyle::headerSize, QFont::DemiBold), m_header);
+    m_actionButton = new LinkButton(QString(), systemFont(SectionStyle::headerSize, QFont::DemiBold), m_header);
     connect(m_actionButton, &QAbstractButton::clicked, this, [this] {
         if (m_action)
             m_action();
     });
     row->addWidget(m_actionButton);
     column->addWidget(m_header);
-    m_card = new Card(this);
+    m_card = new Card(vesk::ui::CardStyle{.radius = SectionStyle::radius}, this);
+    m_card->setObjectName(QStringLiteral("card"));
     m_rows = new QVBoxLayout(m_card);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(0);

@@ -1,5 +1,6 @@
 #include "core/time/Clock.h"
 #include "ui/Buttons.h"
+#include "ui/Card.h"
 #include "ui/ClampedLabel.h"
 #include "ui/FontWarmup.h"
 #include "ui/Components.h"
@@ -20,7 +21,9 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QFontDatabase>
+#include <QPainter>
 #include <QTest>
 #include <QTextBoundaryFinder>
 
@@ -260,6 +263,55 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->text(), QString());
         QVERIFY(empty.isCopied());
         clock.advance(1500ms);
+    }
+
+    // A card paints its outline inside its bounds: the corner stays clear, a border keeps its
+    // whole width, and the card widget's padding goes around its layout.
+    void cardPaintsInsideItsBounds_data()
+    {
+        QTest::addColumn<bool>("filled");
+        QTest::addColumn<bool>("bordered");
+        QTest::addRow("filled") << true << false;
+        QTest::addRow("filled and bordered") << true << true;
+        QTest::addRow("outline only") << false << true;
+    }
+    void cardPaintsInsideItsBounds()
+    {
+        QFETCH(bool, filled);
+        QFETCH(bool, bordered);
+        CardStyle style{.radius = 12, .padding = QMargins(16, 12, 16, 12)};
+        if (!filled)
+            style.fill.reset();
+        if (bordered) {
+            style.border = ColorToken::Accent;
+            style.borderWidth = 2;
+        }
+        QImage image(120, 80, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            paintCard(p, QRectF(image.rect()), style);
+            QCOMPARE(p.pen().style(), Qt::SolidLine); // the painter's state comes back as it was
+        }
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+        const QColor edge = bordered ? Theme::accent() : Theme::surface();
+        QCOMPARE(image.pixelColor(60, 0), edge);
+        QCOMPARE(image.pixelColor(60, 1), edge);
+        if (filled)
+            QCOMPARE(image.pixelColor(60, 40), Theme::surface());
+        else
+            QCOMPARE(image.pixelColor(60, 40).alpha(), 0);
+
+        Card card(style);
+        auto *layout = new QVBoxLayout(&card);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *content = new QWidget(&card);
+        layout->addWidget(content);
+        card.resize(120, 80);
+        card.show();
+        QTRY_COMPARE(content->geometry(), QRect(16, 12, 88, 56));
+        QCOMPARE(card.outline().boundingRect(), QRectF(image.rect()).adjusted(style.shapeInset(), style.shapeInset(),
+                                                                              -style.shapeInset(), -style.shapeInset()));
     }
 
     void cardSectionHeader_data()
