@@ -4,6 +4,8 @@
 #include "compare/ui/CompareLabels.h"
 #include "compare/ui/ResultPieces.h"
 #include "core/i18n/Localization.h"
+#include "ui/Card.h"
+#include "ui/DestructiveButton.h"
 #include "ui/Components.h"
 #include "ui/Widgets.h"
 
@@ -29,7 +31,7 @@ CompareResultCard::CompareResultCard(const CompareResult &result, QWidget *paren
     else
         buildPlain(column);
 
-    auto *button = new DeleteButton(t("compare.delete"));
+    auto *button = new vesk::ui::DestructiveButton(t("compare.delete"), vesk::ui::DestructiveStyle::withIcon(QStringLiteral("trash")));
     button->setObjectName(QStringLiteral("deleteComparison"));
     column->addSpacing(8);
     column->addWidget(button, 0, Qt::AlignLeft);
@@ -52,7 +54,7 @@ void CompareResultCard::buildDetailed(QVBoxLayout *column)
     heading->setObjectName(QStringLiteral("heading"));
     column->addWidget(heading);
 
-    auto *card = new Card(22, true);
+    auto *card = new vesk::ui::Card(vesk::ui::CardStyle{.radius = 22, .border = ColorToken::Border});
     card->setObjectName(QStringLiteral("sides"));
     auto *sides = new QVBoxLayout(card);
     sides->setContentsMargins(0, 0, 0, 0);
@@ -123,7 +125,7 @@ void CompareResultCard::buildPlain(QVBoxLayout *column)
     auto *terms = new QHBoxLayout;
     terms->setSpacing(10);
     const auto termCard = [](const CompareTerm &term) {
-        auto *card = new Card(16, false);
+        auto *card = new vesk::ui::Card(vesk::ui::CardStyle{.radius = 16, .inset = 0.5});
         card->setObjectName(QStringLiteral("termCard"));
         card->setMinimumHeight(88);
         card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);

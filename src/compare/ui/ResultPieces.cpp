@@ -13,28 +13,6 @@ namespace vesk::compare::ui {
 using vesk::ui::ColorToken;
 using vesk::ui::Theme;
 
-namespace {
-
-constexpr int kDeleteIconRoom = 18;
-
-} // namespace
-
-// ---- Card ----
-
-Card::Card(int radius, bool outlined, QWidget *parent) : ThemedWidget(parent), m_radius(radius), m_outlined(outlined)
-{
-}
-
-void Card::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(m_outlined ? QPen(Theme::border(), 1) : Qt::NoPen);
-    p.setBrush(Theme::surface());
-    p.drawRoundedRect(r, m_radius, m_radius);
-}
-
 // ---- EmojiTile ----
 
 EmojiTile::EmojiTile(QString emoji, ColorToken tint, QWidget *parent)
@@ -54,32 +32,6 @@ void EmojiTile::paintEvent(QPaintEvent *)
     p.setFont(vesk::ui::systemFont(24));
     p.setPen(Theme::textPrimary());
     p.drawText(rect(), Qt::AlignCenter, m_emoji);
-}
-
-// ---- DeleteButton ----
-
-DeleteButton::DeleteButton(const QString &text, QWidget *parent) : HoverButton(parent)
-{
-    setText(text);
-    setFont(vesk::ui::systemFont(14, QFont::DemiBold));
-    setAccessibleName(text);
-}
-
-QSize DeleteButton::sizeHint() const
-{
-    return {kDeleteIconRoom + 6 + QFontMetrics(font()).horizontalAdvance(text()) + 2, 30};
-}
-
-void DeleteButton::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setOpacity(!isEnabled() ? 0.4 : isDown() ? 0.7 : isHovered() ? 0.85 : 1.0);
-    const QColor color = Theme::danger();
-    vesk::ui::icons::paint(p, QRectF(0, (height() - 16) / 2.0, 16, 16), QStringLiteral("trash"), color);
-    p.setFont(font());
-    p.setPen(color);
-    p.drawText(rect().adjusted(kDeleteIconRoom + 6 - 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 // ---- Dot ----

@@ -7,20 +7,6 @@
 // The pieces a comparison's result is drawn with.
 namespace vesk::compare::ui {
 
-// A rounded rectangle on Theme.surface, outlined in Theme.border when asked.
-class Card : public vesk::ui::ThemedWidget
-{
-public:
-    Card(int radius, bool outlined, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *) override;
-
-private:
-    int m_radius;
-    bool m_outlined;
-};
-
 // The emoji on a 48 px square tinted with the side's colour at 12 %.
 class EmojiTile : public vesk::ui::ThemedWidget
 {
@@ -33,18 +19,6 @@ protected:
 private:
     QString m_emoji;
     vesk::ui::ColorToken m_tint;
-};
-
-// The plain destructive button under the result: the trash can and the label in the danger
-// colour, no chrome.
-class DeleteButton : public vesk::ui::HoverButton
-{
-public:
-    explicit DeleteButton(const QString &text, QWidget *parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *) override;
 };
 
 // The accent dot before a meaning line.

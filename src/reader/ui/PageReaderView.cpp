@@ -19,6 +19,7 @@
 #include "ui/IconCapsuleButton.h"
 #include "ui/Paint.h"
 #include "ui/Spinner.h"
+#include "ui/Card.h"
 #include "ui/Theme.h"
 #include "ui/Toasts.h"
 #include "ui/Widgets.h"
@@ -160,11 +161,11 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const qreal w = m_editing ? 1.5 : 1.0;
-        const QRectF r = QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2);
-        p.setPen(QPen(vesk::ui::Theme::color(m_editing ? ColorToken::Accent : ColorToken::ReaderPaperRim), w));
-        p.setBrush(vesk::ui::Theme::color(ColorToken::ReaderPaper));
-        p.drawRoundedRect(r, Style::cardRadius, Style::cardRadius);
+        vesk::ui::paintCard(p, QRectF(rect()),
+                            {.radius = Style::cardRadius,
+                             .fill = ColorToken::ReaderPaper,
+                             .border = m_editing ? ColorToken::Accent : ColorToken::ReaderPaperRim,
+                             .borderWidth = m_editing ? 1.5 : 1.0});
     }
 
 private:

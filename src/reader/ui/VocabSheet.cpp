@@ -10,6 +10,7 @@
 #include "ui/Paint.h"
 #include "ui/SmallViews.h"
 #include "ui/Spinner.h"
+#include "ui/Card.h"
 #include "ui/Theme.h"
 #include "ui/Toasts.h"
 #include "ui/Widgets.h"
@@ -357,11 +358,11 @@ void VocabRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool ff = isFalseFriend();
-    p.setPen(QPen(ff ? Style::falseFriendStroke.resolve() : vesk::ui::Theme::border(), 1));
-    p.setBrush(ff ? Style::falseFriendFill.resolve() : vesk::ui::Theme::surface());
-    p.drawRoundedRect(r, Style::cardRadius, Style::cardRadius);
+    vesk::ui::paintCard(p, QRectF(rect()),
+                        {.radius = Style::cardRadius,
+                         .fill = ff ? Style::falseFriendFill : ThemeColor(ColorToken::Surface),
+                         .border = ff ? Style::falseFriendStroke : ThemeColor(ColorToken::Border)});
 }
 
 void VocabRow::mouseReleaseEvent(QMouseEvent *event)
