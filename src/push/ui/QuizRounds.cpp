@@ -81,9 +81,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(m_color.resolve(), m_width));
-        const qreal inset = m_width / 2;
-        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_radius, m_radius);
+        vesk::ui::paintCard(p, QRectF(rect()),
+                            {.radius = m_radius, .fill = std::nullopt, .border = m_color, .borderWidth = m_width});
     }
 
 private:
