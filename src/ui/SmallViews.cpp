@@ -44,7 +44,7 @@ ThemeColor typeColor(WordType type)
     switch (type) {
     case WordType::PhrasalVerb: return ColorToken::Accent;
     case WordType::Idiom: return ColorToken::Warning;
-    case WordType::Figurative: return ThemeColor::pair(0xAF52DE, 0xBF5AF2); // the desktop's usual purple
+    case WordType::Figurative: return ColorToken::WordFigurative;
     case WordType::Collocation: return ColorToken::Success;
     case WordType::FalseFriend: return ColorToken::Danger;
     case WordType::Academic: return ColorToken::TextSecondary;

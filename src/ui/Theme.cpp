@@ -51,6 +51,7 @@ constexpr Pair kColors[] = {
     {0x70582A, 0xF5D89A}, // falseFriendStroke
     {0xE8685A, 0xC0392B}, // vocabWrong
     {0x3DBE75, 0x1E8E4F}, // vocabRight
+    {0xBF5AF2, 0xAF52DE}, // wordFigurative
 
 };
 static_assert(std::size(kColors) == static_cast<size_t>(ColorToken::Count), "a token without its colours");

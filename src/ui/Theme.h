@@ -46,6 +46,7 @@ enum class ColorToken {
     FalseFriendStroke,
     VocabWrong,         // a false friend's wrong and right meanings
     VocabRight,
+    WordFigurative,     // the figurative word type: the desktop's usual purple
 
     Count
 };
