@@ -7,7 +7,7 @@
 #include "MemorySecretStore.h"
 
 #include "compare/CompareRules.h"
-#include "compare/CompareSheet.h"
+#include "compare/ui/CompareSheet.h"
 #include "core/i18n/Localization.h"
 #include "demo/DemoWords.h"
 #include "words/WordsStore.h"
@@ -85,7 +85,7 @@ int main(int argc, char **argv)
             }
         }
 
-        compare::CompareSheet sheet(own, &store, client);
+        compare::ui::CompareSheet sheet(own, &store, client);
         sheet.show();
         QCoreApplication::processEvents();
         std::vector<double> rows;

@@ -4,35 +4,33 @@ namespace vesk::games {
 
 namespace {
 
-QColor rgb(QRgb value) { return QColor::fromRgb(value); }
-
 const std::array<GameKindInfo, 8> &table()
 {
     static const std::array<GameKindInfo, 8> kinds{{
         {QStringLiteral("flashcards"), QStringLiteral("Flashcards"), QStringLiteral("Flip. Learn. Repeat."),
          QStringLiteral("rectangle.stack.fill"), QStringLiteral("Easy"), QStringLiteral("3 min"),
-         QStringLiteral("Classic flashcards with smooth flip animations"), {rgb(0x2B6FE6), rgb(0x1F55B8)}},
+         QStringLiteral("Classic flashcards with smooth flip animations")},
         {QStringLiteral("quiz"), QStringLiteral("Quiz"), QStringLiteral("Pick. The. Right. One."),
          QStringLiteral("questionmark.circle.fill"), QStringLiteral("Medium"), QStringLiteral("3 min"),
-         QStringLiteral("Multiple choice \u2014 pick the correct translation"), {rgb(0x2B6FE6), rgb(0x1F55B8)}},
+         QStringLiteral("Multiple choice \u2014 pick the correct translation")},
         {QStringLiteral("wordMatch"), QStringLiteral("Word Match"), QStringLiteral("Drag. Drop. Learn."),
          QStringLiteral("link"), QStringLiteral("Easy"), QStringLiteral("2 min"),
-         QStringLiteral("Match words with their translations by dragging cards"), {rgb(0x2B6FE6), rgb(0x34C759)}},
+         QStringLiteral("Match words with their translations by dragging cards")},
         {QStringLiteral("fillBlank"), QStringLiteral("Fill the Blank"), QStringLiteral("Complete. The. Sentence."),
          QStringLiteral("pencil.and.list.clipboard"), QStringLiteral("Hard"), QStringLiteral("4 min"),
-         QStringLiteral("Read the sentence and type the missing word"), {rgb(0x2B6FE6), rgb(0x1F55B8)}},
+         QStringLiteral("Read the sentence and type the missing word")},
         {QStringLiteral("tapWord"), QStringLiteral("Tap the Word"), QStringLiteral("See. Tap. Win."),
          QStringLiteral("hand.tap.fill"), QStringLiteral("Easy"), QStringLiteral("2 min"),
-         QStringLiteral("Tap the correct English word for the given translation"), {rgb(0x2B6FE6), rgb(0x1F55B8)}},
+         QStringLiteral("Tap the correct English word for the given translation")},
         {QStringLiteral("timerChallenge"), QStringLiteral("Timer Challenge"), QStringLiteral("Beat. The. Clock."),
          QStringLiteral("timer"), QStringLiteral("Hard"), QStringLiteral("30 sec"),
-         QStringLiteral("Answer as many as you can before time runs out"), {rgb(0xFF9500), rgb(0x2B6FE6)}},
+         QStringLiteral("Answer as many as you can before time runs out")},
         {QStringLiteral("wordGuess"), QStringLiteral("Word Guess"), QStringLiteral("Six. Tries. Go."),
          QStringLiteral("textformat.abc"), QStringLiteral("Hard"), QStringLiteral("4 min"),
-         QStringLiteral("Guess the English word from its meaning in six tries"), {rgb(0x34C759), rgb(0x1F8A3E)}},
+         QStringLiteral("Guess the English word from its meaning in six tries")},
         {QStringLiteral("dictation"), QStringLiteral("Dictation"), QStringLiteral("Listen. Then. Type."),
          QStringLiteral("ear.fill"), QStringLiteral("Medium"), QStringLiteral("2 min"),
-         QStringLiteral("Hear the word and type exactly what you heard"), {rgb(0x8E5CF0), rgb(0x2B6FE6)}},
+         QStringLiteral("Hear the word and type exactly what you heard")},
     }};
     return kinds;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -26,7 +25,6 @@ struct GameKindInfo
     QString difficulty;
     QString duration;
     QString summary;
-    std::array<QColor, 2> gradient; // start (top-leading), end (bottom-trailing)
 };
 
 const GameKindInfo &info(GameKind kind);

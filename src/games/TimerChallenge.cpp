@@ -60,13 +60,13 @@ void TimerChallengeRules::clearFlash()
     Q_EMIT changed();
 }
 
-vesk::ui::ColorToken TimerChallengeRules::timeColor(int seconds)
+TimerChallengeRules::TimeLeft TimerChallengeRules::timeLeft(int seconds)
 {
     if (seconds >= 11)
-        return vesk::ui::ColorToken::Success;
+        return TimeLeft::Plenty;
     if (seconds >= 6)
-        return vesk::ui::ColorToken::Warning;
-    return vesk::ui::ColorToken::Danger;
+        return TimeLeft::Low;
+    return TimeLeft::NearlyOut;
 }
 
 } // namespace vesk::games

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "games/Quiz.h"
-#include "ui/Theme.h"
 
 #include <optional>
 
@@ -16,6 +15,8 @@ public:
     using GameRules::GameRules;
 
     enum class Phase { Idle, Playing, Done };
+    // How pressing the time left is: plenty from 11 s, running low from 6 s, nearly out below.
+    enum class TimeLeft { Plenty, Low, NearlyOut };
 
     static constexpr int wordCount = 10;
     static constexpr int duration = 30;
@@ -39,8 +40,7 @@ public:
 
     // The end screen's badge: a run that scored and reached the best so far.
     bool newBest() const { return score() >= 1 && m_best <= score(); }
-    // Green from 11 s, orange from 6 s, red below.
-    static vesk::ui::ColorToken timeColor(int seconds);
+    static TimeLeft timeLeft(int seconds);
 
 private:
     std::optional<Question> nextRound();

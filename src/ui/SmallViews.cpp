@@ -44,7 +44,7 @@ ThemeColor typeColor(words::WordType type)
     switch (type) {
     case words::WordType::PhrasalVerb: return ColorToken::Accent;
     case words::WordType::Idiom: return ColorToken::Warning;
-    case words::WordType::Figurative: return ThemeColor::pair(0xAF52DE, 0xBF5AF2); // the desktop's usual purple
+    case words::WordType::Figurative: return ColorToken::WordFigurative;
     case words::WordType::Collocation: return ColorToken::Success;
     case words::WordType::FalseFriend: return ColorToken::Danger;
     case words::WordType::Academic: return ColorToken::TextSecondary;

@@ -32,6 +32,26 @@ constexpr Pair kColors[] = {
     // Kit pieces and the profile, home, shell, sign-in, update, add-word and book screens.
 
     // The games, push quiz, training, reader, sentence, word list, word card and comparison screens.
+    {0xFFFFFF, 0xFFFFFF}, // textOnColor
+    {0x000000, 0x000000}, // scrim
+    {0x2B6FE6, 0x2B6FE6}, // gameBlue
+    {0x1F55B8, 0x1F55B8}, // gameBlueDeep
+    {0x34C759, 0x34C759}, // gameGreen
+    {0x1F8A3E, 0x1F8A3E}, // gameGreenDeep
+    {0xFF9500, 0xFF9500}, // gameOrange
+    {0x8E5CF0, 0x8E5CF0}, // gamePurple
+    {0x000000, 0x000000}, // gameTilePlayText
+    {0xFAFAF8, 0xFAFAF8}, // readerPaper
+    {0xEFEFEA, 0xEFEFEA}, // readerPaperRim
+    {0x1C1C1E, 0x1C1C1E}, // readerInk
+    {0xFFE066, 0xFFE066}, // readerExpression
+    {0xFF9E0A, 0xFF9E0A}, // readerFalseFriend
+    {0x000000, 0x000000}, // photoBackdrop
+    {0x3A2F1E, 0xFFF8EC}, // falseFriendFill
+    {0x70582A, 0xF5D89A}, // falseFriendStroke
+    {0xE8685A, 0xC0392B}, // vocabWrong
+    {0x3DBE75, 0x1E8E4F}, // vocabRight
+    {0xBF5AF2, 0xAF52DE}, // wordFigurative
 
 };
 static_assert(std::size(kColors) == static_cast<size_t>(ColorToken::Count), "a token without its colours");

@@ -27,6 +27,26 @@ enum class ColorToken {
     // Kit pieces and the profile, home, shell, sign-in, update, add-word and book screens.
 
     // The games, push quiz, training, reader, sentence, word list, word card and comparison screens.
+    TextOnColor,        // text and icons on a strong fill (a tile, a coloured key or bubble)
+    Scrim,              // the dimmed layer behind an overlay, at the overlay's opacity
+    GameBlue,           // the game tiles' gradients: vivid in both appearances
+    GameBlueDeep,
+    GameGreen,
+    GameGreenDeep,
+    GameOrange,
+    GamePurple,
+    GameTilePlayText,   // the tile's white "Play Now" pill's text
+    ReaderPaper,        // the page's paper stays light in both appearances, and so do its marks
+    ReaderPaperRim,
+    ReaderInk,
+    ReaderExpression,
+    ReaderFalseFriend,
+    PhotoBackdrop,      // around a page's photo
+    FalseFriendFill,    // a false friend's card in the vocabulary sheet
+    FalseFriendStroke,
+    VocabWrong,         // a false friend's wrong and right meanings
+    VocabRight,
+    WordFigurative,     // the figurative word type: the desktop's usual purple
 
     Count
 };

@@ -4,7 +4,7 @@
 #include "TaskRunner.h"
 #include "words/WordFixture.h"
 
-#include "compare/CompareSheet.h"
+#include "compare/ui/CompareSheet.h"
 #include "ui/Buttons.h"
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
@@ -22,6 +22,7 @@
 
 using namespace vesk;
 using namespace vesk::compare;
+using namespace vesk::compare::ui;
 using namespace vesk::test;
 
 // The comparison sheet on screen against the fake back end: what it loads, lists and sends,
@@ -33,7 +34,7 @@ class TstCompareSheet : public QObject, protected BackendFixture
     std::unique_ptr<words::WordsStore> store;
     std::unique_ptr<QWidget> host;
     QPointer<CompareSheet> sheet;
-    QPointer<ui::Sheet> layer;
+    QPointer<vesk::ui::Sheet> layer;
 
     words::Word own() const { return *store->find("w0"); }
 
@@ -42,7 +43,7 @@ class TstCompareSheet : public QObject, protected BackendFixture
     {
         fake->on("GET", "/compare/sessions", sessions);
         sheet = new CompareSheet(own(), store.get(), with ? *with : *client);
-        layer = ui::Sheet::present(host.get(), sheet);
+        layer = vesk::ui::Sheet::present(host.get(), sheet);
         QTRY_VERIFY(fake->count("GET", "/compare/sessions") >= 1 || with);
         QCoreApplication::processEvents();
     }

@@ -258,6 +258,8 @@ private Q_SLOTS:
         QVERIFY(hub);
         QCOMPARE(hub->cards().size(), 8);
         QCOMPARE(hub->cards().at(0)->accessibleName(), QStringLiteral("Flashcards"));
+        QCOMPARE(ui::Theme::color(cardGradient(GameKind::TimerChallenge)[0], ui::Appearance::Light),
+                 QColor(0xFF, 0x95, 0x00));
 
         // Keyboard: Enter on the quiz card opens the quiz with its title.
         hub->cards().at(1)->setFocus();

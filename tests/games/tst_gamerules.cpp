@@ -31,7 +31,7 @@ words::Word word(const QString &id, const QString &term, const QString &translat
     return w;
 }
 
-QList<words::Word> words(int n)
+QList<words::Word> testWords(int n)
 {
     QList<words::Word> out;
     for (int i = 0; i < n; ++i)
@@ -102,7 +102,7 @@ private Q_SLOTS:
     {
         QFETCH(int, words);
         QFETCH(int, chips);
-        Game<TapWordRules> g(bed, 10, ::words(words));
+        Game<TapWordRules> g(bed, 10, testWords(words));
         g.rules.buildQuestions();
         QCOMPARE(g.rules.questionCount(), words);
         for (const Question &q : g.rules.questions())
@@ -199,27 +199,9 @@ private Q_SLOTS:
         QTRY_COMPARE(g.posts().size(), 1);
     }
 
-    void timerColours_data()
-    {
-        QTest::addColumn<int>("seconds");
-        QTest::addColumn<vesk::ui::ColorToken>("color");
-        QTest::addRow("30") << 30 << vesk::ui::ColorToken::Success;
-        QTest::addRow("11") << 11 << vesk::ui::ColorToken::Success;
-        QTest::addRow("10") << 10 << vesk::ui::ColorToken::Warning;
-        QTest::addRow("6") << 6 << vesk::ui::ColorToken::Warning;
-        QTest::addRow("5") << 5 << vesk::ui::ColorToken::Danger;
-        QTest::addRow("0") << 0 << vesk::ui::ColorToken::Danger;
-    }
-    void timerColours()
-    {
-        QFETCH(int, seconds);
-        QFETCH(vesk::ui::ColorToken, color);
-        QCOMPARE(TimerChallengeRules::timeColor(seconds), color);
-    }
-
     void timerRunsAndBest()
     {
-        Game<TimerChallengeRules> g(bed, 10, words(4));
+        Game<TimerChallengeRules> g(bed, 10, testWords(4));
         const auto run = [&](int right) -> bool {
             g.rules.start();
             for (int i = 0; i < right; ++i) {
@@ -243,7 +225,7 @@ private Q_SLOTS:
 
     void timerReportsAWordOncePerRun()
     {
-        Game<TimerChallengeRules> g(bed, 10, words(4));
+        Game<TimerChallengeRules> g(bed, 10, testWords(4));
         g.rules.start();
         const GameWord w = g.model.words().first();
         const QString path = QStringLiteral("/practice/") + w.id;
@@ -279,7 +261,7 @@ private Q_SLOTS:
 
     void wordMatchDrops()
     {
-        Game<WordMatchRules> g(bed, 5, words(5));
+        Game<WordMatchRules> g(bed, 5, testWords(5));
         g.rules.shuffleTargets();
         QCOMPARE(g.rules.drop("w0", std::nullopt), WordMatchRules::Drop::Beside);
         QVERIFY(g.rules.missed().isEmpty());
@@ -299,7 +281,7 @@ private Q_SLOTS:
         for (const QString id : {"w1", "w3", "w4"})
             g.rules.drop(id, id);
         QVERIFY(g.rules.finished());
-        g.rules.restart(words(5));
+        g.rules.restart(testWords(5));
         QVERIFY(g.rules.matched().isEmpty());
         QCOMPARE(bed.feedback.successes, 6); // five matches and the reset
         g.rules.drop("w2", QStringLiteral("w2"));
@@ -308,7 +290,7 @@ private Q_SLOTS:
 
     void wordMatchLookAlikeTargetsSwap()
     {
-        QList<words::Word> list = words(4);
+        QList<words::Word> list = testWords(4);
         list << word("big", "big", "большой") << word("large", "large", "большой");
         Game<WordMatchRules> g(bed, 6, list);
         g.rules.shuffleTargets();

@@ -244,7 +244,6 @@ private Q_SLOTS:
         for (GameKind kind : allGameKinds)
             QCOMPARE(gameKindFromRaw(rawValue(kind)), std::optional<GameKind>(kind));
         QCOMPARE(info(GameKind::Quiz).summary, QString::fromUtf8("Multiple choice — pick the correct translation"));
-        QCOMPARE(info(GameKind::TimerChallenge).gradient[0], QColor(0xFF, 0x95, 0x00));
         QVERIFY(!info(GameKind::WordGuess).summary.isEmpty());
     }
 

@@ -137,6 +137,24 @@ private Q_SLOTS:
         QCOMPARE(game->emptyText()->text(), QStringLiteral("None of your words have an example sentence yet."));
     }
 
+    void timerColours_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<ui::ColorToken>("color");
+        QTest::addRow("30") << 30 << ui::ColorToken::Success;
+        QTest::addRow("11") << 11 << ui::ColorToken::Success;
+        QTest::addRow("10") << 10 << ui::ColorToken::Warning;
+        QTest::addRow("6") << 6 << ui::ColorToken::Warning;
+        QTest::addRow("5") << 5 << ui::ColorToken::Danger;
+        QTest::addRow("0") << 0 << ui::ColorToken::Danger;
+    }
+    void timerColours()
+    {
+        QFETCH(int, seconds);
+        QFETCH(ui::ColorToken, color);
+        QCOMPARE(TimerChallengeGame::timeColor(seconds), color);
+    }
+
     void timerRunsPausesAndEnds()
     {
         bed.fake->on("GET", "/words", Response::data(gameWords(5)));

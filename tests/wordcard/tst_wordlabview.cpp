@@ -1,7 +1,7 @@
 #include "WordCardFixture.h"
 #include "words/WordFixture.h"
 
-#include "compare/CompareSheet.h"
+#include "compare/ui/CompareSheet.h"
 #include "core/i18n/Localization.h"
 #include "ui/Theme.h"
 #include "ui/fox/FoxEmptyState.h"
@@ -258,7 +258,7 @@ private Q_SLOTS:
         QTest::mouseClick(view->compareButton(), Qt::LeftButton);
         QVERIFY(view->isShowingCompare());
         // The comparison sheet of the saved word of the term (the first match).
-        auto *compare = view->window()->findChild<compare::CompareSheet *>();
+        auto *compare = view->window()->findChild<compare::ui::CompareSheet *>();
         QVERIFY(compare);
         QCOMPARE(compare->findChild<QLabel *>("lockedWord")->text(), "RUN");
         QTest::mouseClick(view->helpButton(), Qt::LeftButton);

@@ -8,7 +8,7 @@
 #include "ui/Components.h"
 #include "ui/GameGate.h"
 #include "ui/GameResultView.h"
-#include "ui/ProgressStrip.h"
+#include "ui/GameHeader.h"
 #include "ui/ScoreBadge.h"
 #include "ui/Widgets.h"
 
@@ -59,15 +59,13 @@ void DictationGame::buildWord()
 {
     const int n = int(m_rules->model().words().size());
     GamePage page = makeGamePage(true);
-    auto *header = new QHBoxLayout;
-    m_position = vesk::ui::positionLabel(page.page);
-    vesk::ui::setPosition(m_position, m_rules->index() + 1, n);
-    header->addWidget(m_position);
-    header->addStretch(1);
-    m_score = new vesk::ui::ScoreBadge(m_rules->score());
-    header->addWidget(m_score);
-    page.column->addLayout(header);
-    page.column->addWidget(new vesk::ui::ProgressStrip(double(m_rules->index()) / n, vesk::ui::ColorToken::Accent));
+    auto *header = new vesk::ui::GameHeader({.score = m_rules->score(),
+                                       .progress = double(m_rules->index()) / n,
+                                       .stripGap = GameStyle::spacing});
+    header->setPosition(m_rules->index() + 1, n);
+    m_position = header->position();
+    m_score = header->score();
+    page.column->addWidget(header);
     page.column->addWidget(captionLabel(QStringLiteral("TYPE WHAT YOU HEAR"), nullptr));
 
     auto *speakers = new QHBoxLayout;

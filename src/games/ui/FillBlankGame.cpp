@@ -6,7 +6,7 @@
 #include "ui/Buttons.h"
 #include "ui/Components.h"
 #include "ui/GameResultView.h"
-#include "ui/ProgressStrip.h"
+#include "ui/GameHeader.h"
 #include "ui/StreakCounter.h"
 #include "ui/Widgets.h"
 
@@ -61,15 +61,13 @@ void FillBlankGame::buildSentence()
     const GameWord w = *m_rules->current();
     const int n = int(m_rules->sentences().size());
     GamePage page = makeGamePage(true);
-    auto *header = new QHBoxLayout;
-    m_position = vesk::ui::positionLabel(page.page);
-    vesk::ui::setPosition(m_position, m_rules->index() + 1, n);
-    header->addWidget(m_position);
-    header->addStretch(1);
-    m_streak = new vesk::ui::StreakCounter(m_rules->streak());
-    header->addWidget(m_streak);
-    page.column->addLayout(header);
-    page.column->addWidget(new vesk::ui::ProgressStrip(double(m_rules->index()) / n, vesk::ui::ColorToken::Accent));
+    auto *header = new vesk::ui::GameHeader({.streak = m_rules->streak(),
+                                       .progress = double(m_rules->index()) / n,
+                                       .stripGap = GameStyle::spacing});
+    header->setPosition(m_rules->index() + 1, n);
+    m_position = header->position();
+    m_streak = header->streak();
+    page.column->addWidget(header);
     QLabel *caption = captionLabel(QStringLiteral("FILL IN THE BLANK"), nullptr);
     caption->setAlignment(Qt::AlignLeft);
     page.column->addWidget(caption);

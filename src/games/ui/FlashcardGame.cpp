@@ -2,6 +2,7 @@
 
 #include "games/ui/FlipCard.h"
 #include "games/ui/GameParts.h"
+#include "ui/GameHeader.h"
 #include "ui/ProgressStrip.h"
 #include "ui/Buttons.h"
 #include "ui/Components.h"
@@ -36,13 +37,10 @@ void FlashcardGame::render()
 void FlashcardGame::build()
 {
     GamePage page = makeGamePage(false);
-    auto *header = new QHBoxLayout;
-    m_position = vesk::ui::positionLabel(page.page, 14, QStringLiteral("Card "));
-    header->addWidget(m_position);
-    header->addStretch(1);
-    m_streak = new vesk::ui::StreakCounter(0, page.page);
-    header->addWidget(m_streak);
-    page.column->addLayout(header);
+    auto *header = new vesk::ui::GameHeader({.positionPrefix = QStringLiteral("Card "), .streak = 0}, page.page);
+    m_position = header->position();
+    m_streak = header->streak();
+    page.column->addWidget(header);
 
     m_card = new FlipCard(page.page);
     connect(m_card, &QAbstractButton::clicked, m_rules, &FlashcardRules::flip);

@@ -167,7 +167,7 @@ QPixmap FlipCard::paintFace(bool back) const
     QPainterPath shape;
     shape.addRoundedRect(frame, FaceStyle::radius, FaceStyle::radius);
     p.fillPath(shape, back ? vesk::ui::Theme::accent() : vesk::ui::Theme::textPrimary());
-    const QColor ink = back ? QColor(Qt::white) : vesk::ui::Theme::background();
+    const QColor ink = back ? vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor) : vesk::ui::Theme::background();
     const int room = qMax(40, width() - 2 * FaceStyle::pad);
 
     QList<Block> blocks;

@@ -38,7 +38,7 @@ struct CardStyle
     static constexpr int margin = 14; // room for the shadow around the card
 };
 
-QColor white(qreal alpha) { return vesk::ui::withAlpha(QColor(Qt::white), alpha); }
+QColor white(qreal alpha) { return vesk::ui::withAlpha(vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor), alpha); }
 
 // A capsule with an icon and a text; returns its width.
 qreal paintCapsuleLabel(QPainter &p, QPointF topLeft, const QString &icon, const QString &text, const QFont &font,
@@ -94,6 +94,7 @@ void GameCard::keyPressEvent(QKeyEvent *event)
 void GameCard::paintEvent(QPaintEvent *)
 {
     const GameKindInfo &k = info(m_kind);
+    const std::array<QColor, 2> colors{vesk::ui::Theme::color(cardGradient(m_kind)[0]), vesk::ui::Theme::color(cardGradient(m_kind)[1])};
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(CardStyle::margin, CardStyle::margin / 2.0, -CardStyle::margin,
@@ -106,14 +107,14 @@ void GameCard::paintEvent(QPaintEvent *)
         QPainterPath layer;
         const QRectF r = card.adjusted(-i / 2.0, -i / 2.0 + CardStyle::shadowDrop, i / 2.0, i / 2.0 + CardStyle::shadowDrop);
         layer.addRoundedRect(r, CardStyle::radius + i / 2.0, CardStyle::radius + i / 2.0);
-        p.fillPath(layer, vesk::ui::withAlpha(k.gradient[0], CardStyle::shadowOpacity / (CardStyle::shadowRadius / 2.0)));
+        p.fillPath(layer, vesk::ui::withAlpha(colors[0], CardStyle::shadowOpacity / (CardStyle::shadowRadius / 2.0)));
     }
 
     QPainterPath shape;
     shape.addRoundedRect(card, CardStyle::radius, CardStyle::radius);
     QLinearGradient gradient(card.topLeft(), card.bottomRight());
-    gradient.setColorAt(0, k.gradient[0]);
-    gradient.setColorAt(1, k.gradient[1]);
+    gradient.setColorAt(0, colors[0]);
+    gradient.setColorAt(1, colors[1]);
     p.fillPath(shape, gradient);
     p.save();
     p.setClipPath(shape);
@@ -136,12 +137,12 @@ void GameCard::paintEvent(QPaintEvent *)
     tilePath.addRoundedRect(tile, CardStyle::tileRadius, CardStyle::tileRadius);
     p.fillPath(tilePath, white(CardStyle::whiteFill));
     const qreal s = CardStyle::symbol;
-    vesk::ui::icons::paint(p, QRectF(tile.center() - QPointF(s / 2, s / 2), QSizeF(s, s)), k.symbol, Qt::white);
+    vesk::ui::icons::paint(p, QRectF(tile.center() - QPointF(s / 2, s / 2), QSizeF(s, s)), k.symbol, white(1));
     const QFont badgeFont = vesk::ui::systemFont(11, QFont::Bold);
     const QFontMetrics bfm(badgeFont);
     const qreal badgeWidth = 24 + bfm.ascent() + 4 + bfm.horizontalAdvance(k.difficulty.toUpper());
     paintCapsuleLabel(p, QPointF(inner.right() - badgeWidth, inner.top()), QStringLiteral("bolt.fill"),
-                      k.difficulty.toUpper(), badgeFont, Qt::white, white(CardStyle::whiteFill), 12, 6, 4, false);
+                      k.difficulty.toUpper(), badgeFont, white(1), white(CardStyle::whiteFill), 12, 6, 4, false);
 
     // The texts.
     qreal y = tile.bottom() + CardStyle::rowGap;
@@ -155,7 +156,7 @@ void GameCard::paintEvent(QPaintEvent *)
     QFont title = vesk::ui::systemFont(28, QFont::Black);
     title.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
     p.setFont(title);
-    p.setPen(Qt::white);
+    p.setPen(white(1));
     const QFontMetrics ttfm(title);
     p.drawText(QRectF(inner.left(), y, inner.width(), ttfm.height()), Qt::AlignLeft,
                ttfm.elidedText(k.title, Qt::ElideRight, int(inner.width())));
@@ -179,7 +180,23 @@ void GameCard::paintEvent(QPaintEvent *)
     const QString play = QStringLiteral("Play Now");
     const qreal pillWidth = 36 + pfm.horizontalAdvance(play) + 6 + pfm.ascent();
     paintCapsuleLabel(p, QPointF(inner.right() - pillWidth, bottomY), QStringLiteral("arrow.right"), play, playFont,
-                      Qt::black, Qt::white, 18, 10, 6, true);
+                      vesk::ui::Theme::color(vesk::ui::ColorToken::GameTilePlayText), white(1), 18, 10, 6, true);
+}
+
+std::array<vesk::ui::ColorToken, 2> cardGradient(GameKind kind)
+{
+    using vesk::ui::ColorToken;
+    switch (kind) {
+    case GameKind::WordMatch: return {ColorToken::GameBlue, ColorToken::GameGreen};
+    case GameKind::TimerChallenge: return {ColorToken::GameOrange, ColorToken::GameBlue};
+    case GameKind::WordGuess: return {ColorToken::GameGreen, ColorToken::GameGreenDeep};
+    case GameKind::Dictation: return {ColorToken::GamePurple, ColorToken::GameBlue};
+    case GameKind::Flashcards:
+    case GameKind::Quiz:
+    case GameKind::FillBlank:
+    case GameKind::TapWord: break;
+    }
+    return {ColorToken::GameBlue, ColorToken::GameBlueDeep};
 }
 
 // ---- GamesView ----

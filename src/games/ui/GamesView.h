@@ -7,11 +7,16 @@
 #include <QList>
 #include <QScrollArea>
 
+#include <array>
+
 class QGridLayout;
 
 // The Games tab: a header and a grid of eight painted cards, one per game. Clicking a card (or
 // Space or Enter on it) opens that game.
 namespace vesk::games::ui {
+
+// The colours of a game's card: its gradient's start (top-leading) and end (bottom-trailing).
+std::array<vesk::ui::ColorToken, 2> cardGradient(GameKind kind);
 
 class GameCard : public vesk::ui::HoverButton
 {

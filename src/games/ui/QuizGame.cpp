@@ -5,6 +5,7 @@
 #include "ui/AnswerOption.h"
 #include "ui/GameGate.h"
 #include "ui/GameResultView.h"
+#include "ui/GameHeader.h"
 #include "ui/ProgressStrip.h"
 #include "ui/ScoreBadge.h"
 #include "ui/StreakCounter.h"
@@ -56,20 +57,16 @@ void QuizGame::buildQuestion()
     const Question &q = m_rules->questions().at(m_rules->index());
     const int n = m_rules->questionCount();
     GamePage page = makeGamePage(true);
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
-    m_position = vesk::ui::positionLabel(page.page);
-    vesk::ui::setPosition(m_position, m_rules->index() + 1, n);
-    header->addWidget(m_position);
-    header->addStretch(1);
-    m_streak = new vesk::ui::StreakCounter(m_rules->streak());
-    m_score = new vesk::ui::ScoreBadge(m_rules->score());
-    header->addWidget(m_streak);
-    header->addWidget(m_score);
-    page.column->addLayout(header);
-
-    m_progress = new vesk::ui::ProgressStrip(double(m_rules->index()) / n, vesk::ui::ColorToken::Accent);
-    page.column->addWidget(m_progress);
+    auto *header = new vesk::ui::GameHeader({.streak = m_rules->streak(),
+                                       .score = m_rules->score(),
+                                       .progress = double(m_rules->index()) / n,
+                                       .stripGap = GameStyle::spacing});
+    header->setPosition(m_rules->index() + 1, n);
+    m_position = header->position();
+    m_streak = header->streak();
+    m_score = header->score();
+    m_progress = header->progress();
+    page.column->addWidget(header);
 
     page.column->addSpacing(GameStyle::promptGap - GameStyle::spacing);
     page.column->addWidget(captionLabel(QStringLiteral("WHAT'S THE TRANSLATION?"), nullptr));

@@ -2,6 +2,7 @@
 
 #include "games/Delay.h"
 #include "games/ui/GameParts.h"
+#include "ui/GameHeader.h"
 #include "ui/ProgressStrip.h"
 #include "ui/Components.h"
 #include "ui/FlowLayout.h"
@@ -147,14 +148,11 @@ void TapWordGame::buildRound()
 {
     const Question &q = m_rules->questions().at(m_rules->index());
     GamePage page = makeGamePage(false);
-    auto *header = new QHBoxLayout;
-    m_position = vesk::ui::positionLabel(page.page);
-    vesk::ui::setPosition(m_position, m_rules->index() + 1, m_rules->questionCount());
-    header->addWidget(m_position);
-    header->addStretch(1);
-    m_streak = new vesk::ui::StreakCounter(m_rules->streak());
-    header->addWidget(m_streak);
-    page.column->addLayout(header);
+    auto *header = new vesk::ui::GameHeader({.streak = m_rules->streak()}, page.page);
+    header->setPosition(m_rules->index() + 1, m_rules->questionCount());
+    m_position = header->position();
+    m_streak = header->streak();
+    page.column->addWidget(header);
 
     page.column->addSpacing(GameStyle::promptGap - GameStyle::spacing);
     page.column->addWidget(captionLabel(QStringLiteral("TAP THE CORRECT WORD FOR"), nullptr));

@@ -6,6 +6,7 @@
 #include "ui/Buttons.h"
 #include "ui/GameGate.h"
 #include "ui/GameResultView.h"
+#include "ui/GameHeader.h"
 #include "ui/ProgressStrip.h"
 #include "ui/ScoreBadge.h"
 #include "ui/StreakCounter.h"
@@ -45,6 +46,16 @@ TimerChallengeGame::TimerChallengeGame(GameContext context, QWidget *parent)
         else
             refreshPlay();
     });
+}
+
+vesk::ui::ColorToken TimerChallengeGame::timeColor(int seconds)
+{
+    switch (TimerChallengeRules::timeLeft(seconds)) {
+    case TimerChallengeRules::TimeLeft::Plenty: return vesk::ui::ColorToken::Success;
+    case TimerChallengeRules::TimeLeft::Low: return vesk::ui::ColorToken::Warning;
+    case TimerChallengeRules::TimeLeft::NearlyOut: break;
+    }
+    return vesk::ui::ColorToken::Danger;
 }
 
 TimerChallengeGame::~TimerChallengeGame()
@@ -160,21 +171,17 @@ void TimerChallengeGame::render()
 void TimerChallengeGame::buildPlay()
 {
     GamePage page = makeGamePage(false);
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
+    auto *header = new vesk::ui::GameHeader(
+        {.position = false, .streak = 0, .score = 0, .progress = 1.0, .stripGap = GameStyle::spacing});
     m_time = new QLabel;
     m_time->setObjectName(QStringLiteral("time"));
     m_time->setFont(vesk::ui::systemFont(18, QFont::Black));
     m_time->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    header->addWidget(m_time);
-    header->addStretch(1);
-    m_streak = new vesk::ui::StreakCounter(0);
-    m_score = new vesk::ui::ScoreBadge(0);
-    header->addWidget(m_streak);
-    header->addWidget(m_score);
-    page.column->addLayout(header);
-    m_progress = new vesk::ui::ProgressStrip(1.0);
-    page.column->addWidget(m_progress);
+    header->setLeading(m_time);
+    m_streak = header->streak();
+    m_score = header->score();
+    m_progress = header->progress();
+    page.column->addWidget(header);
     page.column->addSpacing(20 - GameStyle::spacing);
     page.column->addWidget(captionLabel(QStringLiteral("TRANSLATE"), nullptr));
     auto *word = new vesk::ui::FittedLabel(QString(), vesk::ui::systemFont(GameStyle::promptSize, QFont::Black), 0.5);
@@ -207,13 +214,13 @@ void TimerChallengeGame::refreshPlay()
     if (!m_time || m_rules->phase() != TimerChallengeRules::Phase::Playing)
         return;
     const int t = m_rules->time();
-    const QColor color = vesk::ui::Theme::color(TimerChallengeRules::timeColor(t));
+    const QColor color = vesk::ui::Theme::color(timeColor(t));
     m_time->setText(QStringLiteral("\u23F1 %1s").arg(t));
     m_time->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 14px; padding: 8px 16px; }")
                               .arg(color.name(), vesk::ui::withAlpha(color, 0.15).name(QColor::HexArgb)));
     m_time->setProperty("plainText", QStringLiteral("%1s").arg(t));
     m_progress->setFraction(double(t) / TimerChallengeRules::duration);
-    m_progress->setColor(TimerChallengeRules::timeColor(t));
+    m_progress->setColor(timeColor(t));
     m_streak->setStreak(m_rules->streak());
     m_score->setScore(m_rules->score());
     const std::optional<Question> &round = m_rules->round();

@@ -2,6 +2,7 @@
 
 #include "games/ui/GameView.h"
 #include "games/TimerChallenge.h"
+#include "ui/Theme.h"
 
 #include <memory>
 #include <stop_token>
@@ -31,6 +32,8 @@ public:
     QLabel *timeText() const { return m_time; }
     vesk::ui::ProgressStrip *progress() const { return m_progress; }
     bool clockRunning() const { return m_clock != nullptr; }
+    // The time's colour: green while there is plenty, orange when it runs low, red near the end.
+    static vesk::ui::ColorToken timeColor(int seconds);
 
     void render() override;
     // The clock stops while the screen is away and goes on from the time left.

@@ -1,6 +1,7 @@
 #include "games/ui/WordGuessGame.h"
 
 #include "games/ui/GameParts.h"
+#include "ui/GameHeader.h"
 #include "ui/ProgressStrip.h"
 #include "ui/AnimationClock.h"
 #include "ui/Buttons.h"
@@ -45,8 +46,8 @@ std::pair<QColor, QColor> letterColors(std::optional<LetterState> state, bool ke
     switch (*state) {
     case LetterState::Unused: return {key ? vesk::ui::Theme::surface() : Qt::transparent, vesk::ui::Theme::textPrimary()};
     case LetterState::Absent: return {key ? vesk::ui::Theme::border() : vesk::ui::Theme::fill(), vesk::ui::Theme::textPrimary()};
-    case LetterState::Present: return {vesk::ui::Theme::warning(), Qt::white};
-    case LetterState::Correct: return {vesk::ui::Theme::success(), Qt::white};
+    case LetterState::Present: return {vesk::ui::Theme::warning(), vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor)};
+    case LetterState::Correct: return {vesk::ui::Theme::success(), vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor)};
     }
     return {Qt::transparent, vesk::ui::Theme::textPrimary()};
 }
@@ -187,7 +188,7 @@ void GuessKey::paintEvent(QPaintEvent *)
     QColor fill, ink;
     if (m_kind == Kind::Return) {
         fill = vesk::ui::Theme::accent();
-        ink = Qt::white;
+        ink = vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor);
     } else if (m_kind == Kind::Delete) {
         fill = vesk::ui::Theme::fill();
         ink = vesk::ui::Theme::textPrimary();
@@ -268,13 +269,10 @@ void WordGuessGame::buildBoard()
     GamePage page = makeGamePage(false);
     page.column->setSpacing(14);
     page.column->setContentsMargins(GameStyle::padX, GameStyle::padTop, GameStyle::padX, 12);
-    auto *header = new QHBoxLayout;
-    m_position = vesk::ui::positionLabel(page.page);
-    header->addWidget(m_position);
-    header->addStretch(1);
-    m_score = new vesk::ui::ScoreBadge(0);
-    header->addWidget(m_score);
-    page.column->addLayout(header);
+    auto *header = new vesk::ui::GameHeader({.score = 0}, page.page);
+    m_position = header->position();
+    m_score = header->score();
+    page.column->addWidget(header);
 
     auto *hintBlock = new QVBoxLayout;
     hintBlock->setSpacing(4);

@@ -5,6 +5,7 @@
 #include "push/ui/QuizRounds.h"
 #include "ui/Buttons.h"
 #include "ui/GameResultView.h"
+#include "ui/GameHeader.h"
 #include "ui/ProgressStrip.h"
 #include "ui/ScoreBadge.h"
 #include "ui/Theme.h"
@@ -209,17 +210,17 @@ void PushQuizView::showRound()
     column->setContentsMargins(SheetStyle::sidePadding, SheetStyle::topPadding, SheetStyle::sidePadding,
                                SheetStyle::bottomPadding);
     column->setSpacing(SheetStyle::spacing);
-    auto *headerRow = new QHBoxLayout;
-    m_header = vesk::ui::positionLabel(content, 15);
+    auto *header = new vesk::ui::GameHeader({.positionSize = 15,
+                                             .score = model.score(),
+                                             .progress = double(model.index()) / double(count),
+                                             .stripGap = SheetStyle::spacing},
+                                            content);
+    m_header = header->position();
     m_header->setObjectName(QStringLiteral("roundNumber"));
-    vesk::ui::setPosition(m_header, model.index() + 1, count);
-    headerRow->addWidget(m_header);
-    headerRow->addStretch();
-    m_score = new vesk::ui::ScoreBadge(model.score(), content);
-    headerRow->addWidget(m_score);
-    column->addLayout(headerRow);
-    m_progress = new vesk::ui::ProgressStrip(double(model.index()) / double(count), ColorToken::Accent, content);
-    column->addWidget(m_progress);
+    header->setPosition(model.index() + 1, count);
+    m_score = header->score();
+    m_progress = header->progress();
+    column->addWidget(header);
 
     QWidget *view = nullptr;
     switch (round.kind) {

@@ -4,6 +4,7 @@
 #include "core/text/Text.h"
 #include "push/ui/QuizTile.h"
 #include "ui/Buttons.h"
+#include "ui/Card.h"
 #include "ui/FlowLayout.h"
 #include "ui/Widgets.h"
 #include "words/ShortMeaning.h"
@@ -80,9 +81,8 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(m_color.resolve(), m_width));
-        const qreal inset = m_width / 2;
-        p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), m_radius, m_radius);
+        vesk::ui::paintCard(p, QRectF(rect()),
+                            {.radius = m_radius, .fill = std::nullopt, .border = m_color, .borderWidth = m_width});
     }
 
 private:
@@ -372,12 +372,7 @@ void JudgeCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
-    QPainterPath path;
-    path.addRoundedRect(r, 22, 22);
-    p.fillPath(path, Theme::surface());
-    p.setPen(QPen(m_border.resolve(), 2));
-    p.drawPath(path);
+    vesk::ui::paintCard(p, QRectF(rect()), {.radius = 22, .border = m_border, .borderWidth = 2});
 }
 
 void JudgeCard::mousePressEvent(QMouseEvent *event)

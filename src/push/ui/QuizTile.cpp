@@ -1,5 +1,7 @@
 #include "push/ui/QuizTile.h"
 
+#include "ui/Card.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -83,12 +85,8 @@ void QuizTile::paintEvent(QPaintEvent *)
     p.setOpacity(m_opacity);
     const qreal inset = m_style.borderWidth / 2;
     const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    QPainterPath path;
-    path.addRoundedRect(r, m_style.radius, m_style.radius);
-    if (m_fill)
-        p.fillPath(path, m_fill->resolve());
-    p.setPen(QPen(m_border.resolve(), m_style.borderWidth));
-    p.drawPath(path);
+    vesk::ui::paintCard(p, QRectF(rect()),
+                        {.radius = m_style.radius, .fill = m_fill, .border = m_border, .borderWidth = m_style.borderWidth});
     const QRect area = rect().adjusted(m_style.padding, 4, -m_style.padding, -4);
     p.setFont(fittedFont(area));
     p.setPen(m_text.resolve());

@@ -16,6 +16,7 @@
 #include "ui/IconCapsuleButton.h"
 #include "ui/Paint.h"
 #include "ui/Spinner.h"
+#include "ui/Card.h"
 #include "ui/Theme.h"
 #include "ui/Widgets.h"
 #include "ui/WindowToolbar.h"
@@ -53,9 +54,6 @@ struct Style
     static constexpr int sideMin = 300;
     static constexpr int sideMax = 420;
     static constexpr int fontButton = 44;
-    static inline const QColor paper{250, 250, 248};
-    static inline const QColor paperRim{239, 239, 234};
-    static inline const QColor editorInk{28, 28, 30};
 };
 
 QString L(const char *key)
@@ -159,11 +157,11 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const qreal w = m_editing ? 1.5 : 1.0;
-        const QRectF r = QRectF(rect()).adjusted(w / 2, w / 2, -w / 2, -w / 2);
-        p.setPen(QPen(m_editing ? vesk::ui::Theme::accent() : Style::paperRim, w));
-        p.setBrush(Style::paper);
-        p.drawRoundedRect(r, Style::cardRadius, Style::cardRadius);
+        vesk::ui::paintCard(p, QRectF(rect()),
+                            {.radius = Style::cardRadius,
+                             .fill = ColorToken::ReaderPaper,
+                             .border = m_editing ? ColorToken::Accent : ColorToken::ReaderPaperRim,
+                             .borderWidth = m_editing ? 1.5 : 1.0});
     }
 
 private:
@@ -352,7 +350,8 @@ void PageReaderView::buildPageView(QWidget *host)
     m_editor = new QPlainTextEdit(m_card);
     m_editor->setObjectName(QStringLiteral("readerEditor"));
     m_editor->setFrameShape(QFrame::NoFrame);
-    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: rgb(28, 28, 30); padding: %1px; }")
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; padding: %2px; }")
+                                .arg(vesk::ui::Theme::color(ColorToken::ReaderInk).name())
                                 .arg(Style::editorPadding));
     m_editor->viewport()->setAutoFillBackground(false);
     vesk::ui::styleScrollBar(m_editor->verticalScrollBar());

@@ -29,7 +29,7 @@ PhotoOverlay::PhotoOverlay(std::optional<QString> url, vesk::ui::RemoteImages *i
 
     m_spinner = new vesk::ui::Spinner(this, 28);
     m_spinner->setObjectName(QStringLiteral("photoSpinner"));
-    static_cast<vesk::ui::Spinner *>(m_spinner)->setColor(QColor(Qt::white));
+    static_cast<vesk::ui::Spinner *>(m_spinner)->setColor(vesk::ui::ColorToken::TextOnColor);
     m_spinner->setVisible(m_address.has_value());
 
     // Over the photo's top corner, readable on any picture.
@@ -68,7 +68,7 @@ QRect PhotoOverlay::photoRect() const
 void PhotoOverlay::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), Qt::black);
+    p.fillRect(rect(), vesk::ui::Theme::color(vesk::ui::ColorToken::PhotoBackdrop));
     if (!m_image.isNull()) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(photoRect(), m_image);

@@ -26,9 +26,9 @@ namespace {
 // How the paper and its marks look.
 struct Style
 {
-    static QColor ink() { return QColor::fromRgbF(0.11f, 0.11f, 0.118f); }
-    static QColor expression() { return QColor::fromRgbF(1.0f, 0.88f, 0.4f, 0.55f); }
-    static QColor falseFriend() { return QColor::fromRgbF(1.0f, 0.62f, 0.04f, 0.45f); }
+    static QColor ink() { return ui::Theme::color(ui::ColorToken::ReaderInk); }
+    static QColor expression() { return ui::withAlpha(ui::Theme::color(ui::ColorToken::ReaderExpression), 0.55); }
+    static QColor falseFriend() { return ui::withAlpha(ui::Theme::color(ui::ColorToken::ReaderFalseFriend), 0.45); }
     static constexpr qreal activeSentenceAlpha = 0.14;
     static constexpr qreal activeWordAlpha = 0.3;
     static constexpr qreal visitedAlpha = 0.45;

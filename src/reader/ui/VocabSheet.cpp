@@ -10,6 +10,7 @@
 #include "ui/Paint.h"
 #include "ui/SmallViews.h"
 #include "ui/Spinner.h"
+#include "ui/Card.h"
 #include "ui/Theme.h"
 #include "ui/Toasts.h"
 #include "ui/Widgets.h"
@@ -48,10 +49,10 @@ struct Style
     static constexpr qreal cardRadius = 18;
     // A false friend's card is warm in both appearances (the light values on a dark window
     // would hide its white text).
-    static inline const ThemeColor falseFriendFill = ThemeColor::pair(qRgb(255, 248, 236), qRgb(58, 47, 30));
-    static inline const ThemeColor falseFriendStroke = ThemeColor::pair(qRgb(245, 216, 154), qRgb(112, 88, 42));
-    static inline const QColor wrongColor{192, 57, 43};
-    static inline const QColor rightColor{30, 142, 79};
+    static inline const ThemeColor falseFriendFill = ColorToken::FalseFriendFill;
+    static inline const ThemeColor falseFriendStroke = ColorToken::FalseFriendStroke;
+    static inline const ThemeColor wrongColor = ColorToken::VocabWrong;
+    static inline const ThemeColor rightColor = ColorToken::VocabRight;
 };
 
 // A label whose colour follows the appearance.
@@ -271,10 +272,10 @@ VocabRow::VocabRow(const books::BookVocabItem &item, QWidget *parent)
     column->addWidget(m_translation);
     m_explain = colouredLabel({}, textFont(13), ColorToken::TextSecondary, this);
     column->addWidget(m_explain);
-    m_wrong = colouredLabel({}, textFont(13), ThemeColor(Style::wrongColor), this);
+    m_wrong = colouredLabel({}, textFont(13), Style::wrongColor, this);
     m_wrong->setObjectName(QStringLiteral("vocabWrong"));
     column->addWidget(m_wrong);
-    m_right = colouredLabel({}, textFont(13), ThemeColor(Style::rightColor), this);
+    m_right = colouredLabel({}, textFont(13), Style::rightColor, this);
     m_right->setObjectName(QStringLiteral("vocabRight"));
     column->addWidget(m_right);
 
@@ -358,11 +359,11 @@ void VocabRow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const bool ff = isFalseFriend();
-    p.setPen(QPen(ff ? Style::falseFriendStroke.resolve() : vesk::ui::Theme::border(), 1));
-    p.setBrush(ff ? Style::falseFriendFill.resolve() : vesk::ui::Theme::surface());
-    p.drawRoundedRect(r, Style::cardRadius, Style::cardRadius);
+    vesk::ui::paintCard(p, QRectF(rect()),
+                        {.radius = Style::cardRadius,
+                         .fill = ff ? Style::falseFriendFill : ThemeColor(ColorToken::Surface),
+                         .border = ff ? Style::falseFriendStroke : ThemeColor(ColorToken::Border)});
 }
 
 void VocabRow::mouseReleaseEvent(QMouseEvent *event)

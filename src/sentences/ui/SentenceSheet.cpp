@@ -105,7 +105,7 @@ SentenceChatRow::SentenceChatRow(const ChatLine &line, QWidget *parent) : QWidge
     m_text = new vesk::ui::StreamingText(QString(), 15, question ? ColorToken::Background : ColorToken::TextPrimary,
                                    kMaxTextWidth, m_bubble);
     if (question)
-        m_text->setTextColor(Qt::white);
+        m_text->setTextColor(Theme::color(ColorToken::TextOnColor));
     inside->addWidget(m_text);
     m_bubble->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_bubble, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {

@@ -184,7 +184,9 @@ QAbstractButton *PauseOverlay::exitButton() const { return m_exit; }
 void PauseOverlay::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, int(0.55 * 255)));
+    QColor scrim = vesk::ui::Theme::color(vesk::ui::ColorToken::Scrim);
+    scrim.setAlpha(int(0.55 * 255));
+    p.fillRect(rect(), scrim);
 }
 
 void PauseOverlay::mousePressEvent(QMouseEvent *event)

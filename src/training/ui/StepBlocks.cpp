@@ -3,6 +3,7 @@
 #include "core/i18n/Localization.h"
 #include "core/text/Text.h"
 #include "platform/Speech.h"
+#include "ui/Card.h"
 #include "ui/SmallViews.h"
 #include "ui/Theme.h"
 #include "ui/Widgets.h"
@@ -184,14 +185,10 @@ void PromptCard::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -4.5);
     // A soft accent shadow under the card.
-    QPainterPath shadow;
-    shadow.addRoundedRect(r.translated(0, 4), Style::radius, Style::radius);
-    p.fillPath(shadow, vesk::ui::withAlpha(Theme::accent(), 0.08));
-    QPainterPath card;
-    card.addRoundedRect(r, Style::radius, Style::radius);
-    p.fillPath(card, Theme::background());
-    p.setPen(QPen(Theme::border(), 1));
-    p.drawPath(card);
+    vesk::ui::paintCard(p, r.translated(0, 4),
+                        {.radius = Style::radius, .fill = vesk::ui::withAlpha(Theme::accent(), 0.08), .inset = 0});
+    vesk::ui::paintCard(p, r,
+                        {.radius = Style::radius, .fill = ColorToken::Background, .border = ColorToken::Border, .inset = 0});
 }
 
 // ---- feedback banner ----
@@ -240,11 +237,8 @@ void FeedbackBanner::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor tone = Theme::color(tintColor(m_tone, ColorToken::Accent));
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-    p.fillPath(shape, vesk::ui::withAlpha(tone, 0.09));
-    p.setPen(QPen(vesk::ui::withAlpha(tone, 0.33), 1));
-    p.drawPath(shape);
+    vesk::ui::paintCard(p, QRectF(rect()),
+                        {.radius = 14, .fill = vesk::ui::withAlpha(tone, 0.09), .border = vesk::ui::withAlpha(tone, 0.33)});
 }
 
 // ---- tinted cell ----

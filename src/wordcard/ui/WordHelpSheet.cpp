@@ -1,6 +1,6 @@
 #include "wordcard/ui/WordHelpSheet.h"
 
-#include "compare/CompareSheet.h"
+#include "compare/ui/CompareSheet.h"
 
 #include "core/i18n/Localization.h"
 #include "ui/Buttons.h"
@@ -82,7 +82,7 @@ WordScreenParts wordCardParts(SectionServices services)
     parts.origin = [services](const words::Word &word) -> QWidget * { return new WordOriginView(word, services); };
     parts.helpSheet = [](const std::optional<QString> &code) -> QWidget * { return new WordHelpSheet(code); };
     parts.compareSheet = [services](const words::Word &word) -> QWidget * {
-        return new compare::CompareSheet(word, services.store, services.api());
+        return new compare::ui::CompareSheet(word, services.store, services.api());
     };
     return parts;
 }

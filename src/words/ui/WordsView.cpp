@@ -177,7 +177,7 @@ private:
         const QRectF circle(r.left() + 16, r.center().y() - 20, 40, 40);
         p.setBrush(Theme::accent());
         p.drawEllipse(circle);
-        vesk::ui::icons::paint(p, circle.adjusted(11, 11, -11, -11), QStringLiteral("plus"), Qt::white);
+        vesk::ui::icons::paint(p, circle.adjusted(11, 11, -11, -11), QStringLiteral("plus"), Theme::color(vesk::ui::ColorToken::TextOnColor));
         const QRect text(r.left() + 16 + 40 + 12, r.top() + 14, r.width() - 84, r.height() - 28);
         p.setFont(systemFont(16, QFont::Bold));
         p.setPen(Theme::textPrimary());
