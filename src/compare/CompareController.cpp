@@ -9,7 +9,7 @@
 
 namespace vesk::compare {
 
-CompareController::CompareController(Word word, WordsStore *store, APIClient &client, QObject *parent)
+CompareController::CompareController(words::Word word, words::WordsStore *store, APIClient &client, QObject *parent)
     : QObject(parent)
     , m_word(std::move(word))
     , m_store(store)
@@ -19,9 +19,9 @@ CompareController::CompareController(Word word, WordsStore *store, APIClient &cl
         connect(m_store, &WordsStore::wordsChanged, this, &CompareController::listsChanged);
 }
 
-QList<Word> CompareController::suggestionsFor(const QString &query) const
+QList<words::Word> CompareController::suggestionsFor(const QString &query) const
 {
-    return suggestions(m_store ? m_store->words() : QList<Word>{}, m_word, query);
+    return suggestions(m_store ? m_store->words() : QList<words::Word>{}, m_word, query);
 }
 
 void CompareController::loadSessions()

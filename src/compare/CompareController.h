@@ -11,7 +11,9 @@
 
 namespace vesk {
 class APIClient;
+namespace words {
 class WordsStore;
+}
 }
 
 // What the comparison sheet does with the back end: it loads the saved comparisons, compares
@@ -24,11 +26,11 @@ class CompareController : public QObject
     Q_OBJECT
 public:
     // `store` may be null (no suggestions).
-    CompareController(Word word, WordsStore *store, APIClient &client, QObject *parent = nullptr);
+    CompareController(words::Word word, words::WordsStore *store, APIClient &client, QObject *parent = nullptr);
 
-    const Word &word() const { return m_word; }
+    const words::Word &word() const { return m_word; }
     // The learner's words offered for `query`.
-    QList<Word> suggestionsFor(const QString &query) const;
+    QList<words::Word> suggestionsFor(const QString &query) const;
 
     const std::optional<CompareResult> &result() const { return m_result; }
     const std::optional<QString> &comparing() const { return m_comparing; }
@@ -63,8 +65,8 @@ private:
     QCoro::Task<> runCompare(QString text);
     QCoro::Task<> runDelete(CompareResult result);
 
-    Word m_word;
-    QPointer<WordsStore> m_store;
+    words::Word m_word;
+    QPointer<words::WordsStore> m_store;
     APIClient &m_client;
 
     std::optional<CompareResult> m_result;

@@ -43,7 +43,7 @@ struct AppContext
     Drafts *drafts = nullptr; // texts kept through an ended session, for every editor
     AppSettings *settings = nullptr;
     words::WordsStore *words = nullptr;
-    ui::ToastCenter *toast = nullptr;
+    vesk::ui::ToastCenter *toast = nullptr;
     training::TrainingPrefsStore *training = nullptr;
     words::PracticeReporter *practice = nullptr; // every practice answer is reported through it
     books::BooksStore *books = nullptr;
@@ -51,9 +51,9 @@ struct AppContext
     platform::Feedback *feedback = nullptr; // the answer cue of the practice screens
     const platform::TextRecognizer *textRecognizer = nullptr; // reads photographed pages and covers
     const platform::ModuleLoader *modules = nullptr; // what is loaded at first use (web pages, camera)
-    ui::FoxReaction *fox = nullptr; // the coach fox's reaction on every practice screen
+    vesk::ui::FoxReaction *fox = nullptr; // the coach fox's reaction on every practice screen
     wordcard::WordCardCache *cards = nullptr; // the word cards training prepares and keeps
-    ui::RemoteImages *images = nullptr; // book covers and page photos
+    vesk::ui::RemoteImages *images = nullptr; // book covers and page photos
 };
 
 } // namespace vesk

@@ -258,7 +258,7 @@ private Q_SLOTS:
         QVERIFY(hub);
         QCOMPARE(hub->cards().size(), 8);
         QCOMPARE(hub->cards().at(0)->accessibleName(), QStringLiteral("Flashcards"));
-        QCOMPARE(ui::Theme::color(cardGradient(GameKind::TimerChallenge)[0], ui::Appearance::Light),
+        QCOMPARE(vesk::ui::Theme::color(cardGradient(GameKind::TimerChallenge)[0], vesk::ui::Appearance::Light),
                  QColor(0xFF, 0x95, 0x00));
 
         // Keyboard: Enter on the quiz card opens the quiz with its title.

@@ -140,18 +140,18 @@ private Q_SLOTS:
     void timerColours_data()
     {
         QTest::addColumn<int>("seconds");
-        QTest::addColumn<ui::ColorToken>("color");
-        QTest::addRow("30") << 30 << ui::ColorToken::Success;
-        QTest::addRow("11") << 11 << ui::ColorToken::Success;
-        QTest::addRow("10") << 10 << ui::ColorToken::Warning;
-        QTest::addRow("6") << 6 << ui::ColorToken::Warning;
-        QTest::addRow("5") << 5 << ui::ColorToken::Danger;
-        QTest::addRow("0") << 0 << ui::ColorToken::Danger;
+        QTest::addColumn<vesk::ui::ColorToken>("color");
+        QTest::addRow("30") << 30 << vesk::ui::ColorToken::Success;
+        QTest::addRow("11") << 11 << vesk::ui::ColorToken::Success;
+        QTest::addRow("10") << 10 << vesk::ui::ColorToken::Warning;
+        QTest::addRow("6") << 6 << vesk::ui::ColorToken::Warning;
+        QTest::addRow("5") << 5 << vesk::ui::ColorToken::Danger;
+        QTest::addRow("0") << 0 << vesk::ui::ColorToken::Danger;
     }
     void timerColours()
     {
         QFETCH(int, seconds);
-        QFETCH(ui::ColorToken, color);
+        QFETCH(vesk::ui::ColorToken, color);
         QCOMPARE(TimerChallengeGame::timeColor(seconds), color);
     }
 

@@ -41,7 +41,7 @@ struct Style
 
 } // namespace
 
-CompareSheet::CompareSheet(Word word, WordsStore *store, APIClient &client, QWidget *parent)
+CompareSheet::CompareSheet(words::Word word, words::WordsStore *store, APIClient &client, QWidget *parent)
     : QWidget(parent)
     , m_controller(new CompareController(std::move(word), store, client, this))
 {
@@ -158,7 +158,7 @@ void CompareSheet::buildPanel()
     auto *locked = new QVBoxLayout;
     locked->setSpacing(4);
     locked->addWidget(plainLabel(t("compare.lockedFrom").toUpper(), 12, QFont::Bold, ColorToken::TextSecondary));
-    const Word &word = m_controller->word();
+    const words::Word &word = m_controller->word();
     auto *term = selectable(plainLabel(word.word, 30, QFont::Black, ColorToken::TextPrimary));
     term->setObjectName(QStringLiteral("lockedWord"));
     locked->addWidget(term);
@@ -292,7 +292,7 @@ void CompareSheet::rebuildLists()
     };
 
     clear(m_savedRows);
-    const Word &word = m_controller->word();
+    const words::Word &word = m_controller->word();
     const QList<CompareSession> mine = wordSessions(m_controller->sessions(), word.word);
     for (const CompareSession &s : mine) {
         auto *row = new CompareRow({}, s.toText, s.toTranslation, true);
@@ -303,7 +303,7 @@ void CompareSheet::rebuildLists()
     m_savedSection->setVisible(!mine.isEmpty() && showsSaved(query));
 
     clear(m_wordRows);
-    const QList<Word> listed = m_controller->suggestionsFor(query);
+    const QList<words::Word> listed = m_controller->suggestionsFor(query);
     const bool typed = canCompareTyped(query, word, listed);
     if (typed) {
         auto *row = new CompareRow(QStringLiteral("text.cursor"), typedText(query), t("compare.tabType"), false);
@@ -316,7 +316,7 @@ void CompareSheet::rebuildLists()
         m_wordRows->addWidget(row);
     }
     m_libraryEmpty->setVisible(listed.isEmpty() && !typed);
-    for (const Word &w : listed) {
+    for (const words::Word &w : listed) {
         auto *row = new CompareRow({}, w.word, w.translation, false);
         const QString text = w.word;
         connect(row, &QAbstractButton::clicked, this, [this, text] { compare(text); });

@@ -18,7 +18,9 @@ class QVBoxLayout;
 
 namespace vesk {
 class APIClient;
+namespace words {
 class WordsStore;
+}
 namespace ui {
 class LinkButton;
 }
@@ -40,7 +42,7 @@ public:
     static constexpr QSize kSize{560, 640};
 
     // `store` may be null (no suggestions).
-    CompareSheet(Word word, WordsStore *store, APIClient &client, QWidget *parent = nullptr);
+    CompareSheet(words::Word word, words::WordsStore *store, APIClient &client, QWidget *parent = nullptr);
     ~CompareSheet() override;
 
     // Starts a comparison of the word with `text`, sent exactly as given.

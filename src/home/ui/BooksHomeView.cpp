@@ -57,10 +57,10 @@ BooksHomeView::BooksHomeView(HomeStores stores, HomePresenters presenters, QWidg
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui::styleScrollBar(m_scroll->verticalScrollBar());
-    ui::hideIdleScrollBar(m_scroll->verticalScrollBar());
+    vesk::ui::styleScrollBar(m_scroll->verticalScrollBar());
+    vesk::ui::hideIdleScrollBar(m_scroll->verticalScrollBar());
     m_dashboard = new HomeDashboard(*stores.auth, *stores.words, *stores.books, stores.images);
-    ui::fillBackground(m_dashboard, vesk::ui::ColorToken::Background);
+    vesk::ui::fillBackground(m_dashboard, vesk::ui::ColorToken::Background);
     m_scroll->setWidget(m_dashboard);
     vesk::ui::fillBackground(m_scroll->viewport(), vesk::ui::ColorToken::Background);
     column->addWidget(m_scroll, 1);

@@ -26,9 +26,9 @@ namespace {
 // How the paper and its marks look.
 struct Style
 {
-    static QColor ink() { return ui::Theme::color(ui::ColorToken::ReaderInk); }
-    static QColor expression() { return ui::withAlpha(ui::Theme::color(ui::ColorToken::ReaderExpression), 0.55); }
-    static QColor falseFriend() { return ui::withAlpha(ui::Theme::color(ui::ColorToken::ReaderFalseFriend), 0.45); }
+    static QColor ink() { return vesk::ui::Theme::color(vesk::ui::ColorToken::ReaderInk); }
+    static QColor expression() { return vesk::ui::withAlpha(vesk::ui::Theme::color(vesk::ui::ColorToken::ReaderExpression), 0.55); }
+    static QColor falseFriend() { return vesk::ui::withAlpha(vesk::ui::Theme::color(vesk::ui::ColorToken::ReaderFalseFriend), 0.45); }
     static constexpr qreal activeSentenceAlpha = 0.14;
     static constexpr qreal activeWordAlpha = 0.3;
     static constexpr qreal visitedAlpha = 0.45;
