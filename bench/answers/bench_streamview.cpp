@@ -93,7 +93,7 @@ int main(int argc, char **argv)
     }, Qt::BlockingQueuedConnection);
 
     APIClient client(fake->baseUrl(), std::make_unique<test::MemorySecretStore>());
-    ui::ToastCenter toast;
+    vesk::ui::ToastCenter toast;
     QWidget host;
     host.resize(900, 800);
     host.show();

@@ -475,10 +475,10 @@ int main(int argc, char **argv)
         {"id", "p1"}, {"book_id", "b1"}, {"page_num", 1}, {"text", "t"}, {"vocab", QJsonArray{}}}));
     APIClient client(fake.baseUrl(), std::make_unique<test::MemorySecretStore>());
     books::BooksStore store(client);
-    ui::ToastCenter toasts;
+    vesk::ui::ToastCenter toasts;
     QWidget host;
     host.resize(1100, 760);
-    ui::markSheetHost(&host);
+    vesk::ui::markSheetHost(&host);
     host.show();
     books::ui::CaptureServices services;
     services.store = &store;
@@ -533,7 +533,7 @@ int main(int argc, char **argv)
             loop.exec();
         }
         fake.on("POST", "/books/upload", test::Response::data(QJsonObject{{"url", "u"}}));
-        ui::dismiss(flow);
+        vesk::ui::dismiss(flow);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

@@ -18,7 +18,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ui::AnimationClock::instance().setReduceMotion(true);
+    vesk::ui::AnimationClock::instance().setReduceMotion(true);
 
     games::ui::FlipCard card;
     card.setCard({QStringLiteral("1"), QStringLiteral("serendipity"), QStringLiteral("счастливая случайность"),

@@ -194,7 +194,7 @@ void measure(int items)
         books::BooksStore books(client);
         words::WordsStore words(client);
         AppSettings settings(Defaults::shared(), Localization::shared());
-        ui::ToastCenter toasts;
+        vesk::ui::ToastCenter toasts;
         StallMeter meter;
 
         reader::ui::ReaderServices services;
@@ -209,7 +209,7 @@ void measure(int items)
         window.show();
         // The application reads the system's fonts and loads the common ones as it starts, long
         // before a page is opened: so does the benchmark, to time the page and not that.
-        ui::warmUpFonts(&window, ui::commonFonts(), [] { return true; });
+        vesk::ui::warmUpFonts(&window, vesk::ui::commonFonts(), [] { return true; });
         spin(500);
 
         // From the request for the book to the panel's first frame with cards, and on.
@@ -292,7 +292,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    ui::prepareFontDatabase();
+    vesk::ui::prepareFontDatabase();
     QTemporaryDir folder;
     Localization texts;
     texts.setCurrentLang(AppLang::en);
@@ -308,6 +308,6 @@ int main(int argc, char **argv)
         measure(items);
     Defaults::setShared(nullptr);
     Localization::setShared(nullptr);
-    ui::finishFontPreparation();
+    vesk::ui::finishFontPreparation();
     return 0;
 }

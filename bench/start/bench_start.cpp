@@ -170,7 +170,7 @@ private:
             QCoreApplication::exit(1);
             return;
         }
-        const bool rows = showsRows(image, ui::Theme::background().rgb());
+        const bool rows = showsRows(image, vesk::ui::Theme::background().rgb());
         if (!m_shots.isEmpty())
             bench::grabFromServer(window->winId(), QRect(QPoint(0, 0), window->size() * ratio)).save(QStringLiteral("%1/%2-%3-%4-%5.png").arg(m_shots).arg(QCoreApplication::applicationPid())
                            .arg(++m_checks, 2, 10, QLatin1Char('0')).arg(rows ? "rows" : "empty")
@@ -215,8 +215,8 @@ int runApplication(int argc, char **argv, const QUrl &baseUrl, const QByteArray 
     QApplication::setApplicationName(QStringLiteral("VESK"));
     QApplication::setOrganizationDomain(QStringLiteral("vesk.app"));
     QApplication::setDesktopFileName(QStringLiteral("app.vesk.Vesk"));
-    ui::Theme::instance().followSystem();
-    ui::installAppStyle(app);
+    vesk::ui::Theme::instance().followSystem();
+    vesk::ui::installAppStyle(app);
     shell::ui::VESKApp::Options options = shell::ui::VESKApp::programOptions();
     options.parts.apiBaseUrl = baseUrl;
     options.parts.startUpdater = false;

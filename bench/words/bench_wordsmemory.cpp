@@ -81,8 +81,8 @@ int runApplication(int argc, char **argv, const QUrl &baseUrl, int words, int id
     const QString refresh = qEnvironmentVariable("VESK_BENCH_REFRESH_TOKEN");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VESK"));
-    ui::Theme::instance().followSystem();
-    ui::installAppStyle(app);
+    vesk::ui::Theme::instance().followSystem();
+    vesk::ui::installAppStyle(app);
     QTemporaryDir dir;
     shell::ui::VESKApp::Options options = shell::ui::VESKApp::programOptions();
     options.parts.apiBaseUrl = baseUrl;

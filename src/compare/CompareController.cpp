@@ -16,7 +16,7 @@ CompareController::CompareController(words::Word word, words::WordsStore *store,
     , m_client(client)
 {
     if (m_store)
-        connect(m_store, &WordsStore::wordsChanged, this, &CompareController::listsChanged);
+        connect(m_store, &words::WordsStore::wordsChanged, this, &CompareController::listsChanged);
 }
 
 QList<words::Word> CompareController::suggestionsFor(const QString &query) const

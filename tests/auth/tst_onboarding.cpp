@@ -320,13 +320,13 @@ private Q_SLOTS:
         // The program's own session adapter and screens, as the application wires them.
         QVERIFY(run(store->restore()).ok()); // no stored token: ends loading, keeps the user
         shell::standin::StandinSet standins(*client);
-        shell::AuthSession session(*store);
+        shell::ui::AuthSession session(*store);
         words::WordsStore words(*client);
         AppContext context;
         context.client = client.get();
         context.auth = store.get();
         context.words = &words;
-        shell::ProgramScreens screens(context, &standins.screens);
+        shell::ui::ProgramScreens screens(context, &standins.screens);
         shell::ShellServices services = standins.services();
         services.session = &session;
         services.screens = &screens;

@@ -27,10 +27,10 @@ struct ProfileFixture : BackendFixture
     Drafts drafts; // outlives the store
     std::unique_ptr<auth::AuthStore> auth;
     std::unique_ptr<AppSettings> settings;
-    std::unique_ptr<ui::ToastCenter> toast;
+    std::unique_ptr<vesk::ui::ToastCenter> toast;
     std::unique_ptr<QWidget> window;
     QList<QUrl> opened;
-    QList<std::optional<ui::ToastMessage>> toasts;
+    QList<std::optional<vesk::ui::ToastMessage>> toasts;
 
     // False when the back end could not listen.
     [[nodiscard]] bool setUp()
@@ -40,9 +40,9 @@ struct ProfileFixture : BackendFixture
         auth = std::make_unique<auth::AuthStore>(*client, drafts);
         settings = std::make_unique<AppSettings>(Defaults::shared(), Localization::shared());
         settings->setLang(AppLang::en);
-        toast = std::make_unique<ui::ToastCenter>();
-        QObject::connect(toast.get(), &ui::ToastCenter::currentChanged, toast.get(),
-                         [this](const std::optional<ui::ToastMessage> &m) {
+        toast = std::make_unique<vesk::ui::ToastCenter>();
+        QObject::connect(toast.get(), &vesk::ui::ToastCenter::currentChanged, toast.get(),
+                         [this](const std::optional<vesk::ui::ToastMessage> &m) {
                              if (m)
                                  toasts.append(m);
                          });

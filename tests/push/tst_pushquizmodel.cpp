@@ -68,7 +68,7 @@ class TestPushQuizModel : public QObject, protected BackendFixture
 
     std::unique_ptr<VirtualClock> clock;
     std::unique_ptr<ScopedClock> scoped;
-    std::unique_ptr<ui::FoxReaction> fox;
+    std::unique_ptr<vesk::ui::FoxReaction> fox;
     QRandomGenerator random{7};
     std::unique_ptr<words::WordsStore> store;
     std::unique_ptr<words::PracticeReporter> practice;
@@ -120,7 +120,7 @@ private Q_SLOTS:
     {
         clock = std::make_unique<VirtualClock>();
         scoped = std::make_unique<ScopedClock>(*clock);
-        fox = std::make_unique<ui::FoxReaction>([](ui::FoxMood) {});
+        fox = std::make_unique<vesk::ui::FoxReaction>([](ui::FoxMood) {});
         QVERIFY(startBackend());
         store = std::make_unique<words::WordsStore>(*client);
         practice = std::make_unique<words::PracticeReporter>(*client, *store);
@@ -441,7 +441,7 @@ private Q_SLOTS:
     void theFoxReacts()
     {
         QList<ui::FoxMood> moods;
-        connect(fox.get(), &ui::FoxReaction::moodChanged, this, [&](ui::FoxMood mood) { moods << mood; });
+        connect(fox.get(), &vesk::ui::FoxReaction::moodChanged, this, [&](ui::FoxMood mood) { moods << mood; });
         const auto m = quiz("apple", wordsOf(garden()));
         solve(*m);
         m->answerJudge(!m->currentRound()->isMatch);

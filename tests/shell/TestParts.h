@@ -13,7 +13,7 @@
 // the modules of this build.
 namespace vesk::test {
 
-class MutedFoxOutput : public ui::FoxVoiceOutput
+class MutedFoxOutput : public vesk::ui::FoxVoiceOutput
 {
 public:
     bool prepare() override { return false; }

@@ -66,7 +66,7 @@ private Q_SLOTS:
         // Words are read aloud by QtSpeech; the fox chirps through the audio output.
         QVERIFY(dynamic_cast<platform::QtSpeaker *>(&app.speaker()));
         QCOMPARE(app.context().speaker, &app.speaker());
-        const auto *foxOutput = dynamic_cast<ui::QtFoxVoiceOutput *>(app.foxVoice().output());
+        const auto *foxOutput = dynamic_cast<vesk::ui::QtFoxVoiceOutput *>(app.foxVoice().output());
         QVERIFY(foxOutput);
         // ...loaded with the media module from the program's modules.
         QCOMPARE(foxOutput->modules().directories(), platform::ModuleLoader::besideProgram().directories());

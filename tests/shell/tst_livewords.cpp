@@ -54,7 +54,7 @@ private Q_SLOTS:
         words::WordsStore &words = *store;
         SignedIn session;
         books::BooksStore books(*client);
-        shell::EventsListener listener(*client, session, words, books);
+        shell::ui::EventsListener listener(*client, session, words, books);
         std::stop_source signOut;
         auto out = start(listener.run(signOut.get_token()));
         QVERIFY(fake->waitForEventStreams(1));
@@ -94,7 +94,7 @@ private Q_SLOTS:
         fake->clearRequests();
 
         SignedIn session;
-        shell::EventsListener listener(*client, session, *store, books);
+        shell::ui::EventsListener listener(*client, session, *store, books);
         std::stop_source signOut;
         auto out = start(listener.run(signOut.get_token()));
         QVERIFY(fake->waitForEventStreams(1));

@@ -54,9 +54,9 @@ private Q_SLOTS:
         context.client = client.get();
         context.auth = &auth;
         context.words = &words;
-        shell::ProgramScreens screens(context, &fallback);
+        shell::ui::ProgramScreens screens(context, &fallback);
         std::unique_ptr<QWidget> tab(screens.create(shell::Screen(screen), {}, nullptr));
-        auto *stack = qobject_cast<ui::NavStack *>(tab.get());
+        auto *stack = qobject_cast<vesk::ui::NavStack *>(tab.get());
         QVERIFY(stack);
         QCOMPARE(stack->depth(), 1);
         if (auto *list = tab->findChild<words::ui::WordsView *>())
@@ -89,7 +89,7 @@ private Q_SLOTS:
         context.client = client.get();
         context.auth = &auth;
         context.words = &words;
-        shell::ProgramScreens screens(context, &fallback);
+        shell::ui::ProgramScreens screens(context, &fallback);
         std::unique_ptr<QWidget> tab(screens.create(shell::Screen::Words, {}, nullptr));
         tab->resize(900, 700);
         tab->show();

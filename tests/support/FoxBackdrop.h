@@ -24,10 +24,10 @@ inline bool sameColour(QRgb a, QRgb b, int tolerance = 3)
 }
 
 // The foxes of `top` that are visible there.
-inline QList<ui::FoxMascot *> visibleFoxes(QWidget *top)
+inline QList<vesk::ui::FoxMascot *> visibleFoxes(QWidget *top)
 {
-    QList<ui::FoxMascot *> shown;
-    for (ui::FoxMascot *fox : top->findChildren<ui::FoxMascot *>()) {
+    QList<vesk::ui::FoxMascot *> shown;
+    for (vesk::ui::FoxMascot *fox : top->findChildren<vesk::ui::FoxMascot *>()) {
         if (fox->isVisibleTo(top) && !fox->visibleRegion().isEmpty())
             shown.append(fox);
     }
@@ -46,7 +46,7 @@ inline QStringList foxBackdropFaults(QWidget *top)
             return std::nullopt;
         return image.pixel(device);
     };
-    for (ui::FoxMascot *fox : visibleFoxes(top)) {
+    for (vesk::ui::FoxMascot *fox : visibleFoxes(top)) {
         const QRect square(fox->mapTo(top, QPoint(0, 0)), fox->size());
         // Each corner: a pixel two in from it, and the pixels two out from it along both edges and
         // across the corner. One of them matching is enough: a neighbour may stand against one edge.

@@ -71,8 +71,8 @@ inline bool paintsFocusRing(QWidget *control)
     QCoreApplication::processEvents();
     const QImage ringed = control->grab().toImage();
     // A view of painted items rings its current item instead of itself.
-    const bool marked = qobject_cast<QAbstractItemView *>(control) ? ui::FocusRing::instance().hasKeyboardFocus(control)
-                                                                   : ui::FocusRing::instance().ringed() == control;
+    const bool marked = qobject_cast<QAbstractItemView *>(control) ? vesk::ui::FocusRing::instance().hasKeyboardFocus(control)
+                                                                   : vesk::ui::FocusRing::instance().ringed() == control;
     return marked && plain != ringed;
 }
 

@@ -107,7 +107,7 @@ struct StandinSet
 
     QStringList resetLog;
     vesk::Drafts drafts;
-    vesk::AuthStore auth;
+    vesk::auth::AuthStore auth;
     shell::ui::AuthSession session{auth};
     RecordingStore words{QStringLiteral("words"), &resetLog};
     RecordingStore books{QStringLiteral("books"), &resetLog};

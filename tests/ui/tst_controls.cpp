@@ -48,7 +48,7 @@ private Q_SLOTS:
     {
         int asked = 0;
         auto context = std::make_unique<QObject>();
-        ui::warmUpFonts(context.get(), ui::commonFonts(), [&asked] { return ++asked < 3; });
+        vesk::ui::warmUpFonts(context.get(), vesk::ui::commonFonts(), [&asked] { return ++asked < 3; });
         QCOMPARE(asked, 0);
         QCoreApplication::processEvents();
         QCOMPARE(asked, 1);
@@ -60,7 +60,7 @@ private Q_SLOTS:
         QCOMPARE(asked, 3);
 
         asked = 0;
-        ui::warmUpFonts(context.get(), ui::commonFonts(), [&asked] { return ++asked > 0; });
+        vesk::ui::warmUpFonts(context.get(), vesk::ui::commonFonts(), [&asked] { return ++asked > 0; });
         QCoreApplication::processEvents();
         QCOMPARE(asked, 1);
         context.reset();
@@ -73,14 +73,14 @@ private Q_SLOTS:
     // (never inside the call) and still takes its fonts; the reading can be waited for.
     void fontWarmUpFollowsTheFontDatabaseReading()
     {
-        ui::prepareFontDatabase();
+        vesk::ui::prepareFontDatabase();
         int asked = 0;
         auto context = std::make_unique<QObject>();
-        ui::warmUpFonts(context.get(), ui::commonFonts(), [&asked] { return ++asked < 3; });
+        vesk::ui::warmUpFonts(context.get(), vesk::ui::commonFonts(), [&asked] { return ++asked < 3; });
         QCOMPARE(asked, 0);
         QTRY_COMPARE(asked, 3);
-        ui::prepareFontDatabase();
-        ui::finishFontPreparation();
+        vesk::ui::prepareFontDatabase();
+        vesk::ui::finishFontPreparation();
         QVERIFY(!QFontDatabase::families().isEmpty());
     }
     void init() { Theme::instance().setAppearance(Appearance::Light); }

@@ -16,9 +16,9 @@ class TestFoxBackdrop : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        ui::AnimationClock::instance().setReduceMotion(true);
-        ui::AnimationClock::instance().pin(0.35);
-        ui::installAppStyle(*qApp);
+        vesk::ui::AnimationClock::instance().setReduceMotion(true);
+        vesk::ui::AnimationClock::instance().pin(0.35);
+        vesk::ui::installAppStyle(*qApp);
     }
 
     void foxBlendsIn_data()
@@ -36,7 +36,7 @@ private Q_SLOTS:
     {
         QFETCH(int, page);
         QFETCH(bool, dark);
-        ui::Theme::instance().setAppearance(dark ? ui::Appearance::Dark : ui::Appearance::Light);
+        vesk::ui::Theme::instance().setAppearance(dark ? vesk::ui::Appearance::Dark : vesk::ui::Appearance::Light);
         const gallery::Page &p = gallery::Registry::instance().pages().at(page);
         std::unique_ptr<QWidget> widget(p.build());
         widget->resize(p.size);

@@ -453,7 +453,7 @@ private Q_SLOTS:
         view->searchField()->setFocus();
         QTest::mouseClick(view->list()->viewport(), Qt::LeftButton, {}, view->list()->visualRect(view->model().index(1, 0)).center());
         QVERIFY(view->list()->hasFocus());
-        QVERIFY(!ui::FocusRing::instance().hasKeyboardFocus(view->list()));
+        QVERIFY(!vesk::ui::FocusRing::instance().hasKeyboardFocus(view->list()));
     }
 
     void deleting()

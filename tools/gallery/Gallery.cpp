@@ -28,7 +28,7 @@ void Canvas::section(const QString &caption, QWidget *content)
 {
     auto *column = static_cast<QVBoxLayout *>(layout());
     const int at = column->count() - 1; // before the stretch
-    QLabel *label = ui::themedLabel(caption.toUpper(), 11, QFont::DemiBold, ui::ColorToken::TextSecondary, this);
+    QLabel *label = vesk::ui::themedLabel(caption.toUpper(), 11, QFont::DemiBold, vesk::ui::ColorToken::TextSecondary, this);
     column->insertWidget(at, label);
     column->insertWidget(at + 1, content);
     column->insertSpacing(at + 2, 14);
@@ -37,7 +37,7 @@ void Canvas::section(const QString &caption, QWidget *content)
 void Canvas::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), ui::Theme::background());
+    p.fillRect(rect(), vesk::ui::Theme::background());
 }
 
 QWidget *row(std::initializer_list<QWidget *> widgets, int spacing)

@@ -50,16 +50,16 @@ int main(int argc, char **argv)
     Defaults defaults(scratch.filePath(QStringLiteral("defaults.json")));
     Defaults::setShared(&defaults);
 
-    ui::AnimationClock::instance().setReduceMotion(true);
-    ui::AnimationClock::instance().pin(0.35);
-    ui::installAppStyle(app);
+    vesk::ui::AnimationClock::instance().setReduceMotion(true);
+    vesk::ui::AnimationClock::instance().pin(0.35);
+    vesk::ui::installAppStyle(app);
 
     const gallery::Registry &registry = gallery::Registry::instance();
 
     int written = 0;
-    for (const auto appearance : {ui::Appearance::Light, ui::Appearance::Dark}) {
-        ui::Theme::instance().setAppearance(appearance);
-        const QString suffix = appearance == ui::Appearance::Dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
+    for (const auto appearance : {vesk::ui::Appearance::Light, vesk::ui::Appearance::Dark}) {
+        vesk::ui::Theme::instance().setAppearance(appearance);
+        const QString suffix = appearance == vesk::ui::Appearance::Dark ? QStringLiteral("-dark.png") : QStringLiteral("-light.png");
         for (const gallery::Page &page : registry.pages()) {
             if (parser.isSet(only) && !page.name.contains(parser.value(only)))
                 continue;

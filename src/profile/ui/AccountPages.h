@@ -35,7 +35,7 @@ public:
     vesk::ui::VQField *newField() const { return m_new; }
     vesk::ui::VQField *confirmField() const { return m_confirm; }
     vesk::ui::PrimaryButton *updateButton() const { return m_update; }
-    auth::ErrorText *errorLine() const { return m_error; }
+    auth::ui::ErrorText *errorLine() const { return m_error; }
     bool isSaving() const { return m_saving; }
     bool canSubmit() const;
     // Something is typed in one of the fields, and no update runs.
@@ -50,7 +50,7 @@ private:
     vesk::ui::VQField *m_current;
     vesk::ui::VQField *m_new;
     vesk::ui::VQField *m_confirm;
-    auth::ErrorText *m_error;
+    auth::ui::ErrorText *m_error;
     vesk::ui::PrimaryButton *m_update;
     bool m_saving = false;
 };

@@ -178,7 +178,7 @@ template<typename View>
 void ProgramScreens::openWordScreens(View *view, vesk::ui::NavStack *stack)
 {
     QObject::connect(view, &View::openTerm, stack, [this, stack](const QString &term) {
-        stack->push(auth::ui::withWindowBack(
+        stack->push(vesk::ui::withWindowBack(
             wordcard::ui::makeWordScreen(term, m_context.words, m_context.toast, m_context.speaker, m_context.drafts)));
     });
 }
@@ -251,7 +251,7 @@ home::ui::HomePresenters ProgramScreens::homePresenters(const ScreenArgs &args)
             *m_context.books, *m_context.toast, *m_context.textRecognizer,
             m_context.modules ? *m_context.modules : platform::ModuleLoader());
         services.images = m_context.images;
-        presenters.createBook = [services](home::HomePresenters::Dismiss, std::function<void(const books::Book &)> created) -> QWidget * {
+        presenters.createBook = [services](home::ui::HomePresenters::Dismiss, std::function<void(const books::Book &)> created) -> QWidget * {
             return new books::ui::CreateBookSheet(services, std::move(created));
         };
         presenters.book = [services](const QString &bookId, std::function<void(const home::BooksRoute &)> open) -> QWidget * {
@@ -282,7 +282,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
     }
     case Screen::Search: {
         auto *view = new words::ui::SearchView(*m_context.words, *m_context.client);
-        auto *stack = new auth::ui::NavStack(view, parent);
+        auto *stack = new vesk::ui::NavStack(view, parent);
         openWordScreens(view, stack);
         return stack;
     }
@@ -290,7 +290,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         return new addword::ui::AddWordFlow(addWordServices(), args.term, parent);
     case Screen::Home:
         if (m_context.books)
-            return new home::BooksHomeView(homeStores(), homePresenters(args), parent);
+            return new home::ui::BooksHomeView(homeStores(), homePresenters(args), parent);
         return m_fallback ? m_fallback->create(screen, args, parent) : nullptr;
     case Screen::Profile: {
         profile::ui::ProfileServices services;

@@ -146,10 +146,10 @@ public:
 private:
     // The word list and search open the screen of a term in their own stack.
     template<typename View>
-    void openWordScreens(View *view, home::ui::NavStack *stack);
-    home::HomeStores homeStores() const;
+    void openWordScreens(View *view, vesk::ui::NavStack *stack);
+    home::ui::HomeStores homeStores() const;
     addword::ui::AddWordServices addWordServices() const;
-    home::HomePresenters homePresenters(const ScreenArgs &args);
+    home::ui::HomePresenters homePresenters(const ScreenArgs &args);
     reader::ui::ReaderServices readerServices() const;
 
     AppContext m_context;

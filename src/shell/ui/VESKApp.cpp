@@ -238,7 +238,7 @@ VESKApp::VESKApp(Options options)
     m_auth = std::make_unique<auth::AuthStore>(*m_client, *m_drafts);
     m_auth->setPushLink(m_push.get());
     // Google sign-in over the environment's and the defaults' client, in the system browser.
-    m_auth->setGoogleSignIn(new GoogleSignIn(GoogleSignInConfig::fromSettings(*m_defaults), GoogleSignIn::systemBrowser(),
+    m_auth->setGoogleSignIn(new auth::GoogleSignIn(auth::GoogleSignInConfig::fromSettings(*m_defaults), auth::GoogleSignIn::systemBrowser(),
                                              m_auth.get()));
     m_session = std::make_unique<AuthSession>(*m_auth);
     // Nothing waits for the handler's installation.

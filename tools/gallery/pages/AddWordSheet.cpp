@@ -53,11 +53,11 @@ struct AddWordBed
     QWidget *build(const QString &initialQuery)
     {
         auto *host = new QWidget;
-        ui::fillBackground(host, ui::ColorToken::Background);
-        ui::markSheetHost(host);
+        vesk::ui::fillBackground(host, vesk::ui::ColorToken::Background);
+        vesk::ui::markSheetHost(host);
         auto *flow = new addword::ui::AddWordFlow({words.get(), books.get(), nullptr, nullptr}, initialQuery);
         host->resize(900, 820);
-        ui::Sheet::present(host, flow);
+        vesk::ui::Sheet::present(host, flow);
         host->setProperty("veskFlow", QVariant::fromValue<QObject *>(flow));
         return host;
     }

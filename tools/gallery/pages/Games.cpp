@@ -61,7 +61,7 @@ struct GameBench
     std::unique_ptr<APIClient> client;
     std::unique_ptr<words::WordsStore> store;
     std::unique_ptr<words::PracticeReporter> practice;
-    ui::FoxReaction fox{[](ui::FoxMood) {}};
+    vesk::ui::FoxReaction fox{[](ui::FoxMood) {}};
     platform::SilentFeedback feedback;
     platform::SilentSpeaker speaker;
     QRandomGenerator random{11};
@@ -124,7 +124,7 @@ void waitUntil(F done)
 
 QWidget *gameScreen(GameKind kind)
 {
-    return ui::withWindowBack(new GameScreen(kind, bench().context()), info(kind).title);
+    return vesk::ui::withWindowBack(new GameScreen(kind, bench().context()), info(kind).title);
 }
 
 // The game on `page`, started as the screen starts it on appearing, once `ready` says it has

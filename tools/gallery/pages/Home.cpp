@@ -61,7 +61,7 @@ struct HomeBed
     AppSettings settings{Defaults::shared(), Localization::shared()};
     std::unique_ptr<words::WordsStore> words;
     std::unique_ptr<books::BooksStore> books;
-    ui::RemoteImages images;
+    vesk::ui::RemoteImages images;
 
     explicit HomeBed(bool full)
     {
@@ -109,7 +109,7 @@ struct HomeBed
 
     QWidget *build()
     {
-        auto *view = new home::BooksHomeView({&auth, &settings, words.get(), books.get(), &images}, {});
+        auto *view = new home::ui::BooksHomeView({&auth, &settings, words.get(), books.get(), &images}, {});
         return view;
     }
 };

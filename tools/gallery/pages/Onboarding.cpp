@@ -22,10 +22,10 @@ QWidget *topicFlow()
         {"🏛️", "History"}, {"🎨", "Art & Design"}};
     auto *box = new QWidget;
     box->setFixedWidth(560);
-    auto *flow = new ui::FlowLayout(10, box);
+    auto *flow = new vesk::ui::FlowLayout(10, box);
     int i = 0;
     for (const auto &topic : topics) {
-        auto *chip = new ui::EmojiChip(QString::fromUtf8(topic[0]), QString::fromUtf8(topic[1]), QString::number(i), box);
+        auto *chip = new vesk::ui::EmojiChip(QString::fromUtf8(topic[0]), QString::fromUtf8(topic[1]), QString::number(i), box);
         chip->setSelected(i % 4 == 0);
         flow->addWidget(chip);
         ++i;

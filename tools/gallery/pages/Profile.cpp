@@ -50,7 +50,7 @@ struct ProfileWorld
     APIClient client{QUrl(QStringLiteral("http://127.0.0.1:9/api")), std::make_unique<test::MemorySecretStore>()};
     auth::AuthStore auth{client, drafts};
     std::unique_ptr<AppSettings> settings;
-    ui::ToastCenter toast;
+    vesk::ui::ToastCenter toast;
 
     static profile::ReviewStats stats()
     {

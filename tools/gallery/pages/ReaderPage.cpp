@@ -28,10 +28,10 @@ struct ReaderBed
     bool ready = (installTextsAndDefaults(), true);
     test::DemoEnvironment demo;
     AppSettings settings{Defaults::shared(), Localization::shared()};
-    ui::ToastCenter toasts;
+    vesk::ui::ToastCenter toasts;
     std::unique_ptr<words::WordsStore> words;
     std::unique_ptr<books::BooksStore> books;
-    ui::RemoteImages images;
+    vesk::ui::RemoteImages images;
 
     ReaderBed()
     {
@@ -71,10 +71,10 @@ QWidget *readerScreen(const QString &pageId = QStringLiteral("p-demo-3"))
     auto *root = new QWidget;
     auto *layout = new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *stack = new ui::NavStack(new QWidget, root);
+    auto *stack = new vesk::ui::NavStack(new QWidget, root);
     layout->addWidget(stack);
-    ui::markSheetHost(root);
-    stack->push(ui::withWindowBack(bed().build(pageId)));
+    vesk::ui::markSheetHost(root);
+    stack->push(vesk::ui::withWindowBack(bed().build(pageId)));
     return root;
 }
 

@@ -32,7 +32,7 @@ struct SentenceBed
 {
     ScriptedBackend backend;
     std::unique_ptr<words::WordsStore> words;
-    ui::ToastCenter toast;
+    vesk::ui::ToastCenter toast;
     platform::SilentSpeaker speaker;
 
     SentenceBed()
@@ -59,10 +59,10 @@ struct SentenceBed
         if (translated)
             storeSentenceTranslation(kTranslation, kSentence);
         auto *page = new QWidget;
-        ui::fillBackground(page, ui::ColorToken::Background);
+        vesk::ui::fillBackground(page, vesk::ui::ColorToken::Background);
         auto *layout = new QVBoxLayout(page);
         layout->setContentsMargins(24, 24, 24, 24);
-        auto *card = new ui::Panel(ui::ColorToken::Surface, 22, page);
+        auto *card = new vesk::ui::Panel(vesk::ui::ColorToken::Surface, 22, page);
         auto *inside = new QVBoxLayout(card);
         inside->setContentsMargins(0, 0, 0, 0);
         PeekTarget target;
@@ -82,8 +82,8 @@ struct SentenceBed
                                           "quoted words come with \u201csaid\u201d.")}},
                          kSentence);
         auto *host = new QWidget;
-        ui::fillBackground(host, ui::ColorToken::Background);
-        ui::markSheetHost(host);
+        vesk::ui::fillBackground(host, vesk::ui::ColorToken::Background);
+        vesk::ui::markSheetHost(host);
         host->resize(900, 820);
         SentenceTarget target;
         target.text = kSentence;
