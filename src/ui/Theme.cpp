@@ -29,7 +29,7 @@ constexpr Pair kColors[] = {
     {0x3DD16A, 0x34C759}, // success
     {0xFFA21F, 0xFF9500}, // warning
     {0xFF5A50, 0xFF3B30}, // danger
-    // Kit pieces and the profile, home, shell, sign-in, update, add-word and book screens.
+    // The kit and the profile, home, shell, sign-in, update, add-word and book screens.
 
     // The games, push quiz, training, reader, sentence, word list, word card and comparison screens.
     {0xFFFFFF, 0xFFFFFF}, // textOnColor

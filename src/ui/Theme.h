@@ -24,7 +24,7 @@ enum class ColorToken {
     Success,
     Warning,
     Danger,
-    // Kit pieces and the profile, home, shell, sign-in, update, add-word and book screens.
+    // The kit and the profile, home, shell, sign-in, update, add-word and book screens.
 
     // The games, push quiz, training, reader, sentence, word list, word card and comparison screens.
     TextOnColor,        // text and icons on a strong fill (a tile, a coloured key or bubble)

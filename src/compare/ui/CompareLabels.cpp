@@ -42,6 +42,7 @@ QString colored(const QString &escapedText, ColorToken token)
     return QStringLiteral("<span style=\"color:%1\">%2</span>").arg(Theme::color(token).name(), escapedText);
 }
 
+// `html` must be built from escaped() and colored() only: it is shown as rich text.
 QLabel *mixedLabel(std::function<QString()> html, qreal px, QWidget *parent)
 {
     auto *l = new QLabel(parent);

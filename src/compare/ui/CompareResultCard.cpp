@@ -2,7 +2,7 @@
 
 #include "compare/CompareRules.h"
 #include "compare/ui/CompareLabels.h"
-#include "compare/ui/ResultPieces.h"
+#include "compare/ui/ResultTiles.h"
 #include "core/i18n/Localization.h"
 #include "ui/Card.h"
 #include "ui/DestructiveButton.h"

@@ -32,7 +32,7 @@ void HeaderCard::paintEvent(QPaintEvent *)
     p.fillPath(shape, vesk::ui::Theme::accent());
     p.setClipPath(shape);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, int(255 * 0.15)));
+    p.setBrush(vesk::ui::withAlpha(vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor), int(255 * 0.15) / 255.0));
     p.drawEllipse(QRectF(card.right() - 200 + 50, card.top() - 60, 200, 200));
 }
 
@@ -51,7 +51,7 @@ void AvatarBadge::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    p.setBrush(vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor));
     p.drawEllipse(QRectF(rect()));
 }
 
@@ -69,10 +69,10 @@ void PencilButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     // On the avatar's white disc in both appearances: a dark badge in the light one (the
     // primary text), the accent in the dark one, where the primary text is near white.
-    p.setPen(QPen(Qt::white, 3));
+    p.setPen(QPen(vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor), 3));
     p.setBrush(vesk::ui::Theme::instance().isDark() ? vesk::ui::Theme::accent() : vesk::ui::Theme::textPrimary());
     p.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
-    vesk::ui::icons::paint(p, QRectF(9, 9, 12, 12), QStringLiteral("pencil"), Qt::white);
+    vesk::ui::icons::paint(p, QRectF(9, 9, 12, 12), QStringLiteral("pencil"), vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor));
 }
 
 HeaderChip::HeaderChip(const QString &text, QWidget *parent) : QLabel(text, parent)
@@ -81,7 +81,7 @@ HeaderChip::HeaderChip(const QString &text, QWidget *parent) : QLabel(text, pare
     setFont(vesk::ui::systemFont(11, QFont::Bold));
     setContentsMargins(12, 5, 12, 5);
     QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, QColor(255, 255, 255, int(255 * 0.9)));
+    pal.setColor(QPalette::WindowText, vesk::ui::withAlpha(vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor), int(255 * 0.9) / 255.0));
     setPalette(pal);
 }
 
@@ -90,8 +90,8 @@ void HeaderChip::paintEvent(QPaintEvent *event)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(QColor(255, 255, 255, int(255 * 0.2)), 1));
-    p.setBrush(QColor(255, 255, 255, int(255 * 0.15)));
+    p.setPen(QPen(vesk::ui::withAlpha(vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor), int(255 * 0.2) / 255.0), 1));
+    p.setBrush(vesk::ui::withAlpha(vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor), int(255 * 0.15) / 255.0));
     p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
     p.end();
     QLabel::paintEvent(event);
@@ -116,7 +116,7 @@ void WhiteButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(isDown() ? 0.85 : 1.0);
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    p.setBrush(vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor));
     p.drawRoundedRect(QRectF(rect()), 12, 12);
     const QColor accent = vesk::ui::Theme::accent();
     vesk::ui::icons::paint(p, QRectF(16, (height() - 14) / 2.0, 14, 14), QStringLiteral("pencil"), accent);

@@ -11,7 +11,7 @@ namespace vesk::ui {
 class AvatarView;
 }
 
-// The pieces of the profile's header: the accent card, the avatar on its disc with the pencil,
+// What the profile's header is made of: the accent card, the avatar on its disc with the pencil,
 // the chips under the name and the white "Edit profile" button.
 namespace vesk::profile::ui {
 

@@ -54,7 +54,7 @@ void IconTile::paintEvent(QPaintEvent *)
         p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
     }
     const qreal o = (width() - m_iconSize) / 2.0;
-    const QColor symbol = m_backdrop == Backdrop::Solid ? QColor(Qt::white) : vesk::ui::Theme::color(m_tint);
+    const QColor symbol = m_backdrop == Backdrop::Solid ? vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor) : vesk::ui::Theme::color(m_tint);
     vesk::ui::icons::paint(p, QRectF(o, o, m_iconSize, m_iconSize), m_icon, symbol);
 }
 

@@ -187,9 +187,9 @@ void ProfileRootPage::build()
     m_email->setFont(vesk::ui::systemFont(13.5));
     m_email->setAlignment(Qt::AlignCenter);
     QPalette white = m_name->palette();
-    white.setColor(QPalette::WindowText, Qt::white);
+    white.setColor(QPalette::WindowText, vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor));
     m_name->setPalette(white);
-    white.setColor(QPalette::WindowText, QColor(255, 255, 255, int(255 * 0.75)));
+    white.setColor(QPalette::WindowText, vesk::ui::withAlpha(vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor), int(255 * 0.75) / 255.0));
     m_email->setPalette(white);
     names->addWidget(m_name);
     names->addWidget(m_email);

@@ -130,7 +130,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(vesk::ui::Theme::accent());
         p.drawEllipse(QRectF(rect()));
-        p.setPen(Qt::white);
+        p.setPen(vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor));
         p.setFont(vesk::ui::systemFont(13, QFont::Bold));
         p.drawText(rect(), Qt::AlignCenter, QString::number(m_n));
     }

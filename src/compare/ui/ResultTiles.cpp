@@ -1,4 +1,4 @@
-#include "compare/ui/ResultPieces.h"
+#include "compare/ui/ResultTiles.h"
 
 #include "compare/ui/CompareLabels.h"
 #include "ui/Widgets.h"

@@ -4,7 +4,7 @@
 
 #include <QLabel>
 
-// The pieces a comparison's result is drawn with.
+// The tiles, dots and term labels a comparison's result is drawn with.
 namespace vesk::compare::ui {
 
 // The emoji on a 48 px square tinted with the side's colour at 12 %.
