@@ -88,12 +88,13 @@ set(VESK_UNITY_SKIP
   src/books/ui/CameraPicker.cpp
   src/books/ui/CoverChanger.cpp
   src/books/ui/CreateBookSheet.cpp
-  src/home/HomeDashboard.cpp
+  src/home/ui/HomeDashboard.cpp
   src/platform/PushChannel.cpp
-  src/profile/ProfileView.cpp
+  src/profile/ui/ProfileView.cpp
   src/push/ui/PushQuizView.cpp
   src/push/ui/QuizRounds.cpp
   src/reader/ui/PageReaderView.cpp
+  src/reader/ui/ReadingTextView.cpp
   src/reader/ui/WordLookupSheet.cpp
   src/training/ui/RecallStepView.cpp
   src/ui/AnswerOption.cpp
