@@ -39,31 +39,6 @@ struct FilterChipStyle
 
 } // namespace
 
-ThemeColor typeColor(words::WordType type)
-{
-    switch (type) {
-    case words::WordType::PhrasalVerb: return ColorToken::Accent;
-    case words::WordType::Idiom: return ColorToken::Warning;
-    case words::WordType::Figurative: return ColorToken::WordFigurative;
-    case words::WordType::Collocation: return ColorToken::Success;
-    case words::WordType::FalseFriend: return ColorToken::Danger;
-    case words::WordType::Academic: return ColorToken::TextSecondary;
-    case words::WordType::LinkingWord: return ColorToken::TextPrimary;
-    }
-    return ColorToken::TextSecondary;
-}
-
-ThemeColor statusColor(words::WordStatus status)
-{
-    switch (status) {
-    case words::WordStatus::New: return ColorToken::Accent;
-    case words::WordStatus::Learning: return ColorToken::Warning;
-    case words::WordStatus::Learned: return ColorToken::Success;
-    case words::WordStatus::Postponed: return ColorToken::TextSecondary;
-    }
-    return ColorToken::TextSecondary;
-}
-
 // ---- WordProgressRing ----
 
 WordProgressRing::WordProgressRing(int progress, bool postponed, qreal size, QWidget *parent)

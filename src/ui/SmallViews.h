@@ -1,20 +1,13 @@
 #pragma once
 
 #include "ui/Paint.h"
-#include "words/Word.h"
 
 #include <QAbstractButton>
 #include <QWidget>
 
 // Small views many screens share: the progress ring of a word, the coloured label pill, the
-// selectable filter chip, the round copy button, and the colour of each word category.
+// selectable filter chip and the round copy button.
 namespace vesk::ui {
-
-// The colour of a word category (the figurative one is the desktop's purple, not a token).
-ThemeColor typeColor(words::WordType type);
-// The colour of a learning status: new accent, learning warning, learned success, postponed
-// secondary text.
-ThemeColor statusColor(words::WordStatus status);
 
 // A word's progress as a ring: the arc grows clockwise from the top with the percentage label.
 // A postponed word shows a pause symbol instead.

@@ -203,17 +203,6 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(20, 38).name(), (progress > 50 ? Theme::color(color) : Theme::border()).name());
     }
 
-    void wordTypeColours()
-    {
-        QCOMPARE(typeColor(words::WordType::PhrasalVerb).resolve(), Theme::accent());
-        QCOMPARE(typeColor(words::WordType::FalseFriend).resolve(), Theme::danger());
-        QCOMPARE(typeColor(words::WordType::LinkingWord).resolve(), Theme::textPrimary());
-        QCOMPARE(typeColor(words::WordType::Academic).resolve(), Theme::textSecondary());
-        QCOMPARE(typeColor(words::WordType::Figurative).resolveFor(Appearance::Light).name(), QStringLiteral("#af52de"));
-        QCOMPARE(statusColor(words::WordStatus::Learning).resolve(), Theme::warning());
-        QCOMPARE(statusColor(words::WordStatus::Postponed).resolve(), Theme::textSecondary());
-    }
-
     void pillGrowsToFitItsText()
     {
         Pill shortPill(QStringLiteral("Idiom"), ColorToken::Warning);

@@ -8,6 +8,7 @@
 #include "words/ui/ChangeStatusSheet.h"
 #include "words/ui/WordFiltersSheet.h"
 #include "words/ui/WordRow.h"
+#include "words/ui/WordTypeColors.h"
 #include "platform/Speech.h"
 #include "ui/Toasts.h"
 #include "support/KeyboardWalk.h"
@@ -94,6 +95,20 @@ public:
     }
 
 private Q_SLOTS:
+    void wordTypeColours()
+    {
+        using vesk::ui::Theme;
+        using vesk::words::ui::statusColor;
+        using vesk::words::ui::typeColor;
+        QCOMPARE(typeColor(words::WordType::PhrasalVerb).resolve(), Theme::accent());
+        QCOMPARE(typeColor(words::WordType::FalseFriend).resolve(), Theme::danger());
+        QCOMPARE(typeColor(words::WordType::LinkingWord).resolve(), Theme::textPrimary());
+        QCOMPARE(typeColor(words::WordType::Academic).resolve(), Theme::textSecondary());
+        QCOMPARE(typeColor(words::WordType::Figurative).resolveFor(vesk::ui::Appearance::Light).name(), QStringLiteral("#af52de"));
+        QCOMPARE(statusColor(words::WordStatus::Learning).resolve(), Theme::warning());
+        QCOMPARE(statusColor(words::WordStatus::Postponed).resolve(), Theme::textSecondary());
+    }
+
     void init()
     {
         Localization::shared().setCurrentLang(AppLang::en);

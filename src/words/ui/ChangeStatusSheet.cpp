@@ -3,6 +3,7 @@
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
 #include "words/WordFilters.h"
+#include "words/ui/WordTypeColors.h"
 #include "ui/Components.h"
 #include "ui/SmallViews.h"
 
@@ -60,7 +61,7 @@ ChangeStatusSheet::ChangeStatusSheet(Word word, WordsStore &store, vesk::ui::Toa
         const WordStatus status = o.status;
         const QString icon = QString::fromLatin1(o.icon);
         auto *row = new vesk::ui::Row(64, [=](QPainter &p, const QRect &r) {
-            const QColor c = vesk::ui::statusColor(status).resolve();
+            const QColor c = statusColor(status).resolve();
             const QRectF circle(r.left(), r.center().y() - 20, 40, 40);
             p.setPen(Qt::NoPen);
             p.setBrush(vesk::ui::withAlpha(c, 0.12));

@@ -6,6 +6,7 @@
 #include "core/text/Text.h"
 #include "words/WordFilters.h"
 #include "words/WordListModel.h"
+#include "words/ui/WordTypeColors.h"
 #include "ui/Paint.h"
 #include "ui/SmallViews.h"
 
@@ -364,9 +365,9 @@ void WordRow::paintWord(QPainter &p, const QRect &rect, const Word &word, int he
         Pill::paint(p, QRectF(bx, y + (kTitleHeight - size.height()) / 2.0, size.width(), size.height()), text, color);
         bx += size.width() + 6;
     };
-    pill(vesk::localized(labelKey(word.status)), vesk::ui::statusColor(word.status).resolve());
+    pill(vesk::localized(labelKey(word.status)), statusColor(word.status).resolve());
     if (word.type.value)
-        pill(vesk::localized(labelKey(*word.type.value)), vesk::ui::typeColor(*word.type.value).resolve());
+        pill(vesk::localized(labelKey(*word.type.value)), typeColor(*word.type.value).resolve());
     if (word.noteCount && *word.noteCount >= 1) {
         const QString n = QString::number(*word.noteCount);
         const QFont badgeFont = systemFont(10, QFont::DemiBold);

@@ -9,6 +9,7 @@
 #include "ui/Spinner.h"
 #include "ui/Toasts.h"
 #include "ui/VQField.h"
+#include "words/ui/WordTypeColors.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>
@@ -136,13 +137,13 @@ QWidget *smallViewsPage()
                          new WordProgressRing(34), new WordProgressRing(66), new WordProgressRing(67),
                          new WordProgressRing(150), new WordProgressRing(40, true)}, 16));
     canvas->section(QStringLiteral("Pill · word types"),
-                    row({new Pill(QStringLiteral("Phrasal verb"), typeColor(words::WordType::PhrasalVerb)),
-                         new Pill(QStringLiteral("Idiom"), typeColor(words::WordType::Idiom)),
-                         new Pill(QStringLiteral("Figurative"), typeColor(words::WordType::Figurative)),
-                         new Pill(QStringLiteral("Collocation"), typeColor(words::WordType::Collocation)),
-                         new Pill(QStringLiteral("False friend"), typeColor(words::WordType::FalseFriend)),
-                         new Pill(QStringLiteral("Academic"), typeColor(words::WordType::Academic)),
-                         new Pill(QStringLiteral("Linking word"), typeColor(words::WordType::LinkingWord))}, 8));
+                    row({new Pill(QStringLiteral("Phrasal verb"), vesk::words::ui::typeColor(words::WordType::PhrasalVerb)),
+                         new Pill(QStringLiteral("Idiom"), vesk::words::ui::typeColor(words::WordType::Idiom)),
+                         new Pill(QStringLiteral("Figurative"), vesk::words::ui::typeColor(words::WordType::Figurative)),
+                         new Pill(QStringLiteral("Collocation"), vesk::words::ui::typeColor(words::WordType::Collocation)),
+                         new Pill(QStringLiteral("False friend"), vesk::words::ui::typeColor(words::WordType::FalseFriend)),
+                         new Pill(QStringLiteral("Academic"), vesk::words::ui::typeColor(words::WordType::Academic)),
+                         new Pill(QStringLiteral("Linking word"), vesk::words::ui::typeColor(words::WordType::LinkingWord))}, 8));
     canvas->section(QStringLiteral("FilterChip · selected, not selected"),
                     row({new FilterChip(QStringLiteral("All words"), true), new FilterChip(QStringLiteral("Learning")),
                          new FilterChip(QStringLiteral("Learned")), new FilterChip(QStringLiteral("Postponed"))}, 8));
