@@ -35,7 +35,7 @@ QPalette tokenPalette()
         pal.setColor(group, QPalette::BrightText, text);
         pal.setColor(group, QPalette::PlaceholderText, Theme::textSecondary());
         pal.setColor(group, QPalette::Highlight, Theme::accent());
-        pal.setColor(group, QPalette::HighlightedText, group == QPalette::Disabled ? Theme::textSecondary() : QColor(Qt::white));
+        pal.setColor(group, QPalette::HighlightedText, group == QPalette::Disabled ? Theme::textSecondary() : Theme::color(ColorToken::TextOnColor));
         pal.setColor(group, QPalette::LinkVisited, Theme::accent());
         pal.setColor(group, QPalette::Link, Theme::accent());
         pal.setColor(group, QPalette::ToolTipBase, surface);
@@ -62,10 +62,11 @@ QString appStyleSheet()
     const QString handle = rgba(Theme::textSecondary(), 0.45);
     const QString handleHover = rgba(Theme::textSecondary(), 0.7);
     const QString checkedIcon = rgba(Theme::accent(), 0.18);
+    const QString onAccent = hex(Theme::color(ColorToken::TextOnColor));
     return QStringLiteral(R"(
 QLineEdit, QPlainTextEdit, QTextEdit, QSpinBox {
     background: transparent; border: none; lineedit-password-character: 8226;
-    selection-background-color: %5; selection-color: #ffffff;
+    selection-background-color: %5; selection-color: %10;
 }
 QScrollArea, QAbstractScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
@@ -80,7 +81,7 @@ vesk--ui--Sheet QScrollBar:vertical { margin: 16px 2px 16px 2px; }
 QToolTip { background: %3; color: %1; border: 1px solid %4; border-radius: 6px; padding: 5px 8px; }
 QMenu { background: %6; color: %1; border: 1px solid %4; border-radius: 10px; padding: 6px; }
 QMenu::item { padding: 6px 18px; border-radius: 6px; }
-QMenu::item:selected { background: %5; color: #ffffff; }
+QMenu::item:selected { background: %5; color: %10; }
 QMenu::item:disabled { color: %2; }
 QMenu::icon:checked { background: %9; border: 1px solid %5; border-radius: 5px; }
 QMenu::separator { height: 1px; background: %4; margin: 5px 8px; }
@@ -91,7 +92,8 @@ QCheckBox { spacing: 8px; }
 QComboBox { background: %3; border-radius: 10px; padding: 6px 12px; }
 QComboBox QAbstractItemView { background: %6; border: 1px solid %4; selection-background-color: %5; }
 )")
-        .arg(text, secondary, surface, border, accent, background, handle, handleHover, checkedIcon);
+        .arg(text, secondary, surface, border, accent, background, handle, handleHover, checkedIcon)
+        .arg(onAccent);
 }
 
 void hideIdleScrollBar(QScrollBar *bar)

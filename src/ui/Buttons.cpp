@@ -93,10 +93,10 @@ void PrimaryButton::paintEvent(QPaintEvent *)
 
     if (m_busy) {
         const QRectF spin(c.x() - 10, c.y() - 10, 20, 20);
-        Spinner::paintSpinner(p, spin, Qt::white);
+        Spinner::paintSpinner(p, spin, Theme::color(ColorToken::TextOnColor));
         return;
     }
-    p.setPen(greyed ? Theme::textSecondary() : QColor(Qt::white));
+    p.setPen(greyed ? Theme::textSecondary() : Theme::color(ColorToken::TextOnColor));
     p.setFont(font());
     p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignCenter, text());
 }
@@ -153,7 +153,7 @@ void LinkButton::paintEvent(QPaintEvent *)
     p.setFont(font());
     if (m_prominent) {
         fillCapsule(p, QRectF(rect()), isEnabled() ? Theme::accent() : withAlpha(Theme::accent(), 0.4));
-        p.setPen(Qt::white);
+        p.setPen(Theme::color(ColorToken::TextOnColor));
     } else {
         p.setPen(isEnabled() ? Theme::accent() : Theme::textSecondary());
     }

@@ -27,7 +27,7 @@ GlassButton::GlassButton(const QString &iconName, const QString &text, GlassKind
     m_spinner = new Spinner(this, 18);
     m_spinner->hide();
     m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_spinner->setColor(kind == GlassKind::Prominent ? ThemeColor(QColor(Qt::white)) : ThemeColor(ColorToken::TextPrimary));
+    m_spinner->setColor(kind == GlassKind::Prominent ? ThemeColor(ColorToken::TextOnColor) : ThemeColor(ColorToken::TextPrimary));
 }
 
 void GlassButton::setIconName(const QString &iconName)
@@ -88,20 +88,20 @@ QColor GlassButton::fillColor(GlassKind kind, bool hovered)
     }
     // Frosted: a milky white over light pages, a faint white veil over dark ones.
     if (Theme::instance().isDark())
-        return QColor(255, 255, 255, hovered ? 40 : 28);
-    return QColor(255, 255, 255, hovered ? 235 : 200);
+        return withAlpha(Theme::color(ColorToken::TextOnColor), (hovered ? 40 : 28) / 255.0);
+    return withAlpha(Theme::color(ColorToken::TextOnColor), (hovered ? 235 : 200) / 255.0);
 }
 
 QColor GlassButton::rimColor(GlassKind kind)
 {
     if (kind == GlassKind::Prominent)
-        return QColor(255, 255, 255, 60);
-    return Theme::instance().isDark() ? QColor(255, 255, 255, 36) : QColor(0, 0, 0, 22);
+        return withAlpha(Theme::color(ColorToken::TextOnColor), 60 / 255.0);
+    return Theme::instance().isDark() ? withAlpha(Theme::color(ColorToken::TextOnColor), 36 / 255.0) : withAlpha(Theme::color(ColorToken::Scrim), 22 / 255.0);
 }
 
 QColor GlassButton::labelColor(GlassKind kind)
 {
-    return kind == GlassKind::Prominent ? QColor(Qt::white) : Theme::textPrimary();
+    return kind == GlassKind::Prominent ? Theme::color(ColorToken::TextOnColor) : Theme::textPrimary();
 }
 
 void GlassButton::paintEvent(QPaintEvent *)
@@ -118,8 +118,8 @@ void GlassButton::paintEvent(QPaintEvent *)
     p.fillPath(shape, fillColor(m_kind, isHovered() && isEnabled() && !isDown()));
     // The sheen: light from above, fading out by the middle.
     QLinearGradient sheen(r.topLeft(), r.bottomLeft());
-    sheen.setColorAt(0.0, QColor(255, 255, 255, m_kind == GlassKind::Prominent ? 46 : 34));
-    sheen.setColorAt(0.55, QColor(255, 255, 255, 0));
+    sheen.setColorAt(0.0, withAlpha(Theme::color(ColorToken::TextOnColor), (m_kind == GlassKind::Prominent ? 46 : 34) / 255.0));
+    sheen.setColorAt(0.55, withAlpha(Theme::color(ColorToken::TextOnColor), 0 / 255.0));
     p.fillPath(shape, sheen);
     p.setPen(QPen(rimColor(m_kind), 1));
     p.setBrush(Qt::NoBrush);

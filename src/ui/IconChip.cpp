@@ -44,7 +44,7 @@ void CircleText::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(Theme::color(m_fill), m_fillOpacity));
     p.drawEllipse(QRectF(rect()));
-    p.setPen(m_textColor ? Theme::color(*m_textColor) : QColor(Qt::white));
+    p.setPen(m_textColor ? Theme::color(*m_textColor) : Theme::color(ColorToken::TextOnColor));
     p.drawText(rect(), Qt::AlignCenter, m_text);
 }
 

@@ -39,7 +39,7 @@ public:
     int score() const { return m_score; }
 
 protected:
-    ThemeColor foreground() const override { return QColor(Qt::white); }
+    ThemeColor foreground() const override { return ColorToken::TextOnColor; }
     ThemeColor background() const override { return ColorToken::Success; }
 
 private:

@@ -441,7 +441,9 @@ void Sheet::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal fade = std::clamp(m_presence, 0.0, 1.0);
-    p.fillRect(rect(), QColor(0, 0, 0, int((Theme::instance().isDark() ? 120 : 70) * fade)));
+    QColor scrim = Theme::color(ColorToken::Scrim);
+    scrim.setAlpha(int((Theme::instance().isDark() ? 120 : 70) * fade));
+    p.fillRect(rect(), scrim);
     p.setOpacity(fade);
     // A soft shadow under the card.
     const QRectF card(m_card->geometry());
@@ -449,7 +451,7 @@ void Sheet::paintEvent(QPaintEvent *)
         QPainterPath shadow;
         const qreal grow = i * 2.5;
         shadow.addRoundedRect(card.adjusted(-grow, -grow + 6, grow, grow + 6), SheetStyle::radius + grow, SheetStyle::radius + grow);
-        p.fillPath(shadow, QColor(0, 0, 0, 6));
+        p.fillPath(shadow, withAlpha(Theme::color(ColorToken::Scrim), 6 / 255.0));
     }
 }
 

@@ -218,7 +218,7 @@ void FilterChip::paintEvent(QPaintEvent *)
     outline.addRoundedRect(r, r.height() / 2, r.height() / 2);
     p.setPen(QPen(m_selected ? Theme::accent() : Theme::border(), 1));
     p.drawPath(outline);
-    p.setPen(m_selected ? QColor(Qt::white) : Theme::textPrimary());
+    p.setPen(m_selected ? Theme::color(ColorToken::TextOnColor) : Theme::textPrimary());
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
 }
@@ -356,7 +356,7 @@ void EmojiChip::paintEvent(QPaintEvent *)
         x += emojiWidth + gap;
     }
     p.setFont(font());
-    p.setPen(m_selected ? QColor(Qt::white) : Theme::textPrimary());
+    p.setPen(m_selected ? Theme::color(ColorToken::TextOnColor) : Theme::textPrimary());
     p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, m_label);
 }
 

@@ -17,7 +17,7 @@ void StreakCounter::setStreak(int streak)
 
 ThemeColor StreakCounter::foreground() const
 {
-    return isActive() ? ThemeColor(QColor(Qt::white)) : ThemeColor(ColorToken::TextSecondary);
+    return isActive() ? ThemeColor(ColorToken::TextOnColor) : ThemeColor(ColorToken::TextSecondary);
 }
 
 ThemeColor StreakCounter::background() const

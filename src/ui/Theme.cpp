@@ -30,6 +30,15 @@ constexpr Pair kColors[] = {
     {0xFFA21F, 0xFF9500}, // warning
     {0xFF5A50, 0xFF3B30}, // danger
     // The kit and the profile, home, shell, sign-in, update, add-word and book screens.
+    {0x1E3357, 0xD6E4FA}, // heatmapLow
+    {0x2D5496, 0x9CBEF4}, // heatmapMid
+    {0x3D6FD0, 0x5C95EE}, // heatmapHigh
+    {0xFFD60A, 0xFFD60A}, // homeLearning
+    {0x30D158, 0x34C759}, // homeLearned
+    {0x111114, 0x111114}, // homeStartText
+    {0xFF9F0A, 0xFF9500}, // homeFlame
+    {0xFFFFFF, 0xFFFFFF}, // captureBackdrop
+    {0x0B0B0C, 0x0B0B0C}, // captureMessage
 
     // The games, push quiz, training, reader, sentence, word list, word card and comparison screens.
     {0xFFFFFF, 0xFFFFFF}, // textOnColor

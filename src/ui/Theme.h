@@ -5,7 +5,7 @@
 
 #include <optional>
 
-// The eleven colour tokens every widget paints with, each with a light and a dark value.
+// The colour tokens every widget paints with, each with a light and a dark value.
 // Widgets ask for a token at paint time (Theme::accent()), never keep a QColor, and repaint
 // on Theme::instance().appearanceChanged().
 namespace vesk::ui {
@@ -25,6 +25,15 @@ enum class ColorToken {
     Warning,
     Danger,
     // The kit and the profile, home, shell, sign-in, update, add-word and book screens.
+    HeatmapLow,         // the streak calendar's three lighter steps towards the accent
+    HeatmapMid,
+    HeatmapHigh,
+    HomeLearning,       // the home card's status bar and legend, on the accent
+    HomeLearned,
+    HomeStartText,      // the label of the home card's white start button
+    HomeFlame,          // the streak flame on the home card
+    CaptureBackdrop,    // the page capture's processing backdrop and its message, in either appearance
+    CaptureMessage,
 
     // The games, push quiz, training, reader, sentence, word list, word card and comparison screens.
     TextOnColor,        // text and icons on a strong fill (a tile, a coloured key or bubble)

@@ -194,7 +194,7 @@ void ToastOverlay::paintEvent(QPaintEvent *)
         QPainterPath shadow;
         const qreal grow = i * 1.6;
         shadow.addRoundedRect(r.adjusted(-grow, -grow + 3, grow, grow + 3), radius + grow, radius + grow);
-        p.fillPath(shadow, QColor(0, 0, 0, dark ? 14 : 7));
+        p.fillPath(shadow, withAlpha(Theme::color(ColorToken::Scrim), (dark ? 14 : 7) / 255.0));
     }
     QPainterPath capsule;
     capsule.addRoundedRect(r, radius, radius);

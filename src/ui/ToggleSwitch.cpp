@@ -25,9 +25,9 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     const qreal knob = track.height() - 4;
     const qreal x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 40));
+    p.setBrush(withAlpha(Theme::color(ColorToken::Scrim), 40 / 255.0));
     p.drawEllipse(QRectF(x, track.top() + 2.6, knob, knob));
-    p.setBrush(Qt::white);
+    p.setBrush(Theme::color(ColorToken::TextOnColor));
     p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
     if (hasFocus()) {
         p.setBrush(Qt::NoBrush);

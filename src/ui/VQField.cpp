@@ -104,7 +104,7 @@ void VQField::applyColors()
     pal.setColor(QPalette::Text, Theme::textPrimary());
     pal.setColor(QPalette::PlaceholderText, withAlpha(Theme::textSecondary(), 0.85));
     pal.setColor(QPalette::Highlight, Theme::accent());
-    pal.setColor(QPalette::HighlightedText, Qt::white);
+    pal.setColor(QPalette::HighlightedText, Theme::color(ColorToken::TextOnColor));
     m_edit->setPalette(pal);
 }
 

@@ -58,14 +58,14 @@ void PictureCloseButton::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF disc = QRectF(rect()).adjusted(1, 1, -1, -1);
     // A soft dark halo first, so the disc's edge stands off a bright picture.
-    p.setPen(QPen(QColor(0, 0, 0, 60), 2));
-    p.setBrush(QColor(0, 0, 0, isDown() ? 190 : isHovered() ? 170 : 140));
+    p.setPen(QPen(withAlpha(Theme::color(ColorToken::Scrim), 60 / 255.0), 2));
+    p.setBrush(withAlpha(Theme::color(ColorToken::Scrim), (isDown() ? 190 : isHovered() ? 170 : 140) / 255.0));
     p.drawEllipse(disc);
-    p.setPen(QPen(QColor(255, 255, 255, 110), 1));
+    p.setPen(QPen(withAlpha(Theme::color(ColorToken::TextOnColor), 110 / 255.0), 1));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(disc.adjusted(1, 1, -1, -1));
     const qreal icon = 16;
-    icons::paint(p, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon), QStringLiteral("xmark"), Qt::white);
+    icons::paint(p, QRectF((width() - icon) / 2, (height() - icon) / 2, icon, icon), QStringLiteral("xmark"), Theme::color(ColorToken::TextOnColor));
 }
 
 // ---- RoundIconButton ----
@@ -101,7 +101,7 @@ void RoundIconButton::paintEvent(QPaintEvent *)
         p.setBrush(fill);
         p.drawEllipse(rect());
     }
-    QColor tint = m_tint ? Theme::color(*m_tint) : QColor(Qt::white);
+    QColor tint = m_tint ? Theme::color(*m_tint) : Theme::color(ColorToken::TextOnColor);
     if (!m_fill && isDown())
         tint = Theme::textPrimary();
     const QPixmap pm = icons::pixmap(m_icon, tint, m_iconSize, devicePixelRatioF());
@@ -140,7 +140,7 @@ void CapsuleChip::paintEvent(QPaintEvent *)
         p.setPen(Qt::NoPen);
         p.setBrush(isDown() ? accent.darker(110) : accent);
         p.drawRoundedRect(r, radius, radius);
-        p.setPen(Qt::white);
+        p.setPen(Theme::color(ColorToken::TextOnColor));
     } else {
         QColor rim = accent;
         rim.setAlphaF(0.25);

@@ -140,7 +140,7 @@ void StatusPanel::paintEvent(QPaintEvent *)
         // A soft shadow in the transparent margin.
         for (int i = PanelStyle::outer; i > 0; i -= 2) {
             const QRectF r = capsule.adjusted(-i, -i + 2, i, i + 2);
-            vesk::ui::fillCapsule(p, r, QColor(0, 0, 0, 6));
+            vesk::ui::fillCapsule(p, r, vesk::ui::withAlpha(vesk::ui::Theme::color(vesk::ui::ColorToken::Scrim), 6 / 255.0));
         }
     }
     QColor fill = vesk::ui::Theme::surface();

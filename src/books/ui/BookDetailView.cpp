@@ -123,8 +123,8 @@ protected:
         p.setOpacity(isDown() ? 0.85 : 1.0);
         vesk::ui::fillCapsule(p, rect(), ThemeColor(ColorToken::Accent).resolve());
         const QRectF icon(Style::addPadding, (height() - 16) / 2.0, 16, 16);
-        vesk::ui::icons::paint(p, icon, QStringLiteral("camera"), Qt::white);
-        p.setPen(Qt::white);
+        vesk::ui::icons::paint(p, icon, QStringLiteral("camera"), vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor));
+        p.setPen(vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor));
         p.setFont(font());
         p.drawText(QRectF(icon.right() + 6, 0, width() - icon.right() - 6 - Style::addPadding, height()),
                    Qt::AlignVCenter | Qt::AlignLeft, text());

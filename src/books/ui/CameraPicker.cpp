@@ -138,7 +138,7 @@ void CameraPicker::paintEvent(QPaintEvent *)
                                                 -Style::padding - m_shutter->height() - Style::spacing);
     QPainterPath clip;
     clip.addRoundedRect(area, Style::radius, Style::radius);
-    p.fillPath(clip, Qt::black);
+    p.fillPath(clip, vesk::ui::Theme::color(vesk::ui::ColorToken::PhotoBackdrop));
     if (!m_preview.isNull()) {
         const QSizeF size = QSizeF(m_preview.size()).scaled(area.size(), Qt::KeepAspectRatio);
         const QRectF target(area.center() - QPointF(size.width() / 2, size.height() / 2), size);
@@ -146,7 +146,7 @@ void CameraPicker::paintEvent(QPaintEvent *)
         p.drawImage(target, m_preview);
         p.setClipping(false);
     } else {
-        p.setPen(Qt::white);
+        p.setPen(vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor));
         p.setFont(vesk::ui::systemFont(15));
         p.drawText(area, Qt::AlignCenter | Qt::TextWordWrap,
                    m_error.isEmpty() ? localized(QStringLiteral("common.loading")) : m_error);

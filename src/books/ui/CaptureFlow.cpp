@@ -58,8 +58,6 @@ struct Style
     static constexpr int buttonWidth = 200;
     static constexpr int foxSize = 160;
     static constexpr int messageSize = 17;
-    static constexpr QRgb messageColor = qRgb(11, 11, 12);
-    static constexpr QRgb processingBackground = qRgb(255, 255, 255); // in either appearance
     static constexpr int outlineInset = 10;
     static constexpr qreal outlineRadius = 16;
     static constexpr qreal outlineWidth = 2;
@@ -200,7 +198,7 @@ CaptureFlow::CaptureFlow(BookWithPages book, CaptureServices services, QObject *
     progressColumn->setSpacing(Style::spacing);
     progressColumn->addStretch(1);
     m_fox = new vesk::ui::FoxMascot(vesk::ui::FoxMood::Searching, Style::foxSize, false, progress);
-    m_fox->setBackdrop(QColor(Style::processingBackground)); // the fox paints opaque over it
+    m_fox->setBackdrop(vesk::ui::Theme::color(vesk::ui::ColorToken::CaptureBackdrop)); // the fox paints opaque over it
     progressColumn->addWidget(m_fox, 0, Qt::AlignHCenter);
     m_message = new QLabel(progress);
     m_message->setObjectName(QStringLiteral("captureMessage"));
@@ -208,7 +206,7 @@ CaptureFlow::CaptureFlow(BookWithPages book, CaptureServices services, QObject *
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setFont(vesk::ui::systemFont(Style::messageSize, QFont::DemiBold));
     QPalette palette = m_message->palette();
-    palette.setColor(QPalette::WindowText, QColor(Style::messageColor));
+    palette.setColor(QPalette::WindowText, vesk::ui::Theme::color(vesk::ui::ColorToken::CaptureMessage));
     m_message->setPalette(palette);
     progressColumn->addWidget(m_message);
     progressColumn->addStretch(1);
@@ -454,7 +452,7 @@ void CaptureFlow::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), m_processing ? QColor(Style::processingBackground)
+    p.fillRect(rect(), m_processing ? vesk::ui::Theme::color(vesk::ui::ColorToken::CaptureBackdrop)
                                     : vesk::ui::ThemeColor(ColorToken::Background).resolve());
     if (!m_targeted)
         return;

@@ -46,10 +46,10 @@ protected:
         if (m_owner->isUpdating()) {
             QPainterPath clip;
             clip.addRoundedRect(cover, Style::radius, Style::radius);
-            p.fillPath(clip, QColor(0, 0, 0, int(255 * Style::dim)));
+            p.fillPath(clip, vesk::ui::withAlpha(vesk::ui::Theme::color(vesk::ui::ColorToken::Scrim), int(255 * Style::dim) / 255.0));
             const QRectF spin(cover.center() - QPointF(Style::spinner / 2.0, Style::spinner / 2.0),
                               QSizeF(Style::spinner, Style::spinner));
-            vesk::ui::Spinner::paintSpinner(p, spin, Qt::white);
+            vesk::ui::Spinner::paintSpinner(p, spin, vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor));
             update(); // the spinner turns with the animation clock
             return;
         }
@@ -60,7 +60,7 @@ protected:
         p.drawEllipse(badge.adjusted(Style::ring / 2, Style::ring / 2, -Style::ring / 2, -Style::ring / 2));
         const QRectF icon(badge.center() - QPointF(Style::badgeIcon / 2.0, Style::badgeIcon / 2.0),
                           QSizeF(Style::badgeIcon, Style::badgeIcon));
-        vesk::ui::icons::paint(p, icon, QStringLiteral("camera.fill"), Qt::white);
+        vesk::ui::icons::paint(p, icon, QStringLiteral("camera.fill"), vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor));
     }
 
 private:

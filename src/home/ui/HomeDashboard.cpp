@@ -27,7 +27,11 @@ using S = DashboardStyle;
 
 namespace {
 
-const QColor white(Qt::white);
+// Labels and marks on the accent card.
+QColor white()
+{
+    return vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor);
+}
 
 QFont tracked(qreal size, QFont::Weight weight, qreal tracking)
 {
@@ -61,7 +65,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0, 0, 0, 40));
+        p.setBrush(vesk::ui::withAlpha(vesk::ui::Theme::color(vesk::ui::ColorToken::Scrim), 40 / 255.0));
         p.drawRoundedRect(rect(), 16, 16);
     }
 };
@@ -126,7 +130,7 @@ ContinueReadingCard::ContinueReadingCard(vesk::ui::RemoteImages *images, QWidget
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     m_continue = new vesk::ui::IconCapsuleButton(QStringLiteral("book.fill"), localized(QStringLiteral("macHome.continueBtn")),
-                                           cardButtonStyle(white, vesk::ui::ColorToken::Accent, QFont::DemiBold), this);
+                                           cardButtonStyle(white(), vesk::ui::ColorToken::Accent, QFont::DemiBold), this);
     m_continue->setObjectName(QStringLiteral("continueButton"));
     connect(m_continue, &QAbstractButton::clicked, this, [this] {
         if (m_page)
@@ -188,7 +192,7 @@ struct TodayLayout
 
 QList<QColor> segmentColors()
 {
-    return {white, QColor::fromRgba(S::learningColor), QColor::fromRgba(S::learnedColor)};
+    return {white(), vesk::ui::Theme::color(vesk::ui::ColorToken::HomeLearning), vesk::ui::Theme::color(vesk::ui::ColorToken::HomeLearned)};
 }
 
 } // namespace
@@ -198,7 +202,7 @@ TodayCard::TodayCard(QWidget *parent)
 {
     setObjectName(QStringLiteral("todayCard"));
     vesk::ui::repaintOnThemeChange(this);
-    vesk::ui::IconCapsuleStyle style = cardButtonStyle(QColor::fromRgba(S::startTextColor), white, QFont::Bold);
+    vesk::ui::IconCapsuleStyle style = cardButtonStyle(vesk::ui::Theme::color(vesk::ui::ColorToken::HomeStartText), white(), QFont::Bold);
     m_start = new vesk::ui::IconCapsuleButton(QStringLiteral("bolt.fill"), localized(QStringLiteral("words.startExercise")),
                                         style, this);
     m_start->setObjectName(QStringLiteral("startExercise"));
@@ -259,7 +263,7 @@ void TodayCard::paintEvent(QPaintEvent *)
     p.fillRect(rect(), vesk::ui::Theme::accent());
     // The decorative circle, cut by the card's corner.
     p.setPen(Qt::NoPen);
-    p.setBrush(vesk::ui::withAlpha(white, 0.12));
+    p.setBrush(vesk::ui::withAlpha(white(), 0.12));
     p.drawEllipse(QRectF(width() - 180 + 50, -60, 180, 180));
 
     const TodayLayout l;
@@ -269,7 +273,7 @@ void TodayCard::paintEvent(QPaintEvent *)
 
     const QFontMetricsF captionMetrics(l.caption);
     p.setFont(l.caption);
-    p.setPen(vesk::ui::withAlpha(white, 0.85));
+    p.setPen(vesk::ui::withAlpha(white(), 0.85));
     p.drawText(QPointF(left, y + captionMetrics.ascent()), localized(QStringLiteral("macHome.today")).toUpper());
     y += captionMetrics.height() + TodayLayout::spacing;
 
@@ -277,11 +281,11 @@ void TodayCard::paintEvent(QPaintEvent *)
     const QString number = QString::number(m_review);
     const qreal baseline = y + numberMetrics.ascent();
     p.setFont(l.number);
-    p.setPen(white);
+    p.setPen(white());
     p.drawText(QPointF(left, baseline), number);
     const qreal unitX = left + numberMetrics.horizontalAdvance(number) + 8;
     p.setFont(l.unit);
-    p.setPen(vesk::ui::withAlpha(white, 0.9));
+    p.setPen(vesk::ui::withAlpha(white(), 0.9));
     p.drawText(QPointF(unitX, baseline),
                QFontMetricsF(l.unit).elidedText(localized(QStringLiteral("macHome.wordsToReview")), Qt::ElideRight,
                                                 std::max<qreal>(0, left + contentWidth - unitX)));
@@ -293,7 +297,7 @@ void TodayCard::paintEvent(QPaintEvent *)
     capsule.addRoundedRect(bar, bar.height() / 2, bar.height() / 2);
     p.save();
     p.setClipPath(capsule, Qt::IntersectClip);
-    p.fillRect(bar, vesk::ui::withAlpha(white, 0.2));
+    p.fillRect(bar, vesk::ui::withAlpha(white(), 0.2));
     qreal x = bar.left();
     const QList<QColor> colors = segmentColors();
     const QList<qreal> widths = segmentWidths(bar.width());
@@ -314,7 +318,7 @@ void TodayCard::paintEvent(QPaintEvent *)
         p.setBrush(colors[i]);
         p.drawEllipse(QRectF(x, y + (legendMetrics.height() - 8) / 2, 8, 8));
         x += 8 + 6;
-        p.setPen(white);
+        p.setPen(white());
         p.drawText(QPointF(x, y + legendMetrics.ascent()), entries[i]);
         x += legendMetrics.horizontalAdvance(entries[i]) + 10;
     }
@@ -328,10 +332,10 @@ void TodayCard::paintEvent(QPaintEvent *)
         const qreal icon = 14;
         const qreal cy = button.center().y() + 0.5;
         vesk::ui::icons::paint(p, QRectF(sx, cy - icon / 2, icon, icon), QStringLiteral("flame.fill"),
-                         QColor::fromRgba(S::flameColor));
+                         vesk::ui::Theme::color(vesk::ui::ColorToken::HomeFlame));
         sx += icon + 4;
         p.setFont(l.streak);
-        p.setPen(white);
+        p.setPen(white());
         p.drawText(QPointF(sx, cy - sm.height() / 2 + sm.ascent()), text);
     }
 }

@@ -48,11 +48,6 @@ struct DashboardStyle
     static constexpr int todayMinWidth = 380;
     static constexpr int todayMinHeight = 224;
     static constexpr int buttonHeight = 44;
-    // The status colours of the bar and legend: to learn, learning, learnt.
-    static constexpr QRgb learningColor = 0xFFFFD60A;
-    static constexpr QRgb learnedColor = 0xFF34C759;
-    static constexpr QRgb startTextColor = 0xFF111114;
-    static constexpr QRgb flameColor = 0xFFFF9500;
 };
 
 class ContinueReadingCard : public QWidget

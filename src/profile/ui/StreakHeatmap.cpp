@@ -66,9 +66,9 @@ QColor StreakHeatmap::levelColor(int level)
 {
     switch (level) {
     case 0: return vesk::ui::Theme::fill();
-    case 1: return QColor(0xD6, 0xE4, 0xFA);
-    case 2: return QColor(0x9C, 0xBE, 0xF4);
-    case 3: return QColor(0x5C, 0x95, 0xEE);
+    case 1: return vesk::ui::Theme::color(vesk::ui::ColorToken::HeatmapLow);
+    case 2: return vesk::ui::Theme::color(vesk::ui::ColorToken::HeatmapMid);
+    case 3: return vesk::ui::Theme::color(vesk::ui::ColorToken::HeatmapHigh);
     default: return vesk::ui::Theme::accent();
     }
 }

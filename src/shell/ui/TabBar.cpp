@@ -35,7 +35,7 @@ void paintMaterial(QPainter &painter, const QRectF &rect, bool round)
     for (int i = 3; i >= 1; --i) {
         QPainterPath shadow;
         shadow.addRoundedRect(rect.translated(0, i).adjusted(-i, -i, i, i), radius + i, radius + i);
-        painter.fillPath(shadow, QColor(0, 0, 0, 10));
+        painter.fillPath(shadow, vesk::ui::withAlpha(vesk::ui::Theme::color(vesk::ui::ColorToken::Scrim), 10 / 255.0));
     }
     painter.fillPath(path, withAlpha(Theme::surface(), 0.92));
     painter.setPen(QPen(withAlpha(Theme::border(), 0.8), 1));

@@ -136,7 +136,7 @@ void VESKApp::updateTrayIcon()
             // A dot in the corner while an update waits.
             QPainter painter(&pixmap);
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(QPen(Qt::white, std::max(1.0, size / 16.0)));
+            painter.setPen(QPen(vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor), std::max(1.0, size / 16.0)));
             painter.setBrush(vesk::ui::Theme::danger());
             const qreal d = size * 0.42;
             painter.drawEllipse(QRectF(size - d - 0.5, 0.5, d, d));
