@@ -41,14 +41,15 @@ private Q_SLOTS:
 
     // Qt's image code splits a large scale or conversion over Qt's shared pool, also from a
     // background job; the shared pool's threads, which the GUI thread waits on, keep the
-    // process's priority all the same.
+    // process's priority all the same. Qt splits an image of more than 128K pixels; this one is
+    // kept small because the job runs below every other test on a busy machine.
     void theSharedPoolKeepsTheProcessPriority()
     {
         const int guiNice = currentThreadNice();
         QFuture<qsizetype> job = runInBackground([] {
-            QImage photo(4000, 3000, QImage::Format_RGB32);
+            QImage photo(1000, 750, QImage::Format_RGB32);
             photo.fill(Qt::gray);
-            return photo.scaled(1500, 1125, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).sizeInBytes()
+            return photo.scaled(500, 375, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).sizeInBytes()
                    + photo.convertToFormat(QImage::Format_ARGB32).sizeInBytes();
         });
         QTRY_VERIFY_WITH_TIMEOUT(job.isFinished(), 20000);
