@@ -13,8 +13,9 @@
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
 #include "sentences/ui/SentenceSheet.h"
+#include "ui/StreamingText.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Toasts.h"
-#include "ui/Widgets.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

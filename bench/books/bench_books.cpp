@@ -39,6 +39,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <optional>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>

@@ -37,6 +37,8 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 
+#include <optional>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

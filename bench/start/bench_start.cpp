@@ -37,6 +37,7 @@
 #include "shell/ui/VESKApp.h"
 #include "shell/ui/WindowContent.h"
 #include "ui/AppStyle.h"
+#include "ui/Row.h"
 #include "ui/Theme.h"
 #include "words/ui/WordsView.h"
 

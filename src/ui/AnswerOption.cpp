@@ -1,5 +1,9 @@
 #include "ui/AnswerOption.h"
 
+#include "ui/Icons.h"
+#include "ui/SystemFont.h"
+#include "ui/ThemeColor.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>

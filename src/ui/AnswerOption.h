@@ -1,6 +1,9 @@
 #pragma once
 
-#include "ui/Paint.h"
+#include "ui/HoverButton.h"
+#include "ui/Theme.h"
+
+#include <QWidget>
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "ui/AvatarView.h"
 
-#include "ui/Paint.h"
+#include "ui/Icons.h"
 #include "ui/Theme.h"
 
 #include <QCache>

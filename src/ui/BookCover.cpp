@@ -1,8 +1,11 @@
 #include "ui/BookCover.h"
 
 #include "core/text/Text.h"
-#include "ui/Paint.h"
 #include "ui/RemoteImage.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemedWidget.h"
 
 #include <QPainter>
 #include <QPainterPath>

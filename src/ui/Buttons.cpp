@@ -1,8 +1,10 @@
 #include "ui/Buttons.h"
 
 #include "ui/AnimationClock.h"
+#include "ui/Capsule.h"
 #include "ui/Keyboard.h"
 #include "ui/Spinner.h"
+#include "ui/Theme.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -117,7 +119,6 @@ void SecondaryButton::paintEvent(QPaintEvent *)
     p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignCenter, text());
 }
 
-// ---- LinkButton ----
 
 LinkButton::LinkButton(const QString &title, QFont f, QWidget *parent) : HoverButton(parent)
 {

@@ -1,6 +1,11 @@
 #pragma once
 
-#include "ui/Paint.h"
+#include "ui/HoverButton.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+
+#include <QWidget>
 
 
 // The two capsule buttons of forms, sheets, results and dialogs. Both are as wide as their

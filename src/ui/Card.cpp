@@ -1,5 +1,7 @@
 #include "ui/Card.h"
 
+#include "ui/ThemedWidget.h"
+
 #include <QPainter>
 
 namespace vesk::ui {

@@ -1,5 +1,7 @@
 #include "ui/ClampedLabel.h"
 
+#include "ui/ThemedWidget.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextBoundaryFinder>
@@ -26,7 +28,6 @@ QString textForLines(const QString &text, qreal width, int lines)
     return text.left(cut) + QChar(0x2026);
 }
 
-// ---- ClampedLabel ----
 
 ClampedLabel::ClampedLabel(const QFont &font, ColorToken color, int maxLines, qreal lineSpacing, QWidget *parent)
     : QWidget(parent)

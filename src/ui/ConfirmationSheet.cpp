@@ -2,9 +2,12 @@
 
 #include "core/i18n/Localization.h"
 #include "ui/Buttons.h"
-#include "ui/Components.h"
+#include "ui/Labels.h"
+#include "ui/ScreenBar.h"
 #include "ui/Sheets.h"
+#include "ui/Theme.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>

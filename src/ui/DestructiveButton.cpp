@@ -1,5 +1,10 @@
 #include "ui/DestructiveButton.h"
 
+#include "ui/Icons.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+
 #include <QPainter>
 
 namespace vesk::ui {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Paint.h"
+#include "ui/HoverButton.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "ui/FontWarmup.h"
 
 #include "core/threads/WorkerPool.h"
-#include "ui/Paint.h"
+#include "ui/SystemFont.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -2,9 +2,13 @@
 
 #include "core/i18n/Localization.h"
 #include "ui/Buttons.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
 #include "ui/Spinner.h"
-#include "ui/Widgets.h"
+#include "ui/Theme.h"
+#include "ui/ThemeFollow.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QVBoxLayout>
 

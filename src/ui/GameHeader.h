@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ui/Paint.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
 
 #include <QString>
 #include <QWidget>

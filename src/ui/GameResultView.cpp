@@ -1,11 +1,13 @@
 #include "ui/GameResultView.h"
 
 #include "ui/Buttons.h"
-#include "ui/SmallViews.h"
-#include "ui/Widgets.h"
+#include "ui/Labels.h"
+#include "ui/Pill.h"
+#include "ui/Theme.h"
 #include "ui/fox/FoxMascot.h"
 #include "ui/fox/FoxReaction.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QShowEvent>
 #include <QVBoxLayout>

@@ -1,7 +1,10 @@
 #include "ui/GlassButton.h"
 
+#include "ui/Icons.h"
 #include "ui/Keyboard.h"
 #include "ui/Spinner.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

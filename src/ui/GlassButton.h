@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ui/Paint.h"
+#include "ui/HoverButton.h"
+#include "ui/SystemFont.h"
 
 #include <QFont>
 

@@ -1,5 +1,7 @@
 #include "ui/IconCapsuleButton.h"
 
+#include "ui/Capsule.h"
+#include "ui/Icons.h"
 #include "ui/Keyboard.h"
 
 #include <QFontMetricsF>

@@ -1,8 +1,12 @@
 #include "ui/IconChip.h"
 
-#include "ui/Components.h"
-#include "ui/Paint.h"
-#include "ui/Widgets.h"
+#include "ui/Capsule.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
+#include "ui/ScreenBar.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemeFollow.h"
+#include "ui/ThemedWidget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -139,7 +139,6 @@ private:
 
 } // namespace
 
-// ---- FocusRing ----
 
 FocusRing &FocusRing::instance()
 {
@@ -297,7 +296,6 @@ void setFocusRingGap(QWidget *widget, bool gap)
     widget->setProperty(kGapProperty, gap);
 }
 
-// ---- forms ----
 
 namespace {
 bool isField(const QWidget *w)

@@ -2,9 +2,14 @@
 
 #include "core/i18n/Localization.h"
 #include "ui/Buttons.h"
-#include "ui/Components.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
+#include "ui/ScreenBar.h"
 #include "ui/Sheets.h"
+#include "ui/Theme.h"
+#include "ui/ThemedWidget.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>

@@ -1,6 +1,9 @@
 #pragma once
 
-#include "ui/Paint.h"
+#include "ui/ThemedWidget.h"
+
+#include <QAbstractButton>
+#include <QWidget>
 
 #include <functional>
 

@@ -3,8 +3,12 @@
 #include "ui/AnimationClock.h"
 #include "ui/Spring.h"
 
+#include "ui/Capsule.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
-#include "ui/Widgets.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemeFollow.h"
+#include "ui/ThemedWidget.h"
 
 #include <QLabel>
 #include <QPainter>

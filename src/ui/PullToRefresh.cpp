@@ -1,8 +1,9 @@
 #include "ui/PullToRefresh.h"
 
-#include "core/time/Clock.h"
-#include "ui/Paint.h"
 #include "core/i18n/Localization.h"
+#include "core/time/Clock.h"
+#include "ui/Icons.h"
+#include "ui/Theme.h"
 
 #include <QAbstractScrollArea>
 #include <QPainter>

@@ -1,5 +1,10 @@
 #include "ui/ScoreBadge.h"
 
+#include "ui/Capsule.h"
+#include "ui/Icons.h"
+#include "ui/SystemFont.h"
+#include "ui/ThemedWidget.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 

@@ -1,6 +1,8 @@
 #include "ui/SheetPage.h"
 
 #include "ui/Sheets.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "ui/Paint.h"
+#include "ui/ThemedWidget.h"
+
+#include <QWidget>
 
 class QLabel;
 class QVBoxLayout;

@@ -1,11 +1,18 @@
 #include "ui/Sheets.h"
 
-#include "ui/AnimationClock.h"
-#include "ui/ConfirmationSheet.h"
-#include "ui/Components.h"
-#include "ui/Keyboard.h"
-#include "ui/Spring.h"
 #include "core/i18n/Localization.h"
+#include "ui/AnimationClock.h"
+#include "ui/BarButton.h"
+#include "ui/ConfirmationSheet.h"
+#include "ui/HoverButton.h"
+#include "ui/Icons.h"
+#include "ui/Keyboard.h"
+#include "ui/Labels.h"
+#include "ui/Spring.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemedWidget.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -202,7 +209,6 @@ bool dismiss(QWidget *from)
     return false;
 }
 
-// ---- unsaved changes ----
 
 bool hasUnsavedChanges(const QWidget *scope)
 {
@@ -235,7 +241,6 @@ void leaveUnlessKept(QWidget *scope, std::function<void()> leave)
     ask->cancelButton()->setAccessibleName(ask->cancelButton()->text());
 }
 
-// ---- Sheet ----
 
 QSize Sheet::cardSize(SheetKind kind, const QSize &host)
 {
@@ -455,7 +460,6 @@ void Sheet::paintEvent(QPaintEvent *)
     }
 }
 
-// ---- FullSheet ----
 
 FullSheet::FullSheet(QWidget *host, std::function<QWidget *()> content)
     : QObject(host), m_host(host), m_content(std::move(content))
@@ -478,7 +482,6 @@ void FullSheet::setPresented(bool presented)
     }
 }
 
-// ---- SheetCloseButton ----
 
 SheetCloseButton::SheetCloseButton(QWidget *parent) : HoverButton(parent)
 {
@@ -508,7 +511,6 @@ void SheetCloseButton::paintEvent(QPaintEvent *)
     icons::paint(p, QRectF(8, 8, 14, 14), QStringLiteral("xmark"), Theme::textSecondary());
 }
 
-// ---- SheetCancel ----
 
 SheetCancel::SheetCancel(std::function<QWidget *()> /*label*/, QWidget *parent) : QWidget(parent)
 {
@@ -516,7 +518,6 @@ SheetCancel::SheetCancel(std::function<QWidget *()> /*label*/, QWidget *parent) 
     hide();
 }
 
-// ---- ScreenFrame ----
 
 ScreenFrame::ScreenFrame(QWidget *screen, int maxWidth, QWidget *parent)
     : QWidget(parent), m_screen(screen), m_maxWidth(maxWidth)
@@ -547,7 +548,6 @@ void ScreenFrame::paintEvent(QPaintEvent *)
     p.fillRect(rect(), paintedBackground(rect()));
 }
 
-// ---- NavStack ----
 
 namespace {
 bool insideSheet(const QWidget *w)
@@ -860,7 +860,6 @@ QWidget *withSheetHeader(QWidget *page, const QString &title)
     return container;
 }
 
-// ---- PageSearchField ----
 
 namespace {
 class SearchCapsule : public QWidget

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "ui/HoverButton.h"
 #include "ui/PaintedBackground.h"
-#include "ui/Paint.h"
 
 #include <QAbstractButton>
 #include <QHash>

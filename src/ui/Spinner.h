@@ -1,7 +1,9 @@
 #pragma once
 
-#include "ui/Paint.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
 
+#include <QPainter>
 #include <QWidget>
 
 // The indeterminate progress spinner: an arc that turns with the shared animation clock (a still

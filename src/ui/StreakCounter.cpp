@@ -1,4 +1,5 @@
 #include "ui/StreakCounter.h"
+#include "ui/Theme.h"
 
 namespace vesk::ui {
 

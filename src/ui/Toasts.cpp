@@ -2,9 +2,12 @@
 
 #include "core/time/Clock.h"
 #include "ui/AnimationClock.h"
-#include "ui/Paint.h"
+#include "ui/Icons.h"
 #include "ui/Sheets.h"
 #include "ui/Spring.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -61,7 +64,6 @@ void ToastCenter::setCurrent(const std::optional<ToastMessage> &message)
     Q_EMIT currentChanged(m_current);
 }
 
-// ---- ToastOverlay ----
 
 ToastOverlay::ToastOverlay(ToastCenter *center, QWidget *host) : QWidget(host), m_center(center)
 {

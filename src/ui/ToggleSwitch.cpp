@@ -1,5 +1,9 @@
 #include "ui/ToggleSwitch.h"
 
+#include "ui/Capsule.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+
 #include <QPainter>
 
 namespace vesk::ui {

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "ui/Paint.h"
+#include "ui/HoverButton.h"
+
+#include <QWidget>
 
 // An on/off switch: a capsule in the accent colour when on and Theme.fill when off, with a
 // white knob at the end of its state. Checkable; Space toggles it like a click.

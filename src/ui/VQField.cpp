@@ -1,7 +1,10 @@
 #include "ui/VQField.h"
 
 #include "ui/Keyboard.h"
-#include "ui/Paint.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemedWidget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,8 @@
 #include "ui/WindowToolbar.h"
 
-#include "ui/Components.h"
+#include "ui/Labels.h"
+#include "ui/ScreenBar.h"
+#include "ui/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

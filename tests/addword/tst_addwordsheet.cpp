@@ -12,11 +12,15 @@
 
 #include "RoundTrip.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
+
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::addword;

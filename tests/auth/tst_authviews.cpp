@@ -19,13 +19,17 @@
 #include "RoundTrip.h"
 
 #include <QApplication>
-#include <QCoroSignal>
 #include <QClipboard>
+#include <QCoroSignal>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTest>
+
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::auth;

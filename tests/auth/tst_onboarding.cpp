@@ -1,23 +1,24 @@
 #include "BackendFixture.h"
 #include "TaskRunner.h"
 
+#include "StandinServices.h"
 #include "auth/AuthStore.h"
-#include "core/settings/Drafts.h"
 #include "auth/AuthTexts.h"
 #include "auth/OnboardingForm.h"
 #include "auth/ui/OnboardingView.h"
-#include "ui/SmallViews.h"
 #include "core/net/APIClient.h"
-#include "words/WordsStore.h"
+#include "core/settings/Drafts.h"
 #include "shell/ui/Adapters.h"
 #include "shell/ui/RootView.h"
-#include "StandinServices.h"
 #include "ui/AnimationClock.h"
 #include "ui/Buttons.h"
 #include "ui/Theme.h"
 #include "ui/VQField.h"
+#include "ui/WordProgressRing.h"
 #include "ui/fox/FoxMascot.h"
+#include "words/WordsStore.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
@@ -25,6 +26,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::auth;

@@ -10,6 +10,7 @@
 
 #include "RoundTrip.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>

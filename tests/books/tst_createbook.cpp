@@ -8,6 +8,7 @@
 
 #include "RoundTrip.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>

@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <optional>
+
 using namespace vesk;
 using namespace vesk::compare;
 using namespace vesk::compare::ui;

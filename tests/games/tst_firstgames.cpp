@@ -10,6 +10,7 @@
 #include "ui/GameResultView.h"
 #include "ui/ProgressStrip.h"
 #include "ui/Sheets.h"
+#include "ui/Theme.h"
 
 #include "RoundTrip.h"
 

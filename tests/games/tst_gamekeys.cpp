@@ -8,12 +8,15 @@
 #include "games/ui/WordMatchGame.h"
 #include "ui/Sheets.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::games;

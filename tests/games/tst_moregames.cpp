@@ -8,15 +8,19 @@
 #include "games/ui/WordGuessGame.h"
 #include "games/ui/WordMatchGame.h"
 #include "ui/AnswerOption.h"
+#include "ui/FittedLabel.h"
 #include "ui/GameGate.h"
 #include "ui/GameResultView.h"
-#include "ui/SmallViews.h"
-#include "ui/Widgets.h"
+#include "ui/Pill.h"
+#include "ui/Theme.h"
+#include "ui/WordProgressRing.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::games;

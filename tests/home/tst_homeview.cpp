@@ -11,11 +11,16 @@
 
 #include "RoundTrip.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::home;

@@ -4,16 +4,21 @@
 #include "profile/ui/NotesView.h"
 #include "profile/ui/ProfileView.h"
 #include "ui/Buttons.h"
+#include "ui/Theme.h"
 #include "ui/fox/FoxEmptyState.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QTest>
 #include <QTextEdit>
+
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::profile;

@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QTest>
 
+#include <optional>
+
 using namespace vesk;
 using namespace vesk::profile;
 using namespace vesk::profile::ui;

@@ -10,16 +10,20 @@
 #include "ui/Buttons.h"
 #include "ui/ConfirmationSheet.h"
 #include "ui/Theme.h"
-#include "ui/SmallViews.h"
 #include "ui/VQField.h"
+#include "ui/WordProgressRing.h"
 
 #include "RoundTrip.h"
 
+#include <QAbstractButton>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
+
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::profile;

@@ -4,7 +4,7 @@
 #include "core/time/Clock.h"
 #include "profile/ui/DemoWebView.h"
 #include "profile/ui/TutorialsSheet.h"
-#include "ui/SmallViews.h"
+#include "ui/Pill.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -14,6 +14,8 @@
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::profile;

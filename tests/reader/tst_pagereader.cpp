@@ -15,10 +15,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QApplication>
 #include <QPlainTextEdit>
+#include <QPointer>
+
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::test;

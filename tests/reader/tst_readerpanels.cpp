@@ -7,11 +7,15 @@
 #include "RoundTrip.h"
 
 #include <QAbstractButton>
-#include <QLabel>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+
+#include <functional>
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::test;

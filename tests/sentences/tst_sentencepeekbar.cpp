@@ -6,10 +6,12 @@
 #include "core/time/Clock.h"
 #include "sentences/SentenceCaches.h"
 #include "sentences/ui/SentencePeekBar.h"
-#include "ui/SmallViews.h"
+#include "ui/CopyButton.h"
+#include "ui/WordProgressRing.h"
 
 #include "RoundTrip.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonObject>
@@ -17,6 +19,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::sentences;

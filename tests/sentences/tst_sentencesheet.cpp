@@ -8,9 +8,11 @@
 #include "core/settings/Defaults.h"
 #include "sentences/SentenceCaches.h"
 #include "sentences/ui/SentenceSheet.h"
+#include "ui/GrowingTextField.h"
 #include "ui/Sheets.h"
+#include "ui/StreamingText.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Toasts.h"
-#include "ui/Widgets.h"
 #include "words/WordsStore.h"
 
 #include "RoundTrip.h"
@@ -23,6 +25,9 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextCursor>
+
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::sentences;

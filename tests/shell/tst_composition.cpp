@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using namespace vesk;
 using namespace vesk::shell;
 using namespace vesk::shell::ui;

@@ -15,8 +15,10 @@
 #include "shell/ui/WindowContent.h"
 #include "StandinServices.h"
 
+#include <QAbstractButton>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -62,16 +62,19 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QJsonObject>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QScreen>
-#include <QDeadlineTimer>
 #include <QTest>
-#include <QSemaphore>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <optional>
 
 Q_DECLARE_METATYPE(vesk::shell::MainTab)
 

@@ -7,12 +7,15 @@
 #include "training/TrainingPrefsStore.h"
 #include "training/ui/TrainingPreferencesSheet.h"
 #include "training/ui/TrainingView.h"
-#include "ui/SmallViews.h"
+#include "ui/FilterChip.h"
+#include "ui/WordProgressRing.h"
 #include "words/ui/WordsView.h"
 
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::shell;

@@ -4,8 +4,11 @@
 #include "ui/Buttons.h"
 #include "ui/PlaceholderScreen.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace vesk::shell::standin {
 

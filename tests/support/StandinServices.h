@@ -12,6 +12,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace vesk::shell::standin {
 
 // The words and books stores: only their reset, logged in `log`.

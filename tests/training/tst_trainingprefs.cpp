@@ -4,13 +4,16 @@
 #include "training/TrainingPrefsStore.h"
 #include "training/ui/TrainingPreferencesSheet.h"
 #include "ui/Sheets.h"
-#include "ui/SmallViews.h"
+#include "ui/WordProgressRing.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::training;

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using namespace vesk;
 using namespace vesk::training;
 using namespace vesk::test;

@@ -3,19 +3,19 @@
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
 #include "platform/Speech.h"
+#include "support/KeyboardWalk.h"
 #include "training/TrainingFixture.h"
 #include "training/TrainingPrefsStore.h"
-#include "support/KeyboardWalk.h"
 #include "training/ui/ChoiceStepView.h"
 #include "training/ui/MatchStepView.h"
 #include "training/ui/RecallStepView.h"
 #include "training/ui/SessionScreens.h"
 #include "training/ui/TrainingView.h"
 #include "ui/Buttons.h"
-#include "ui/SmallViews.h"
+#include "ui/WordProgressRing.h"
 #include "ui/fox/FoxReaction.h"
-#include "words/WordFixture.h"
 #include "words/PracticeReporter.h"
+#include "words/WordFixture.h"
 #include "words/WordsStore.h"
 
 #include <QApplication>
@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::training;

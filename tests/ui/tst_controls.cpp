@@ -1,31 +1,44 @@
 #include "core/time/Clock.h"
+#include "ui/BarButton.h"
 #include "ui/Buttons.h"
 #include "ui/Card.h"
+#include "ui/CardSection.h"
 #include "ui/ClampedLabel.h"
+#include "ui/CopyButton.h"
+#include "ui/FilterChip.h"
 #include "ui/FontWarmup.h"
-#include "ui/Components.h"
 #include "ui/GlassButton.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
+#include "ui/Pill.h"
 #include "ui/PlaceholderScreen.h"
+#include "ui/PlainToolTip.h"
 #include "ui/ProgressStrip.h"
+#include "ui/Row.h"
+#include "ui/ScreenBar.h"
 #include "ui/Sheets.h"
-#include "ui/SmallViews.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
 #include "ui/VQField.h"
-#include "ui/Widgets.h"
+#include "ui/WordProgressRing.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QLabel>
-#include <QTextDocumentFragment>
 #include <QClipboard>
 #include <QDir>
-#include <QPointer>
-#include <QLabel>
-#include <QSignalSpy>
-#include <QTimer>
-#include <QVBoxLayout>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPainter>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBoundaryFinder>
+#include <QTextDocumentFragment>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::ui;

@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <optional>
+
 #include <algorithm>
 #include <cmath>
 

@@ -3,12 +3,13 @@
 #include "ui/AnswerOption.h"
 #include "ui/GameGate.h"
 #include "ui/GameResultView.h"
+#include "ui/Pill.h"
 #include "ui/ProgressStrip.h"
 #include "ui/ScoreBadge.h"
-#include "ui/SmallViews.h"
 #include "ui/Spinner.h"
 #include "ui/StreakCounter.h"
 #include "ui/Theme.h"
+#include "ui/WordProgressRing.h"
 #include "ui/fox/FoxMascot.h"
 #include "ui/fox/FoxReaction.h"
 
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::ui;

@@ -1,16 +1,19 @@
 #include "support/KeyboardWalk.h"
+#include "ui/BarButton.h"
 #include "ui/Buttons.h"
-#include "ui/Components.h"
 #include "ui/ConfirmationSheet.h"
+#include "ui/FilterChip.h"
 #include "ui/Keyboard.h"
-#include "ui/Paint.h"
+#include "ui/RoundIconButton.h"
+#include "ui/Row.h"
 #include "ui/Sheets.h"
-#include "ui/SmallViews.h"
-#include "ui/Toasts.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+#include "ui/Toasts.h"
 #include "ui/VQField.h"
-#include "ui/Widgets.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +22,8 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace vesk::ui;
 using vesk::testing::paintsFocusRing;

@@ -1,13 +1,16 @@
-#include "ui/Components.h"
+#include "ui/BarButton.h"
 #include "ui/ConfirmationSheet.h"
 #include "ui/Sheets.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <functional>
 
 using namespace vesk::ui;
 

@@ -1,8 +1,9 @@
 #include "ui/AnimationClock.h"
 #include "ui/AppStyle.h"
 #include "ui/Buttons.h"
-#include "ui/Components.h"
+#include "ui/Labels.h"
 #include "ui/PortalSettings.h"
+#include "ui/ScreenBar.h"
 #include "ui/Sheets.h"
 #include "ui/Spring.h"
 #include "ui/Theme.h"
@@ -14,8 +15,11 @@
 #include <QMenu>
 
 #include <QApplication>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
 
 #include <memory>
 #include <vector>

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <functional>
+
 using namespace vesk;
 using namespace vesk::test;
 using namespace vesk::wordcard;

@@ -1,11 +1,11 @@
 #include "core/i18n/Localization.h"
 #include "platform/Speech.h"
-#include "ui/Sheets.h"
-#include "ui/SmallViews.h"
-#include "ui/Theme.h"
 #include "ui/IconChip.h"
-#include "wordcard/ui/SelectableText.h"
+#include "ui/Pill.h"
+#include "ui/Sheets.h"
+#include "ui/Theme.h"
 #include "wordcard/WordCardContent.h"
+#include "wordcard/ui/SelectableText.h"
 #include "wordcard/ui/WordCardView.h"
 #include "wordcard/ui/WordHelpSheet.h"
 #include "wordcard/ui/WordSourcesView.h"
@@ -18,6 +18,8 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::test;

@@ -2,16 +2,16 @@
 #include "words/WordFixture.h"
 
 #include "core/i18n/Localization.h"
-#include "ui/Theme.h"
-#include "wordcard/ui/Install.h"
-#include "wordcard/ui/WordFormView.h"
 #include "ui/ConfirmationSheet.h"
 #include "ui/Sheets.h"
+#include "ui/Theme.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Toasts.h"
-#include "words/ui/Presenters.h"
-#include "ui/Widgets.h"
-#include "ui/SmallViews.h"
+#include "ui/WordProgressRing.h"
+#include "wordcard/ui/Install.h"
+#include "wordcard/ui/WordFormView.h"
 #include "words/WordsStore.h"
+#include "words/ui/Presenters.h"
 
 #include "RoundTrip.h"
 
@@ -19,8 +19,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTextEdit>
+
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::test;

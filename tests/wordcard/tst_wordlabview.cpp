@@ -28,12 +28,15 @@
 #include "wordcard/ui/WordNotesView.h"
 #include "wordcard/ui/WordOriginView.h"
 #include <QMenu>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QUrlQuery>
+
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::test;

@@ -16,9 +16,12 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::test;

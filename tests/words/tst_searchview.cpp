@@ -1,14 +1,16 @@
 #include "FakeBackend.h"
-#include "WordStoreFixture.h"
-#include "TaskRunner.h"
 #include "ShotWords.h"
+#include "TaskRunner.h"
 #include "WordFixture.h"
+#include "WordStoreFixture.h"
 
 #include "core/i18n/Localization.h"
+#include "ui/Theme.h"
 #include "words/ui/SearchView.h"
 
 #include "RoundTrip.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>

@@ -1,18 +1,19 @@
 #include "FakeBackend.h"
-#include "WordStoreFixture.h"
-#include "TaskRunner.h"
 #include "ShotWords.h"
+#include "TaskRunner.h"
 #include "WordFixture.h"
+#include "WordStoreFixture.h"
 
 #include "core/i18n/Localization.h"
+#include "platform/Speech.h"
+#include "support/KeyboardWalk.h"
+#include "ui/Theme.h"
+#include "ui/Toasts.h"
 #include "words/ui/ChangeStatusSheet.h"
+#include "words/ui/Presenters.h"
 #include "words/ui/WordFiltersSheet.h"
 #include "words/ui/WordRow.h"
 #include "words/ui/WordTypeColors.h"
-#include "platform/Speech.h"
-#include "ui/Toasts.h"
-#include "support/KeyboardWalk.h"
-#include "words/ui/Presenters.h"
 #include "words/ui/WordsView.h"
 
 #include "RoundTrip.h"
@@ -22,10 +23,13 @@
 #include <QListView>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
 
 using namespace vesk;
 using namespace vesk::test;

@@ -1,6 +1,7 @@
 #include "Gallery.h"
 
-#include "ui/Components.h"
+#include "ui/Labels.h"
+#include "ui/ScreenBar.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>

@@ -4,6 +4,8 @@
 #include "core/i18n/Localization.h"
 #include "wordcard/ui/Install.h"
 
+#include <optional>
+
 namespace vesk::addword::ui {
 
 AddWordFlow::AddWordFlow(AddWordServices services, const QString &initialQuery, QWidget *parent)

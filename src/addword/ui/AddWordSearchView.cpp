@@ -6,17 +6,25 @@
 #include "core/text/Text.h"
 #include "core/time/Clock.h"
 #include "ui/Buttons.h"
-#include "ui/Components.h"
 #include "ui/FlowLayout.h"
+#include "ui/HoverButton.h"
+#include "ui/Icons.h"
 #include "ui/Keyboard.h"
-#include "ui/SmallViews.h"
+#include "ui/Labels.h"
+#include "ui/Panel.h"
+#include "ui/Pill.h"
+#include "ui/ScrollBarStyle.h"
 #include "ui/Spinner.h"
-#include "ui/Widgets.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeFollow.h"
 #include "words/WordsAPI.h"
 #include "words/WordsStore.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFontMetricsF>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +34,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <optional>
 
 #include <algorithm>
 

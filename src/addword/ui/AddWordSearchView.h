@@ -4,6 +4,7 @@
 #include "addword/AddWordSearch.h"
 #include "ui/Sheets.h"
 
+#include <QAbstractButton>
 #include <QWidget>
 
 #include <memory>

@@ -2,10 +2,14 @@
 
 #include "platform/Desktop.h"
 #include "platform/Notifier.h"
-#include "ui/Paint.h"
+#include "ui/Capsule.h"
+#include "ui/Icons.h"
+#include "ui/Panel.h"
+#include "ui/PlainToolTip.h"
 #include "ui/Spinner.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
-#include "ui/Widgets.h"
+#include "ui/ThemeColor.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

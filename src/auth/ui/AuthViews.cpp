@@ -1,23 +1,28 @@
 #include "auth/ui/AuthViews.h"
 
 #include "auth/AuthForms.h"
-#include "auth/AuthTexts.h"
 #include "auth/AuthStore.h"
+#include "auth/AuthTexts.h"
 #include "auth/ui/AuthWidgets.h"
 #include "ui/Buttons.h"
 #include "ui/Keyboard.h"
+#include "ui/Labels.h"
+#include "ui/Panel.h"
 #include "ui/Sheets.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
 #include "ui/VQField.h"
-#include "ui/Widgets.h"
 
 #include <utility>
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace vesk::auth::ui {
 

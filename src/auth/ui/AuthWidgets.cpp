@@ -2,15 +2,19 @@
 
 #include "auth/AuthForms.h"
 #include "auth/AuthTexts.h"
-#include "ui/Card.h"
 #include "ui/AnimationClock.h"
-#include "ui/Components.h"
+#include "ui/Card.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
+#include "ui/ScrollBarStyle.h"
 #include "ui/Spinner.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
-#include "ui/Widgets.h"
 #include "ui/fox/FoxMascot.h"
 
+#include <QAbstractButton>
 #include <QEvent>
+#include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>

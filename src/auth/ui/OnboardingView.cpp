@@ -4,15 +4,24 @@
 #include "auth/OnboardingForm.h"
 #include "ui/AnimationClock.h"
 #include "ui/Buttons.h"
+#include "ui/Capsule.h"
 #include "ui/DestructiveButton.h"
+#include "ui/EmojiChip.h"
 #include "ui/FlowLayout.h"
-#include "ui/SmallViews.h"
+#include "ui/HoverButton.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
 #include "ui/Spinner.h"
 #include "ui/Spring.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemedWidget.h"
 #include "ui/VQField.h"
 #include "ui/fox/FoxMascot.h"
 
+#include <QAbstractButton>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

@@ -1,7 +1,9 @@
 #pragma once
 
-#include "ui/Paint.h"
+#include "ui/EmojiChip.h"
+#include "ui/HoverButton.h"
 
+#include <QAbstractButton>
 #include <QList>
 #include <QPointer>
 #include <QWidget>

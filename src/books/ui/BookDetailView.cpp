@@ -6,29 +6,39 @@
 #include "core/i18n/Localization.h"
 #include "core/image/ImagePreparation.h"
 #include "core/text/Text.h"
+#include "platform/BackgroundWork.h"
 #include "ui/Buttons.h"
+#include "ui/Capsule.h"
 #include "ui/ClampedLabel.h"
 #include "ui/ConfirmationSheet.h"
-#include "ui/Paint.h"
+#include "ui/HoverButton.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
 #include "ui/Spinner.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Toasts.h"
-#include "ui/Widgets.h"
-#include "platform/BackgroundWork.h"
 
+#include <QAbstractButton>
 #include <QContextMenuEvent>
 #include <QCoroFuture>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <optional>
 
 namespace vesk::books::ui {
 namespace {

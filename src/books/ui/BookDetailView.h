@@ -3,6 +3,7 @@
 #include "books/ui/CaptureFlow.h"
 #include "ui/Sheets.h"
 
+#include <QAbstractButton>
 #include <QWidget>
 
 #include <functional>

@@ -5,8 +5,11 @@
 #include "platform/VideoDevices.h"
 #include "ui/Buttons.h"
 #include "ui/Sheets.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
+#include "ui/ThemeColor.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QHBoxLayout>
 #include <QLoggingCategory>

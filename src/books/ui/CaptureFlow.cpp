@@ -11,12 +11,17 @@
 #include "core/time/Clock.h"
 #include "platform/BackgroundWork.h"
 #include "ui/Buttons.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
 #include "ui/Sheets.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Toasts.h"
-#include "ui/Widgets.h"
 #include "ui/fox/FoxMascot.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoroFuture>

@@ -2,12 +2,15 @@
 
 #include "core/i18n/Localization.h"
 #include "ui/BookCover.h"
-#include "ui/Paint.h"
+#include "ui/Icons.h"
 #include "ui/Spinner.h"
 #include "ui/Theme.h"
+#include "ui/ThemeColor.h"
 
 #include <QPainter>
 #include <QPainterPath>
+
+#include <optional>
 
 namespace vesk::books::ui {
 namespace {

@@ -6,15 +6,18 @@
 #include "core/i18n/Localization.h"
 #include "core/image/ImagePreparation.h"
 #include "core/text/Text.h"
+#include "platform/BackgroundWork.h"
 #include "ui/Buttons.h"
-#include "ui/Paint.h"
+#include "ui/HoverButton.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
 #include "ui/Sheets.h"
 #include "ui/Spinner.h"
 #include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Toasts.h"
 #include "ui/VQField.h"
-#include "ui/Widgets.h"
-#include "platform/BackgroundWork.h"
 
 #include <QCoroFuture>
 #include <QHBoxLayout>
@@ -25,6 +28,9 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <functional>
+#include <optional>
 
 namespace vesk::books::ui {
 namespace {

@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 namespace vesk::ui {
 class PrimaryButton;
 class VQField;

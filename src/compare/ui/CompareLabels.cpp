@@ -1,9 +1,11 @@
 #include "compare/ui/CompareLabels.h"
 
 #include "core/i18n/Localization.h"
-#include "ui/Components.h"
-#include "ui/Paint.h"
-#include "ui/Widgets.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
+#include "ui/ScreenBar.h"
+#include "ui/SystemFont.h"
+#include "ui/ThemeFollow.h"
 
 #include <QLabel>
 

@@ -6,8 +6,11 @@
 #include "core/i18n/Localization.h"
 #include "ui/Card.h"
 #include "ui/DestructiveButton.h"
-#include "ui/Components.h"
-#include "ui/Widgets.h"
+#include "ui/Divider.h"
+#include "ui/ScreenBar.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeFollow.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

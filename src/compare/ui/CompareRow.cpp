@@ -1,5 +1,11 @@
 #include "compare/ui/CompareRow.h"
 
+#include "ui/Icons.h"
+#include "ui/Row.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+
 #include <QPainter>
 
 namespace vesk::compare::ui {

@@ -6,17 +6,23 @@
 #include "compare/ui/CompareResultCard.h"
 #include "compare/ui/CompareRow.h"
 #include "ui/Buttons.h"
-#include "ui/Components.h"
+#include "ui/Labels.h"
+#include "ui/Panel.h"
+#include "ui/ScrollBarStyle.h"
 #include "ui/Sheets.h"
 #include "ui/Spinner.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
-#include "ui/Widgets.h"
+#include "ui/ThemeFollow.h"
 
+#include <QAbstractButton>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 
 namespace vesk::compare::ui {
 

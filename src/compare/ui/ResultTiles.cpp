@@ -1,7 +1,11 @@
 #include "compare/ui/ResultTiles.h"
 
 #include "compare/ui/CompareLabels.h"
-#include "ui/Widgets.h"
+#include "ui/PlainToolTip.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemedWidget.h"
 
 #include <QPainter>
 #include <QTextLayout>

@@ -5,16 +5,22 @@
 #include "games/ui/GameParts.h"
 #include "platform/Speech.h"
 #include "ui/Buttons.h"
-#include "ui/Components.h"
 #include "ui/GameGate.h"
-#include "ui/GameResultView.h"
 #include "ui/GameHeader.h"
+#include "ui/GameResultView.h"
+#include "ui/Labels.h"
+#include "ui/RoundIconButton.h"
 #include "ui/ScoreBadge.h"
-#include "ui/Widgets.h"
+#include "ui/ScreenBar.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <optional>
 
 namespace vesk::games::ui {
 

@@ -4,15 +4,23 @@
 #include "games/Delay.h"
 #include "games/ui/GameParts.h"
 #include "ui/Buttons.h"
-#include "ui/Components.h"
-#include "ui/GameResultView.h"
 #include "ui/GameHeader.h"
+#include "ui/GameResultView.h"
+#include "ui/Labels.h"
+#include "ui/Panel.h"
+#include "ui/ScreenBar.h"
 #include "ui/StreakCounter.h"
-#include "ui/Widgets.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
 
+#include <QAbstractButton>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <optional>
 
 namespace vesk::games::ui {
 

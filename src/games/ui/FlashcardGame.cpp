@@ -2,14 +2,16 @@
 
 #include "games/ui/FlipCard.h"
 #include "games/ui/GameParts.h"
-#include "ui/GameHeader.h"
-#include "ui/ProgressStrip.h"
 #include "ui/Buttons.h"
-#include "ui/Components.h"
 #include "ui/GameGate.h"
+#include "ui/GameHeader.h"
+#include "ui/Labels.h"
+#include "ui/ProgressStrip.h"
+#include "ui/ScreenBar.h"
 #include "ui/StreakCounter.h"
-#include "ui/Widgets.h"
+#include "ui/Theme.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 

@@ -2,8 +2,11 @@
 
 #include "games/Flashcards.h"
 #include "ui/AnimationClock.h"
-#include "ui/Paint.h"
-#include "ui/Widgets.h"
+#include "ui/Icons.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemeFollow.h"
 
 #include <QKeyEvent>
 #include <QtMath>

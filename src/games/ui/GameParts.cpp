@@ -1,8 +1,12 @@
 #include "games/ui/GameParts.h"
 
-#include "ui/Widgets.h"
-#include "ui/Components.h"
+#include "ui/Labels.h"
+#include "ui/ScrollBarStyle.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeFollow.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>

@@ -2,7 +2,8 @@
 
 #include "games/GameRules.h"
 #include "ui/AnswerOption.h"
-#include "ui/Paint.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
 
 #include <QString>
 

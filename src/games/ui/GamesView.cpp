@@ -2,11 +2,20 @@
 
 #include "core/i18n/Localization.h"
 #include "games/ui/GameScreen.h"
-#include "ui/Components.h"
+#include "ui/Capsule.h"
+#include "ui/HoverButton.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
+#include "ui/ScrollBarStyle.h"
 #include "ui/Sheets.h"
-#include "ui/Widgets.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemeFollow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFrame>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>

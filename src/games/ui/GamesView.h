@@ -2,7 +2,8 @@
 
 #include "games/GameKind.h"
 #include "games/ui/GameView.h"
-#include "ui/Paint.h"
+#include "ui/HoverButton.h"
+#include "ui/Theme.h"
 
 #include <QList>
 #include <QScrollArea>

@@ -3,16 +3,22 @@
 #include "games/Delay.h"
 #include "games/ui/GameParts.h"
 #include "ui/AnswerOption.h"
+#include "ui/FittedLabel.h"
 #include "ui/GameGate.h"
-#include "ui/GameResultView.h"
 #include "ui/GameHeader.h"
+#include "ui/GameResultView.h"
 #include "ui/ProgressStrip.h"
 #include "ui/ScoreBadge.h"
 #include "ui/StreakCounter.h"
-#include "ui/Widgets.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeFollow.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
+
+#include <optional>
 
 namespace vesk::games::ui {
 

@@ -2,19 +2,28 @@
 
 #include "games/Delay.h"
 #include "games/ui/GameParts.h"
-#include "ui/GameHeader.h"
-#include "ui/ProgressStrip.h"
-#include "ui/Components.h"
+#include "ui/FittedLabel.h"
 #include "ui/FlowLayout.h"
 #include "ui/GameGate.h"
+#include "ui/GameHeader.h"
 #include "ui/GameResultView.h"
+#include "ui/HoverButton.h"
+#include "ui/Labels.h"
+#include "ui/ProgressStrip.h"
+#include "ui/ScreenBar.h"
 #include "ui/StreakCounter.h"
-#include "ui/Widgets.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemeFollow.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <optional>
 
 #include <cmath>
 

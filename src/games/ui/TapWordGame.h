@@ -1,8 +1,10 @@
 #pragma once
 
-#include "games/ui/GameView.h"
 #include "games/TapWord.h"
-#include "ui/Paint.h"
+#include "games/ui/GameView.h"
+#include "ui/HoverButton.h"
+
+#include <QWidget>
 
 class QLabel;
 

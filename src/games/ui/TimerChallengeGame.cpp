@@ -4,17 +4,28 @@
 #include "games/ui/GameParts.h"
 #include "ui/AnswerOption.h"
 #include "ui/Buttons.h"
+#include "ui/FittedLabel.h"
 #include "ui/GameGate.h"
-#include "ui/GameResultView.h"
 #include "ui/GameHeader.h"
+#include "ui/GameResultView.h"
+#include "ui/Labels.h"
+#include "ui/Panel.h"
 #include "ui/ProgressStrip.h"
+#include "ui/RoundIconButton.h"
 #include "ui/ScoreBadge.h"
 #include "ui/StreakCounter.h"
-#include "ui/Widgets.h"
+#include "ui/SystemFont.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemeFollow.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <optional>
 
 namespace vesk::games::ui {
 

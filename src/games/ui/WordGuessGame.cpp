@@ -1,24 +1,35 @@
 #include "games/ui/WordGuessGame.h"
 
 #include "games/ui/GameParts.h"
-#include "ui/GameHeader.h"
-#include "ui/ProgressStrip.h"
 #include "ui/AnimationClock.h"
 #include "ui/Buttons.h"
-#include "ui/Components.h"
+#include "ui/FittedLabel.h"
 #include "ui/GameGate.h"
+#include "ui/GameHeader.h"
 #include "ui/GameResultView.h"
+#include "ui/HoverButton.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
+#include "ui/ProgressStrip.h"
 #include "ui/ScoreBadge.h"
+#include "ui/ScreenBar.h"
 #include "ui/Spring.h"
-#include "ui/Widgets.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeFollow.h"
+#include "ui/ThemedWidget.h"
 #include "words/ShortMeaning.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <optional>
 
 namespace vesk::games::ui {
 

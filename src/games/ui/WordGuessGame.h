@@ -1,8 +1,8 @@
 #pragma once
 
-#include "games/ui/GameView.h"
 #include "games/WordGuess.h"
-#include "ui/Paint.h"
+#include "games/ui/GameView.h"
+#include "ui/HoverButton.h"
 
 #include <QPointer>
 

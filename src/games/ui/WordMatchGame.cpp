@@ -2,12 +2,16 @@
 
 #include "games/Delay.h"
 #include "games/ui/GameParts.h"
-#include "ui/GameHeader.h"
-#include "ui/Components.h"
 #include "ui/GameGate.h"
+#include "ui/GameHeader.h"
 #include "ui/GameResultView.h"
 #include "ui/Keyboard.h"
-#include "ui/Widgets.h"
+#include "ui/ScreenBar.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemeFollow.h"
+#include "ui/ThemedWidget.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

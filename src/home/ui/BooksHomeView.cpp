@@ -6,11 +6,13 @@
 #include "home/ui/HomeBar.h"
 #include "home/ui/HomeDashboard.h"
 #include "ui/AppStyle.h"
-#include "ui/Components.h"
 #include "ui/PlaceholderScreen.h"
 #include "ui/PullToRefresh.h"
-#include "ui/Widgets.h"
+#include "ui/ScrollBarStyle.h"
+#include "ui/Theme.h"
+#include "ui/ThemeFollow.h"
 
+#include <QFrame>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>

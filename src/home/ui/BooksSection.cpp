@@ -5,17 +5,25 @@
 #include "ui/BookCover.h"
 #include "ui/Buttons.h"
 #include "ui/ClampedLabel.h"
+#include "ui/HoverButton.h"
 #include "ui/IconCapsuleButton.h"
+#include "ui/Icons.h"
 #include "ui/Keyboard.h"
+#include "ui/Labels.h"
 #include "ui/Spinner.h"
-#include "ui/Widgets.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
 
+#include <QAbstractButton>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace vesk::home::ui {
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "books/BookRecords.h"
-#include "ui/Paint.h"
+#include "ui/HoverButton.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
 
 #include <functional>
 #include <map>

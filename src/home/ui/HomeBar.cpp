@@ -3,15 +3,24 @@
 #include "auth/AuthStore.h"
 #include "core/settings/AppSettings.h"
 #include "home/HomeModel.h"
-#include "ui/Card.h"
 #include "ui/AvatarView.h"
+#include "ui/Card.h"
+#include "ui/HoverButton.h"
 #include "ui/IconCapsuleButton.h"
-#include "ui/Widgets.h"
+#include "ui/Icons.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemeFollow.h"
+#include "ui/ThemedWidget.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace vesk::home::ui {
 

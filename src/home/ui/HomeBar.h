@@ -1,8 +1,9 @@
 #pragma once
 
 #include "core/i18n/Localization.h"
-#include "ui/Paint.h"
+#include "ui/ThemeColor.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
 

@@ -6,13 +6,20 @@
 #include "core/time/Clock.h"
 #include "home/ui/BooksSection.h"
 #include "profile/ProfileAPI.h"
-#include "ui/Card.h"
 #include "ui/BookCover.h"
+#include "ui/Card.h"
+#include "ui/HoverButton.h"
 #include "ui/IconCapsuleButton.h"
+#include "ui/Icons.h"
 #include "ui/Keyboard.h"
-#include "ui/Widgets.h"
+#include "ui/Labels.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemedWidget.h"
 #include "words/WordsStore.h"
 
+#include <QAbstractButton>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>

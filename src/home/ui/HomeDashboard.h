@@ -1,9 +1,10 @@
 #pragma once
 
 #include "home/HomeModel.h"
-#include "ui/Paint.h"
 #include "ui/ClampedLabel.h"
+#include "ui/ThemeColor.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
 

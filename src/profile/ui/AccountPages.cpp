@@ -8,22 +8,30 @@
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
 #include "core/settings/AppSettings.h"
-#include "ui/Card.h"
 #include "ui/Buttons.h"
-#include "ui/Components.h"
+#include "ui/Card.h"
+#include "ui/CardSection.h"
 #include "ui/GlassButton.h"
+#include "ui/HoverButton.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
+#include "ui/Row.h"
 #include "ui/Sheets.h"
+#include "ui/Theme.h"
 #include "ui/Toasts.h"
 #include "ui/VQField.h"
-#include "ui/Widgets.h"
 
+#include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace vesk::profile::ui {
 

@@ -3,8 +3,8 @@
 #include "profile/DemoWebModule.h"
 
 #include "core/i18n/Localization.h"
+#include "ui/Labels.h"
 #include "ui/Theme.h"
-#include "ui/Widgets.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -13,6 +13,8 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QVBoxLayout>
+
+#include <optional>
 
 // Qt's own global share context, which the web engine renders through (it sets it itself when
 // its libraries are there before the application object; loaded later, they find ours).

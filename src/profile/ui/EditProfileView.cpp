@@ -9,17 +9,24 @@
 #include "core/net/APIError.h"
 #include "ui/AvatarView.h"
 #include "ui/Buttons.h"
+#include "ui/FilterChip.h"
 #include "ui/FlowLayout.h"
-#include "ui/SmallViews.h"
+#include "ui/HoverButton.h"
+#include "ui/Labels.h"
+#include "ui/Theme.h"
+#include "ui/ThemedWidget.h"
 #include "ui/Toasts.h"
 #include "ui/VQField.h"
-#include "ui/Widgets.h"
 
+#include <QAbstractButton>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace vesk::profile::ui {
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "profile/ui/ProfileServices.h"
+#include "ui/FilterChip.h"
 #include "ui/Sheets.h"
 
 #include <QWidget>

@@ -5,14 +5,20 @@
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
 #include "core/settings/Drafts.h"
-#include "ui/Card.h"
 #include "ui/Buttons.h"
+#include "ui/Card.h"
+#include "ui/HoverButton.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
 #include "ui/Spinner.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Toasts.h"
-#include "ui/Widgets.h"
 #include "ui/fox/FoxEmptyState.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -29,6 +35,8 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace vesk::profile::ui {
 

@@ -4,16 +4,22 @@
 
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
-#include "ui/Card.h"
-#include "ui/Toasts.h"
 #include "ui/Buttons.h"
-#include "ui/Components.h"
+#include "ui/Card.h"
+#include "ui/HoverButton.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
+#include "ui/ScreenBar.h"
 #include "ui/Spinner.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
-#include "ui/Widgets.h"
+#include "ui/ThemeFollow.h"
+#include "ui/ThemedWidget.h"
+#include "ui/Toasts.h"
 #include "ui/fox/FoxEmptyState.h"
 #include "words/WordsStore.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>

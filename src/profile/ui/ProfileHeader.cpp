@@ -2,8 +2,13 @@
 
 #include "core/i18n/Localization.h"
 #include "ui/AvatarView.h"
+#include "ui/Icons.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemedWidget.h"
 
+#include <QAbstractButton>
 #include <QPainter>
 #include <QPainterPath>
 

@@ -1,13 +1,19 @@
 #include "profile/ui/ProfilePage.h"
 
 #include "profile/ui/ProfileServices.h"
-#include "ui/Components.h"
-#include "ui/Widgets.h"
+#include "ui/Icons.h"
+#include "ui/ScrollBarStyle.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemeFollow.h"
+#include "ui/ThemedWidget.h"
 
+#include <QFrame>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace vesk::profile::ui {
 

@@ -17,16 +17,22 @@
 #include "ui/AvatarView.h"
 #include "ui/Buttons.h"
 #include "ui/Card.h"
-#include "ui/Components.h"
 #include "ui/DestructiveButton.h"
+#include "ui/Labels.h"
+#include "ui/ScreenBar.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
+#include "ui/ThemeColor.h"
 #include "ui/ToggleSwitch.h"
-#include "ui/Widgets.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <optional>
 
 namespace vesk::profile::ui {
 

@@ -1,10 +1,12 @@
 #include "profile/ui/SettingsRow.h"
 
 #include "profile/ui/ProfilePage.h"
-#include "ui/Components.h"
+#include "ui/CardSection.h"
+#include "ui/HoverButton.h"
+#include "ui/Labels.h"
 #include "ui/Theme.h"
-#include "ui/Widgets.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>

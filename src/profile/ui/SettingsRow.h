@@ -1,6 +1,8 @@
 #pragma once
 
-#include "ui/Paint.h"
+#include "ui/HoverButton.h"
+
+#include <QWidget>
 
 class QHBoxLayout;
 

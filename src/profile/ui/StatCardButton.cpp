@@ -3,8 +3,11 @@
 #include "core/i18n/Localization.h"
 #include "profile/ui/ProfilePage.h"
 #include "ui/Card.h"
+#include "ui/HoverButton.h"
+#include "ui/Labels.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
-#include "ui/Widgets.h"
+#include "ui/ThemedWidget.h"
 
 #include <QLabel>
 #include <QPainter>

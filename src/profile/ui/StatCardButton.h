@@ -1,7 +1,10 @@
 #pragma once
 
 #include "profile/ProfileRules.h"
-#include "ui/Paint.h"
+#include "ui/HoverButton.h"
+#include "ui/Theme.h"
+
+#include <QWidget>
 
 class QLabel;
 

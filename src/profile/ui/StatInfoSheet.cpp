@@ -1,14 +1,19 @@
 #include "profile/ui/StatInfoSheet.h"
 
 #include "ui/Buttons.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
 #include "ui/Sheets.h"
 #include "ui/Theme.h"
-#include "ui/Widgets.h"
+#include "ui/ThemedWidget.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace vesk::profile::ui {
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "profile/ProfileRules.h"
-#include "ui/Paint.h"
+#include "ui/ThemedWidget.h"
 
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 

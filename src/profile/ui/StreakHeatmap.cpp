@@ -1,7 +1,9 @@
 #include "profile/ui/StreakHeatmap.h"
 
 #include "ui/Card.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
+#include "ui/ThemedWidget.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "profile/ProfileRules.h"
-#include "ui/Paint.h"
+#include "ui/ThemeColor.h"
 
 #include <QWidget>
 

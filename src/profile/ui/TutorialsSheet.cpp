@@ -5,12 +5,18 @@
 
 #include "core/i18n/Localization.h"
 #include "core/time/Clock.h"
-#include "ui/Card.h"
 #include "ui/Buttons.h"
-#include "ui/SmallViews.h"
+#include "ui/Card.h"
+#include "ui/HoverButton.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
+#include "ui/Pill.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
-#include "ui/Widgets.h"
+#include "ui/ThemeFollow.h"
+#include "ui/ThemedWidget.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -18,6 +24,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 

@@ -4,10 +4,11 @@
 #include "platform/Feedback.h"
 #include "push/ui/QuizRounds.h"
 #include "ui/Buttons.h"
-#include "ui/GameResultView.h"
 #include "ui/GameHeader.h"
+#include "ui/GameResultView.h"
 #include "ui/ProgressStrip.h"
 #include "ui/ScoreBadge.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
 #include "ui/fox/FoxCoach.h"
 #include "ui/fox/FoxMascot.h"
@@ -15,6 +16,8 @@
 #include "wordcard/ui/Install.h"
 #include "words/WordsStore.h"
 
+#include <QAbstractButton>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

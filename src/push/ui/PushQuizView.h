@@ -3,6 +3,7 @@
 #include "push/PushQuizModel.h"
 #include "ui/Sheets.h"
 
+#include <QAbstractButton>
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>

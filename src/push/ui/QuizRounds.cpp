@@ -5,10 +5,16 @@
 #include "push/ui/QuizTile.h"
 #include "ui/Buttons.h"
 #include "ui/Card.h"
+#include "ui/FittedLabel.h"
 #include "ui/FlowLayout.h"
-#include "ui/Widgets.h"
+#include "ui/HoverButton.h"
+#include "ui/Icons.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
 #include "words/ShortMeaning.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +22,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace vesk::push::ui {
 

@@ -1,10 +1,14 @@
 #pragma once
 
 #include "push/PushQuizModel.h"
-#include "ui/Paint.h"
+#include "ui/FittedLabel.h"
+#include "ui/ThemeColor.h"
 
+#include <QAbstractButton>
 #include <QList>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;

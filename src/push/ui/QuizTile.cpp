@@ -1,6 +1,8 @@
 #include "push/ui/QuizTile.h"
 
 #include "ui/Card.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

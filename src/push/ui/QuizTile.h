@@ -1,6 +1,11 @@
 #pragma once
 
-#include "ui/Paint.h"
+#include "ui/HoverButton.h"
+#include "ui/ThemeColor.h"
+
+#include <QWidget>
+
+#include <optional>
 
 // The tiles of the quiz's rounds: a text on a rounded rectangle with a border, painted by hand
 // (no platform button frame). Letter tiles and pair tiles differ only in their style.

@@ -12,16 +12,24 @@
 #include "reader/ui/VocabSheet.h"
 #include "reader/ui/WordLookupSheet.h"
 #include "sentences/SentenceCaches.h"
-#include "ui/Components.h"
-#include "ui/IconCapsuleButton.h"
-#include "ui/Paint.h"
-#include "ui/Spinner.h"
+#include "ui/BarButton.h"
 #include "ui/Card.h"
+#include "ui/FittedLabel.h"
+#include "ui/HoverButton.h"
+#include "ui/IconCapsuleButton.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
+#include "ui/ScrollBarStyle.h"
+#include "ui/Spinner.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
-#include "ui/Widgets.h"
+#include "ui/ThemeFollow.h"
+#include "ui/ThemedWidget.h"
 #include "ui/WindowToolbar.h"
 #include "words/WordsStore.h"
 
+#include <QAbstractButton>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -32,6 +40,8 @@
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace vesk::reader::ui {
 

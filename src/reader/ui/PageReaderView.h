@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QAbstractButton;
 class QAction;
 class QLabel;

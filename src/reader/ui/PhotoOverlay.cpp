@@ -1,12 +1,14 @@
 #include "reader/ui/PhotoOverlay.h"
 
 #include "core/i18n/Localization.h"
-#include "ui/Paint.h"
+#include "ui/PictureCloseButton.h"
 #include "ui/RemoteImage.h"
 #include "ui/Sheets.h"
 #include "ui/Spinner.h"
-#include "ui/Widgets.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QPainter>
 

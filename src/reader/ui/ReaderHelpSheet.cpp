@@ -2,12 +2,18 @@
 
 #include "core/i18n/Localization.h"
 #include "ui/Buttons.h"
-#include "ui/Components.h"
-#include "ui/Paint.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
+#include "ui/ScreenBar.h"
 #include "ui/Sheets.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
-#include "ui/Widgets.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemeFollow.h"
+#include "ui/ThemedWidget.h"
 
+#include <QAbstractButton>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>

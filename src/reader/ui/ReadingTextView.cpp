@@ -1,8 +1,10 @@
 #include "reader/ui/ReadingTextView.h"
 
 #include "core/text/Text.h"
-#include "ui/Paint.h"
+#include "ui/Icons.h"
 #include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemedWidget.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>

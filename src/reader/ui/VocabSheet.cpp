@@ -6,16 +6,24 @@
 #include "core/net/APIError.h"
 #include "core/text/Text.h"
 #include "ui/Buttons.h"
-#include "ui/FlowLayout.h"
-#include "ui/Paint.h"
-#include "ui/SmallViews.h"
-#include "ui/Spinner.h"
+#include "ui/Capsule.h"
 #include "ui/Card.h"
+#include "ui/Divider.h"
+#include "ui/FlowLayout.h"
+#include "ui/HoverButton.h"
+#include "ui/Icons.h"
+#include "ui/Pill.h"
+#include "ui/Spinner.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemeFollow.h"
+#include "ui/ThemedWidget.h"
 #include "ui/Toasts.h"
-#include "ui/Widgets.h"
 #include "words/WordsStore.h"
 
+#include <QAbstractButton>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -24,6 +32,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace vesk::reader::ui {
 

@@ -4,24 +4,32 @@
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "ui/Buttons.h"
-#include "ui/Components.h"
+#include "ui/CopyButton.h"
 #include "ui/GlassButton.h"
-#include "ui/Paint.h"
+#include "ui/HoverButton.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
+#include "ui/Panel.h"
+#include "ui/RoundIconButton.h"
+#include "ui/ScreenBar.h"
 #include "ui/Sheets.h"
-#include "ui/SmallViews.h"
 #include "ui/Spinner.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
+#include "ui/ThemeColor.h"
 #include "ui/Toasts.h"
-#include "ui/Widgets.h"
 #include "wordcard/ui/Install.h"
 #include "wordcard/ui/WordSourcesView.h"
 #include "words/WordsAPI.h"
 #include "words/WordsStore.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace vesk::reader::ui {
 

@@ -6,10 +6,20 @@
 #include "sentences/ReaderAsk.h"
 #include "sentences/SentenceCaches.h"
 #include "ui/AnimationClock.h"
+#include "ui/Capsule.h"
+#include "ui/CopyButton.h"
+#include "ui/Divider.h"
+#include "ui/FittedLabel.h"
 #include "ui/GlassButton.h"
-#include "ui/SmallViews.h"
-#include "ui/Widgets.h"
+#include "ui/Labels.h"
+#include "ui/RoundIconButton.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeFollow.h"
+#include "ui/ThemedWidget.h"
 
+#include <QAbstractButton>
+#include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +30,8 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <optional>
 
 #include <cmath>
 #include <functional>

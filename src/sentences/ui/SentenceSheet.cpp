@@ -6,15 +6,27 @@
 #include "platform/Speech.h"
 #include "ui/FlowLayout.h"
 #include "ui/GlassButton.h"
+#include "ui/GrowingTextField.h"
 #include "ui/IconCapsuleButton.h"
+#include "ui/Icons.h"
 #include "ui/Keyboard.h"
+#include "ui/Labels.h"
+#include "ui/Panel.h"
+#include "ui/RoundIconButton.h"
 #include "ui/Sheets.h"
 #include "ui/Spinner.h"
+#include "ui/StreamingText.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemeFollow.h"
+#include "ui/ThemedWidget.h"
 #include "ui/Toasts.h"
-#include "ui/Widgets.h"
 #include "words/WordsStore.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
+#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +34,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 

@@ -33,6 +33,11 @@
 #include "words/ui/SearchView.h"
 #include "words/ui/WordsView.h"
 
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
 namespace vesk::shell::ui {
 
 AuthSession::AuthSession(auth::AuthStore &store, QObject *parent)

@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 #include <memory>
 
 namespace vesk {

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace vesk::shell::ui {
 
 using vesk::ui::Sheet;

@@ -1,6 +1,6 @@
 #include "shell/ui/RootView.h"
 
-#include "ui/Paint.h"
+#include "ui/ThemeColor.h"
 
 #include "shell/ui/MainTabView.h"
 #include "shell/ShellLog.h"

@@ -1,14 +1,18 @@
 #include "shell/ui/TabBar.h"
 
-#include "ui/Paint.h"
-#include "ui/Spring.h"
 #include "shell/Texts.h"
 #include "ui/AnimationClock.h"
+#include "ui/Icons.h"
+#include "ui/Spring.h"
 #include "ui/Theme.h"
+#include "ui/ThemeColor.h"
 
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+
+#include <optional>
 
 namespace vesk::shell::ui {
 

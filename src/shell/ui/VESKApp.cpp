@@ -32,15 +32,19 @@
 #include <QPainter>
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QEventLoop>
+#include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 #include <QStyle>
-#include <QIcon>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <functional>
+#include <optional>
 
 namespace vesk::shell {
 

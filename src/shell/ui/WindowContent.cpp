@@ -3,6 +3,8 @@
 #include "shell/ui/MainTabView.h"
 #include "shell/ui/RootView.h"
 
+#include <functional>
+
 namespace vesk::shell::ui {
 
 namespace {

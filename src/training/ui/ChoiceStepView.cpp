@@ -1,17 +1,20 @@
 #include "training/ui/ChoiceStepView.h"
 
 #include "core/i18n/Localization.h"
-#include "ui/Components.h"
+#include "ui/Row.h"
 #include "ui/Theme.h"
 #include "ui/fox/FoxCoach.h"
 #include "wordcard/WordCardCache.h"
 
+#include <QAbstractButton>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace vesk::training::ui {
 

@@ -1,11 +1,12 @@
 #include "training/ui/MatchStepView.h"
 
 #include "core/i18n/Localization.h"
+#include "ui/Labels.h"
 #include "ui/Theme.h"
-#include "ui/Widgets.h"
 #include "ui/fox/FoxCoach.h"
 #include "ui/fox/FoxReaction.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>

@@ -2,20 +2,28 @@
 
 #include "core/i18n/Localization.h"
 #include "ui/AnimationClock.h"
+#include "ui/HoverButton.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
-#include "ui/Widgets.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemedWidget.h"
 #include "ui/fox/FoxCoach.h"
 #include "ui/fox/FoxReaction.h"
 #include "wordcard/WordCardCache.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollArea>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <optional>
 
 namespace vesk::training::ui {
 

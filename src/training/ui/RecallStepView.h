@@ -2,9 +2,13 @@
 
 #include "training/StepRules.h"
 #include "training/ui/StepBlocks.h"
+#include "ui/HoverButton.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QVariantAnimation;

@@ -2,17 +2,27 @@
 
 #include "core/i18n/Localization.h"
 #include "ui/Buttons.h"
-#include "ui/Components.h"
+#include "ui/Capsule.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
+#include "ui/Panel.h"
+#include "ui/RoundIconButton.h"
+#include "ui/ScrollBarStyle.h"
 #include "ui/Spinner.h"
 #include "ui/Theme.h"
-#include "ui/Widgets.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemeFollow.h"
+#include "ui/ThemedWidget.h"
 #include "ui/fox/FoxMascot.h"
 
+#include <QAbstractButton>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "training/TrainingModel.h"
-#include "ui/Paint.h"
+#include "ui/RoundIconButton.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
 #include "ui/fox/FoxMood.h"
 
 #include <QWidget>

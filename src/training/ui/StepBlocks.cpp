@@ -4,10 +4,21 @@
 #include "core/text/Text.h"
 #include "platform/Speech.h"
 #include "ui/Card.h"
-#include "ui/SmallViews.h"
+#include "ui/FittedLabel.h"
+#include "ui/HoverButton.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
+#include "ui/Pill.h"
+#include "ui/RoundIconButton.h"
+#include "ui/ScrollBarStyle.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
-#include "ui/Widgets.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemeFollow.h"
+#include "ui/ThemedWidget.h"
 
+#include <QAbstractButton>
+#include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +27,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-#include "ui/Components.h"
+
+#include <optional>
 
 namespace vesk::training::ui {
 

@@ -2,9 +2,17 @@
 
 #include "training/StepRules.h"
 #include "ui/Buttons.h"
-#include "ui/Paint.h"
+#include "ui/FittedLabel.h"
+#include "ui/HoverButton.h"
+#include "ui/Pill.h"
+#include "ui/RoundIconButton.h"
+#include "ui/Theme.h"
+#include "ui/ThemedWidget.h"
 
+#include <QAbstractButton>
 #include <QWidget>
+
+#include <optional>
 
 #include <functional>
 

@@ -3,13 +3,18 @@
 #include "core/i18n/Localization.h"
 #include "training/TrainingPrefsStore.h"
 #include "ui/Buttons.h"
-#include "ui/Components.h"
+#include "ui/FilterChip.h"
 #include "ui/FlowLayout.h"
-#include "ui/SmallViews.h"
+#include "ui/Labels.h"
+#include "ui/ScrollBarStyle.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
 
+#include <QAbstractButton>
+#include <QFrame>
 #include <QLabel>
-#include <QScrollBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace vesk::training::ui {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "training/TrainingModel.h"
+#include "ui/FilterChip.h"
 #include "ui/SheetPage.h"
 
 #include <QHash>

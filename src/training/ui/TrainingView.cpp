@@ -7,11 +7,13 @@
 #include "training/ui/RecallStepView.h"
 #include "training/ui/SessionScreens.h"
 #include "ui/Buttons.h"
+#include "ui/Labels.h"
 #include "ui/Spinner.h"
 #include "ui/Theme.h"
-#include "ui/Widgets.h"
+#include "ui/ThemeColor.h"
 #include "ui/fox/FoxReaction.h"
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>

@@ -2,9 +2,10 @@
 
 #include "training/TrainingSession.h"
 #include "training/ui/StepBlocks.h"
-#include "ui/Paint.h"
 #include "ui/PaintedBackground.h"
+#include "ui/ThemedWidget.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 
 #include <functional>

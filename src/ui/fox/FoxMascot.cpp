@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <functional>
+
 #include <cmath>
 
 namespace vesk::ui {

@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 namespace vesk::wordcard::ui {
 
 std::function<QWidget *(QWidget *, const words::Word &, words::WordsStore &)> editWordPresenter(vesk::ui::ToastCenter *toast)

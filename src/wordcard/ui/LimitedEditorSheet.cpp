@@ -5,10 +5,14 @@
 #include "ui/Buttons.h"
 #include "ui/ConfirmationSheet.h"
 #include "ui/Keyboard.h"
+#include "ui/Labels.h"
+#include "ui/Panel.h"
 #include "ui/Sheets.h"
-#include "ui/Paint.h"
-#include "ui/Widgets.h"
+#include "ui/SystemFont.h"
+#include "ui/ThemeFollow.h"
 
+#include <QAbstractButton>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>

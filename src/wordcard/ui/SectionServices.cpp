@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <optional>
+
 namespace vesk::wordcard::ui {
 
 void SectionServices::show(QWidget *from, QWidget *content, std::function<void()> closed) const

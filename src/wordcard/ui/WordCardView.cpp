@@ -2,19 +2,31 @@
 
 #include "core/i18n/Localization.h"
 #include "platform/Speech.h"
-#include "ui/Paint.h"
-#include "ui/SmallViews.h"
+#include "ui/Capsule.h"
+#include "ui/Divider.h"
+#include "ui/FittedLabel.h"
 #include "ui/FlowLayout.h"
 #include "ui/IconChip.h"
+#include "ui/Icons.h"
+#include "ui/Labels.h"
+#include "ui/Pill.h"
+#include "ui/PlainToolTip.h"
+#include "ui/RoundIconButton.h"
+#include "ui/SystemFont.h"
+#include "ui/ThemeColor.h"
+#include "ui/ThemeFollow.h"
+#include "ui/ThemedWidget.h"
 #include "wordcard/InlineMarkdown.h"
 #include "wordcard/ui/SelectableText.h"
-#include "ui/Widgets.h"
 #include "wordcard/ui/WordOriginView.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace vesk::wordcard::ui {
 

@@ -1,17 +1,26 @@
 #include "wordcard/ui/WordFormView.h"
 
 #include "core/i18n/Localization.h"
+#include "ui/CapsuleChip.h"
+#include "ui/CardSection.h"
+#include "ui/FilterChip.h"
 #include "ui/FlowLayout.h"
-#include "ui/Widgets.h"
-#include "ui/Components.h"
-#include "ui/SmallViews.h"
+#include "ui/GrowingTextField.h"
+#include "ui/Labels.h"
+#include "ui/Panel.h"
 #include "ui/Spinner.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeFollow.h"
 #include "words/WordsStore.h"
 
+#include <QAbstractButton>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace vesk::wordcard::ui {

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/FilterChip.h"
 #include "ui/Sheets.h"
-#include "wordcard/ui/Services.h"
 #include "wordcard/WordForm.h"
+#include "wordcard/ui/Services.h"
 
 #include <QCoroTask>
 #include <QWidget>

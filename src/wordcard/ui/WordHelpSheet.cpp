@@ -4,15 +4,17 @@
 
 #include "core/i18n/Localization.h"
 #include "ui/Buttons.h"
-#include "ui/Sheets.h"
-#include "ui/Paint.h"
 #include "ui/IconChip.h"
-#include "ui/Widgets.h"
+#include "ui/Labels.h"
+#include "ui/Sheets.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
 #include "wordcard/ui/WordCardView.h"
 #include "wordcard/ui/WordNotesView.h"
 #include "wordcard/ui/WordOriginView.h"
 #include "wordcard/ui/WordSourcesView.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>

@@ -3,11 +3,15 @@
 #include "core/i18n/Localization.h"
 #include "core/json/Json.h"
 #include "core/settings/Drafts.h"
+#include "ui/Divider.h"
 #include "ui/IconChip.h"
+#include "ui/Labels.h"
+#include "ui/Panel.h"
+#include "ui/RoundIconButton.h"
+#include "ui/SystemFont.h"
+#include "ui/ThemeFollow.h"
 #include "wordcard/InlineMarkdown.h"
 #include "wordcard/ui/ScrollIntoView.h"
-#include "ui/Paint.h"
-#include "ui/Widgets.h"
 #include "words/WordsAPI.h"
 #include "words/WordsStore.h"
 
@@ -20,6 +24,8 @@
 #include <QShowEvent>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace vesk::wordcard::ui {
 

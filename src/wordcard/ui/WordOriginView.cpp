@@ -2,11 +2,13 @@
 
 #include "core/i18n/Localization.h"
 #include "core/text/Text.h"
-#include "ui/SmallViews.h"
+#include "ui/FilterChip.h"
 #include "ui/FlowLayout.h"
+#include "ui/GrowingTextField.h"
 #include "ui/IconChip.h"
-#include "ui/Paint.h"
-#include "ui/Widgets.h"
+#include "ui/Labels.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
 #include "wordcard/WordForm.h"
 #include "words/WordsStore.h"
 
@@ -19,6 +21,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace vesk::wordcard::ui {
 

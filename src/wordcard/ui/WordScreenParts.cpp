@@ -1,9 +1,13 @@
 #include "wordcard/ui/WordScreenParts.h"
 
 #include "core/i18n/Localization.h"
+#include "ui/Labels.h"
+#include "ui/Panel.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeFollow.h"
 #include "wordcard/InlineMarkdown.h"
 #include "wordcard/ui/SelectableText.h"
-#include "ui/Widgets.h"
 #include "words/TranslationVariants.h"
 
 #include <QHBoxLayout>

@@ -3,9 +3,10 @@
 #include "core/text/Text.h"
 #include "ui/FlowLayout.h"
 #include "ui/IconChip.h"
+#include "ui/Labels.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
 #include "wordcard/WordCardContent.h"
-#include "ui/Paint.h"
-#include "ui/Widgets.h"
 
 #include <QLabel>
 

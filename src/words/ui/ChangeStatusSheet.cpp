@@ -2,14 +2,23 @@
 
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
+#include "ui/CardSection.h"
+#include "ui/Icons.h"
+#include "ui/Row.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemeColor.h"
+#include "ui/WordProgressRing.h"
 #include "words/WordFilters.h"
 #include "words/ui/WordTypeColors.h"
-#include "ui/Components.h"
-#include "ui/SmallViews.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace vesk::words::ui {
 

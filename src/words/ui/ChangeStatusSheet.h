@@ -4,6 +4,9 @@
 #include "ui/SheetPage.h"
 #include "ui/Toasts.h"
 
+#include <QAbstractButton>
+#include <QPointer>
+
 // The sheet that sets one word's learning status. A change runs through the store, which sends
 // its current copy of the word with the new status; success closes the sheet, failure (the word
 // gone from the list included) shows an error toast and leaves it open. The title and the

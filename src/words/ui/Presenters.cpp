@@ -5,6 +5,8 @@
 #include "ui/PlaceholderScreen.h"
 #include "ui/Toasts.h"
 
+#include <optional>
+
 namespace vesk::words::ui {
 namespace {
 

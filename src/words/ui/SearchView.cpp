@@ -1,15 +1,26 @@
 #include "words/ui/SearchView.h"
 
 #include "core/i18n/Localization.h"
-#include "ui/SmallViews.h"
-#include "ui/Widgets.h"
+#include "ui/CardSection.h"
+#include "ui/Icons.h"
+#include "ui/Pill.h"
+#include "ui/RoundIconButton.h"
+#include "ui/Row.h"
+#include "ui/ScrollBarStyle.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/ThemedWidget.h"
 
+#include <QAbstractButton>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace vesk::words::ui {
 

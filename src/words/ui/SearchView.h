@@ -2,10 +2,13 @@
 
 #include "words/SearchController.h"
 
-#include "ui/Components.h"
+#include "ui/CardSection.h"
 #include "ui/Sheets.h"
 #include "ui/Spinner.h"
+#include "ui/ThemedWidget.h"
 #include "ui/fox/FoxEmptyState.h"
+
+#include <QWidget>
 
 class QScrollArea;
 class QVBoxLayout;

@@ -2,9 +2,15 @@
 
 #include "core/i18n/Localization.h"
 #include "ui/Buttons.h"
+#include "ui/FilterChip.h"
 #include "ui/FlowLayout.h"
-#include "ui/Components.h"
+#include "ui/Labels.h"
+#include "ui/ScreenBar.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
 
+#include <QAbstractButton>
+#include <QFrame>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "words/WordFilters.h"
+#include "ui/FilterChip.h"
 #include "ui/SheetPage.h"
-#include "ui/SmallViews.h"
+#include "words/WordFilters.h"
+
+#include <QAbstractButton>
+#include <QWidget>
 
 #include <functional>
 

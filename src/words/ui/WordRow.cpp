@@ -4,11 +4,15 @@
 
 #include "core/i18n/Localization.h"
 #include "core/text/Text.h"
+#include "ui/Capsule.h"
+#include "ui/Icons.h"
+#include "ui/Pill.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
+#include "ui/WordProgressRing.h"
 #include "words/WordFilters.h"
 #include "words/WordListModel.h"
 #include "words/ui/WordTypeColors.h"
-#include "ui/Paint.h"
-#include "ui/SmallViews.h"
 
 #include <QAbstractItemView>
 #include <QPainter>

@@ -1,4 +1,5 @@
 #include "words/ui/WordTypeColors.h"
+#include "ui/Theme.h"
 
 namespace vesk::words::ui {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/Paint.h"
+#include "ui/ThemeColor.h"
 #include "words/Word.h"
 
 // The colours the word screens give a word's category and its learning status.

@@ -3,14 +3,21 @@
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
 #include "core/text/Text.h"
+#include "ui/AppStyle.h"
+#include "ui/ConfirmationSheet.h"
+#include "ui/IconChip.h"
+#include "ui/Icons.h"
+#include "ui/Row.h"
+#include "ui/ScrollBarStyle.h"
+#include "ui/Sheets.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
 #include "words/ui/ChangeStatusSheet.h"
 #include "words/ui/WordFiltersSheet.h"
 #include "words/ui/WordRow.h"
-#include "ui/IconChip.h"
-#include "ui/AppStyle.h"
-#include "ui/ConfirmationSheet.h"
-#include "ui/Sheets.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +27,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace vesk::words::ui {
 

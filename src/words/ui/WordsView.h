@@ -4,13 +4,16 @@
 #include "words/WordsReloader.h"
 #include "words/ui/Presenters.h"
 
-#include "ui/Components.h"
-#include "ui/Spinner.h"
+#include "ui/BarButton.h"
 #include "ui/PullToRefresh.h"
+#include "ui/ScreenBar.h"
 #include "ui/Sheets.h"
+#include "ui/Spinner.h"
+#include "ui/ThemedWidget.h"
 #include "ui/fox/FoxEmptyState.h"
 
 #include "ui/ConfirmationSheet.h"
+#include <QAbstractButton>
 #include <QPointer>
 
 class QListView;

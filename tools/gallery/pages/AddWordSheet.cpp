@@ -8,7 +8,8 @@
 #include "addword/ui/AddWordSearchView.h"
 #include "books/BooksStore.h"
 #include "ui/Sheets.h"
-#include "ui/Widgets.h"
+#include "ui/Theme.h"
+#include "ui/ThemeFollow.h"
 #include "words/WordsStore.h"
 
 #include <QJsonArray>

@@ -23,6 +23,8 @@
 #include <QMimeData>
 #include <QTcpServer>
 
+#include <optional>
+
 namespace vesk::gallery {
 
 namespace {

@@ -20,6 +20,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <optional>
+
 using namespace vesk::test;
 
 namespace vesk::gallery {

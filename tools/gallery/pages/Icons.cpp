@@ -2,8 +2,10 @@
 // so that a drawing that does not fill its box the way the others do stands out.
 #include "../Gallery.h"
 
-#include "ui/Paint.h"
+#include "ui/Icons.h"
+#include "ui/SystemFont.h"
 #include "ui/Theme.h"
+#include "ui/ThemeColor.h"
 
 #include <QDir>
 #include <QPainter>

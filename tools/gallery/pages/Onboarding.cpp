@@ -3,8 +3,8 @@
 #include "../Gallery.h"
 
 #include "auth/ui/OnboardingView.h"
+#include "ui/EmojiChip.h"
 #include "ui/FlowLayout.h"
-#include "ui/SmallViews.h"
 
 #include <QVBoxLayout>
 

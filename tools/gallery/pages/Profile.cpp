@@ -21,6 +21,8 @@
 #include <QDeadlineTimer>
 #include <QDir>
 
+#include <optional>
+
 namespace vesk::gallery {
 
 namespace {

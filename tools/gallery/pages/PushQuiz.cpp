@@ -25,6 +25,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <memory>
 
 using namespace vesk::push;

@@ -7,14 +7,19 @@
 #include "sentences/SentenceCaches.h"
 #include "sentences/ui/SentencePeekBar.h"
 #include "sentences/ui/SentenceSheet.h"
+#include "ui/GrowingTextField.h"
+#include "ui/Panel.h"
 #include "ui/Sheets.h"
+#include "ui/Theme.h"
+#include "ui/ThemeFollow.h"
 #include "ui/Toasts.h"
-#include "ui/Widgets.h"
 #include "words/WordsStore.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QVBoxLayout>
+
+#include <optional>
 
 using namespace vesk::test;
 using namespace vesk::sentences;

@@ -1,14 +1,22 @@
 // Gallery pages of the shared interface kit.
 #include "../Gallery.h"
 
+#include "ui/BarButton.h"
 #include "ui/Buttons.h"
-#include "ui/Components.h"
+#include "ui/CardSection.h"
+#include "ui/CopyButton.h"
+#include "ui/FilterChip.h"
+#include "ui/Pill.h"
 #include "ui/PullToRefresh.h"
+#include "ui/Row.h"
+#include "ui/ScreenBar.h"
 #include "ui/Sheets.h"
-#include "ui/SmallViews.h"
 #include "ui/Spinner.h"
+#include "ui/SystemFont.h"
+#include "ui/Theme.h"
 #include "ui/Toasts.h"
 #include "ui/VQField.h"
+#include "ui/WordProgressRing.h"
 #include "words/ui/WordTypeColors.h"
 
 #include <QCoreApplication>

@@ -1,85 +1,14 @@
-#include "ui/Paint.h"
+#include "ui/Icons.h"
 
-#include "ui/Keyboard.h"
-
-#include <QApplication>
 #include <QCache>
 #include <QFile>
 #include <QHash>
 #include <QPainter>
-#include <QPainterPath>
 #include <QSvgRenderer>
-#include <QWidget>
 
 #include <cmath>
 
 namespace vesk::ui {
-
-QColor ThemeColor::resolveFor(Appearance appearance) const
-{
-    if (const auto *token = std::get_if<ColorToken>(&m_value))
-        return Theme::color(*token, appearance);
-    if (const auto *fixed = std::get_if<QColor>(&m_value))
-        return *fixed;
-    const auto &pair = std::get<Pair>(m_value);
-    return QColor::fromRgb(appearance == Appearance::Dark ? pair.dark : pair.light);
-}
-
-QColor ThemeColor::resolve() const
-{
-    return resolveFor(Theme::instance().appearance());
-}
-
-QFont systemFont(qreal pixelSize, QFont::Weight weight)
-{
-    QFont font = QApplication::font();
-    font.setPixelSize(std::max(1, int(std::lround(pixelSize))));
-    font.setWeight(weight);
-    return font;
-}
-
-QColor withAlpha(QColor color, qreal opacity)
-{
-    color.setAlphaF(color.alphaF() * opacity);
-    return color;
-}
-
-void fillCapsule(QPainter &p, const QRectF &r, const QColor &color)
-{
-    QPainterPath path;
-    path.addRoundedRect(r, r.height() / 2, r.height() / 2);
-    p.fillPath(path, color);
-}
-
-HoverButton::HoverButton(QWidget *parent) : QAbstractButton(parent)
-{
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    repaintOnThemeChange(this);
-    FocusRing::ensureInstalled();
-}
-
-void HoverButton::enterEvent(QEnterEvent *)
-{
-    m_hovered = true;
-    update();
-}
-
-void HoverButton::leaveEvent(QEvent *)
-{
-    m_hovered = false;
-    update();
-}
-
-ThemedWidget::ThemedWidget(QWidget *parent) : QWidget(parent)
-{
-    connect(&Theme::instance(), &Theme::appearanceChanged, this, [this] { themeChanged(); });
-}
-
-void repaintOnThemeChange(QWidget *widget)
-{
-    QObject::connect(&Theme::instance(), &Theme::appearanceChanged, widget, [widget] { widget->update(); });
-}
 
 namespace icons {
 namespace {
@@ -167,4 +96,5 @@ void paintLogo(QPainter &painter, const QRectF &rect)
 }
 
 } // namespace icons
+
 } // namespace vesk::ui
