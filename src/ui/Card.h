@@ -2,6 +2,7 @@
 
 #include "ui/Paint.h"
 
+#include <QList>
 #include <QMargins>
 #include <QPainterPath>
 #include <QRectF>
@@ -24,6 +25,8 @@ struct CardStyle
     // No border: the fill alone. The outline runs inside the bounds.
     std::optional<ThemeColor> border;
     qreal borderWidth = 1;
+    // The border's dash pattern, in border widths; empty: a solid line.
+    QList<qreal> borderDashes;
     // How far the shape sits inside its bounds; unset: half the border's width (none without one).
     std::optional<qreal> inset;
     // The card widget's contents margins, around its layout.
