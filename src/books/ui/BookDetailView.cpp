@@ -7,6 +7,7 @@
 #include "core/image/ImagePreparation.h"
 #include "core/text/Text.h"
 #include "ui/Buttons.h"
+#include "ui/Card.h"
 #include "ui/ClampedLabel.h"
 #include "ui/ConfirmationSheet.h"
 #include "ui/Paint.h"
@@ -206,13 +207,10 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), Style::rowRadius, Style::rowRadius);
         QColor fill = ThemeColor(ColorToken::Surface).resolve();
         if (isDown() || isHovered())
             fill = fill.darker(isDown() ? 108 : 104);
-        p.fillPath(path, fill);
+        vesk::ui::paintCard(p, QRectF(rect()), {.radius = Style::rowRadius, .fill = fill});
     }
     void contextMenuEvent(QContextMenuEvent *event) override
     {
