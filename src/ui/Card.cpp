@@ -22,7 +22,10 @@ void paintCard(QPainter &p, const QRectF &bounds, const CardStyle &style)
     if (style.fill)
         p.fillPath(shape, withAlpha(style.fill->resolve(), style.fillOpacity));
     if (style.border) {
-        p.setPen(QPen(style.border->resolve(), style.borderWidth));
+        QPen pen(style.border->resolve(), style.borderWidth);
+        if (!style.borderDashes.isEmpty())
+            pen.setDashPattern(style.borderDashes);
+        p.setPen(pen);
         p.setBrush(Qt::NoBrush);
         p.drawPath(shape);
     }

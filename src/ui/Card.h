@@ -3,6 +3,7 @@
 #include "ui/Theme.h"
 #include "ui/ThemeColor.h"
 
+#include <QList>
 #include <QMargins>
 #include <QPainterPath>
 #include <QRectF>
@@ -25,6 +26,8 @@ struct CardStyle
     // No border: the fill alone. The outline runs inside the bounds.
     std::optional<ThemeColor> border;
     qreal borderWidth = 1;
+    // The border's dash pattern, in border widths; empty: a solid line.
+    QList<qreal> borderDashes;
     // How far the shape sits inside its bounds; unset: half the border's width (none without one).
     std::optional<qreal> inset;
     // The card widget's contents margins, around its layout.

@@ -316,6 +316,25 @@ private Q_SLOTS:
                                                                               -style.shapeInset(), -style.shapeInset()));
     }
 
+    // A dashed border leaves gaps along the straight edge; a solid one runs unbroken.
+    void cardBorderDashes()
+    {
+        const auto gapsAlongTop = [](const QList<qreal> &dashes) {
+            QImage image(120, 80, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter p(&image);
+            paintCard(p, QRectF(image.rect()),
+                      {.radius = 12, .fill = std::nullopt, .border = ColorToken::Accent, .borderWidth = 2, .borderDashes = dashes});
+            p.end();
+            int gaps = 0;
+            for (int x = 20; x < 100; ++x)
+                gaps += image.pixelColor(x, 1).alpha() == 0 ? 1 : 0;
+            return gaps;
+        };
+        QCOMPARE(gapsAlongTop({}), 0);
+        QVERIFY(gapsAlongTop({3, 3}) > 10);
+    }
+
     void cardSectionHeader_data()
     {
         QTest::addColumn<bool>("hasTitle");

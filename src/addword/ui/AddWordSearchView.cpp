@@ -6,6 +6,7 @@
 #include "core/text/Text.h"
 #include "core/time/Clock.h"
 #include "ui/Buttons.h"
+#include "ui/Card.h"
 #include "ui/FlowLayout.h"
 #include "ui/HoverButton.h"
 #include "ui/Icons.h"
@@ -95,14 +96,10 @@ protected:
             fill = vesk::ui::Theme::instance().isDark() ? fill.lighter(125) : fill.darker(108);
         else if (isHovered())
             fill = vesk::ui::Theme::instance().isDark() ? fill.lighter(115) : fill.darker(103);
-        p.setBrush(fill);
-        if (outline) {
-            p.setPen(QPen(*outline, 1.5));
-            p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), Style::radius, Style::radius);
-        } else {
-            p.setPen(Qt::NoPen);
-            p.drawRoundedRect(rect(), Style::radius, Style::radius);
-        }
+        vesk::ui::CardStyle card{.radius = Style::radius, .fill = fill, .borderWidth = 1.5};
+        if (outline)
+            card.border = *outline;
+        vesk::ui::paintCard(p, QRectF(rect()), card);
     }
     words::VocabHit m_hit;
 };

@@ -5,6 +5,7 @@
 #include "ui/AnimationClock.h"
 #include "ui/Buttons.h"
 #include "ui/Capsule.h"
+#include "ui/Card.h"
 #include "ui/DestructiveButton.h"
 #include "ui/EmojiChip.h"
 #include "ui/FlowLayout.h"
@@ -225,17 +226,13 @@ void ChoiceRow::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     if (isDown())
         p.setOpacity(0.85);
-    const QRectF card = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-    QPainterPath shape;
-    shape.addRoundedRect(card, kRowRadius, kRowRadius);
     QColor fill = m_selected ? Theme::accentSoft() : Theme::surface();
     if (!m_selected && isHovered())
         fill = fill.lighter(Theme::instance().appearance() == vesk::ui::Appearance::Dark ? 115 : 98);
-    p.fillPath(shape, fill);
-    if (m_selected) {
-        p.setPen(QPen(Theme::accent(), 1.5));
-        p.drawPath(shape);
-    }
+    vesk::ui::CardStyle card{.radius = kRowRadius, .fill = fill, .borderWidth = 1.5, .inset = 0.75};
+    if (m_selected)
+        card.border = vesk::ui::ColorToken::Accent;
+    vesk::ui::paintCard(p, QRectF(rect()), card);
 
     const QRect inner = rect().adjusted(kRowPadding, kRowPadding, -kRowPadding, -kRowPadding);
     const QRectF check(inner.right() - kCheckSize + 1, inner.center().y() - kCheckSize / 2.0 + 0.5, kCheckSize, kCheckSize);

@@ -9,6 +9,7 @@
 #include "platform/BackgroundWork.h"
 #include "ui/Buttons.h"
 #include "ui/Capsule.h"
+#include "ui/Card.h"
 #include "ui/ClampedLabel.h"
 #include "ui/ConfirmationSheet.h"
 #include "ui/HoverButton.h"
@@ -216,13 +217,10 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), Style::rowRadius, Style::rowRadius);
         QColor fill = ThemeColor(ColorToken::Surface).resolve();
         if (isDown() || isHovered())
             fill = fill.darker(isDown() ? 108 : 104);
-        p.fillPath(path, fill);
+        vesk::ui::paintCard(p, QRectF(rect()), {.radius = Style::rowRadius, .fill = fill});
     }
     void contextMenuEvent(QContextMenuEvent *event) override
     {

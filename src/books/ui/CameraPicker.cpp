@@ -4,6 +4,7 @@
 #include "platform/MediaModule.h"
 #include "platform/VideoDevices.h"
 #include "ui/Buttons.h"
+#include "ui/Card.h"
 #include "ui/Sheets.h"
 #include "ui/SystemFont.h"
 #include "ui/Theme.h"
@@ -139,9 +140,9 @@ void CameraPicker::paintEvent(QPaintEvent *)
     p.fillRect(rect(), vesk::ui::ThemeColor(vesk::ui::ColorToken::Background).resolve());
     const QRectF area = QRectF(rect()).adjusted(Style::padding, Style::padding, -Style::padding,
                                                 -Style::padding - m_shutter->height() - Style::spacing);
-    QPainterPath clip;
-    clip.addRoundedRect(area, Style::radius, Style::radius);
-    p.fillPath(clip, vesk::ui::Theme::color(vesk::ui::ColorToken::PhotoBackdrop));
+    const vesk::ui::CardStyle frame{.radius = Style::radius, .fill = vesk::ui::ColorToken::PhotoBackdrop};
+    vesk::ui::paintCard(p, area, frame);
+    const QPainterPath clip = vesk::ui::cardOutline(area, frame);
     if (!m_preview.isNull()) {
         const QSizeF size = QSizeF(m_preview.size()).scaled(area.size(), Qt::KeepAspectRatio);
         const QRectF target(area.center() - QPointF(size.width() / 2, size.height() / 2), size);

@@ -8,6 +8,7 @@
 #include "core/text/Text.h"
 #include "platform/BackgroundWork.h"
 #include "ui/Buttons.h"
+#include "ui/Card.h"
 #include "ui/HoverButton.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
@@ -82,10 +83,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), Style::tileRadius, Style::tileRadius);
-        p.fillPath(clip, ThemeColor(ColorToken::Border).resolve());
-        p.setClipPath(clip);
+        const vesk::ui::CardStyle tile{.radius = Style::tileRadius, .fill = ColorToken::Border};
+        vesk::ui::paintCard(p, QRectF(rect()), tile);
+        p.setClipPath(vesk::ui::cardOutline(QRectF(rect()), tile));
         if (m_uploading) {
             vesk::ui::Spinner::paintSpinner(p, QRectF(rect().center() - QPointF(10, 10), QSizeF(20, 20)),
                                             ThemeColor(ColorToken::TextSecondary).resolve());

@@ -2,6 +2,7 @@
 
 #include "games/Flashcards.h"
 #include "ui/AnimationClock.h"
+#include "ui/Card.h"
 #include "ui/Icons.h"
 #include "ui/SystemFont.h"
 #include "ui/Theme.h"
@@ -167,9 +168,8 @@ QPixmap FlipCard::paintFace(bool back) const
     p.setRenderHint(QPainter::TextAntialiasing);
 
     const QRectF frame(0, 0, width(), height());
-    QPainterPath shape;
-    shape.addRoundedRect(frame, FaceStyle::radius, FaceStyle::radius);
-    p.fillPath(shape, back ? vesk::ui::Theme::accent() : vesk::ui::Theme::textPrimary());
+    vesk::ui::paintCard(p, frame,
+                        {.radius = FaceStyle::radius, .fill = back ? vesk::ui::ColorToken::Accent : vesk::ui::ColorToken::TextPrimary});
     const QColor ink = back ? vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor) : vesk::ui::Theme::background();
     const int room = qMax(40, width() - 2 * FaceStyle::pad);
 

@@ -2,6 +2,7 @@
 
 #include "games/Delay.h"
 #include "games/ui/GameParts.h"
+#include "ui/Card.h"
 #include "ui/FittedLabel.h"
 #include "ui/FlowLayout.h"
 #include "ui/GameGate.h"
@@ -94,18 +95,13 @@ void TapChip::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const std::optional<vesk::ui::ColorToken> tint = chipTint(m_state);
-    const qreal half = ChipStyle::stroke / 2;
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), ChipStyle::radius, ChipStyle::radius);
     QColor fill = tint ? vesk::ui::withAlpha(vesk::ui::Theme::color(*tint), ChipStyle::tintFill) : vesk::ui::Theme::background();
     if (!tint && isEnabled() && (isDown() || isHovered()))
         fill = isDown() ? vesk::ui::Theme::border() : vesk::ui::Theme::fill();
-    p.fillPath(shape, fill);
     QColor stroke = tint ? vesk::ui::Theme::color(*tint) : vesk::ui::Theme::border();
     if (!tint && hasFocus())
         stroke = vesk::ui::Theme::accent();
-    p.setPen(QPen(stroke, ChipStyle::stroke));
-    p.drawPath(shape);
+    vesk::ui::paintCard(p, QRectF(rect()), {.radius = ChipStyle::radius, .fill = fill, .border = stroke, .borderWidth = ChipStyle::stroke});
     p.setFont(vesk::ui::systemFont(ChipStyle::font, QFont::Bold));
     p.setPen(tint ? vesk::ui::Theme::color(*tint) : vesk::ui::Theme::textPrimary());
     const QRect text = rect().adjusted(ChipStyle::padX, 0, -ChipStyle::padX, 0);

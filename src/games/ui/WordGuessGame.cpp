@@ -3,6 +3,7 @@
 #include "games/ui/GameParts.h"
 #include "ui/AnimationClock.h"
 #include "ui/Buttons.h"
+#include "ui/Card.h"
 #include "ui/FittedLabel.h"
 #include "ui/GameGate.h"
 #include "ui/GameHeader.h"
@@ -147,12 +148,12 @@ void GuessGrid::paintEvent(QPaintEvent *)
             const QRectF tile(left + dx + i * (side + BoardStyle::tileGap), row * (side + BoardStyle::tileGap), side, side);
             const std::optional<LetterState> state = scored ? std::optional<LetterState>(states.value(i)) : std::nullopt;
             const auto [fill, ink] = letterColors(state, false);
-            QPainterPath shape;
-            shape.addRoundedRect(tile.adjusted(1, 1, -1, -1), BoardStyle::tileRadius, BoardStyle::tileRadius);
-            p.fillPath(shape, fill);
             const bool holds = i < shown.size();
-            p.setPen(QPen(!scored && holds ? vesk::ui::Theme::textSecondary() : vesk::ui::Theme::border(), 2));
-            p.drawPath(shape);
+            vesk::ui::paintCard(p, tile,
+                                {.radius = BoardStyle::tileRadius,
+                                 .fill = fill,
+                                 .border = !scored && holds ? vesk::ui::ColorToken::TextSecondary : vesk::ui::ColorToken::Border,
+                                 .borderWidth = 2});
             if (holds) {
                 p.setPen(ink);
                 p.drawText(tile, Qt::AlignCenter, shown.mid(i, 1).toUpper());

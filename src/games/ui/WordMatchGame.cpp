@@ -2,6 +2,7 @@
 
 #include "games/Delay.h"
 #include "games/ui/GameParts.h"
+#include "ui/Card.h"
 #include "ui/GameGate.h"
 #include "ui/GameHeader.h"
 #include "ui/GameResultView.h"
@@ -122,17 +123,14 @@ void MatchBoard::paintTile(QPainter &p, const QRectF &frame, const QString &text
                            bool picked) const
 {
     const qreal stroke = target || picked ? 2 : 1;
-    const QRectF r = frame.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
-    QPainterPath shape;
-    shape.addRoundedRect(r, TileStyle::radius, TileStyle::radius);
-    p.fillPath(shape, matched  ? vesk::ui::withAlpha(vesk::ui::Theme::success(), TileStyle::matchedFill)
-                      : picked ? vesk::ui::withAlpha(vesk::ui::Theme::accent(), TileStyle::matchedFill)
-                               : (target ? vesk::ui::Theme::surface() : vesk::ui::Theme::background()));
-    QPen pen(matched ? vesk::ui::Theme::success() : picked ? vesk::ui::Theme::accent() : vesk::ui::Theme::border(), stroke);
-    if (target)
-        pen.setDashPattern({2.5, 2.5}); // 5 on, 5 off at a width of 2
-    p.setPen(pen);
-    p.drawPath(shape);
+    vesk::ui::paintCard(p, frame,
+                        {.radius = TileStyle::radius,
+                         .fill = matched  ? vesk::ui::withAlpha(vesk::ui::Theme::success(), TileStyle::matchedFill)
+                                 : picked ? vesk::ui::withAlpha(vesk::ui::Theme::accent(), TileStyle::matchedFill)
+                                          : (target ? vesk::ui::Theme::surface() : vesk::ui::Theme::background()),
+                         .border = matched ? vesk::ui::ColorToken::Success : picked ? vesk::ui::ColorToken::Accent : vesk::ui::ColorToken::Border,
+                         .borderWidth = stroke,
+                         .borderDashes = target ? QList<qreal>{2.5, 2.5} : QList<qreal>{}}); // 5 on, 5 off at a width of 2
     p.setPen(matched ? vesk::ui::Theme::success() : vesk::ui::Theme::textPrimary());
     p.setFont(vesk::ui::systemFont(TileStyle::font, QFont::DemiBold));
     p.drawText(frame.adjusted(TileStyle::padX, 0, -TileStyle::padX, 0), Qt::AlignCenter | Qt::TextWordWrap, text);

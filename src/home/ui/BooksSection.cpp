@@ -4,6 +4,7 @@
 #include "core/i18n/Localization.h"
 #include "ui/BookCover.h"
 #include "ui/Buttons.h"
+#include "ui/Card.h"
 #include "ui/ClampedLabel.h"
 #include "ui/HoverButton.h"
 #include "ui/IconCapsuleButton.h"
@@ -33,14 +34,12 @@ namespace {
 
 void paintTileBackground(QPainter &p, const QRectF &rect, bool hovered, bool down)
 {
-    p.setPen(Qt::NoPen);
     QColor fill = vesk::ui::Theme::surface();
     if (down)
         fill = vesk::ui::Theme::instance().isDark() ? fill.lighter(125) : fill.darker(108);
     else if (hovered)
         fill = vesk::ui::Theme::instance().isDark() ? fill.lighter(115) : fill.darker(103);
-    p.setBrush(fill);
-    p.drawRoundedRect(rect, S::tileRadius, S::tileRadius);
+    vesk::ui::paintCard(p, rect, {.radius = S::tileRadius, .fill = fill});
 }
 
 } // namespace

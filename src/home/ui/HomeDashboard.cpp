@@ -264,10 +264,9 @@ void TodayCard::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(rect(), S::cardRadius, S::cardRadius);
-    p.setClipPath(shape);
-    p.fillRect(rect(), vesk::ui::Theme::accent());
+    const vesk::ui::CardStyle card{.radius = S::cardRadius, .fill = vesk::ui::ColorToken::Accent};
+    vesk::ui::paintCard(p, QRectF(rect()), card);
+    p.setClipPath(vesk::ui::cardOutline(QRectF(rect()), card));
     // The decorative circle, cut by the card's corner.
     p.setPen(Qt::NoPen);
     p.setBrush(vesk::ui::withAlpha(white(), 0.12));

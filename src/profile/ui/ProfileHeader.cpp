@@ -4,6 +4,7 @@
 #include "ui/AvatarView.h"
 #include "ui/Icons.h"
 #include "ui/SystemFont.h"
+#include "ui/Card.h"
 #include "ui/Theme.h"
 #include "ui/ThemeColor.h"
 #include "ui/ThemedWidget.h"
@@ -32,10 +33,9 @@ void HeaderCard::paintEvent(QPaintEvent *)
         glow.addRoundedRect(card.adjusted(-grow + 6, 12 - grow + 4, grow - 6, grow), radius + grow, radius + grow);
         p.fillPath(glow, vesk::ui::withAlpha(vesk::ui::Theme::accent(), 0.22 / 6));
     }
-    QPainterPath shape;
-    shape.addRoundedRect(card, radius, radius);
-    p.fillPath(shape, vesk::ui::Theme::accent());
-    p.setClipPath(shape);
+    const vesk::ui::CardStyle surface{.radius = radius, .fill = vesk::ui::ColorToken::Accent};
+    vesk::ui::paintCard(p, card, surface);
+    p.setClipPath(vesk::ui::cardOutline(card, surface));
     p.setPen(Qt::NoPen);
     p.setBrush(vesk::ui::withAlpha(vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor), int(255 * 0.15) / 255.0));
     p.drawEllipse(QRectF(card.right() - 200 + 50, card.top() - 60, 200, 200));

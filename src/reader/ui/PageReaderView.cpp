@@ -120,12 +120,9 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const qreal radius = m_radius.value_or(r.height() / 2);
-        p.setPen(QPen(vesk::ui::Theme::border(), 1));
-        p.setBrush(vesk::ui::Theme::surface());
-        p.drawRoundedRect(r, radius, radius);
+        // The outline runs half a pixel inside the edge.
+        vesk::ui::paintCard(p, QRectF(rect()),
+                            {.radius = m_radius.value_or((height() - 1) / 2.0), .border = vesk::ui::ColorToken::Border});
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "ui/Buttons.h"
+#include "ui/Card.h"
 #include "ui/CopyButton.h"
 #include "ui/GlassButton.h"
 #include "ui/HoverButton.h"
@@ -77,9 +78,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor success = vesk::ui::Theme::success();
-        p.setPen(Qt::NoPen);
-        p.setBrush(vesk::ui::withAlpha(success, isDown() ? 0.2 : 0.12));
-        p.drawRoundedRect(rect(), Style::barRadius, Style::barRadius);
+        vesk::ui::paintCard(p, QRectF(rect()), {.radius = Style::barRadius, .fill = vesk::ui::withAlpha(success, isDown() ? 0.2 : 0.12)});
         const QRectF icon(16, (height() - 18) / 2.0, 18, 18);
         vesk::ui::icons::paint(p, icon, QStringLiteral("checkmark.circle.fill"), success);
         p.setPen(success);

@@ -308,13 +308,13 @@ void TintedCell::paintEvent(QPaintEvent *)
     p.setOpacity(cellOpacity());
     const bool tinted = m_tint != Tint::None;
     const QColor tone = Theme::color(tintColor(m_tint, ColorToken::Border));
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), kCellRadius, kCellRadius);
-    p.fillPath(shape, tinted ? vesk::ui::withAlpha(tone, 0.10) : Theme::background());
+    vesk::ui::paintCard(p, QRectF(rect()),
+                        {.radius = kCellRadius, .fill = tinted ? vesk::ui::withAlpha(tone, 0.10) : Theme::background(), .inset = 0.75});
+    // The hover wash lies over the fill, under the outline.
+    vesk::ui::CardStyle outline{.radius = kCellRadius, .fill = std::nullopt, .border = tone, .borderWidth = 1.5};
     if (isHovered() && isEnabled() && !tinted)
-        p.fillPath(shape, vesk::ui::withAlpha(Theme::accent(), 0.05));
-    p.setPen(QPen(tone, 1.5));
-    p.drawPath(shape);
+        outline.fill = vesk::ui::withAlpha(Theme::accent(), 0.05);
+    vesk::ui::paintCard(p, QRectF(rect()), outline);
 
     QRect textRect = rect().adjusted(m_style.padX, m_style.padY, -m_style.padX, -m_style.padY);
     if (m_style.marks && (m_tint == Tint::Success || m_tint == Tint::Danger)) {

@@ -15,6 +15,7 @@
 #include "words/ui/ChangeStatusSheet.h"
 #include "words/ui/WordFiltersSheet.h"
 #include "words/ui/WordRow.h"
+#include "ui/Card.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -180,9 +181,8 @@ private:
     void paintCard(QPainter &p, const QRect &inner)
     {
         const QRect r = m_button->rect();
+        vesk::ui::paintCard(p, QRectF(r), {.radius = 16});
         p.setPen(Qt::NoPen);
-        p.setBrush(Theme::surface());
-        p.drawRoundedRect(r, 16, 16);
         const QRectF circle(r.left() + 16, r.center().y() - 20, 40, 40);
         p.setBrush(Theme::accent());
         p.drawEllipse(circle);
