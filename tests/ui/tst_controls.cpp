@@ -5,7 +5,7 @@
 #include "ui/FontWarmup.h"
 #include "ui/Components.h"
 #include "ui/GlassButton.h"
-#include "ui/PlaceholderScreen.h"
+#include "PlaceholderScreen.h"
 #include "ui/ProgressStrip.h"
 #include "ui/Sheets.h"
 #include "ui/SmallViews.h"
@@ -502,8 +502,8 @@ private Q_SLOTS:
         window.resize(800, 600);
         window.show();
         int dismissed = 0;
-        auto *screen = new PlaceholderScreen(QStringLiteral("Train"),
-                                             ownDismiss ? std::function<void()>([&] { ++dismissed; }) : nullptr);
+        auto *screen = new test::PlaceholderScreen(QStringLiteral("Train"),
+                                                   ownDismiss ? std::function<void()>([&] { ++dismissed; }) : nullptr);
         QPointer<Sheet> sheet = Sheet::present(&window, screen);
         QCOMPARE(screen->closeButton() != nullptr, ownDismiss);
         QTest::keyClick(screen, Qt::Key_Escape);

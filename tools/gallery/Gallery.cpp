@@ -1,11 +1,13 @@
 #include "Gallery.h"
 
+#include "core/settings/Defaults.h"
 #include "ui/Components.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace vesk::gallery {
@@ -14,6 +16,13 @@ Registry &Registry::instance()
 {
     static Registry registry;
     return registry;
+}
+
+Defaults &pageDefaults()
+{
+    static QTemporaryDir folder;
+    static Defaults defaults(folder.filePath(QStringLiteral("defaults.json")));
+    return defaults;
 }
 
 Canvas::Canvas(QWidget *parent) : QWidget(parent)
