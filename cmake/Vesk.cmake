@@ -188,7 +188,7 @@ endfunction()
 # unless the test sets another one itself.
 function(vesk_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
-  # Every test program starts with test texts and defaults installed (tests/support).
+  # Every test program starts with test texts installed and test defaults made (tests/support).
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE vesk_testservices Qt6::Test ${ARG_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)

@@ -66,7 +66,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir folder;
     Defaults defaults(folder.filePath(QStringLiteral("defaults.json")));
-    Defaults::setShared(&defaults);
     Localization texts;
     texts.setCurrentLang(AppLang::en);
     Localization::setShared(&texts);
@@ -104,7 +103,7 @@ int main(int argc, char **argv)
 
         sentences::SentenceTarget target;
         target.text = QStringLiteral("The dog ran home.");
-        auto *sheet = new sentences::ui::SentenceSheet(target, {&client, nullptr, &toast, nullptr}, &host);
+        auto *sheet = new sentences::ui::SentenceSheet(target, {&client, nullptr, &toast, nullptr, &defaults}, &host);
         sheet->resize(host.size());
         sheet->show();
 
@@ -146,6 +145,5 @@ int main(int argc, char **argv)
     serverThread.quit();
     serverThread.wait();
     Localization::setShared(nullptr);
-    Defaults::setShared(nullptr);
     return 0;
 }

@@ -258,7 +258,7 @@ Answers answersFor(const QString &which)
             QJsonDocument(QJsonObject{{"data", detail}}).toJson(QJsonDocument::Compact)};
 }
 
-int runCase(const QString &which)
+int runCase(const QString &which, Defaults &defaults)
 {
     const Answers answers = answersFor(which);
     std::promise<QUrl> listening;
@@ -282,7 +282,7 @@ int runCase(const QString &which)
     APIClient client(listening.get_future().get(), std::make_unique<test::MemorySecretStore>());
     Drafts drafts;
     auth::AuthStore auth{client, drafts};
-    AppSettings settings{Defaults::shared(), Localization::shared()};
+    AppSettings settings{defaults, Localization::shared()};
     words::WordsStore words(client);
     books::BooksStore books(client);
     const double before = peakRssMb();
@@ -384,9 +384,7 @@ int main(int argc, char **argv)
     texts.setCurrentLang(AppLang::en);
     Localization::setShared(&texts);
     Defaults defaults(folder.filePath(QStringLiteral("defaults.json")));
-    Defaults::setShared(&defaults);
-    const int result = runCase(QString::fromLatin1(argv[1]));
-    Defaults::setShared(nullptr);
+    const int result = runCase(QString::fromLatin1(argv[1]), defaults);
     Localization::setShared(nullptr);
     return result;
 }

@@ -161,7 +161,7 @@ QByteArray bookWith(int items)
     return out + "]}]}}";
 }
 
-void measure(int items)
+void measure(Defaults &defaults, int items)
 {
     // The fake back end answers from a thread of its own, so its work is not the GUI thread's.
     QThread serverThread;
@@ -193,7 +193,7 @@ void measure(int items)
         APIClient client(fake->baseUrl(), std::make_unique<MemorySecretStore>());
         books::BooksStore books(client);
         words::WordsStore words(client);
-        AppSettings settings(Defaults::shared(), Localization::shared());
+        AppSettings settings(defaults, Localization::shared());
         vesk::ui::ToastCenter toasts;
         StallMeter meter;
 
@@ -203,6 +203,7 @@ void measure(int items)
         services.settings = &settings;
         services.toast = &toasts;
         services.client = &client;
+        services.defaults = &defaults;
 
         QWidget window;
         window.resize(1400, 900);
@@ -298,15 +299,13 @@ int main(int argc, char **argv)
     texts.setCurrentLang(AppLang::en);
     Localization::setShared(&texts);
     Defaults defaults(folder.filePath(QStringLiteral("defaults.json")));
-    Defaults::setShared(&defaults);
     QList<int> sizes;
     for (int i = 1; i < argc; ++i)
         sizes.append(QByteArray(argv[i]).toInt());
     if (sizes.isEmpty())
         sizes = {1, 2'000, 100'000}; // one item: what opening the reader costs whatever its vocabulary
     for (int items : sizes)
-        measure(items);
-    Defaults::setShared(nullptr);
+        measure(defaults, items);
     Localization::setShared(nullptr);
     vesk::ui::finishFontPreparation();
     return 0;

@@ -8,7 +8,6 @@
 
 #include "demo/DemoWords.h"
 #include "core/i18n/Localization.h"
-#include "core/settings/Defaults.h"
 #include "words/WordsStore.h"
 #include "words/ui/WordsView.h"
 
@@ -162,16 +161,12 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // What VESKApp installs for every screen: the interface texts and the user defaults.
-    QTemporaryDir folder;
+    // What VESKApp installs for every screen: the interface texts.
     Localization texts;
     texts.setCurrentLang(AppLang::en);
     Localization::setShared(&texts);
-    Defaults defaults(folder.filePath(QStringLiteral("defaults.json")));
-    Defaults::setShared(&defaults);
     measure(36);
     measure(argc > 1 ? QByteArray(argv[1]).toInt() : 10'000);
-    Defaults::setShared(nullptr);
     Localization::setShared(nullptr);
     return 0;
 }

@@ -26,11 +26,11 @@ QString str(const char *s)
 
 } // namespace
 
-std::unique_ptr<PushChannel> PushChannel::create(std::function<QString()> distributorSetting, QDBusConnection bus)
+std::unique_ptr<PushChannel> PushChannel::create(QDBusConnection bus)
 {
     if (!bus.isConnected())
         return std::make_unique<NoPushChannel>();
-    return std::make_unique<UnifiedPushChannel>(std::move(distributorSetting), bus);
+    return std::make_unique<UnifiedPushChannel>(std::function<QString()>(), bus);
 }
 
 void NoPushChannel::registerForPush()

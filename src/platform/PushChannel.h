@@ -32,10 +32,13 @@ public:
     // Withdraws the registration (at quit). Fire and forget.
     virtual void unregisterFromPush() {}
 
-    // UnifiedPush on the session bus when there is one, else NoPushChannel. The distributor
-    // named by `distributorSetting()` is used when it gives a name.
-    static std::unique_ptr<PushChannel> create(std::function<QString()> distributorSetting,
-                                               QDBusConnection bus = QDBusConnection::sessionBus());
+    // Where the distributor the learner named is read when a registration starts; the
+    // application sets it once its user defaults exist. A channel with no choice of distributor
+    // ignores it.
+    virtual void setDistributorSetting(std::function<QString()> setting) { Q_UNUSED(setting) }
+
+    // UnifiedPush on the session bus when there is one, else NoPushChannel.
+    static std::unique_ptr<PushChannel> create(QDBusConnection bus = QDBusConnection::sessionBus());
 
 Q_SIGNALS:
     void tokenReceived(const QByteArray &token);
@@ -77,7 +80,8 @@ public:
     static constexpr auto kAppId = "app.vesk.Vesk";
     static constexpr int kMaxMessageBytes = 4096;
 
-    // `appId`: the bus name the distributor calls back (the one `bus` owns).
+    // `appId`: the bus name the distributor calls back (the one `bus` owns). The distributor named
+    // by `distributorSetting()` is used when it gives a name.
     explicit UnifiedPushChannel(std::function<QString()> distributorSetting,
                                 QDBusConnection bus = QDBusConnection::sessionBus(),
                                 QString appId = QString::fromLatin1(kAppId), QObject *parent = nullptr);
@@ -86,6 +90,7 @@ public:
     PushAuthorization authorizationStatus() const override;
     void registerForPush() override;
     void unregisterFromPush() override;
+    void setDistributorSetting(std::function<QString()> setting) override { m_distributorSetting = std::move(setting); }
 
     // The distributor's bus name chosen by the last registration ("" before).
     QString distributor() const { return m_distributor; }

@@ -46,20 +46,6 @@ QJsonArray linesToJson(const QList<ChatLine> &lines)
     return out;
 }
 
-// The translations, or none when the record is no object of strings.
-std::optional<QJsonObject> translations()
-{
-    const QJsonValue value = Defaults::shared().value(kTranslationsKey);
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject o = value.toObject();
-    for (auto it = o.begin(); it != o.end(); ++it) {
-        if (!it.value().isString())
-            return std::nullopt;
-    }
-    return o;
-}
-
 qsizetype unitsOf(const QList<ChatLine> &lines)
 {
     qsizetype units = 0;
@@ -70,9 +56,23 @@ qsizetype unitsOf(const QList<ChatLine> &lines)
 
 } // namespace
 
-StoredChats loadSentenceChats()
+// The translations, or none when the record is no object of strings.
+std::optional<QJsonObject> SentenceCaches::translations() const
 {
-    const QJsonValue value = Defaults::shared().value(kChatsKey);
+    const QJsonValue value = m_defaults->value(kTranslationsKey);
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject o = value.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        if (!it.value().isString())
+            return std::nullopt;
+    }
+    return o;
+}
+
+StoredChats SentenceCaches::loadChats() const
+{
+    const QJsonValue value = m_defaults->value(kChatsKey);
     const QJsonObject o = value.toObject();
     const QJsonValue order = o.value(QStringLiteral("order"));
     const QJsonValue chats = o.value(QStringLiteral("chats"));
@@ -94,9 +94,9 @@ StoredChats loadSentenceChats()
     return stored;
 }
 
-void saveSentenceChat(const QList<ChatLine> &lines, const QString &sentence)
+void SentenceCaches::saveChat(const QList<ChatLine> &lines, const QString &sentence)
 {
-    StoredChats stored = loadSentenceChats();
+    StoredChats stored = loadChats();
     stored.order.removeAll(sentence);
     // Even cut to its last line, a chat may be more than the record holds: it is not kept.
     const bool fits = !lines.isEmpty() && sentence.size() + lines.last().text.size() <= kMaxStoredChatUnits;
@@ -123,11 +123,11 @@ void saveSentenceChat(const QList<ChatLine> &lines, const QString &sentence)
     QJsonObject chats;
     for (auto it = stored.chats.cbegin(); it != stored.chats.cend(); ++it)
         chats.insert(it.key(), linesToJson(it.value()));
-    Defaults::shared().set(kChatsKey, QJsonObject{{QStringLiteral("order"), QJsonArray::fromStringList(stored.order)},
-                                                  {QStringLiteral("chats"), chats}});
+    m_defaults->set(kChatsKey, QJsonObject{{QStringLiteral("order"), QJsonArray::fromStringList(stored.order)},
+                                           {QStringLiteral("chats"), chats}});
 }
 
-std::optional<QString> cachedSentenceTranslation(const QString &sentence)
+std::optional<QString> SentenceCaches::cachedTranslation(const QString &sentence) const
 {
     const auto all = translations();
     if (!all || !all->contains(sentence))
@@ -139,7 +139,7 @@ std::optional<QString> cachedSentenceTranslation(const QString &sentence)
     return translation;
 }
 
-void storeSentenceTranslation(const QString &translation, const QString &sentence)
+void SentenceCaches::storeTranslation(const QString &translation, const QString &sentence)
 {
     QJsonObject all = translations().value_or(QJsonObject());
     all.remove(sentence);
@@ -155,12 +155,12 @@ void storeSentenceTranslation(const QString &translation, const QString &sentenc
     if (units > kMaxTranslationStoreUnits)
         return; // this one alone is more than the record may hold
     all.insert(sentence, translation);
-    Defaults::shared().set(kTranslationsKey, all);
+    m_defaults->set(kTranslationsKey, all);
 }
 
-QStringList visitedSentenceKeys()
+QStringList SentenceCaches::visitedKeys() const
 {
-    const QJsonValue value = Defaults::shared().value(kVisitedKey);
+    const QJsonValue value = m_defaults->value(kVisitedKey);
     if (!value.isArray())
         return {};
     QStringList keys;
@@ -172,13 +172,13 @@ QStringList visitedSentenceKeys()
     return keys;
 }
 
-void markSentenceVisited(const QString &sentence)
+void SentenceCaches::markVisited(const QString &sentence)
 {
     // A key holds the sentence's first 60 graphemes, which combining marks can make any length.
     const QString key = visitedSentenceKey(sentence);
     if (key.size() > kMaxVisitedUnits)
         return;
-    QStringList keys = visitedSentenceKeys();
+    QStringList keys = visitedKeys();
     if (keys.contains(key))
         return;
     keys.append(key);
@@ -191,13 +191,13 @@ void markSentenceVisited(const QString &sentence)
     while (units > kMaxVisitedUnits)
         units -= keys.at(drop++).size();
     keys = keys.mid(drop);
-    Defaults::shared().set(kVisitedKey, QJsonArray::fromStringList(keys));
+    m_defaults->set(kVisitedKey, QJsonArray::fromStringList(keys));
 }
 
-void forgetSentenceChatsAndTranslations()
+void SentenceCaches::forgetChatsAndTranslations()
 {
-    Defaults::shared().remove(kChatsKey);
-    Defaults::shared().remove(kTranslationsKey);
+    m_defaults->remove(kChatsKey);
+    m_defaults->remove(kTranslationsKey);
 }
 
 } // namespace vesk::sentences

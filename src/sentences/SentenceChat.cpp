@@ -17,10 +17,10 @@ QList<AskTurn> historyOf(const QList<ChatLine> &lines, int count)
     return turns;
 }
 
-SentenceChat::SentenceChat(SentenceTarget target, APIClient &client, QObject *parent)
-    : QObject(parent), m_target(std::move(target)), m_client(client)
+SentenceChat::SentenceChat(SentenceTarget target, APIClient &client, SentenceCaches caches, QObject *parent)
+    : QObject(parent), m_target(std::move(target)), m_client(client), m_caches(caches)
 {
-    m_lines = loadSentenceChats().chats.value(m_target.text);
+    m_lines = m_caches.loadChats().chats.value(m_target.text);
 }
 
 SentenceChat::~SentenceChat()
@@ -31,13 +31,14 @@ SentenceChat::~SentenceChat()
 
 void SentenceChat::loadTranslation()
 {
-    if (const auto cached = cachedSentenceTranslation(m_target.text)) {
+    if (const auto cached = m_caches.cachedTranslation(m_target.text)) {
         m_translation = *cached;
         m_translationState = Translation::Ready;
         Q_EMIT translationChanged();
         return;
     }
-    [](QPointer<SentenceChat> self, QString sentence, std::optional<QString> paragraph, APIClient *client) -> QCoro::Task<> {
+    [](QPointer<SentenceChat> self, QString sentence, std::optional<QString> paragraph, APIClient *client,
+       SentenceCaches caches) -> QCoro::Task<> {
         std::optional<QString> result;
         try {
             result = co_await translateSentence(sentence, paragraph, *client);
@@ -46,13 +47,13 @@ void SentenceChat::loadTranslation()
         // A blank translation is no translation: it is shown as failed and never cached.
         const bool usable = result && !text::isBlank(*result);
         if (usable)
-            storeSentenceTranslation(*result, sentence);
+            caches.storeTranslation(*result, sentence);
         if (!self)
             co_return;
         self->m_translationState = usable ? Translation::Ready : Translation::Failed;
         self->m_translation = usable ? *result : QString();
         Q_EMIT self->translationChanged();
-    }(this, m_target.text, m_target.paragraph, &m_client);
+    }(this, m_target.text, m_target.paragraph, &m_client, m_caches);
 }
 
 bool SentenceChat::send(const QString &typed)
@@ -95,7 +96,7 @@ void SentenceChat::ask(const QString &question, QList<AskTurn> history)
     setSending(true);
     setErrorText(std::nullopt);
     setCanRetry(false);
-    saveSentenceChat(m_lines, m_target.text);
+    m_caches.saveChat(m_lines, m_target.text);
 
     if (m_answerStop)
         m_answerStop->request_stop();
@@ -185,7 +186,7 @@ void SentenceChat::setCanRetry(bool canRetry)
 void SentenceChat::finishSending()
 {
     setSending(false);
-    saveSentenceChat(m_lines, m_target.text);
+    m_caches.saveChat(m_lines, m_target.text);
 }
 
 void SentenceChat::clear()
@@ -197,7 +198,7 @@ void SentenceChat::clear()
     Q_EMIT linesChanged();
     setCanRetry(false);
     setSending(false);
-    saveSentenceChat({}, m_target.text);
+    m_caches.saveChat({}, m_target.text);
 }
 
 void SentenceChat::close()
@@ -208,7 +209,7 @@ void SentenceChat::close()
     if (m_answerStop)
         m_answerStop->request_stop();
     setSending(false);
-    saveSentenceChat(m_lines, m_target.text);
+    m_caches.saveChat(m_lines, m_target.text);
 }
 
 void SentenceChat::setSending(bool sending)

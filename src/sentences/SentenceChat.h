@@ -26,7 +26,8 @@ public:
     // An answer is read this far; a longer one ends there with a note that it was cut.
     static constexpr qint64 kAnswerBoundBytes = 64 * 1024;
 
-    SentenceChat(SentenceTarget target, APIClient &client, QObject *parent = nullptr);
+    // The chat and the translation are kept in `caches`.
+    SentenceChat(SentenceTarget target, APIClient &client, SentenceCaches caches, QObject *parent = nullptr);
     ~SentenceChat() override;
 
     const SentenceTarget &target() const { return m_target; }
@@ -72,6 +73,7 @@ private:
 
     SentenceTarget m_target;
     APIClient &m_client;
+    SentenceCaches m_caches;
     Translation m_translationState = Translation::Loading;
     QString m_translation;
     QList<ChatLine> m_lines;

@@ -1,7 +1,7 @@
 #pragma once
 
 // The shared objects every screen is given in its constructor (the back-end client, the six stores, the kept
-// drafts, the speaker, the answer cue and the text recogniser). They are owned by the application object and outlive
+// drafts, the user defaults, the speaker, the answer cue and the text recogniser). They are owned by the application object and outlive
 // every screen.
 namespace vesk {
 
@@ -10,6 +10,7 @@ class AuthStore;
 }
 class APIClient;
 class Drafts;
+class Defaults;
 class AppSettings;
 namespace words {
 class WordsStore;
@@ -42,6 +43,7 @@ struct AppContext
     auth::AuthStore *auth = nullptr;
     Drafts *drafts = nullptr; // texts kept through an ended session, for every editor
     AppSettings *settings = nullptr;
+    Defaults *defaults = nullptr; // the user defaults, and what the sentence tools keep in them
     words::WordsStore *words = nullptr;
     vesk::ui::ToastCenter *toast = nullptr;
     training::TrainingPrefsStore *training = nullptr;

@@ -1,6 +1,6 @@
 #include "shell/MainTab.h"
 
-#include "shell/Texts.h"
+#include "core/settings/Defaults.h"
 
 namespace vesk::shell {
 
@@ -17,9 +17,9 @@ MainTab startTabFor(const std::optional<QString> &stored)
     return MainTab::Home;
 }
 
-MainTab startTabFromDefaults()
+MainTab startTabFromDefaults(const Defaults &defaults)
 {
-    return startTabFor(storedText(QString::fromLatin1(kStartTabKey)));
+    return startTabFor(defaults.string(QString::fromLatin1(kStartTabKey)));
 }
 
 } // namespace vesk::shell

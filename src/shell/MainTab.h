@@ -4,6 +4,10 @@
 
 #include <optional>
 
+namespace vesk {
+class Defaults;
+}
+
 namespace vesk::shell {
 
 // The tabs of the main window, in the order of the tab bar.
@@ -14,7 +18,7 @@ enum class MainTab { Home, Words, Games, Search };
 MainTab startTabFor(const std::optional<QString> &stored);
 
 // The start tab of a new tab shell, from the user default "VESKStartTab" (read, never written).
-MainTab startTabFromDefaults();
+MainTab startTabFromDefaults(const Defaults &defaults);
 
 inline constexpr auto kStartTabKey = "VESKStartTab";
 

@@ -10,6 +10,10 @@
 
 class QWidget;
 
+namespace vesk {
+class Defaults;
+}
+
 namespace vesk::ui {
 class ToastCenter;
 }
@@ -145,6 +149,7 @@ struct ShellServices
     UpdaterPort *updater = nullptr;
     ScreenFactory *screens = nullptr;
     vesk::ui::ToastCenter *toast = nullptr; // shown over the root view
+    const Defaults *defaults = nullptr;     // the start tab; always given
 };
 
 } // namespace vesk::shell

@@ -4,13 +4,10 @@
 
 #include <optional>
 
-// The shell's one door to the interface texts and the user defaults.
+// The shell's one door to the interface texts.
 namespace vesk::shell {
 
 // The interface text of `key` in the current language.
 QString localizedText(const char *key);
-
-// A text stored in the user defaults under `key`, or nothing when absent or not a text.
-std::optional<QString> storedText(const QString &key);
 
 } // namespace vesk::shell

@@ -1,3 +1,4 @@
+#include "support/TestServices.h"
 #include "BackendFixture.h"
 #include "TaskRunner.h"
 
@@ -322,13 +323,14 @@ private Q_SLOTS:
         fake->enqueue("POST", "/auth/onboarding", Response::json(doneUser()).withDelay(300ms));
         // The program's own session adapter and screens, as the application wires them.
         QVERIFY(run(store->restore()).ok()); // no stored token: ends loading, keeps the user
-        shell::standin::StandinSet standins(*client);
+        shell::standin::StandinSet standins(*client, test::testDefaults());
         shell::ui::AuthSession session(*store);
         words::WordsStore words(*client);
         AppContext context;
         context.client = client.get();
         context.auth = store.get();
         context.words = &words;
+        context.defaults = &test::testDefaults();
         shell::ui::ProgramScreens screens(context, &standins.screens);
         shell::ShellServices services = standins.services();
         services.session = &session;

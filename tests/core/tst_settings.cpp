@@ -1,5 +1,3 @@
-#include "support/TestServices.h"
-#include "core/Shared.h"
 #include "core/i18n/Localization.h"
 #include "core/settings/AppSettings.h"
 #include "core/settings/Defaults.h"
@@ -60,12 +58,6 @@ private Q_SLOTS:
     {
         QVERIFY(Defaults::sharedFilePath().contains(QLatin1String(".qttest")));
         QVERIFY(Defaults::sharedFilePath().endsWith(QLatin1String("/app.vesk.Vesk/defaults.json")));
-        Defaults mine(path("installed.json"));
-        Defaults::setShared(&mine);
-        QCOMPARE(&Defaults::shared(), &mine);
-        Defaults::setShared(nullptr);
-        QVERIFY(!SharedSlot<Defaults>::installed());
-        test::reinstallTestServices();
     }
 
     void typedReadsAndAtomicSave()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/TestServices.h"
 #include "BackendFixture.h"
 
 #include "auth/AuthStore.h"
@@ -51,7 +52,7 @@ struct HomeFixture : BackendFixture
         if (!startBackend())
             return false;
         auth = std::make_unique<auth::AuthStore>(*client, drafts);
-        settings = std::make_unique<AppSettings>(Defaults::shared(), Localization::shared());
+        settings = std::make_unique<AppSettings>(test::testDefaults(), Localization::shared());
         words = std::make_unique<words::WordsStore>(*client);
         books = std::make_unique<books::BooksStore>(*client);
         fake->on("GET", "/words", Response::data(QJsonArray()));

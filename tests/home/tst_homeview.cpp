@@ -1,3 +1,4 @@
+#include "support/TestServices.h"
 #include "HomeFixture.h"
 
 #include "home/ui/BooksSection.h"
@@ -10,6 +11,7 @@
 #include "words/WordFixture.h"
 
 #include "RoundTrip.h"
+#include "StandinServices.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -64,7 +66,7 @@ class TestHomeView : public QObject
 
     BooksHomeView &makeView(HomePresenters presenters = {})
     {
-        view = std::make_unique<BooksHomeView>(bed.stores(), std::move(presenters));
+        view = std::make_unique<BooksHomeView>(bed.stores(), shell::standin::withPlaceholders(std::move(presenters)));
         view->resize(1180, 900);
         view->show();
         return *view;
@@ -487,7 +489,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!menu);
         QTRY_COMPARE(changed.size(), 1);
         QCOMPARE(bed.settings->lang(), AppLang::en);
-        QCOMPARE(Defaults::shared().string(QString::fromLatin1(AppSettings::kLanguageKey)), std::optional<QString>("en"));
+        QCOMPARE(test::testDefaults().string(QString::fromLatin1(AppSettings::kLanguageKey)), std::optional<QString>("en"));
     }
 
     void barButtonsOpenTheirSheets()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/TestServices.h"
 #include "BackendFixture.h"
 #include "TaskRunner.h"
 
@@ -38,7 +39,7 @@ struct ProfileFixture : BackendFixture
         if (!startBackend())
             return false;
         auth = std::make_unique<auth::AuthStore>(*client, drafts);
-        settings = std::make_unique<AppSettings>(Defaults::shared(), Localization::shared());
+        settings = std::make_unique<AppSettings>(test::testDefaults(), Localization::shared());
         settings->setLang(AppLang::en);
         toast = std::make_unique<vesk::ui::ToastCenter>();
         QObject::connect(toast.get(), &vesk::ui::ToastCenter::currentChanged, toast.get(),

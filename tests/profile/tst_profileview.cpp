@@ -1,3 +1,4 @@
+#include "support/TestServices.h"
 #include "ProfileFixture.h"
 
 #include "auth/ui/AuthWidgets.h"
@@ -241,9 +242,9 @@ private Q_SLOTS:
         QVERIFY(fox->isChecked());
         QTest::mouseClick(fox, Qt::LeftButton);
         QVERIFY(!f.settings->foxSounds());
-        QCOMPARE(Defaults::shared().boolean("fox_sounds"), std::optional<bool>(false));
+        QCOMPARE(test::testDefaults().boolean("fox_sounds"), std::optional<bool>(false));
         QTest::mouseClick(fox, Qt::LeftButton);
-        QCOMPARE(Defaults::shared().boolean("fox_sounds"), std::optional<bool>(true));
+        QCOMPARE(test::testDefaults().boolean("fox_sounds"), std::optional<bool>(true));
         QCOMPARE(view->stack()->depth(), 1);
     }
 
@@ -482,7 +483,7 @@ private Q_SLOTS:
         QCOMPARE(page->row(1)->accessibleName(), "Русский");
         QTest::mouseClick(page->row(1), Qt::LeftButton);
         QTRY_COMPARE(f.settings->lang(), AppLang::ru);
-        QCOMPARE(Defaults::shared().string("app_language"), std::optional<QString>("ru"));
+        QCOMPARE(test::testDefaults().string("app_language"), std::optional<QString>("ru"));
         QVERIFY(!page->isChecked(0) && page->isChecked(1));
         QCOMPARE(page->row(0)->accessibleName(), "English");
         QCOMPARE(view->currentRoute(), "language");

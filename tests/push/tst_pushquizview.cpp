@@ -1,3 +1,4 @@
+#include "support/TestServices.h"
 #include "BackendFixture.h"
 #include "TaskRunner.h"
 #include "words/WordFixture.h"
@@ -77,6 +78,7 @@ class TestPushQuizView : public QObject, protected BackendFixture
     {
         PushQuizSheetServices s;
         s.words = store.get();
+        s.defaults = &testDefaults();
         s.fox = fox.get();
         s.feedback = &feedback;
         s.dismiss = [this] { ++dismissed; };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/TestServices.h"
 #include "BackendFixture.h"
 #include "TaskRunner.h"
 #include "books/BookFixture.h"
@@ -49,7 +50,7 @@ struct ReaderScreenFixture : BackendFixture
         Q_ASSERT(listening);
         books = std::make_unique<books::BooksStore>(*client);
         words = std::make_unique<words::WordsStore>(*client);
-        settings = std::make_unique<AppSettings>(Defaults::shared(), Localization::shared());
+        settings = std::make_unique<AppSettings>(test::testDefaults(), Localization::shared());
         fake->on("GET", "/words", Response::data(QJsonArray{}));
         host->resize(1400, 900);
         vesk::ui::markSheetHost(host.get());
@@ -72,6 +73,7 @@ struct ReaderScreenFixture : BackendFixture
         s.toast = toasts.get();
         s.client = client.get();
         s.images = images;
+        s.defaults = &testDefaults();
         // A bar that only names its sentence (the real one has tests of its own).
         s.peekBar = [](const sentences::PeekTarget &target, reader::ui::PeekActions) -> QWidget * {
             auto *bar = new QLabel(target.sentence.text);

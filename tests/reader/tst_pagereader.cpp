@@ -1,3 +1,4 @@
+#include "support/TestServices.h"
 #include "ImageBytes.h"
 #include "ReaderScreenFixture.h"
 
@@ -84,7 +85,7 @@ private Q_SLOTS:
         env->fake->on("GET", "/books/word-lookup", Response::data(QJsonObject{{"found", false}}));
         images = std::make_unique<vesk::ui::RemoteImages>();
         env->images = images.get();
-        Defaults::shared().remove(PageReaderView::kBySentenceKey);
+        test::testDefaults().remove(PageReaderView::kBySentenceKey);
     }
     void cleanup()
     {
@@ -347,8 +348,8 @@ private Q_SLOTS:
         QVERIFY(!view->textView()->inputs().breakBefore.isEmpty());
         view->bySentenceAction()->toggle();
         QVERIFY(view->textView()->inputs().breakBefore.isEmpty());
-        QCOMPARE(Defaults::shared().boolean(PageReaderView::kBySentenceKey), std::optional<bool>(false));
-        QVERIFY(!PageReaderView::readsBySentence());
+        QCOMPARE(test::testDefaults().boolean(PageReaderView::kBySentenceKey), std::optional<bool>(false));
+        QVERIFY(!view->readsBySentence());
     }
 
     void theLayoutFollowsTheVocabularyNotJustItsCount()

@@ -1,3 +1,4 @@
+#include "support/TestServices.h"
 #include "BackendFixture.h"
 #include "SentenceFixture.h"
 
@@ -38,6 +39,8 @@ class TstSentencePeekBar : public QObject, protected BackendFixture
     std::unique_ptr<ScopedClock> scoped;
     RecordingSentenceSpeaker speaker;
 
+    static SentenceCaches caches() { return SentenceCaches(testDefaults()); }
+
     static PeekTarget peek(const QString &sentence, std::optional<QString> word = std::nullopt)
     {
         PeekTarget target;
@@ -48,7 +51,7 @@ class TstSentencePeekBar : public QObject, protected BackendFixture
 
     std::unique_ptr<SentencePeekBar> shownBar(const PeekTarget &target)
     {
-        auto bar = std::make_unique<SentencePeekBar>(target, *client, speaker);
+        auto bar = std::make_unique<SentencePeekBar>(target, *client, caches(), speaker);
         bar->resize(420, 520);
         bar->show();
         return bar;
@@ -66,7 +69,7 @@ class TstSentencePeekBar : public QObject, protected BackendFixture
 private Q_SLOTS:
     void init()
     {
-        Defaults::shared().remove(QStringLiteral("vesk.sentence-translations-v2"));
+        test::testDefaults().remove(QStringLiteral("vesk.sentence-translations-v2"));
         QVERIFY(startBackend());
         clock = std::make_unique<VirtualClock>();
         scoped = std::make_unique<ScopedClock>(*clock);
@@ -84,8 +87,8 @@ private Q_SLOTS:
 
     void aCachedTranslationShowsAtOnce()
     {
-        storeSentenceTranslation(QStringLiteral("Она ушла."), QStringLiteral("She left."));
-        auto bar = std::make_unique<SentencePeekBar>(peek(QStringLiteral("She left.")), *client, speaker);
+        caches().storeTranslation(QStringLiteral("Она ушла."), QStringLiteral("She left."));
+        auto bar = std::make_unique<SentencePeekBar>(peek(QStringLiteral("She left.")), *client, caches(), speaker);
         QSignalSpy translated(bar.get(), &SentencePeekBar::translated);
         bar->show();
         QCOMPARE(bar->translationState(), SentencePeekBar::Translation::Ready);
@@ -118,7 +121,7 @@ private Q_SLOTS:
                  (QJsonObject{{"sentence", "He came back."},
                               {"paragraph", "He came back. The rest of the paragraph."},
                               {"mode", "translate"}}));
-        QCOMPARE(cachedSentenceTranslation(QStringLiteral("He came back.")), QStringLiteral("Он вернулся."));
+        QCOMPARE(caches().cachedTranslation(QStringLiteral("He came back.")), QStringLiteral("Он вернулся."));
     }
 
     void aSentencePassedOverSendsNothing_data()
@@ -160,7 +163,7 @@ private Q_SLOTS:
         clock->advance(Millis(250));
         QVERIFY(fake->waitForRequests(1));
         bar->hide();
-        QTRY_COMPARE(cachedSentenceTranslation(QStringLiteral("Late one.")), QStringLiteral("Поздно."));
+        QTRY_COMPARE(caches().cachedTranslation(QStringLiteral("Late one.")), QStringLiteral("Поздно."));
         QVERIFY(settled());
         QCOMPARE(translated.size(), 0);
         QCOMPARE(bar->translationState(), SentencePeekBar::Translation::Loading);
@@ -189,13 +192,13 @@ private Q_SLOTS:
         QTRY_COMPARE(bar->translationState(), SentencePeekBar::Translation::Failed);
         QCOMPARE(fake->requests().size(), requests);
         QCOMPARE(translated.size(), 0);
-        QCOMPARE(cachedSentenceTranslation(QStringLiteral("Broken.")), std::nullopt);
+        QCOMPARE(caches().cachedTranslation(QStringLiteral("Broken.")), std::nullopt);
         QVERIFY(!bar->translationScroll()->isVisible());
     }
 
     void theWordButtonAndTheCopy()
     {
-        storeSentenceTranslation(QStringLiteral("Кот спал."), QStringLiteral("The cat slept."));
+        caches().storeTranslation(QStringLiteral("Кот спал."), QStringLiteral("The cat slept."));
         auto bar = shownBar(peek(QStringLiteral("The cat slept.")));
         QSignalSpy translated(bar.get(), &SentencePeekBar::translated);
         QVERIFY(!bar->wordButton());
@@ -236,7 +239,7 @@ private Q_SLOTS:
     {
         QFETCH(int, repeat);
         QFETCH(bool, scrolls);
-        storeSentenceTranslation(QStringLiteral("Очень длинный перевод. ").repeated(repeat), QStringLiteral("Long."));
+        caches().storeTranslation(QStringLiteral("Очень длинный перевод. ").repeated(repeat), QStringLiteral("Long."));
         auto bar = shownBar(peek(QStringLiteral("Long.")));
         QCoreApplication::processEvents();
         QScrollArea *area = bar->translationScroll();

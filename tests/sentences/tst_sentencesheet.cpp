@@ -1,3 +1,4 @@
+#include "support/TestServices.h"
 #include "BackendFixture.h"
 #include "SentenceFixture.h"
 #include "TaskRunner.h"
@@ -72,7 +73,7 @@ class TstSentenceSheet : public QObject, protected BackendFixture
 
     void open(const SentenceTarget &target)
     {
-        layer = SentenceSheet::present(host.get(), target, {client.get(), words.get(), toast.get(), &speaker});
+        layer = SentenceSheet::present(host.get(), target, {client.get(), words.get(), toast.get(), &speaker, &testDefaults()});
         sheet = qobject_cast<SentenceSheet *>(layer->content());
         QVERIFY(sheet);
         QTRY_VERIFY(sheet->chat().translationState() != SentenceChat::Translation::Loading);
@@ -96,8 +97,8 @@ private Q_SLOTS:
     void init()
     {
         Localization::shared().setCurrentLang(AppLang::en);
-        Defaults::shared().remove(QStringLiteral("vesk.sentence-chats-v1"));
-        Defaults::shared().remove(QStringLiteral("vesk.sentence-translations-v2"));
+        test::testDefaults().remove(QStringLiteral("vesk.sentence-chats-v1"));
+        test::testDefaults().remove(QStringLiteral("vesk.sentence-translations-v2"));
         QVERIFY(startBackend({.tokens = TokenPair{"tok", "ref"}}));
         fake->on("GET", "/words", Response::data(QJsonArray{wordJson("w1", {{"word", "word"}}), wordJson("w2", {{"word", "Take  Off"}})}));
         words = std::make_unique<words::WordsStore>(*client);
@@ -411,7 +412,7 @@ private Q_SLOTS:
         QVERIFY(!sheet->translationCopyButton()->isVisible());
         closeSheet();
 
-        storeSentenceTranslation(QStringLiteral("Готово."), kSentence);
+        SentenceCaches(testDefaults()).storeTranslation(QStringLiteral("Готово."), kSentence);
         open(sentenceTarget(kSentence));
         QTest::mouseClick(sheet->translationCopyButton(), Qt::LeftButton);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Готово."));

@@ -74,9 +74,9 @@ class TstSentenceTools : public QObject, protected BackendFixture
     Defaults &reopenDefaults()
     {
         defaults = std::make_unique<Defaults>(folder->filePath(QStringLiteral("defaults.json")));
-        Defaults::setShared(defaults.get());
         return *defaults;
     }
+    SentenceCaches caches() { return SentenceCaches(*defaults); }
 
 private Q_SLOTS:
     void init()
@@ -88,7 +88,6 @@ private Q_SLOTS:
     }
     void cleanup()
     {
-        Defaults::setShared(nullptr);
         defaults.reset();
         stopBackend();
     }
@@ -139,24 +138,24 @@ private Q_SLOTS:
 
     void chatCache()
     {
-        saveSentenceChat(linesOf(15), QStringLiteral("s"));
-        QCOMPARE(loadSentenceChats().chats.value(QStringLiteral("s")).size(), 14);
-        QCOMPARE(loadSentenceChats().chats.value(QStringLiteral("s")).first().text, QStringLiteral("2"));
+        caches().saveChat(linesOf(15), QStringLiteral("s"));
+        QCOMPARE(caches().loadChats().chats.value(QStringLiteral("s")).size(), 14);
+        QCOMPARE(caches().loadChats().chats.value(QStringLiteral("s")).first().text, QStringLiteral("2"));
         for (int i = 0; i < 40; ++i)
-            saveSentenceChat(linesOf(1), QStringLiteral("other %1").arg(i));
-        StoredChats stored = loadSentenceChats();
+            caches().saveChat(linesOf(1), QStringLiteral("other %1").arg(i));
+        StoredChats stored = caches().loadChats();
         QCOMPARE(stored.order.size(), 40);
         QVERIFY(!stored.chats.contains(QStringLiteral("s"))); // the 41st evicts the first
         // Sentences that look like settings syntax survive a restart.
         const QStringList odd{QStringLiteral("a/b"), QStringLiteral("x = y"), QStringLiteral("[General]")};
         for (const QString &s : odd)
-            saveSentenceChat(linesOf(2), s);
+            caches().saveChat(linesOf(2), s);
         reopenDefaults();
-        stored = loadSentenceChats();
+        stored = caches().loadChats();
         for (const QString &s : odd)
             QCOMPARE(stored.chats.value(s).size(), 2);
         // Ids are written upper-case.
-        const QJsonValue raw = Defaults::shared().value(QStringLiteral("vesk.sentence-chats-v1"));
+        const QJsonValue raw = defaults->value(QStringLiteral("vesk.sentence-chats-v1"));
         const QString id = raw[QStringLiteral("chats")][QStringLiteral("a/b")][0][QStringLiteral("id")].toString();
         QCOMPARE(id, id.toUpper());
         // A malformed UUID: everything reads empty; the next save keeps only its chat.
@@ -164,21 +163,21 @@ private Q_SLOTS:
         QJsonObject chats = broken.value(QStringLiteral("chats")).toObject();
         chats.insert(QStringLiteral("bad"), QJsonArray{QJsonObject{{"id", "not-a-uuid"}, {"role", "user"}, {"text", "x"}}});
         broken.insert(QStringLiteral("chats"), chats);
-        Defaults::shared().set(QStringLiteral("vesk.sentence-chats-v1"), broken);
-        QVERIFY(loadSentenceChats().chats.isEmpty());
-        saveSentenceChat(linesOf(1), QStringLiteral("new"));
-        QCOMPARE(loadSentenceChats().order, QStringList{QStringLiteral("new")});
-        Defaults::shared().set(QStringLiteral("vesk.sentence-chats-v1"), QJsonArray{});
-        QVERIFY(loadSentenceChats().order.isEmpty());
+        defaults->set(QStringLiteral("vesk.sentence-chats-v1"), broken);
+        QVERIFY(caches().loadChats().chats.isEmpty());
+        caches().saveChat(linesOf(1), QStringLiteral("new"));
+        QCOMPARE(caches().loadChats().order, QStringList{QStringLiteral("new")});
+        defaults->set(QStringLiteral("vesk.sentence-chats-v1"), QJsonArray{});
+        QVERIFY(caches().loadChats().order.isEmpty());
     }
 
     // The stored chats and translations are bounded in size as well as count: the newest stay,
     // the oldest make room, and one huge chat keeps at least its last line.
     void cachesAreBoundedInSize()
     {
-        const auto storedUnits = [] {
+        const auto storedUnits = [this] {
             qsizetype units = 0;
-            const StoredChats stored = loadSentenceChats();
+            const StoredChats stored = caches().loadChats();
             for (auto it = stored.chats.cbegin(); it != stored.chats.cend(); ++it) {
                 units += it.key().size();
                 for (const ChatLine &l : it.value())
@@ -190,26 +189,26 @@ private Q_SLOTS:
         for (ChatLine &l : lines)
             l.text = QString(2048, 'c');
         for (int i = 0; i < kMaxStoredChats; ++i)
-            saveSentenceChat(lines, QStringLiteral("S%1.").arg(i));
+            caches().saveChat(lines, QStringLiteral("S%1.").arg(i));
         QVERIFY(storedUnits() <= kMaxStoredChatUnits);
-        QCOMPARE(loadSentenceChats().order.last(), QStringLiteral("S39."));
-        QCOMPARE(loadSentenceChats().chats.value(QStringLiteral("S39.")), lines);
+        QCOMPARE(caches().loadChats().order.last(), QStringLiteral("S39."));
+        QCOMPARE(caches().loadChats().chats.value(QStringLiteral("S39.")), lines);
 
         QList<ChatLine> huge = linesOf(kMaxStoredLines);
         for (ChatLine &l : huge)
             l.text = QString(64 * 1024, 'h');
-        saveSentenceChat(huge, QStringLiteral("Huge."));
+        caches().saveChat(huge, QStringLiteral("Huge."));
         QVERIFY(storedUnits() <= kMaxStoredChatUnits);
-        QCOMPARE(loadSentenceChats().chats.value(QStringLiteral("Huge.")).last(), huge.last());
+        QCOMPARE(caches().loadChats().chats.value(QStringLiteral("Huge.")).last(), huge.last());
 
         for (int i = 0; i < 100; ++i)
-            storeSentenceTranslation(QString(4000, 't'), QStringLiteral("T%1.").arg(i, 3, 10, QLatin1Char('0')));
+            caches().storeTranslation(QString(4000, 't'), QStringLiteral("T%1.").arg(i, 3, 10, QLatin1Char('0')));
         qsizetype units = 0;
-        const QJsonObject all = Defaults::shared().value(QStringLiteral("vesk.sentence-translations-v2")).toObject();
+        const QJsonObject all = defaults->value(QStringLiteral("vesk.sentence-translations-v2")).toObject();
         for (auto it = all.begin(); it != all.end(); ++it)
             units += it.key().size() + it.value().toString().size();
         QVERIFY(units <= kMaxTranslationStoreUnits);
-        QVERIFY(cachedSentenceTranslation(QStringLiteral("T099.")));
+        QVERIFY(caches().cachedTranslation(QStringLiteral("T099.")));
     }
 
     // A hostile text (a sentence of one grapheme with a million combining marks, a translation or
@@ -249,21 +248,21 @@ private Q_SLOTS:
         };
         const auto store = [&](const QString &sentence, const QString &text) {
             switch (record) {
-            case Record::Visited: markSentenceVisited(sentence); break;
-            case Record::Translation: storeSentenceTranslation(text, sentence); break;
+            case Record::Visited: caches().markVisited(sentence); break;
+            case Record::Translation: caches().storeTranslation(text, sentence); break;
             case Record::Chat: {
                 QList<ChatLine> lines = linesOf(2);
                 lines.last().text = text;
-                saveSentenceChat(lines, sentence);
+                caches().saveChat(lines, sentence);
                 break;
             }
             }
         };
         const auto has = [&](const QString &sentence) {
             switch (record) {
-            case Record::Visited: return visitedSentenceKeys().contains(visitedSentenceKey(sentence));
-            case Record::Translation: return cachedSentenceTranslation(sentence).has_value();
-            case Record::Chat: return loadSentenceChats().chats.contains(sentence);
+            case Record::Visited: return caches().visitedKeys().contains(visitedSentenceKey(sentence));
+            case Record::Translation: return caches().cachedTranslation(sentence).has_value();
+            case Record::Chat: return caches().loadChats().chats.contains(sentence);
             }
             return false;
         };
@@ -272,17 +271,17 @@ private Q_SLOTS:
             qsizetype n = 0;
             switch (record) {
             case Record::Visited:
-                for (const QString &key : visitedSentenceKeys())
+                for (const QString &key : caches().visitedKeys())
                     n += key.size();
                 return std::pair(n, kMaxVisitedUnits);
             case Record::Translation: {
-                const QJsonObject all = Defaults::shared().value(QStringLiteral("vesk.sentence-translations-v2")).toObject();
+                const QJsonObject all = defaults->value(QStringLiteral("vesk.sentence-translations-v2")).toObject();
                 for (auto it = all.begin(); it != all.end(); ++it)
                     n += it.key().size() + it.value().toString().size();
                 return std::pair(n, kMaxTranslationStoreUnits);
             }
             case Record::Chat: {
-                const StoredChats stored = loadSentenceChats();
+                const StoredChats stored = caches().loadChats();
                 for (auto it = stored.chats.cbegin(); it != stored.chats.cend(); ++it)
                     n += it.key().size() + unitsOfLines(it.value());
                 return std::pair(n, kMaxStoredChatUnits);
@@ -311,46 +310,46 @@ private Q_SLOTS:
     void translationAndVisitedCaches()
     {
         for (int i = 0; i < 201; ++i)
-            storeSentenceTranslation(QStringLiteral("t%1").arg(i), QStringLiteral("s%1").arg(i));
-        QCOMPARE(Defaults::shared().value(QStringLiteral("vesk.sentence-translations-v2")).toObject().size(), 200);
-        QCOMPARE(cachedSentenceTranslation(QStringLiteral("s200")), QStringLiteral("t200"));
+            caches().storeTranslation(QStringLiteral("t%1").arg(i), QStringLiteral("s%1").arg(i));
+        QCOMPARE(defaults->value(QStringLiteral("vesk.sentence-translations-v2")).toObject().size(), 200);
+        QCOMPARE(caches().cachedTranslation(QStringLiteral("s200")), QStringLiteral("t200"));
         // Storing a sentence again when the record is full replaces its entry and evicts nothing.
-        const QJsonObject full = Defaults::shared().value(QStringLiteral("vesk.sentence-translations-v2")).toObject();
-        storeSentenceTranslation(QStringLiteral("t200 again"), QStringLiteral("s200"));
-        QCOMPARE(Defaults::shared().value(QStringLiteral("vesk.sentence-translations-v2")).toObject().keys(), full.keys());
-        QCOMPARE(cachedSentenceTranslation(QStringLiteral("s200")), QStringLiteral("t200 again"));
+        const QJsonObject full = defaults->value(QStringLiteral("vesk.sentence-translations-v2")).toObject();
+        caches().storeTranslation(QStringLiteral("t200 again"), QStringLiteral("s200"));
+        QCOMPARE(defaults->value(QStringLiteral("vesk.sentence-translations-v2")).toObject().keys(), full.keys());
+        QCOMPARE(caches().cachedTranslation(QStringLiteral("s200")), QStringLiteral("t200 again"));
         // A blank entry (an older version stored those) counts as none.
-        storeSentenceTranslation(QStringLiteral(" \n"), QStringLiteral("s200"));
-        QCOMPARE(cachedSentenceTranslation(QStringLiteral("s200")), std::nullopt);
-        storeSentenceTranslation(QStringLiteral("t200"), QStringLiteral("s200"));
-        QJsonObject withNumber = Defaults::shared().value(QStringLiteral("vesk.sentence-translations-v2")).toObject();
+        caches().storeTranslation(QStringLiteral(" \n"), QStringLiteral("s200"));
+        QCOMPARE(caches().cachedTranslation(QStringLiteral("s200")), std::nullopt);
+        caches().storeTranslation(QStringLiteral("t200"), QStringLiteral("s200"));
+        QJsonObject withNumber = defaults->value(QStringLiteral("vesk.sentence-translations-v2")).toObject();
         withNumber.insert(QStringLiteral("n"), 3);
-        Defaults::shared().set(QStringLiteral("vesk.sentence-translations-v2"), withNumber);
-        QCOMPARE(cachedSentenceTranslation(QStringLiteral("s200")), std::nullopt);
+        defaults->set(QStringLiteral("vesk.sentence-translations-v2"), withNumber);
+        QCOMPARE(caches().cachedTranslation(QStringLiteral("s200")), std::nullopt);
 
         for (int i = 0; i < 801; ++i)
-            markSentenceVisited(QStringLiteral("sentence %1").arg(i));
-        const QStringList keys = visitedSentenceKeys();
+            caches().markVisited(QStringLiteral("sentence %1").arg(i));
+        const QStringList keys = caches().visitedKeys();
         QCOMPARE(keys.size(), 800);
         QCOMPARE(keys.first(), QStringLiteral("10|sentence 1"));
-        markSentenceVisited(QStringLiteral("sentence 5"));
-        QCOMPARE(visitedSentenceKeys(), keys);
+        caches().markVisited(QStringLiteral("sentence 5"));
+        QCOMPARE(caches().visitedKeys(), keys);
 
-        saveSentenceChat(linesOf(1), QStringLiteral("s"));
-        forgetSentenceChatsAndTranslations(); // sign-out
-        QVERIFY(loadSentenceChats().order.isEmpty());
-        QCOMPARE(cachedSentenceTranslation(QStringLiteral("s200")), std::nullopt);
-        QCOMPARE(visitedSentenceKeys().size(), 800);
+        caches().saveChat(linesOf(1), QStringLiteral("s"));
+        caches().forgetChatsAndTranslations(); // sign-out
+        QVERIFY(caches().loadChats().order.isEmpty());
+        QCOMPARE(caches().cachedTranslation(QStringLiteral("s200")), std::nullopt);
+        QCOMPARE(caches().visitedKeys().size(), 800);
     }
 
     void chatSendsHistoryAndStreamsIntoOneLine()
     {
         const QList<ChatLine> stored = linesOf(7);
-        saveSentenceChat(stored, QStringLiteral("The dog ran."));
+        caches().saveChat(stored, QStringLiteral("The dog ran."));
         fake->on("POST", "/reader/ask",
                  Response{200, {{"Content-Type", "text/plain"}}, {}, Millis(0),
                           {"The", " verb", " is past."}, Millis(20)});
-        SentenceChat chat(target(QStringLiteral("The dog ran."), QStringLiteral("The dog ran. Fast.")), *client);
+        SentenceChat chat(target(QStringLiteral("The dog ran."), QStringLiteral("The dog ran. Fast.")), *client, caches());
         QCOMPARE(chat.lines(), stored);
         QVERIFY(!chat.send(QStringLiteral(" \n ")));
         QVERIFY(chat.send(QStringLiteral("  Why?\n")));
@@ -369,14 +368,14 @@ private Q_SLOTS:
             history.append(QJsonObject{{"role", stored.at(i).role}, {"content", stored.at(i).text}});
         QCOMPARE(body, (QJsonObject{{"sentence", "The dog ran."}, {"paragraph", "The dog ran. Fast."}, {"question", "Why?"},
                                     {"history", history}, {"stream", true}, {"mode", "ask"}}));
-        QCOMPARE(loadSentenceChats().chats.value(QStringLiteral("The dog ran.")), chat.lines());
+        QCOMPARE(caches().loadChats().chats.value(QStringLiteral("The dog ran.")), chat.lines());
     }
 
     void chatStreamUpdatesOneLineInPlace()
     {
         fake->on("POST", "/reader/ask",
                  Response{200, {{"Content-Type", "text/plain"}}, {}, Millis(0), {"The ", "verb ", "is past."}, Millis(30)});
-        SentenceChat chat(target(QStringLiteral("S.")), *client);
+        SentenceChat chat(target(QStringLiteral("S.")), *client, caches());
         QList<QUuid> ids;
         connect(&chat, &SentenceChat::linesChanged, this, [&] {
             if (chat.lines().size() == 2)
@@ -393,11 +392,11 @@ private Q_SLOTS:
     {
         // 429: the limit message; the question stays, is stored and goes into the next history.
         fake->enqueue("POST", "/reader/ask", Response{429, {{"Content-Type", "text/plain"}}, "limit"});
-        SentenceChat chat(target(QStringLiteral("S.")), *client);
+        SentenceChat chat(target(QStringLiteral("S.")), *client, caches());
         chat.send(QStringLiteral("First?"));
         QTRY_VERIFY(!chat.isSending());
         QCOMPARE(chat.errorText(), localized(QStringLiteral("books.askLimit")));
-        QCOMPARE(loadSentenceChats().chats.value(QStringLiteral("S.")).size(), 1);
+        QCOMPARE(caches().loadChats().chats.value(QStringLiteral("S.")).size(), 1);
         fake->enqueue("POST", "/reader/ask", Response::error(500, "boom"));
         chat.send(QStringLiteral("Second?"));
         QTRY_VERIFY(!chat.isSending());
@@ -411,7 +410,7 @@ private Q_SLOTS:
     void answersThatAreNotWholeSaySo()
     {
         fake->enqueue("POST", "/reader/ask", Response::text(200, QByteArray("word ").repeated(200'000), "text/plain"));
-        SentenceChat chat(target(QStringLiteral("S.")), *client);
+        SentenceChat chat(target(QStringLiteral("S.")), *client, caches());
         chat.send(QStringLiteral("Long?"));
         QTRY_VERIFY_WITH_TIMEOUT(!chat.isSending(), 10000);
         const QString cut = chat.lines().last().text;
@@ -420,7 +419,7 @@ private Q_SLOTS:
         QVERIFY(cut.endsWith(QStringLiteral("\n\n") + localized(QStringLiteral("books.answerCut"))));
         QVERIFY(!chat.errorText());
         QVERIFY(!chat.canRetry());
-        QCOMPARE(loadSentenceChats().chats.value(QStringLiteral("S.")).last().text, cut);
+        QCOMPARE(caches().loadChats().chats.value(QStringLiteral("S.")).last().text, cut);
 
         Response dropped = Response::text(200, "Half an answer and then", "text/plain");
         dropped.dropAfter = 15;
@@ -447,12 +446,12 @@ private Q_SLOTS:
     {
         const QByteArray page = "<!DOCTYPE html><html><head><title>Sign in</title></head><body>Wi-Fi</body></html>";
         fake->enqueue("POST", "/reader/ask", Response::text(200, page, "text/html; charset=utf-8"));
-        SentenceChat chat(target(QStringLiteral("S.")), *client);
+        SentenceChat chat(target(QStringLiteral("S.")), *client, caches());
         chat.send(QStringLiteral("First?"));
         QTRY_VERIFY(!chat.isSending());
         QCOMPARE(chat.errorText(), localized(QStringLiteral("books.askFailed")));
         QCOMPARE(chat.lines().size(), 1);
-        QCOMPARE(loadSentenceChats().chats.value(QStringLiteral("S.")), chat.lines());
+        QCOMPARE(caches().loadChats().chats.value(QStringLiteral("S.")), chat.lines());
         // The next question's history holds the question alone.
         fake->enqueue("POST", "/reader/ask", Response::text(200, "Fine.", "text/plain"));
         chat.send(QStringLiteral("Second?"));
@@ -467,7 +466,7 @@ private Q_SLOTS:
         fake->on("POST", "/reader/ask",
                  Response{200, {{"Content-Type", "text/plain"}}, {}, Millis(0), {"First bit. ", "never"}, Millis(3000)});
         {
-            SentenceChat chat(target(QStringLiteral("S.")), *client);
+            SentenceChat chat(target(QStringLiteral("S.")), *client, caches());
             QSignalSpy errors(&chat, &SentenceChat::errorTextChanged);
             chat.send(QStringLiteral("Q"));
             QTRY_COMPARE(chat.lines().size(), 2);
@@ -476,7 +475,7 @@ private Q_SLOTS:
             QVERIFY(roundTrip(*fake, *client));
             QCOMPARE(errors.size(), 0);
         }
-        SentenceChat reopened(target(QStringLiteral("S.")), *client);
+        SentenceChat reopened(target(QStringLiteral("S.")), *client, caches());
         QCOMPARE(reopened.lines().size(), 2);
         QCOMPARE(reopened.lines().last().text, QStringLiteral("First bit. "));
 
@@ -485,29 +484,29 @@ private Q_SLOTS:
         reopened.clear();
         QVERIFY(roundTrip(*fake, *client));
         QVERIFY(reopened.lines().isEmpty()); // no late line comes back
-        QVERIFY(!loadSentenceChats().chats.contains(QStringLiteral("S.")));
+        QVERIFY(!caches().loadChats().chats.contains(QStringLiteral("S.")));
     }
 
     void translationFromCacheOrBackEnd()
     {
-        storeSentenceTranslation(QStringLiteral("Привет."), QStringLiteral("Hi."));
-        SentenceChat cached(target(QStringLiteral("Hi.")), *client);
+        caches().storeTranslation(QStringLiteral("Привет."), QStringLiteral("Hi."));
+        SentenceChat cached(target(QStringLiteral("Hi.")), *client, caches());
         cached.loadTranslation();
         QCOMPARE(cached.translationState(), SentenceChat::Translation::Ready);
         QCOMPARE(cached.translation(), QStringLiteral("Привет."));
         QCOMPARE(fake->requests().size(), 0);
 
         fake->enqueue("POST", "/reader/ask", Response::data(QJsonObject{{"answer", "  "}}));
-        SentenceChat blank(target(QStringLiteral("Blank.")), *client);
+        SentenceChat blank(target(QStringLiteral("Blank.")), *client, caches());
         blank.loadTranslation();
         QTRY_COMPARE(blank.translationState(), SentenceChat::Translation::Failed);
-        QCOMPARE(cachedSentenceTranslation(QStringLiteral("Blank.")), std::nullopt);
+        QCOMPARE(caches().cachedTranslation(QStringLiteral("Blank.")), std::nullopt);
 
         fake->enqueue("POST", "/reader/ask", Response::data(QJsonObject{{"answer", "Да."}}));
-        SentenceChat fetched(target(QStringLiteral("Yes.")), *client);
+        SentenceChat fetched(target(QStringLiteral("Yes.")), *client, caches());
         fetched.loadTranslation();
         QTRY_COMPARE(fetched.translationState(), SentenceChat::Translation::Ready);
-        QCOMPARE(cachedSentenceTranslation(QStringLiteral("Yes.")), QStringLiteral("Да."));
+        QCOMPARE(caches().cachedTranslation(QStringLiteral("Yes.")), QStringLiteral("Да."));
     }
 
     // The demo tutor: a Russian translation of the reader's demo page, and answers that arrive word
@@ -522,7 +521,7 @@ private Q_SLOTS:
         QVERIFY(translated.ok());
         QCOMPARE(*translated.value, QStringLiteral("На рассвете меня разбудил тоненький, странный голосок."));
 
-        SentenceChat chat(target(QStringLiteral("He smiled.")), *demo.client);
+        SentenceChat chat(target(QStringLiteral("He smiled.")), *demo.client, caches());
         int updates = 0;
         connect(&chat, &SentenceChat::linesChanged, this, [&] { ++updates; });
         QVERIFY(chat.send(QStringLiteral("Why smiled?")));

@@ -1,6 +1,7 @@
 // The program as main() composes it: which parts it was built from, that the services reached
 // through shared() are the ones it built, and the notice it shows when the keyring fails.
 #include "FakeBackend.h"
+#include "ScriptedPushChannel.h"
 #include "TaskRunner.h"
 #include "support/TestServices.h"
 #include "core/FakeSecretStore.h"
@@ -89,9 +90,25 @@ private Q_SLOTS:
         QVERIFY(app.trayMenu()->checkUpdatesAction()->isEnabled());
 
         QCOMPARE(app.context().cards, &app.cardCache());
-        QCOMPARE(&Defaults::shared(), &app.defaults());
+        QCOMPARE(app.context().defaults, &app.defaults());
         QCOMPARE(app.defaults().filePath(), Defaults::sharedFilePath());
         QCOMPARE(&Localization::shared(), &app.localization());
+    }
+
+    // The push channel reads the distributor the user defaults name, when it registers.
+    void thePushChannelReadsTheDistributorFromTheDefaults()
+    {
+        VESKApp::Options options;
+        options.parts = testParts(QUrl("http://127.0.0.1:9/api"), dir.filePath("defaults.json"));
+        auto channel = std::make_unique<ScriptedPushChannel>();
+        ScriptedPushChannel *scripted = channel.get();
+        options.parts.pushChannel = std::move(channel);
+        options.useTray = false;
+        VESKApp app(std::move(options));
+        QVERIFY(scripted->distributorSetting);
+        QCOMPARE(scripted->distributorSetting(), QString());
+        app.defaults().set("push_distributor", "org.unifiedpush.Distributor.ntfy");
+        QCOMPARE(scripted->distributorSetting(), "org.unifiedpush.Distributor.ntfy");
     }
 
     void leavingTakesEveryServiceOut()

@@ -49,7 +49,7 @@ class TstProfileScreens : public QObject
         options.updater = &updater;
         app = std::make_unique<VESKApp>(std::move(options));
         app->settings().setLang(AppLang::en);
-        Defaults::shared().set("VESKStartTab", "home");
+        test::testDefaults().set("VESKStartTab", "home");
         TokenPair pair{"a1", "r1"};
         QVERIFY(run(app->client().vault().save(pair)).ok());
         app->openWindow();

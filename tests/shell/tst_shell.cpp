@@ -139,7 +139,7 @@ struct StandinRoot
 
     StandinRoot(const QUrl &baseUrl, QSize size)
         : client(baseUrl, std::make_unique<MemorySecretStore>())
-        , standins(client)
+        , standins(client, testDefaults())
         , root(standins.services())
     {
         root.resize(size);
@@ -264,7 +264,6 @@ class TstShell : public QObject
     APIClient *client = nullptr;
     std::unique_ptr<VESKApp> app;
     QTemporaryDir dir;
-    std::unique_ptr<Defaults> defaults;
     standin::Updater updater;
 
     // The application over test parts: the fake back end, tokens in memory, no sound, no
@@ -324,9 +323,6 @@ private Q_SLOTS:
     {
         QVERIFY(dir.isValid());
         QFile::remove(dir.filePath("defaults.json"));
-        defaults = std::make_unique<Defaults>(dir.filePath("defaults.json"));
-        // What the tests without the application read; the application installs its own.
-        Defaults::setShared(defaults.get());
         fake = std::make_unique<FakeBackend>();
         QVERIFY(fake->listen());
         fake->on("GET", "/events", Response::events());
@@ -337,7 +333,6 @@ private Q_SLOTS:
         client = nullptr;
         fake.reset();
         reinstallTestServices();
-        defaults.reset();
     }
 
     void withoutTokenTheSignInFlowShowsAndNothingIsAsked()
@@ -759,16 +754,17 @@ private Q_SLOTS:
         fake->on("GET", "/books", Response::data(QJsonArray{QJsonObject{{"id", "b1"}, {"title", "Emma"}}}));
         QVERIFY(run(app->books().load(false)).ok());
         QCOMPARE(app->books().books().size(), 1);
-        sentences::saveSentenceChat({{QUuid::createUuid(), "user", "Why?"}}, "It rained.");
-        sentences::storeSentenceTranslation("Шёл дождь.", "It rained.");
-        sentences::markSentenceVisited("It rained.");
+        sentences::SentenceCaches caches(app->defaults());
+        caches.saveChat({{QUuid::createUuid(), "user", "Why?"}}, "It rained.");
+        caches.storeTranslation("Шёл дождь.", "It rained.");
+        caches.markVisited("It rained.");
 
         app->auth().setUser(std::nullopt);
         QCOMPARE(app->resetLog(), (QStringList{"words.reset", "books.reset"}));
         // The learner's sentence chats and translations go; the visited marks stay.
-        QVERIFY(sentences::loadSentenceChats().order.isEmpty());
-        QCOMPARE(sentences::cachedSentenceTranslation("It rained."), std::nullopt);
-        QCOMPARE(sentences::visitedSentenceKeys(), QStringList{"10|It rained."});
+        QVERIFY(caches.loadChats().order.isEmpty());
+        QCOMPARE(caches.cachedTranslation("It rained."), std::nullopt);
+        QCOMPARE(caches.visitedKeys(), QStringList{"10|It rained."});
         QVERIFY(app->books().books().isEmpty());
         QVERIFY(!app->books().loaded());
         QCOMPARE(root()->page(), RootView::Page::AuthFlow);
@@ -1103,15 +1099,13 @@ private Q_SLOTS:
         file.write(stored);
         file.close();
         Defaults reread(dir.filePath("defaults.json"));
-        Defaults::setShared(&reread);
 
         APIClient client(QUrl("http://127.0.0.1:9/api"), std::make_unique<MemorySecretStore>());
-        standin::StandinSet standins(client);
+        standin::StandinSet standins(client, reread);
         standins.auth.setUser(authUser());
         MainTabView view(standins.services());
         QCOMPARE(view.tab(), tab);
         QCOMPARE(view.tabBar()->selection(), tab);
-        Defaults::setShared(defaults.get());
     }
 
     void switchingTabsStartsTheTabAtItsRoot()

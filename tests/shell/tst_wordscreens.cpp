@@ -1,3 +1,4 @@
+#include "support/TestServices.h"
 #include "BackendFixture.h"
 
 #include "addword/ui/AddWordFlow.h"
@@ -54,6 +55,7 @@ private Q_SLOTS:
         context.client = client.get();
         context.auth = &auth;
         context.words = &words;
+        context.defaults = &testDefaults();
         shell::ui::ProgramScreens screens(context, &fallback);
         std::unique_ptr<QWidget> tab(screens.create(shell::Screen(screen), {}, nullptr));
         auto *stack = qobject_cast<vesk::ui::NavStack *>(tab.get());
@@ -89,6 +91,7 @@ private Q_SLOTS:
         context.client = client.get();
         context.auth = &auth;
         context.words = &words;
+        context.defaults = &testDefaults();
         shell::ui::ProgramScreens screens(context, &fallback);
         std::unique_ptr<QWidget> tab(screens.create(shell::Screen::Words, {}, nullptr));
         tab->resize(900, 700);

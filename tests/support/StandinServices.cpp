@@ -2,7 +2,7 @@
 
 #include "shell/Texts.h"
 #include "ui/Buttons.h"
-#include "ui/PlaceholderScreen.h"
+#include "PlaceholderScreen.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -69,7 +69,7 @@ QWidget *homeStandin(const QString &title, const ScreenArgs &args, QWidget *pare
     }
     bar->addSpacing(12);
     column->addLayout(bar);
-    column->addWidget(new vesk::ui::PlaceholderScreen(title, args.dismiss, home), 1);
+    column->addWidget(new test::PlaceholderScreen(title, args.dismiss, home), 1);
     if (args.showProfile)
         QObject::connect(profile, &QAbstractButton::clicked, home, args.showProfile);
     if (args.showTutorials)
@@ -97,7 +97,66 @@ QWidget *Screens::create(Screen screen, const ScreenArgs &args, QWidget *parent)
     }
     if (screen == Screen::Home)
         return homeStandin(title, args, parent);
-    return new vesk::ui::PlaceholderScreen(title, args.dismiss, parent);
+    return new test::PlaceholderScreen(title, args.dismiss, parent);
+}
+
+home::ui::HomePresenters withPlaceholders(home::ui::HomePresenters presenters)
+{
+    using Dismiss = home::ui::HomePresenters::Dismiss;
+    const auto sheet = [](const char *titleKey) {
+        return [titleKey](Dismiss dismiss) -> QWidget * {
+            return new test::PlaceholderScreen(localizedText(titleKey), std::move(dismiss));
+        };
+    };
+    if (!presenters.training)
+        presenters.training = sheet("macHome.train");
+    if (!presenters.openProfile && !presenters.profile)
+        presenters.profile = sheet("nav.account");
+    if (!presenters.openTutorials && !presenters.tutorials)
+        presenters.tutorials = sheet("tutorials.title");
+    if (!presenters.createBook) {
+        presenters.createBook = [](Dismiss dismiss, std::function<void(const books::Book &)>) -> QWidget * {
+            return new test::PlaceholderScreen(localizedText("books.createNewBook"), std::move(dismiss));
+        };
+    }
+    if (!presenters.book) {
+        presenters.book = [](const QString &bookId, std::function<void(const home::BooksRoute &)>) -> QWidget * {
+            return new test::PlaceholderScreen(bookId);
+        };
+    }
+    if (!presenters.page) {
+        presenters.page = [](const QString &, const QString &pageId) -> QWidget * {
+            return new test::PlaceholderScreen(pageId);
+        };
+    }
+    return presenters;
+}
+
+words::ui::Presenters withPlaceholders(words::ui::Presenters presenters)
+{
+    const auto named = [](const char *objectName, const char *titleKey, QWidget *parent) {
+        auto *screen = new test::PlaceholderScreen(localizedText(titleKey), {}, parent);
+        screen->setObjectName(QString::fromLatin1(objectName));
+        return screen;
+    };
+    if (!presenters.editWord) {
+        presenters.editWord = [named](QWidget *parent, const words::Word &, words::WordsStore &) -> QWidget * {
+            return named("editWordSheet", "common.edit", parent);
+        };
+    }
+    if (!presenters.addWord) {
+        presenters.addWord = [named](QWidget *parent, const QString &initialQuery) -> QWidget * {
+            QWidget *screen = named("addWordSheet", "words.addWord", parent);
+            screen->setProperty("initialQuery", initialQuery);
+            return screen;
+        };
+    }
+    if (!presenters.trainingPreferences) {
+        presenters.trainingPreferences = [named](QWidget *parent) -> QWidget * {
+            return named("trainingPreferencesSheet", "training.preferences.sessionSize", parent);
+        };
+    }
+    return presenters;
 }
 
 } // namespace vesk::shell::standin

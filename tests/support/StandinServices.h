@@ -101,11 +101,18 @@ public:
     QWidget *create(Screen screen, const ScreenArgs &args, QWidget *parent) override;
 };
 
+// The Home tab's presenters with a placeholder screen for every entry the test did not give.
+home::ui::HomePresenters withPlaceholders(home::ui::HomePresenters presenters);
+// The word list's sheets with a placeholder for every entry the test did not give, named
+// "editWordSheet", "addWordSheet" (with the searched text as its "initialQuery") and
+// "trainingPreferencesSheet".
+words::ui::Presenters withPlaceholders(words::ui::Presenters presenters);
+
 // Every stand-in at once, for tests and the screen renderer; the session's store talks to
-// `client`.
+// `client`, the start tab is read from `defaults`.
 struct StandinSet
 {
-    explicit StandinSet(vesk::APIClient &client) : auth(client, drafts) {}
+    StandinSet(vesk::APIClient &client, const vesk::Defaults &defaults) : auth(client, drafts), defaults(defaults) {}
 
     QStringList resetLog;
     vesk::Drafts drafts;
@@ -117,10 +124,13 @@ struct StandinSet
     AddWordService addWord;
     Updater updater;
     Screens screens;
+    const vesk::Defaults &defaults;
 
     ShellServices services()
     {
-        return {&session, &words, &books, &push, &addWord, nullptr, &updater, &screens};
+        ShellServices s{&session, &words, &books, &push, &addWord, nullptr, &updater, &screens};
+        s.defaults = &defaults;
+        return s;
     }
 };
 

@@ -1,8 +1,8 @@
-// Compiled into every test program: as soon as the application object exists, the services
-// that nearly every screen reads (the interface texts, in English, and the user defaults, over
-// a file in a temporary folder) are installed, the way VESKApp installs the program's. A test
-// that needs its own installs it over these and puts them back afterwards. Every other service
-// a test hands in where it is used.
+// Compiled into every test program: as soon as the application object exists, the interface
+// texts (in English) are installed, the way VESKApp installs the program's, and user defaults
+// over a file in a temporary folder are made for the tests to hand in (testDefaults()). A test
+// that needs its own texts installs them over these and puts them back afterwards. Every other
+// service a test hands in where it is used.
 #include "core/i18n/Localization.h"
 #include "core/settings/Defaults.h"
 #include "core/Shared.h"
@@ -22,14 +22,11 @@ public:
     {
         texts.setCurrentLang(vesk::AppLang::en);
         vesk::Localization::setShared(&texts);
-        vesk::Defaults::setShared(&defaults);
     }
     ~TestServices() override
     {
         if (vesk::SharedSlot<vesk::Localization>::installed() == &texts)
             vesk::Localization::setShared(nullptr);
-        if (vesk::SharedSlot<vesk::Defaults>::installed() == &defaults)
-            vesk::Defaults::setShared(nullptr);
     }
 
     static TestServices *instance;
@@ -52,13 +49,19 @@ Q_COREAPP_STARTUP_FUNCTION(installTestServices)
 
 namespace vesk::test {
 
-// Puts the test-wide texts and defaults back (after a test installed and removed its own).
+// Puts the test-wide texts back (after a test installed and removed its own).
 void reinstallTestServices()
 {
     if (!TestServices::instance)
         return;
     Localization::setShared(&TestServices::instance->texts);
-    Defaults::setShared(&TestServices::instance->defaults);
+}
+
+Defaults &testDefaults()
+{
+    if (!TestServices::instance)
+        qFatal("testDefaults() was used before the application object was made");
+    return TestServices::instance->defaults;
 }
 
 } // namespace vesk::test

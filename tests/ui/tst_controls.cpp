@@ -11,8 +11,8 @@
 #include "ui/Icons.h"
 #include "ui/Labels.h"
 #include "ui/Pill.h"
-#include "ui/PlaceholderScreen.h"
 #include "ui/PlainToolTip.h"
+#include "PlaceholderScreen.h"
 #include "ui/ProgressStrip.h"
 #include "ui/Row.h"
 #include "ui/ScreenBar.h"
@@ -523,8 +523,8 @@ private Q_SLOTS:
         window.resize(800, 600);
         window.show();
         int dismissed = 0;
-        auto *screen = new PlaceholderScreen(QStringLiteral("Train"),
-                                             ownDismiss ? std::function<void()>([&] { ++dismissed; }) : nullptr);
+        auto *screen = new test::PlaceholderScreen(QStringLiteral("Train"),
+                                                   ownDismiss ? std::function<void()>([&] { ++dismissed; }) : nullptr);
         QPointer<Sheet> sheet = Sheet::present(&window, screen);
         QCOMPARE(screen->closeButton() != nullptr, ownDismiss);
         QTest::keyClick(screen, Qt::Key_Escape);

@@ -287,15 +287,13 @@ private Q_SLOTS:
         QTemporaryDir dir;
         Defaults defaults(dir.filePath("defaults.json"));
         defaults.set("external_chat_chatgpt_url", "https://gpt.example.org/");
-        Defaults::setShared(&defaults);
         env.fake->enqueue("POST", "/word-chats", Response::data(fullChat()));
         env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{}));
-        std::unique_ptr<QWidget> made(makeWordScreen("run", env.store.get(), nullptr, nullptr, nullptr));
+        std::unique_ptr<QWidget> made(makeWordScreen("run", env.store.get(), nullptr, nullptr, nullptr, defaults));
         auto *view = qobject_cast<WordLabView *>(made.get());
         QVERIFY(view);
         view->appeared();
         QTRY_COMPARE(view->state(), WordLabView::State::Open);
-        Defaults::setShared(nullptr);
     }
 
     void selectableTextMenu()

@@ -17,6 +17,7 @@
 #include "words/ui/WordsView.h"
 
 #include "RoundTrip.h"
+#include "StandinServices.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +70,7 @@ class TstWordsView : public QObject, public WordStoreFixture
         WordScreenServices services;
         services.toast = &toastCenter;
         services.speaker = &speaker;
+        services.presenters = shell::standin::withPlaceholders(Presenters{});
         view = std::make_unique<WordsView>(*store, services);
         view->reloader().setActiveCheck([periodic] { return periodic; });
         view->resize(700, 600);

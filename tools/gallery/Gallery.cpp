@@ -1,5 +1,6 @@
 #include "Gallery.h"
 
+#include "core/settings/Defaults.h"
 #include "ui/Labels.h"
 #include "ui/ScreenBar.h"
 #include "ui/Theme.h"
@@ -7,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace vesk::gallery {
@@ -15,6 +17,13 @@ Registry &Registry::instance()
 {
     static Registry registry;
     return registry;
+}
+
+Defaults &pageDefaults()
+{
+    static QTemporaryDir folder;
+    static Defaults defaults(folder.filePath(QStringLiteral("defaults.json")));
+    return defaults;
 }
 
 Canvas::Canvas(QWidget *parent) : QWidget(parent)

@@ -7,6 +7,10 @@
 
 #include <functional>
 
+namespace vesk {
+class Defaults;
+}
+
 // The screenshot gallery: named pages, each a function that builds a widget to render at a
 // given size. An area adds its pages by dropping a file into tools/gallery/pages/ that ends with
 // VESK_GALLERY_PAGES(someFunction), someFunction(Registry &) adding the pages (see pages/UiKit.cpp).
@@ -43,6 +47,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override;
 };
+
+// The user defaults every page hands in where the program hands its own: one store over a file
+// in a throw-away folder, made at its first use and kept for the life of the gallery.
+Defaults &pageDefaults();
 
 // Puts widgets side by side (spacing 12, left aligned).
 QWidget *row(std::initializer_list<QWidget *> widgets, int spacing = 12);

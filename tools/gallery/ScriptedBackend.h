@@ -15,26 +15,21 @@
 #include <memory>
 
 // For pages of screens that load from the back end: a scripted back end inside the gallery, a
-// client for it, and the interface texts (English) and user defaults the screens read.
+// client for it, and the interface texts (English) the screens read.
 namespace vesk::gallery {
 
-inline void installTextsAndDefaults()
+inline void installTexts()
 {
     if (!SharedSlot<Localization>::installed()) {
         static Localization texts;
         texts.setCurrentLang(AppLang::en);
         Localization::setShared(&texts);
     }
-    if (!SharedSlot<Defaults>::installed()) {
-        static QTemporaryDir folder;
-        static Defaults defaults(folder.filePath(QStringLiteral("defaults.json")));
-        Defaults::setShared(&defaults);
-    }
 }
 
 struct ScriptedBackend
 {
-    bool ready = (installTextsAndDefaults(), true);
+    bool ready = (installTexts(), true);
     test::FakeBackend fake;
     std::unique_ptr<APIClient> client;
 

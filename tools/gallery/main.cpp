@@ -3,7 +3,6 @@
 #include "Gallery.h"
 
 #include "core/i18n/Localization.h"
-#include "core/settings/Defaults.h"
 #include "ui/AnimationClock.h"
 #include "ui/AppStyle.h"
 #include "ui/Theme.h"
@@ -41,14 +40,11 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    // The services the screens read, as the program installs them: English texts, user defaults
-    // in a throw-away folder.
+    // The interface texts, in English, installed as the program installs its own. The pages
+    // hand in the gallery's user defaults (pageDefaults()).
     Localization texts;
     texts.setCurrentLang(AppLang::en);
     Localization::setShared(&texts);
-    QTemporaryDir scratch;
-    Defaults defaults(scratch.filePath(QStringLiteral("defaults.json")));
-    Defaults::setShared(&defaults);
 
     vesk::ui::AnimationClock::instance().setReduceMotion(true);
     vesk::ui::AnimationClock::instance().pin(0.35);
@@ -81,7 +77,6 @@ int main(int argc, char **argv)
             delete widget;
         }
     }
-    Defaults::setShared(nullptr);
     Localization::setShared(nullptr);
     return written > 0 ? 0 : 1;
 }

@@ -19,7 +19,7 @@ AddWordFlow::AddWordFlow(AddWordServices services, const QString &initialQuery, 
         if (route.from)
             note = localized(QStringLiteral("words.savedAsBase"), {{QStringLiteral("from"), *route.from}});
         QWidget *screen = wordcard::ui::makeWordScreen(route.word, m_services.words, m_services.toast, m_services.speaker,
-                                                   m_services.drafts, note, route.from);
+                                                   m_services.drafts, *m_services.defaults, note, route.from);
         return vesk::ui::withSheetHeader(screen, route.word);
     });
     connect(m_search, &AddWordSearchView::routeRequested, this, &AddWordFlow::open);

@@ -5,6 +5,7 @@
 
 namespace vesk {
 class Drafts;
+class Defaults;
 namespace words {
 class WordsStore;
 }
@@ -33,6 +34,7 @@ struct AddWordServices
     vesk::ui::ToastCenter *toast = nullptr;
     platform::Speaker *speaker = nullptr;
     Drafts *drafts = nullptr; // the word screen's note texts kept through an ended session
+    const Defaults *defaults = nullptr; // the word screen's outside chat sites; always given
 };
 
 class AddWordFlow : public vesk::ui::NavStack

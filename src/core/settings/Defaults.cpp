@@ -1,5 +1,4 @@
 #include "core/settings/Defaults.h"
-#include "core/Shared.h"
 
 #include "core/text/Text.h"
 
@@ -174,16 +173,6 @@ QString Defaults::sharedFilePath()
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return base + QStringLiteral("/app.vesk.Vesk/defaults.json");
-}
-
-Defaults &Defaults::shared()
-{
-    return SharedSlot<Defaults>::get("Defaults");
-}
-
-void Defaults::setShared(Defaults *defaults)
-{
-    SharedSlot<Defaults>::install(defaults);
 }
 
 QJsonValue Defaults::value(const QString &key) const

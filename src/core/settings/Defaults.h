@@ -42,11 +42,8 @@ public:
     static int removeStaleTemporaryFiles(const QString &filePath, std::chrono::seconds minAge = kStaleAfter);
     static constexpr std::chrono::seconds kStaleAfter{120};
 
-    // The store the application installed at start-up (over sharedFilePath()); tests install
-    // one over a temporary file. Using it before one was installed stops the program.
-    static Defaults &shared();
-    static void setShared(Defaults *defaults); // not owned; nullptr takes it out
-    // "defaults.json" in the "app.vesk.Vesk" folder of the user's configuration directory.
+    // The program's file, which the application builds its store over: "defaults.json" in the
+    // "app.vesk.Vesk" folder of the user's configuration directory.
     static QString sharedFilePath();
 
     const QString &filePath() const { return m_filePath; }

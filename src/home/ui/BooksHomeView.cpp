@@ -6,7 +6,6 @@
 #include "home/ui/HomeBar.h"
 #include "home/ui/HomeDashboard.h"
 #include "ui/AppStyle.h"
-#include "ui/PlaceholderScreen.h"
 #include "ui/PullToRefresh.h"
 #include "ui/ScrollBarStyle.h"
 #include "ui/Theme.h"
@@ -136,11 +135,6 @@ void BooksHomeView::open(const BooksRoute &route)
         m_path.removeLast();
 }
 
-QWidget *BooksHomeView::placeholder(const QString &title, HomePresenters::Dismiss dismiss)
-{
-    return new vesk::ui::PlaceholderScreen(title, std::move(dismiss));
-}
-
 QWidget *BooksHomeView::routeScreen(const BooksRoute &route)
 {
     QWidget *screen = nullptr;
@@ -150,21 +144,12 @@ QWidget *BooksHomeView::routeScreen(const BooksRoute &route)
             if (self)
                 self->open(next);
         };
-        screen = m_presenters.book ? m_presenters.book(route.bookId, openMore) : nullptr;
-        if (!screen) {
-            const books::Book *book = m_stores.books->book(route.bookId);
-            screen = placeholder(book ? book->title : localized(QStringLiteral("books.title")), {});
-        }
+        Q_ASSERT(m_presenters.book);
+        screen = m_presenters.book(route.bookId, openMore);
     } else {
         width = BooksHomeStyle::pageWidth;
-        screen = m_presenters.page ? m_presenters.page(route.bookId, route.pageId) : nullptr;
-        if (!screen) {
-            const books::BookPage *page = m_stores.books->page(route.bookId, route.pageId);
-            screen = placeholder(page ? localized(QStringLiteral("books.page"), {{QStringLiteral("num"), page->pageNum},
-                                                                                {QStringLiteral("n"), page->pageNum}})
-                                      : localized(QStringLiteral("books.title")),
-                                 {});
-        }
+        Q_ASSERT(m_presenters.page);
+        screen = m_presenters.page(route.bookId, route.pageId);
     }
     auto *frame = new vesk::ui::ScreenFrame(screen, width);
     frame->setObjectName(route.kind == BooksRoute::Kind::Book ? QStringLiteral("bookFrame") : QStringLiteral("pageFrame"));
@@ -203,9 +188,8 @@ void BooksHomeView::showCreate()
         if (self)
             self->open(BooksRoute::book(book.id));
     };
-    QWidget *content = m_presenters.createBook ? m_presenters.createBook(handle.dismiss(), created) : nullptr;
-    if (!content)
-        content = placeholder(localized(QStringLiteral("books.createNewBook")), handle.dismiss());
+    Q_ASSERT(m_presenters.createBook);
+    QWidget *content = m_presenters.createBook(handle.dismiss(), created);
     handle.set(present(content, vesk::ui::SheetKind::Standard));
 }
 
@@ -216,9 +200,8 @@ void BooksHomeView::showProfile()
         return;
     }
     SheetHandle handle;
-    QWidget *content = m_presenters.profile ? m_presenters.profile(handle.dismiss()) : nullptr;
-    if (!content)
-        content = placeholder(localized(QStringLiteral("nav.account")), handle.dismiss());
+    Q_ASSERT(m_presenters.profile);
+    QWidget *content = m_presenters.profile(handle.dismiss());
     handle.set(present(content, vesk::ui::SheetKind::Standard));
 }
 
@@ -229,18 +212,16 @@ void BooksHomeView::showTutorials()
         return;
     }
     SheetHandle handle;
-    QWidget *content = m_presenters.tutorials ? m_presenters.tutorials(handle.dismiss()) : nullptr;
-    if (!content)
-        content = placeholder(localized(QStringLiteral("tutorials.title")), handle.dismiss());
+    Q_ASSERT(m_presenters.tutorials);
+    QWidget *content = m_presenters.tutorials(handle.dismiss());
     handle.set(present(content, vesk::ui::SheetKind::Standard));
 }
 
 void BooksHomeView::showTraining()
 {
     SheetHandle handle;
-    QWidget *content = m_presenters.training ? m_presenters.training(handle.dismiss()) : nullptr;
-    if (!content)
-        content = placeholder(localized(QStringLiteral("macHome.train")), handle.dismiss());
+    Q_ASSERT(m_presenters.training);
+    QWidget *content = m_presenters.training(handle.dismiss());
     handle.set(present(content, vesk::ui::SheetKind::Full));
 }
 

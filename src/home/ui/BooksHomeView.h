@@ -51,7 +51,8 @@ struct HomeStores
 };
 
 // The screens of other areas the Home tab opens. Each returns the content of a sheet or a pushed
-// screen; an entry the program doesn't give shows the kit's placeholder.
+// screen. Every entry is given (the account and tutorials sheets either as openProfile and
+// openTutorials or as profile and tutorials): opening one that is missing is a programming error.
 struct HomePresenters
 {
     using Dismiss = std::function<void()>;
@@ -113,7 +114,6 @@ private:
     void rootDisappeared();
     QWidget *routeScreen(const BooksRoute &route);
     vesk::ui::Sheet *present(QWidget *content, vesk::ui::SheetKind kind);
-    QWidget *placeholder(const QString &title, HomePresenters::Dismiss dismiss);
 
     HomeStores m_stores;
     HomePresenters m_presenters;

@@ -151,7 +151,8 @@ void PushQuizView::setModel(std::shared_ptr<PushQuizModel> model)
     }
     if (!m_model->word()) {
         if (!m_wordScreen) {
-            m_wordScreen = wordcard::ui::makeWordScreen(m_term, m_services.words, m_services.toast, m_services.speaker, m_services.drafts);
+            m_wordScreen = wordcard::ui::makeWordScreen(m_term, m_services.words, m_services.toast, m_services.speaker,
+                                                        m_services.drafts, *m_services.defaults);
             m_pages->addWidget(m_wordScreen);
         }
         showScreen(Screen::WordScreen);
@@ -291,7 +292,9 @@ void PushQuizView::showDone()
     connect(m_openWord, &QAbstractButton::clicked, this, [this, word] {
         if (vesk::ui::NavStack *s = stack())
             s->push(vesk::ui::withSheetHeader(
-                wordcard::ui::makeWordScreen(word, m_services.words, m_services.toast, m_services.speaker, m_services.drafts), word));
+                wordcard::ui::makeWordScreen(word, m_services.words, m_services.toast, m_services.speaker, m_services.drafts,
+                                             *m_services.defaults),
+                word));
     });
     column->addWidget(m_openWord, 0, Qt::AlignHCenter);
     column->addSpacing(24);

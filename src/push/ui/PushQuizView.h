@@ -17,6 +17,7 @@ class QStackedWidget;
 
 namespace vesk {
 class Drafts;
+class Defaults;
 namespace words {
 class WordsStore;
 }
@@ -42,6 +43,7 @@ struct PushQuizSheetServices
     vesk::ui::ToastCenter *toast = nullptr;
     platform::Speaker *speaker = nullptr;
     Drafts *drafts = nullptr;               // the word screen's note texts kept through an ended session
+    const Defaults *defaults = nullptr;     // the word screen's outside chat sites; always given
     vesk::ui::FoxReaction *fox = nullptr;   // the coach fox's reaction
     platform::Feedback *feedback = nullptr; // success per point, error per mistake
     std::function<void()> dismiss;          // closes the sheet

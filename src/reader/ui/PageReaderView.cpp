@@ -185,7 +185,7 @@ PageReaderView::PageReaderView(QString bookId, QString pageId, ReaderServices se
     setObjectName(QStringLiteral("pageReader"));
     vesk::ui::fillBackground(this, ColorToken::Background);
     // The visited sentences are read once, when the page opens.
-    const QStringList keys = sentences::visitedSentenceKeys();
+    const QStringList keys = sentences::SentenceCaches(*m_services.defaults).visitedKeys();
     m_state = new ReadingState(m_pageId, QSet<QString>(keys.cbegin(), keys.cend()), this);
     m_builder = new ReadingLayoutBuilder(this);
     connect(m_builder, &ReadingLayoutBuilder::built, this, [this](const ReadingLayout &layout) { m_state->setLayout(layout); });
@@ -195,7 +195,10 @@ PageReaderView::PageReaderView(QString bookId, QString pageId, ReaderServices se
         refreshPanel();
         refreshSentenceSheet();
     });
-    connect(m_state, &ReadingState::sentenceVisited, this, [](const QString &sentence) { sentences::markSentenceVisited(sentence); });
+    connect(m_state, &ReadingState::sentenceVisited, this,
+            [caches = sentences::SentenceCaches(*m_services.defaults)](const QString &sentence) mutable {
+                caches.markVisited(sentence);
+            });
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -423,14 +426,14 @@ void PageReaderView::placeToolbar()
     vesk::ui::setWindowToolbarTitle(this, title());
 }
 
-bool PageReaderView::readsBySentence()
+bool PageReaderView::readsBySentence() const
 {
-    return Defaults::shared().boolean(QString::fromLatin1(kBySentenceKey)).value_or(true);
+    return m_services.defaults->boolean(QString::fromLatin1(kBySentenceKey)).value_or(true);
 }
 
 void PageReaderView::setReadsBySentence(bool on)
 {
-    Defaults::shared().set(QString::fromLatin1(kBySentenceKey), on);
+    m_services.defaults->set(QString::fromLatin1(kBySentenceKey), on);
 }
 
 std::optional<books::BookPage> PageReaderView::currentPage() const

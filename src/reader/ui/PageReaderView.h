@@ -100,8 +100,8 @@ public:
     // The sheets the screen presented, while open.
     vesk::ui::Sheet *presentedSheet() const { return m_sheet; }
 
-    static bool readsBySentence();
-    static void setReadsBySentence(bool on);
+    bool readsBySentence() const;
+    void setReadsBySentence(bool on);
 
     void decreaseFont();
     void increaseFont();

@@ -12,6 +12,7 @@ namespace vesk {
 class APIClient;
 class AppSettings;
 class Drafts;
+class Defaults;
 namespace words {
 class WordsStore;
 }
@@ -52,6 +53,8 @@ struct ReaderServices
     // is saved; none: such a text is not kept.
     Drafts *drafts = nullptr;
     vesk::ui::RemoteImages *images = nullptr; // loads the page photos
+    // The user defaults: the by-sentence switch and the sentences already visited; always given.
+    Defaults *defaults = nullptr;
 
     // The sentence tools. The bar sits in the reader's side panel; the sheet is the content of a
     // standard sheet the reader presents. Without a bar a sentence's translate icon opens nothing

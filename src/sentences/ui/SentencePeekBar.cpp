@@ -97,15 +97,15 @@ QFont serifItalic(qreal pixelSize)
 // The fetch of one bar: cache, else a short wait, a second look and the back end. Runs on
 // after the bar is gone only to cache what the back end sends.
 QCoro::Task<> fetchTranslation(QPointer<SentencePeekBar> bar, QString sentence, std::optional<QString> paragraph,
-                               APIClient *client, std::stop_token stop,
+                               APIClient *client, SentenceCaches caches, std::stop_token stop,
                                std::function<void(SentencePeekBar *, SentenceChat::Translation, QString)> settle)
 {
-    std::optional<QString> translation = cachedSentenceTranslation(sentence);
+    std::optional<QString> translation = caches.cachedTranslation(sentence);
     if (!translation) {
         co_await Clock::instance().sleep(SentencePeekBar::kFetchDelay, stop);
         if (stop.stop_requested())
             co_return;
-        translation = cachedSentenceTranslation(sentence);
+        translation = caches.cachedTranslation(sentence);
     }
     if (!translation) {
         try {
@@ -117,7 +117,7 @@ QCoro::Task<> fetchTranslation(QPointer<SentencePeekBar> bar, QString sentence, 
         if (translation && text::isBlank(*translation))
             translation.reset();
         if (translation)
-            storeSentenceTranslation(*translation, sentence);
+            caches.storeTranslation(*translation, sentence);
     }
     if (stop.stop_requested() || !bar)
         co_return;
@@ -127,9 +127,9 @@ QCoro::Task<> fetchTranslation(QPointer<SentencePeekBar> bar, QString sentence, 
 
 } // namespace
 
-SentencePeekBar::SentencePeekBar(PeekTarget target, APIClient &client, platform::Speaker &speaker,
+SentencePeekBar::SentencePeekBar(PeekTarget target, APIClient &client, SentenceCaches caches, platform::Speaker &speaker,
                                  Translation initial, QWidget *parent)
-    : QWidget(parent), m_target(std::move(target)), m_client(client), m_speaker(speaker), m_state(initial)
+    : QWidget(parent), m_target(std::move(target)), m_client(client), m_caches(caches), m_speaker(speaker), m_state(initial)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
@@ -290,7 +290,7 @@ void SentencePeekBar::startFetch()
         m_translation.clear();
         showTranslationState(true);
     }
-    fetchTranslation(this, m_target.sentence.text, m_target.sentence.paragraph, &m_client, m_fetchStop->get_token(),
+    fetchTranslation(this, m_target.sentence.text, m_target.sentence.paragraph, &m_client, m_caches, m_fetchStop->get_token(),
                      [](SentencePeekBar *bar, Translation state, QString text) { bar->settle(state, text); });
 }
 

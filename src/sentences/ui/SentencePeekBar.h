@@ -49,7 +49,8 @@ public:
     static constexpr int kMaxTranslationHeight = 220;
 
     // `initial` is what shows before the first fetch starts (the reader passes Loading).
-    SentencePeekBar(PeekTarget target, APIClient &client, platform::Speaker &speaker,
+    // Translations are looked up in, and stored to, `caches`.
+    SentencePeekBar(PeekTarget target, APIClient &client, SentenceCaches caches, platform::Speaker &speaker,
                     Translation initial = Translation::Loading, QWidget *parent = nullptr);
     ~SentencePeekBar() override;
 
@@ -93,6 +94,7 @@ private:
 
     PeekTarget m_target;
     APIClient &m_client;
+    SentenceCaches m_caches;
     platform::Speaker &m_speaker;
     Translation m_state;
     QString m_translation;

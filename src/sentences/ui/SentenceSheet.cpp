@@ -176,7 +176,7 @@ const QStringList &SentenceSheet::promptKeys()
 }
 
 SentenceSheet::SentenceSheet(SentenceTarget target, SentenceSheetServices services, QWidget *parent)
-    : QWidget(parent), m_services(services), m_chat(new SentenceChat(std::move(target), *services.client, this))
+    : QWidget(parent), m_services(services), m_chat(new SentenceChat(std::move(target), *services.client, SentenceCaches(*services.defaults), this))
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

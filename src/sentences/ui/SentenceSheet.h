@@ -16,6 +16,7 @@ class QVBoxLayout;
 
 namespace vesk {
 class APIClient;
+class Defaults;
 namespace words {
 class WordsStore;
 }
@@ -51,6 +52,7 @@ struct SentenceSheetServices
     words::WordsStore *words = nullptr;       // the in-your-words test, reloaded after a save
     vesk::ui::ToastCenter *toast = nullptr;  // copies, saves and errors
     platform::Speaker *speaker = nullptr;
+    Defaults *defaults = nullptr;            // where the chat and the translation are kept
 };
 
 // One line of the chat: the learner's question on the trailing side (white on the accent), an

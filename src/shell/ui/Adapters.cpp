@@ -97,7 +97,7 @@ void WordsReset::reset()
     // The word cards kept for training, and the sentence chats and translations, belong to the
     // learner who signed out; the marks of visited sentences stay.
     m_cards.clear();
-    sentences::forgetSentenceChatsAndTranslations();
+    m_sentences.forgetChatsAndTranslations();
 }
 
 QCoro::Task<bool> WordsReset::preload()
@@ -184,13 +184,14 @@ void ProgramScreens::openWordScreens(View *view, vesk::ui::NavStack *stack)
 {
     QObject::connect(view, &View::openTerm, stack, [this, stack](const QString &term) {
         stack->push(vesk::ui::withWindowBack(
-            wordcard::ui::makeWordScreen(term, m_context.words, m_context.toast, m_context.speaker, m_context.drafts)));
+            wordcard::ui::makeWordScreen(term, m_context.words, m_context.toast, m_context.speaker, m_context.drafts,
+                                         *m_context.defaults)));
     });
 }
 
 addword::ui::AddWordServices ProgramScreens::addWordServices() const
 {
-    return {m_context.words, m_context.books, m_context.toast, m_context.speaker, m_context.drafts};
+    return {m_context.words, m_context.books, m_context.toast, m_context.speaker, m_context.drafts, m_context.defaults};
 }
 
 reader::ui::ReaderServices ProgramScreens::readerServices() const
@@ -204,12 +205,15 @@ reader::ui::ReaderServices ProgramScreens::readerServices() const
     services.drafts = m_context.drafts;
     services.images = m_context.images;
     services.client = m_context.client;
+    services.defaults = m_context.defaults;
     // The sentence tools: the bar in the reader's side panel and the sheet it presents.
     if (m_context.speaker) {
         APIClient *client = services.client;
         platform::Speaker *speaker = m_context.speaker;
-        services.peekBar = [client, speaker](const sentences::PeekTarget &target, reader::ui::PeekActions actions) -> QWidget * {
-            auto *bar = new sentences::ui::SentencePeekBar(target, *client, *speaker);
+        const sentences::SentenceCaches caches(*m_context.defaults);
+        services.peekBar = [client, caches, speaker](const sentences::PeekTarget &target,
+                                                     reader::ui::PeekActions actions) -> QWidget * {
+            auto *bar = new sentences::ui::SentencePeekBar(target, *client, caches, *speaker);
             const auto forward = [bar](auto signal, std::function<void()> action) {
                 if (action)
                     QObject::connect(bar, signal, bar, std::move(action));
@@ -220,7 +224,8 @@ reader::ui::ReaderServices ProgramScreens::readerServices() const
             forward(&sentences::ui::SentencePeekBar::translated, std::move(actions.onTranslated));
             return bar;
         };
-        const sentences::ui::SentenceSheetServices sheet{client, m_context.words, m_context.toast, speaker};
+        const sentences::ui::SentenceSheetServices sheet{client, m_context.words, m_context.toast, speaker,
+                                                         m_context.defaults};
         services.sentenceSheet = [sheet](const sentences::SentenceTarget &target) -> QWidget * {
             return new sentences::ui::SentenceSheet(target, sheet);
         };
@@ -342,6 +347,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         services.toast = m_context.toast;
         services.speaker = m_context.speaker;
         services.drafts = m_context.drafts;
+        services.defaults = m_context.defaults;
         services.fox = m_context.fox;
         services.feedback = m_context.feedback;
         services.quiz.practice = m_context.practice;

@@ -6,6 +6,7 @@
 #include "shell/AppContext.h"
 #include "profile/ui/ProfileServices.h"
 #include "reader/ui/ReaderServices.h"
+#include "sentences/SentenceCaches.h"
 #include "shell/Ports.h"
 #include "words/ui/Presenters.h"
 
@@ -80,8 +81,8 @@ private:
 class WordsReset : public ResettablePort
 {
 public:
-    WordsReset(words::WordsStore &store, wordcard::WordCardCache &cards, QStringList *log)
-        : m_store(store), m_cards(cards), m_log(log) {}
+    WordsReset(words::WordsStore &store, wordcard::WordCardCache &cards, sentences::SentenceCaches sentences, QStringList *log)
+        : m_store(store), m_cards(cards), m_sentences(sentences), m_log(log) {}
     void reset() override;
     // The list of a stored session starts loading at once, beside the session's own check.
     QCoro::Task<bool> preload() override;
@@ -89,6 +90,7 @@ public:
 private:
     words::WordsStore &m_store;
     wordcard::WordCardCache &m_cards;
+    sentences::SentenceCaches m_sentences;
     QStringList *m_log;
 };
 

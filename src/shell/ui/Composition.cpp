@@ -17,9 +17,8 @@ PlatformParts programParts()
     parts.speaker = std::make_unique<platform::QtSpeaker>();
     parts.notifier = platform::Notifier::create();
     parts.badge = std::make_unique<platform::LauncherBadge>();
-    // The distributor named in the settings, read when a registration starts.
-    parts.pushChannel = platform::PushChannel::create(
-        [] { return Defaults::shared().string(QStringLiteral("push_distributor")).value_or(QString()); });
+    // It reads the distributor the settings name once VESKApp hands it the user defaults.
+    parts.pushChannel = platform::PushChannel::create();
     parts.foxVoice = std::make_unique<vesk::ui::QtFoxVoiceOutput>(parts.modules);
     parts.feedback = std::make_unique<platform::SilentFeedback>();
     parts.selection = platform::SelectionSource::create();

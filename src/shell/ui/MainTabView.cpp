@@ -17,7 +17,7 @@ using vesk::ui::SheetKind;
 MainTabView::MainTabView(ShellServices services, QWidget *parent)
     : QWidget(parent)
     , m_services(services)
-    , m_tab(startTabFromDefaults())
+    , m_tab(startTabFromDefaults(*services.defaults))
     , m_bar(new TabBar(this))
 {
     setObjectName(QStringLiteral("mainTabView"));

@@ -21,7 +21,9 @@
 #include "core/settings/Defaults.h"
 #include "ui/FontWarmup.h"
 #include "ui/RemoteImage.h"
+#include "ui/AnimationClock.h"
 #include "ui/Theme.h"
+#include "ui/fox/FoxLayers.h"
 #include "ui/fox/FoxReaction.h"
 #include "ui/fox/FoxVoice.h"
 #include "words/ui/WordRow.h"
@@ -169,6 +171,7 @@ AppContext VESKApp::context() const
     c.auth = m_auth.get();
     c.drafts = m_drafts.get();
     c.settings = m_settings.get();
+    c.defaults = m_defaults.get();
     c.words = m_words.get();
     c.books = m_books.get();
     c.toast = m_toast.get();
@@ -207,15 +210,18 @@ VESKApp::VESKApp(Options options)
     : m_options(std::move(options))
     , m_autostart(m_options.autostartDirectory, m_options.executable)
 {
+    // The process-wide objects the screens paint with, made before any screen: theme, animation clock, fox artwork.
+    vesk::ui::Theme::instance();
+    vesk::ui::AnimationClock::instance();
+    vesk::ui::FoxArt::shared();
     // The system's fonts are read on a pool thread from the first moment: the services, the
     // window and the first requests are made beside the reading, and the first screen finds the
     // fonts read.
     vesk::ui::prepareFontDatabase();
     PlatformParts &parts = m_options.parts;
-    // The services every area reaches through shared(), built from the platform parts and
-    // installed before anything else is made, and the back-end client the stores are given.
+    // The user defaults and the interface texts (installed for the free localized() lookup)
+    // before anything else is made, and the back-end client the stores are given.
     m_defaults = std::make_unique<Defaults>(parts.defaultsPath);
-    Defaults::setShared(m_defaults.get());
     m_localization = std::make_unique<Localization>();
     Localization::setShared(m_localization.get());
     m_client = std::make_unique<APIClient>(parts.apiBaseUrl, required(std::move(parts.secrets), "secret store"));
@@ -236,6 +242,10 @@ VESKApp::VESKApp(Options options)
 
     // The push manager exists before the stores: the session reports to it.
     m_pushChannel = required(std::move(parts.pushChannel), "push channel");
+    // The distributor named in the settings, read when a registration starts.
+    m_pushChannel->setDistributorSetting([defaults = m_defaults.get()] {
+        return defaults->string(QStringLiteral("push_distributor")).value_or(QString());
+    });
     m_push = std::make_unique<push::PushManager>(*m_pushChannel, *m_defaults, *m_client);
     m_pushWord = std::make_unique<PushWord>(*m_push);
     m_drafts = std::make_unique<Drafts>();
@@ -249,7 +259,7 @@ VESKApp::VESKApp(Options options)
     m_session->installSessionExpiredHandler();
     m_settings = std::make_unique<AppSettings>(*m_defaults, *m_localization);
     m_words = std::make_unique<words::WordsStore>(*m_client);
-    m_wordsPort = std::make_unique<WordsReset>(*m_words, *m_cardCache, &m_resetLog);
+    m_wordsPort = std::make_unique<WordsReset>(*m_words, *m_cardCache, sentences::SentenceCaches(*m_defaults), &m_resetLog);
     m_toast = std::make_unique<vesk::ui::ToastCenter>();
     // Training, the games and the push quiz report their answers through one reporter, which
     // says so in a toast when an answer could not be saved after its retries.
@@ -347,9 +357,8 @@ VESKApp::~VESKApp()
     m_pushChannel->unregisterFromPush();
     delete m_window;
     m_menu.reset();
-    // Later members go first; the shared slots are emptied before what they point at goes.
+    // Later members go first; the texts' slot is emptied before the texts go.
     Localization::setShared(nullptr);
-    Defaults::setShared(nullptr);
 }
 
 TokenVault &VESKApp::vault()
@@ -399,6 +408,7 @@ ShellServices VESKApp::services() const
     s.updater = m_updaterPort;
     s.screens = m_screens.get();
     s.toast = m_toast.get();
+    s.defaults = m_defaults.get();
     return s;
 }
 

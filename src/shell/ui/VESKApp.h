@@ -64,8 +64,9 @@ class WindowContent;
 // The application object and the program's one composition: it builds every service from the
 // platform parts it is given (the defaults, the texts, the back-end client and its token vault
 // over the secret store, the speaker, the fox's voice and reaction, the notifier, the update
-// checker, the word-card cache, the toast centre and the stores), installs the ones reached
-// through shared() and owns all of them for the life of the process. It opens the main window
+// checker, the word-card cache, the toast centre and the stores), installs the interface texts
+// for the free localized() lookup, makes the process-wide theme, animation clock and fox
+// artwork, and owns every service for the life of the process. It opens the main window
 // (and opens it again from the tray), keeps the tray icon and answers the commands of later
 // launches. When the secret store fails it says once, on screen, that the sign-in won't be
 // remembered after quitting.

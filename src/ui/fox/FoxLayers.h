@@ -38,7 +38,9 @@ QString foxLayerName(FoxLayer layer);
 class FoxArt
 {
 public:
-    // The program's artwork, from the compiled-in resources.
+    // The program's artwork, from the compiled-in resources: one for the process, a picture
+    // cache like QPixmapCache. VESKApp makes it at start-up; elsewhere (tests, tools) it is made
+    // at its first use.
     static FoxArt &shared();
     // Layers are read from `<directory>/<name>.svg`.
     explicit FoxArt(QString directory);

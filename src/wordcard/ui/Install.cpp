@@ -29,7 +29,8 @@ std::function<QWidget *(QWidget *, const words::Word &, words::WordsStore &)> ed
 }
 
 QWidget *makeWordScreen(const QString &term, words::WordsStore *store, vesk::ui::ToastCenter *toast, platform::Speaker *speaker,
-                        Drafts *drafts, std::optional<QString> note, std::optional<QString> typedForm)
+                        Drafts *drafts, const Defaults &defaults, std::optional<QString> note,
+                        std::optional<QString> typedForm)
 {
     WordLabDeps deps;
     deps.words = store;
@@ -39,7 +40,7 @@ QWidget *makeWordScreen(const QString &term, words::WordsStore *store, vesk::ui:
     deps.drafts = drafts;
     if (speaker)
         deps.speak = [speaker](const QString &word) { speaker->speak(word, QStringLiteral("en")); };
-    deps.sites = ExternalChatSites::fromDefaults(Defaults::shared());
+    deps.sites = ExternalChatSites::fromDefaults(defaults);
     return new WordLabView(term, std::move(note), std::move(typedForm), std::move(deps));
 }
 

@@ -10,6 +10,7 @@ class QWidget;
 
 namespace vesk {
 class Drafts;
+class Defaults;
 namespace words {
 class WordsStore;
 }
@@ -29,9 +30,10 @@ std::function<QWidget *(QWidget *parent, const words::Word &word, words::WordsSt
 
 // The screen of one term as the word list, search and other openers push it: toasts go to
 // `toast`, words are read aloud by `speaker`, outside sites open in the browser, the sites' hosts
-// come from the user defaults, a note's text waits in `drafts` when the session ends before it
-// is saved. It opens its chat when its stack shows it (NavPage::appeared).
+// come from the user defaults `defaults`, a note's text waits in `drafts` when the session ends
+// before it is saved. It opens its chat when its stack shows it (NavPage::appeared).
 QWidget *makeWordScreen(const QString &term, words::WordsStore *store, vesk::ui::ToastCenter *toast, platform::Speaker *speaker,
-                        Drafts *drafts, std::optional<QString> note = std::nullopt, std::optional<QString> typedForm = std::nullopt);
+                        Drafts *drafts, const Defaults &defaults, std::optional<QString> note = std::nullopt,
+                        std::optional<QString> typedForm = std::nullopt);
 
 } // namespace vesk::wordcard::ui

@@ -1,42 +1,28 @@
 #include "words/ui/Presenters.h"
 
-#include "core/i18n/Localization.h"
 #include "platform/Speech.h"
-#include "ui/PlaceholderScreen.h"
 #include "ui/Toasts.h"
 
 #include <optional>
 
 namespace vesk::words::ui {
-namespace {
-
-QWidget *placeholder(const char *objectName, const char *titleKey, QWidget *parent)
-{
-    auto *screen = new vesk::ui::PlaceholderScreen(vesk::localized(QString::fromLatin1(titleKey)), {}, parent);
-    screen->setObjectName(QString::fromLatin1(objectName));
-    return screen;
-}
-
-} // namespace
 
 QWidget *Presenters::presentEditWord(QWidget *parent, const Word &word, WordsStore &store) const
 {
-    return editWord ? editWord(parent, word, store) : placeholder("editWordSheet", "common.edit", parent);
+    Q_ASSERT(editWord);
+    return editWord(parent, word, store);
 }
 
 QWidget *Presenters::presentAddWord(QWidget *parent, const QString &initialQuery) const
 {
-    if (addWord)
-        return addWord(parent, initialQuery);
-    QWidget *screen = placeholder("addWordSheet", "words.addWord", parent);
-    screen->setProperty("initialQuery", initialQuery);
-    return screen;
+    Q_ASSERT(addWord);
+    return addWord(parent, initialQuery);
 }
 
 QWidget *Presenters::presentTrainingPreferences(QWidget *parent) const
 {
-    return trainingPreferences ? trainingPreferences(parent)
-                               : placeholder("trainingPreferencesSheet", "training.preferences.sessionSize", parent);
+    Q_ASSERT(trainingPreferences);
+    return trainingPreferences(parent);
 }
 
 void WordScreenServices::showError(const QString &text) const

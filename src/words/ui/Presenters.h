@@ -23,8 +23,8 @@ class Speaker;
 namespace vesk::words::ui {
 
 // The edit sheet, the add-word sheet and the training preferences, each returning the content of
-// a sheet that the caller presents. An entry the program does not provide gives the kit's
-// placeholder screen.
+// a sheet that the caller presents. The program gives every entry: presenting one that is
+// missing is a programming error.
 struct Presenters
 {
     std::function<QWidget *(QWidget *parent, const Word &word, WordsStore &store)> editWord;

@@ -65,14 +65,10 @@ struct GameBench
     platform::SilentFeedback feedback;
     platform::SilentSpeaker speaker;
     QRandomGenerator random{11};
-    QTemporaryDir folder;
-    Defaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
     Localization texts;
 
     GameBench()
     {
-        if (!SharedSlot<Defaults>::installed())
-            Defaults::setShared(&defaults);
         if (!SharedSlot<Localization>::installed())
             Localization::setShared(&texts);
         fake.listen();

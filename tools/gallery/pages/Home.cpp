@@ -60,7 +60,7 @@ struct HomeBed
     FakeBackend &fake = backend.fake;
     Drafts drafts;
     auth::AuthStore auth{*backend.client, drafts};
-    AppSettings settings{Defaults::shared(), Localization::shared()};
+    AppSettings settings{pageDefaults(), Localization::shared()};
     std::unique_ptr<words::WordsStore> words;
     std::unique_ptr<books::BooksStore> books;
     vesk::ui::RemoteImages images;

@@ -33,9 +33,7 @@ struct ProfileWorld
     {
         if (!SharedSlot<Localization>::installed())
             Localization::setShared(&texts);
-        if (!SharedSlot<Defaults>::installed())
-            Defaults::setShared(&defaults);
-        settings = std::make_unique<AppSettings>(Defaults::shared(), Localization::shared());
+        settings = std::make_unique<AppSettings>(pageDefaults(), Localization::shared());
         auth::AuthUser user;
         user.id = QStringLiteral("u1");
         user.email = QStringLiteral("alex@vesk.app");
@@ -46,7 +44,6 @@ struct ProfileWorld
         auth.setUser(user);
     }
     Localization texts;
-    Defaults defaults{QDir::temp().filePath(QStringLiteral("vesk-gallery-defaults.json"))};
     Drafts drafts;
     // No page here asks the back end: the statistics are fixed.
     APIClient client{QUrl(QStringLiteral("http://127.0.0.1:9/api")), std::make_unique<test::MemorySecretStore>()};

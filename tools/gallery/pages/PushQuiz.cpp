@@ -57,14 +57,10 @@ struct QuizBench
     std::unique_ptr<words::PracticeReporter> practice;
     vesk::ui::FoxReaction fox{[](vesk::ui::FoxMood) {}};
     platform::SilentFeedback feedback;
-    QTemporaryDir folder;
-    Defaults defaults{folder.filePath(QStringLiteral("defaults.json"))};
     Localization texts;
 
     QuizBench()
     {
-        if (!SharedSlot<Defaults>::installed())
-            Defaults::setShared(&defaults);
         if (!SharedSlot<Localization>::installed())
             Localization::setShared(&texts);
         fake.listen();
@@ -90,6 +86,7 @@ struct QuizBench
     {
         PushQuizSheetServices s;
         s.words = slowList ? slowStore.get() : store.get();
+        s.defaults = &pageDefaults();
         s.fox = &fox;
         s.feedback = &feedback;
         s.quiz.practice = practice.get();
@@ -226,6 +223,7 @@ void registerPushQuizPages(Registry &registry)
                       }
                       PushQuizSheetServices s;
                       s.words = alone.get();
+                      s.defaults = &pageDefaults();
                       s.fox = &b.fox;
                       s.feedback = &b.feedback;
                       // The page shows a round; nothing is reported from it.

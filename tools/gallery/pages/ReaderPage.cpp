@@ -25,9 +25,9 @@ namespace {
 // the life of the gallery.
 struct ReaderBed
 {
-    bool ready = (installTextsAndDefaults(), true);
+    bool ready = (installTexts(), true);
     test::DemoEnvironment demo;
-    AppSettings settings{Defaults::shared(), Localization::shared()};
+    AppSettings settings{pageDefaults(), Localization::shared()};
     vesk::ui::ToastCenter toasts;
     std::unique_ptr<words::WordsStore> words;
     std::unique_ptr<books::BooksStore> books;
@@ -55,6 +55,7 @@ struct ReaderBed
         services.settings = &settings;
         services.toast = &toasts;
         services.client = demo.client.get();
+        services.defaults = &pageDefaults();
         return new reader::ui::PageReaderView(QStringLiteral("b-demo-1"), pageId, services);
     }
 };

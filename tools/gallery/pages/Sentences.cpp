@@ -39,6 +39,7 @@ struct SentenceBed
     std::unique_ptr<words::WordsStore> words;
     vesk::ui::ToastCenter toast;
     platform::SilentSpeaker speaker;
+    SentenceCaches caches{pageDefaults()};
 
     SentenceBed()
     {
@@ -60,9 +61,9 @@ struct SentenceBed
 
     QWidget *peekBar(bool translated, std::optional<QString> word)
     {
-        Defaults::shared().remove(QStringLiteral("vesk.sentence-translations-v2"));
+        pageDefaults().remove(QStringLiteral("vesk.sentence-translations-v2"));
         if (translated)
-            storeSentenceTranslation(kTranslation, kSentence);
+            caches.storeTranslation(kTranslation, kSentence);
         auto *page = new QWidget;
         vesk::ui::fillBackground(page, vesk::ui::ColorToken::Background);
         auto *layout = new QVBoxLayout(page);
@@ -73,19 +74,19 @@ struct SentenceBed
         PeekTarget target;
         target.sentence.text = kSentence;
         target.word = std::move(word);
-        inside->addWidget(new SentencePeekBar(target, *backend.client, speaker));
+        inside->addWidget(new SentencePeekBar(target, *backend.client, caches, speaker));
         layout->addWidget(card);
         return page;
     }
 
     QWidget *sheet()
     {
-        storeSentenceTranslation(kTranslation, kSentence);
-        saveSentenceChat({{QUuid::createUuid(), QStringLiteral("user"), QStringLiteral("Why is it \u201csaid\u201d and not \u201ctold\u201d?")},
-                          {QUuid::createUuid(), QStringLiteral("assistant"),
-                           QStringLiteral("\u201cTell\u201d needs a listener after it (told him). \u201cSay\u201d does not, so "
-                                          "quoted words come with \u201csaid\u201d.")}},
-                         kSentence);
+        caches.storeTranslation(kTranslation, kSentence);
+        caches.saveChat({{QUuid::createUuid(), QStringLiteral("user"), QStringLiteral("Why is it \u201csaid\u201d and not \u201ctold\u201d?")},
+                         {QUuid::createUuid(), QStringLiteral("assistant"),
+                          QStringLiteral("\u201cTell\u201d needs a listener after it (told him). \u201cSay\u201d does not, so "
+                                         "quoted words come with \u201csaid\u201d.")}},
+                        kSentence);
         auto *host = new QWidget;
         vesk::ui::fillBackground(host, vesk::ui::ColorToken::Background);
         vesk::ui::markSheetHost(host);
@@ -94,7 +95,7 @@ struct SentenceBed
         target.text = kSentence;
         target.selection = QStringLiteral("courteously");
         target.pageId = QStringLiteral("p1");
-        SentenceSheet::present(host, target, {backend.client.get(), words.get(), &toast, &speaker});
+        SentenceSheet::present(host, target, {backend.client.get(), words.get(), &toast, &speaker, &pageDefaults()});
         return host;
     }
 };

@@ -22,7 +22,7 @@ ShellServices services()
 {
     // Never restored: the session stays loading, which is what the splash shows.
     static APIClient client(QUrl(QStringLiteral("http://127.0.0.1:9/api")), std::make_unique<test::MemorySecretStore>());
-    static standin::StandinSet standins(client);
+    static standin::StandinSet standins(client, pageDefaults());
     return standins.services();
 }
 

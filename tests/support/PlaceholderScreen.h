@@ -7,12 +7,12 @@
 
 #include <functional>
 
-// The one look of a screen that is not built yet: a soft round badge, the screen's title and a
-// short line saying it is on its way, and a Close button when the screen can be closed. Escape
-// closes it too (through `dismiss`, else through whatever presents it).
-namespace vesk::ui {
+// The stand-in the tests put where a screen of another area would be: a soft round badge, the
+// screen's title and a short line saying it is on its way, and a Close button when the screen
+// can be closed. Escape closes it too (through `dismiss`, else through whatever presents it).
+namespace vesk::test {
 
-class PlaceholderScreen : public ThemedWidget
+class PlaceholderScreen : public vesk::ui::ThemedWidget
 {
     Q_OBJECT
 public:
@@ -31,4 +31,4 @@ private:
     QAbstractButton *m_close = nullptr;
 };
 
-} // namespace vesk::ui
+} // namespace vesk::test

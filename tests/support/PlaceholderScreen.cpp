@@ -1,4 +1,4 @@
-#include "ui/PlaceholderScreen.h"
+#include "PlaceholderScreen.h"
 
 #include "core/i18n/Localization.h"
 #include "ui/Buttons.h"
@@ -15,7 +15,10 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace vesk::ui {
+namespace vesk::test {
+
+using namespace vesk::ui;
+
 namespace {
 
 struct PlaceholderStyle
@@ -108,4 +111,4 @@ void PlaceholderScreen::paintEvent(QPaintEvent *)
     p.fillRect(rect(), Theme::background());
 }
 
-} // namespace vesk::ui
+} // namespace vesk::test
