@@ -159,7 +159,7 @@ private Q_SLOTS:
         QTRY_VERIFY(texts(view.get()).contains("Couldn’t open this word")); // shown once the layout has run
         auto *empty = view->findChild<vesk::ui::FoxEmptyState *>();
         QVERIFY(empty);
-        QCOMPARE(empty->mascot()->mood(), vesk::ui::FoxMood::Sad);
+        QCOMPARE(empty->mascot()->mood(), vesk::FoxMood::Sad);
         QVERIFY(env.toasts.isEmpty());
 
         // A saved word shows what the list knows of it instead.
@@ -287,7 +287,7 @@ private Q_SLOTS:
         Defaults::setShared(&defaults);
         env.fake->enqueue("POST", "/word-chats", Response::data(fullChat()));
         env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{}));
-        std::unique_ptr<QWidget> made(makeWordScreen("run", env.store.get(), nullptr, nullptr, nullptr));
+        std::unique_ptr<QWidget> made(makeWordScreen("run", env.store.get(), *env.client, nullptr, nullptr, nullptr));
         auto *view = qobject_cast<WordLabView *>(made.get());
         QVERIFY(view);
         view->appeared();

@@ -40,7 +40,7 @@ class AddWordSearchView : public QWidget, public vesk::ui::NavPage
 public:
     static constexpr int kSearchDelayMs = 300;
 
-    AddWordSearchView(words::WordsStore &words, books::BooksStore *books, QString initialQuery, QWidget *parent = nullptr);
+    AddWordSearchView(APIClient &client, words::WordsStore &words, books::BooksStore *books, QString initialQuery, QWidget *parent = nullptr);
     ~AddWordSearchView() override;
 
     const AddWordSearchState &state() const { return m_state; }
@@ -77,6 +77,7 @@ private:
     void rebuildAnswer();
     void rebuildDiscover();
 
+    APIClient &m_client;
     words::WordsStore &m_words;
     books::BooksStore *m_books;
     QString m_initialQuery;

@@ -371,7 +371,7 @@ void WordLookupSheet::openWord()
     const words::Word *word = m_saved ? existingWord() : nullptr;
     if (!word || m_wordSheet)
         return;
-    QWidget *screen = wordcard::ui::makeWordScreen(word->word, m_services.words, m_services.toast, m_services.speaker,
+    QWidget *screen = wordcard::ui::makeWordScreen(word->word, m_services.words, m_services.apiClient(), m_services.toast, m_services.speaker,
                                                  m_services.drafts);
     // In a stack of its own, so that the screen hears when it is shown.
     QWidget *content = vesk::ui::withSheetHeader(new vesk::ui::NavStack(screen), word->word);
