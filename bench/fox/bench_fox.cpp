@@ -45,6 +45,7 @@
 #include <span>
 #include <vector>
 
+using namespace vesk;
 using namespace vesk::ui;
 
 namespace {

@@ -1,9 +1,8 @@
 #pragma once
 
-// STAND-INS for the stores and services of areas that are not built yet. Each implements the
-// shell's port with the least behaviour the shell relies on, and records what it was asked so
-// tests can check the order of calls. Replace each with an adapter over the real object when
-// its area lands.
+// Test doubles of the shell's ports, for the shell's tests and the gallery. Each implements its
+// port with the least behaviour the shell relies on, and records what it was asked so tests can
+// check the order of calls.
 #include "auth/AuthStore.h"
 #include "core/settings/Drafts.h"
 #include "auth/PushLink.h"
@@ -99,8 +98,7 @@ public:
     QWidget *create(Screen screen, const ScreenArgs &args, QWidget *parent) override;
 };
 
-// Every stand-in at once, for tests and the screen renderer; the session's store talks to
-// `client`.
+// Every test double at once, for tests and the gallery; the session's store talks to `client`.
 struct StandinSet
 {
     explicit StandinSet(vesk::APIClient &client) : auth(client, drafts) {}

@@ -52,7 +52,7 @@ class TstTrainingViews : public QObject
 {
     Q_OBJECT
 
-    vesk::ui::FoxReaction fox{[](vesk::ui::FoxMood) {}};
+    vesk::ui::FoxReaction fox{[](vesk::FoxMood) {}};
     RecordingSpeaker speaker;
     int successes = 0;
     int errors = 0;

@@ -6,8 +6,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QLabel;
-
 namespace vesk {
 class AppSettings;
 namespace auth {

@@ -10,7 +10,6 @@
 
 class QLabel;
 class QScrollArea;
-class QHBoxLayout;
 class QVBoxLayout;
 
 namespace vesk {

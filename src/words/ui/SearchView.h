@@ -8,7 +8,6 @@
 #include "ui/fox/FoxEmptyState.h"
 
 class QScrollArea;
-class QVBoxLayout;
 
 // The Search tab: one search field; while it is empty the recent searches and the newest
 // words, otherwise the back end's hits for the text (searched 0.3 s after typing stops).
