@@ -305,7 +305,7 @@ int runCase(const QString &which, Defaults &defaults)
         QElapsedTimer sinceStart;
         sinceStart.start();
         StallMeter meter;
-        auto view = std::make_unique<home::ui::BooksHomeView>(home::ui::HomeStores{&auth, &settings, &words, &books},
+        auto view = std::make_unique<home::ui::BooksHomeView>(home::ui::HomeStores{&client, &auth, &settings, &words, &books},
                                                           home::ui::HomePresenters{});
         view->resize(1180, 900);
         view->show();

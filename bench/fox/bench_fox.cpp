@@ -47,6 +47,7 @@
 #include <span>
 #include <vector>
 
+using namespace vesk;
 using namespace vesk::ui;
 
 namespace {

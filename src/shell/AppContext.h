@@ -1,8 +1,7 @@
 #pragma once
 
-// The shared objects every screen is given in its constructor (the back-end client, the six stores, the kept
-// drafts, the user defaults, the speaker, the answer cue and the text recogniser). They are owned by the application object and outlive
-// every screen.
+// Every service the screens are handed in their constructors. The application object owns them;
+// they outlive every screen.
 namespace vesk {
 
 namespace auth {

@@ -19,9 +19,6 @@ class WordsStore;
 struct PracticeBody;
 struct PracticeResult;
 }
-namespace training {
-class TrainingPrefsStore;
-}
 namespace wordcard {
 class WordCardCache;
 }

@@ -91,32 +91,29 @@ void BookCover::showEvent(QShowEvent *)
 
 void BookCover::startLoad(bool request)
 {
-    RemoteImages *images = m_images;
-    if (!images || !m_url)
+    if (!m_images || !m_url)
         return;
-    const QImage cached = images->cached(*m_url);
+    const QImage cached = m_images->cached(*m_url);
     if (!cached.isNull()) {
         m_image = cached;
         update();
         return;
     }
     // Loaded only once the cover is on screen.
-    if (!request || !images->request(*m_url))
+    if (!request || !m_images->request(*m_url))
         return;
     if (!m_listening) {
         m_listening = true;
-        connect(images, &RemoteImages::finished, this, &BookCover::onFinished);
+        connect(m_images, &RemoteImages::finished, this, &BookCover::onFinished);
     }
 }
 
 void BookCover::onFinished(const QString &address, bool ok)
 {
-    if (!ok || !m_url || address != *m_url)
+    if (!ok || !m_url || address != *m_url || !m_images)
         return;
-    if (RemoteImages *images = m_images) {
-        m_image = images->cached(address);
-        update();
-    }
+    m_image = m_images->cached(address);
+    update();
 }
 
 } // namespace vesk::ui

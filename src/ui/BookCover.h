@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -45,7 +46,7 @@ private:
     void startLoad(bool request);
     void onFinished(const QString &address, bool ok);
 
-    RemoteImages *m_images;
+    QPointer<RemoteImages> m_images; // clears itself when the loader goes first
     QString m_title;
     std::optional<QString> m_url;
     qreal m_fontSize;

@@ -41,7 +41,6 @@ class DestructiveButton : public HoverButton
     Q_OBJECT
 public:
     DestructiveButton(const QString &text, const DestructiveStyle &style, QWidget *parent = nullptr);
-    const DestructiveStyle &destructiveStyle() const { return m_style; }
     QSize sizeHint() const override;
 
 protected:

@@ -55,22 +55,4 @@ void GameHeader::setPosition(int position, int count)
         ui::setPosition(m_position, position, count, m_prefix);
 }
 
-void GameHeader::setStreak(int streak)
-{
-    if (m_streak)
-        m_streak->setStreak(streak);
-}
-
-void GameHeader::setScore(int score)
-{
-    if (m_score)
-        m_score->setScore(score);
-}
-
-void GameHeader::setProgress(double fraction)
-{
-    if (m_progress)
-        m_progress->setFraction(fraction);
-}
-
 } // namespace vesk::ui

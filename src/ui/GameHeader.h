@@ -10,7 +10,6 @@
 
 class QHBoxLayout;
 class QLabel;
-class QVBoxLayout;
 
 // The top of a game and of the push quiz: a row with the position in the run ("3 / 10", or
 // another widget at its start such as a timer), the streak and score capsules at its end, and
@@ -47,9 +46,6 @@ public:
     void addTrailing(QWidget *widget);
 
     void setPosition(int position, int count);
-    void setStreak(int streak);
-    void setScore(int score);
-    void setProgress(double fraction);
 
     // The parts asked for; null for the ones left out.
     QLabel *position() const { return m_position; }

@@ -7,11 +7,9 @@
 
 namespace vesk::wordcard {
 
-QCoro::Task<> addToWords(QString text, words::WordsStore *store, Toaster toast, APIClient *client)
+QCoro::Task<> addToWords(QString text, words::WordsStore *store, Toaster toast, APIClient &client)
 {
     QPointer<words::WordsStore> storeRef(store);
-    Q_ASSERT(client);
-    APIClient &api = *client;
     auto report = [&toast](const std::exception &e) {
         if (toast && !isCancellation(e))
             toast(describe(e), true);
@@ -19,7 +17,7 @@ QCoro::Task<> addToWords(QString text, words::WordsStore *store, Toaster toast, 
 
     words::TranslateResult translated;
     try {
-        translated = co_await words::WordsAPI::translate(std::move(text), api);
+        translated = co_await words::WordsAPI::translate(std::move(text), client);
     } catch (const std::exception &e) {
         report(e);
         co_return;
@@ -31,7 +29,7 @@ QCoro::Task<> addToWords(QString text, words::WordsStore *store, Toaster toast, 
     body.status = words::WordStatus::New;
     body.progress = 0;
     try {
-        co_await words::WordsAPI::createWord(std::move(body), api);
+        co_await words::WordsAPI::createWord(std::move(body), client);
     } catch (const std::exception &e) {
         report(e);
         co_return;
@@ -44,7 +42,7 @@ QCoro::Task<> addToWords(QString text, words::WordsStore *store, Toaster toast, 
                   + QLatin1Char('"'),
               false);
     // Not awaited: the card is prepared in the background.
-    words::WordsAPI::requestWordCard(translated.word, api);
+    words::WordsAPI::requestWordCard(translated.word, client);
 }
 
 } // namespace vesk::wordcard

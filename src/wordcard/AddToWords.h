@@ -18,7 +18,6 @@ namespace vesk::wordcard {
 // progress 0, reloads the whole list, shows "Word added "…"" and asks the back end to prepare
 // the new word's card without waiting for it. A failed translation or save shows the error as
 // a toast and stops there. Runs to its end even when the screen has gone. Never throws.
-// `client` is never null.
-QCoro::Task<> addToWords(QString text, words::WordsStore *store, Toaster toast, APIClient *client);
+QCoro::Task<> addToWords(QString text, words::WordsStore *store, Toaster toast, APIClient &client);
 
 } // namespace vesk::wordcard

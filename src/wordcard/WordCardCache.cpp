@@ -24,17 +24,16 @@ struct OptionalCardEnvelope
 
 } // namespace
 
-WordCardCache::WordCardCache(APIClient *client, int maxInFlight, QObject *parent)
+WordCardCache::WordCardCache(APIClient &client, int maxInFlight, QObject *parent)
     : QObject(parent)
     , m_client(client)
     , m_maxInFlight(std::max(1, maxInFlight))
 {
-    Q_ASSERT(m_client);
 }
 
 APIClient &WordCardCache::client() const
 {
-    return *m_client;
+    return m_client;
 }
 
 QString WordCardCache::key(const QString &term)

@@ -30,8 +30,8 @@ public:
     static constexpr int defaultMaxInFlight = 4;
     static constexpr Millis pollInterval = 100ms;
 
-    // `client` is never null and outlives the cache.
-    explicit WordCardCache(APIClient *client, int maxInFlight = defaultMaxInFlight, QObject *parent = nullptr);
+    // `client` outlives the cache.
+    explicit WordCardCache(APIClient &client, int maxInFlight = defaultMaxInFlight, QObject *parent = nullptr);
 
     // The key of a term: spaces and tabs trimmed (line breaks stay), lower-cased.
     static QString key(const QString &term);
@@ -69,7 +69,7 @@ private:
     void jobFinished();
     QCoro::Task<std::optional<WordCardData>> requestCard(ApiRequest request);
 
-    APIClient *m_client;
+    APIClient &m_client;
     int m_maxInFlight;
     int m_inFlight = 0;
     quint64 m_generation = 0;

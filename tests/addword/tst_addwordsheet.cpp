@@ -67,7 +67,8 @@ class TestAddWordSheet : public QObject, protected BackendFixture
 
     AddWordFlow &makeFlow(const QString &initialQuery = {})
     {
-        flow = std::make_unique<AddWordFlow>(AddWordServices{words.get(), books.get(), nullptr, nullptr, nullptr, &testDefaults()}, initialQuery);
+        flow = std::make_unique<AddWordFlow>(
+            AddWordServices{client.get(), words.get(), books.get(), nullptr, nullptr, nullptr, &testDefaults()}, initialQuery);
         flow->resize(600, 680);
         flow->show();
         return *flow;
@@ -473,7 +474,8 @@ private Q_SLOTS:
         host.resize(900, 800);
         vesk::ui::markSheetHost(&host);
         host.show();
-        auto *content = new AddWordFlow(AddWordServices{words.get(), books.get(), nullptr, nullptr, nullptr, &testDefaults()}, {});
+        auto *content = new AddWordFlow(
+            AddWordServices{client.get(), words.get(), books.get(), nullptr, nullptr, nullptr, &testDefaults()}, {});
         QPointer<vesk::ui::Sheet> sheet = vesk::ui::Sheet::present(&host, content);
         content->searchView()->field()->setText(QStringLiteral("cat"));
         content->searchView()->submit();

@@ -299,12 +299,12 @@ private Q_SLOTS:
         QCOMPARE(form()->step(), 1);
         QCOMPARE(view->progressDots()->current(), 1);
         QCOMPARE(view->progressDots()->widths(), (QList<double>{8, 24, 8, 8}));
-        QCOMPARE(view->fox()->mood(), vesk::ui::FoxMood::Talking);
+        QCOMPARE(view->fox()->mood(), vesk::FoxMood::Talking);
         QVERIFY(view->languageRows().at(1)->isSelected());
         click(view->backButton());
         QCOMPARE(form()->step(), 0);
         QVERIFY(!view->backButton()->isVisible());
-        QCOMPARE(view->fox()->mood(), vesk::ui::FoxMood::Wave);
+        QCOMPARE(view->fox()->mood(), vesk::FoxMood::Wave);
         QCOMPARE(view->nameField()->text(), "ab");
         for (int n = 0; n < 3; ++n)
             click(view->primaryButton());

@@ -85,7 +85,7 @@ struct GameFixture : BackendFixture
     std::unique_ptr<ScopedClock> scoped;
     std::unique_ptr<words::WordsStore> store;
     std::unique_ptr<words::PracticeReporter> practice;
-    QList<ui::FoxMood> chirps;
+    QList<vesk::FoxMood> chirps;
     std::unique_ptr<vesk::ui::FoxReaction> fox;
     platform::RecordingFeedback feedback;
     RecordingSpeaker speaker;
@@ -106,7 +106,7 @@ struct GameFixture : BackendFixture
         fake->on("GET", "/words", Response::data(words));
         store = std::make_unique<words::WordsStore>(*client);
         practice = std::make_unique<words::PracticeReporter>(*client, *store);
-        fox = std::make_unique<vesk::ui::FoxReaction>([this](ui::FoxMood mood) { chirps << mood; });
+        fox = std::make_unique<vesk::ui::FoxReaction>([this](vesk::FoxMood mood) { chirps << mood; });
         return true;
     }
 

@@ -82,7 +82,7 @@ private Q_SLOTS:
         QTest::mouseClick(game->knewButton(), Qt::LeftButton);
         QVERIFY(roundTrip(*bed.fake, *bed.client));
         QCOMPARE(bed.fake->requests().size(), 5);
-        QCOMPARE(bed.chirps, QList<vesk::ui::FoxMood>{vesk::ui::FoxMood::Wave});
+        QCOMPARE(bed.chirps, QList<vesk::FoxMood>{vesk::FoxMood::Wave});
         QCOMPARE(game->rules().known(), 4);
         QCOMPARE(bed.feedback.successes, 0); // flashcards give no cue
         game.reset();
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QVERIFY(result);
         QCOMPARE(result->titleLabel()->text(), QStringLiteral("Quiz complete!"));
         QCOMPARE(result->subtitleLabel()->text(), QStringLiteral("You scored 3 / 4"));
-        QCOMPARE(result->result().mood, vesk::ui::FoxMood::Happy);
+        QCOMPARE(result->result().mood, vesk::FoxMood::Happy);
         QVERIFY(bed.fox->isHidden());
         QCOMPARE(bed.feedback.successes, 3);
         QTRY_COMPARE(bed.fake->count("POST", "/practice/w0") + bed.fake->count("POST", "/practice/w1")
@@ -270,7 +270,7 @@ private Q_SLOTS:
         auto *title = stack->currentPage()->findChild<QLabel *>(QStringLiteral("windowTitle"));
         QVERIFY(title);
         QCOMPARE(title->text(), QStringLiteral("Quiz"));
-        QCOMPARE(bed.chirps.value(0), vesk::ui::FoxMood::Wave);
+        QCOMPARE(bed.chirps.value(0), vesk::FoxMood::Wave);
         auto *screen = stack->currentPage()->findChild<GameScreen *>();
         QVERIFY(screen);
         auto *quiz = qobject_cast<QuizGame *>(screen->game());

@@ -49,7 +49,7 @@ private Q_SLOTS:
         GameReporter reporter(QStringLiteral("recognition"), bed.practice.get(), *bed.fox);
         reporter.reportAnswer("w0", false);
         reporter.reportAnswer("w0", true);
-        QCOMPARE(bed.chirps, QList<vesk::ui::FoxMood>{vesk::ui::FoxMood::Sad});
+        QCOMPARE(bed.chirps, QList<vesk::FoxMood>{vesk::FoxMood::Sad});
         QVERIFY(bed.waitFor("POST", "/practice/w0"));
         QVERIFY(roundTrip(*bed.fake, *bed.client));
         const QList<RecordedRequest> posts = bed.fake->requests("POST", "/practice/w0");
@@ -64,7 +64,7 @@ private Q_SLOTS:
         QCOMPARE(bed.fake->requests("POST", "/practice/w0").at(1).json().value("outcome").toString(),
                  QStringLiteral("correct"));
         bed.advance(2s);
-        QCOMPARE(bed.fox->mood(), vesk::ui::FoxMood::Idle);
+        QCOMPARE(bed.fox->mood(), vesk::FoxMood::Idle);
         bed.tearDown();
     }
 

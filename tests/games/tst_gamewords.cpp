@@ -197,18 +197,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("score");
         QTest::addColumn<int>("n");
-        QTest::addColumn<vesk::ui::FoxMood>("mood");
-        QTest::addRow("7/10") << 7 << 10 << vesk::ui::FoxMood::Happy;
-        QTest::addRow("4/10") << 4 << 10 << vesk::ui::FoxMood::Idle;
-        QTest::addRow("3/10") << 3 << 10 << vesk::ui::FoxMood::Sad;
-        QTest::addRow("3/4") << 3 << 4 << vesk::ui::FoxMood::Happy;
-        QTest::addRow("2/4") << 2 << 4 << vesk::ui::FoxMood::Idle;
+        QTest::addColumn<vesk::FoxMood>("mood");
+        QTest::addRow("7/10") << 7 << 10 << vesk::FoxMood::Happy;
+        QTest::addRow("4/10") << 4 << 10 << vesk::FoxMood::Idle;
+        QTest::addRow("3/10") << 3 << 10 << vesk::FoxMood::Sad;
+        QTest::addRow("3/4") << 3 << 4 << vesk::FoxMood::Happy;
+        QTest::addRow("2/4") << 2 << 4 << vesk::FoxMood::Idle;
     }
     void endMood()
     {
         QFETCH(int, score);
         QFETCH(int, n);
-        QFETCH(vesk::ui::FoxMood, mood);
+        QFETCH(vesk::FoxMood, mood);
         QCOMPARE(games::endMood(score, n), mood);
     }
 

@@ -203,7 +203,7 @@ private Q_SLOTS:
         bed.advance(30s);
         end = resultOf(game.get());
         QVERIFY(end);
-        QCOMPARE(end->result().mood, vesk::ui::FoxMood::Sad);
+        QCOMPARE(end->result().mood, vesk::FoxMood::Sad);
         QVERIFY(!end->badge());
     }
 

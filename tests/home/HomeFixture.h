@@ -71,7 +71,7 @@ struct HomeFixture : BackendFixture
         Localization::shared().setCurrentLang(AppLang::en);
     }
 
-    home::ui::HomeStores stores() const { return {auth.get(), settings.get(), words.get(), books.get()}; }
+    home::ui::HomeStores stores() const { return {client.get(), auth.get(), settings.get(), words.get(), books.get()}; }
 
     void signIn(const QString &name, const QString &email)
     {

@@ -5,7 +5,6 @@
 #include "core/net/APIClient.h"
 #include "profile/ProfileAPI.h"
 #include "profile/ProfileRules.h"
-#include "profile/ui/StreakHeatmap.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -14,7 +13,6 @@
 
 using namespace vesk;
 using namespace vesk::profile;
-using namespace vesk::profile::ui;
 using namespace vesk::test;
 
 namespace {
@@ -99,57 +97,6 @@ private Q_SLOTS:
         const ApiError *e = out.errorAs<ApiError>();
         QVERIFY(e);
         QCOMPARE(e->description(), "boom");
-    }
-
-    void cells_data()
-    {
-        QTest::addColumn<QList<qint64>>("days");
-        QTest::addColumn<QList<int>>("levels"); // of the cells at 0, 1, … 6 and at 27
-        QTest::addColumn<qint64>("last");
-        QTest::addColumn<int>("active");
-        QList<qint64> ramp;
-        for (int i = 0; i < 28; ++i)
-            ramp << i;
-        QList<qint64> thirty;
-        for (int i = 0; i < 30; ++i)
-            thirty << (i < 2 ? 9 : 0);
-        thirty.last() = 2;
-        QTest::addRow("empty") << QList<qint64>{} << QList<int>{0, 0, 0, 0, 0, 0, 0, 0} << qint64(0) << 0;
-        QTest::addRow("one day") << QList<qint64>{3} << QList<int>{0, 0, 0, 0, 0, 0, 0, 3} << qint64(3) << 1;
-        QTest::addRow("0 to 27") << ramp << QList<int>{0, 1, 2, 3, 4, 4, 4, 4} << qint64(27) << 27;
-        QTest::addRow("30 entries drop the two oldest") << thirty << QList<int>{0, 0, 0, 0, 0, 0, 0, 2} << qint64(2) << 1;
-        QTest::addRow("negative and large") << QList<qint64>{-5, 9} << QList<int>{0, 0, 0, 0, 0, 0, 0, 4} << qint64(9) << 1;
-    }
-    void cells()
-    {
-        QFETCH(QList<qint64>, days);
-        QFETCH(QList<int>, levels);
-        QFETCH(qint64, last);
-        QFETCH(int, active);
-        const auto cells = heatmapCells(days);
-        for (int i = 0; i < 7; ++i)
-            QCOMPARE(heatmapLevel(cells[size_t(i)]), levels.at(i));
-        QCOMPARE(heatmapLevel(cells[27]), levels.at(7));
-        QCOMPARE(cells[27], last);
-        QCOMPARE(activeDays(cells), active);
-        StreakHeatmap grid(days);
-        QCOMPARE(grid.activeCaption(), QStringLiteral("%1 / 28 ACTIVE").arg(active));
-    }
-
-    void heatmapLevelsAndGrid()
-    {
-        QCOMPARE(heatmapLevel(-5), 0);
-        QCOMPARE(heatmapLevel(9), 4);
-        QCOMPARE(StreakHeatmap::levelColor(1), QColor("#D6E4FA"));
-        QCOMPARE(StreakHeatmap::levelColor(2), QColor("#9CBEF4"));
-        QCOMPARE(StreakHeatmap::levelColor(3), QColor("#5C95EE"));
-        // Columns are weeks, read top to bottom; the most recent day is at the bottom right.
-        StreakHeatmap grid;
-        QVERIFY(grid.cellRect(1).top() > grid.cellRect(0).top());
-        QCOMPARE(grid.cellRect(7).top(), grid.cellRect(0).top());
-        QVERIFY(grid.cellRect(7).left() > grid.cellRect(0).left());
-        QVERIFY(grid.cellRect(27).left() > grid.cellRect(20).left());
-        QCOMPARE(grid.cellRect(27).top(), grid.cellRect(6).top());
     }
 
     void explanations_data()

@@ -120,7 +120,7 @@ private Q_SLOTS:
     {
         clock = std::make_unique<VirtualClock>();
         scoped = std::make_unique<ScopedClock>(*clock);
-        fox = std::make_unique<vesk::ui::FoxReaction>([](ui::FoxMood) {});
+        fox = std::make_unique<vesk::ui::FoxReaction>([](vesk::FoxMood) {});
         QVERIFY(startBackend());
         store = std::make_unique<words::WordsStore>(*client);
         practice = std::make_unique<words::PracticeReporter>(*client, *store);
@@ -440,13 +440,13 @@ private Q_SLOTS:
 
     void theFoxReacts()
     {
-        QList<ui::FoxMood> moods;
-        connect(fox.get(), &vesk::ui::FoxReaction::moodChanged, this, [&](ui::FoxMood mood) { moods << mood; });
+        QList<vesk::FoxMood> moods;
+        connect(fox.get(), &vesk::ui::FoxReaction::moodChanged, this, [&](vesk::FoxMood mood) { moods << mood; });
         const auto m = quiz("apple", wordsOf(garden()));
         solve(*m);
         m->answerJudge(!m->currentRound()->isMatch);
         m->answerJudge(m->currentRound()->isMatch);
-        QCOMPARE(moods, (QList<ui::FoxMood>{ui::FoxMood::Happy, ui::FoxMood::Sad, ui::FoxMood::Idle}));
+        QCOMPARE(moods, (QList<vesk::FoxMood>{vesk::FoxMood::Happy, vesk::FoxMood::Sad, vesk::FoxMood::Idle}));
     }
 };
 

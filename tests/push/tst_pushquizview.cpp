@@ -74,16 +74,16 @@ class TestPushQuizView : public QObject, protected BackendFixture
     int dismissed = 0;
     std::unique_ptr<vesk::ui::NavStack> sheet;
 
-    PushQuizView *open(const QString &term, quint32 coin = 0)
+    PushQuizView *open(const QString &term, quint32 coin = 0, bool withList = true)
     {
         PushQuizSheetServices s;
-        s.words = store.get();
+        s.client = client.get();
+        s.words = withList ? store.get() : nullptr;
         s.defaults = &testDefaults();
         s.fox = fox.get();
         s.feedback = &feedback;
         s.dismiss = [this] { ++dismissed; };
         s.quiz.practice = practice.get();
-        s.quiz.fox = fox.get();
         // Shuffles move the last item first; the judge's coin is `coin`.
         s.quiz.random = [coin](quint32 bound) { return bound == 2 ? coin : 0u; };
         sheet.reset(PushQuizView::makeSheet(term, s));
@@ -164,7 +164,7 @@ private Q_SLOTS:
     {
         clock = std::make_unique<VirtualClock>();
         scoped = std::make_unique<ScopedClock>(*clock);
-        fox = std::make_unique<vesk::ui::FoxReaction>([](vesk::ui::FoxMood) {});
+        fox = std::make_unique<vesk::ui::FoxReaction>([](vesk::FoxMood) {});
         QVERIFY(startBackend());
         store = std::make_unique<words::WordsStore>(*client);
         practice = std::make_unique<words::PracticeReporter>(*client, *store);
@@ -193,13 +193,20 @@ private Q_SLOTS:
         QCOMPARE(view->header()->text().contains("1</b>"), true);
         QCOMPARE(view->progress()->fraction(), 0.0);
         QVERIFY(round<ArrangeRoundView>(view));
-        QCOMPARE(fox->mood(), vesk::ui::FoxMood::Wave);
+        QCOMPARE(fox->mood(), vesk::FoxMood::Wave);
     }
 
+    void anUnknownTermShowsItsWordScreen_data()
+    {
+        QTest::addColumn<bool>("withList");
+        QTest::addRow("not among the words") << true;
+        QTest::addRow("no word list") << false;
+    }
     void anUnknownTermShowsItsWordScreen()
     {
+        QFETCH(bool, withList);
         QVERIFY(run(store->load()).ok());
-        PushQuizView *view = open("Serendipity ");
+        PushQuizView *view = open("Serendipity ", 0, withList);
         QCOMPARE(view->screen(), PushQuizView::Screen::WordScreen);
         QVERIFY(view->wordScreen());
         QVERIFY(view->wordScreen()->isVisible());
@@ -214,17 +221,17 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<bool>>("rounds");
         QTest::addColumn<int>("score");
-        QTest::addColumn<vesk::ui::FoxMood>("mood");
+        QTest::addColumn<vesk::FoxMood>("mood");
         QTest::addColumn<QString>("subtitleKey");
-        QTest::addRow("3") << QList<bool>{true, true, true} << 3 << vesk::ui::FoxMood::Happy << "pushQuiz.doneGood";
-        QTest::addRow("2") << QList<bool>{true, false, true} << 2 << vesk::ui::FoxMood::Idle << "pushQuiz.doneGood";
-        QTest::addRow("1") << QList<bool>{true, false, false} << 1 << vesk::ui::FoxMood::Sad << "pushQuiz.doneBad";
+        QTest::addRow("3") << QList<bool>{true, true, true} << 3 << vesk::FoxMood::Happy << "pushQuiz.doneGood";
+        QTest::addRow("2") << QList<bool>{true, false, true} << 2 << vesk::FoxMood::Idle << "pushQuiz.doneGood";
+        QTest::addRow("1") << QList<bool>{true, false, false} << 1 << vesk::FoxMood::Sad << "pushQuiz.doneBad";
     }
     void theResultFollowsTheScore()
     {
         QFETCH(QList<bool>, rounds);
         QFETCH(int, score);
-        QFETCH(vesk::ui::FoxMood, mood);
+        QFETCH(vesk::FoxMood, mood);
         QFETCH(QString, subtitleKey);
         QVERIFY(run(store->load()).ok());
         PushQuizView *view = open("apple");

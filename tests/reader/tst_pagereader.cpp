@@ -2,6 +2,7 @@
 #include "ImageBytes.h"
 #include "ReaderScreenFixture.h"
 
+#include "reader/ui/PageEditing.h"
 #include "reader/ui/PageReaderView.h"
 #include "reader/ui/PhotoOverlay.h"
 #include "reader/ui/ReaderHelpSheet.h"
@@ -401,7 +402,7 @@ private Q_SLOTS:
         QTRY_COMPARE(env->fake->count("PATCH", "/books/b1/pages/p1"), 1);
         QCOMPARE(env->fake->requests("PATCH", "/books/b1/pages/p1").first().json(), (QJsonObject{{"text", sent}}));
         if (editorBack) {
-            QTRY_COMPARE(env->toastText(), QString(PageReaderView::kSaveFailed));
+            QTRY_COMPARE(env->toastText(), QString(PageEditing::kSaveFailed));
             QVERIFY(env->toastIsError());
             QVERIFY(view->isEditing());
             QCOMPARE(view->editor()->toPlainText(), draft);

@@ -1,5 +1,5 @@
-// The program as main() composes it: which parts it was built from, that the services reached
-// through shared() are the ones it built, and the notice it shows when the keyring fails.
+// The program as main() composes it: which parts it was built from, that the services it hands
+// to its screens are the ones it built, and the notice it shows when the keyring fails.
 #include "FakeBackend.h"
 #include "ScriptedPushChannel.h"
 #include "TaskRunner.h"
@@ -118,7 +118,10 @@ private Q_SLOTS:
             options.parts = testParts(QUrl("http://127.0.0.1:9/api"), dir.filePath("defaults.json"));
             options.useTray = false;
             VESKApp app(std::move(options));
+            QCOMPARE(SharedSlot<Localization>::installed(), &app.localization());
         }
+        // The texts it installed went with it.
+        QVERIFY(!SharedSlot<Localization>::installed());
         reinstallTestServices();
     }
 

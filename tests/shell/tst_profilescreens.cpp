@@ -104,7 +104,7 @@ private Q_SLOTS:
         start();
         tabs()->showProfile();
         QPointer<profile::ui::ProfileView> profile = qobject_cast<profile::ui::ProfileView *>(tabs()->profileSheet()->content());
-        profile->push(profile::ui::ProfileRoute::Language);
+        profile->push(profile::ProfileRoute::Language);
         auto *page = profile->stack()->currentPage()->findChild<profile::ui::LanguageView *>();
         QTest::mouseClick(page->row(1), Qt::LeftButton);
         QTRY_COMPARE(app->settings().lang(), AppLang::ru);
@@ -129,7 +129,7 @@ private Q_SLOTS:
         start();
         tabs()->showProfile();
         auto *profile = qobject_cast<profile::ui::ProfileView *>(tabs()->profileSheet()->content());
-        profile->push(profile::ui::ProfileRoute::Help);
+        profile->push(profile::ProfileRoute::Help);
         auto *help = profile->stack()->currentPage()->findChild<profile::ui::HelpView *>();
         QVERIFY(help && help->updateButton());
         QCOMPARE(help->updateButton()->accessibleName(), "Check for Updates…");

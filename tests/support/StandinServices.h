@@ -1,9 +1,8 @@
 #pragma once
 
-// STAND-INS for the stores and services of areas that are not built yet. Each implements the
-// shell's port with the least behaviour the shell relies on, and records what it was asked so
-// tests can check the order of calls. Replace each with an adapter over the real object when
-// its area lands.
+// Test doubles of the shell's ports, for the shell's tests and the gallery. Each implements its
+// port with the least behaviour the shell relies on, and records what it was asked so tests can
+// check the order of calls.
 #include "auth/AuthStore.h"
 #include "core/settings/Drafts.h"
 #include "auth/PushLink.h"
@@ -108,8 +107,8 @@ home::ui::HomePresenters withPlaceholders(home::ui::HomePresenters presenters);
 // "trainingPreferencesSheet".
 words::ui::Presenters withPlaceholders(words::ui::Presenters presenters);
 
-// Every stand-in at once, for tests and the screen renderer; the session's store talks to
-// `client`, the start tab is read from `defaults`.
+// Every test double at once, for tests and the gallery; the session's store talks to `client`,
+// the start tab is read from `defaults`.
 struct StandinSet
 {
     StandinSet(vesk::APIClient &client, const vesk::Defaults &defaults) : auth(client, drafts), defaults(defaults) {}

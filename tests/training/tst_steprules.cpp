@@ -10,7 +10,7 @@
 using namespace vesk;
 using namespace vesk::training;
 using vesk::test::W;
-using vesk::ui::FoxMood;
+using vesk::FoxMood;
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
 

@@ -28,7 +28,7 @@
 using namespace vesk;
 using namespace vesk::training;
 using namespace vesk::test;
-using vesk::ui::FoxMood;
+using vesk::FoxMood;
 
 namespace {
 
@@ -49,7 +49,7 @@ QJsonObject reply(const QJsonObject &word, int gain, const QString &event = {})
 
 } // namespace
 
-Q_DECLARE_METATYPE(vesk::ui::FoxMood)
+Q_DECLARE_METATYPE(vesk::FoxMood)
 
 class TstTrainingSession : public QObject, protected BackendFixture
 {
@@ -93,7 +93,7 @@ private Q_SLOTS:
         fake->on("POST", "/word-cards", Response::data(QJsonObject{}));
         words = std::make_unique<words::WordsStore>(*client);
         practice = std::make_unique<words::PracticeReporter>(*client, *words);
-        cards = std::make_unique<wordcard::WordCardCache>(client.get());
+        cards = std::make_unique<wordcard::WordCardCache>(*client);
         fox = std::make_unique<vesk::ui::FoxReaction>([](FoxMood) {});
         dir = std::make_unique<QTemporaryDir>();
         defaults = std::make_unique<Defaults>(dir->filePath("d.json"));

@@ -54,7 +54,7 @@ class TstTrainingViews : public QObject
 {
     Q_OBJECT
 
-    vesk::ui::FoxReaction fox{[](vesk::ui::FoxMood) {}};
+    vesk::ui::FoxReaction fox{[](vesk::FoxMood) {}};
     RecordingSpeaker speaker;
     int successes = 0;
     int errors = 0;

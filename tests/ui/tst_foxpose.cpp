@@ -1,5 +1,5 @@
 #include "ui/fox/FoxDriver.h"
-#include "ui/fox/FoxMood.h"
+#include "core/fox/FoxMood.h"
 #include "ui/fox/FoxPose.h"
 
 #include <QTest>
@@ -8,11 +8,12 @@
 #include <numbers>
 #include <vector>
 
+using namespace vesk;
 using namespace vesk::ui;
 using P = FoxParam;
 
 Q_DECLARE_METATYPE(std::vector<vesk::ui::FoxKey>)
-Q_DECLARE_METATYPE(vesk::ui::FoxMood)
+Q_DECLARE_METATYPE(vesk::FoxMood)
 Q_DECLARE_METATYPE(vesk::ui::FoxParam)
 
 namespace {

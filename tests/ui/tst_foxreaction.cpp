@@ -7,7 +7,7 @@
 using namespace vesk;
 using namespace vesk::ui;
 
-Q_DECLARE_METATYPE(vesk::ui::FoxMood)
+Q_DECLARE_METATYPE(vesk::FoxMood)
 
 class TstFoxReaction : public QObject
 {

@@ -11,9 +11,10 @@
 
 #include <cmath>
 
+using namespace vesk;
 using namespace vesk::ui;
 
-Q_DECLARE_METATYPE(vesk::ui::FoxMood)
+Q_DECLARE_METATYPE(vesk::FoxMood)
 
 namespace {
 // Records what would be played; can refuse to start, like a machine without a device.

@@ -47,7 +47,7 @@ private Q_SLOTS:
 
     void cardsAndTranslations()
     {
-        wordcard::WordCardCache cache(client.get());
+        wordcard::WordCardCache cache(*client);
         const auto looked = run(cache.lookupCard("walk the dog"));
         QVERIFY(looked.value->has_value());
         QVERIFY(!run(cache.lookupCard("собака")).value->has_value()); // not English: null data

@@ -58,7 +58,7 @@ private Q_SLOTS:
 
     void lookups()
     {
-        WordCardCache cache(client.get());
+        WordCardCache cache(*client);
         fake->enqueue("GET", "/word-cards/lookup", Response::data(QJsonValue::Null));
         fake->enqueue("GET", "/word-cards/lookup", Response::data(card("Run")));
         auto none = run(cache.lookupCard(" Run\t"));
@@ -82,7 +82,7 @@ private Q_SLOTS:
 
     void allCachedSendsNothing()
     {
-        WordCardCache cache(client.get());
+        WordCardCache cache(*client);
         QVERIFY(run(cache.prefetchCards(namedWords({"a", "b"}), 8s)).ok());
         QCOMPARE(fake->requests().size(), 2);
         fake->clearRequests();
@@ -100,7 +100,7 @@ private Q_SLOTS:
     {
         VirtualClock clock;
         ScopedClock scoped(clock);
-        WordCardCache cache(client.get());
+        WordCardCache cache(*client);
         fake->handle("POST", "/word-cards", [](const RecordedRequest &r) {
             const QString word = r.json().value("word").toString();
             Response answer = Response::data(card(word));
@@ -125,7 +125,7 @@ private Q_SLOTS:
 
     void zeroTimeoutReturnsAtOnce()
     {
-        WordCardCache cache(client.get());
+        WordCardCache cache(*client);
         QList<int> progress;
         QVERIFY(run(cache.prefetchCards(namedWords({"x"}), 0ms, [&](int n) { progress << n; })).ok());
         QCOMPARE(progress, (QList<int>{0, 1}));
@@ -134,7 +134,7 @@ private Q_SLOTS:
 
     void requestsInFlightAreCapped()
     {
-        WordCardCache cache(client.get(), 3);
+        WordCardCache cache(*client, 3);
         int inFlight = 0;
         int most = 0;
         fake->handle("POST", "/word-cards", [&](const RecordedRequest &r) {
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QFETCH(bool, stopped);
         VirtualClock clock;
         ScopedClock scoped(clock);
-        WordCardCache cache(client.get(), 2);
+        WordCardCache cache(*client, 2);
         fake->handle("POST", "/word-cards", [](const RecordedRequest &r) {
             return Response::data(card(r.json().value("word").toString())).withDelay(Millis(200));
         });
@@ -195,7 +195,7 @@ private Q_SLOTS:
 
     void clearDropsLateAnswers()
     {
-        WordCardCache cache(client.get(), 1);
+        WordCardCache cache(*client, 1);
         fake->handle("POST", "/word-cards", [](const RecordedRequest &r) {
             return Response::data(card(r.json().value("word").toString())).withDelay(Millis(100));
         });

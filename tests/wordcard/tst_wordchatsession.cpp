@@ -203,7 +203,7 @@ private Q_SLOTS:
         env.fake->enqueue("POST", "/words", Response::data(QJsonObject{{"id", "w9"}}));
         env.fake->enqueue("GET", "/words", Response::data(QJsonArray{wordJson("w9", {{"word", "run"}})}));
         env.fake->enqueue("POST", "/word-cards", Response::data(QJsonValue::Null));
-        QVERIFY(run(addToWords("running", &store, env.toaster(), env.client.get())).ok());
+        QVERIFY(run(addToWords("running", &store, env.toaster(), *env.client)).ok());
         QVERIFY(env.fake->waitForRequests(4));
         const auto r = env.fake->requests();
         QCOMPARE(r[0].path, "/vocabulary/translate");
@@ -223,7 +223,7 @@ private Q_SLOTS:
     {
         words::WordsStore &store = *env.store;
         env.fake->enqueue("POST", "/vocabulary/translate", Response::error(500, "no"));
-        QVERIFY(run(addToWords("x", &store, env.toaster(), env.client.get())).ok());
+        QVERIFY(run(addToWords("x", &store, env.toaster(), *env.client)).ok());
         QCOMPARE(env.fake->requests().size(), 1);
         QCOMPARE(env.toasts, (QList<QPair<QString, bool>>{{"no", true}}));
 
@@ -231,7 +231,7 @@ private Q_SLOTS:
         env.toasts.clear();
         env.fake->enqueue("POST", "/vocabulary/translate", Response::data(QJsonObject{{"word", "x"}, {"translation", "y"}}));
         env.fake->enqueue("POST", "/words", Response::empty(204));
-        QVERIFY(run(addToWords("x", &store, env.toaster(), env.client.get())).ok());
+        QVERIFY(run(addToWords("x", &store, env.toaster(), *env.client)).ok());
         QCOMPARE(env.fake->requests().size(), 2); // no reload, no card
         QCOMPARE(env.toasts.size(), 1);
         QVERIFY(env.toasts[0].first.startsWith("Unexpected response: "));

@@ -162,7 +162,7 @@ private Q_SLOTS:
         QTRY_VERIFY(texts(view.get()).contains("Couldn’t open this word")); // shown once the layout has run
         auto *empty = view->findChild<vesk::ui::FoxEmptyState *>();
         QVERIFY(empty);
-        QCOMPARE(empty->mascot()->mood(), vesk::ui::FoxMood::Sad);
+        QCOMPARE(empty->mascot()->mood(), vesk::FoxMood::Sad);
         QVERIFY(env.toasts.isEmpty());
 
         // A saved word shows what the list knows of it instead.
@@ -289,7 +289,7 @@ private Q_SLOTS:
         defaults.set("external_chat_chatgpt_url", "https://gpt.example.org/");
         env.fake->enqueue("POST", "/word-chats", Response::data(fullChat()));
         env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(QJsonArray{}));
-        std::unique_ptr<QWidget> made(makeWordScreen("run", env.store.get(), nullptr, nullptr, nullptr, defaults));
+        std::unique_ptr<QWidget> made(makeWordScreen("run", env.store.get(), *env.client, nullptr, nullptr, nullptr, defaults));
         auto *view = qobject_cast<WordLabView *>(made.get());
         QVERIFY(view);
         view->appeared();

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 
+using namespace vesk;
 using namespace vesk::ui;
 
 namespace {

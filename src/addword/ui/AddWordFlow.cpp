@@ -11,15 +11,16 @@ namespace vesk::addword::ui {
 AddWordFlow::AddWordFlow(AddWordServices services, const QString &initialQuery, QWidget *parent)
     : NavStack(nullptr, parent)
     , m_services(services)
-    , m_search(new AddWordSearchView(*services.words, services.books, initialQuery))
+    , m_search(new AddWordSearchView(*services.client, *services.words, services.books, initialQuery))
 {
     setObjectName(QStringLiteral("addWordFlow"));
     vesk::ui::sheetDestination<AddWordRoute>(this, [this](const AddWordRoute &route) -> QWidget * {
         std::optional<QString> note;
         if (route.from)
             note = localized(QStringLiteral("words.savedAsBase"), {{QStringLiteral("from"), *route.from}});
-        QWidget *screen = wordcard::ui::makeWordScreen(route.word, m_services.words, m_services.toast, m_services.speaker,
-                                                   m_services.drafts, *m_services.defaults, note, route.from);
+        QWidget *screen = wordcard::ui::makeWordScreen(route.word, m_services.words, *m_services.client, m_services.toast,
+                                                       m_services.speaker, m_services.drafts, *m_services.defaults, note,
+                                                       route.from);
         return vesk::ui::withSheetHeader(screen, route.word);
     });
     connect(m_search, &AddWordSearchView::routeRequested, this, &AddWordFlow::open);

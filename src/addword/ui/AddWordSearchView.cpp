@@ -216,8 +216,9 @@ QLabel *sectionTitle(const QString &text, qreal size, QFont::Weight weight, QWid
 
 } // namespace
 
-AddWordSearchView::AddWordSearchView(words::WordsStore &words, books::BooksStore *books, QString initialQuery, QWidget *parent)
+AddWordSearchView::AddWordSearchView(APIClient &client, words::WordsStore &words, books::BooksStore *books, QString initialQuery, QWidget *parent)
     : QWidget(parent)
+    , m_client(client)
     , m_words(words)
     , m_books(books)
     , m_initialQuery(std::move(initialQuery))
@@ -442,7 +443,7 @@ void AddWordSearchView::startSearch()
         self->refresh();
         QList<words::VocabHit> hits;
         try {
-            hits = co_await words::WordsAPI::searchVocabulary(q, self->m_words.client());
+            hits = co_await words::WordsAPI::searchVocabulary(q, self->m_client);
         } catch (...) {
             hits.clear(); // a failed search shows nothing
         }
@@ -461,7 +462,7 @@ void AddWordSearchView::loadRandom()
     [](QPointer<AddWordSearchView> self, quint64 appearance) -> QCoro::Task<> {
         QList<words::VocabHit> hits;
         try {
-            hits = co_await words::WordsAPI::randomVocabulary(AddWordSearchState::kDiscoverFetched, self->m_words.client());
+            hits = co_await words::WordsAPI::randomVocabulary(AddWordSearchState::kDiscoverFetched, self->m_client);
         } catch (...) {
             hits.clear(); // no section
         }
@@ -519,7 +520,7 @@ void AddWordSearchView::add(const QString &text)
         self->refresh();
         if (route)
             Q_EMIT self->routeRequested(*route);
-    }(this, &m_words, word, m_state.bookId, m_words.client());
+    }(this, &m_words, word, m_state.bookId, m_client);
 }
 
 void AddWordSearchView::refreshBooks()

@@ -41,7 +41,7 @@ class AddWordSearchView : public QWidget, public vesk::ui::NavPage
 public:
     static constexpr int kSearchDelayMs = 300;
 
-    AddWordSearchView(words::WordsStore &words, books::BooksStore *books, QString initialQuery, QWidget *parent = nullptr);
+    AddWordSearchView(APIClient &client, words::WordsStore &words, books::BooksStore *books, QString initialQuery, QWidget *parent = nullptr);
     ~AddWordSearchView() override;
 
     const AddWordSearchState &state() const { return m_state; }
@@ -78,6 +78,7 @@ private:
     void rebuildAnswer();
     void rebuildDiscover();
 
+    APIClient &m_client;
     words::WordsStore &m_words;
     books::BooksStore *m_books;
     QString m_initialQuery;

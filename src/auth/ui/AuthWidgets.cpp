@@ -132,7 +132,7 @@ ErrorText::ErrorText(QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    m_fox = new vesk::ui::FoxMascot(vesk::ui::FoxMood::Sad, Style::fox, false, this);
+    m_fox = new vesk::ui::FoxMascot(vesk::FoxMood::Sad, Style::fox, false, this);
     m_label = vesk::ui::label({}, Style::errorSize, QFont::Normal, vesk::ui::ColorToken::Danger, this);
     m_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_label->setWordWrap(true);

@@ -274,7 +274,7 @@ OnboardingView::OnboardingView(AuthStore *store, QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     column->setSpacing(kMargin);
-    m_fox = new vesk::ui::FoxMascot(vesk::ui::FoxMood::Wave, kFoxSize, false, content);
+    m_fox = new vesk::ui::FoxMascot(vesk::FoxMood::Wave, kFoxSize, false, content);
     column->addWidget(m_fox, 0, Qt::AlignHCenter);
     m_pages = {buildNameStep(), buildLanguageStep(), buildLevelStep(), buildInterestsStep()};
     for (QWidget *page : m_pages) {
@@ -479,7 +479,7 @@ void OnboardingView::refresh()
     for (int i = 0; i < m_pages.size(); ++i)
         m_pages[i]->setVisible(i == step);
     m_dots->setCurrent(step);
-    m_fox->setMood(step == 0 ? vesk::ui::FoxMood::Wave : vesk::ui::FoxMood::Talking);
+    m_fox->setMood(step == 0 ? vesk::FoxMood::Wave : vesk::FoxMood::Talking);
 
     for (ChoiceRow *row : std::as_const(m_languageRows))
         row->setSelected(row->value() == m_form->nativeCode());

@@ -202,7 +202,7 @@ CaptureFlow::CaptureFlow(BookWithPages book, CaptureServices services, QObject *
     auto *progressColumn = new QVBoxLayout(progress);
     progressColumn->setSpacing(Style::spacing);
     progressColumn->addStretch(1);
-    m_fox = new vesk::ui::FoxMascot(vesk::ui::FoxMood::Searching, Style::foxSize, false, progress);
+    m_fox = new vesk::ui::FoxMascot(vesk::FoxMood::Searching, Style::foxSize, false, progress);
     m_fox->setBackdrop(vesk::ui::Theme::color(vesk::ui::ColorToken::CaptureBackdrop)); // the fox paints opaque over it
     progressColumn->addWidget(m_fox, 0, Qt::AlignHCenter);
     m_message = new QLabel(progress);

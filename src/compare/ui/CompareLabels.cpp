@@ -14,7 +14,7 @@ namespace vesk::compare::ui {
 using vesk::ui::ColorToken;
 using vesk::ui::Theme;
 
-QString t(const char *key)
+QString compareText(const char *key)
 {
     return localized(QString::fromLatin1(key));
 }

@@ -15,7 +15,7 @@ class QWidget;
 namespace vesk::compare::ui {
 
 // A localized text of the comparison screens.
-QString t(const char *key);
+QString compareText(const char *key);
 
 // Wrapping plain text in a size, weight and colour token that follows the appearance.
 QLabel *plainLabel(const QString &text, qreal px, QFont::Weight weight, vesk::ui::ColorToken color,

@@ -34,7 +34,7 @@ CompareResultCard::CompareResultCard(const CompareResult &result, QWidget *paren
     else
         buildPlain(column);
 
-    auto *button = new vesk::ui::DestructiveButton(t("compare.delete"), vesk::ui::DestructiveStyle::withIcon(QStringLiteral("trash")));
+    auto *button = new vesk::ui::DestructiveButton(compareText("compare.delete"), vesk::ui::DestructiveStyle::withIcon(QStringLiteral("trash")));
     button->setObjectName(QStringLiteral("deleteComparison"));
     column->addSpacing(8);
     column->addWidget(button, 0, Qt::AlignLeft);
@@ -52,7 +52,7 @@ void CompareResultCard::buildDetailed(QVBoxLayout *column)
     column->setSpacing(16);
     const CompareDetails &d = *m_result.details;
     const bool unrelated = m_result.isUnrelated();
-    auto *heading = selectable(plainLabel(t(unrelated ? "compare.nothingToCompare" : "compare.mainDifference"), 24,
+    auto *heading = selectable(plainLabel(compareText(unrelated ? "compare.nothingToCompare" : "compare.mainDifference"), 24,
                                      QFont::Bold, ColorToken::TextPrimary));
     heading->setObjectName(QStringLiteral("heading"));
     column->addWidget(heading);

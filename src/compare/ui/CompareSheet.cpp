@@ -3,8 +3,6 @@
 #include "compare/CompareController.h"
 #include "compare/CompareRules.h"
 #include "compare/ui/CompareLabels.h"
-#include "compare/ui/CompareResultCard.h"
-#include "compare/ui/CompareRow.h"
 #include "ui/Buttons.h"
 #include "ui/Labels.h"
 #include "ui/Panel.h"
@@ -27,7 +25,6 @@
 namespace vesk::compare::ui {
 
 using vesk::ui::ColorToken;
-using vesk::ui::Theme;
 
 namespace {
 
@@ -67,18 +64,18 @@ CompareSheet::CompareSheet(words::Word word, words::WordsStore *store, APIClient
     left->setFixedWidth(Style::headerSide);
     auto *leftRow = new QHBoxLayout(left);
     leftRow->setContentsMargins(0, 0, 0, 0);
-    m_back = new vesk::ui::LinkButton(QStringLiteral("‹ ") + t("common.back"), vesk::ui::systemFont(14, QFont::DemiBold));
+    m_back = new vesk::ui::LinkButton(QStringLiteral("‹ ") + compareText("common.back"), vesk::ui::systemFont(14, QFont::DemiBold));
     m_back->setObjectName(QStringLiteral("back"));
     leftRow->addWidget(m_back);
     leftRow->addStretch(1);
-    auto *title = vesk::ui::themedLabel(t("compare.title"), 16, QFont::DemiBold, ColorToken::TextPrimary);
+    auto *title = vesk::ui::themedLabel(compareText("compare.title"), 16, QFont::DemiBold, ColorToken::TextPrimary);
     title->setAlignment(Qt::AlignCenter);
     auto *right = new QWidget;
     right->setFixedWidth(Style::headerSide - (Style::closeRoom - 16));
     auto *rightRow = new QHBoxLayout(right);
     rightRow->setContentsMargins(0, 0, 0, 0);
     rightRow->addStretch(1);
-    m_done = new vesk::ui::LinkButton(t("common.done"), vesk::ui::systemFont(14, QFont::DemiBold));
+    m_done = new vesk::ui::LinkButton(compareText("common.done"), vesk::ui::systemFont(14, QFont::DemiBold));
     m_done->setObjectName(QStringLiteral("done"));
     rightRow->addWidget(m_done);
     bar->addWidget(left);
@@ -163,7 +160,7 @@ void CompareSheet::buildPanel()
     // The fixed word.
     auto *locked = new QVBoxLayout;
     locked->setSpacing(4);
-    locked->addWidget(plainLabel(t("compare.lockedFrom").toUpper(), 12, QFont::Bold, ColorToken::TextSecondary));
+    locked->addWidget(plainLabel(compareText("compare.lockedFrom").toUpper(), 12, QFont::Bold, ColorToken::TextSecondary));
     const words::Word &word = m_controller->word();
     auto *term = selectable(plainLabel(word.word, 30, QFont::Black, ColorToken::TextPrimary));
     term->setObjectName(QStringLiteral("lockedWord"));
@@ -181,7 +178,7 @@ void CompareSheet::buildPanel()
     m_search = new QLineEdit;
     m_search->setObjectName(QStringLiteral("compareSearch"));
     m_search->setFrame(false);
-    m_search->setPlaceholderText(t("compare.searchPlaceholder"));
+    m_search->setPlaceholderText(compareText("compare.searchPlaceholder"));
     m_search->setFont(vesk::ui::systemFont(15));
     m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
@@ -197,7 +194,7 @@ void CompareSheet::buildPanel()
     m_errorLabel = selectable(plainLabel({}, 13.5, QFont::Normal, ColorToken::Danger));
     m_errorLabel->setObjectName(QStringLiteral("compareError"));
     errorRow->addWidget(m_errorLabel, 1);
-    m_retry = new vesk::ui::LinkButton(t("common.retry"), vesk::ui::systemFont(13.5, QFont::DemiBold), m_errorRow);
+    m_retry = new vesk::ui::LinkButton(compareText("common.retry"), vesk::ui::systemFont(13.5, QFont::DemiBold), m_errorRow);
     m_retry->setObjectName(QStringLiteral("compareRetry"));
     connect(m_retry, &QAbstractButton::clicked, m_controller, &CompareController::retry);
     errorRow->addWidget(m_retry, 0, Qt::AlignTop);
@@ -209,7 +206,7 @@ void CompareSheet::buildPanel()
     busy->setContentsMargins(0, 0, 0, 0);
     busy->setSpacing(10);
     busy->addWidget(new vesk::ui::Spinner(nullptr, 18));
-    busy->addWidget(plainLabel(t("compare.comparing"), 14, QFont::Medium, ColorToken::TextSecondary), 1);
+    busy->addWidget(plainLabel(compareText("compare.comparing"), 14, QFont::Medium, ColorToken::TextSecondary), 1);
     column->addWidget(m_busyRow);
 
     // The word's saved comparisons.
@@ -217,7 +214,7 @@ void CompareSheet::buildPanel()
     auto *saved = new QVBoxLayout(m_savedSection);
     saved->setContentsMargins(0, 0, 0, 0);
     saved->setSpacing(8);
-    saved->addWidget(plainLabel(t("compare.saved"), 12, QFont::Bold, ColorToken::TextSecondary));
+    saved->addWidget(plainLabel(compareText("compare.saved"), 12, QFont::Bold, ColorToken::TextSecondary));
     m_savedRows = new QVBoxLayout;
     m_savedRows->setSpacing(0);
     saved->addLayout(m_savedRows);
@@ -226,8 +223,8 @@ void CompareSheet::buildPanel()
     // The learner's words.
     auto *words = new QVBoxLayout;
     words->setSpacing(8);
-    words->addWidget(plainLabel(t("compare.tabLibrary"), 12, QFont::Bold, ColorToken::TextSecondary));
-    m_libraryEmpty = plainLabel(t("compare.libraryEmpty"), 13.5, QFont::Normal, ColorToken::TextSecondary);
+    words->addWidget(plainLabel(compareText("compare.tabLibrary"), 12, QFont::Bold, ColorToken::TextSecondary));
+    m_libraryEmpty = plainLabel(compareText("compare.libraryEmpty"), 13.5, QFont::Normal, ColorToken::TextSecondary);
     m_libraryEmpty->setObjectName(QStringLiteral("libraryEmpty"));
     words->addWidget(m_libraryEmpty);
     m_wordRows = new QVBoxLayout;
@@ -312,7 +309,7 @@ void CompareSheet::rebuildLists()
     const QList<words::Word> listed = m_controller->suggestionsFor(query);
     const bool typed = canCompareTyped(query, word, listed);
     if (typed) {
-        auto *row = new CompareRow(QStringLiteral("text.cursor"), typedText(query), t("compare.tabType"), false);
+        auto *row = new CompareRow(QStringLiteral("text.cursor"), typedText(query), compareText("compare.tabType"), false);
         row->setObjectName(QStringLiteral("typedRow"));
         connect(row, &QAbstractButton::clicked, this, [this] {
             const QString text = typedText(m_search->text());

@@ -31,8 +31,8 @@ class CompareController;
 
 // The comparison sheet: one of the learner's saved words set against another English word or
 // phrase, typed or picked from the learner's words or the word's saved comparisons, and the
-// back end's contrast of the two. It keeps everything in its own state while it is open and
-// drops whatever answers after it closed.
+// back end's contrast of the two. Its CompareController keeps the sheet's state while it is
+// open; whatever answers after it closed is dropped.
 namespace vesk::compare::ui {
 
 class CompareSheet : public QWidget

@@ -8,7 +8,6 @@ class QLabel;
 class QLineEdit;
 
 namespace vesk::ui {
-class ProgressStrip;
 class StreakCounter;
 }
 

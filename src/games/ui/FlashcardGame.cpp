@@ -36,13 +36,17 @@ void FlashcardGame::render()
     refresh();
 }
 
+QLabel *FlashcardGame::positionText() const
+{
+    return m_header ? m_header->position() : nullptr;
+}
+
 void FlashcardGame::build()
 {
     GamePage page = makeGamePage(false);
-    auto *header = new vesk::ui::GameHeader({.positionPrefix = QStringLiteral("Card "), .streak = 0}, page.page);
-    m_position = header->position();
-    m_streak = header->streak();
-    page.column->addWidget(header);
+    m_header = new vesk::ui::GameHeader({.positionPrefix = QStringLiteral("Card "), .streak = 0}, page.page);
+    m_streak = m_header->streak();
+    page.column->addWidget(m_header);
 
     m_card = new FlipCard(page.page);
     connect(m_card, &QAbstractButton::clicked, m_rules, &FlashcardRules::flip);
@@ -75,7 +79,7 @@ void FlashcardGame::refresh()
     if (!m_card)
         return;
     const int n = m_rules->cardCount();
-    vesk::ui::setPosition(m_position, m_rules->cardNumber(), n, QStringLiteral("Card "));
+    m_header->setPosition(m_rules->cardNumber(), n);
     m_streak->setStreak(m_rules->streak());
     m_known->setText(QStringLiteral("Known: %1 / %2").arg(m_rules->known()).arg(n));
     if (m_shownIndex != m_rules->index()) {

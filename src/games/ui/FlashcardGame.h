@@ -7,6 +7,7 @@ class QAbstractButton;
 class QLabel;
 
 namespace vesk::ui {
+class GameHeader;
 class StreakCounter;
 }
 
@@ -24,7 +25,7 @@ public:
     FlipCard *card() const { return m_card; }
     QAbstractButton *knewButton() const { return m_knew; }
     QAbstractButton *didntKnowButton() const { return m_didntKnow; }
-    QLabel *positionText() const { return m_position; }
+    QLabel *positionText() const;
     QLabel *knownText() const { return m_known; }
 
     void render() override;
@@ -35,7 +36,7 @@ private:
     void refresh();
 
     FlashcardRules *m_rules;
-    QLabel *m_position = nullptr;
+    vesk::ui::GameHeader *m_header = nullptr;
     vesk::ui::StreakCounter *m_streak = nullptr;
     FlipCard *m_card = nullptr;
     QAbstractButton *m_knew = nullptr;

@@ -7,15 +7,13 @@
 
 #include <QString>
 
-class QBoxLayout;
 class QLineEdit;
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
-// Pieces the game screens are built from: their column, the "3 / 10" counter of the top row,
-// the spaced-out caption above a question, and the screen-wide style values.
+// Pieces the game screens are built from: their column, the spaced-out caption above a question,
+// and the screen-wide style values.
 namespace vesk::games::ui {
 
 struct GameStyle

@@ -54,7 +54,7 @@ GameScreen::GameScreen(GameKind kind, GameContext context, QWidget *parent)
 
 void GameScreen::appeared()
 {
-    m_context.fox->react(vesk::ui::FoxMood::Wave, vesk::ui::FoxMood::Thinking, GameRules::nudgeSeconds);
+    m_context.fox->react(vesk::FoxMood::Wave, vesk::FoxMood::Thinking, GameRules::nudgeSeconds);
     if (auto *game = qobject_cast<GameView *>(m_game)) {
         game->start();
         game->appeared();

@@ -165,7 +165,7 @@ void TimerChallengeGame::render()
     case TimerChallengeRules::Phase::Done: {
         const int s = m_rules->score();
         setContent(new vesk::ui::GameResultView(
-            {s >= 1 ? vesk::ui::FoxMood::Happy : vesk::ui::FoxMood::Sad, QStringLiteral("Time's up!"),
+            {s >= 1 ? vesk::FoxMood::Happy : vesk::FoxMood::Sad, QStringLiteral("Time's up!"),
              QStringLiteral("You got %1 correct").arg(s),
              m_rules->newBest() ? std::optional<QString>(QStringLiteral("NEW BEST")) : std::nullopt,
              QStringLiteral("Try again"), [this] { startRun(); }},

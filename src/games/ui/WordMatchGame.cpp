@@ -345,7 +345,7 @@ void WordMatchGame::render()
         return;
     const int n = int(m_rules->model().words().size());
     if (m_rules->finished()) {
-        setContent(new vesk::ui::GameResultView({vesk::ui::FoxMood::Happy, QStringLiteral("Well done!"),
+        setContent(new vesk::ui::GameResultView({vesk::FoxMood::Happy, QStringLiteral("Well done!"),
                                            QStringLiteral("Final score: %1 / %2").arg(m_rules->matched().size()).arg(n),
                                            std::nullopt, QStringLiteral("Play again"),
                                            [this] {
@@ -357,10 +357,11 @@ void WordMatchGame::render()
     }
     GamePage page = makeGamePage(false);
     page.column->setContentsMargins(GameStyle::padX, GameStyle::padTop, GameStyle::padX, 16);
-    auto *header = new vesk::ui::GameHeader({.position = false});
+    auto *header = new QHBoxLayout;
     QLabel *caption = captionLabel(QStringLiteral("SCORE"), nullptr);
     caption->setFont(vesk::ui::systemFont(14, QFont::DemiBold));
-    header->setLeading(caption);
+    header->addWidget(caption);
+    header->addStretch(1);
     m_score = new QLabel(QStringLiteral("%1 / %2").arg(m_rules->matched().size()).arg(n));
     m_score->setObjectName(QStringLiteral("matchScore"));
     m_score->setFont(vesk::ui::systemFont(14, QFont::Bold));
@@ -368,8 +369,8 @@ void WordMatchGame::render()
         label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 11px; padding: 4px 12px; }")
                                  .arg(vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor).name(), vesk::ui::Theme::accent().name()));
     });
-    header->addTrailing(m_score);
-    page.column->addWidget(header);
+    header->addWidget(m_score);
+    page.column->addLayout(header);
     m_board = new MatchBoard(*m_rules);
     page.column->addWidget(m_board);
     page.column->addStretch(1);

@@ -60,7 +60,7 @@ BooksHomeView::BooksHomeView(HomeStores stores, HomePresenters presenters, QWidg
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     vesk::ui::styleScrollBar(m_scroll->verticalScrollBar());
     vesk::ui::hideIdleScrollBar(m_scroll->verticalScrollBar());
-    m_dashboard = new HomeDashboard(*stores.auth, *stores.words, *stores.books, stores.images);
+    m_dashboard = new HomeDashboard(*stores.client, *stores.auth, *stores.words, *stores.books, stores.images);
     vesk::ui::fillBackground(m_dashboard, vesk::ui::ColorToken::Background);
     m_scroll->setWidget(m_dashboard);
     vesk::ui::fillBackground(m_scroll->viewport(), vesk::ui::ColorToken::Background);

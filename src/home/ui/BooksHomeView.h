@@ -1,7 +1,6 @@
 #pragma once
 
-#include "books/BookRecords.h"
-#include "home/BooksRoute.h"
+#include "home/ui/HomeServices.h"
 #include "ui/Sheets.h"
 
 #include <QPointer>
@@ -11,21 +10,8 @@
 
 class QScrollArea;
 
-namespace vesk {
-class AppSettings;
-namespace auth {
-class AuthStore;
-}
-namespace books {
-class BooksStore;
-}
-namespace words {
-class WordsStore;
-}
-}
 namespace vesk::ui {
 class PullToRefresh;
-class RemoteImages;
 class Sheet;
 }
 
@@ -40,35 +26,6 @@ namespace vesk::home::ui {
 
 class HomeBar;
 class HomeDashboard;
-
-struct HomeStores
-{
-    auth::AuthStore *auth = nullptr;
-    AppSettings *settings = nullptr;
-    words::WordsStore *words = nullptr;
-    books::BooksStore *books = nullptr;
-    vesk::ui::RemoteImages *images = nullptr; // loads the book covers; none: their letters only
-};
-
-// The screens of other areas the Home tab opens. Each returns the content of a sheet or a pushed
-// screen. Every entry is given (the account and tutorials sheets either as openProfile and
-// openTutorials or as profile and tutorials): opening one that is missing is a programming error.
-struct HomePresenters
-{
-    using Dismiss = std::function<void()>;
-    // The window's own account and tutorials sheets, when it keeps them (it reopens the account
-    // sheet after a language switch); else the contents below are presented here.
-    std::function<void()> openProfile;
-    std::function<void()> openTutorials;
-    std::function<QWidget *(Dismiss dismiss)> training; // full-size sheet
-    std::function<QWidget *(Dismiss dismiss)> profile;
-    std::function<QWidget *(Dismiss dismiss)> tutorials;
-    // The create-book sheet; `created` is called with the new book (the sheet closes itself).
-    std::function<QWidget *(Dismiss dismiss, std::function<void(const books::Book &)> created)> createBook;
-    // One book's screen; `open` pushes a further screen (a page of the book) on the same stack.
-    std::function<QWidget *(const QString &bookId, std::function<void(const BooksRoute &)> open)> book;
-    std::function<QWidget *(const QString &bookId, const QString &pageId)> page;
-};
 
 struct BooksHomeStyle
 {

@@ -7,8 +7,6 @@
 #include <QPointer>
 #include <QWidget>
 
-class QLabel;
-
 namespace vesk {
 class AppSettings;
 namespace auth {

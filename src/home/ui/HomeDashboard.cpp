@@ -348,9 +348,10 @@ void TodayCard::paintEvent(QPaintEvent *)
 
 // ---- HomeDashboard ----
 
-HomeDashboard::HomeDashboard(auth::AuthStore &auth, words::WordsStore &words, books::BooksStore &books, vesk::ui::RemoteImages *images,
+HomeDashboard::HomeDashboard(APIClient &client, auth::AuthStore &auth, words::WordsStore &words, books::BooksStore &books, vesk::ui::RemoteImages *images,
                              QWidget *parent)
     : QWidget(parent)
+    , m_client(client)
     , m_auth(auth)
     , m_words(words)
     , m_store(books)
@@ -541,7 +542,7 @@ void HomeDashboard::loadStats()
             co_return;
         self->m_streak = streak;
         self->refreshToday();
-    }(this, m_appearance, m_auth.client());
+    }(this, m_appearance, m_client);
 }
 
 void HomeDashboard::loadContinueDetail()

@@ -15,6 +15,7 @@ class QLabel;
 class QTimer;
 
 namespace vesk {
+class APIClient;
 namespace auth {
 class AuthStore;
 }
@@ -120,8 +121,8 @@ class HomeDashboard : public QWidget
 {
     Q_OBJECT
 public:
-    // `images` loads the book covers.
-    HomeDashboard(auth::AuthStore &auth, words::WordsStore &words, books::BooksStore &books, vesk::ui::RemoteImages *images,
+    // `client` loads the statistics; `images` loads the book covers.
+    HomeDashboard(APIClient &client, auth::AuthStore &auth, words::WordsStore &words, books::BooksStore &books, vesk::ui::RemoteImages *images,
                   QWidget *parent = nullptr);
     ~HomeDashboard() override;
 
@@ -161,6 +162,7 @@ private:
     void loadContinueDetail();
     void scheduleHourTick();
 
+    APIClient &m_client;
     auth::AuthStore &m_auth;
     words::WordsStore &m_words;
     books::BooksStore &m_store;

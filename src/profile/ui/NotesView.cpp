@@ -360,11 +360,11 @@ void NotesView::showState()
         view = new vesk::ui::Spinner(m_overlay, 28);
         break;
     case State::Failed:
-        view = new vesk::ui::FoxEmptyState(vesk::ui::FoxMood::Sad, localized(QStringLiteral("profile.notesLoadFailed")), std::nullopt,
+        view = new vesk::ui::FoxEmptyState(vesk::FoxMood::Sad, localized(QStringLiteral("profile.notesLoadFailed")), std::nullopt,
                                      m_overlay);
         break;
     case State::Empty:
-        view = new vesk::ui::FoxEmptyState(vesk::ui::FoxMood::Idle, localized(QStringLiteral("profile.notesEmpty")),
+        view = new vesk::ui::FoxEmptyState(vesk::FoxMood::Idle, localized(QStringLiteral("profile.notesEmpty")),
                                      localized(QStringLiteral("profile.notesEmptyHint")), m_overlay);
         break;
     case State::List:

@@ -20,8 +20,6 @@ class Drafts;
 }
 namespace vesk::ui {
 class ToastCenter;
-class FoxEmptyState;
-class Spinner;
 }
 
 // The learner's personal notes: the list in the back end's order (each row opens the editor;

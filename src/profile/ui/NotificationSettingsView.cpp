@@ -682,7 +682,7 @@ void ChooseWordsSheet::rebuild()
         m_list->addWidget(row);
     }
     if (words.isEmpty()) {
-        auto *fox = new vesk::ui::FoxEmptyState(vesk::ui::FoxMood::Idle, localized(QStringLiteral("notifications.noWordsTitle")),
+        auto *fox = new vesk::ui::FoxEmptyState(vesk::FoxMood::Idle, localized(QStringLiteral("notifications.noWordsTitle")),
                                           localized(QStringLiteral("notifications.noWordsDesc")), m_list->parentWidget());
         fox->setObjectName(QStringLiteral("noWords"));
         m_list->addWidget(fox);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "profile/ProfileRoute.h"
 #include "profile/ProfileRules.h"
 #include "profile/ui/ProfileServices.h"
 #include "profile/ui/StatInfoSheet.h"
 #include "ui/Sheets.h"
 
-#include <QMetaType>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,12 +15,10 @@
 #include <stop_token>
 
 class QLabel;
-class QScrollArea;
 class QAbstractButton;
 
 namespace vesk::ui {
 class AvatarView;
-class Sheet;
 }
 
 // The learner's account sheet: a navigation stack whose root page shows the header card
@@ -29,9 +27,6 @@ class Sheet;
 // notes, notifications and help pages, each under a sheet header.
 namespace vesk::profile::ui {
 
-enum class ProfileRoute { Edit, Password, Language, Notifications, Notes, Help };
-QString rawValue(ProfileRoute route); // "edit", "password", "language", "notifications", "notes", "help"
-std::optional<ProfileRoute> profileRouteFromRaw(const QString &raw);
 // The looked-up title of a route's page.
 QString routeTitle(ProfileRoute route);
 
@@ -125,5 +120,3 @@ private:
 };
 
 } // namespace vesk::profile::ui
-
-Q_DECLARE_METATYPE(vesk::profile::ui::ProfileRoute)

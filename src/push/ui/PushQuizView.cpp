@@ -29,7 +29,7 @@
 namespace vesk::push::ui {
 
 using vesk::ui::ColorToken;
-using vesk::ui::FoxMood;
+using vesk::FoxMood;
 using vesk::ui::Theme;
 
 namespace {
@@ -64,6 +64,8 @@ PushQuizView::PushQuizView(QString term, PushQuizSheetServices services, QWidget
     , m_term(std::move(term))
     , m_services(std::move(services))
 {
+    // Every model reacts through the sheet's own fox.
+    m_services.quiz.fox = m_services.fox;
     setObjectName(QStringLiteral("pushQuiz"));
     setAutoFillBackground(true);
     QPalette pal = palette();
@@ -151,8 +153,8 @@ void PushQuizView::setModel(std::shared_ptr<PushQuizModel> model)
     }
     if (!m_model->word()) {
         if (!m_wordScreen) {
-            m_wordScreen = wordcard::ui::makeWordScreen(m_term, m_services.words, m_services.toast, m_services.speaker,
-                                                        m_services.drafts, *m_services.defaults);
+            m_wordScreen = wordcard::ui::makeWordScreen(m_term, m_services.words, *m_services.client, m_services.toast,
+                                                        m_services.speaker, m_services.drafts, *m_services.defaults);
             m_pages->addWidget(m_wordScreen);
         }
         showScreen(Screen::WordScreen);
@@ -292,8 +294,8 @@ void PushQuizView::showDone()
     connect(m_openWord, &QAbstractButton::clicked, this, [this, word] {
         if (vesk::ui::NavStack *s = stack())
             s->push(vesk::ui::withSheetHeader(
-                wordcard::ui::makeWordScreen(word, m_services.words, m_services.toast, m_services.speaker, m_services.drafts,
-                                             *m_services.defaults),
+                wordcard::ui::makeWordScreen(word, m_services.words, *m_services.client, m_services.toast, m_services.speaker,
+                                             m_services.drafts, *m_services.defaults),
                 word));
     });
     column->addWidget(m_openWord, 0, Qt::AlignHCenter);

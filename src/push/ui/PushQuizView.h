@@ -16,6 +16,7 @@ class QScrollArea;
 class QStackedWidget;
 
 namespace vesk {
+class APIClient;
 class Drafts;
 class Defaults;
 namespace words {
@@ -39,7 +40,8 @@ namespace vesk::push::ui {
 // What the quiz sheet reaches outside itself.
 struct PushQuizSheetServices
 {
-    words::WordsStore *words = nullptr;
+    APIClient *client = nullptr; // the word screens' calls; always given
+    words::WordsStore *words = nullptr; // null: no word list, every term opens its word screen
     vesk::ui::ToastCenter *toast = nullptr;
     platform::Speaker *speaker = nullptr;
     Drafts *drafts = nullptr;               // the word screen's note texts kept through an ended session
@@ -47,7 +49,7 @@ struct PushQuizSheetServices
     vesk::ui::FoxReaction *fox = nullptr;   // the coach fox's reaction
     platform::Feedback *feedback = nullptr; // success per point, error per mistake
     std::function<void()> dismiss;          // closes the sheet
-    PushQuizServices quiz;                  // handed to every new model
+    PushQuizServices quiz;                  // handed to every new model, with `fox`
 };
 
 // The root page of the quiz sheet for a notified term. Each time it appears (the sheet opens,

@@ -12,13 +12,11 @@
 
 class QLabel;
 class QLineEdit;
-class QVBoxLayout;
 
 // The views of the quiz's four rounds. Each shows the model's state and passes clicks and text
 // on; none judges. They redraw on the model's changed().
 namespace vesk::ui {
 class PrimaryButton;
-class FittedLabel;
 }
 
 namespace vesk::push::ui {

@@ -13,11 +13,6 @@
 namespace vesk::reader::ui {
 namespace {
 
-QString L(const char *key)
-{
-    return localized(QString::fromLatin1(key));
-}
-
 // Whether `view` is what its navigation stack shows now.
 bool isTopOfStack(QWidget *view)
 {
@@ -36,11 +31,11 @@ QCoro::Task<> deletePage(QPointer<QWidget> reader, ReaderServices services, QStr
         co_await services.books->deletePage(bookId, pageId);
     } catch (...) {
         if (services.toast)
-            services.toast->show(L("books.deletePageFailed"), true);
+            services.toast->show(localized(QStringLiteral("books.deletePageFailed")), true);
         co_return;
     }
     if (services.toast)
-        services.toast->show(L("books.pageDeleted"), false);
+        services.toast->show(localized(QStringLiteral("books.pageDeleted")), false);
     // Leave the reader only while it is what the learner sees: a blind pop would close another screen.
     if (reader && isTopOfStack(reader))
         vesk::ui::dismiss(reader);
@@ -51,9 +46,9 @@ QCoro::Task<> deletePage(QPointer<QWidget> reader, ReaderServices services, QStr
 void askToDeletePage(QWidget *reader, ReaderServices services, QString bookId, QString pageId, int pageNum)
 {
     QPointer<QWidget> self(reader);
-    vesk::ui::ConfirmationSheet::ask(reader, L("books.deletePage"),
+    vesk::ui::ConfirmationSheet::ask(reader, localized(QStringLiteral("books.deletePage")),
                                      localized(QStringLiteral("books.deletePageConfirm"), {{QStringLiteral("num"), pageNum}}),
-                                     L("books.deletePage"),
+                                     localized(QStringLiteral("books.deletePage")),
                                      [self, services = std::move(services), bookId = std::move(bookId), pageId = std::move(pageId)] {
                                          if (self)
                                              deletePage(self, services, bookId, pageId);

@@ -5,6 +5,7 @@
 #include "core/settings/AppSettings.h"
 #include "core/settings/Defaults.h"
 #include "reader/ui/PageDeletion.h"
+#include "reader/ui/PageEditing.h"
 #include "reader/ui/PhotoOverlay.h"
 #include "reader/ui/ReaderHelpSheet.h"
 #include "reader/ui/ReadingTextView.h"

@@ -2,7 +2,6 @@
 
 #include "books/BookRecords.h"
 #include "reader/ReadingState.h"
-#include "reader/ui/PageEditing.h"
 #include "reader/ui/ReaderServices.h"
 #include "ui/Sheets.h"
 
@@ -35,6 +34,7 @@ class Sheet;
 // vocabulary items of at most four words.
 namespace vesk::reader::ui {
 
+class PageEditing;
 class ReadingTextView;
 class SentenceRevealer;
 class VocabSheet;
@@ -51,7 +51,6 @@ public:
     static constexpr double kTextScale = 1.15;
     static constexpr int kMaxVocabWords = 4;
     static constexpr auto kBySentenceKey = "vesk.reader.bySentence";
-    static constexpr auto kSaveFailed = PageEditing::kSaveFailed;
 
     PageReaderView(QString bookId, QString pageId, ReaderServices services, QWidget *parent = nullptr);
     ~PageReaderView() override;

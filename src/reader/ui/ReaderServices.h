@@ -48,7 +48,7 @@ struct ReaderServices
     AppSettings *settings = nullptr;
     vesk::ui::ToastCenter *toast = nullptr;
     platform::Speaker *speaker = nullptr; // the word screen's voice
-    APIClient *client = nullptr;          // always given
+    APIClient *client = nullptr;          // always given (a pointer, as the services are filled one by one)
     // Where a page's correction (and a word note's text) waits when the session ends before it
     // is saved; none: such a text is not kept.
     Drafts *drafts = nullptr;

@@ -57,12 +57,6 @@ struct Style
     static constexpr int cardPadX = 16;
     static constexpr int cardPadY = 14;
     static constexpr qreal cardRadius = 18;
-    // A false friend's card is warm in both appearances (the light values on a dark window
-    // would hide its white text).
-    static inline const ThemeColor falseFriendFill = ColorToken::FalseFriendFill;
-    static inline const ThemeColor falseFriendStroke = ColorToken::FalseFriendStroke;
-    static inline const ThemeColor wrongColor = ColorToken::VocabWrong;
-    static inline const ThemeColor rightColor = ColorToken::VocabRight;
 };
 
 // A label whose colour follows the appearance.
@@ -282,10 +276,10 @@ VocabRow::VocabRow(const books::BookVocabItem &item, QWidget *parent)
     column->addWidget(m_translation);
     m_explain = colouredLabel({}, textFont(13), ColorToken::TextSecondary, this);
     column->addWidget(m_explain);
-    m_wrong = colouredLabel({}, textFont(13), Style::wrongColor, this);
+    m_wrong = colouredLabel({}, textFont(13), ColorToken::VocabWrong, this);
     m_wrong->setObjectName(QStringLiteral("vocabWrong"));
     column->addWidget(m_wrong);
-    m_right = colouredLabel({}, textFont(13), Style::rightColor, this);
+    m_right = colouredLabel({}, textFont(13), ColorToken::VocabRight, this);
     m_right->setObjectName(QStringLiteral("vocabRight"));
     column->addWidget(m_right);
 
@@ -370,10 +364,12 @@ void VocabRow::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool ff = isFalseFriend();
+    // A false friend's card is warm in both appearances (the light values on a dark window
+    // would hide its white text).
     vesk::ui::paintCard(p, QRectF(rect()),
                         {.radius = Style::cardRadius,
-                         .fill = ff ? Style::falseFriendFill : ThemeColor(ColorToken::Surface),
-                         .border = ff ? Style::falseFriendStroke : ThemeColor(ColorToken::Border)});
+                         .fill = ThemeColor(ff ? ColorToken::FalseFriendFill : ColorToken::Surface),
+                         .border = ThemeColor(ff ? ColorToken::FalseFriendStroke : ColorToken::Border)});
 }
 
 void VocabRow::mouseReleaseEvent(QMouseEvent *event)

@@ -378,8 +378,8 @@ void WordLookupSheet::openWord()
     const words::Word *word = m_saved ? existingWord() : nullptr;
     if (!word || m_wordSheet)
         return;
-    QWidget *screen = wordcard::ui::makeWordScreen(word->word, m_services.words, m_services.toast, m_services.speaker,
-                                                 m_services.drafts, *m_services.defaults);
+    QWidget *screen = wordcard::ui::makeWordScreen(word->word, m_services.words, m_services.apiClient(), m_services.toast,
+                                                 m_services.speaker, m_services.drafts, *m_services.defaults);
     // In a stack of its own, so that the screen hears when it is shown.
     QWidget *content = vesk::ui::withSheetHeader(new vesk::ui::NavStack(screen), word->word);
     m_wordSheet = vesk::ui::Sheet::present(this, content, vesk::ui::SheetKind::Standard);

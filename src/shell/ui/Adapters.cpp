@@ -21,11 +21,10 @@
 #include "reader/ui/PageReaderView.h"
 #include "core/net/APIClient.h"
 #include "addword/ui/AddWordFlow.h"
+#include "home/ui/BooksHomeView.h"
 #include "profile/ui/ProfileView.h"
 #include "profile/ui/TutorialsSheet.h"
 #include "games/ui/GamesView.h"
-#include "platform/Feedback.h"
-#include "ui/fox/FoxReaction.h"
 #include "training/ui/TrainingPreferencesSheet.h"
 #include "training/ui/TrainingView.h"
 #include "ui/Sheets.h"
@@ -103,7 +102,7 @@ void WordsReset::reset()
 QCoro::Task<bool> WordsReset::preload()
 {
     QPointer<words::WordsStore> store(&m_store);
-    const std::optional<QString> token = co_await m_store.client().vault().accessToken();
+    const std::optional<QString> token = co_await m_client.vault().accessToken();
     if (!token || !store)
         co_return false;
     store->load(false);
@@ -184,14 +183,15 @@ void ProgramScreens::openWordScreens(View *view, vesk::ui::NavStack *stack)
 {
     QObject::connect(view, &View::openTerm, stack, [this, stack](const QString &term) {
         stack->push(vesk::ui::withWindowBack(
-            wordcard::ui::makeWordScreen(term, m_context.words, m_context.toast, m_context.speaker, m_context.drafts,
-                                         *m_context.defaults)));
+            wordcard::ui::makeWordScreen(term, m_context.words, *m_context.client, m_context.toast, m_context.speaker,
+                                         m_context.drafts, *m_context.defaults)));
     });
 }
 
 addword::ui::AddWordServices ProgramScreens::addWordServices() const
 {
-    return {m_context.words, m_context.books, m_context.toast, m_context.speaker, m_context.drafts, m_context.defaults};
+    return {m_context.client, m_context.words, m_context.books, m_context.toast, m_context.speaker, m_context.drafts,
+            m_context.defaults};
 }
 
 reader::ui::ReaderServices ProgramScreens::readerServices() const
@@ -235,7 +235,7 @@ reader::ui::ReaderServices ProgramScreens::readerServices() const
 
 home::ui::HomeStores ProgramScreens::homeStores() const
 {
-    return {m_context.auth, m_context.settings, m_context.words, m_context.books, m_context.images};
+    return {m_context.client, m_context.auth, m_context.settings, m_context.words, m_context.books, m_context.images};
 }
 
 home::ui::HomePresenters ProgramScreens::homePresenters(const ScreenArgs &args)
@@ -313,7 +313,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         services.notifications = m_notifications;
         services.updates = m_updates;
         auto *view = new profile::ui::ProfileView(std::move(services), parent);
-        if (const auto route = profile::ui::profileRouteFromRaw(args.route))
+        if (const auto route = profile::profileRouteFromRaw(args.route))
             view->push(*route);
         return view;
     }
@@ -343,6 +343,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
     }
     case Screen::PushQuiz: {
         push::ui::PushQuizSheetServices services;
+        services.client = m_context.client;
         services.words = m_context.words;
         services.toast = m_context.toast;
         services.speaker = m_context.speaker;
@@ -351,7 +352,6 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         services.fox = m_context.fox;
         services.feedback = m_context.feedback;
         services.quiz.practice = m_context.practice;
-        services.quiz.fox = m_context.fox;
         services.dismiss = args.dismiss;
         return push::ui::PushQuizView::makeSheet(args.term, std::move(services), parent);
     }

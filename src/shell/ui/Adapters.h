@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/net/LiveRefresh.h"
-#include "addword/ui/AddWordFlow.h"
-#include "home/ui/BooksHomeView.h"
+#include "addword/ui/AddWordServices.h"
+#include "home/ui/HomeServices.h"
 #include "shell/AppContext.h"
 #include "profile/ui/ProfileServices.h"
 #include "reader/ui/ReaderServices.h"
@@ -77,17 +77,20 @@ private:
     push::PushManager &m_push;
 };
 
-// The words store as it is emptied at sign-out; each reset is noted in `log`.
+// The words store as it is emptied at sign-out; each reset is noted in `log`. A stored session
+// is read from `client`'s vault.
 class WordsReset : public ResettablePort
 {
 public:
-    WordsReset(words::WordsStore &store, wordcard::WordCardCache &cards, sentences::SentenceCaches sentences, QStringList *log)
-        : m_store(store), m_cards(cards), m_sentences(sentences), m_log(log) {}
+    WordsReset(APIClient &client, words::WordsStore &store, wordcard::WordCardCache &cards,
+               sentences::SentenceCaches sentences, QStringList *log)
+        : m_client(client), m_store(store), m_cards(cards), m_sentences(sentences), m_log(log) {}
     void reset() override;
     // The list of a stored session starts loading at once, beside the session's own check.
     QCoro::Task<bool> preload() override;
 
 private:
+    APIClient &m_client;
     words::WordsStore &m_store;
     wordcard::WordCardCache &m_cards;
     sentences::SentenceCaches m_sentences;

@@ -232,11 +232,11 @@ VESKApp::VESKApp(Options options)
     m_foxVoice = std::make_unique<vesk::ui::FoxVoice>(required(std::move(parts.foxVoice), "audio output"),
                                                 vesk::ui::FoxVoice::storedSetting(*m_defaults));
     m_foxReaction = std::make_unique<vesk::ui::FoxReaction>(
-        [voice = m_foxVoice.get()](vesk::ui::FoxMood mood) { voice->playChirp(mood); });
+        [voice = m_foxVoice.get()](vesk::FoxMood mood) { voice->playChirp(mood); });
     m_feedback = required(std::move(parts.feedback), "answer feedback");
     m_notifier = required(std::move(parts.notifier), "notifier");
     m_badge = required(std::move(parts.badge), "launcher badge");
-    m_cardCache = std::make_unique<wordcard::WordCardCache>(m_client.get());
+    m_cardCache = std::make_unique<wordcard::WordCardCache>(*m_client);
     // Book covers and page photos: a network of their own, never the back end's token.
     m_remoteImages = std::make_unique<vesk::ui::RemoteImages>();
 
@@ -259,7 +259,8 @@ VESKApp::VESKApp(Options options)
     m_session->installSessionExpiredHandler();
     m_settings = std::make_unique<AppSettings>(*m_defaults, *m_localization);
     m_words = std::make_unique<words::WordsStore>(*m_client);
-    m_wordsPort = std::make_unique<WordsReset>(*m_words, *m_cardCache, sentences::SentenceCaches(*m_defaults), &m_resetLog);
+    m_wordsPort = std::make_unique<WordsReset>(*m_client, *m_words, *m_cardCache, sentences::SentenceCaches(*m_defaults),
+                                               &m_resetLog);
     m_toast = std::make_unique<vesk::ui::ToastCenter>();
     // Training, the games and the push quiz report their answers through one reporter, which
     // says so in a toast when an answer could not be saved after its retries.

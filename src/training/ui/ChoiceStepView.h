@@ -7,10 +7,6 @@
 
 #include <optional>
 
-namespace vesk::ui {
-class FoxCoach;
-}
-
 // One choice step: the English word on a prompt card, its translation to pick among the options
 // (one pick, final), the coach fox and Next. The word's AI card, looked up once, adds the part of
 // speech and the pronunciation to the prompt.

@@ -253,16 +253,16 @@ int SessionCompleteView::accuracyPercent(const SessionStats &s)
     return int(std::round(double(s.correct) / double(answered) * 100.0));
 }
 
-vesk::ui::FoxMood SessionCompleteView::summaryMood(const SessionStats &s)
+vesk::FoxMood SessionCompleteView::summaryMood(const SessionStats &s)
 {
     const qint64 answered = s.correct + s.wrong + s.skipped;
     if (answered < 1)
-        return vesk::ui::FoxMood::Idle;
+        return vesk::FoxMood::Idle;
     if (s.correct * 10 >= answered * 7)
-        return vesk::ui::FoxMood::Happy;
+        return vesk::FoxMood::Happy;
     if (s.correct * 10 >= answered * 4)
-        return vesk::ui::FoxMood::Idle;
-    return vesk::ui::FoxMood::Sad;
+        return vesk::FoxMood::Idle;
+    return vesk::FoxMood::Sad;
 }
 
 QList<SessionCompleteView::ResultRow> SessionCompleteView::resultRows(const SessionStats &s)
@@ -382,7 +382,7 @@ QStringList SessionCompleteView::rowTexts() const
     return out;
 }
 
-vesk::ui::FoxMood SessionCompleteView::foxMood() const
+vesk::FoxMood SessionCompleteView::foxMood() const
 {
     return summaryMood(m_stats);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/fox/FoxMood.h"
 #include "training/TrainingModel.h"
 #include "ui/RoundIconButton.h"
 #include "ui/Theme.h"
 #include "ui/ThemeColor.h"
-#include "ui/fox/FoxMood.h"
 
 #include <QWidget>
 
@@ -118,7 +118,7 @@ public:
 
     // Correct answers of all answered, rounded half away from zero; 100 with nothing answered.
     static int accuracyPercent(const SessionStats &stats);
-    static vesk::ui::FoxMood summaryMood(const SessionStats &stats);
+    static vesk::FoxMood summaryMood(const SessionStats &stats);
     // The rows of the results card that show: label key and value text, in order.
     struct ResultRow
     {
@@ -130,7 +130,7 @@ public:
 
     QString accuracyText() const;
     QStringList rowTexts() const; // "label: value" per shown row
-    vesk::ui::FoxMood foxMood() const;
+    vesk::FoxMood foxMood() const;
     QAbstractButton *retryButton() const;
     QAbstractButton *backButton() const;
 

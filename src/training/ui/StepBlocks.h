@@ -18,7 +18,6 @@
 
 class QLabel;
 class QScrollArea;
-class QHBoxLayout;
 class QVBoxLayout;
 
 namespace vesk {

@@ -11,18 +11,14 @@
 #include <functional>
 
 class QLabel;
-class QStackedLayout;
 
 // The training session screen, shown in the full-size sheet: the session's states (loading,
 // messages, preparing, the steps under the top bar, the summary) and the pause overlay. It owns
 // the session's rules and the view of the current step, made anew for every step.
 namespace vesk::training::ui {
 
-class ChoiceStepView;
-class MatchStepView;
 class PauseOverlay;
 class PreparingView;
-class RecallStepView;
 class SessionCompleteView;
 class TrainingTopBar;
 

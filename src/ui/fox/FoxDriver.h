@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/fox/FoxMood.h"
+#include "core/fox/FoxMood.h"
 #include "ui/fox/FoxPose.h"
 
 #include <optional>

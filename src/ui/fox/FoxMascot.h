@@ -2,7 +2,7 @@
 
 #include "ui/fox/FoxDriver.h"
 #include "ui/fox/FoxFrame.h"
-#include "ui/fox/FoxMood.h"
+#include "core/fox/FoxMood.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/fox/FoxReactionPort.h"
-#include "ui/fox/FoxMood.h"
+#include "core/fox/FoxMood.h"
 
 #include <QObject>
 
@@ -36,7 +36,7 @@ public:
     void react(FoxMood mood, FoxMood settle, double delaySeconds) override;
 
 Q_SIGNALS:
-    void moodChanged(vesk::ui::FoxMood mood);
+    void moodChanged(vesk::FoxMood mood);
     void hiddenChanged(bool hidden);
 
 private:

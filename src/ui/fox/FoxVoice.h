@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ModuleLoader.h"
-#include "ui/fox/FoxMood.h"
+#include "core/fox/FoxMood.h"
 
 #include <QHash>
 #include <QObject>

@@ -28,13 +28,13 @@ std::function<QWidget *(QWidget *, const words::Word &, words::WordsStore &)> ed
     };
 }
 
-QWidget *makeWordScreen(const QString &term, words::WordsStore *store, vesk::ui::ToastCenter *toast, platform::Speaker *speaker,
-                        Drafts *drafts, const Defaults &defaults, std::optional<QString> note,
+QWidget *makeWordScreen(const QString &term, words::WordsStore *store, APIClient &client, vesk::ui::ToastCenter *toast,
+                        platform::Speaker *speaker, Drafts *drafts, const Defaults &defaults, std::optional<QString> note,
                         std::optional<QString> typedForm)
 {
     WordLabDeps deps;
     deps.words = store;
-    deps.client = &store->client();
+    deps.client = &client;
     deps.toast = toasterFor(toast);
     deps.speaker = speaker;
     deps.drafts = drafts;

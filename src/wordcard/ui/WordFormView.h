@@ -11,7 +11,6 @@
 #include <functional>
 
 class QAbstractButton;
-class QLabel;
 class QLineEdit;
 class QTextEdit;
 

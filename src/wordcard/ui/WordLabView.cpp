@@ -333,7 +333,7 @@ QWidget *WordLabView::buildWaiting()
     waiting->setObjectName(QStringLiteral("waiting"));
     waiting->setMinimumHeight(360);
     l->addStretch(1);
-    l->addWidget(new vesk::ui::FoxMascot(vesk::ui::FoxMood::Typing, 150, false, waiting), 0, Qt::AlignHCenter);
+    l->addWidget(new vesk::ui::FoxMascot(vesk::FoxMood::Typing, 150, false, waiting), 0, Qt::AlignHCenter);
     l->addWidget(new vesk::ui::Spinner(waiting, 28), 0, Qt::AlignHCenter);
     m_stepLabel = label({}, 14, QFont::Medium, ColorToken::TextSecondary, waiting);
     m_stepLabel->setAlignment(Qt::AlignCenter);
@@ -360,7 +360,7 @@ QWidget *WordLabView::buildFailed()
     QWidget *failed = column(m_body, 12, &l);
     failed->setObjectName(QStringLiteral("failed"));
     l->addSpacing(40);
-    l->addWidget(new vesk::ui::FoxEmptyState(vesk::ui::FoxMood::Sad, localized(QStringLiteral("wordDialog.failedToOpen")), std::nullopt, failed));
+    l->addWidget(new vesk::ui::FoxEmptyState(vesk::FoxMood::Sad, localized(QStringLiteral("wordDialog.failedToOpen")), std::nullopt, failed));
     return failed;
 }
 
@@ -609,7 +609,7 @@ void WordLabView::runDeeperPrompt(const QString &key)
 
 void WordLabView::addToWords(const QString &text)
 {
-    wordcard::addToWords(text, m_deps.words, m_deps.toast, m_deps.client);
+    wordcard::addToWords(text, m_deps.words, m_deps.toast, *m_deps.client);
 }
 
 void WordLabView::onWordsChanged()

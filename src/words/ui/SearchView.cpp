@@ -66,7 +66,7 @@ SearchView::SearchView(WordsStore &store, APIClient &client, QWidget *parent)
     , m_recents(new CardSection)
     , m_added(new CardSection)
     , m_results(new CardSection)
-    , m_noResults(new vesk::ui::FoxEmptyState(vesk::ui::FoxMood::Sad, L("search.noResults")))
+    , m_noResults(new vesk::ui::FoxEmptyState(vesk::FoxMood::Sad, L("search.noResults")))
     , m_spinner(new vesk::ui::Spinner(this, 28))
 {
     setWindowTitle(L("nav.search"));

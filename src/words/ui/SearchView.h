@@ -11,7 +11,6 @@
 #include <QWidget>
 
 class QScrollArea;
-class QVBoxLayout;
 
 // The Search tab: one search field; while it is empty the recent searches and the newest
 // words, otherwise the back end's hits for the text (searched 0.3 s after typing stops).

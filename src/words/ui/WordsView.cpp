@@ -332,7 +332,7 @@ void WordsView::refreshEmptyState()
 vesk::ui::FoxEmptyState *WordsView::emptyFox() const
 {
     if (!m_fox) {
-        m_fox = new vesk::ui::FoxEmptyState(vesk::ui::FoxMood::Idle, L("words.noWordsYet"), std::nullopt,
+        m_fox = new vesk::ui::FoxEmptyState(vesk::FoxMood::Idle, L("words.noWordsYet"), std::nullopt,
                                             m_list->viewport());
         m_fox->setObjectName(QStringLiteral("emptyFox"));
         m_fox->hide();

@@ -56,7 +56,8 @@ struct AddWordBed
         auto *host = new QWidget;
         vesk::ui::fillBackground(host, vesk::ui::ColorToken::Background);
         vesk::ui::markSheetHost(host);
-        auto *flow = new addword::ui::AddWordFlow({words.get(), books.get(), nullptr, nullptr, nullptr, &pageDefaults()}, initialQuery);
+        auto *flow = new addword::ui::AddWordFlow(
+            {backend.client.get(), words.get(), books.get(), nullptr, nullptr, nullptr, &pageDefaults()}, initialQuery);
         host->resize(900, 820);
         vesk::ui::Sheet::present(host, flow);
         host->setProperty("veskFlow", QVariant::fromValue<QObject *>(flow));

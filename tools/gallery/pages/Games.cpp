@@ -61,7 +61,7 @@ struct GameBench
     std::unique_ptr<APIClient> client;
     std::unique_ptr<words::WordsStore> store;
     std::unique_ptr<words::PracticeReporter> practice;
-    vesk::ui::FoxReaction fox{[](ui::FoxMood) {}};
+    vesk::ui::FoxReaction fox{[](vesk::FoxMood) {}};
     platform::SilentFeedback feedback;
     platform::SilentSpeaker speaker;
     QRandomGenerator random{11};

@@ -111,7 +111,7 @@ struct HomeBed
 
     QWidget *build()
     {
-        auto *view = new home::ui::BooksHomeView({&auth, &settings, words.get(), books.get(), &images}, {});
+        auto *view = new home::ui::BooksHomeView({backend.client.get(), &auth, &settings, words.get(), books.get(), &images}, {});
         return view;
     }
 };

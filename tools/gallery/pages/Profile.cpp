@@ -81,7 +81,7 @@ ProfileWorld &world()
     return w;
 }
 
-QWidget *profileOn(std::optional<profile::ui::ProfileRoute> route)
+QWidget *profileOn(std::optional<profile::ProfileRoute> route)
 {
     auto *view = new profile::ui::ProfileView(world().services());
     if (route)
@@ -115,10 +115,10 @@ void registerProfilePages(Registry &registry)
 {
     const QSize sheet(600, 680);
     registry.add({QStringLiteral("profile-root"), QSize(600, 1240), [] { return profileOn(std::nullopt); }});
-    registry.add({QStringLiteral("profile-edit"), QSize(600, 1100), [] { return profileOn(profile::ui::ProfileRoute::Edit); }});
-    registry.add({QStringLiteral("profile-password"), sheet, [] { return profileOn(profile::ui::ProfileRoute::Password); }});
-    registry.add({QStringLiteral("profile-language"), sheet, [] { return profileOn(profile::ui::ProfileRoute::Language); }});
-    registry.add({QStringLiteral("profile-help"), QSize(600, 900), [] { return profileOn(profile::ui::ProfileRoute::Help); }});
+    registry.add({QStringLiteral("profile-edit"), QSize(600, 1100), [] { return profileOn(profile::ProfileRoute::Edit); }});
+    registry.add({QStringLiteral("profile-password"), sheet, [] { return profileOn(profile::ProfileRoute::Password); }});
+    registry.add({QStringLiteral("profile-language"), sheet, [] { return profileOn(profile::ProfileRoute::Language); }});
+    registry.add({QStringLiteral("profile-help"), QSize(600, 900), [] { return profileOn(profile::ProfileRoute::Help); }});
     for (profile::StatKind kind : {profile::StatKind::Words, profile::StatKind::Streak, profile::StatKind::Reviews}) {
         registry.add({QStringLiteral("profile-explain-") + profile::rawValue(kind), QSize(480, 330),
                       [kind] { return new profile::ui::StatInfoSheet(kind, ProfileWorld::stats()); }});

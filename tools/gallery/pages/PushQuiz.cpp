@@ -55,7 +55,7 @@ struct QuizBench
     std::unique_ptr<words::WordsStore> store;
     std::unique_ptr<words::WordsStore> slowStore;
     std::unique_ptr<words::PracticeReporter> practice;
-    vesk::ui::FoxReaction fox{[](vesk::ui::FoxMood) {}};
+    vesk::ui::FoxReaction fox{[](vesk::FoxMood) {}};
     platform::SilentFeedback feedback;
     Localization texts;
 
@@ -85,12 +85,12 @@ struct QuizBench
     QWidget *sheet(const QString &term, bool slowList = false)
     {
         PushQuizSheetServices s;
+        s.client = slowList ? slowClient.get() : client.get();
         s.words = slowList ? slowStore.get() : store.get();
         s.defaults = &pageDefaults();
         s.fox = &fox;
         s.feedback = &feedback;
         s.quiz.practice = practice.get();
-        s.quiz.fox = &fox;
         // Shuffles move the last item first; the judge shows the word's own meaning.
         s.quiz.random = [](quint32 bound) { return bound == 2 ? 0u : 0u; };
         return PushQuizView::makeSheet(term, s);
@@ -222,13 +222,13 @@ void registerPushQuizPages(Registry &registry)
                           alone = std::make_unique<words::WordsStore>(*singleClient);
                       }
                       PushQuizSheetServices s;
+                      s.client = singleClient.get();
                       s.words = alone.get();
                       s.defaults = &pageDefaults();
                       s.fox = &b.fox;
                       s.feedback = &b.feedback;
                       // The page shows a round; nothing is reported from it.
                       s.quiz.practice = nullptr;
-                      s.quiz.fox = &b.fox;
                       s.quiz.random = [](quint32) { return 0u; };
                       return static_cast<QWidget *>(PushQuizView::makeSheet(QStringLiteral("whisper"), s));
                   },

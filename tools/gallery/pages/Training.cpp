@@ -64,7 +64,7 @@ words::Word word(const QString &id, const QString &english, const QString &trans
 
 training::ui::StepServices stepServices()
 {
-    static vesk::ui::FoxReaction fox([](vesk::ui::FoxMood) {});
+    static vesk::ui::FoxReaction fox([](vesk::FoxMood) {});
     static QRandomGenerator random(7);
     training::ui::StepServices s;
     s.fox = &fox;
