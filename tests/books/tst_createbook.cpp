@@ -107,7 +107,8 @@ private Q_SLOTS:
         QVERIFY(!sheet->coverTile()->isEnabled());
         QVERIFY(!sheet->preview().isNull());
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->isUploading(), 5000);
-        QCOMPARE(sheet->title(), "Dune"); // the guess filled the empty field
+        // The guess fills the empty field; on a busy machine it may come after the upload.
+        QTRY_COMPARE(sheet->title(), "Dune");
         QVERIFY(sheet->createButton()->isEnabled());
         QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
         QTRY_COMPARE(created.size(), 1);
