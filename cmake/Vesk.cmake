@@ -198,7 +198,10 @@ function(vesk_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  set(env "QT_QPA_PLATFORM=offscreen;VESK_REDUCE_MOTION=1;QT_LOGGING_RULES=qt.qpa.*=false")
+  # A test function that hangs prints every thread's stack (Qt Test's watchdog) before CTest
+  # stops the program at its timeout.
+  math(EXPR function_ms "(${ARG_TIMEOUT} - 20) * 1000")
+  set(env "QT_QPA_PLATFORM=offscreen;VESK_REDUCE_MOTION=1;QT_LOGGING_RULES=qt.qpa.*=false;QTEST_FUNCTION_TIMEOUT=${function_ms}")
   list(APPEND env ${ARG_ENV})
   set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${env}")
   if(ARG_LABELS)
