@@ -198,8 +198,8 @@ function(vesk_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  # A test function that hangs prints every thread's stack (Qt Test's watchdog) before CTest
-  # stops the program at its timeout.
+  # A test function still running 20 s before the program's CTest timeout (a hang early in the
+  # run) prints every thread's stack (Qt Test's watchdog) before CTest stops the program.
   math(EXPR function_ms "(${ARG_TIMEOUT} - 20) * 1000")
   set(env "QT_QPA_PLATFORM=offscreen;VESK_REDUCE_MOTION=1;QT_LOGGING_RULES=qt.qpa.*=false;QTEST_FUNCTION_TIMEOUT=${function_ms}")
   list(APPEND env ${ARG_ENV})

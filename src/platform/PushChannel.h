@@ -32,9 +32,8 @@ public:
     // Withdraws the registration (at quit). Fire and forget.
     virtual void unregisterFromPush() {}
 
-    // Where the distributor the learner named is read when a registration starts; the
-    // application sets it once its user defaults exist. A channel with no choice of distributor
-    // ignores it.
+    // Where the distributor the learner named is read when a registration starts; the push
+    // manager sets it from the user defaults. A channel with no choice of distributor ignores it.
     virtual void setDistributorSetting(std::function<QString()> setting) { Q_UNUSED(setting) }
 
     // UnifiedPush on the session bus when there is one, else NoPushChannel.

@@ -78,6 +78,10 @@ PushManager::PushManager(platform::PushChannel &channel, Defaults &defaults, API
     , m_options(options)
 {
     m_network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    // The distributor the learner named in the settings, read when a registration starts.
+    channel.setDistributorSetting([&defaults] {
+        return defaults.string(QStringLiteral("push_distributor")).value_or(QString());
+    });
     connect(&channel, &platform::PushChannel::tokenReceived, this, &PushManager::receiveDeviceToken);
     connect(&channel, &platform::PushChannel::registrationFailed, this, [](const QString &description) {
         qCWarning(lcPush, "Mac APNs registration failed: %s", qUtf8Printable(redacted(description)));

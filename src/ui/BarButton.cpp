@@ -8,7 +8,6 @@
 
 namespace vesk::ui {
 
-
 BarButton::BarButton(const QString &systemImage, const QString &label, bool active, QWidget *parent)
     : HoverButton(parent), m_image(systemImage), m_active(active)
 {

@@ -119,6 +119,7 @@ void SecondaryButton::paintEvent(QPaintEvent *)
     p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignCenter, text());
 }
 
+// ---- LinkButton ----
 
 LinkButton::LinkButton(const QString &title, QFont f, QWidget *parent) : HoverButton(parent)
 {

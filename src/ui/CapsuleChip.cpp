@@ -8,7 +8,6 @@
 
 namespace vesk::ui {
 
-
 CapsuleChip::CapsuleChip(const QString &title, bool filled, QWidget *parent)
     : QAbstractButton(parent)
     , m_filled(filled)

@@ -36,7 +36,6 @@ QPainterPath cardClipPath(const QWidget *child)
     return {};
 }
 
-
 CardSection::CardSection(const std::optional<QString> &title, const std::optional<QString> &actionTitle,
                          std::function<void()> action, QWidget *parent)
     : QWidget(parent)
@@ -113,7 +112,6 @@ void CardSection::clearRows()
     }
     m_rowCount = 0;
 }
-
 
 CardDivider::CardDivider(QWidget *parent) : QWidget(parent)
 {

@@ -28,6 +28,7 @@ QString textForLines(const QString &text, qreal width, int lines)
     return text.left(cut) + QChar(0x2026);
 }
 
+// ---- ClampedLabel ----
 
 ClampedLabel::ClampedLabel(const QFont &font, ColorToken color, int maxLines, qreal lineSpacing, QWidget *parent)
     : QWidget(parent)

@@ -3,7 +3,6 @@
 #include "core/i18n/Localization.h"
 #include "ui/Buttons.h"
 #include "ui/Labels.h"
-#include "ui/ScreenBar.h"
 #include "ui/Sheets.h"
 #include "ui/Theme.h"
 

@@ -14,7 +14,6 @@
 
 namespace vesk::ui {
 
-
 CopyButton::CopyButton(const QString &text, qreal size, QWidget *parent)
     : HoverButton(parent), m_copyText(text), m_size(size)
 {

@@ -7,7 +7,6 @@
 
 namespace vesk::ui {
 
-
 Divider::Divider(QWidget *parent)
     : QWidget(parent)
 {

@@ -9,7 +9,6 @@
 
 namespace vesk::ui {
 
-
 namespace {
 
 constexpr int kEmojiChipPadX = 14;

@@ -22,7 +22,6 @@ struct FilterChipStyle
 
 } // namespace
 
-
 FilterChip::FilterChip(const QString &title, bool selected, QWidget *parent) : HoverButton(parent), m_selected(selected)
 {
     setText(title);

@@ -6,7 +6,6 @@
 
 namespace vesk::ui {
 
-
 FittedLabel::FittedLabel(const QString &text, const QFont &font, qreal minimumScale, QWidget *parent)
     : QLabel(parent), m_full(text), m_base(font), m_minimumScale(minimumScale)
 {

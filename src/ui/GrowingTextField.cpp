@@ -9,7 +9,6 @@
 
 namespace vesk::ui {
 
-
 GrowingTextField::GrowingTextField(int maxLines, QWidget *parent, qreal pixelSize)
     : QTextEdit(parent)
     , m_maxLines(maxLines)

@@ -3,7 +3,6 @@
 #include "ui/Capsule.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
-#include "ui/ScreenBar.h"
 #include "ui/ThemeColor.h"
 #include "ui/ThemeFollow.h"
 #include "ui/ThemedWidget.h"

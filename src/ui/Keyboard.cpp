@@ -139,6 +139,7 @@ private:
 
 } // namespace
 
+// ---- FocusRing ----
 
 FocusRing &FocusRing::instance()
 {
@@ -296,6 +297,7 @@ void setFocusRingGap(QWidget *widget, bool gap)
     widget->setProperty(kGapProperty, gap);
 }
 
+// ---- forms ----
 
 namespace {
 bool isField(const QWidget *w)

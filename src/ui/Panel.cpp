@@ -6,7 +6,6 @@
 
 namespace vesk::ui {
 
-
 Panel::Panel(ColorToken fill, int radius, QWidget *parent)
     : QFrame(parent)
     , m_fill(fill)

@@ -9,7 +9,6 @@
 
 namespace vesk::ui {
 
-
 PictureCloseButton::PictureCloseButton(QWidget *parent) : HoverButton(parent)
 {
     setFixedSize(diameter, diameter);

@@ -21,7 +21,6 @@ struct PillStyle
 
 } // namespace
 
-
 Pill::Pill(const QString &text, ThemeColor color, QWidget *parent) : QWidget(parent), m_text(text), m_color(color)
 {
     setFont(systemFont(PillStyle::fontSize, QFont::DemiBold));

@@ -8,7 +8,6 @@
 
 namespace vesk::ui {
 
-
 RoundIconButton::RoundIconButton(const QString &iconName, int diameter, int iconSize, QWidget *parent)
     : QAbstractButton(parent)
     , m_icon(iconName)

@@ -13,7 +13,6 @@
 
 namespace vesk::ui {
 
-
 Row::Row(QWidget *parent) : HoverButton(parent)
 {
     m_layout = new QHBoxLayout(this);

@@ -22,7 +22,6 @@ struct BarStyle
 
 } // namespace
 
-
 ScreenBar::ScreenBar(const QString &title, const std::optional<QString> &subtitle, QWidget *trailing, QWidget *parent)
     : QWidget(parent)
 {

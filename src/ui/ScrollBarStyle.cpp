@@ -7,7 +7,6 @@
 
 namespace vesk::ui {
 
-
 void styleScrollBar(QScrollBar *bar)
 {
     auto apply = [bar] {

@@ -209,6 +209,7 @@ bool dismiss(QWidget *from)
     return false;
 }
 
+// ---- unsaved changes ----
 
 bool hasUnsavedChanges(const QWidget *scope)
 {
@@ -241,6 +242,7 @@ void leaveUnlessKept(QWidget *scope, std::function<void()> leave)
     ask->cancelButton()->setAccessibleName(ask->cancelButton()->text());
 }
 
+// ---- Sheet ----
 
 QSize Sheet::cardSize(SheetKind kind, const QSize &host)
 {
@@ -460,6 +462,7 @@ void Sheet::paintEvent(QPaintEvent *)
     }
 }
 
+// ---- FullSheet ----
 
 FullSheet::FullSheet(QWidget *host, std::function<QWidget *()> content)
     : QObject(host), m_host(host), m_content(std::move(content))
@@ -482,6 +485,7 @@ void FullSheet::setPresented(bool presented)
     }
 }
 
+// ---- SheetCloseButton ----
 
 SheetCloseButton::SheetCloseButton(QWidget *parent) : HoverButton(parent)
 {
@@ -511,6 +515,7 @@ void SheetCloseButton::paintEvent(QPaintEvent *)
     icons::paint(p, QRectF(8, 8, 14, 14), QStringLiteral("xmark"), Theme::textSecondary());
 }
 
+// ---- SheetCancel ----
 
 SheetCancel::SheetCancel(std::function<QWidget *()> /*label*/, QWidget *parent) : QWidget(parent)
 {
@@ -518,6 +523,7 @@ SheetCancel::SheetCancel(std::function<QWidget *()> /*label*/, QWidget *parent) 
     hide();
 }
 
+// ---- ScreenFrame ----
 
 ScreenFrame::ScreenFrame(QWidget *screen, int maxWidth, QWidget *parent)
     : QWidget(parent), m_screen(screen), m_maxWidth(maxWidth)
@@ -548,6 +554,7 @@ void ScreenFrame::paintEvent(QPaintEvent *)
     p.fillRect(rect(), paintedBackground(rect()));
 }
 
+// ---- NavStack ----
 
 namespace {
 bool insideSheet(const QWidget *w)
@@ -860,6 +867,7 @@ QWidget *withSheetHeader(QWidget *page, const QString &title)
     return container;
 }
 
+// ---- PageSearchField ----
 
 namespace {
 class SearchCapsule : public QWidget

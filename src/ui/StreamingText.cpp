@@ -9,7 +9,6 @@
 
 namespace vesk::ui {
 
-
 StreamingText::StreamingText(const QString &text, qreal pixelSize, ColorToken color, int maxWidth, QWidget *parent)
     : QTextEdit(parent)
     , m_maxWidth(maxWidth)

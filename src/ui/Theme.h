@@ -36,7 +36,7 @@ enum class ColorToken {
     CaptureMessage,
 
     // The games, push quiz, training, reader, sentence, word list, word card and comparison screens.
-    TextOnColor,        // text and icons on a strong fill (a tile, a coloured key or bubble)
+    TextOnColor,        // white on a strong fill: text, icons, knobs and the glass controls
     Scrim,              // the dimmed layer behind an overlay, at the overlay's opacity
     GameBlue,           // the game tiles' gradients: vivid in both appearances
     GameBlueDeep,

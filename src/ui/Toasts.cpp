@@ -64,6 +64,7 @@ void ToastCenter::setCurrent(const std::optional<ToastMessage> &message)
     Q_EMIT currentChanged(m_current);
 }
 
+// ---- ToastOverlay ----
 
 ToastOverlay::ToastOverlay(ToastCenter *center, QWidget *host) : QWidget(host), m_center(center)
 {

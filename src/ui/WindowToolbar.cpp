@@ -1,7 +1,6 @@
 #include "ui/WindowToolbar.h"
 
 #include "ui/Labels.h"
-#include "ui/ScreenBar.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>

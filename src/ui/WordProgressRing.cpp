@@ -20,7 +20,6 @@ struct RingStyle
 
 } // namespace
 
-
 WordProgressRing::WordProgressRing(int progress, bool postponed, qreal size, QWidget *parent)
     : QWidget(parent), m_progress(progress), m_postponed(postponed), m_size(size)
 {

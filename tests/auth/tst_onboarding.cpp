@@ -15,7 +15,6 @@
 #include "ui/Buttons.h"
 #include "ui/Theme.h"
 #include "ui/VQField.h"
-#include "ui/WordProgressRing.h"
 #include "ui/fox/FoxMascot.h"
 #include "words/WordsStore.h"
 

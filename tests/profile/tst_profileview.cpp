@@ -12,7 +12,6 @@
 #include "ui/ConfirmationSheet.h"
 #include "ui/Theme.h"
 #include "ui/VQField.h"
-#include "ui/WordProgressRing.h"
 
 #include "RoundTrip.h"
 

@@ -4,7 +4,6 @@
 #include "ui/Buttons.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
-#include "ui/ScreenBar.h"
 #include "ui/Sheets.h"
 #include "ui/Theme.h"
 #include "ui/ThemedWidget.h"

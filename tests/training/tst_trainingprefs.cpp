@@ -4,7 +4,6 @@
 #include "training/TrainingPrefsStore.h"
 #include "training/ui/TrainingPreferencesSheet.h"
 #include "ui/Sheets.h"
-#include "ui/WordProgressRing.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>

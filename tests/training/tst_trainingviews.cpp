@@ -12,7 +12,6 @@
 #include "training/ui/SessionScreens.h"
 #include "training/ui/TrainingView.h"
 #include "ui/Buttons.h"
-#include "ui/WordProgressRing.h"
 #include "ui/fox/FoxReaction.h"
 #include "words/PracticeReporter.h"
 #include "words/WordFixture.h"

@@ -3,7 +3,6 @@
 #include "ui/Buttons.h"
 #include "ui/Labels.h"
 #include "ui/PortalSettings.h"
-#include "ui/ScreenBar.h"
 #include "ui/Sheets.h"
 #include "ui/Spring.h"
 #include "ui/Theme.h"

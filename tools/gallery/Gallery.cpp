@@ -2,7 +2,6 @@
 
 #include "core/settings/Defaults.h"
 #include "ui/Labels.h"
-#include "ui/ScreenBar.h"
 #include "ui/Theme.h"
 
 #include <QHBoxLayout>

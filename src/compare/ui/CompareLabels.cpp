@@ -3,7 +3,6 @@
 #include "core/i18n/Localization.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
-#include "ui/ScreenBar.h"
 #include "ui/SystemFont.h"
 #include "ui/ThemeFollow.h"
 

@@ -7,7 +7,6 @@
 #include "ui/Card.h"
 #include "ui/DestructiveButton.h"
 #include "ui/Divider.h"
-#include "ui/ScreenBar.h"
 #include "ui/SystemFont.h"
 #include "ui/Theme.h"
 #include "ui/ThemeFollow.h"

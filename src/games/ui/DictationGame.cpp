@@ -11,7 +11,6 @@
 #include "ui/Labels.h"
 #include "ui/RoundIconButton.h"
 #include "ui/ScoreBadge.h"
-#include "ui/ScreenBar.h"
 #include "ui/SystemFont.h"
 #include "ui/Theme.h"
 
@@ -69,7 +68,6 @@ void DictationGame::buildWord()
                                        .progress = double(m_rules->index()) / n,
                                        .stripGap = GameStyle::spacing});
     header->setPosition(m_rules->index() + 1, n);
-    m_position = header->position();
     m_score = header->score();
     page.column->addWidget(header);
     page.column->addWidget(captionLabel(QStringLiteral("TYPE WHAT YOU HEAR"), nullptr));

@@ -37,7 +37,6 @@ private:
 
     DictationRules *m_rules;
     int m_shownIndex = -1;
-    QLabel *m_position = nullptr;
     vesk::ui::ScoreBadge *m_score = nullptr;
     QLineEdit *m_field = nullptr;
     QAbstractButton *m_check = nullptr;

@@ -8,7 +8,6 @@
 #include "ui/GameResultView.h"
 #include "ui/Labels.h"
 #include "ui/Panel.h"
-#include "ui/ScreenBar.h"
 #include "ui/StreakCounter.h"
 #include "ui/SystemFont.h"
 #include "ui/Theme.h"
@@ -73,7 +72,6 @@ void FillBlankGame::buildSentence()
                                        .progress = double(m_rules->index()) / n,
                                        .stripGap = GameStyle::spacing});
     header->setPosition(m_rules->index() + 1, n);
-    m_position = header->position();
     m_streak = header->streak();
     page.column->addWidget(header);
     QLabel *caption = captionLabel(QStringLiteral("FILL IN THE BLANK"), nullptr);

@@ -38,7 +38,6 @@ private:
 
     FillBlankRules *m_rules;
     int m_shownIndex = -1;
-    QLabel *m_position = nullptr;
     vesk::ui::StreakCounter *m_streak = nullptr;
     QLabel *m_sentence = nullptr;
     QLineEdit *m_field = nullptr;

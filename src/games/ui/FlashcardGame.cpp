@@ -7,7 +7,6 @@
 #include "ui/GameHeader.h"
 #include "ui/Labels.h"
 #include "ui/ProgressStrip.h"
-#include "ui/ScreenBar.h"
 #include "ui/StreakCounter.h"
 #include "ui/Theme.h"
 

@@ -10,7 +10,6 @@
 #include "games/ui/WordGuessGame.h"
 #include "games/ui/WordMatchGame.h"
 #include "ui/Theme.h"
-#include "ui/ThemeFollow.h"
 #include "ui/ThemedWidget.h"
 #include "ui/fox/FoxCoach.h"
 #include "ui/fox/FoxReaction.h"

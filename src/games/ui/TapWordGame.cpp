@@ -11,7 +11,6 @@
 #include "ui/HoverButton.h"
 #include "ui/Labels.h"
 #include "ui/ProgressStrip.h"
-#include "ui/ScreenBar.h"
 #include "ui/StreakCounter.h"
 #include "ui/SystemFont.h"
 #include "ui/Theme.h"
@@ -155,7 +154,6 @@ void TapWordGame::buildRound()
     GamePage page = makeGamePage(false);
     auto *header = new vesk::ui::GameHeader({.streak = m_rules->streak()}, page.page);
     header->setPosition(m_rules->index() + 1, m_rules->questionCount());
-    m_position = header->position();
     m_streak = header->streak();
     page.column->addWidget(header);
 

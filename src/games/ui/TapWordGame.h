@@ -60,7 +60,6 @@ private:
     int m_shownIndex = -1;
     QList<TapChip *> m_chips;
     QWidget *m_chipBox = nullptr;
-    QLabel *m_position = nullptr;
     QLabel *m_score = nullptr;
     vesk::ui::StreakCounter *m_streak = nullptr;
 };

@@ -13,7 +13,6 @@
 #include "ui/Labels.h"
 #include "ui/ProgressStrip.h"
 #include "ui/ScoreBadge.h"
-#include "ui/ScreenBar.h"
 #include "ui/Spring.h"
 #include "ui/SystemFont.h"
 #include "ui/Theme.h"

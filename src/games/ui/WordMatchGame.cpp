@@ -7,7 +7,6 @@
 #include "ui/GameHeader.h"
 #include "ui/GameResultView.h"
 #include "ui/Keyboard.h"
-#include "ui/ScreenBar.h"
 #include "ui/SystemFont.h"
 #include "ui/Theme.h"
 #include "ui/ThemeColor.h"
@@ -357,11 +356,10 @@ void WordMatchGame::render()
     }
     GamePage page = makeGamePage(false);
     page.column->setContentsMargins(GameStyle::padX, GameStyle::padTop, GameStyle::padX, 16);
-    auto *header = new QHBoxLayout;
+    auto *header = new vesk::ui::GameHeader({.position = false});
     QLabel *caption = captionLabel(QStringLiteral("SCORE"), nullptr);
     caption->setFont(vesk::ui::systemFont(14, QFont::DemiBold));
-    header->addWidget(caption);
-    header->addStretch(1);
+    header->setLeading(caption);
     m_score = new QLabel(QStringLiteral("%1 / %2").arg(m_rules->matched().size()).arg(n));
     m_score->setObjectName(QStringLiteral("matchScore"));
     m_score->setFont(vesk::ui::systemFont(14, QFont::Bold));
@@ -369,8 +367,8 @@ void WordMatchGame::render()
         label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border-radius: 11px; padding: 4px 12px; }")
                                  .arg(vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor).name(), vesk::ui::Theme::accent().name()));
     });
-    header->addWidget(m_score);
-    page.column->addLayout(header);
+    header->addTrailing(m_score);
+    page.column->addWidget(header);
     m_board = new MatchBoard(*m_rules);
     page.column->addWidget(m_board);
     page.column->addStretch(1);

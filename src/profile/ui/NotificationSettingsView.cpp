@@ -9,7 +9,6 @@
 #include "ui/HoverButton.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
-#include "ui/ScreenBar.h"
 #include "ui/Spinner.h"
 #include "ui/SystemFont.h"
 #include "ui/Theme.h"

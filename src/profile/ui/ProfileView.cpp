@@ -19,7 +19,6 @@
 #include "ui/Card.h"
 #include "ui/DestructiveButton.h"
 #include "ui/Labels.h"
-#include "ui/ScreenBar.h"
 #include "ui/SystemFont.h"
 #include "ui/Theme.h"
 #include "ui/ThemeColor.h"

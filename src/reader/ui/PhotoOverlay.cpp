@@ -6,7 +6,6 @@
 #include "ui/Sheets.h"
 #include "ui/Spinner.h"
 #include "ui/Theme.h"
-#include "ui/ThemeColor.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

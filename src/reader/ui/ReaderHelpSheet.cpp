@@ -4,7 +4,6 @@
 #include "ui/Buttons.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
-#include "ui/ScreenBar.h"
 #include "ui/Sheets.h"
 #include "ui/SystemFont.h"
 #include "ui/Theme.h"
@@ -59,10 +58,10 @@ QList<HelpItem> ReaderHelpSheet::readerItems()
     return {item("hand.tap", "Tap"),
             item("character.book.closed", "Word"),
             item("sparkles", "Ask"),
-            item("hand.tap.fill", "Hold", "TextMac"),
+            item("hand.tap.fill", "Hold", "TextDesktop"),
             item("speaker.wave.2.fill", "Listen"),
             item("highlighter", "Marked"),
-            item("list.bullet.rectangle", "Vocab", "TextMac"),
+            item("list.bullet.rectangle", "Vocab", "TextDesktop"),
             item("text.alignleft", "Lines")};
 }
 

@@ -12,7 +12,6 @@
 #include "ui/Labels.h"
 #include "ui/Panel.h"
 #include "ui/RoundIconButton.h"
-#include "ui/ScreenBar.h"
 #include "ui/Sheets.h"
 #include "ui/Spinner.h"
 #include "ui/SystemFont.h"

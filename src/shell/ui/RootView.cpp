@@ -1,7 +1,5 @@
 #include "shell/ui/RootView.h"
 
-#include "ui/ThemeColor.h"
-
 #include "shell/ui/MainTabView.h"
 #include "shell/ShellLog.h"
 #include "ui/Spring.h"

@@ -210,17 +210,18 @@ VESKApp::VESKApp(Options options)
     : m_options(std::move(options))
     , m_autostart(m_options.autostartDirectory, m_options.executable)
 {
-    // The process-wide objects the screens paint with, made before any screen: theme, animation clock, fox artwork.
-    vesk::ui::Theme::instance();
-    vesk::ui::AnimationClock::instance();
-    vesk::ui::FoxArt::shared();
     // The system's fonts are read on a pool thread from the first moment: the services, the
     // window and the first requests are made beside the reading, and the first screen finds the
     // fonts read.
     vesk::ui::prepareFontDatabase();
+    // The process-wide objects the screens paint with, made before any screen: theme, animation
+    // clock, fox artwork.
+    vesk::ui::Theme::instance();
+    vesk::ui::AnimationClock::instance();
+    vesk::ui::FoxArt::shared();
     PlatformParts &parts = m_options.parts;
     // The user defaults and the interface texts (installed for the free localized() lookup)
-    // before anything else is made, and the back-end client the stores are given.
+    // before any service is made, and the back-end client the stores are given.
     m_defaults = std::make_unique<Defaults>(parts.defaultsPath);
     m_localization = std::make_unique<Localization>();
     Localization::setShared(m_localization.get());
@@ -242,10 +243,6 @@ VESKApp::VESKApp(Options options)
 
     // The push manager exists before the stores: the session reports to it.
     m_pushChannel = required(std::move(parts.pushChannel), "push channel");
-    // The distributor named in the settings, read when a registration starts.
-    m_pushChannel->setDistributorSetting([defaults = m_defaults.get()] {
-        return defaults->string(QStringLiteral("push_distributor")).value_or(QString());
-    });
     m_push = std::make_unique<push::PushManager>(*m_pushChannel, *m_defaults, *m_client);
     m_pushWord = std::make_unique<PushWord>(*m_push);
     m_drafts = std::make_unique<Drafts>();

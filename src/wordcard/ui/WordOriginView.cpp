@@ -8,7 +8,6 @@
 #include "ui/IconChip.h"
 #include "ui/Labels.h"
 #include "ui/Theme.h"
-#include "ui/ThemeColor.h"
 #include "wordcard/WordForm.h"
 #include "words/WordsStore.h"
 

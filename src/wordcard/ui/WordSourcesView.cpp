@@ -5,7 +5,6 @@
 #include "ui/IconChip.h"
 #include "ui/Labels.h"
 #include "ui/Theme.h"
-#include "ui/ThemeColor.h"
 #include "wordcard/WordCardContent.h"
 
 #include <QLabel>

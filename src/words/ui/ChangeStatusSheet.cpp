@@ -8,7 +8,6 @@
 #include "ui/SystemFont.h"
 #include "ui/Theme.h"
 #include "ui/ThemeColor.h"
-#include "ui/WordProgressRing.h"
 #include "words/WordFilters.h"
 #include "words/ui/WordTypeColors.h"
 

@@ -5,7 +5,6 @@
 #include "ui/FilterChip.h"
 #include "ui/FlowLayout.h"
 #include "ui/Labels.h"
-#include "ui/ScreenBar.h"
 #include "ui/SystemFont.h"
 #include "ui/Theme.h"
 
