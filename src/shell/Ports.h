@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stop_token>
@@ -55,6 +56,23 @@ public:
     // true when a load was started. Called at start-up before the session is confirmed, which
     // resets the cache when it is not.
     virtual QCoro::Task<bool> preload() { co_return false; }
+};
+
+// The word list's load, for the pages that show the list: they wait a moment for a list on its
+// way, so that their first frame holds its rows rather than the spinner.
+class ListLoadPort : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // The list is being fetched or decoded.
+    virtual bool isLoading() const = 0;
+    // How long a page waits for the list at most.
+    virtual std::chrono::milliseconds wait() const = 0;
+
+Q_SIGNALS:
+    void loadingEnded();
 };
 
 // The push manager's state the shell reads and writes.
@@ -150,6 +168,7 @@ struct ShellServices
     ScreenFactory *screens = nullptr;
     vesk::ui::ToastCenter *toast = nullptr; // shown over the root view
     const Defaults *defaults = nullptr;     // the start tab; always given
+    ListLoadPort *listLoad = nullptr; // none: no page waits for the list
 };
 
 } // namespace vesk::shell

@@ -516,51 +516,76 @@ private Q_SLOTS:
         QVERIFY(app->window()->updatesEnabled());
     }
 
-    // The Words tab never shows an empty list while its rows are on their way: the first frame
-    // in which the list paints shows its first rows as they stay, at a signed-in start on the
-    // Words tab (its list decoded before the window shows, or still decoding then, however long
-    // that takes within the list's hold) and when the tab is chosen once the list is in, for a
-    // list laid out in one go and for one laid out a screenful first.
+    // The Words tab never shows an empty list or the spinner while its rows are on their way:
+    // the first frame in which the list paints shows its first rows as they stay, at a
+    // signed-in start on the Words tab (its list decoded before the window shows, or still
+    // decoding then, however long that takes within the list's hold), after a session check
+    // slow enough to bring the splash first, and when the tab is chosen on Home (with the list
+    // in, or still decoding), for a list laid out in one go and for one laid out a screenful
+    // first.
     void theWordsTabsFirstFrameShowsItsRows_data()
     {
         QTest::addColumn<bool>("startOnWords");
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("decodesLate");
-        QTest::addRow("start tab, short list") << true << 3 << false;
-        QTest::addRow("start tab, long list") << true << 400 << false;
-        QTest::addRow("start tab, list still decoding") << true << 400 << true;
-        QTest::addRow("chosen later, long list") << false << 400 << false;
+        QTest::addColumn<bool>("slowSession");
+        QTest::addRow("start tab, short list") << true << 3 << false << false;
+        QTest::addRow("start tab, long list") << true << 400 << false << false;
+        QTest::addRow("start tab, list still decoding") << true << 400 << true << false;
+        QTest::addRow("start tab after the splash, list still decoding") << true << 400 << true << true;
+        QTest::addRow("chosen later, long list") << false << 400 << false << false;
+        QTest::addRow("chosen later, list still decoding") << false << 400 << true << false;
     }
     void theWordsTabsFirstFrameShowsItsRows()
     {
         QFETCH(bool, startOnWords);
         QFETCH(int, count);
         QFETCH(bool, decodesLate);
+        QFETCH(bool, slowSession);
         if (startOnWords) {
             QFile file(dir.filePath("defaults.json"));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(R"({"VESKStartTab":"words"})");
         }
-        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        constexpr Millis sessionDelay(1000);
+        fake->on("GET", "/auth/me",
+                 Response::json(QJsonObject{{"user", user(true)}}).withDelay(slowSession ? sessionDelay : Millis(0)));
         fake->on("GET", "/words", Response::data(wordsJson(count)));
-        // Other pages' hold ends at once; the list's outlasts the test.
-        makeApp(std::chrono::milliseconds(10000), std::chrono::milliseconds(1), std::chrono::milliseconds(60000));
+        VirtualClock answers;
+        BackendClock delays(*fake, answers);
+        // Other pages' hold ends at once; the list's outlasts the test. A slow session check
+        // brings the splash at once.
+        makeApp(std::chrono::milliseconds(slowSession ? 1 : 10000), std::chrono::milliseconds(1),
+                std::chrono::milliseconds(60000));
         storeToken();
         std::optional<FirstListFrame> frame;
         connect(app.get(), &VESKApp::windowOpened, this, [&](QWidget *window) { frame.emplace(window); });
         std::optional<PoolBlocker> pool;
         if (decodesLate)
             pool.emplace();
-        openAndStart();
-        if (decodesLate) {
+        if (slowSession) {
+            app->openWindow();
+            QTRY_VERIFY_WITH_TIMEOUT(app->window()->isVisible(), 5000);
+            QCOMPARE(root()->page(), RootView::Page::Splash);
+            QTRY_COMPARE(fake->count("GET", "/auth/me"), 1);
+            answers.advance(sessionDelay);
+            QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
+            // The splash stays while the list decodes.
             QVERIFY(app->words().isLoading());
-            pool.reset();
+            QCOMPARE(root()->page(), RootView::Page::Splash);
+        } else {
+            openAndStart();
         }
         if (!startOnWords) {
-            QTRY_COMPARE(app->words().words().size(), count);
+            if (!decodesLate)
+                QTRY_COMPARE(app->words().words().size(), count);
             MainTabView *tabs = root()->tabs();
             QVERIFY(tabs);
             QTest::mouseClick(tabs->tabBar()->button(MainTab::Words), Qt::LeftButton);
+        }
+        if (decodesLate) {
+            QVERIFY(app->words().isLoading());
+            pool.reset();
         }
         QTRY_VERIFY(!frame->image.isNull());
         QVERIFY2(!FirstListFrame::isBlank(frame->image), "the list's first frame shows no rows");
@@ -569,6 +594,37 @@ private Q_SLOTS:
         auto *words = app->window()->findChild<vesk::words::ui::WordsView *>();
         QTRY_VERIFY(!words->spinner()->isVisible());
         QTRY_COMPARE(frame->grab(), frame->image);
+    }
+
+    // The splash and the Home tab wait for a list on its way at most the list's hold: a decode
+    // that takes longer shows the Words tab with its spinner meanwhile.
+    void aLateListShowsTheWordsTabAfterItsHold()
+    {
+        QFile file(dir.filePath("defaults.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"VESKStartTab":"words"})");
+        file.close();
+        constexpr Millis sessionDelay(1000);
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}).withDelay(sessionDelay));
+        fake->on("GET", "/words", Response::data(wordsJson(40)));
+        VirtualClock answers;
+        BackendClock delays(*fake, answers);
+        makeApp(std::chrono::milliseconds(1), std::chrono::milliseconds(1), std::chrono::milliseconds(50));
+        storeToken();
+        PoolBlocker pool;
+        app->openWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(app->window()->isVisible(), 5000);
+        QTRY_COMPARE(fake->count("GET", "/auth/me"), 1);
+        answers.advance(sessionDelay);
+        QTRY_COMPARE(root()->page(), RootView::Page::Tabs);
+        QVERIFY(app->words().isLoading());
+        auto *words = app->window()->findChild<vesk::words::ui::WordsView *>();
+        QVERIFY(words);
+        QTRY_VERIFY(app->window()->updatesEnabled());
+        QVERIFY(words->spinner()->isVisible());
+        pool.release();
+        QTRY_COMPARE(app->words().words().size(), 40);
+        QTRY_VERIFY(!words->spinner()->isVisible());
     }
 
     // A stored session that does not come back leaves none of its words in memory, whichever

@@ -109,6 +109,22 @@ QCoro::Task<bool> WordsReset::preload()
     co_return true;
 }
 
+ListLoad::ListLoad(words::WordsStore &store, std::chrono::milliseconds wait, QObject *parent)
+    : ListLoadPort(parent)
+    , m_store(store)
+    , m_wait(wait)
+{
+    connect(&store, &words::WordsStore::isLoadingChanged, this, [this](bool loading) {
+        if (!loading)
+            Q_EMIT loadingEnded();
+    });
+}
+
+bool ListLoad::isLoading() const
+{
+    return m_store.isLoading();
+}
+
 void BooksReset::reset()
 {
     if (m_log)

@@ -97,6 +97,20 @@ private:
     QStringList *m_log;
 };
 
+// The words store's load as the pages that show the list wait for it, at most `wait`.
+class ListLoad : public ListLoadPort
+{
+    Q_OBJECT
+public:
+    ListLoad(words::WordsStore &store, std::chrono::milliseconds wait, QObject *parent = nullptr);
+    bool isLoading() const override;
+    std::chrono::milliseconds wait() const override { return m_wait; }
+
+private:
+    words::WordsStore &m_store;
+    std::chrono::milliseconds m_wait;
+};
+
 // The books store as it is emptied at sign-out; each reset is noted in `log`.
 class BooksReset : public ResettablePort
 {

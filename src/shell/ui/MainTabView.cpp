@@ -3,6 +3,7 @@
 #include "shell/ShellLog.h"
 #include "shell/ui/TabBar.h"
 #include "ui/Keyboard.h"
+#include "ui/PaintHold.h"
 
 #include <QApplication>
 #include <QVBoxLayout>
@@ -48,6 +49,12 @@ void MainTabView::setTab(MainTab tab)
         return;
     }
     m_tab = tab;
+    // The Words tab's list is what it shows: while the list is on its way the window keeps its
+    // last frame a moment, and shows the tab with its rows once they are in. (A window that
+    // opens on the tab, and the splash before it, wait for the list as well.)
+    if (tab == MainTab::Words && m_services.listLoad && m_services.listLoad->isLoading())
+        if (const std::function<void()> release = vesk::ui::holdPaint(window(), m_services.listLoad->wait()))
+            connect(m_services.listLoad, &ListLoadPort::loadingEnded, window(), release, Qt::SingleShotConnection);
     m_bar->setSelection(tab);
     buildTab();
 }

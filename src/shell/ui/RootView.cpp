@@ -11,6 +11,7 @@
 #include <QMetaEnum>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTimer>
 
 namespace vesk::shell::ui {
 
@@ -190,6 +191,8 @@ void RootView::follow()
     const Page page = pageFor();
     if (page == m_page)
         return;
+    if (waitsForList(page))
+        return;
     // The switch springs when the signed-in or onboarding state differs from what the last
     // page was built for (the session may set the user a moment before it stops loading).
     const bool animate = signedIn != m_signedIn || needsOnboarding != m_needsOnboarding;
@@ -224,6 +227,30 @@ void RootView::follow()
         m_transition->raise();
     }
     update();
+}
+
+bool RootView::waitsForList(Page page)
+{
+    // Tabs that open on Words after the splash come in with their list: the splash stays a
+    // moment while the list is on its way (the session's check may answer before the list's
+    // decode ends). It waits once, at most the list's wait.
+    ListLoadPort *list = m_services.listLoad;
+    if (page != Page::Tabs || m_page != Page::Splash || m_listWaited || !list || !list->isLoading() || !isVisible()
+        || startTabFromDefaults(*m_services.defaults) != MainTab::Words)
+        return false;
+    if (m_waitingForList)
+        return true;
+    m_waitingForList = true;
+    const auto waited = [this] {
+        if (m_listWaited)
+            return;
+        m_listWaited = true;
+        m_waitingForList = false;
+        follow();
+    };
+    connect(list, &ListLoadPort::loadingEnded, this, waited, Qt::SingleShotConnection);
+    QTimer::singleShot(list->wait(), this, waited);
+    return true;
 }
 
 void RootView::onTick(double time)

@@ -50,6 +50,8 @@ protected:
 private:
     Page pageFor() const;
     void follow();
+    // Whether the switch to `page` waits for the word list first; it follows once the list is in.
+    bool waitsForList(Page page);
     QWidget *build(Page page);
     void onTick(double time);
 
@@ -59,6 +61,8 @@ private:
     bool m_signedIn = false;
     bool m_needsOnboarding = false;
     bool m_lastAnimated = false;
+    bool m_waitingForList = false;
+    bool m_listWaited = false;
     // The switch drawn from pictures of both pages while it runs.
     QPointer<PageTransition> m_transition;
     double m_transitionStart = -1;

@@ -22,6 +22,7 @@
 #include "ui/FontWarmup.h"
 #include "ui/RemoteImage.h"
 #include "ui/AnimationClock.h"
+#include "ui/PaintHold.h"
 #include "ui/Theme.h"
 #include "ui/fox/FoxLayers.h"
 #include "ui/fox/FoxReaction.h"
@@ -258,6 +259,7 @@ VESKApp::VESKApp(Options options)
     m_words = std::make_unique<words::WordsStore>(*m_client);
     m_wordsPort = std::make_unique<WordsReset>(*m_client, *m_words, *m_cardCache, sentences::SentenceCaches(*m_defaults),
                                                &m_resetLog);
+    m_listLoad = std::make_unique<ListLoad>(*m_words, m_options.listPaintHold);
     m_toast = std::make_unique<vesk::ui::ToastCenter>();
     // Training, the games and the push quiz report their answers through one reporter, which
     // says so in a toast when an answer could not be saved after its retries.
@@ -399,6 +401,7 @@ ShellServices VESKApp::services() const
     ShellServices s;
     s.session = m_session.get();
     s.words = m_wordsPort.get();
+    s.listLoad = m_listLoad.get();
     s.books = m_booksPort.get();
     s.push = m_pushWord.get();
     s.addWord = m_addWordEntry.get();
@@ -470,26 +473,19 @@ void VESKApp::holdFirstPaint(QWidget *window)
     // The window still shows at once, beside the decode, but paints only once the list is in
     // (or after a few frames' time): a page drawn without its list would be drawn again at
     // once, and the list would come a frame later.
-    window->setUpdatesEnabled(false);
-    auto holding = std::make_shared<bool>(true);
-    const auto release = [window = QPointer<QWidget>(window), holding] {
-        if (!*holding)
-            return;
-        *holding = false;
-        if (window)
-            window->setUpdatesEnabled(true);
-    };
-    connect(m_words.get(), &words::WordsStore::isLoadingChanged, window, release, Qt::SingleShotConnection);
     MainTabView *tabs = windowContent()->rootView()->tabs();
     const bool opensOnWords = tabs && tabs->tab() == MainTab::Words;
-    QTimer::singleShot(opensOnWords ? m_options.listPaintHold : m_options.firstPaintHold, window, release);
+    if (const std::function<void()> release
+        = vesk::ui::holdPaint(window, opensOnWords ? m_options.listPaintHold : m_options.firstPaintHold))
+        connect(m_words.get(), &words::WordsStore::isLoadingChanged, window, release, Qt::SingleShotConnection);
     // Meanwhile the font of the rows' translations loads the learner's own script: a script the
     // font does not start with loads its fallback fonts first, a millisecond or two.
     if (const std::optional<auth::AuthUser> &user = m_auth->user(); user && user->nativeLangCode) {
         const QLocale language(*user->nativeLangCode);
         if (language.language() != QLocale::C && language.script() != QLocale::LatinScript)
-            vesk::ui::warmUpFonts(window, {words::ui::WordRow::translationFont()}, [holding] { return *holding; },
-                            language.nativeLanguageName());
+            vesk::ui::warmUpFonts(window, {words::ui::WordRow::translationFont()},
+                                  [window = QPointer<QWidget>(window)] { return vesk::ui::isPaintHeld(window); },
+                                  language.nativeLanguageName());
     }
 }
 

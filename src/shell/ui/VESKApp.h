@@ -90,8 +90,9 @@ public:
         // How long a window that shows while its word list still decodes waits to paint, at
         // most (a few frames).
         std::chrono::milliseconds firstPaintHold{40};
-        // The same for a window that opens on the Words tab: its list is what it shows, and a
-        // frame without it would show an empty list with the rows a moment later.
+        // The same for the Words tab whenever it shows while its list is on its way (a window
+        // that opens on it, the tabs after a slow session check, the tab chosen on Home): its
+        // list is what it shows, and a frame without it would show the spinner, then the rows.
         std::chrono::milliseconds listPaintHold{250};
     };
     // The program's options: programParts() and the tray.
@@ -200,6 +201,7 @@ private:
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<words::WordsStore> m_words;
     std::unique_ptr<ResettablePort> m_wordsPort;
+    std::unique_ptr<ListLoadPort> m_listLoad;
     std::unique_ptr<vesk::ui::ToastCenter> m_toast;
     std::unique_ptr<words::PracticeReporter> m_practice;
     std::unique_ptr<training::TrainingPrefsStore> m_trainingPrefs;
