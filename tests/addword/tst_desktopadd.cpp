@@ -52,7 +52,8 @@ class TstDesktopAdd : public QObject
         QCOMPARE(p.exitCode(), 0);
     }
 
-    void makeApp()
+    // `keyFree`: no other client holds the hot key, so the program's grab succeeds.
+    void makeApp(bool keyFree = true)
     {
         shell::ui::VESKApp::Options options;
         options.parts = testParts(fake->baseUrl(), dir.filePath("defaults.json"));
@@ -62,7 +63,10 @@ class TstDesktopAdd : public QObject
         options.autostartDirectory = dir.filePath("autostart");
         app = std::make_unique<shell::ui::VESKApp>(std::move(options));
         // The key is grabbed a couple of turns of the event loop after the start.
-        QTest::qWait(50);
+        if (keyFree)
+            QTRY_VERIFY(app->hotkey().isRegistered());
+        else
+            QTest::qWait(50); // a grab the X server refuses changes nothing to wait for: the turns of the loop pass
     }
 
     QStringList sentWords() const
@@ -210,7 +214,7 @@ private Q_SLOTS:
     {
         QCOMPARE(ask("grab"), "ok");
         QCOMPARE(ask("primary serendipity"), "ok");
-        makeApp();
+        makeApp(false);
         QVERIFY(!app->hotkey().isRegistered());
         QCOMPARE(app->trayMenu()->addSelectedAction()->text(), "Add Selected Word");
         xdotool({"key", "ctrl+alt+z"});

@@ -69,8 +69,7 @@ private Q_SLOTS:
         auto out = start(client->send(std::move(request)));
         QVERIFY(fake->waitForRequests(1));
         clock.advance(deadline - 1s);
-        // The pieces trickle in on the wall clock: let a few come as signs of life just before the deadline.
-        QTest::qWait(350);
+        QTest::qWait(350); // the pieces trickle in on the wall clock: a few come as signs of life just before the deadline
         QVERIFY(!out->finished);
         clock.advance(1s);
         QTRY_VERIFY(out->finished);
