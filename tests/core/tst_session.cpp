@@ -1,4 +1,4 @@
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "FakeSecretStore.h"
 #include "TaskRunner.h"
 
@@ -34,13 +34,11 @@ Handler acceptOnly(QString good)
 
 } // namespace
 
-class TstSession : public QObject
+class TstSession : public QObject, public BackendFixture
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeBackend> fake;
     std::shared_ptr<SecretState> secrets;
-    std::unique_ptr<APIClient> client;
     int expired = 0;
 
     QString stored(const char *key) const { return secrets->items.value(QString::fromLatin1(key), "<none>"); }
@@ -48,21 +46,13 @@ class TstSession : public QObject
 private Q_SLOTS:
     void init()
     {
-        fake = std::make_unique<FakeBackend>();
-        QVERIFY(fake->listen());
         secrets = std::make_shared<SecretState>();
         secrets->items = {{"auth_token", "a0"}, {"auth_refresh_token", "r1"}};
-        auto *vault = new TokenVault(std::make_unique<FakeSecretStore>(secrets));
-        client = std::make_unique<APIClient>(fake->baseUrl(), vault);
-        vault->setParent(client.get());
+        QVERIFY(startBackend({.store = std::make_unique<FakeSecretStore>(secrets)}));
         expired = 0;
         client->setOnSessionExpired([this] { ++expired; });
     }
-    void cleanup()
-    {
-        client.reset();
-        fake.reset();
-    }
+    void cleanup() { stopBackend(); }
 
     // The 401 rule with the real refresh: path x refresh answer x resend answer.
     void rule401_data()

@@ -1,4 +1,4 @@
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "FakeSecretStore.h"
 #include "FileScan.h"
 #include "TaskRunner.h"
@@ -110,11 +110,12 @@ private Q_SLOTS:
         auto state = std::make_shared<SecretState>();
         state->failWrites = failWrites;
         state->failDeletes = failDeletes;
-        auto *vault = new TokenVault(std::make_unique<FakeSecretStore>(state));
+        BackendFixture bed;
+        QVERIFY(bed.startBackend({.store = std::make_unique<FakeSecretStore>(state)}));
+        FakeBackend &fake = *bed.fake;
+        APIClient &client = *bed.client;
+        TokenVault *vault = &client.vault();
         QSignalSpy warned(vault, &TokenVault::sessionNotPersisted);
-        FakeBackend fake;
-        QVERIFY(fake.listen());
-        APIClient client(fake.baseUrl(), vault);
         fake.on("GET", "/words", Response::data(QJsonArray{}));
 
         const QByteArray secret = "tok-8d1f9a7c-secret";
@@ -129,7 +130,6 @@ private Q_SLOTS:
         QCOMPARE(warned.count(), 1);
         QVERIFY(vault->isMemoryOnly());
         QCOMPARE(filesContaining(home.path(), secret), QStringList());
-        delete vault;
     }
 };
 

@@ -1,6 +1,6 @@
 // Runs against a real gnome-keyring Secret Service started by with-keyring.sh; the CTest entries
 // run it twice, once with an unlocked keyring and once with none that can take a write.
-#include "FakeBackend.h"
+#include "BackendFixture.h"
 #include "FileScan.h"
 #include "TaskRunner.h"
 
@@ -81,12 +81,13 @@ private Q_SLOTS:
     {
         if (mode != "locked")
             QSKIP("needs the keyring without an unlocked collection");
-        FakeBackend fake;
-        QVERIFY(fake.listen());
+        BackendFixture bed;
+        QVERIFY(bed.startBackend({.store = std::make_unique<KeychainSecretStore>()}));
+        FakeBackend &fake = *bed.fake;
+        APIClient &client = *bed.client;
         fake.on("GET", "/auth/me", Response::json(QJsonObject{}));
-        auto vault = makeVault();
-        QSignalSpy warned(vault.get(), &TokenVault::sessionNotPersisted);
-        APIClient client(fake.baseUrl(), vault.get());
+        TokenVault *vault = &client.vault();
+        QSignalSpy warned(vault, &TokenVault::sessionNotPersisted);
 
         const QByteArray secret = "tok-5e2b77c1-never-on-disk";
         QVERIFY(run(vault->save({QString::fromLatin1(secret), "ref-5e2b77c1"}), 30000).ok());

@@ -16,7 +16,8 @@ bool BackendFixture::startBackend(BackendOptions options)
     fake = std::make_unique<FakeBackend>();
     if (!fake->listen())
         return false;
-    client = std::make_unique<APIClient>(fake->baseUrl(), std::make_unique<MemorySecretStore>());
+    client = std::make_unique<APIClient>(fake->baseUrl(), options.store ? std::move(options.store)
+                                                                          : std::make_unique<MemorySecretStore>());
     return !options.tokens || run(client->vault().save(*options.tokens)).ok();
 }
 

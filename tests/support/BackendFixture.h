@@ -19,6 +19,9 @@ struct BackendOptions
 {
     // Stored in the client's vault before the test begins: a learner already signed in.
     std::optional<TokenPair> tokens;
+    // The client's secret store (one whose reads and writes the test scripts); none: an empty
+    // one in memory.
+    std::unique_ptr<SecretStore> store;
 };
 
 class BackendFixture
