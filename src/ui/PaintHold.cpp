@@ -8,15 +8,21 @@
 namespace vesk::ui {
 
 namespace {
-constexpr char kHeld[] = "vesk_paintHeld";
+constexpr char kHolds[] = "vesk_paintHolds";
+
+int holds(const QWidget *window)
+{
+    return window->property(kHolds).toInt();
 }
+} // namespace
 
 std::function<void()> holdPaint(QWidget *window, std::chrono::milliseconds bound)
 {
-    if (!window || isPaintHeld(window) || !window->updatesEnabled())
-        return {};
-    window->setUpdatesEnabled(false);
-    window->setProperty(kHeld, true);
+    if (!window || (holds(window) == 0 && !window->updatesEnabled()))
+        return [] {};
+    if (holds(window) == 0)
+        window->setUpdatesEnabled(false);
+    window->setProperty(kHolds, holds(window) + 1);
     auto holding = std::make_shared<bool>(true);
     std::function<void()> release = [window = QPointer<QWidget>(window), holding] {
         if (!*holding)
@@ -24,8 +30,10 @@ std::function<void()> holdPaint(QWidget *window, std::chrono::milliseconds bound
         *holding = false;
         if (!window)
             return;
-        window->setProperty(kHeld, false);
-        window->setUpdatesEnabled(true);
+        const int left = holds(window) - 1;
+        window->setProperty(kHolds, left);
+        if (left == 0)
+            window->setUpdatesEnabled(true);
     };
     QTimer::singleShot(bound, window, release);
     return release;
@@ -33,7 +41,7 @@ std::function<void()> holdPaint(QWidget *window, std::chrono::milliseconds bound
 
 bool isPaintHeld(const QWidget *window)
 {
-    return window && window->property(kHeld).toBool();
+    return window && holds(window) > 0;
 }
 
 } // namespace vesk::ui

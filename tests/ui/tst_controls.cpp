@@ -1,4 +1,5 @@
 #include "core/time/Clock.h"
+#include "ui/PaintHold.h"
 #include "ui/BarButton.h"
 #include "ui/Buttons.h"
 #include "ui/Card.h"
@@ -550,6 +551,28 @@ private Q_SLOTS:
         QVERIFY2(qAbs(title.center().x() - 400) <= 2, qPrintable(QString::number(title.center().x())));
         QCOMPARE(trailing->geometry().right(), 800 - 24 - 1);
         QVERIFY(bar.height() >= 56);
+    }
+
+    // A held window paints again once every hold on it has ended, by its call or its bound; a
+    // call made twice ends one hold only once.
+    void paintHoldsAddUp()
+    {
+        QWidget window;
+        const std::function<void()> first = vesk::ui::holdPaint(&window, std::chrono::hours(1));
+        const std::function<void()> second = vesk::ui::holdPaint(&window, std::chrono::milliseconds(20));
+        QVERIFY(!window.updatesEnabled());
+        first();
+        first();
+        QVERIFY(vesk::ui::isPaintHeld(&window));
+        QVERIFY(!window.updatesEnabled());
+        QTRY_VERIFY(window.updatesEnabled());
+        QVERIFY(!vesk::ui::isPaintHeld(&window));
+        second();
+        QVERIFY(window.updatesEnabled());
+        // Painting turned off by someone else stays off.
+        window.setUpdatesEnabled(false);
+        vesk::ui::holdPaint(&window, std::chrono::milliseconds(1))();
+        QVERIFY(!window.updatesEnabled());
     }
 };
 

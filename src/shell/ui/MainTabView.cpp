@@ -53,8 +53,8 @@ void MainTabView::setTab(MainTab tab)
     // last frame a moment, and shows the tab with its rows once they are in. (A window that
     // opens on the tab, and the splash before it, wait for the list as well.)
     if (tab == MainTab::Words && m_services.listLoad && m_services.listLoad->isLoading())
-        if (const std::function<void()> release = vesk::ui::holdPaint(window(), m_services.listLoad->wait()))
-            connect(m_services.listLoad, &ListLoadPort::loadingEnded, window(), release, Qt::SingleShotConnection);
+        connect(m_services.listLoad, &ListLoadPort::loadingEnded, window(),
+                vesk::ui::holdPaint(window(), m_services.listLoad->wait()), Qt::SingleShotConnection);
     m_bar->setSelection(tab);
     buildTab();
 }

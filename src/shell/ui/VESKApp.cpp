@@ -475,9 +475,9 @@ void VESKApp::holdFirstPaint(QWidget *window)
     // once, and the list would come a frame later.
     MainTabView *tabs = windowContent()->rootView()->tabs();
     const bool opensOnWords = tabs && tabs->tab() == MainTab::Words;
-    if (const std::function<void()> release
-        = vesk::ui::holdPaint(window, opensOnWords ? m_options.listPaintHold : m_options.firstPaintHold))
-        connect(m_words.get(), &words::WordsStore::isLoadingChanged, window, release, Qt::SingleShotConnection);
+    connect(m_words.get(), &words::WordsStore::isLoadingChanged, window,
+            vesk::ui::holdPaint(window, opensOnWords ? m_options.listPaintHold : m_options.firstPaintHold),
+            Qt::SingleShotConnection);
     // Meanwhile the font of the rows' translations loads the learner's own script: a script the
     // font does not start with loads its fallback fonts first, a millisecond or two.
     if (const std::optional<auth::AuthUser> &user = m_auth->user(); user && user->nativeLangCode) {
