@@ -198,6 +198,11 @@ function(vesk_add_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  # The sanitizers' checks make a test several times slower (the linearity checks on long
+  # texts most of all): on a busy two-core machine it still ends within its time.
+  if(VESK_SANITIZE)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+  endif()
   # A test function still running 20 s before the program's CTest timeout (a hang early in the
   # run) prints every thread's stack (Qt Test's watchdog) before CTest stops the program.
   math(EXPR function_ms "(${ARG_TIMEOUT} - 20) * 1000")

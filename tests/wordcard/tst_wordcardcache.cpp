@@ -168,9 +168,11 @@ private Q_SLOTS:
         QFETCH(bool, stopped);
         VirtualClock clock;
         ScopedClock scoped(clock);
+        BackendClock delays(*fake, clock);
         WordCardCache cache(*client, 2);
+        // The cards come a second after the wait has ended.
         fake->handle("POST", "/word-cards", [](const RecordedRequest &r) {
-            return Response::data(card(r.json().value("word").toString())).withDelay(Millis(200));
+            return Response::data(card(r.json().value("word").toString())).withDelay(Millis(9000));
         });
         std::stop_source stop;
         QList<int> progress;
@@ -188,6 +190,9 @@ private Q_SLOTS:
         QTRY_VERIFY(outcome->finished);
         QCOMPARE(progress.last(), 5);
         QCOMPARE(cache.queued(), 0);
+        QCOMPARE(cache.inFlight(), 2);
+        // The requests under way still end, and keep their cards.
+        clock.advance(9000ms - clock.now());
         QTRY_COMPARE(cache.inFlight(), 0);
         QCOMPARE(cache.size(), 2);
         QCOMPARE(fake->requests().size(), 2);
