@@ -154,7 +154,10 @@ private Q_SLOTS:
         QFETCH(Response, answer);
         QFETCH(QString, line);
         PushManager::Options options;
-        options.serviceTimeout = std::chrono::milliseconds(300);
+        // The service's time-out runs on the wall clock: short where no answer comes, and long
+        // enough elsewhere for an answer on a busy machine.
+        const bool answers = QLatin1String(QTest::currentDataTag()) != QLatin1String("no answer");
+        options.serviceTimeout = answers ? Millis(std::chrono::seconds(20)) : Millis(300);
         makeManager(options);
         fake->on("POST", kServicePath, answer);
         LogCapture log("vesk.push");
