@@ -201,7 +201,7 @@ function(vesk_add_test name)
   # The sanitizers' checks make a test several times slower (the linearity checks on long
   # texts most of all): on a busy two-core machine it still ends within its time.
   if(VESK_SANITIZE)
-    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 2")
   endif()
   # A test function still running 20 s before the program's CTest timeout (a hang early in the
   # run) prints every thread's stack (Qt Test's watchdog) before CTest stops the program.

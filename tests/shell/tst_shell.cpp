@@ -159,13 +159,15 @@ public:
         // could otherwise wait for a thread that never comes.
         m_expiry = pool->expiryTimeout();
         pool->setExpiryTimeout(-1);
+        // The jobs share the semaphores: a job woken by release() still touches them after the
+        // blocker has gone.
         for (int i = 0; i < m_threads; ++i)
-            pool->start([this] {
-                m_started.release();
-                m_go.acquire();
+            pool->start([gates = m_gates] {
+                gates->started.release();
+                gates->go.acquire();
             });
         // A job still queued gets a thread once another job is started: an empty one.
-        while (!m_started.tryAcquire(m_threads, 200))
+        while (!m_gates->started.tryAcquire(m_threads, 200))
             pool->start([] {});
     }
     ~PoolBlocker()
@@ -175,16 +177,20 @@ public:
     }
     void release()
     {
-        m_go.release(m_threads - m_released);
+        m_gates->go.release(m_threads - m_released);
         m_released = m_threads;
     }
 
 private:
+    struct Gates
+    {
+        QSemaphore started;
+        QSemaphore go;
+    };
+    std::shared_ptr<Gates> m_gates = std::make_shared<Gates>();
     int m_threads = 0;
     int m_released = 0;
     int m_expiry = 0;
-    QSemaphore m_started;
-    QSemaphore m_go;
 };
 
 // The number of words in the store when something in the window first painted.
