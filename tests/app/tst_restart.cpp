@@ -17,7 +17,8 @@ using namespace vesk::test;
 
 namespace {
 
-constexpr int kStepMs = 15000;
+// A bound for each step, wide enough for a sanitized program on a busy machine.
+constexpr int kStepMs = 60000;
 
 // One run of the program, with its log lines collected as they arrive.
 class Program

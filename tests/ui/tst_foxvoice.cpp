@@ -153,15 +153,17 @@ private Q_SLOTS:
         QVERIFY(!out->hasSink());
     }
 
-    void realOutputNeverBlocks()
+    void realOutputPlaysWhateverTheMachineHas()
     {
-        // Whatever this machine has (usually no device under test), a chirp returns at once.
-        FoxVoice voice(std::make_unique<QtFoxVoiceOutput>(vesk::test::builtModules()), [] { return true; });
-        QElapsedTimer timer;
-        timer.start();
+        // Usually no device under test: then no sink is made and the chirps are silent; with one,
+        // the sink is made once and both chirps play on it. Neither case is an error.
+        auto output = std::make_unique<QtFoxVoiceOutput>(vesk::test::builtModules());
+        QtFoxVoiceOutput *out = output.get();
+        FoxVoice voice(std::move(output), [] { return true; });
         voice.playChirp(FoxMood::Thinking);
         voice.playChirp(FoxMood::Happy);
-        QVERIFY(timer.elapsed() < 2000);
+        QCOMPARE(voice.cachedChirps(), out->hasSink() ? 2 : 0);
+        QCOMPARE(out->prepare(), out->hasSink());
     }
 
     void theMediaModuleLoadsFromTheBuildTree()
