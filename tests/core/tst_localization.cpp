@@ -87,7 +87,8 @@ private Q_SLOTS:
         QCOMPARE(loc.text("Common.Close"), "Common.Close"); // keys are case-sensitive
     }
 
-    // Area files under <lang>/ join the main table; a broken one costs only its own texts.
+    // Area files under <lang>/ join the main table; a broken one costs only its own texts, and
+    // only files ending in .json are read.
     void areaFilesJoinTheTable()
     {
         auto dir = tables(kEnglish, kRussian);
@@ -96,6 +97,7 @@ private Q_SLOTS:
         writeFile(dir->filePath("en/books.json"), "{\"books\": {\"title\": \"Books\"}}");
         writeFile(dir->filePath("ru/books.json"), "{\"books\": {\"title\": \"Книги\"}}");
         writeFile(dir->filePath("ru/broken.json"), "{\"games\": {\"title\": \"Иг");
+        writeFile(dir->filePath("ru/books.json~"), "{\"books\": {\"title\": \"Старое\"}}");
         Localization loc(dir->path());
         QCOMPARE(loc.text("books.title", {}, AppLang::en), "Books");
         QCOMPARE(loc.text("books.title", {}, AppLang::ru), "Книги");

@@ -175,8 +175,12 @@ StringTable Localization::table(AppLang lang)
     readInto(m_folder + QLatin1Char('/') + rawValue(lang) + QStringLiteral(".json"));
     // Each area may keep its texts in a file of its own: "<folder>/<lang>/<area>.json".
     const QDir areas(m_folder + QLatin1Char('/') + rawValue(lang));
-    for (const QString &name : areas.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name))
-        readInto(areas.filePath(name));
+    // Picked by their ending rather than a name filter, which would bring in the regular
+    // expression engine at start for this alone.
+    for (const QString &name : areas.entryList(QDir::Files, QDir::Name)) {
+        if (name.endsWith(QLatin1String(".json")))
+            readInto(areas.filePath(name));
+    }
     return *m_tables.insert(lang, std::move(table));
 }
 
