@@ -235,17 +235,16 @@ bool RootView::waitsForList(Page page)
     // moment while the list is on its way (the session's check may answer before the list's
     // decode ends). It waits once, at most the list's wait.
     ListLoadPort *list = m_services.listLoad;
-    if (page != Page::Tabs || m_page != Page::Splash || m_listWaited || !list || !list->isLoading() || !isVisible()
-        || startTabFromDefaults(*m_services.defaults) != MainTab::Words)
+    if (page != Page::Tabs || m_page != Page::Splash || m_listWait == ListWait::Done || !list || !list->isLoading()
+        || !isVisible() || startTabFromDefaults(*m_services.defaults) != MainTab::Words)
         return false;
-    if (m_waitingForList)
+    if (m_listWait == ListWait::Waiting)
         return true;
-    m_waitingForList = true;
+    m_listWait = ListWait::Waiting;
     const auto waited = [this] {
-        if (m_listWaited)
+        if (m_listWait == ListWait::Done)
             return;
-        m_listWaited = true;
-        m_waitingForList = false;
+        m_listWait = ListWait::Done;
         follow();
     };
     connect(list, &ListLoadPort::loadingEnded, this, waited, Qt::SingleShotConnection);

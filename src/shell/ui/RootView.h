@@ -61,8 +61,9 @@ private:
     bool m_signedIn = false;
     bool m_needsOnboarding = false;
     bool m_lastAnimated = false;
-    bool m_waitingForList = false;
-    bool m_listWaited = false;
+    // Whether the tabs held the splash for the list: not yet, now, or once already.
+    enum class ListWait { NotYet, Waiting, Done };
+    ListWait m_listWait = ListWait::NotYet;
     // The switch drawn from pictures of both pages while it runs.
     QPointer<PageTransition> m_transition;
     double m_transitionStart = -1;

@@ -475,7 +475,7 @@ void VESKApp::holdFirstPaint(QWidget *window)
     // once, and the list would come a frame later.
     MainTabView *tabs = windowContent()->rootView()->tabs();
     const bool opensOnWords = tabs && tabs->tab() == MainTab::Words;
-    connect(m_words.get(), &words::WordsStore::isLoadingChanged, window,
+    connect(m_listLoad.get(), &ListLoadPort::loadingEnded, window,
             vesk::ui::holdPaint(window, opensOnWords ? m_options.listPaintHold : m_options.firstPaintHold),
             Qt::SingleShotConnection);
     // Meanwhile the font of the rows' translations loads the learner's own script: a script the
