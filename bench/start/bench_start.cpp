@@ -127,6 +127,8 @@ public:
         }
     }
 
+    bool done() const { return m_done; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -226,7 +228,9 @@ int runApplication(int argc, char **argv, const QUrl &baseUrl, const QByteArray 
     vesk.openWindow();
     const auto wait = start == "signin" ? FrameProbe::Wait::SignIn : FrameProbe::Wait::Rows;
     FrameProbe probe(vesk, wait, start == "home");
-    QTimer::singleShot(60000, [] {
+    QTimer::singleShot(60000, &probe, [&probe] {
+        if (probe.done())
+            return;
         std::fprintf(stderr, "bench_start: the awaited frame never showed\n");
         QCoreApplication::exit(1);
     });
