@@ -9,6 +9,7 @@
 #include <QCoroFuture>
 #include <QFutureWatcher>
 #include <QPointer>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -17,6 +18,9 @@
 
 namespace vesk::words {
 namespace {
+
+// How long after an unchanged reload its freed buffers are handed back.
+constexpr std::chrono::milliseconds kFreedAnswerDelay{1000};
 
 // Lower-cased with the locale-independent Unicode mapping, canonically equivalent texts equal.
 QString matchKey(const QString &s)
@@ -450,6 +454,12 @@ QCoro::Task<> WordsStore::load(bool force)
             answer->before = {};
             setWords(std::move(answer->words), std::move(answer->change), std::move(answer->filterIndex));
             m_loadedBody = replayed ? BodyPrint{} : print;
+        } else {
+            // The same list again: nothing is decoded or indexed, but the answer's buffers (tens
+            // of megabytes for a long list) were freed, some on the connection's own thread a
+            // moment after the answer came. Without this, every periodic reload of a long list
+            // would leave the process that much bigger.
+            QTimer::singleShot(kFreedAnswerDelay, this, [] { releaseFreedMemory(); });
         }
         setLastFetch(Clock::instance().now());
         setLoadFailed(false);
