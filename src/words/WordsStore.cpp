@@ -202,13 +202,14 @@ WordsStore::~WordsStore()
         waiter->fireQueued(false);
 }
 
-void WordsStore::loadEnded()
+void WordsStore::loadEnded(quint64 generation)
 {
-    if (--m_loadsInFlight > 0)
-        return;
-    m_localChanges.clear(); // no answer is left to make them on
-    for (detail::Wakeup *waiter : std::exchange(m_loadWaiters, {}))
-        waiter->fireQueued(true);
+    if (generation == m_generation && --m_sessionLoadsInFlight == 0) {
+        for (detail::Wakeup *waiter : std::exchange(m_loadWaiters, {}))
+            waiter->fireQueued(true);
+    }
+    if (--m_loadsInFlight == 0)
+        m_localChanges.clear(); // no answer is left to make them on
 }
 
 const Word *WordsStore::find(const QString &id) const
@@ -372,26 +373,29 @@ QCoro::Task<> WordsStore::load(bool force)
 {
     if (m_loaded && !force)
         co_return;
-    if (!force && m_loadsInFlight > 0) {
+    if (!force && m_sessionLoadsInFlight > 0) {
         // Two screens that open together ask once: a big list is not fetched and decoded twice.
+        // A load of the session before is not waited for: its answer will be dropped.
         detail::Wakeup waiter;
         m_loadWaiters.append(&waiter);
         co_await waiter.wait();
         co_return;
     }
     QPointer<WordsStore> self(this);
+    const quint64 generation = m_generation;
     ++m_loadsInFlight;
+    ++m_sessionLoadsInFlight;
     // Counts the load out however it ends (the store may be gone by then).
     struct InFlight
     {
         QPointer<WordsStore> store;
+        quint64 generation;
         ~InFlight()
         {
             if (store)
-                store->loadEnded();
+                store->loadEnded(generation);
         }
-    } inFlight{self};
-    const quint64 generation = m_generation;
+    } inFlight{self, generation};
     const quint64 number = ++m_loadsStarted;
     const quint64 changesBefore = m_changesMade; // those made later stay over the answer
     setIsLoading(m_words.isEmpty());
@@ -538,6 +542,10 @@ QCoro::Task<> WordsStore::deleteWord(QString id)
 void WordsStore::reset()
 {
     ++m_generation;
+    m_sessionLoadsInFlight = 0;
+    // Loads waiting for one of the session that ends here end with it.
+    for (detail::Wakeup *waiter : std::exchange(m_loadWaiters, {}))
+        waiter->fireQueued(true);
     m_localChanges.clear();
     ++m_wordsVersion;
     m_loadedBody = {};

@@ -144,7 +144,7 @@ private:
     void setLastFetch(Millis value);
     void changed(WordsChange change);
     void indexWord(const Word &word, int delta);
-    void loadEnded();
+    void loadEnded(quint64 generation);
 
     // A change made here while a load was on its way, to make again on top of its answer.
     struct LocalChange
@@ -170,8 +170,9 @@ private:
     quint64 m_loadsStarted = 0; // each load's number, in the order they started
     quint64 m_loadApplied = 0;  // the number of the newest load whose answer was applied
     int m_loadsInFlight = 0;
+    int m_sessionLoadsInFlight = 0; // those of the current generation, which unforced loads join
     int m_fetching = 0; // loads waiting for their answer
-    QList<detail::Wakeup *> m_loadWaiters; // unforced loads waiting for those in flight
+    QList<detail::Wakeup *> m_loadWaiters; // unforced loads waiting for the session's in flight
     // Changes made while loads were on their way; emptied once none is.
     QList<LocalChange> m_localChanges;
     quint64 m_changesMade = 0;

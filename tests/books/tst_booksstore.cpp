@@ -257,7 +257,8 @@ private Q_SLOTS:
         for (int i = 1; i <= 12; ++i)
             list.append(bookJson(QStringLiteral("b%1").arg(i), {{"title", QString(1 << 20, QChar(u'a' + i))}}));
         fake->on("GET", "/books", Response::data(list));
-        QVERIFY(run(store->load(false)).ok());
+        // Encoding, sending and reading 12 MB takes more than ten seconds in the sanitizer tree.
+        QVERIFY(run(store->load(false), 60000).ok());
         QVERIFY(!store->loadFailed());
         QCOMPARE(store->books().size(), 12);
         QCOMPARE(store->books().last().title.size(), 1 << 20);

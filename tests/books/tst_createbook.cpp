@@ -24,6 +24,10 @@ using vesk::books::ui::CreateBookSheet;
 
 namespace {
 
+// Preparing a picture (decode, scale, encode) takes seconds in the sanitizer tree on a busy
+// machine, more than QTRY's default bound.
+constexpr int kPrepared = 30000;
+
 QByteArray coverBytes(QColor colour = Qt::darkBlue)
 {
     QImage image(600, 900, QImage::Format_RGB32);
@@ -102,13 +106,13 @@ private Q_SLOTS:
         fake->on("POST", "/books", Response::data(bookJson("b9")));
         recognizer.lines = {FakeTextRecognizer::line("DUNE")};
         sheet->pick(coverBytes());
-        QTRY_VERIFY(sheet->isUploading());
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->isUploading(), kPrepared);
         QVERIFY(!sheet->createButton()->isEnabled());
         QVERIFY(!sheet->coverTile()->isEnabled());
         QVERIFY(!sheet->preview().isNull());
-        QTRY_VERIFY_WITH_TIMEOUT(!sheet->isUploading(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->isUploading(), kPrepared);
         // The guess fills the empty field; on a busy machine it may come after the upload.
-        QTRY_COMPARE(sheet->title(), "Dune");
+        QTRY_COMPARE_WITH_TIMEOUT(sheet->title(), "Dune", kPrepared);
         QVERIFY(sheet->createButton()->isEnabled());
         QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
         QTRY_COMPARE(created.size(), 1);
@@ -121,7 +125,7 @@ private Q_SLOTS:
         recognizer.lines = {FakeTextRecognizer::line("DUNE")};
         QTest::keyClicks(sheet->titleField()->lineEdit(), "x");
         sheet->pick(coverBytes());
-        QTRY_VERIFY(fake->count("POST", "/books/upload") == 1 && !sheet->isUploading());
+        QTRY_VERIFY_WITH_TIMEOUT(fake->count("POST", "/books/upload") == 1 && !sheet->isUploading(), kPrepared);
         QVERIFY(nextTurn()); // a guess queued with the upload's end has had its turn
         QCOMPARE(sheet->title(), "x");
     }
@@ -131,8 +135,8 @@ private Q_SLOTS:
         fake->on("POST", "/books/upload", Response::error(500, "x"));
         recognizer.lines = {FakeTextRecognizer::line("Dune")};
         sheet->pick(coverBytes());
-        QTRY_COMPARE(toastText(), QString::fromUtf8(CreateBookSheet::kUploadFailed));
-        QTRY_COMPARE(sheet->title(), "Dune");
+        QTRY_COMPARE_WITH_TIMEOUT(toastText(), QString::fromUtf8(CreateBookSheet::kUploadFailed), kPrepared);
+        QTRY_COMPARE_WITH_TIMEOUT(sheet->title(), "Dune", kPrepared);
         QVERIFY(sheet->preview().isNull());
         QVERIFY(!sheet->coverUrl());
     }
@@ -144,10 +148,10 @@ private Q_SLOTS:
         fake->on("POST", "/books", Response::data(bookJson("b9")));
         sheet->setTitle("Dune");
         sheet->pick(coverBytes(Qt::red));
-        QTRY_COMPARE(sheet->coverUrl().value_or(QString()), "first");
+        QTRY_COMPARE_WITH_TIMEOUT(sheet->coverUrl().value_or(QString()), "first", kPrepared);
         const QImage first = sheet->preview();
         sheet->pick(coverBytes(Qt::green));
-        QTRY_COMPARE(toastText(), QString::fromUtf8(CreateBookSheet::kUploadFailed));
+        QTRY_COMPARE_WITH_TIMEOUT(toastText(), QString::fromUtf8(CreateBookSheet::kUploadFailed), kPrepared);
         QTRY_VERIFY(!sheet->isUploading());
         QCOMPARE(sheet->preview(), first);
         QTest::mouseClick(sheet->createButton(), Qt::LeftButton);
@@ -209,7 +213,7 @@ private Q_SLOTS:
             delete data;
         }
         if (taken) {
-            QTRY_COMPARE(fake->count("POST", "/books/upload"), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(fake->count("POST", "/books/upload"), 1, kPrepared);
             QTRY_COMPARE(sheet->coverUrl().value_or(QString()), "https://c/2.jpg");
             QVERIFY(!sheet->preview().isNull());
         } else {

@@ -498,6 +498,22 @@ private Q_SLOTS:
         // The next load after a reset always fetches.
         loadWith(wordsJson(2));
         QVERIFY(store->loaded());
+
+        // An unforced load after a reset waits for no load of the session before it: the new
+        // session's list is fetched and shown, even while the old answer is still on its way.
+        fake->enqueue("GET", "/words", Response::data(wordsJson(5)).withDelay(Millis(200)));
+        auto stale = start(store->load(true));
+        QVERIFY(fake->waitForRequests(5));
+        store->reset();
+        fake->enqueue("GET", "/words", Response::data(wordsJson(3, "n")));
+        auto fresh = start(store->load(false));
+        QVERIFY(fake->waitForRequests(6));
+        QTRY_VERIFY(fresh->finished);
+        QVERIFY(fresh->ok());
+        QCOMPARE(store->words().size(), 3);
+        answers.advance(Millis(200));
+        QTRY_VERIFY(stale->finished);
+        QCOMPARE(store->words().size(), 3);
     }
 
     void olderLoadNeverOverwritesNewer()
