@@ -136,7 +136,7 @@ struct GameFixture : BackendFixture
     // Waits (in real time) until the back end has seen `n` requests to a method and path.
     bool waitFor(const QByteArray &method, const QString &path, int n = 1)
     {
-        return QTest::qWaitFor([&] { return fake->count(method, path) >= n; }, 5000);
+        return QTest::qWaitFor([&] { return fake->count(method, path) >= n; }, 30000);
     }
 
     void tearDown()

@@ -30,7 +30,7 @@ bool loadStore(GameFixture &bed)
         co_await s->load();
         *done = true;
     }(bed.store.get(), &done);
-    return QTest::qWaitFor([&] { return done; }, 5000);
+    return QTest::qWaitFor([&] { return done; }, 30000); // a load can take seconds in the sanitizer tree on a busy machine
 }
 
 } // namespace

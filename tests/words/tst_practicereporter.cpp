@@ -54,7 +54,8 @@ class TstPracticeReporter : public QObject
     // should; false when it does not.
     [[nodiscard]] bool passTheWait(Millis wait)
     {
-        if (!QTest::qWaitFor([&] { return bed.clock->sleepers() == 1; }, 5000)
+        // The failed attempt's answer may take seconds in the sanitizer tree on a busy machine.
+        if (!QTest::qWaitFor([&] { return bed.clock->sleepers() == 1; }, 30000)
             || bed.clock->requestedSleeps().last() != wait)
             return false;
         bed.clock->advance(wait);
