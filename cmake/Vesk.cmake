@@ -13,7 +13,23 @@ check_linker_flag(CXX -fuse-ld=gold VESK_HAS_GOLD)
 option(VESK_GOLD "Link with gold" ${VESK_HAS_GOLD})
 if(VESK_GOLD)
   add_link_options(-fuse-ld=gold)
+  # Release: each function in a section of its own, so that vesk_lay_out_start() can put the
+  # functions a start runs side by side.
+  add_compile_options($<$<CONFIG:Release>:-ffunction-sections>)
 endif()
+
+# A start runs a thousand or so of the program's functions, spread over most of its code; every
+# page it touches maps its neighbours too, so the start would hold most of the code in memory.
+# In a Release link by gold those functions are laid out together, in the order
+# app/startup.order lists them (made by tools/startup-order/profile-start.sh; a function it does
+# not name, or names no longer, is laid out as before).
+function(vesk_lay_out_start target)
+  if(VESK_GOLD)
+    set(order ${CMAKE_SOURCE_DIR}/app/startup.order)
+    target_link_options(${target} PRIVATE $<$<CONFIG:Release>:LINKER:--section-ordering-file,${order}>)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${order})
+  endif()
+endfunction()
 
 # Precompiled Qt headers, built once and reused by every library and test. Off by default when
 # a compiler launcher (ccache) is in use, which caches those builds better by itself.
