@@ -28,6 +28,10 @@ using vesk::books::ui::CaptureServices;
 
 namespace {
 
+// A photo is decoded, turned, scaled and encoded on a worker before its requests go out: in the
+// sanitizer tree on a busy machine that takes well over ten seconds.
+constexpr int kProcessed = 60000;
+
 QImage photo(int w, int h)
 {
     QImage image(w, h, QImage::Format_RGB32);
@@ -179,9 +183,7 @@ private Q_SLOTS:
         CaptureFlow *flow = present();
         QVERIFY(flow->process(withOrientation(encodeImage(photo(3000, 2000)), 6)));
         QVERIFY(flow->isProcessing());
-        // A 3000 x 2000 photo decoded, turned, scaled and encoded on a worker, then two requests:
-        // a loaded machine or an instrumented build takes well over the usual second.
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kProcessed);
         QCOMPARE(finished.first().id, "p5");
         QVERIFY(!sheetOpenAtFinish); // dismissed before the page is handed on
 
@@ -222,7 +224,7 @@ private Q_SLOTS:
         vesk::ui::Theme::instance().setAppearance(vesk::ui::Appearance::Light);
         QCOMPARE(QColor(shown.pixel(corner)), QColor(Qt::white));
         QCOMPARE(QColor(shown.pixel(fox->mapTo(flow, QPoint(-20, 2)))), QColor(Qt::white));
-        QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), kProcessed);
     }
 
     // The sheet paints every pixel of itself (it changes views, the theme changes): the screen
@@ -245,7 +247,7 @@ private Q_SLOTS:
         fake->on("POST", "/books/:id/pages", Response::data(pageJson("p5", "b1", 5)));
         CaptureFlow *flow = present();
         flow->process(encodeImage(photo(400, 300)));
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kProcessed);
         QCOMPARE(fake->requests("POST", "/books/b1/pages").first().json().value("text").toString(), "\n\nText\n");
     }
 
@@ -279,7 +281,7 @@ private Q_SLOTS:
             recognizer.lines = {FakeTextRecognizer::line(tooLong)};
         CaptureFlow *flow = present();
         flow->process(failing == "bytes" ? QByteArray("not an image") : encodeImage(photo(400, 300)));
-        QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), kProcessed);
         QCOMPARE(toastText(), toast);
         QVERIFY(toasts->current()->isError);
         QCOMPARE(fake->count("POST", "/books/upload"), uploads);
@@ -313,7 +315,7 @@ private Q_SLOTS:
         }
         CaptureFlow *flow = present();
         QVERIFY(flow->processFile(path));
-        QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), kProcessed);
         QCOMPARE(toastText(), CaptureFlow::kUnusablePhoto);
         QCOMPARE(fake->requests().size(), 0);
     }
@@ -328,7 +330,7 @@ private Q_SLOTS:
         file.close();
         CaptureFlow *flow = present();
         QVERIFY(flow->processFile(file.fileName()));
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kProcessed);
     }
 
     void messagesFollowVirtualTime()
@@ -359,10 +361,10 @@ private Q_SLOTS:
         QTRY_COMPARE(clock->sleepers(), 1);
         clock->advance(Millis(3000));
         QTRY_COMPARE(flow->messageIndex(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), kProcessed);
         flow->process(encodeImage(photo(400, 300)));
         QCOMPARE(flow->messageIndex(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), kProcessed);
     }
 
     void dropsAndPastes()
@@ -390,7 +392,7 @@ private Q_SLOTS:
         QMimeData image;
         image.setImageData(photo(300, 300));
         QVERIFY(!flow->processMimeData(&image)); // refused while the first runs
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kProcessed);
         QCOMPARE(fake->count("POST", "/books/upload"), 1);
     }
 
@@ -437,7 +439,7 @@ private Q_SLOTS:
         QVERIFY(drop.isAccepted());
         QVERIFY(!flow->isTargeted());
         QVERIFY(flow->isProcessing());
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kProcessed);
         // What was read is the dropped picture, whichever form it came in.
         QCOMPARE(QImage::fromData(recognizer.lastImage()).size(), QSize(100, 100));
 
@@ -451,7 +453,7 @@ private Q_SLOTS:
         QVERIFY(flow->hasCameraButton());
         QTest::mouseClick(flow->findChild<QAbstractButton *>("captureCamera"), Qt::LeftButton);
         QCOMPARE(cameraOpened, 1);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kProcessed);
     }
 
     void aScreenThatIsGoneGetsNothing()
@@ -460,7 +462,7 @@ private Q_SLOTS:
         CaptureFlow *flow = present();
         flow->process(encodeImage(photo(400, 300)));
         screen.reset();
-        QTRY_COMPARE_WITH_TIMEOUT(store->detail("b1")->pages.size(), 5, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(store->detail("b1")->pages.size(), 5, kProcessed);
         QVERIFY(roundTrip(*fake, *client));
         QVERIFY(finished.isEmpty());
     }
