@@ -184,6 +184,29 @@ private Q_SLOTS:
         QVERIFY(view->primaryButton()->isEnabled());
     }
 
+    // The topics come after the languages: a language row the learner already holds (pressed,
+    // chosen) is the same row once they are in.
+    void aLanguageRowOutlivesTheTopicsAnswer()
+    {
+        VirtualClock answers;
+        BackendClock delays(*fake, answers);
+        fake->on("GET", "/languages", Response::data(kLanguages));
+        fake->on("GET", "/feed/topics", Response::data(topics(12)).withDelay(Millis(500)));
+        open();
+        QTest::keyClicks(view->nameField()->lineEdit(), "ab");
+        click(view->primaryButton());
+        QTRY_COMPARE(view->languageRows().size(), 2);
+        const QPointer<ChoiceRow> held = view->languageRows().at(1);
+        QTest::mousePress(held, Qt::LeftButton);
+        answers.advance(Millis(500));
+        QTRY_COMPARE(view->topicChips().size(), 12);
+        QVERIFY(held);
+        QCOMPARE(view->languageRows().at(1), held.data());
+        QTest::mouseRelease(held, Qt::LeftButton);
+        QVERIFY(held->isSelected());
+        QCOMPARE(form()->nativeCode(), "ru");
+    }
+
     // A failed or useless language list says so and offers a retry and the sign-out, instead
     // of a spinner that never ends.
     void languageFailureOffersRetry_data()

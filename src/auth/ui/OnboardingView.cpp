@@ -446,27 +446,35 @@ void OnboardingView::paintEvent(QPaintEvent *)
 
 void OnboardingView::rebuildLists()
 {
-    qDeleteAll(m_languageRows);
-    m_languageRows.clear();
-    for (const Language &language : m_form->languages()) {
-        auto *row = new ChoiceRow(language.nativeName, language.name, language.code, m_pages[1]);
-        const QString code = language.code;
-        connect(row, &QAbstractButton::clicked, m_form, [this, code] { m_form->setNativeCode(code); });
-        m_languageRows.append(row);
-        m_languageList->addWidget(row);
+    // Only a list whose items changed is made again: the languages come before the topics, and
+    // a row the learner is pressing stays when the other list arrives.
+    if (m_form->languages() != m_shownLanguages) {
+        m_shownLanguages = m_form->languages();
+        qDeleteAll(m_languageRows);
+        m_languageRows.clear();
+        for (const Language &language : std::as_const(m_shownLanguages)) {
+            auto *row = new ChoiceRow(language.nativeName, language.name, language.code, m_pages[1]);
+            const QString code = language.code;
+            connect(row, &QAbstractButton::clicked, m_form, [this, code] { m_form->setNativeCode(code); });
+            m_languageRows.append(row);
+            m_languageList->addWidget(row);
+        }
     }
     using State = OnboardingForm::ListState;
     m_languageSpinner->setVisible(m_form->languagesState() == State::Loading);
     m_languageFailure.box->setVisible(m_form->languagesState() == State::Failed);
 
-    qDeleteAll(m_chips);
-    m_chips.clear();
-    for (const FeedTopic &topic : m_form->topics()) {
-        auto *chip = new vesk::ui::EmojiChip(topic.emoji, topic.label, topic.slug, m_chipBox);
-        const QString slug = topic.slug;
-        connect(chip, &QAbstractButton::clicked, m_form, [this, slug] { m_form->toggleInterest(slug); });
-        m_chips.append(chip);
-        m_chipFlow->addWidget(chip);
+    if (m_form->topics() != m_shownTopics) {
+        m_shownTopics = m_form->topics();
+        qDeleteAll(m_chips);
+        m_chips.clear();
+        for (const FeedTopic &topic : std::as_const(m_shownTopics)) {
+            auto *chip = new vesk::ui::EmojiChip(topic.emoji, topic.label, topic.slug, m_chipBox);
+            const QString slug = topic.slug;
+            connect(chip, &QAbstractButton::clicked, m_form, [this, slug] { m_form->toggleInterest(slug); });
+            m_chips.append(chip);
+            m_chipFlow->addWidget(chip);
+        }
     }
     m_chipBox->setVisible(!m_chips.isEmpty());
     m_topicFailure.box->setVisible(m_form->topicsState() == State::Failed);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "auth/AuthModels.h"
 #include "ui/EmojiChip.h"
 #include "ui/HoverButton.h"
 
@@ -143,11 +144,13 @@ private:
     QWidget *m_languageSpinner = nullptr;
     LoadFailure m_languageFailure;
     QList<ChoiceRow *> m_languageRows;
+    QList<Language> m_shownLanguages; // what the rows were made from
     QList<ChoiceRow *> m_levelRows;
     QWidget *m_chipBox = nullptr;
     vesk::ui::FlowLayout *m_chipFlow = nullptr;
     LoadFailure m_topicFailure;
     QList<vesk::ui::EmojiChip *> m_chips;
+    QList<FeedTopic> m_shownTopics; // what the chips were made from
     QLabel *m_failure = nullptr;
     QAbstractButton *m_signOut = nullptr;
     vesk::ui::SecondaryButton *m_back = nullptr;
