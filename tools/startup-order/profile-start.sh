@@ -19,7 +19,7 @@ done
 [ -x "$program" ] && [ -x "$backend" ] || { echo "profile-start: build $build first" >&2; exit 1; }
 
 root=$(mktemp -d)
-trap 'kill "$backend_pid" 2>/dev/null || true; rm -rf "$root"' EXIT
+trap 'kill "${backend_pid:-}" 2>/dev/null || true; rm -rf "$root"' EXIT
 mkdir -p "$root/home/.config/app.vesk.Vesk" "$root/run" "$root/profiles"
 chmod 0700 "$root/run"
 export HOME=$root/home XDG_RUNTIME_DIR=$root/run PROFILES=$root/profiles PROGRAM=$program
@@ -76,8 +76,9 @@ PY
 # The functions of the program's own code in each profile ("ob=" names the object, "fn=" the
 # function): those the three starts ran first, then those run after; a constructor or destructor
 # is emitted under its base object name too, and a static initializer in .text.startup.
+# Written aside first: a run that failed leaves the list as it was.
 python3 - "$program" "$root"/profiles/signin.1 "$root"/profiles/words.1 "$root"/profiles/home.1 \
-  "$root"/profiles/signin.2 "$root"/profiles/words.2 "$root"/profiles/home.2 > app/startup.order <<'PY'
+  "$root"/profiles/signin.2 "$root"/profiles/words.2 "$root"/profiles/home.2 > "$root/startup.order" <<'PY'
 import os, re, sys
 program, profiles = os.path.realpath(sys.argv[1]), sys.argv[2:]
 seen, sections = set(), []
@@ -94,9 +95,10 @@ for path in profiles:
             if name.endswith("D1Ev"):
                 names.append(name[:-4] + "D2Ev")
             for n in names:
-                for section in (".text." + n, ".text.startup." + n):
-                    if section.startswith(".text.startup.") and not n.startswith("_GLOBAL__sub_I_"):
-                        continue
+                wanted = [".text." + n]
+                if n.startswith("_GLOBAL__sub_I_"):
+                    wanted.append(".text.startup." + n)
+                for section in wanted:
                     if section not in seen:
                         seen.add(section)
                         sections.append(section)
@@ -104,4 +106,5 @@ if len(sections) < 100:
     sys.exit("profile-start: the profiles name too few functions; did the program start?")
 print("\n".join(sections))
 PY
+mv "$root/startup.order" app/startup.order
 echo "app/startup.order: $(wc -l < app/startup.order) sections"
