@@ -2,6 +2,7 @@
 
 #include "core/net/APIClient.h"
 #include "core/net/APIError.h"
+#include "core/net/Replies.h"
 #include "core/net/Url.h"
 #include "core/settings/Defaults.h"
 #include "core/text/Text.h"
@@ -84,7 +85,7 @@ PushManager::PushManager(platform::PushChannel &channel, Defaults &defaults, API
     });
     connect(&channel, &platform::PushChannel::tokenReceived, this, &PushManager::receiveDeviceToken);
     connect(&channel, &platform::PushChannel::registrationFailed, this, [](const QString &description) {
-        qCWarning(lcPush, "Mac APNs registration failed: %s", qUtf8Printable(redacted(description)));
+        qCWarning(lcPush, "UnifiedPush registration failed: %s", qUtf8Printable(redacted(description)));
     });
     connect(&channel, &platform::PushChannel::unregistered, this, [this] {
         if (!m_deviceToken)
@@ -97,6 +98,9 @@ PushManager::PushManager(platform::PushChannel &channel, Defaults &defaults, API
 PushManager::~PushManager()
 {
     *m_alive = false;
+    // An exchange still on its way ends now, so its waiting sync runs to its end rather than
+    // staying suspended for good once the network manager has gone.
+    net::endReplies(m_network);
 }
 
 void PushManager::setPendingWord(std::optional<QString> word)
@@ -111,7 +115,7 @@ void PushManager::receiveDeviceToken(const QByteArray &token)
 {
     m_deviceToken = hexDeviceToken(token);
     Q_EMIT tokensChanged();
-    qCInfo(lcPush, "APNs device token received");
+    qCInfo(lcPush, "UnifiedPush endpoint received");
     syncToken();
 }
 
@@ -208,7 +212,7 @@ QCoro::Task<std::optional<QString>> PushManager::fetchExpoToken(QString deviceTo
         const QString description = reply->error() == QNetworkReply::OperationCanceledError
             ? QStringLiteral("The request timed out.")
             : reply->errorString();
-        qCWarning(lcPush, "Expo token request error: %s", qUtf8Printable(redacted(description)));
+        qCWarning(lcPush, "Push-token exchange error: %s", qUtf8Printable(redacted(description)));
         co_return std::nullopt;
     }
     const int status = statusAttribute.toInt();
@@ -221,20 +225,39 @@ QCoro::Task<std::optional<QString>> PushManager::fetchExpoToken(QString deviceTo
             m_expoToken = token.toString();
             m_expoTokenFor = deviceToken;
             Q_EMIT tokensChanged();
-            qCInfo(lcPush, "Expo push token obtained");
+            qCInfo(lcPush, "Push token obtained from the exchange");
             std::optional<QString> obtained = m_expoToken;
             co_return obtained;
         }
     }
-    qCWarning(lcPush, "Expo token request failed (%d): %s", status, qUtf8Printable(excerpt(answer)));
+    qCWarning(lcPush, "Push-token exchange failed (%d): %s", status, qUtf8Printable(excerpt(answer)));
     co_return std::nullopt;
 }
 
 QCoro::Task<> PushManager::syncToken()
 {
+    // One sync at a time: a call while one is on its way only asks it to look once more when it
+    // is done, so a token is exchanged and registered once however often it is asked for.
+    if (m_syncing) {
+        m_syncAgain = true;
+        co_return;
+    }
+    m_syncing = true;
+    QPointer<PushManager> self(this);
+    do {
+        m_syncAgain = false;
+        co_await syncOnce();
+    } while (self && self->m_syncAgain);
+    if (self)
+        self->m_syncing = false;
+}
+
+QCoro::Task<> PushManager::syncOnce()
+{
     if (!m_signedIn || !m_deviceToken)
         co_return;
     QPointer<PushManager> self(this);
+    const quint64 session = m_session;
     // Named first: g++ 12 destroys temporaries made inside a co_await expression twice.
     QString device = *m_deviceToken;
     const std::optional<QString> token = co_await fetchExpoToken(std::move(device));
@@ -249,7 +272,9 @@ QCoro::Task<> PushManager::syncToken()
         qCWarning(lcPush, "Backend token registration failed: %s", qUtf8Printable(redacted(describe(error))));
         co_return;
     }
-    if (!self)
+    // A registration that ends after the learner left belongs to nobody: the next sign-in
+    // registers the token again, with its own bearer.
+    if (!self || self->m_session != session)
         co_return;
     self->m_registeredToken = token;
     Q_EMIT self->tokensChanged();
@@ -302,6 +327,7 @@ void PushManager::sessionExpired()
 void PushManager::forgetSession()
 {
     m_signedIn = false;
+    ++m_session;
     const bool changed = m_registeredToken.has_value();
     m_registeredToken.reset();
     if (changed)

@@ -75,6 +75,7 @@ public:
     QCoro::Task<> registerIfAuthorized();
     // Exchanges the device token and registers the result with the back end, unless it is
     // the token the back end last accepted. Stops quietly when signed out or without a token.
+    // A call while a sync is on its way returns at once; that sync looks again when it is done.
     QCoro::Task<> syncToken();
     // The push-token service's token for `deviceToken` (cached per device token), or none.
     QCoro::Task<std::optional<QString>> fetchExpoToken(QString deviceToken);
@@ -109,6 +110,7 @@ Q_SIGNALS:
     void sessionEnded();
 
 private:
+    QCoro::Task<> syncOnce();
     void forgetSession();
     void endSession();
 
@@ -124,6 +126,9 @@ private:
     std::optional<QString> m_registeredToken;
     bool m_signedIn = false;
     bool m_sessionEnded = false;
+    bool m_syncing = false;
+    bool m_syncAgain = false;
+    quint64 m_session = 0; // counts the sessions forgotten: a late registration finds it moved on
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

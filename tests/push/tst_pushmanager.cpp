@@ -32,6 +32,13 @@ Response serviceAnswer(const QString &token = kExpoToken)
     return Response::json(QJsonObject{{"data", QJsonObject{{"expoPushToken", token}}}});
 }
 
+// Signs in and sets `ended` once the sign-in's sync has run to its end.
+QCoro::Task<> signInAndMark(PushManager &manager, bool &ended)
+{
+    co_await manager.setSignedIn(true);
+    ended = true;
+}
+
 } // namespace
 
 class TestPushManager : public QObject, protected BackendFixture
@@ -107,8 +114,8 @@ private Q_SLOTS:
         QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(int(fake->requests().size()), before);
 
-        QCOMPARE(log.lines(), (QStringList{"APNs device token received", "Expo push token obtained",
-                                           "Push token registered with backend", "APNs device token received"}));
+        QCOMPARE(log.lines(), (QStringList{"UnifiedPush endpoint received", "Push token obtained from the exchange",
+                                           "Push token registered with backend", "UnifiedPush endpoint received"}));
         for (const QString &line : log.lines())
             for (const QString &secret : {kExpoToken, hex, id, kEndpoint})
                 QVERIFY2(!line.contains(secret), qPrintable(line));
@@ -136,18 +143,18 @@ private Q_SLOTS:
         split.replace(0, 10, "x y z w v ");
         split += "\xc3\xa9 and more";
         QTest::addRow("201") << Response::json(QJsonObject{{"data", QJsonObject{{"expoPushToken", "t"}}}}, 201)
-                             << R"(Expo token request failed (201): {"data":{"expoPushToken":"t"}})";
+                             << R"(Push-token exchange failed (201): {"data":{"expoPushToken":"t"}})";
         QTest::addRow("200 without a token") << Response::json(QJsonObject{{"data", QJsonObject{}}})
-                                             << R"(Expo token request failed (200): {"data":{}})";
+                                             << R"(Push-token exchange failed (200): {"data":{}})";
         QTest::addRow("500, cut at 300 bytes")
-            << Response::text(500, errors) << "Expo token request failed (500): " + QString::fromLatin1(errors.left(300));
+            << Response::text(500, errors) << "Push-token exchange failed (500): " + QString::fromLatin1(errors.left(300));
         QTest::addRow("a character across byte 300")
-            << Response::text(500, split) << "Expo token request failed (500): ";
+            << Response::text(500, split) << "Push-token exchange failed (500): ";
         QTest::addRow("a token in the answer")
             << Response::text(400, R"({"error":"bad device ExpoToken[Zq9wXe7rTy6uIo5pAs4dFg3hJkLl]"})")
-            << QString::fromUtf8(R"(Expo token request failed (400): {"error":"bad device ExpoToken[Zq9w…]"})");
+            << QString::fromUtf8(R"(Push-token exchange failed (400): {"error":"bad device ExpoToken[Zq9w…]"})");
         QTest::addRow("no answer") << serviceAnswer().withDelay(std::chrono::seconds(3))
-                                   << "Expo token request error: The request timed out.";
+                                   << "Push-token exchange error: The request timed out.";
     }
     void failedExchangesRegisterNothing()
     {
@@ -168,6 +175,65 @@ private Q_SLOTS:
         QCOMPARE(log.errors(), QStringList{line});
         QVERIFY(!push->expoToken());
         QCOMPARE(tokenPosts().size(), 0);
+    }
+
+    // A sign-in syncs the token it has while the distributor hands the same token in again:
+    // the two syncs overlap, and the token is still exchanged and registered once.
+    void overlappingSyncsRegisterTheTokenOnce()
+    {
+        channel->deliver(kEndpoint); // kept while nobody is signed in
+        fake->on("POST", kServicePath, serviceAnswer().withDelay(Millis(300)));
+        signIn("bearer-one");
+        QCoro::Task<> signingIn = push->setSignedIn(true);
+        channel->deliver(kEndpoint);
+        QTRY_VERIFY(push->registeredToken());
+        QVERIFY(roundTrip(*fake, *client));
+        QCOMPARE(fake->count("POST", kServicePath), 1);
+        QCOMPARE(tokenPosts().size(), 1);
+
+        // A new token handed in while a sync is on its way is registered after it.
+        fake->on("POST", kServicePath, serviceAnswer("ExpoToken[second]").withDelay(Millis(300)));
+        channel->deliver(kEndpoint + "-new");
+        channel->deliver(kEndpoint + "-newer");
+        QTRY_COMPARE(push->registeredToken(), std::optional<QString>("ExpoToken[second]"));
+        QTRY_COMPARE(fake->count("POST", kServicePath), 3);
+        QVERIFY(roundTrip(*fake, *client));
+        QCOMPARE(tokenPosts().size(), 2);
+    }
+
+    // The manager goes (the program quits) while the exchange is on its way: the sync waiting
+    // for it runs to its end then, and nothing is registered.
+    void goingEndsAnExchangeOnItsWay()
+    {
+        channel->deliver(kEndpoint);
+        fake->on("POST", kServicePath, serviceAnswer().withDelay(std::chrono::seconds(60)));
+        signIn("bearer-one");
+        bool ended = false;
+        QCoro::Task<> signingIn = signInAndMark(*push, ended);
+        QTRY_COMPARE(fake->count("POST", kServicePath), 1);
+        QVERIFY(!ended);
+        push.reset();
+        QVERIFY(ended);
+        QCOMPARE(tokenPosts().size(), 0);
+    }
+
+    // A registration answered after the learner left is not kept: the next sign-in registers
+    // the token again, with its own bearer.
+    void aRegistrationEndingAfterASignOutIsNotKept()
+    {
+        channel->deliver(kEndpoint);
+        fake->on("POST", "/notifications/token", Response::data(QJsonObject{{"ok", true}}).withDelay(Millis(300)));
+        signIn("bearer-one");
+        bool ended = false;
+        QCoro::Task<> signingIn = signInAndMark(*push, ended);
+        QTRY_COMPARE(tokenPosts().size(), 1);
+        push->sessionExpired();
+        QTRY_VERIFY(ended);
+        QVERIFY(!push->registeredToken());
+        signIn("bearer-two");
+        QVERIFY(run(push->setSignedIn(true)).ok());
+        QTRY_COMPARE(tokenPosts().size(), 2);
+        QCOMPARE(tokenPosts().last().bearer(), QStringLiteral("bearer-two"));
     }
 
     void aRefusedRegistrationIsRetriedWithoutANewExchange()
@@ -270,7 +336,7 @@ private Q_SLOTS:
         QVERIFY(run(push->registerIfAuthorized()).ok());
         QTRY_COMPARE(log.errors().size(), 2);
         QVERIFY(roundTrip(*fake, *client));
-        QCOMPARE(log.errors(), QStringList(2, "Mac APNs registration failed: no UnifiedPush distributor is running"));
+        QCOMPARE(log.errors(), QStringList(2, "UnifiedPush registration failed: no UnifiedPush distributor is running"));
         QCOMPARE(fake->requests().size(), 0);
     }
 

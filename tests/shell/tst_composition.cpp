@@ -13,6 +13,7 @@
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
+#include "push/PushManager.h"
 #include "platform/KeychainSecretStore.h"
 #include "shell/ui/RootView.h"
 #include "shell/ui/TrayMenu.h"
@@ -109,6 +110,40 @@ private Q_SLOTS:
         QCOMPARE(scripted->distributorSetting(), QString());
         app.defaults().set("push_distributor", "org.unifiedpush.Distributor.ntfy");
         QCOMPARE(scripted->distributorSetting(), "org.unifiedpush.Distributor.ntfy");
+    }
+
+    // Quitting while the push token is being exchanged ends the exchange and the sync waiting
+    // for it: nothing is left behind (the sanitized tree reports any frame left suspended), and
+    // nothing is registered.
+    void quittingDuringThePushTokenExchangeLeavesNothingWaiting()
+    {
+        FakeBackend fake;
+        QVERIFY(fake.listen());
+        fake.on("GET", "/auth/me",
+                Response::json(QJsonObject{{"user", QJsonObject{{"id", "u1"}, {"email", "ana@example.com"},
+                                                                {"onboarding_completed", true}}}}));
+        fake.on("GET", "/words", Response::data(QJsonArray{}));
+        fake.on("GET", "/events", Response::events());
+        const QString exchange = QString::fromLatin1(push::PushManager::kServicePath);
+        fake.on("POST", exchange, Response::json(QJsonObject{}).withDelay(std::chrono::seconds(60)));
+        {
+            VESKApp::Options options;
+            options.parts = testParts(fake.baseUrl(), dir.filePath("defaults.json"));
+            auto channel = std::make_unique<ScriptedPushChannel>();
+            ScriptedPushChannel *scripted = channel.get();
+            options.parts.pushChannel = std::move(channel);
+            options.useTray = false;
+            options.autostartDirectory = dir.filePath("autostart");
+            VESKApp app(std::move(options));
+            app.defaults().set(push::PushManager::kServiceUrlKey, fake.baseUrl().toString());
+            QVERIFY(run(app.vault().save({"a1", "r1"})).ok());
+            app.openWindow();
+            QTRY_VERIFY_WITH_TIMEOUT(app.windowContent()->startUpFinished(), 30000);
+            scripted->deliver(QStringLiteral("https://push.example.org/up/endpoint"));
+            QTRY_COMPARE_WITH_TIMEOUT(fake.count("POST", exchange), 1, 30000);
+        }
+        QCOMPARE(fake.count("POST", "/notifications/token"), 0);
+        reinstallTestServices();
     }
 
     void leavingTakesEveryServiceOut()
