@@ -46,9 +46,10 @@ QCoro::Task<> sendUnread(APIClient &client, ApiRequest r)
 }
 
 
-// The list of a hundred thousand books, or of a few with very long titles, runs past the
+// The list of a hundred thousand books, or of a few with very long titles, and a book whose page
+// lists a hundred thousand vocabulary items (the reader shows the first thousand) run past the
 // ordinary bound of an answer.
-constexpr qint64 kMaxBookListBytes = qint64(64) << 20;
+constexpr qint64 kMaxBooksAnswerBytes = qint64(64) << 20;
 
 } // namespace
 
@@ -57,13 +58,15 @@ namespace requests {
 ApiRequest fetchBooks()
 {
     ApiRequest r = request(HTTPMethod::GET, QStringLiteral("/books"));
-    r.maxBytes = kMaxBookListBytes;
+    r.maxBytes = kMaxBooksAnswerBytes;
     return r;
 }
 
 ApiRequest fetchBook(const QString &id)
 {
-    return request(HTTPMethod::GET, bookPath(id));
+    ApiRequest r = request(HTTPMethod::GET, bookPath(id));
+    r.maxBytes = kMaxBooksAnswerBytes;
+    return r;
 }
 
 ApiRequest createBook(const QString &title, const std::optional<QString> &coverUrl)

@@ -1,5 +1,6 @@
 #include "books/BooksStore.h"
 
+#include "core/net/FailureText.h"
 #include "core/threads/WorkerPool.h"
 
 #include <QCoroFuture>
@@ -108,7 +109,7 @@ QCoro::Task<> BooksStore::load(bool force)
         answer = std::move(decoded.first);
     } catch (const std::exception &e) {
         // A failed load keeps what was there; with nothing there, it says what failed.
-        failure = describe(e);
+        failure = whatFailed(e);
         cancelled = isCancellation(e);
     } catch (...) {
     }

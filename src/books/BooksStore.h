@@ -36,7 +36,8 @@ public:
     // True once a list load succeeded; false again after reset().
     bool loaded() const { return m_loaded; }
     // True when the last list load failed while the store had no books, so there is no list to
-    // show; the next successful load and reset() clear it. loadError() says what failed.
+    // show; the next successful load and reset() clear it. loadError() says what failed, in the
+    // learner's words (whatFailed()).
     bool loadFailed() const { return m_loadFailed; }
     const QString &loadError() const { return m_loadError; }
 

@@ -111,6 +111,34 @@ private Q_SLOTS:
         QCOMPARE(fake->count("GET", "/books/b1"), 2);
     }
 
+    // A page listing a hundred thousand vocabulary items of the usual shape answers past the
+    // ordinary bound: the book still opens, with the page and all its items.
+    void aPageWithAHugeVocabularyStillOpens()
+    {
+        constexpr int kItems = 100'000;
+        QByteArray items;
+        for (int i = 0; i < kItems; ++i) {
+            if (i)
+                items += ',';
+            items += QStringLiteral(R"({"id":"v%1","term":"carry on %1","category":"PHRASAL_VERB","translation":"продолжать","explain":"to go on doing something although it is hard","example":"We had to carry on walking in the rain."})")
+                         .arg(i)
+                         .toUtf8();
+        }
+        const QByteArray body = R"({"data":{"id":"b1","title":"Book b1","pages":[{"id":"p1","book_id":"b1","page_num":1,"text":"Carry on.","vocab":[)"
+            + items + "]}]}}";
+        QVERIFY(body.size() > kMaxAnswerBytes);
+        fake->on("GET", "/books/:id", Response::text(200, body, "application/json"));
+        fake->on("PATCH", "/books/:id", Response::empty());
+        view = new BookDetailView("b1", bedServices(), {}, host.get());
+        view->show();
+        view->appeared();
+        // Sending and reading the answer takes seconds in the sanitizer tree on a busy machine.
+        QTRY_VERIFY_WITH_TIMEOUT(view->state() != BookDetailView::State::Loading, 60000);
+        QCOMPARE(view->state(), BookDetailView::State::Shown);
+        QCOMPARE(view->pageRows().size(), 1);
+        QCOMPARE(store->detail("b1")->pages.first().vocab.size(), kItems);
+    }
+
     void countsAndRows()
     {
         show({pageJson("p1", "b1", 1, {{"vocab", vocab(2)}}), pageJson("p2", "b1", 2, {{"printed_page_label", "xii"}}),

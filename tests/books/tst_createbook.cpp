@@ -13,7 +13,9 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,7 +110,8 @@ private Q_SLOTS:
         sheet->pick(coverBytes());
         QTRY_VERIFY_WITH_TIMEOUT(sheet->isUploading(), kPrepared);
         QVERIFY(!sheet->createButton()->isEnabled());
-        QVERIFY(!sheet->coverTile()->isEnabled());
+        QTest::mouseClick(sheet->coverTile(), Qt::LeftButton);
+        QVERIFY(!sheet->coverTile()->findChild<QMenu *>()); // no second picture meanwhile
         QVERIFY(!sheet->preview().isNull());
         QTRY_VERIFY_WITH_TIMEOUT(!sheet->isUploading(), kPrepared);
         // The guess fills the empty field; on a busy machine it may come after the upload.
@@ -223,6 +226,31 @@ private Q_SLOTS:
         }
         if (paste)
             QGuiApplication::clipboard()->clear();
+    }
+
+    // A pasted cover leaves the focus on the tile while it uploads; Tab goes on to the title,
+    // where typing lands.
+    void aPastedCoverKeepsTheFocusOnItsWayToTheTitle()
+    {
+        fake->on("POST", "/books/upload", Response::data(QJsonObject{{"url", "https://c/2.jpg"}}).withDelay(Millis(2000)));
+        host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        QImage image(300, 400, QImage::Format_RGB32);
+        image.fill(Qt::darkRed);
+        auto *data = new QMimeData;
+        data->setImageData(image);
+        QGuiApplication::clipboard()->setMimeData(data);
+        const auto clearClipboard = qScopeGuard([] { QGuiApplication::clipboard()->clear(); });
+        QAbstractButton *tile = sheet->coverTile();
+        tile->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tile, Qt::Key_V, Qt::ControlModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet->isUploading(), kPrepared);
+        QCOMPARE(QApplication::focusWidget(), tile);
+        QTest::keyClick(tile, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), sheet->titleField()->lineEdit());
+        QTest::keyClicks(QApplication::focusWidget(), "Dune");
+        QCOMPARE(sheet->title(), "Dune");
+        QTRY_COMPARE_WITH_TIMEOUT(sheet->coverUrl().value_or(QString()), "https://c/2.jpg", kPrepared);
     }
 
     void aNonPictureChangesNothing()

@@ -208,7 +208,7 @@ private Q_SLOTS:
         QTest::addRow("server error") << Response::text(500, "oops") << "Server error (500)";
         QTest::addRow("server message") << Response::error(503, "Down for maintenance") << "Down for maintenance";
         QTest::addRow("a web page") << Response::text(200, "<html><body>Sign in to the Wi-Fi</body></html>", "text/html")
-                                    << "Unexpected response: ";
+                                    << localized("common.answerUnreadable");
     }
     void aFailedFirstLoadSaysWhatFailed()
     {
@@ -226,7 +226,7 @@ private Q_SLOTS:
         QVERIFY(section->failureBlock()->isVisible());
         QVERIFY(!section->grid()->isVisible());
         QVERIFY(!section->countLabel()->isVisible());
-        QVERIFY2(section->failureDetail()->text().startsWith(detail), qPrintable(section->failureDetail()->text()));
+        QCOMPARE(section->failureDetail()->text(), detail);
 
         bed.fake->on("GET", "/books", Response::data(threeBooks()));
         QTest::mouseClick(section->retryButton(), Qt::LeftButton);

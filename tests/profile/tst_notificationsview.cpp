@@ -128,24 +128,35 @@ private Q_SLOTS:
         QCOMPARE(view->toggleRow()->accessibleName(), localized("notifications.disable"));
     }
 
-    // Settings that fail to load say so, never spin for ever, and load again on Try Again.
+    // Settings that fail to load say what failed in the learner's words (a server error is no
+    // connection problem, an unreadable answer is not quoted), never spin for ever, and load
+    // again on Try Again.
     void failedLoadSaysSoAndRetries_data()
     {
         QTest::addColumn<Response>("answer");
+        QTest::addColumn<QString>("detail");
         Response cut = Response::data(settingsJson(true, "recent", 10));
         cut.dropAfter = 10;
-        QTest::addRow("500") << Response::error(500, "x");
-        QTest::addRow("HTML for JSON") << Response::text(200, "<html>Gateway</html>", "text/html");
-        QTest::addRow("wrong shape") << Response::data(QJsonArray{});
-        QTest::addRow("cut connection") << cut;
+        QTest::addRow("500") << Response::text(500, "<html>oops</html>", "text/html") << "Server error (500)";
+        QTest::addRow("500 with a message") << Response::error(500, "Down for maintenance") << "Down for maintenance";
+        QTest::addRow("HTML for JSON") << Response::text(200, "<html>Gateway</html>", "text/html")
+                                       << localized("common.answerUnreadable");
+        QTest::addRow("wrong shape") << Response::data(QJsonArray{}) << localized("common.answerUnreadable");
+        QTest::addRow("cut connection") << cut << "The network connection was lost.";
     }
     void failedLoadSaysSoAndRetries()
     {
         QFETCH(Response, answer);
+        QFETCH(QString, detail);
         permission = 1;
         f.fake->enqueue("GET", "/notifications/settings", answer);
         NotificationSettingsView *view = open();
         QTRY_VERIFY(view->loadFailedBox()->isVisibleTo(view));
+        QStringList shown;
+        for (const QLabel *label : view->loadFailedBox()->findChildren<QLabel *>())
+            if (label->isVisibleTo(view))
+                shown.append(label->text());
+        QCOMPARE(shown, QStringList({localized("notifications.loadFailed"), detail}));
         QVERIFY(!view->spinner()->isVisibleTo(view));
         QVERIFY(!view->settings());
         QCOMPARE(view->statusText(), QString());

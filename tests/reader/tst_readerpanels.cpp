@@ -49,6 +49,18 @@ LookupTarget target(const QString &word, std::optional<books::VocabCategory> cat
 
 const QJsonObject kPageSource{{"kind", "book"}, {"pageId", "p1"}};
 
+// The ways a dictionary look-up fails, with what the learner reads.
+void addLookUpFailures()
+{
+    QTest::addColumn<Response>("failure");
+    QTest::addColumn<QString>("shown");
+    Response dropped = Response::data(lookupAnswer("x"));
+    dropped.dropAfter = 0;
+    QTest::addRow("no connection") << dropped << localized("books.lookupUnreachable");
+    QTest::addRow("server error") << Response::error(500, "boom") << localized("books.lookupFailed");
+    QTest::addRow("garbled answer") << Response::text(200, "{oops", "application/json") << localized("books.lookupFailed");
+}
+
 } // namespace
 
 class TstReaderPanels : public QObject
@@ -313,16 +325,7 @@ private Q_SLOTS:
     }
 
     // A look-up that fails says so, in words of what went wrong, and can be asked again.
-    void aFailedLookUpSaysWhatFailedAndAsksAgain_data()
-    {
-        QTest::addColumn<Response>("failure");
-        QTest::addColumn<QString>("shown");
-        Response dropped = Response::data(lookupAnswer("x"));
-        dropped.dropAfter = 0;
-        QTest::addRow("no connection") << dropped << localized("books.lookupUnreachable");
-        QTest::addRow("server error") << Response::error(500, "boom") << localized("books.lookupFailed");
-        QTest::addRow("garbled answer") << Response::text(200, "{oops", "application/json") << localized("books.lookupFailed");
-    }
+    void aFailedLookUpSaysWhatFailedAndAsksAgain_data() { addLookUpFailures(); }
     void aFailedLookUpSaysWhatFailedAndAsksAgain()
     {
         QFETCH(Response, failure);
@@ -369,7 +372,6 @@ private Q_SLOTS:
                                                 << localized("books.wordNotInDictionary");
         QTest::addRow("not found") << Response::data(QJsonObject{{"found", false}}) << int(Status::Unknown)
                                    << localized("books.wordNotInDictionary");
-        QTest::addRow("fails") << Response::error(500, "x") << int(Status::Unknown) << localized("books.wordNotInDictionary");
     }
     void theLookUpSendsTheKey()
     {
@@ -386,7 +388,29 @@ private Q_SLOTS:
         QCOMPARE(sent.size(), 1);
         QVERIFY2(sent.first().target.endsWith("/books/word-lookup?word=salt%20%26%20pepper%20%2B%20c%2B%2B"), qPrintable(sent.first().target));
         QVERIFY(sheet->addButton()->isVisibleTo(sheet));
+        QVERIFY(!sheet->retryButton()->isVisibleTo(sheet));
         QCOMPARE(env->toastText(), QString());
+    }
+
+    // A failed look-up is not an unknown word: it says what failed, and Try Again asks again.
+    void theLookUpPanelSaysWhatFailedAndAsksAgain_data() { addLookUpFailures(); }
+    void theLookUpPanelSaysWhatFailedAndAsksAgain()
+    {
+        QFETCH(Response, failure);
+        QFETCH(QString, shown);
+        env->fake->enqueue("GET", "/books/word-lookup", failure);
+        env->fake->on("GET", "/books/word-lookup", Response::data(lookupAnswer("одинокий")));
+        WordLookupSheet *sheet = lookup(target("lonely"));
+        QTRY_COMPARE(sheet->status(), Status::Failed);
+        QCOMPARE(sheet->statusLabel()->text(), shown);
+        QVERIFY(sheet->retryButton()->isVisibleTo(sheet));
+        QVERIFY(sheet->addButton()->isVisibleTo(sheet)); // the word can still be added
+        QCOMPARE(env->toastText(), QString());
+        QTest::mouseClick(sheet->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(sheet->status(), Status::Available);
+        QCOMPARE(sheet->statusLabel()->text(), "одинокий");
+        QVERIFY(!sheet->retryButton()->isVisibleTo(sheet));
+        QCOMPARE(env->fake->count("GET", "/books/word-lookup"), 2);
     }
 
     void addingFromTheLookUp_data()

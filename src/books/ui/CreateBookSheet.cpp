@@ -70,12 +70,15 @@ public:
         update();
     }
     const QImage &preview() const { return m_preview; }
+    // While it uploads the tile takes no picture and offers no menu, but it stays enabled: it
+    // keeps the focus a paste gave it, and Tab goes on from it to the title.
     void setUploading(bool uploading)
     {
         m_uploading = uploading;
-        setEnabled(!uploading);
+        setCursor(uploading ? Qt::ArrowCursor : Qt::PointingHandCursor);
         update();
     }
+    bool isUploading() const { return m_uploading; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -145,7 +148,10 @@ CreateBookSheet::CreateBookSheet(CaptureServices services, std::function<void(co
     column->addWidget(m_create);
 
     m_sources = new PictureSources(m_services, m_tile);
-    connect(m_tile, &QAbstractButton::clicked, m_sources, &PictureSources::popup);
+    connect(m_tile, &QAbstractButton::clicked, this, [this] {
+        if (!m_tile->isUploading())
+            m_sources->popup();
+    });
     connect(m_sources, &PictureSources::picked, this, &CreateBookSheet::pick);
     connect(m_field, &vesk::ui::VQField::textChanged, this, &CreateBookSheet::refresh);
     connect(m_field, &vesk::ui::VQField::returnPressed, this, [this] {

@@ -4,6 +4,7 @@
 
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
+#include "core/net/FailureText.h"
 #include "ui/Buttons.h"
 #include "ui/Card.h"
 #include "ui/HoverButton.h"
@@ -248,6 +249,10 @@ NotificationSettingsView::NotificationSettingsView(APIClient &client, words::Wor
                                    vesk::ui::ColorToken::TextSecondary, m_loadFailed);
     failedText->setAlignment(Qt::AlignCenter);
     failedColumn->addWidget(failedText);
+    m_loadFailedDetail = vesk::ui::label(QString(), 13, QFont::Normal, vesk::ui::ColorToken::TextSecondary, m_loadFailed);
+    m_loadFailedDetail->setObjectName(QStringLiteral("loadFailedDetail"));
+    m_loadFailedDetail->setAlignment(Qt::AlignCenter);
+    failedColumn->addWidget(m_loadFailedDetail);
     auto *retry = new vesk::ui::LinkButton(localized(QStringLiteral("common.retry")), vesk::ui::systemFont(15, QFont::DemiBold), m_loadFailed);
     retry->setObjectName(QStringLiteral("retry"));
     m_retry = retry;
@@ -337,17 +342,20 @@ QCoro::Task<> NotificationSettingsView::load()
     if (!self || m_generation != generation)
         co_return;
     std::optional<NotificationSettings> loaded;
+    QString failure;
     try {
         loaded = co_await fetchNotificationSettings(m_client);
+    } catch (const std::exception &e) {
+        failure = whatFailed(e);
     } catch (...) {
-        loaded.reset();
     }
     if (!self || m_generation != generation)
         co_return;
-    // A failure keeps settings loaded before; with none, the page says so instead of spinning.
+    // A failure keeps settings loaded before; with none, the page says what failed instead of spinning.
     if (loaded)
         m_settings = loaded;
     m_failedToLoad = !m_settings;
+    m_loadFailure = failure;
     refresh();
 }
 
@@ -517,6 +525,8 @@ void NotificationSettingsView::refresh()
     m_status->setVisible(have);
     m_spinner->setVisible(!have && !failed);
     m_loadFailed->setVisible(failed);
+    m_loadFailedDetail->setText(failed ? m_loadFailure : QString());
+    m_loadFailedDetail->setVisible(failed && !m_loadFailure.isEmpty());
     for (QWidget *w : {static_cast<QWidget *>(m_toggle), m_sourceRow, static_cast<QWidget *>(m_count),
                        static_cast<QWidget *>(m_words), static_cast<QWidget *>(m_test)})
         w->setVisible(have);

@@ -59,8 +59,9 @@ public:
     QWidget *chooser() const { return m_chooser; }
     QWidget *alert() const { return m_alert; }
     QWidget *spinner() const { return m_spinner; }
-    // Shown when the settings could not be loaded, with its retry button.
+    // Shown when the settings could not be loaded, with what failed and its retry button.
     QWidget *loadFailedBox() const { return m_loadFailed; }
+    QLabel *loadFailedDetail() const { return m_loadFailedDetail; }
     QAbstractButton *retryButton() const { return m_retry; }
 
     // The page's actions.
@@ -87,6 +88,7 @@ private:
     std::optional<QString> m_message;
     bool m_busy = false;
     bool m_failedToLoad = false; // the last load failed with no settings to show
+    QString m_loadFailure;       // what failed, in the learner's words
     quint64 m_generation = 0;
 
     QWidget *m_dot;
@@ -95,6 +97,7 @@ private:
     QAbstractButton *m_request;
     QWidget *m_spinner;
     QWidget *m_loadFailed;
+    QLabel *m_loadFailedDetail;
     QAbstractButton *m_retry;
     QAbstractButton *m_toggle;
     QComboBox *m_source;

@@ -161,6 +161,10 @@ WordLookupSheet::WordLookupSheet(LookupTarget target, ReaderServices services, s
     m_statusLabel->setWordWrap(true);
     m_statusLabel->setMinimumHeight(28);
     statusRow->addWidget(m_statusLabel, 1);
+    m_retry = new vesk::ui::LinkButton(localized(QStringLiteral("common.retry")), vesk::ui::systemFont(15, QFont::DemiBold), this);
+    m_retry->setObjectName(QStringLiteral("lookupRetry"));
+    connect(m_retry, &QAbstractButton::clicked, this, &WordLookupSheet::retry);
+    statusRow->addWidget(m_retry, 0, Qt::AlignVCenter);
     content->addLayout(statusRow);
     content->addSpacing(10);
 
@@ -225,8 +229,15 @@ QAbstractButton *WordLookupSheet::linkButton() const
 void WordLookupSheet::refresh()
 {
     m_statusSpinner->setVisible(m_status == Status::Checking);
-    m_statusLabel->setText(m_status == Status::Unknown ? localized(QStringLiteral("books.wordNotInDictionary"))
-                                                       : m_status == Status::Available ? m_translation : QString());
+    QString status;
+    if (m_status == Status::Unknown)
+        status = localized(QStringLiteral("books.wordNotInDictionary"));
+    else if (m_status == Status::Failed)
+        status = localized(m_unreachable ? QStringLiteral("books.lookupUnreachable") : QStringLiteral("books.lookupFailed"));
+    else if (m_status == Status::Available)
+        status = m_translation;
+    m_statusLabel->setText(status);
+    m_retry->setVisible(m_status == Status::Failed);
     m_checkingBar->setVisible(m_status == Status::Checking);
     m_add->setVisible(m_status != Status::Checking && !m_saved);
     m_add->setBusy(m_adding);
@@ -278,18 +289,30 @@ QCoro::Task<> WordLookupSheet::lookUp(QPointer<WordLookupSheet> self)
     const QString key = lookupKey(self->m_target.word);
     const std::optional<books::VocabCategory> category = self->m_target.category;
     APIClient *client = &self->m_services.apiClient();
-    VocabLookupEntry entry = VocabLookupEntry::unknown();
+    VocabLookupEntry entry;
     try {
         const books::WordLookup answer = co_await books::BooksAPI::fetchWordLookup(key, category, *client);
         entry = VocabLookupEntry::fromLookup(answer);
+    } catch (const TransportError &) {
+        entry = VocabLookupEntry::failed(true);
     } catch (...) {
-        // Any failure reads as a word the dictionary does not know.
+        entry = VocabLookupEntry::failed(false);
     }
     if (!self)
         co_return;
     self->m_status = entry.status;
     self->m_translation = entry.translation;
+    self->m_unreachable = entry.unreachable;
     self->refresh();
+}
+
+void WordLookupSheet::retry()
+{
+    if (m_status != Status::Failed)
+        return;
+    m_status = Status::Checking;
+    refresh();
+    lookUp(this);
 }
 
 void WordLookupSheet::addToWords()

@@ -24,7 +24,8 @@ class Sheet;
 // from the learner's words or the dictionary, and a button that adds it to the words with the
 // page as its source. For a text that is already a word it lists where the word came from,
 // offers to link it to this page and opens the word's own screen. A header row copies the text
-// and closes the panel; an optional button asks the AI about the word in its sentence. The
+// and closes the panel; an optional button asks the AI about the word in its sentence. A look-up
+// that fails says what failed (never that the dictionary lacks the word) and can be asked again. The
 // look-up belongs to the panel; adds and links run to their end when it goes.
 namespace vesk::reader::ui {
 
@@ -47,6 +48,8 @@ public:
     const words::Word *existingWord() const;
 
     QLabel *statusLabel() const { return m_statusLabel; }
+    // Asks the dictionary again after a failed look-up.
+    QAbstractButton *retryButton() const { return m_retry; }
     vesk::ui::PrimaryButton *addButton() const { return m_add; }
     QAbstractButton *linkButton() const;
     QAbstractButton *inYourWordsRow() const { return m_inWords; }
@@ -62,6 +65,7 @@ public:
 
 private:
     void refresh();
+    void retry();
     static QCoro::Task<> lookUp(QPointer<WordLookupSheet> self);
     static QCoro::Task<> runAdd(QPointer<WordLookupSheet> self, ReaderServices services, LookupTarget target);
     static QCoro::Task<> runLink(QPointer<WordLookupSheet> self, ReaderServices services, QString wordId, QString pageId);
@@ -73,11 +77,13 @@ private:
 
     VocabLookupEntry::Status m_status = VocabLookupEntry::Status::Checking;
     QString m_translation;
+    bool m_unreachable = false;
     bool m_saved = false;
     bool m_adding = false;
     bool m_linking = false;
 
     QLabel *m_statusLabel;
+    QAbstractButton *m_retry;
     QWidget *m_statusSpinner;
     QWidget *m_checkingBar;
     vesk::ui::PrimaryButton *m_add;
