@@ -344,9 +344,19 @@ private Q_SLOTS:
         QVERIFY(!today->startButton()->isVisible());
         QVERIFY(today->retryButton()->isVisible());
 
-        bed.fake->on("GET", "/words", Response::data(wordsJson(2)));
-        QTest::mouseClick(today->retryButton(), Qt::LeftButton);
+        // From the keyboard: Try Again keeps the focus while the list is on its way, then hands
+        // it to the button that takes its place.
+        bed.fake->enqueue("GET", "/words", Response::data(wordsJson(2)).heldBack());
+        v.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&v));
+        today->retryButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(today->retryButton(), Qt::Key_Space);
+        QTRY_COMPARE(bed.fake->heldCount(), 1);
+        QCOMPARE(today->state(), TodayCard::State::Waiting);
+        QVERIFY(today->retryButton()->hasFocus());
+        bed.fake->releaseHeld();
         QTRY_COMPARE(today->state(), TodayCard::State::Ready);
+        QVERIFY(today->startButton()->hasFocus());
         QCOMPARE(today->accessibleName(), "2 words to review");
         QCOMPARE(today->legend(), (QStringList{"To learn 2", "Learning 0", "Learnt 0"}));
         QVERIFY(today->startButton()->isVisible());

@@ -21,6 +21,7 @@
 #include "RoundTrip.h"
 #include "StandinServices.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -255,11 +256,16 @@ private Q_SLOTS:
         QVERIFY(!view->notInListButton()->isVisible());
         QVERIFY(failure->isVisible());
 
+        // From the keyboard: the focus goes on to the list, not nowhere, when the notice goes.
         view->searchField()->clear();
         fake->on("GET", "/words", Response::data(wordsJson(2)));
-        QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        failure->retryButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(failure->retryButton(), Qt::Key_Space);
         QTRY_COMPARE(rows(), 2);
         QVERIFY(!failure->isVisible());
+        QCOMPARE(QApplication::focusWidget(), view->list());
         QCOMPARE(view->bar()->subtitleLabel()->text(), "2 words");
     }
 

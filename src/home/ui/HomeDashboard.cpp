@@ -218,6 +218,7 @@ TodayCard::TodayCard(QWidget *parent)
     m_retry = new vesk::ui::IconCapsuleButton(QStringLiteral("arrow.clockwise"), localized(QStringLiteral("common.retry")),
                                               style, this);
     m_retry->setObjectName(QStringLiteral("todayRetry"));
+    m_retry->hide();
     connect(m_retry, &QAbstractButton::clicked, this, &TodayCard::retryRequested);
     m_spinner = new vesk::ui::Spinner(this, 28);
     m_spinner->setObjectName(QStringLiteral("todaySpinner"));
@@ -245,14 +246,16 @@ void TodayCard::apply()
 {
     const bool ready = m_state == State::Ready;
     m_start->setEnabled(ready && m_hasWords);
-    // Focus leaves a button that goes for the one that takes its place.
+    // Try Again stays while the list it asked for is on its way, so that the focus stays on it;
+    // the focus moves on to the button that takes its place.
+    const bool showRetry = m_state == State::Failed || (m_state == State::Waiting && m_retry->isVisibleTo(this));
     const bool retryHadFocus = m_retry->hasFocus();
     const bool startHadFocus = m_start->hasFocus();
-    m_start->setVisible(m_state != State::Failed);
-    m_retry->setVisible(m_state == State::Failed);
-    if (retryHadFocus && m_start->isVisible())
+    m_start->setVisible(!showRetry);
+    m_retry->setVisible(showRetry);
+    if (retryHadFocus && !showRetry)
         m_start->setFocus(Qt::OtherFocusReason);
-    else if (startHadFocus && m_retry->isVisible())
+    else if (startHadFocus && showRetry)
         m_retry->setFocus(Qt::OtherFocusReason);
     m_spinner->setVisible(m_state == State::Waiting);
     setAccessibleName(ready ? QString::number(m_review) + QLatin1Char(' ') + headline() : headline());
@@ -389,7 +392,7 @@ void TodayCard::paintEvent(QPaintEvent *)
 
     // The streak beside the start button.
     if (m_streak) {
-        const QRect button = (m_state == State::Failed ? m_retry : m_start)->geometry();
+        const QRect button = (m_retry->isVisibleTo(this) ? m_retry : m_start)->geometry();
         const QString text = localized(QStringLiteral("macHome.streakDays"), {{QStringLiteral("n"), *m_streak}});
         const QFontMetricsF sm(l.streak);
         qreal sx = button.right() + 1 + 12;

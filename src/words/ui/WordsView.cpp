@@ -19,6 +19,7 @@
 #include "words/ui/WordRow.h"
 #include "ui/Card.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -367,10 +368,14 @@ void WordsView::refreshLoadFailure()
     const QString why = failure == WordsStore::LoadFailure::Unreachable ? L("words.loadUnreachable")
                                                                         : L("words.loadServerFailed");
     const bool firstFailed = m_store.loadFailed() && m_store.words().isEmpty() && !m_store.isLoading();
-    m_failure->setDetail(why);
-    m_failure->setVisible(firstFailed);
     // A failed reload keeps the list; the line says so until a load succeeds or one is on its way.
     const bool stale = failure != WordsStore::LoadFailure::None && !m_store.words().isEmpty() && !m_store.isLoadInFlight();
+    // The focus on a Try Again that goes (its load on the way) goes to the list, not nowhere.
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && ((!firstFailed && m_failure->isAncestorOf(focus)) || (!stale && m_stale->isAncestorOf(focus))))
+        m_list->setFocus(Qt::OtherFocusReason);
+    m_failure->setDetail(why);
+    m_failure->setVisible(firstFailed);
     m_staleText->setText(m_store.loaded() ? L("words.reloadFailed") : L("words.loadFailed") + QLatin1Char(' ') + why);
     m_stale->setVisible(stale);
 }
