@@ -208,8 +208,10 @@ void WordsStore::loadEnded(quint64 generation)
         for (detail::Wakeup *waiter : std::exchange(m_loadWaiters, {}))
             waiter->fireQueued(true);
     }
-    if (--m_loadsInFlight == 0)
+    if (--m_loadsInFlight == 0) {
         m_localChanges.clear(); // no answer is left to make them on
+        Q_EMIT isLoadInFlightChanged(false);
+    }
 }
 
 const Word *WordsStore::find(const QString &id) const
@@ -383,7 +385,8 @@ QCoro::Task<> WordsStore::load(bool force)
     }
     QPointer<WordsStore> self(this);
     const quint64 generation = m_generation;
-    ++m_loadsInFlight;
+    if (++m_loadsInFlight == 1)
+        Q_EMIT isLoadInFlightChanged(true);
     ++m_sessionLoadsInFlight;
     // Counts the load out however it ends (the store may be gone by then).
     struct InFlight
@@ -402,10 +405,13 @@ QCoro::Task<> WordsStore::load(bool force)
 
     APIClient &api = client();
     QByteArray body;
+    LoadFailure failure = LoadFailure::Server; // unless the answer comes and decodes
     if (++m_fetching == 1)
         Q_EMIT isFetchingChanged(true);
     try {
         body = co_await WordsAPI::fetchWordsBody(api);
+    } catch (const TransportError &) {
+        failure = LoadFailure::Unreachable;
     } catch (...) {
         // A failed load changes nothing but the failed state below.
     }
@@ -467,9 +473,12 @@ QCoro::Task<> WordsStore::load(bool force)
         }
         setLastFetch(Clock::instance().now());
         setLoadFailed(false);
+        setLastLoadFailure(LoadFailure::None);
         setLoaded(true);
-    } else if (m_words.isEmpty()) {
-        setLoadFailed(true);
+    } else {
+        if (m_words.isEmpty())
+            setLoadFailed(true);
+        setLastLoadFailure(failure);
     }
     if (number == m_loadsStarted)
         setIsLoading(false);
@@ -559,6 +568,7 @@ void WordsStore::reset()
     }
     setLoaded(false);
     setLoadFailed(false);
+    setLastLoadFailure(LoadFailure::None);
     setIsLoading(false);
 }
 
@@ -572,6 +582,12 @@ void WordsStore::setLoadFailed(bool value)
 {
     if (std::exchange(m_loadFailed, value) != value)
         Q_EMIT loadFailedChanged(value);
+}
+
+void WordsStore::setLastLoadFailure(LoadFailure value)
+{
+    if (std::exchange(m_lastLoadFailure, value) != value)
+        Q_EMIT lastLoadFailureChanged();
 }
 
 void WordsStore::setLoaded(bool value)

@@ -60,6 +60,10 @@ public:
     const QList<Word> &words() const { return m_words; }
     bool isLoading() const { return m_isLoading; }
     bool loadFailed() const { return m_loadFailed; }
+    // Why the newest load that answered failed; None once one succeeds (and after reset()). A
+    // failed reload keeps the list, so this can be set while the list holds words.
+    enum class LoadFailure { None, Unreachable, Server };
+    LoadFailure lastLoadFailure() const { return m_lastLoadFailure; }
     bool loaded() const { return m_loaded; }
     // Whether a load waits for the back end's answer (its decode comes after).
     bool isFetching() const { return m_fetching > 0; }
@@ -129,6 +133,8 @@ Q_SIGNALS:
     void loadedChanged(bool loaded);
     void lastFetchChanged(vesk::Millis lastFetch);
     void isFetchingChanged(bool fetching);
+    void isLoadInFlightChanged(bool inFlight);
+    void lastLoadFailureChanged();
 
 private:
     // Puts the loaded words in place; `change` is how they differ (none: they don't).
@@ -141,6 +147,7 @@ private:
     void setIsLoading(bool value);
     void setLoadFailed(bool value);
     void setLoaded(bool value);
+    void setLastLoadFailure(LoadFailure value);
     void setLastFetch(Millis value);
     void changed(WordsChange change);
     void indexWord(const Word &word, int delta);
@@ -164,6 +171,7 @@ private:
     bool m_isLoading = false;
     bool m_loadFailed = false;
     bool m_loaded = false;
+    LoadFailure m_lastLoadFailure = LoadFailure::None;
     Millis m_lastFetch = distantPast();
 
     quint64 m_generation = 0;   // bumped by reset(): answers of an older generation are dropped

@@ -285,6 +285,85 @@ private Q_SLOTS:
         QCOMPARE(v.currentSheet()->kind(), vesk::ui::SheetKind::Full);
     }
 
+    // The number of words due takes the noun's form for it, in either language.
+    void todayCountTakesThePluralForm_data()
+    {
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("en 1") << false << 1 << "1 word to review";
+        QTest::addRow("en 2") << false << 2 << "2 words to review";
+        QTest::addRow("en 5") << false << 5 << "5 words to review";
+        QTest::addRow("en 21") << false << 21 << "21 words to review";
+        QTest::addRow("ru 1") << true << 1 << "1 слово на повторение";
+        QTest::addRow("ru 2") << true << 2 << "2 слова на повторение";
+        QTest::addRow("ru 5") << true << 5 << "5 слов на повторение";
+        QTest::addRow("ru 21") << true << 21 << "21 слово на повторение";
+    }
+    void todayCountTakesThePluralForm()
+    {
+        QFETCH(bool, russian);
+        QFETCH(int, count);
+        QFETCH(QString, shown);
+        Localization::shared().setCurrentLang(russian ? AppLang::ru : AppLang::en);
+        bed.fake->on("GET", "/words", Response::data(wordsJson(count)));
+        BooksHomeView &v = makeView();
+        TodayCard *today = v.dashboard()->todayCard();
+        QTRY_COMPARE(today->reviewCount(), count);
+        QCOMPARE(today->accessibleName(), shown);
+    }
+
+    // Until the word list is in, the card shows no figures: a word added meanwhile is not all
+    // of them, and a list that failed is no empty one. Try Again loads it.
+    void todayCardWaitsForTheListAndSaysWhenItFailed_data()
+    {
+        QTest::addColumn<Response>("answer");
+        QTest::addRow("server error") << Response::error(500, "Boom");
+        QTest::addRow("a web page") << Response::text(200, "<html><body>Sign in to the Wi-Fi</body></html>", "text/html");
+        QTest::addRow("over the bound") << Response::text(200, "{\"data\"").announcing(kMaxWordListBytes + 1);
+    }
+    void todayCardWaitsForTheListAndSaysWhenItFailed()
+    {
+        QFETCH(Response, answer);
+        bed.fake->enqueue("GET", "/words", Response(answer).heldBack());
+        BooksHomeView &v = makeView();
+        TodayCard *today = v.dashboard()->todayCard();
+        QTRY_COMPARE(bed.fake->heldCount(), 1);
+        bed.words->upsert(decodedWord(wordJson("added")));
+        QCOMPARE(today->state(), TodayCard::State::Waiting);
+        QVERIFY(today->spinner()->isVisible());
+        QCOMPARE(today->legend(), QStringList());
+        QVERIFY(!today->accessibleName().contains(QLatin1Char('1')));
+        QVERIFY(!today->startButton()->isEnabled());
+
+        bed.fake->releaseHeld();
+        QTRY_COMPARE(today->state(), TodayCard::State::Failed);
+        QCOMPARE(today->accessibleName(), localized("words.loadFailed"));
+        QCOMPARE(today->legend(), QStringList());
+        QVERIFY(!today->spinner()->isVisible());
+        QVERIFY(!today->startButton()->isVisible());
+        QVERIFY(today->retryButton()->isVisible());
+
+        // From the keyboard: Try Again keeps the focus while the list is on its way, then hands
+        // it to the button that takes its place.
+        bed.fake->enqueue("GET", "/words", Response::data(wordsJson(2)).heldBack());
+        v.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&v));
+        today->retryButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(today->retryButton(), Qt::Key_Space);
+        QTRY_COMPARE(bed.fake->heldCount(), 1);
+        QCOMPARE(today->state(), TodayCard::State::Waiting);
+        QVERIFY(today->retryButton()->hasFocus());
+        bed.fake->releaseHeld();
+        QTRY_COMPARE(today->state(), TodayCard::State::Ready);
+        QVERIFY(today->startButton()->hasFocus());
+        QCOMPARE(today->accessibleName(), "2 words to review");
+        QCOMPARE(today->legend(), (QStringList{"To learn 2", "Learning 0", "Learnt 0"}));
+        QVERIFY(today->startButton()->isVisible());
+        QVERIFY(today->startButton()->isEnabled());
+        QVERIFY(!today->retryButton()->isVisible());
+    }
+
     void greetsTheLearnerByName()
     {
         bed.signIn(QStringLiteral("  Ann  "), QStringLiteral("ann@x.io"));

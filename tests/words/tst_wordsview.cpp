@@ -7,6 +7,8 @@
 #include "core/i18n/Localization.h"
 #include "platform/Speech.h"
 #include "support/KeyboardWalk.h"
+#include "ui/Buttons.h"
+#include "ui/LoadFailureNotice.h"
 #include "ui/Theme.h"
 #include "ui/Toasts.h"
 #include "words/ui/ChangeStatusSheet.h"
@@ -19,6 +21,7 @@
 #include "RoundTrip.h"
 #include "StandinServices.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -144,7 +147,7 @@ private Q_SLOTS:
         QTRY_VERIFY(view->emptyFox()->isVisible());
         QVERIFY(!view->spinner()->isVisible());
         QCOMPARE(view->emptyFox()->titleLabel()->text(), L("words.noWordsYet"));
-        QCOMPARE(view->bar()->subtitleLabel()->text(), "0 " + L("words.words"));
+        QCOMPARE(view->bar()->subtitleLabel()->text(), "0 words");
 
         QTest::keyClicks(view->searchField(), "z");
         QCOMPARE(view->emptyFox()->titleLabel()->text(), L("words.noWordsMatch"));
@@ -190,7 +193,100 @@ private Q_SLOTS:
         QCOMPARE(rows(), 3);
         QTest::keyClicks(view->searchField(), " RUN ");
         QCOMPARE(rows(), 2);
-        QCOMPARE(view->bar()->subtitleLabel()->text(), "3 " + L("words.words"));
+        QCOMPARE(view->bar()->subtitleLabel()->text(), "3 words");
+    }
+
+    // The count in the bar takes the noun's form for its number, in either language.
+    void barCountTakesThePluralForm_data()
+    {
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("shown");
+        QTest::addRow("en 1") << false << 1 << "1 word";
+        QTest::addRow("en 2") << false << 2 << "2 words";
+        QTest::addRow("en 5") << false << 5 << "5 words";
+        QTest::addRow("en 21") << false << 21 << "21 words";
+        QTest::addRow("ru 1") << true << 1 << "1 слово";
+        QTest::addRow("ru 2") << true << 2 << "2 слова";
+        QTest::addRow("ru 5") << true << 5 << "5 слов";
+        QTest::addRow("ru 21") << true << 21 << "21 слово";
+    }
+    void barCountTakesThePluralForm()
+    {
+        QFETCH(bool, russian);
+        QFETCH(int, count);
+        QFETCH(QString, shown);
+        Localization::shared().setCurrentLang(russian ? AppLang::ru : AppLang::en);
+        show(wordsJson(count));
+        QCOMPARE(view->bar()->subtitleLabel()->text(), shown);
+    }
+
+    // A list that could not be loaded never looks like an empty vocabulary: no count, no fox,
+    // but what failed in the learner's words and Try Again, which loads it.
+    void aFailedFirstLoadSaysWhatFailed_data()
+    {
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<QString>("detail");
+        Response dropped = Response::data(QJsonArray{});
+        dropped.dropAfter = 0;
+        QTest::addRow("server error") << Response::error(500, "Boom") << "words.loadServerFailed";
+        QTest::addRow("a web page") << Response::text(200, "<html><body>Sign in to the Wi-Fi</body></html>", "text/html")
+                                    << "words.loadServerFailed";
+        QTest::addRow("over the bound") << Response::text(200, "{\"data\"").announcing(kMaxWordListBytes + 1)
+                                        << "words.loadServerFailed";
+        QTest::addRow("no connection") << dropped << "words.loadUnreachable";
+    }
+    void aFailedFirstLoadSaysWhatFailed()
+    {
+        QFETCH(Response, answer);
+        QFETCH(QString, detail);
+        fake->on("GET", "/words", answer);
+        open(false);
+        QTRY_VERIFY(store->loadFailed());
+        vesk::ui::LoadFailureNotice *failure = view->loadFailure();
+        QTRY_VERIFY(failure->isVisible());
+        QCOMPARE(failure->titleLabel()->text(), L("words.loadFailed"));
+        QCOMPARE(failure->detailLabel()->text(), localized(detail));
+        QCOMPARE(view->bar()->subtitleLabel()->text(), QString());
+        QVERIFY(!view->emptyFox()->isVisible());
+        QVERIFY(!view->spinner()->isVisible());
+        QVERIFY(!view->reloadFailedNotice()->isVisible());
+        // Searching offers nothing to add while the list is unknown.
+        QTest::keyClicks(view->searchField(), "take off");
+        QVERIFY(!view->notInListButton()->isVisible());
+        QVERIFY(failure->isVisible());
+
+        // From the keyboard: the focus goes on to the list, not nowhere, when the notice goes.
+        view->searchField()->clear();
+        fake->on("GET", "/words", Response::data(wordsJson(2)));
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        failure->retryButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(failure->retryButton(), Qt::Key_Space);
+        QTRY_COMPARE(rows(), 2);
+        QVERIFY(!failure->isVisible());
+        QCOMPARE(QApplication::focusWidget(), view->list());
+        QCOMPARE(view->bar()->subtitleLabel()->text(), "2 words");
+    }
+
+    // A reload that fails keeps the list and says so under the search field until one succeeds.
+    void aFailedReloadKeepsTheListAndSaysSo()
+    {
+        show(wordsJson(3));
+        QVERIFY(!view->reloadFailedNotice()->isVisible());
+        fake->on("GET", "/words", Response::text(200, "<html>Gateway</html>", "text/html"));
+        QTest::mouseClick(view->reloadButton(), Qt::LeftButton);
+        QTRY_VERIFY(view->reloadFailedNotice()->isVisible());
+        QCOMPARE(view->reloadFailedLabel()->text(), L("words.reloadFailed"));
+        QCOMPARE(rows(), 3);
+        QCOMPARE(view->bar()->subtitleLabel()->text(), "3 words");
+        QVERIFY(!view->loadFailure()->isVisible());
+        QVERIFY(!view->emptyFox()->isVisible());
+
+        fake->on("GET", "/words", Response::data(wordsJson(4)));
+        QTest::mouseClick(view->reloadFailedRetry(), Qt::LeftButton);
+        QTRY_COMPARE(rows(), 4);
+        QTRY_VERIFY(!view->reloadFailedNotice()->isVisible());
     }
 
     // A screen opened while its first list loads, as at a start, never makes the empty state's

@@ -11,6 +11,7 @@
 #include "ui/Icons.h"
 #include "ui/Keyboard.h"
 #include "ui/Labels.h"
+#include "ui/LoadFailureNotice.h"
 #include "ui/Spinner.h"
 #include "ui/SystemFont.h"
 #include "ui/Theme.h"
@@ -403,20 +404,11 @@ BooksSection::BooksSection(books::BooksStore &store, vesk::ui::RemoteImages *ima
     m_failedRow->setObjectName(QStringLiteral("booksLoadFailed"));
     auto *failedLayout = new QVBoxLayout(m_failedRow);
     failedLayout->setContentsMargins(0, S::spinnerTop, 0, 0);
-    failedLayout->setSpacing(6);
-    QLabel *failedTitle = vesk::ui::label(localized(QStringLiteral("books.listLoadFailed")), 15, QFont::DemiBold,
-                                    vesk::ui::ColorToken::TextPrimary, m_failedRow);
-    failedTitle->setAlignment(Qt::AlignHCenter);
-    failedLayout->addWidget(failedTitle);
-    m_failedDetail = vesk::ui::label(QString(), 13, QFont::Normal, vesk::ui::ColorToken::TextSecondary, m_failedRow);
-    m_failedDetail->setObjectName(QStringLiteral("booksLoadError"));
-    m_failedDetail->setAlignment(Qt::AlignHCenter);
-    failedLayout->addWidget(m_failedDetail);
-    m_retry = new vesk::ui::LinkButton(localized(QStringLiteral("common.retry")), vesk::ui::systemFont(15, QFont::DemiBold), m_failedRow);
-    m_retry->setObjectName(QStringLiteral("booksRetry"));
-    connect(m_retry, &QAbstractButton::clicked, this, &BooksSection::retryRequested);
-    failedLayout->addSpacing(4);
-    failedLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
+    m_failure = new vesk::ui::LoadFailureNotice(localized(QStringLiteral("books.listLoadFailed")), m_failedRow);
+    m_failure->detailLabel()->setObjectName(QStringLiteral("booksLoadError"));
+    m_failure->retryButton()->setObjectName(QStringLiteral("booksRetry"));
+    connect(m_failure, &vesk::ui::LoadFailureNotice::retryRequested, this, &BooksSection::retryRequested);
+    failedLayout->addWidget(m_failure);
     column->addWidget(m_failedRow);
 
     m_grid = new BooksGrid(this);
@@ -432,6 +424,10 @@ bool BooksSection::showsSpinner() const
 {
     return m_store.isLoading() && m_store.books().isEmpty();
 }
+
+QLabel *BooksSection::failureDetail() const { return m_failure->detailLabel(); }
+
+vesk::ui::LinkButton *BooksSection::retryButton() const { return m_failure->retryButton(); }
 
 bool BooksSection::showsFailure() const
 {
@@ -480,8 +476,7 @@ void BooksSection::refreshContent()
     const bool spinner = showsSpinner();
     const bool failed = showsFailure();
     m_spinnerRow->setVisible(spinner);
-    m_failedDetail->setText(failed ? m_store.loadError() : QString());
-    m_failedDetail->setVisible(failed && !m_store.loadError().isEmpty());
+    m_failure->setDetail(failed ? m_store.loadError() : QString());
     m_failedRow->setVisible(failed);
     m_grid->setVisible(!spinner && !failed);
     // No count while the first list is on its way or failed: "0 books" would say the library

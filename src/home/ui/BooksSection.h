@@ -21,6 +21,7 @@ class BookCover;
 class IconCapsuleButton;
 class RemoteImages;
 class LinkButton;
+class LoadFailureNotice;
 class Spinner;
 }
 
@@ -145,8 +146,8 @@ public:
     // The failed first load: its message, what failed and the button that tries again.
     bool showsFailure() const;
     QWidget *failureBlock() const { return m_failedRow; }
-    QLabel *failureDetail() const { return m_failedDetail; }
-    vesk::ui::LinkButton *retryButton() const { return m_retry; }
+    QLabel *failureDetail() const;
+    vesk::ui::LinkButton *retryButton() const;
     QList<BookTile *> bookTiles() const;
     CreateBookTile *createTile() const;
 
@@ -167,8 +168,7 @@ private:
     QWidget *m_spinnerRow;
     vesk::ui::Spinner *m_spinner;
     QWidget *m_failedRow;
-    QLabel *m_failedDetail;
-    vesk::ui::LinkButton *m_retry;
+    vesk::ui::LoadFailureNotice *m_failure;
     BooksGrid *m_grid;
 };
 

@@ -13,6 +13,7 @@
 #include "ui/Icons.h"
 #include "ui/Keyboard.h"
 #include "ui/Labels.h"
+#include "ui/Spinner.h"
 #include "ui/SystemFont.h"
 #include "ui/Theme.h"
 #include "ui/ThemeColor.h"
@@ -214,6 +215,14 @@ TodayCard::TodayCard(QWidget *parent)
                                         style, this);
     m_start->setObjectName(QStringLiteral("startExercise"));
     connect(m_start, &QAbstractButton::clicked, this, &TodayCard::startRequested);
+    m_retry = new vesk::ui::IconCapsuleButton(QStringLiteral("arrow.clockwise"), localized(QStringLiteral("common.retry")),
+                                              style, this);
+    m_retry->setObjectName(QStringLiteral("todayRetry"));
+    m_retry->hide();
+    connect(m_retry, &QAbstractButton::clicked, this, &TodayCard::retryRequested);
+    m_spinner = new vesk::ui::Spinner(this, 28);
+    m_spinner->setObjectName(QStringLiteral("todaySpinner"));
+    m_spinner->setColor(vesk::ui::ColorToken::TextOnColor);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setValues(0, {}, false, std::nullopt);
 }
@@ -222,14 +231,51 @@ void TodayCard::setValues(int reviewCount, const StatusCounts &counts, bool hasW
 {
     m_review = reviewCount;
     m_counts = counts;
+    m_hasWords = hasWords;
     m_streak = streak;
-    m_start->setEnabled(hasWords);
-    setAccessibleName(QString::number(reviewCount) + QLatin1Char(' ') + localized(QStringLiteral("macHome.wordsToReview")));
+    apply();
+}
+
+void TodayCard::setState(State state)
+{
+    if (std::exchange(m_state, state) != state)
+        apply();
+}
+
+void TodayCard::apply()
+{
+    const bool ready = m_state == State::Ready;
+    m_start->setEnabled(ready && m_hasWords);
+    // Try Again stays while the list it asked for is on its way, so that the focus stays on it;
+    // the focus moves on to the button that takes its place.
+    const bool showRetry = m_state == State::Failed || (m_state == State::Waiting && m_retry->isVisibleTo(this));
+    const bool retryHadFocus = m_retry->hasFocus();
+    const bool startHadFocus = m_start->hasFocus();
+    m_start->setVisible(!showRetry);
+    m_retry->setVisible(showRetry);
+    if (retryHadFocus && !showRetry)
+        m_start->setFocus(Qt::OtherFocusReason);
+    else if (startHadFocus && showRetry)
+        m_retry->setFocus(Qt::OtherFocusReason);
+    m_spinner->setVisible(m_state == State::Waiting);
+    setAccessibleName(ready ? QString::number(m_review) + QLatin1Char(' ') + headline() : headline());
     update();
+}
+
+QString TodayCard::headline() const
+{
+    switch (m_state) {
+    case State::Waiting: return localized(QStringLiteral("common.loading"));
+    case State::Failed: return localized(QStringLiteral("words.loadFailed"));
+    case State::Ready: break;
+    }
+    return localized(QStringLiteral("macHome.wordsToReview"), {{QStringLiteral("n"), m_review}});
 }
 
 QStringList TodayCard::legend() const
 {
+    if (m_state != State::Ready)
+        return {};
     return {localized(QStringLiteral("words.toLearn")) + QLatin1Char(' ') + QString::number(m_counts.toLearn),
             localized(QStringLiteral("words.learning")) + QLatin1Char(' ') + QString::number(m_counts.learning),
             localized(QStringLiteral("words.learnt")) + QLatin1Char(' ') + QString::number(m_counts.learned)};
@@ -258,6 +304,12 @@ void TodayCard::resizeEvent(QResizeEvent *)
 {
     const QSize s = m_start->sizeHint();
     m_start->setGeometry(S::cardPad, height() - S::cardPad - s.height(), s.width(), s.height());
+    const QSize r = m_retry->sizeHint();
+    m_retry->setGeometry(S::cardPad, height() - S::cardPad - r.height(), r.width(), r.height());
+    // Where the number stands once the list is in.
+    const TodayLayout l;
+    const int numberTop = S::cardPad + int(QFontMetricsF(l.caption).height()) + TodayLayout::spacing;
+    m_spinner->move(S::cardPad, numberTop + (int(QFontMetricsF(l.number).height()) - m_spinner->height()) / 2);
 }
 
 void TodayCard::paintEvent(QPaintEvent *)
@@ -284,54 +336,63 @@ void TodayCard::paintEvent(QPaintEvent *)
     y += captionMetrics.height() + TodayLayout::spacing;
 
     const QFontMetricsF numberMetrics(l.number);
-    const QString number = QString::number(m_review);
     const qreal baseline = y + numberMetrics.ascent();
-    p.setFont(l.number);
-    p.setPen(white());
-    p.drawText(QPointF(left, baseline), number);
-    const qreal unitX = left + numberMetrics.horizontalAdvance(number) + 8;
-    p.setFont(l.unit);
-    p.setPen(vesk::ui::withAlpha(white(), 0.9));
-    p.drawText(QPointF(unitX, baseline),
-               QFontMetricsF(l.unit).elidedText(localized(QStringLiteral("macHome.wordsToReview")), Qt::ElideRight,
-                                                std::max<qreal>(0, left + contentWidth - unitX)));
-    y += numberMetrics.height() + TodayLayout::spacing;
-
-    // The bar: the three segments end to end over a faint track.
-    const QRectF bar(left, y, contentWidth, TodayLayout::barHeight);
-    QPainterPath capsule;
-    capsule.addRoundedRect(bar, bar.height() / 2, bar.height() / 2);
-    p.save();
-    p.setClipPath(capsule, Qt::IntersectClip);
-    p.fillRect(bar, vesk::ui::withAlpha(white(), 0.2));
-    qreal x = bar.left();
-    const QList<QColor> colors = segmentColors();
-    const QList<qreal> widths = segmentWidths(bar.width());
-    for (int i = 0; i < 3; ++i) {
-        p.fillRect(QRectF(x, bar.top(), widths[i], bar.height()), colors[i]);
-        x += widths[i];
-    }
-    p.restore();
-    y += TodayLayout::barHeight + TodayLayout::spacing;
-
-    // The legend, on one line at full size.
-    const QFontMetricsF legendMetrics(l.legend);
-    p.setFont(l.legend);
-    x = left;
-    const QStringList entries = legend();
-    for (int i = 0; i < 3; ++i) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(colors[i]);
-        p.drawEllipse(QRectF(x, y + (legendMetrics.height() - 8) / 2, 8, 8));
-        x += 8 + 6;
+    if (m_state == State::Failed) {
+        // What failed, on the number's line; the button under it tries again.
+        p.setFont(l.unit);
         p.setPen(white());
-        p.drawText(QPointF(x, y + legendMetrics.ascent()), entries[i]);
-        x += legendMetrics.horizontalAdvance(entries[i]) + 10;
+        p.drawText(QRectF(left, y, contentWidth, numberMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                   headline());
+    }
+    // The spinner, or the failure, stands for the figures until the list is in.
+    if (m_state == State::Ready) {
+        const QString number = QString::number(m_review);
+        p.setFont(l.number);
+        p.setPen(white());
+        p.drawText(QPointF(left, baseline), number);
+        const qreal unitX = left + numberMetrics.horizontalAdvance(number) + 8;
+        p.setFont(l.unit);
+        p.setPen(vesk::ui::withAlpha(white(), 0.9));
+        p.drawText(QPointF(unitX, baseline),
+                   QFontMetricsF(l.unit).elidedText(headline(), Qt::ElideRight, std::max<qreal>(0, left + contentWidth - unitX)));
+        y += numberMetrics.height() + TodayLayout::spacing;
+
+        // The bar: the three segments end to end over a faint track.
+        const QRectF bar(left, y, contentWidth, TodayLayout::barHeight);
+        QPainterPath capsule;
+        capsule.addRoundedRect(bar, bar.height() / 2, bar.height() / 2);
+        p.save();
+        p.setClipPath(capsule, Qt::IntersectClip);
+        p.fillRect(bar, vesk::ui::withAlpha(white(), 0.2));
+        qreal x = bar.left();
+        const QList<QColor> colors = segmentColors();
+        const QList<qreal> widths = segmentWidths(bar.width());
+        for (int i = 0; i < 3; ++i) {
+            p.fillRect(QRectF(x, bar.top(), widths[i], bar.height()), colors[i]);
+            x += widths[i];
+        }
+        p.restore();
+        y += TodayLayout::barHeight + TodayLayout::spacing;
+
+        // The legend, on one line at full size.
+        const QFontMetricsF legendMetrics(l.legend);
+        p.setFont(l.legend);
+        x = left;
+        const QStringList entries = legend();
+        for (int i = 0; i < 3; ++i) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(colors[i]);
+            p.drawEllipse(QRectF(x, y + (legendMetrics.height() - 8) / 2, 8, 8));
+            x += 8 + 6;
+            p.setPen(white());
+            p.drawText(QPointF(x, y + legendMetrics.ascent()), entries[i]);
+            x += legendMetrics.horizontalAdvance(entries[i]) + 10;
+        }
     }
 
     // The streak beside the start button.
     if (m_streak) {
-        const QRect button = m_start->geometry();
+        const QRect button = (m_retry->isVisibleTo(this) ? m_retry : m_start)->geometry();
         const QString text = localized(QStringLiteral("macHome.streakDays"), {{QStringLiteral("n"), *m_streak}});
         const QFontMetricsF sm(l.streak);
         qreal sx = button.right() + 1 + 12;
@@ -389,11 +450,15 @@ HomeDashboard::HomeDashboard(APIClient &client, auth::AuthStore &auth, words::Wo
     connect(m_continue, &ContinueReadingCard::bookRequested, this, &HomeDashboard::bookRequested);
     connect(m_continue, &ContinueReadingCard::pageRequested, this, &HomeDashboard::pageRequested);
     connect(m_today, &TodayCard::startRequested, this, &HomeDashboard::trainingRequested);
+    connect(m_today, &TodayCard::retryRequested, this, [this] { m_words.load(true); });
     connect(m_books, &BooksSection::bookRequested, this, &HomeDashboard::bookRequested);
     connect(m_books, &BooksSection::createRequested, this, &HomeDashboard::createRequested);
 
     connect(&auth, &auth::AuthStore::userChanged, this, &HomeDashboard::refreshHeader);
     connect(&words, &words::WordsStore::wordsChanged, this, &HomeDashboard::refreshToday);
+    connect(&words, &words::WordsStore::loadedChanged, this, &HomeDashboard::refreshToday);
+    connect(&words, &words::WordsStore::lastLoadFailureChanged, this, &HomeDashboard::refreshToday);
+    connect(&words, &words::WordsStore::isLoadInFlightChanged, this, &HomeDashboard::refreshToday);
     connect(&books, &books::BooksStore::booksChanged, this, [this] {
         m_continueIndex = continueReadingIndex(m_store.books());
         refreshContinue();
@@ -506,6 +571,10 @@ void HomeDashboard::refreshContinue()
 void HomeDashboard::refreshToday()
 {
     const QList<words::Word> &words = m_words.words();
+    // Until the list is in, its figures are not known: words added meanwhile are not all of them.
+    using State = TodayCard::State;
+    const bool failed = m_words.lastLoadFailure() != words::WordsStore::LoadFailure::None && !m_words.isLoadInFlight();
+    m_today->setState(m_words.loaded() ? State::Ready : failed ? State::Failed : State::Waiting);
     m_today->setValues(wordsToReviewCount(words, Clock::instance().wallNow()), statusCounts(words), !words.isEmpty(),
                        m_streak);
 }

@@ -30,6 +30,7 @@ namespace vesk::ui {
 class BookCover;
 class IconCapsuleButton;
 class RemoteImages;
+class Spinner;
 }
 
 // The content of the Home tab: the date and greeting, the continue-reading card, the today card
@@ -89,13 +90,23 @@ class TodayCard : public QWidget
 {
     Q_OBJECT
 public:
+    // Waiting while the word list is not in yet, Failed when it could not be loaded (with a
+    // button that tries again), Ready with the list's figures.
+    enum class State { Waiting, Failed, Ready };
+
     explicit TodayCard(QWidget *parent = nullptr);
     void setValues(int reviewCount, const StatusCounts &counts, bool hasWords, std::optional<qint64> streak);
+    void setState(State state);
+    State state() const { return m_state; }
     int reviewCount() const { return m_review; }
     StatusCounts counts() const { return m_counts; }
     std::optional<qint64> streak() const { return m_streak; }
     vesk::ui::IconCapsuleButton *startButton() const { return m_start; }
-    // The legend's entries as shown ("To learn 3").
+    vesk::ui::IconCapsuleButton *retryButton() const { return m_retry; }
+    vesk::ui::Spinner *spinner() const { return m_spinner; }
+    // The line beside or in place of the number as shown ("words to review", or what failed).
+    QString headline() const;
+    // The legend's entries as shown ("To learn 3"); none before the list is in.
     QStringList legend() const;
     // The widths of the three segments for a bar `width` wide.
     QList<qreal> segmentWidths(qreal width) const;
@@ -105,16 +116,23 @@ public:
 
 Q_SIGNALS:
     void startRequested();
+    void retryRequested();
 
 protected:
     void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *) override;
 
 private:
+    void apply();
+
+    State m_state = State::Waiting;
     int m_review = 0;
     StatusCounts m_counts;
+    bool m_hasWords = false;
     std::optional<qint64> m_streak;
     vesk::ui::IconCapsuleButton *m_start;
+    vesk::ui::IconCapsuleButton *m_retry;
+    vesk::ui::Spinner *m_spinner;
 };
 
 class HomeDashboard : public QWidget

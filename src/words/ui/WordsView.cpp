@@ -4,8 +4,10 @@
 #include "core/net/APIError.h"
 #include "core/text/Text.h"
 #include "ui/AppStyle.h"
+#include "ui/Buttons.h"
 #include "ui/ConfirmationSheet.h"
 #include "ui/IconChip.h"
+#include "ui/Labels.h"
 #include "ui/Icons.h"
 #include "ui/Row.h"
 #include "ui/ScrollBarStyle.h"
@@ -17,6 +19,7 @@
 #include "words/ui/WordRow.h"
 #include "ui/Card.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -219,6 +222,10 @@ WordsView::WordsView(WordsStore &store, WordScreenServices services, QWidget *pa
     , m_list(new WordListView(m_delegate))
     , m_notInList(new NotInListCard(m_list->viewport()))
     , m_spinner(new vesk::ui::Spinner(m_list, 28))
+    , m_failure(new vesk::ui::LoadFailureNotice(L("words.loadFailed"), m_list->viewport()))
+    , m_stale(new QWidget)
+    , m_staleText(vesk::ui::label(QString(), 13, QFont::Normal, vesk::ui::ColorToken::TextSecondary, m_stale))
+    , m_staleRetry(new vesk::ui::LinkButton(L("common.retry"), systemFont(13, QFont::DemiBold), m_stale))
 {
     // A click on the bare screen takes the focus (so F5 works); Tab goes to its controls.
     setFocusPolicy(Qt::ClickFocus);
@@ -239,6 +246,19 @@ WordsView::WordsView(WordsStore &store, WordScreenServices services, QWidget *pa
     searchRow->setContentsMargins(20, 0, 20, 0);
     searchRow->addWidget(m_search);
     barCol->addLayout(searchRow);
+    m_stale->setObjectName(QStringLiteral("wordsReloadFailed"));
+    auto *staleRow = new QHBoxLayout(m_stale);
+    staleRow->setContentsMargins(20, 0, 20, 0);
+    staleRow->setSpacing(8);
+    staleRow->addWidget(m_staleText, 1);
+    staleRow->addWidget(m_staleRetry, 0, Qt::AlignVCenter);
+    m_stale->hide();
+    barCol->addWidget(m_stale);
+    m_failure->setObjectName(QStringLiteral("wordsLoadFailed"));
+    m_failure->hide();
+    // Trying again goes through the reloader like the bar's button.
+    connect(m_failure, &vesk::ui::LoadFailureNotice::retryRequested, this, [this] { m_reloader->reload(); });
+    connect(m_staleRetry, &QAbstractButton::clicked, this, [this] { m_reloader->reload(); });
 
     connect(m_model, &WordListModel::wordsChanging, m_delegate, [this](const WordsChange &change) {
         // A reset, or a change the ids can't tell (repeated ids): measure every row again.
@@ -289,6 +309,13 @@ WordsView::WordsView(WordsStore &store, WordScreenServices services, QWidget *pa
         refreshEmptyState();
     });
     connect(m_model, &WordListModel::filtersChanged, this, &WordsView::refreshBar);
+    for (auto signal : {&WordsStore::loadedChanged, &WordsStore::loadFailedChanged, &WordsStore::isLoadInFlightChanged}) {
+        connect(&m_store, signal, this, [this] {
+            refreshBar();
+            refreshEmptyState();
+        });
+    }
+    connect(&m_store, &WordsStore::lastLoadFailureChanged, this, &WordsView::refreshEmptyState);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         const QModelIndex index = m_list->indexAt(pos);
         if (!index.isValid())
@@ -305,16 +332,22 @@ WordsView::~WordsView() = default;
 
 QAbstractButton *WordsView::notInListButton() const { return m_notInList->button(); }
 
+QAbstractButton *WordsView::reloadFailedRetry() const { return m_staleRetry; }
+
 void WordsView::refreshBar()
 {
     if (QLabel *subtitle = m_bar->subtitleLabel())
-        subtitle->setText(QString::number(m_store.words().size()) + QLatin1Char(' ') + L("words.words"));
+        // No count before a list is in: "0 words" would say the vocabulary is empty.
+        subtitle->setText(m_store.loaded() ? vesk::localized(QStringLiteral("words.count"), {{QStringLiteral("count"), int(m_store.words().size())}})
+                                           : QString());
     m_filtersButton->setActive(m_model->filters().activeCount() > 0);
 }
 
 void WordsView::refreshEmptyState()
 {
-    const WordsEmptyState state = m_model->emptyState();
+    refreshLoadFailure();
+    // A first load that failed is no empty list: neither the fox nor the offer to add.
+    const WordsEmptyState state = m_failure->isHidden() ? m_model->emptyState() : WordsEmptyState::None;
     m_notInList->setVisible(state == WordsEmptyState::NotInList);
     const bool showFox = state == WordsEmptyState::NoMatch || state == WordsEmptyState::NoWordsYet;
     if (showFox || m_fox)
@@ -327,6 +360,24 @@ void WordsView::refreshEmptyState()
         m_fox->titleLabel()->setText(L("words.noWordsYet"));
     m_spinner->setVisible(m_store.isLoading());
     placeOverlays();
+}
+
+void WordsView::refreshLoadFailure()
+{
+    const WordsStore::LoadFailure failure = m_store.lastLoadFailure();
+    const QString why = failure == WordsStore::LoadFailure::Unreachable ? L("words.loadUnreachable")
+                                                                        : L("words.loadServerFailed");
+    const bool firstFailed = m_store.loadFailed() && m_store.words().isEmpty() && !m_store.isLoading();
+    // A failed reload keeps the list; the line says so until a load succeeds or one is on its way.
+    const bool stale = failure != WordsStore::LoadFailure::None && !m_store.words().isEmpty() && !m_store.isLoadInFlight();
+    // The focus on a Try Again that goes (its load on the way) goes to the list, not nowhere.
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && ((!firstFailed && m_failure->isAncestorOf(focus)) || (!stale && m_stale->isAncestorOf(focus))))
+        m_list->setFocus(Qt::OtherFocusReason);
+    m_failure->setDetail(why);
+    m_failure->setVisible(firstFailed);
+    m_staleText->setText(m_store.loaded() ? L("words.reloadFailed") : L("words.loadFailed") + QLatin1Char(' ') + why);
+    m_stale->setVisible(stale);
 }
 
 vesk::ui::FoxEmptyState *WordsView::emptyFox() const
@@ -347,6 +398,11 @@ void WordsView::placeOverlays()
     if (m_fox && !m_fox->isHidden())
         m_fox->setGeometry(0, 16, vp.width(), qMax(260, m_fox->sizeHint().height()));
     m_notInList->setGeometry(0, 0, vp.width(), 120);
+    if (!m_failure->isHidden()) {
+        const int width = std::max(0, vp.width() - 40);
+        const int height = m_failure->heightForWidth(width);
+        m_failure->setGeometry(20, 48, width, height > 0 ? height : m_failure->sizeHint().height());
+    }
     m_spinner->move(m_list->width() / 2 - m_spinner->width() / 2, m_list->height() / 2 - m_spinner->height() / 2);
     m_spinner->raise();
 }

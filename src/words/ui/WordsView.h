@@ -13,15 +13,21 @@
 #include "ui/fox/FoxEmptyState.h"
 
 #include "ui/ConfirmationSheet.h"
+#include "ui/LoadFailureNotice.h"
 #include <QAbstractButton>
 #include <QPointer>
 
+class QLabel;
 class QListView;
 class QMenu;
 
 // The Words tab: the bar (title with the number of words, reload, training preferences,
 // filters, search field), the filtered and sorted list with its row actions, the empty states,
 // and the reload rules. It changes the list only through the store.
+namespace vesk::ui {
+class LinkButton;
+}
+
 namespace vesk::words::ui {
 
 class WordRow;
@@ -46,6 +52,12 @@ public:
     vesk::ui::FoxEmptyState *emptyFox() const;
     QAbstractButton *notInListButton() const;
     QWidget *spinner() const { return m_spinner; }
+    // What shows in place of the list when its first load failed, and the line under the search
+    // field when a later one failed and the list shown is the one loaded before.
+    vesk::ui::LoadFailureNotice *loadFailure() const { return m_failure; }
+    QLabel *reloadFailedLabel() const { return m_staleText; }
+    QWidget *reloadFailedNotice() const { return m_stale; }
+    QAbstractButton *reloadFailedRetry() const;
 
     // The content of the sheet on screen, if any, and closing it.
     QWidget *presentedSheet() const;
@@ -77,6 +89,7 @@ private:
     void present(QWidget *content);
     void refreshBar();
     void refreshEmptyState();
+    void refreshLoadFailure();
     void placeOverlays();
     QCoro::Task<> deleteNow(Word word);
     const Word *currentWord() const;
@@ -97,6 +110,10 @@ private:
     mutable vesk::ui::FoxEmptyState *m_fox = nullptr;
     NotInListCard *m_notInList;
     vesk::ui::Spinner *m_spinner;
+    vesk::ui::LoadFailureNotice *m_failure;
+    QWidget *m_stale;
+    QLabel *m_staleText;
+    vesk::ui::LinkButton *m_staleRetry;
     QPointer<vesk::ui::Sheet> m_sheet;
     QPointer<vesk::ui::ConfirmationSheet> m_confirm;
     QPointer<QMenu> m_menu;
