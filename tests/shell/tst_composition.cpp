@@ -26,6 +26,8 @@
 #include "words/WordsStore.h"
 
 #include <QDBusConnection>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -171,6 +173,40 @@ private Q_SLOTS:
         // The session goes on in memory for this run.
         QCOMPARE(run(app.vault().accessToken()).value, std::optional<QString>("a2"));
         // Closing and reopening the window does not bring the notice back.
+        app.window()->close();
+        QTRY_VERIFY(!app.window());
+        app.openWindow();
+        QCOMPARE(toasts.count(), 1);
+    }
+
+    // A damaged settings file: the program starts on defaults and says so once in the window;
+    // the file is kept aside when the settings are first saved.
+    void aDamagedSettingsFileIsToldAndKept()
+    {
+        FakeBackend fake;
+        QVERIFY(fake.listen());
+        fake.on("GET", "/events", Response::events());
+        QTemporaryDir folder;
+        const QString file = folder.filePath("defaults.json");
+        {
+            QFile damaged(file);
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write("{\"app_language\": \"ru\", \"reader_font");
+        }
+        VESKApp::Options options;
+        options.parts = testParts(fake.baseUrl(), file);
+        options.useTray = false;
+        VESKApp app(std::move(options));
+        QSignalSpy toasts(&app.toast(), &vesk::ui::ToastCenter::currentChanged);
+        app.openWindow();
+        QCOMPARE(toasts.count(), 1);
+        QVERIFY(app.toast().current()->isError);
+        QCOMPARE(app.toast().current()->text, localized("settings.damaged"));
+
+        app.settings().setLang(AppLang::en);
+        QVERIFY(app.defaults().flush());
+        const QStringList kept = QDir(folder.path()).entryList({"defaults.json.damaged-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
         app.window()->close();
         QTRY_VERIFY(!app.window());
         app.openWindow();

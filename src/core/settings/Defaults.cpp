@@ -179,6 +179,7 @@ Defaults::Defaults(QString filePath)
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         m_loadedCleanly = false;
+        m_damaged = true;
         m_writer->keepAsideBeforeSaving();
         qCWarning(lcDefaults) << "the settings file is damaged; starting with defaults (it is kept aside at the "
                                  "first change)";

@@ -50,6 +50,8 @@ public:
     const QString &filePath() const { return m_filePath; }
     // False when the file existed but could not be read as a JSON object.
     bool loadedCleanly() const { return m_loadedCleanly; }
+    // True when the file was read but is not a JSON object (it is moved aside at the first save).
+    bool wasDamaged() const { return m_damaged; }
 
     bool contains(const QString &key) const { return m_values.contains(key); }
     QJsonValue value(const QString &key) const; // Undefined when absent
@@ -85,6 +87,7 @@ private:
     QString m_filePath;
     QJsonObject m_values;
     bool m_loadedCleanly = true;
+    bool m_damaged = false;
     bool m_saveQueued = false;
     std::unique_ptr<QObject> m_context; // the queued save goes with the store
     std::shared_ptr<Writer> m_writer;
