@@ -202,6 +202,18 @@ private Q_SLOTS:
         QCOMPARE(toasts.count(), 1);
         QVERIFY(app.toast().current()->isError);
         QCOMPARE(app.toast().current()->text, localized("settings.damaged"));
+        // Above the page the window opens on, which comes after the notice.
+        RootView *root = app.windowContent()->rootView();
+        QTRY_COMPARE(root->page(), RootView::Page::AuthFlow);
+        const auto topmost = [root]() -> QWidget * {
+            const QObjectList children = root->children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                if (auto *w = qobject_cast<QWidget *>(*it); w && !w->isHidden())
+                    return w;
+            }
+            return nullptr;
+        };
+        QTRY_COMPARE(topmost(), root->findChild<vesk::ui::ToastOverlay *>());
 
         app.settings().setLang(AppLang::en);
         QVERIFY(app.defaults().flush());
