@@ -2,6 +2,7 @@
 #include "core/threads/FreedMemory.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
+#include "shell/LaunchCommands.h"
 #include "shell/ui/VESKApp.h"
 #include "ui/AppStyle.h"
 #include "ui/Theme.h"
@@ -18,20 +19,11 @@ using vesk::platform::SingleInstance;
 
 namespace {
 
-// What this launch asks for: --add-word TEXT, --add-selection, or just the window.
-InstanceCommand commandFromArguments(const QStringList &arguments)
+// What this launch asks for: each --add-word TEXT, --add-selection, or just the window.
+QList<InstanceCommand> commandsFromArguments(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Keep and practise your English words."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption addWord(QStringLiteral("add-word"),
-                                     QStringLiteral("Add TEXT to your words in the running VESK."),
-                                     QStringLiteral("TEXT"));
-    const QCommandLineOption addSelection(QStringLiteral("add-selection"),
-                                          QStringLiteral("Add the selected text to your words."));
-    parser.addOption(addWord);
-    parser.addOption(addSelection);
+    vesk::shell::addLaunchOptions(parser);
     if (!parser.parse(arguments)) {
         // "--add-word" with nothing after it: the caller had no text to hand over.
         if (arguments.size() > 1 && arguments.last() == QLatin1String("--add-word")) {
@@ -45,11 +37,12 @@ InstanceCommand commandFromArguments(const QStringList &arguments)
         parser.showHelp();
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
-    if (parser.isSet(addWord))
-        return {InstanceCommand::Kind::AddWord, parser.value(addWord)};
-    if (parser.isSet(addSelection))
-        return {InstanceCommand::Kind::AddSelection, {}};
-    return {InstanceCommand::Kind::Activate, {}};
+    const vesk::shell::LaunchCommands launch = vesk::shell::launchCommands(parser);
+    for (const QString &refusal : launch.refusals)
+        std::fprintf(stderr, "vesk: %s\n", qPrintable(refusal));
+    if (launch.commands.isEmpty())
+        std::exit(1);
+    return launch.commands;
 }
 
 } // namespace
@@ -66,15 +59,18 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(VESK_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
 
-    const InstanceCommand command = commandFromArguments(QApplication::arguments());
+    const QList<InstanceCommand> commands = commandsFromArguments(QApplication::arguments());
 
     SingleInstance instance;
     switch (instance.claim()) {
     case SingleInstance::Role::Secondary:
-        if (instance.forward(command))
-            return 0;
-        std::fprintf(stderr, "vesk: the running VESK did not answer\n");
-        return 1;
+        for (const InstanceCommand &command : commands) {
+            if (!instance.forward(command)) {
+                std::fprintf(stderr, "vesk: the running VESK did not answer\n");
+                return 1;
+            }
+        }
+        return 0;
     case SingleInstance::Role::Failed:
         std::fprintf(stderr, "vesk: could not check for a running VESK; starting anyway\n");
         break;
@@ -89,8 +85,10 @@ int main(int argc, char **argv)
     QObject::connect(&instance, &SingleInstance::commandReceived, &vesk, &vesk::shell::ui::VESKApp::handle);
     vesk::platform::quitOnTerminationSignals();
     vesk.openWindow();
-    if (command.kind != InstanceCommand::Kind::Activate)
-        vesk.handle(command);
+    for (const InstanceCommand &command : commands) {
+        if (command.kind != InstanceCommand::Kind::Activate)
+            vesk.handle(command);
+    }
 
     const int status = app.exec();
     // A sign-in or sign-out just before quitting still reaches the keyring.

@@ -20,12 +20,43 @@ bool trimmable(char32_t c)
     return QChar::isSpace(c) || QChar::isPunct(c) || QChar::isSymbol(c) || isEmojiComponent(c);
 }
 
+// Control, format (but for the parts of emoji sequences), private-use and lone surrogate code
+// points are invisible or meaningless in a word: they count as spaces. A soft hyphen only marks
+// where a word may break, and goes.
+QString visibleText(const QString &text)
+{
+    std::u32string points;
+    points.reserve(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        if (c == 0x00AD)
+            continue;
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+            if (!QChar::isSpace(c) && !isEmojiComponent(c))
+                c = U' ';
+            break;
+        default:
+            break;
+        }
+        points.push_back(c);
+    }
+    return QString::fromStdU32String(points);
+}
+
 } // namespace
 
 QString clean(const QString &text)
 {
     static const QRegularExpression runs = text::regex(QStringLiteral("\\s+"));
-    QString s = text;
+    QString s = visibleText(text);
     s.replace(runs, QStringLiteral(" "));
     const std::u32string points = s.toStdU32String();
     size_t begin = 0, end = points.size();

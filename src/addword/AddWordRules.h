@@ -8,7 +8,9 @@
 // add-word service reports. No widgets here.
 namespace vesk::addword {
 
-// Every run of white space (line breaks and tabs too) becomes one space; then white space,
+// Control and format characters (zero-width spaces, bidirectional overrides; not the joiners of
+// emoji sequences), private-use characters and lone surrogates count as white space, and soft
+// hyphens go. Every run of white space (line breaks and tabs too) becomes one space; then white space,
 // punctuation and symbols (emoji among them) go from both ends, one code point at a time.
 // Inside the text they stay: "well-known" and "don't" stay whole, "“(hello),”" gives "hello",
 // "U.S." gives "U.S", "#hashtag" gives "hashtag".

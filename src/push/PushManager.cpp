@@ -129,6 +129,15 @@ QString PushManager::installationId()
     const QString key = str(kInstallationIdKey);
     if (const auto stored = m_defaults.string(key))
         return *stored;
+    // A damaged settings file may still name this installation: its id stays when it reads
+    // exactly as one this program makes.
+    if (const auto old = m_defaults.salvagedString(key)) {
+        if (const QUuid uuid = QUuid::fromString(*old);
+            !uuid.isNull() && uuid.toString(QUuid::WithoutBraces).toLower() == *old) {
+            m_defaults.set(key, *old);
+            return *old;
+        }
+    }
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
     m_defaults.set(key, id);
     return id;

@@ -173,8 +173,9 @@ bool ToastOverlay::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::Resize) {
             setGeometry(parentWidget()->rect());
             relayout();
-        } else if (event->type() == QEvent::ChildAdded && isVisible()) {
-            // Stay above screens that are added later.
+        } else if (event->type() == QEvent::ChildAdded && m_visible) {
+            // Stay above screens that are added later, also while the window is not yet on
+            // screen (a notice posted as it opens stays above the page it opens on).
             QMetaObject::invokeMethod(this, [this] { raise(); }, Qt::QueuedConnection);
         }
     }

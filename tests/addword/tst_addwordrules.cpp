@@ -29,6 +29,15 @@ private Q_SLOTS:
         QTest::addRow("only emoji") << "🙂" << "";
         QTest::addRow("symbols inside stay") << "$5 & up" << "5 & up";
         QTest::addRow("empty") << "" << "";
+        QTest::addRow("control characters only") << "\x01\x02" << "";
+        QTest::addRow("zero-width spaces only") << "\u200B\u200B" << "";
+        QTest::addRow("a lone surrogate") << QString(QChar(0xD800)) << "";
+        QTest::addRow("bidi overrides around a word") << "\u202Ehello\u202C" << "hello";
+        QTest::addRow("private-use marks around a word") << "\uE000 go\uF8FF" << "go";
+        QTest::addRow("controls and format characters inside") << "take\x01\x7f\u200Boff" << "take off";
+        QTest::addRow("a lone surrogate inside") << QString("go") + QChar(0xDC00) + QString("on") << "go on";
+        QTest::addRow("soft hyphen inside") << "infor\u00ADmation" << "information";
+        QTest::addRow("emoji joiner inside stays") << "I 👩‍💻 code" << "I 👩‍💻 code";
     }
     void cleaning()
     {

@@ -177,6 +177,57 @@ private Q_SLOTS:
         QCOMPARE(readObject(file), QJsonObject({{"fox_sounds", false}}));
     }
 
+    // A damaged file goes aside, with its bytes as they were, before the first save writes the
+    // new one; an installation id it still holds in readable form is found there.
+    void damagedFileIsKeptAsideBeforeTheFirstSave_data()
+    {
+        QTest::addColumn<QByteArray>("damaged");
+        QTest::addColumn<QString>("readableId");
+        const QByteArray id = "7f1c2d3e-4b5a-4c6d-8e7f-9a0b1c2d3e4f";
+        const QByteArray member = "\"push_installation_id\": \"" + id + "\"";
+        QTest::addRow("cut short") << "{\n    \"app_language\": \"ru\",\n    " + member + ",\n    \"reader_fo" << QString(id);
+        QTest::addRow("garbage") << QByteArray("\x89PNG\r\n\x1a\n\0\0garbage{{", 19) << QString();
+        QTest::addRow("an array") << QByteArray("[\"push_installation_id\", \"" + id + "\"]") << QString();
+        QTest::addRow("empty") << QByteArray() << QString();
+        QTest::addRow("invalid UTF-8") << "{" + member + ", \"app_language\": \"r\xff\xfe\"}" << QString(id);
+        QTest::addRow("too deep") << "{" + member + ", \"x\": " + QByteArray(3000, '[') + QByteArray(3000, ']') + "}"
+                                  << QString(id);
+        QTest::addRow("two ids") << "{" + member + ", \"push_installation_id\": \"other\", oops" << QString();
+        QTest::addRow("an id inside a text") << QByteArray("{\"chat\": \"say \\\"push_installation_id\\\": \\\"x\\\"\", ")
+                                             << QString();
+    }
+    void damagedFileIsKeptAsideBeforeTheFirstSave()
+    {
+        QFETCH(QByteArray, damaged);
+        QFETCH(QString, readableId);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("defaults.json");
+        writeFile(file, damaged);
+        const auto copies = [&] {
+            return QDir(dir.path()).entryList({"defaults.json.damaged-*"}, QDir::Files | QDir::Hidden);
+        };
+        Defaults d(file);
+        QVERIFY(!d.loadedCleanly());
+        QCOMPARE(d.salvagedString("push_installation_id").value_or(QString()), readableId);
+        QCOMPARE(readFile(file), damaged);
+        QVERIFY(copies().isEmpty());
+
+        QVERIFY(d.set("fox_sounds", false));
+        QVERIFY(d.flush());
+        QCOMPARE(readObject(file), QJsonObject({{"fox_sounds", false}}));
+        QCOMPARE(copies().size(), 1);
+        const QString copy = copies().constFirst();
+        QVERIFY2(QRegularExpression("^defaults\\.json\\.damaged-\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d$").match(copy).hasMatch(),
+                 qPrintable(copy));
+        QCOMPARE(readFile(dir.filePath(copy)), damaged);
+        // Still read from where it is kept; later saves leave the copy alone.
+        QCOMPARE(d.salvagedString("push_installation_id").value_or(QString()), readableId);
+        QVERIFY(d.set("fox_sounds", true));
+        QVERIFY(d.flush());
+        QCOMPARE(copies(), QStringList{copy});
+        QCOMPARE(readFile(dir.filePath(copy)), damaged);
+    }
+
     void storedValues_data()
     {
         QTest::addColumn<QString>("locale");

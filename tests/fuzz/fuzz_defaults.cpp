@@ -1,8 +1,9 @@
-// The defaults file: any bytes on disk load without harm, and a change saves a file that
-// reads back the same.
+// The defaults file: any bytes on disk load without harm (a value is read back from them as
+// from a damaged file), and a change saves a file that reads back the same.
 #include "core/settings/Defaults.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -22,10 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)defaults.string(QStringLiteral("app_language"));
     (void)defaults.number(QStringLiteral("reader_font_size"));
     (void)defaults.boolean(QStringLiteral("fox_sounds"));
+    (void)defaults.salvagedString(QStringLiteral("push_installation_id"));
     if (!defaults.set(QStringLiteral("fuzz"), QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size))))
         return 0;
     const vesk::Defaults again(path);
     if (!again.loadedCleanly() || again.value(QStringLiteral("fuzz")) != defaults.value(QStringLiteral("fuzz")))
         __builtin_trap();
+    // The damaged inputs' kept copies go, or the folder fills over a run.
+    QDir folder(dir.path());
+    for (const QString &copy : folder.entryList({QStringLiteral("defaults.json.damaged-*")}, QDir::Files))
+        folder.remove(copy);
     return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "RoundTrip.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
@@ -348,6 +349,33 @@ private Q_SLOTS:
         QCOMPARE(defaults->string(PushManager::kInstallationIdKey), made);
         defaults->set(PushManager::kInstallationIdKey, QString());
         QCOMPARE(push->installationId(), QString());
+    }
+
+    // A damaged settings file that still names the installation keeps its id.
+    void installationIdOutlivesADamagedSettingsFile_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("kept");
+        QTest::addRow("as this program writes it") << "0b8e4c1a-2f3d-4e5a-9b6c-7d8e9f0a1b2c" << true;
+        QTest::addRow("upper case") << "0B8E4C1A-2F3D-4E5A-9B6C-7D8E9F0A1B2C" << false;
+        QTest::addRow("not an id") << "hello" << false;
+    }
+    void installationIdOutlivesADamagedSettingsFile()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, kept);
+        const QString file = dir->filePath("damaged.json");
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write(QStringLiteral("{\"push_installation_id\": \"%1\", \"app_lang").arg(stored).toUtf8());
+        damaged.close();
+        Defaults settings(file);
+        PushManager manager(*channel, settings, *client);
+        const QString id = manager.installationId();
+        QCOMPARE(id == stored, kept);
+        QVERIFY(!id.isEmpty());
+        QVERIFY(settings.flush());
+        QCOMPARE(Defaults(file).string(PushManager::kInstallationIdKey), id);
     }
 
     void helpers()

@@ -27,6 +27,8 @@
 #include "words/WordsStore.h"
 
 #include <QDBusConnection>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -206,6 +208,52 @@ private Q_SLOTS:
         // The session goes on in memory for this run.
         QCOMPARE(run(app.vault().accessToken()).value, std::optional<QString>("a2"));
         // Closing and reopening the window does not bring the notice back.
+        app.window()->close();
+        QTRY_VERIFY(!app.window());
+        app.openWindow();
+        QCOMPARE(toasts.count(), 1);
+    }
+
+    // A damaged settings file: the program starts on defaults and says so once in the window;
+    // the file is kept aside when the settings are first saved.
+    void aDamagedSettingsFileIsToldAndKept()
+    {
+        FakeBackend fake;
+        QVERIFY(fake.listen());
+        fake.on("GET", "/events", Response::events());
+        QTemporaryDir folder;
+        const QString file = folder.filePath("defaults.json");
+        {
+            QFile damaged(file);
+            QVERIFY(damaged.open(QIODevice::WriteOnly));
+            damaged.write("{\"app_language\": \"ru\", \"reader_font");
+        }
+        VESKApp::Options options;
+        options.parts = testParts(fake.baseUrl(), file);
+        options.useTray = false;
+        VESKApp app(std::move(options));
+        QSignalSpy toasts(&app.toast(), &vesk::ui::ToastCenter::currentChanged);
+        app.openWindow();
+        QCOMPARE(toasts.count(), 1);
+        QVERIFY(app.toast().current()->isError);
+        QCOMPARE(app.toast().current()->text, localized("settings.damaged"));
+        // Above the page the window opens on, which comes after the notice.
+        RootView *root = app.windowContent()->rootView();
+        QTRY_COMPARE(root->page(), RootView::Page::AuthFlow);
+        const auto topmost = [root]() -> QWidget * {
+            const QObjectList children = root->children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                if (auto *w = qobject_cast<QWidget *>(*it); w && !w->isHidden())
+                    return w;
+            }
+            return nullptr;
+        };
+        QTRY_COMPARE(topmost(), root->findChild<vesk::ui::ToastOverlay *>());
+
+        app.settings().setLang(AppLang::en);
+        QVERIFY(app.defaults().flush());
+        const QStringList kept = QDir(folder.path()).entryList({"defaults.json.damaged-*"}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
         app.window()->close();
         QTRY_VERIFY(!app.window());
         app.openWindow();

@@ -16,6 +16,7 @@
 #include "StandinServices.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
@@ -56,6 +57,19 @@ class TstProfileScreens : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(app->window()->isVisible(), 5000);
         QVERIFY(tabs());
+    }
+
+    // Opens the tutorials and the first tutorial with a demonstration.
+    void openFirstDemonstration(profile::ui::DemoWebView **web)
+    {
+        tabs()->showTutorials();
+        auto *sheet = qobject_cast<profile::ui::TutorialsSheet *>(tabs()->tutorialsSheet()->content());
+        QVERIFY(sheet);
+        const auto tutorials = profile::Tutorial::allTutorials();
+        const auto withDemo = std::find_if(tutorials.begin(), tutorials.end(), [](const profile::Tutorial &t) { return bool(t.demo); });
+        QVERIFY(withDemo != tutorials.end());
+        sheet->open(*withDemo);
+        *web = sheet->findChild<profile::ui::DemoWebView *>();
     }
 
 private Q_SLOTS:
@@ -163,19 +177,35 @@ private Q_SLOTS:
         QCOMPARE(again->stack()->depth(), 1);
     }
 
+    // Opening the first demonstration leaves the window as it is, on a display with a window
+    // system (the offscreen one never makes a window anew): the same window, still maximised.
+    // CTest runs it on an X display of its own (tst_profilescreens_x11).
+    void windowStaysThroughTheFirstDemonstration()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X display");
+        start();
+        QWidget *window = app->window();
+        window->showMaximized();
+        QTRY_VERIFY(window->isMaximized());
+        const WId before = window->winId();
+        profile::ui::DemoWebView *web = nullptr;
+        openFirstDemonstration(&web);
+        QVERIFY(web);
+        QTRY_VERIFY(web->view());
+        QTRY_VERIFY_WITH_TIMEOUT(web->hasLoaded(), 60000);
+        QCOMPARE(window->winId(), before);
+        QVERIFY(window->isMaximized());
+        QVERIFY(window->isVisible());
+    }
+
     // The web engine does not load with the program: it comes with the web view module the first time
     // a demonstration shows, and the page loads.
     void tutorialLoadsItsDemonstration()
     {
         start();
-        tabs()->showTutorials();
-        auto *sheet = qobject_cast<profile::ui::TutorialsSheet *>(tabs()->tutorialsSheet()->content());
-        QVERIFY(sheet);
-        const auto tutorials = profile::Tutorial::allTutorials();
-        const auto withDemo = std::find_if(tutorials.begin(), tutorials.end(), [](const profile::Tutorial &t) { return bool(t.demo); });
-        QVERIFY(withDemo != tutorials.end());
-        sheet->open(*withDemo);
-        auto *web = sheet->findChild<profile::ui::DemoWebView *>();
+        profile::ui::DemoWebView *web = nullptr;
+        openFirstDemonstration(&web);
         QVERIFY(web);
         QTRY_VERIFY(web->isVisible());
         QVERIFY(web->view());

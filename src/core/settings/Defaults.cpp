@@ -4,7 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSaveFile>
@@ -39,6 +41,18 @@ bool writeFile(const QString &filePath, const QJsonObject &values)
     }
     return true;
 }
+
+// A free name beside `filePath` for its damaged copy, with the time of the move:
+// "defaults.json.damaged-2026-12-15T03-04-05" (UTC), then "…-2", "…-3" within the same second.
+QString damagedCopyName(const QString &filePath)
+{
+    const QString base = filePath + QStringLiteral(".damaged-")
+                         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = base + QLatin1Char('-') + QString::number(n);
+    return name;
+}
 } // namespace
 
 // Saves the newest values handed over, one save at a time, on a thread of its own: values
@@ -49,6 +63,22 @@ public:
     explicit Writer(QString filePath) : m_filePath(std::move(filePath)) {}
 
     const QString &filePath() const { return m_filePath; }
+
+    // The file holds a damaged settings file: it is moved aside before the first save.
+    void keepAsideBeforeSaving()
+    {
+        std::lock_guard guard(m_lock);
+        m_keepAside = true;
+    }
+
+    // What the damaged file holds, wherever it is now; empty when there is none or it can't be read.
+    QByteArray damagedText()
+    {
+        std::lock_guard guard(m_lock);
+        const QString path = m_keepAside ? m_filePath : m_keptCopy;
+        QFile file(path);
+        return !path.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     void submit(QJsonObject values)
     {
@@ -88,6 +118,11 @@ private:
                 }
                 values = std::move(*m_pending);
                 m_pending.reset();
+                if (m_keepAside && !moveDamagedAside()) {
+                    // Never written over: the learner's only copy stays where it is.
+                    m_lastOk = false;
+                    continue;
+                }
             }
             const bool ok = writeFile(m_filePath, values);
             std::lock_guard guard(m_lock);
@@ -95,7 +130,24 @@ private:
         }
     }
 
+    // With the lock held.
+    bool moveDamagedAside()
+    {
+        const QString copy = damagedCopyName(m_filePath);
+        if (QFileInfo::exists(m_filePath) && !QFile::rename(m_filePath, copy)) {
+            qCWarning(lcDefaults).noquote() << "cannot keep the damaged settings file aside as"
+                                            << QFileInfo(copy).fileName() << "; it is not written over";
+            return false;
+        }
+        qCWarning(lcDefaults).noquote() << "the damaged settings file is kept as" << QFileInfo(copy).fileName();
+        m_keepAside = false;
+        m_keptCopy = copy;
+        return true;
+    }
+
     const QString m_filePath;
+    bool m_keepAside = false;
+    QString m_keptCopy;
     std::mutex m_lock;
     std::condition_variable m_idle;
     std::optional<QJsonObject> m_pending;
@@ -127,7 +179,10 @@ Defaults::Defaults(QString filePath)
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
         m_loadedCleanly = false;
-        qCWarning(lcDefaults) << "the settings file is damaged; starting with defaults";
+        m_damaged = true;
+        m_writer->keepAsideBeforeSaving();
+        qCWarning(lcDefaults) << "the settings file is damaged; starting with defaults (it is kept aside at the "
+                                 "first change)";
         return;
     }
     m_values = doc.object();
@@ -185,6 +240,37 @@ std::optional<QString> Defaults::string(const QString &key) const
 {
     const QJsonValue v = value(key);
     return v.isString() ? std::optional(v.toString()) : std::nullopt;
+}
+
+std::optional<QString> Defaults::salvagedString(const QString &key) const
+{
+    if (m_loadedCleanly)
+        return std::nullopt;
+    return readableString(m_writer->damagedText(), key);
+}
+
+std::optional<QString> Defaults::readableString(const QByteArray &damaged, const QString &key)
+{
+    // The member as the writer writes it: after "{" or ",", a key in quotes, then a string of
+    // no raw control character and whole escapes.
+    const QRegularExpression member = text::regex(
+        QStringLiteral(R"re((?:^|[{,])\s*"%1"\s*:\s*"((?:[^"\\\x00-\x1f]|\\.)*)")re")
+            .arg(QRegularExpression::escape(key)));
+    std::optional<QString> found;
+    QRegularExpressionMatchIterator it = member.globalMatch(QString::fromUtf8(damaged));
+    while (it.hasNext()) {
+        const QString literal = it.next().captured(1);
+        QJsonParseError error{};
+        const QJsonDocument one =
+            QJsonDocument::fromJson(QStringLiteral("[\"%1\"]").arg(literal).toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError)
+            return std::nullopt;
+        const QString value = one.array().at(0).toString();
+        if (found && *found != value)
+            return std::nullopt; // two different answers: neither is trusted
+        found = value;
+    }
+    return found;
 }
 
 std::optional<bool> Defaults::boolean(const QString &key) const

@@ -20,8 +20,9 @@ class QObject;
 // made over a file that another store of this process is still saving waits for that save, and
 // a store that goes away saves what it has first.
 //
-// A missing file is an empty store. A corrupt file (not JSON, or not an object) is an empty
-// store too, and stays on disk as it is until the next change overwrites it.
+// A missing file is an empty store. A damaged file (not JSON, or not an object) is an empty
+// store too, and stays on disk as it is until the next change: that save first moves it aside,
+// beside it, as "<name>.damaged-<UTC date and time>" (and writes nothing when it cannot).
 //
 // Main thread only.
 namespace vesk {
@@ -49,9 +50,18 @@ public:
     const QString &filePath() const { return m_filePath; }
     // False when the file existed but could not be read as a JSON object.
     bool loadedCleanly() const { return m_loadedCleanly; }
+    // True when the file was read but is not a JSON object (it is moved aside at the first save).
+    bool wasDamaged() const { return m_damaged; }
 
     bool contains(const QString &key) const { return m_values.contains(key); }
     QJsonValue value(const QString &key) const; // Undefined when absent
+
+    // After a damaged file: the text value of `key` as it still stands in that file (see
+    // readableString), wherever the file is kept. None after a clean load.
+    std::optional<QString> salvagedString(const QString &key) const;
+    // The value of every `"key": "text"` member in `damaged`, read as JSON text, when there is
+    // at least one and all agree; none otherwise.
+    static std::optional<QString> readableString(const QByteArray &damaged, const QString &key);
 
     // Typed reads: a value of another kind reads as absent.
     std::optional<QString> string(const QString &key) const;
@@ -77,6 +87,7 @@ private:
     QString m_filePath;
     QJsonObject m_values;
     bool m_loadedCleanly = true;
+    bool m_damaged = false;
     bool m_saveQueued = false;
     std::unique_ptr<QObject> m_context; // the queued save goes with the store
     std::shared_ptr<Writer> m_writer;

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QQuickWindow>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -97,11 +98,18 @@ private:
     std::function<void(const QUrl &)> m_openUrl;
 };
 
-// The scheme, before the first object of the engine is made; and, when the program runs as
-// root, the engine started without its sandbox (it ends the whole process otherwise).
+// The scheme, before the first object of the engine is made; the engine's view drawn in
+// software; and, when the program runs as root, the engine started without its sandbox (it
+// ends the whole process otherwise).
+//
+// Drawn through OpenGL, the view would be the first widget of the window that needs it: Qt
+// then makes the shown window anew for an OpenGL surface, and the window blinks out and comes
+// back in its first state (a maximised one no longer maximised). A demonstration is a small
+// page: drawn in software, it goes through the window's own surface like every other widget.
 void prepareEngine()
 {
     static const bool prepared = [] {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         QWebEngineUrlScheme scheme(kDemoScheme);
         scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
         // The files beside a page come through the scheme itself; no local file is its business

@@ -431,6 +431,10 @@ void VESKApp::openWindow()
     Q_EMIT windowOpened(window);
     if (m_sessionNoticePending)
         showSessionNotice();
+    if (m_defaults->wasDamaged() && !std::exchange(m_damagedSettingsNoticeShown, true)) {
+        qCInfo(lcShell) << "notice: the settings file was damaged";
+        m_toast->show(localizedText("settings.damaged"), true);
+    }
     const auto answered = [this] { return !m_session->isLoading() && !m_words->isFetching(); };
     if (answered() || m_options.sessionWait <= std::chrono::milliseconds::zero()) {
         presentWindow();

@@ -227,6 +227,7 @@ private:
     QPointer<QWidget> m_window;
     bool m_sessionNoticePending = false;
     bool m_sessionNoticeShown = false;
+    bool m_damagedSettingsNoticeShown = false;
 };
 
 } // namespace vesk::shell::ui
