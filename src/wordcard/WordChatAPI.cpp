@@ -4,6 +4,10 @@
 
 namespace vesk::wordcard::WordChatAPI {
 
+namespace {
+constexpr qint64 kMaxChatHistoryBytes = qint64(64) << 20;
+} // namespace
+
 QCoro::Task<WordChat> openWordChat(QString word, APIClient &client)
 {
     ApiRequest r = words::WordsAPI::openWordChatRequest(word);
@@ -13,6 +17,8 @@ QCoro::Task<WordChat> openWordChat(QString word, APIClient &client)
 QCoro::Task<QList<WordChatMessage>> wordChatMessages(QString chatId, APIClient &client)
 {
     ApiRequest r = words::WordsAPI::wordChatMessagesRequest(chatId);
+    // A history may hold many long answers, each cut to what the screen shows once it is read.
+    r.maxBytes = kMaxChatHistoryBytes;
     co_return co_await client.get<QList<WordChatMessage>>(std::move(r));
 }
 

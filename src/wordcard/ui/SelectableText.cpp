@@ -69,6 +69,7 @@ void SelectableText::setText(const QString &text)
     if (toPlainText() == text)
         return;
     setPlainText(text);
+    m_heights.clear();
     updateGeometry();
 }
 
@@ -76,6 +77,7 @@ void SelectableText::setTextFont(const QFont &font)
 {
     setFont(font);
     document()->setDefaultFont(font);
+    m_heights.clear();
     updateGeometry();
 }
 
@@ -90,13 +92,25 @@ void SelectableText::setTextColor(const QColor &color)
 
 int SelectableText::textHeight(int width) const
 {
-    if (toPlainText().isEmpty())
+    if (document()->isEmpty())
         return 0;
-    std::unique_ptr<QTextDocument> copy(document()->clone());
-    copy->setDefaultFont(font());
-    copy->setDocumentMargin(0);
-    copy->setTextWidth(width);
-    return int(std::ceil(copy->size().height())) + 2;
+    if (const auto known = m_heights.constFind(width); known != m_heights.cend())
+        return *known;
+    qreal height = 0;
+    if (document()->pageSize().width() == width) {
+        // The shown text is laid out at this width: its own layout answers.
+        height = document()->size().height();
+    } else {
+        std::unique_ptr<QTextDocument> copy(document()->clone());
+        copy->setDefaultFont(font());
+        copy->setDocumentMargin(0);
+        copy->setTextWidth(width);
+        height = copy->size().height();
+    }
+    // A window dragged wider and narrower asks at many widths; the latest few are kept.
+    if (m_heights.size() >= 8)
+        m_heights.clear();
+    return *m_heights.insert(width, int(std::ceil(height)) + 2);
 }
 
 QSize SelectableText::sizeHint() const

@@ -101,7 +101,9 @@ private:
     void rebuildBody();
     void rebuildCard();
     void rebuildSaved();
-    void rebuildMessages();
+    // Brings the conversation's rows in line with the session's messages.
+    void showMessages();
+    void removeMessageRow(qsizetype at);
     void rebuildDeeper();
     void updateWaiting();
     void updateToolbar();
@@ -166,6 +168,13 @@ private:
     QPointer<QWidget> m_helpSheet;
     QPointer<QWidget> m_compareSheet;
     int m_shownMessages = 0;
+    // The conversation's rows in order, each with the message it shows.
+    struct MessageRow
+    {
+        WordChatMessage message;
+        QWidget *row = nullptr;
+    };
+    QList<MessageRow> m_messageRows;
 };
 
 } // namespace vesk::wordcard::ui
