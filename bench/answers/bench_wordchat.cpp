@@ -188,8 +188,12 @@ int main(int argc, char **argv)
         column->addWidget(made);
         return qobject_cast<wordcard::ui::WordLabView *>(made);
     };
+    // Open, with a row for every message.
     auto opened = [](wordcard::ui::WordLabView *view) {
-        return [view] { return view->state() == wordcard::ui::WordLabView::State::Open && !view->session()->isLoading(); };
+        return [view] {
+            return view->state() == wordcard::ui::WordLabView::State::Open && !view->session()->isLoading()
+                && view->messagesView()->layout()->count() == view->session()->messages().size();
+        };
     };
 
     // A question answered at length.
@@ -209,7 +213,7 @@ int main(int argc, char **argv)
     measure(openTitle.constData(), [view] { view->appeared(); }, opened(view), [view] { return view->messagesView(); });
     bool reopened = false;
     QObject::connect(view->session(), &wordcard::WordChatSession::stateChanged, [&reopened] { reopened = true; });
-    measure("the same chat shown again", [view] { view->appeared(); }, [&reopened] { return reopened; },
+    measure("the same chat shown again", [view] { view->appeared(); }, [&reopened, &opened, view] { return reopened && opened(view)(); },
             [view] { return view->messagesView(); });
     delete view;
 

@@ -288,9 +288,9 @@ private Q_SLOTS:
         const QString answer = QString("word ").repeated(1'000'000);
         auto view = openScreen({chatMessage("m1", "user", "More?"), chatMessage("m2", "assistant", answer),
                                 chatMessage("m3", "user", "More?"), chatMessage("m4", "assistant", answer)});
-        const auto replies = view->messagesView()->findChildren<SelectableText *>();
-        QCOMPARE(replies.size(), 2);
-        for (SelectableText *reply : replies) {
+        // One long answer is laid out a turn.
+        QTRY_COMPARE(view->messagesView()->findChildren<SelectableText *>().size(), 2);
+        for (SelectableText *reply : view->messagesView()->findChildren<SelectableText *>()) {
             const QString shown = reply->text();
             QVERIFY(shown.size() > text::kMaxAnswerUnits / 2);
             QVERIFY(answer.startsWith(shown.left(shown.indexOf("\n\n"))));

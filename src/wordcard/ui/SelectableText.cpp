@@ -70,6 +70,7 @@ void SelectableText::setText(const QString &text)
         return;
     setPlainText(text);
     m_heights.clear();
+    m_lastHeight = 0;
     updateGeometry();
 }
 
@@ -78,6 +79,7 @@ void SelectableText::setTextFont(const QFont &font)
     setFont(font);
     document()->setDefaultFont(font);
     m_heights.clear();
+    m_lastHeight = 0;
     updateGeometry();
 }
 
@@ -96,27 +98,27 @@ int SelectableText::textHeight(int width) const
         return 0;
     if (const auto known = m_heights.constFind(width); known != m_heights.cend())
         return *known;
-    qreal height = 0;
-    if (document()->pageSize().width() == width) {
-        // The shown text is laid out at this width: its own layout answers.
-        height = document()->size().height();
-    } else {
-        std::unique_ptr<QTextDocument> copy(document()->clone());
-        copy->setDefaultFont(font());
-        copy->setDocumentMargin(0);
-        copy->setTextWidth(width);
-        height = copy->size().height();
-    }
+    // The text is laid out at the width asked, the width the layout is about to give it: its
+    // own layout answers, and a copy is never laid out beside it.
+    if (document()->pageSize().width() != width)
+        document()->setTextWidth(width);
+    const qreal height = document()->size().height();
     // A window dragged wider and narrower asks at many widths; the latest few are kept.
     if (m_heights.size() >= 8)
         m_heights.clear();
-    return *m_heights.insert(width, int(std::ceil(height)) + 2);
+    m_lastHeight = int(std::ceil(height)) + 2;
+    return *m_heights.insert(width, m_lastHeight);
 }
 
 QSize SelectableText::sizeHint() const
 {
-    const int w = width() > 0 ? width() : defaultWidth;
-    return {defaultWidth, textHeight(w)};
+    // The layouts it sits in ask its height for their width; a hint lays nothing out at a width
+    // it may never have, and gives the height it last had (one line before the first).
+    if (document()->isEmpty())
+        return {defaultWidth, 0};
+    const auto known = m_heights.constFind(width());
+    const int height = known != m_heights.cend() ? *known : m_lastHeight > 0 ? m_lastHeight : fontMetrics().lineSpacing() + 2;
+    return {defaultWidth, height};
 }
 
 QSize SelectableText::minimumSizeHint() const

@@ -65,6 +65,7 @@ private:
     AddWord m_onAddWord;
     QColor m_color;
     mutable QHash<int, int> m_heights; // width -> textHeight
+    mutable int m_lastHeight = 0;      // the latest textHeight laid out
 };
 
 } // namespace vesk::wordcard::ui

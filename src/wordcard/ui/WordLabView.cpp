@@ -35,6 +35,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vesk::wordcard::ui {
@@ -304,6 +305,7 @@ void WordLabView::rebuildBody()
     // opened again (the screen shown again) keeps the place the learner scrolled to.
     m_scroll->verticalScrollBar()->setValue(0);
     m_shownMessages = int(m_session->messages().size());
+    m_scrollToLast = false;
     switch (now) {
     case State::Waiting:
         m_bodyLayout->addWidget(buildWaiting());
@@ -547,9 +549,17 @@ void WordLabView::showMessages()
         return;
     auto *layout = static_cast<QVBoxLayout *>(m_messagesHost->layout());
     const QList<WordChatMessage> &messages = m_session->messages();
+    // A line added since the last look (a question, an answer) comes into view once its row is in.
+    const int count = int(messages.size());
+    if (count > m_shownMessages)
+        m_scrollToLast = true;
+    m_shownMessages = count;
     // Each message keeps the row made for it: a question or an answer is added as a row of its
-    // own, and a message taken away takes only its row.
+    // own, and a message taken away takes only its row. A long text takes a turn of the event
+    // loop to be laid out: after one, the rows still missing come at the next turn, so a history
+    // of long answers never holds the window for all of them at once.
     qsizetype at = 0;
+    qsizetype madeLength = 0;
     for (const WordChatMessage &message : messages) {
         if (at < m_messageRows.size() && m_messageRows.at(at).message == message) {
             ++at;
@@ -565,17 +575,26 @@ void WordLabView::showMessages()
             ++at;
             continue;
         }
+        if (madeLength >= kLongMessage) {
+            if (!m_showingLater) {
+                m_showingLater = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_showingLater = false;
+                    showMessages();
+                });
+            }
+            return;
+        }
         QWidget *row = buildMessage(message);
         layout->insertWidget(int(at), row);
         m_messageRows.insert(at++, {message, row});
+        madeLength += message.content.size();
     }
     while (m_messageRows.size() > at)
         removeMessageRow(at);
-    // A line added since the last look (a question, an answer) comes into view.
-    const int count = int(messages.size());
-    if (count > m_shownMessages && !m_messageRows.isEmpty())
+    if (m_scrollToLast && !m_messageRows.isEmpty())
         scrollIntoView(m_messageRows.last().row);
-    m_shownMessages = count;
+    m_scrollToLast = false;
 }
 
 void WordLabView::removeMessageRow(qsizetype at)

@@ -175,6 +175,10 @@ private:
         QWidget *row = nullptr;
     };
     QList<MessageRow> m_messageRows;
+    // Rows made after this many characters wait for the next turn of the event loop.
+    static constexpr qsizetype kLongMessage = 8 * 1024;
+    bool m_showingLater = false; // the rows still missing are on their way
+    bool m_scrollToLast = false; // the last row comes into view once the rows are in
 };
 
 } // namespace vesk::wordcard::ui
