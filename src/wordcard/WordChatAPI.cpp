@@ -1,6 +1,11 @@
 #include "wordcard/WordChatAPI.h"
 
+#include "platform/BackgroundWork.h"
 #include "words/WordsAPI.h"
+
+#include <QCoroFuture>
+
+#include <exception>
 
 namespace vesk::wordcard::WordChatAPI {
 
@@ -19,7 +24,27 @@ QCoro::Task<QList<WordChatMessage>> wordChatMessages(QString chatId, APIClient &
     ApiRequest r = words::WordsAPI::wordChatMessagesRequest(chatId);
     // A history may hold many long answers, each cut to what the screen shows once it is read.
     r.maxBytes = kMaxChatHistoryBytes;
-    co_return co_await client.get<QList<WordChatMessage>>(std::move(r));
+    QByteArray bytes = co_await client.send(std::move(r));
+    // Megabytes of them are read off the GUI thread, so the window keeps turning meanwhile.
+    struct Decoded
+    {
+        QList<WordChatMessage> messages;
+        std::exception_ptr error;
+    };
+    QFuture<Decoded> decoding = platform::runInBackground([bytes = std::move(bytes)]() mutable {
+        Decoded decoded;
+        try {
+            decoded.messages = APIClient::decodeEnvelope<QList<WordChatMessage>>(std::move(bytes));
+        } catch (...) {
+            decoded.error = std::current_exception();
+        }
+        return decoded;
+    });
+    Decoded decoded = co_await decoding;
+    if (decoded.error)
+        std::rethrow_exception(decoded.error);
+    QList<WordChatMessage> messages = std::move(decoded.messages);
+    co_return messages;
 }
 
 QCoro::Task<WordChatMessage> sendWordChatMessage(QString chatId, QString message, APIClient &client)
