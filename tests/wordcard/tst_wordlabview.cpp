@@ -290,12 +290,21 @@ private Q_SLOTS:
                                 chatMessage("m3", "user", "More?"), chatMessage("m4", "assistant", answer)});
         // One long answer is laid out a turn.
         QTRY_COMPARE(view->messagesView()->findChildren<SelectableText *>().size(), 2);
-        for (SelectableText *reply : view->messagesView()->findChildren<SelectableText *>()) {
+        const auto replies = view->messagesView()->findChildren<SelectableText *>();
+        for (SelectableText *reply : replies) {
             const QString shown = reply->text();
             QVERIFY(shown.size() > text::kMaxAnswerUnits / 2);
             QVERIFY(answer.startsWith(shown.left(shown.indexOf("\n\n"))));
             QVERIFY(shown.endsWith(localized("books.answerCut")));
             QTRY_VERIFY(reply->width() > 0 && reply->height() >= reply->document()->size().height());
+            QCOMPARE(reply->document()->textWidth(), qreal(reply->viewport()->width()));
+        }
+        // Narrower, each wraps at the width it is shown at and grows to hold all its lines.
+        const int before = replies.first()->height();
+        view->resize(560, 900);
+        for (SelectableText *reply : replies) {
+            QTRY_VERIFY(reply->height() > before && reply->height() >= reply->document()->size().height());
+            QCOMPARE(reply->document()->textWidth(), qreal(reply->viewport()->width()));
         }
     }
 
