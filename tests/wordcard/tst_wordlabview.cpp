@@ -7,6 +7,7 @@
 #include "ui/fox/FoxEmptyState.h"
 #include "ui/fox/FoxMascot.h"
 #include "core/settings/Defaults.h"
+#include "core/text/Text.h"
 #include "wordcard/ui/Install.h"
 #include "wordcard/ui/SelectableText.h"
 #include "wordcard/ui/WordLabView.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 #include "ui/Sheets.h"
 #include "core/net/LiveRefresh.h"
@@ -228,6 +230,82 @@ private Q_SLOTS:
         QCOMPARE(view->session()->messages().size(), 1);
         QCOMPARE(view->session()->messages().last().content, "first line\nsecond");
         QTRY_VERIFY(texts(view->messagesView()).contains("Yes."));
+    }
+
+    // The conversation used to be made anew at each change, every long answer laid out again
+    // for a question, a failed one or the screen shown again.
+    void theConversationKeepsItsRows()
+    {
+        auto view = openScreen({chatMessage("m1", "user", "What is it?"), chatMessage("m2", "assistant", "Earlier reply")});
+        auto rows = [&view] {
+            QList<QWidget *> out;
+            QLayout *layout = view->messagesView()->layout();
+            for (int i = 0; i < layout->count(); ++i)
+                out << layout->itemAt(i)->widget();
+            return out;
+        };
+        const QList<QWidget *> earlier = rows();
+        QCOMPARE(earlier.size(), 2);
+
+        env.fake->enqueue("POST", "/word-chats/:id/messages", Response::data(chatMessage("m4", "assistant", "Because.")));
+        QTest::keyClicks(view->inputField(), "why?");
+        QTest::mouseClick(view->sendButton(), Qt::LeftButton);
+        QTRY_VERIFY(!view->session()->isSending());
+        const QList<QWidget *> answered = rows();
+        QCOMPARE(answered.size(), 4);
+        QVERIFY(answered.mid(0, 2) == earlier);
+        QVERIFY(texts(answered[3]).contains("Because."));
+
+        // A failed question takes only its own row away.
+        env.fake->enqueue("POST", "/word-chats/:id/messages", Response::error(500, "Tutor is busy"));
+        QTest::keyClicks(view->inputField(), "and now?");
+        QTest::mouseClick(view->sendButton(), Qt::LeftButton);
+        QCOMPARE(rows().size(), 5);
+        QTRY_VERIFY(!view->session()->isSending());
+        QVERIFY(rows() == answered);
+
+        // Shown again, the chat is opened anew: the question now has the back end's id, and
+        // only its row is made again.
+        env.fake->enqueue("POST", "/word-chats", Response::data(fullChat()));
+        env.fake->enqueue("GET", "/word-chats/:id/messages",
+                          Response::data(QJsonArray{chatMessage("m1", "user", "What is it?"), chatMessage("m2", "assistant", "Earlier reply"),
+                                                    chatMessage("m3", "user", "why?"), chatMessage("m4", "assistant", "Because.")}));
+        QSignalSpy reopened(view->session(), &WordChatSession::stateChanged);
+        view->appeared();
+        QTRY_COMPARE(reopened.count(), 1);
+        const QList<QWidget *> shownAgain = rows();
+        QCOMPARE(shownAgain.size(), 4);
+        QVERIFY(shownAgain.mid(0, 2) == earlier);
+        QVERIFY(shownAgain[2] != answered[2]);
+        QVERIFY(texts(shownAgain[2]).contains("why?"));
+        QVERIFY(shownAgain[3] == answered[3]);
+    }
+
+    // A history holding long answers used to exceed the answer bound and open as an empty chat.
+    // Each answer shows up to its cut, saying so, on a row as tall as its text.
+    void longAnswersInTheHistoryShow()
+    {
+        const QString answer = QString("word ").repeated(1'000'000);
+        auto view = openScreen({chatMessage("m1", "user", "More?"), chatMessage("m2", "assistant", answer),
+                                chatMessage("m3", "user", "More?"), chatMessage("m4", "assistant", answer)});
+        // One long answer is laid out a turn.
+        QTRY_COMPARE(view->messagesView()->findChildren<SelectableText *>().size(), 2);
+        const auto replies = view->messagesView()->findChildren<SelectableText *>();
+        for (SelectableText *reply : replies) {
+            const QString shown = reply->text();
+            QVERIFY(shown.size() > text::kMaxAnswerUnits / 2);
+            QVERIFY(answer.startsWith(shown.left(shown.indexOf("\n\n"))));
+            QVERIFY(shown.endsWith(localized("books.answerCut")));
+            QTRY_VERIFY(reply->width() > 0 && reply->height() >= reply->document()->size().height());
+            QCOMPARE(reply->document()->textWidth(), qreal(reply->viewport()->width()));
+        }
+        // Narrower, each wraps at the width it is shown at and grows to hold all its lines.
+        const int before = replies.first()->height();
+        view->resize(560, 900);
+        for (SelectableText *reply : replies) {
+            QTRY_VERIFY(reply->height() > before && reply->height() >= reply->document()->size().height());
+            QCOMPARE(reply->document()->textWidth(), qreal(reply->viewport()->width()));
+        }
     }
 
     void deeperChips()

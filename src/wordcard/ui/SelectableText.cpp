@@ -69,6 +69,8 @@ void SelectableText::setText(const QString &text)
     if (toPlainText() == text)
         return;
     setPlainText(text);
+    m_heights.clear();
+    m_lastHeight = 0;
     updateGeometry();
 }
 
@@ -76,6 +78,8 @@ void SelectableText::setTextFont(const QFont &font)
 {
     setFont(font);
     document()->setDefaultFont(font);
+    m_heights.clear();
+    m_lastHeight = 0;
     updateGeometry();
 }
 
@@ -90,19 +94,31 @@ void SelectableText::setTextColor(const QColor &color)
 
 int SelectableText::textHeight(int width) const
 {
-    if (toPlainText().isEmpty())
+    if (document()->isEmpty())
         return 0;
-    std::unique_ptr<QTextDocument> copy(document()->clone());
-    copy->setDefaultFont(font());
-    copy->setDocumentMargin(0);
-    copy->setTextWidth(width);
-    return int(std::ceil(copy->size().height())) + 2;
+    if (const auto known = m_heights.constFind(width); known != m_heights.cend())
+        return *known;
+    // The text is laid out at the width asked, the width the layout is about to give it: its
+    // own layout answers, and a copy is never laid out beside it.
+    if (document()->pageSize().width() != width)
+        document()->setTextWidth(width);
+    const qreal height = document()->size().height();
+    // A window dragged wider and narrower asks at many widths; the latest few are kept.
+    if (m_heights.size() >= 8)
+        m_heights.clear();
+    m_lastHeight = int(std::ceil(height)) + 2;
+    return *m_heights.insert(width, m_lastHeight);
 }
 
 QSize SelectableText::sizeHint() const
 {
-    const int w = width() > 0 ? width() : defaultWidth;
-    return {defaultWidth, textHeight(w)};
+    // The layouts it sits in ask its height for their width; a hint lays nothing out at a width
+    // it may never have, and gives the height it last had (one line before the first).
+    if (document()->isEmpty())
+        return {defaultWidth, 0};
+    const auto known = m_heights.constFind(width());
+    const int height = known != m_heights.cend() ? *known : m_lastHeight > 0 ? m_lastHeight : fontMetrics().lineSpacing() + 2;
+    return {defaultWidth, height};
 }
 
 QSize SelectableText::minimumSizeHint() const

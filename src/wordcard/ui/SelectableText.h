@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QTextEdit>
 
 #include <functional>
@@ -45,7 +46,9 @@ public:
     void addSelection();
 
     static constexpr int defaultWidth = 320;
-    // The laid-out text's height at `width`, rounded up, plus 2; 0 for an empty text.
+    // The laid-out text's height at `width`, rounded up, plus 2; 0 for an empty text. A long
+    // text is laid out once for each width asked; the heights are kept until the text or its
+    // font changes.
     int textHeight(int width) const;
 
     QSize sizeHint() const override;
@@ -61,6 +64,8 @@ private:
     void setUp();
     AddWord m_onAddWord;
     QColor m_color;
+    mutable QHash<int, int> m_heights; // width -> textHeight
+    mutable int m_lastHeight = 0;      // the latest textHeight laid out
 };
 
 } // namespace vesk::wordcard::ui

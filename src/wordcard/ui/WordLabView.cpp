@@ -35,6 +35,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vesk::wordcard::ui {
@@ -111,7 +112,7 @@ WordLabView::WordLabView(QString term, std::optional<QString> note, std::optiona
     }
     buildChrome();
     connect(m_session, &WordChatSession::stateChanged, this, &WordLabView::rebuildBody);
-    connect(m_session, &WordChatSession::messagesChanged, this, &WordLabView::rebuildMessages);
+    connect(m_session, &WordChatSession::messagesChanged, this, &WordLabView::showMessages);
     connect(m_session, &WordChatSession::loadingStepChanged, this, &WordLabView::updateWaiting);
     connect(m_session, &WordChatSession::sendingChanged, this, [this] {
         if (m_sendingRow)
@@ -281,9 +282,20 @@ void WordLabView::rebuildBody()
     updateComposer();
     if (m_shownState == now && now != State::Open)
         return;
-    const bool newState = m_shownState != now;
+    if (m_shownState == now) {
+        // The chat opened again: its card and sections are made anew, while the conversation
+        // keeps the rows it has and takes in only what changed, so long answers are not laid
+        // out again.
+        m_sendingRow->setVisible(m_session->isSending());
+        rebuildCard();
+        rebuildSaved();
+        showMessages();
+        rebuildDeeper();
+        return;
+    }
     m_shownState = now;
     clearLayout(m_bodyLayout);
+    m_messageRows.clear();
     m_cardHost = m_savedHost = m_messagesHost = m_sendingRow = m_deeperHost = nullptr;
     m_savedSources = m_savedNotes = nullptr;
     m_fallback = {};
@@ -291,10 +303,9 @@ void WordLabView::rebuildBody()
     // The screen opens at its top, whatever scrolling the waiting view saw; the conversation
     // it opens with stays where it is, below the card. Only lines added later scroll. A chat
     // opened again (the screen shown again) keeps the place the learner scrolled to.
-    if (newState) {
-        m_scroll->verticalScrollBar()->setValue(0);
-        m_shownMessages = int(m_session->messages().size());
-    }
+    m_scroll->verticalScrollBar()->setValue(0);
+    m_shownMessages = int(m_session->messages().size());
+    m_scrollToLast = false;
     switch (now) {
     case State::Waiting:
         m_bodyLayout->addWidget(buildWaiting());
@@ -319,7 +330,7 @@ void WordLabView::rebuildBody()
             m_bodyLayout->addWidget(w);
         rebuildCard();
         rebuildSaved();
-        rebuildMessages();
+        showMessages();
         rebuildDeeper();
         break;
     }
@@ -532,18 +543,66 @@ QWidget *WordLabView::buildMessage(const WordChatMessage &message)
     return row;
 }
 
-void WordLabView::rebuildMessages()
+void WordLabView::showMessages()
 {
     if (!m_messagesHost)
         return;
-    clearLayout(m_messagesHost->layout());
-    for (const WordChatMessage &m : m_session->messages())
-        m_messagesHost->layout()->addWidget(buildMessage(m));
-    // A line added since the last look (a question, an answer) comes into view.
-    const int count = int(m_session->messages().size());
-    if (count > m_shownMessages && m_messagesHost->layout()->count() > 0)
-        scrollIntoView(m_messagesHost->layout()->itemAt(m_messagesHost->layout()->count() - 1)->widget());
+    auto *layout = static_cast<QVBoxLayout *>(m_messagesHost->layout());
+    const QList<WordChatMessage> &messages = m_session->messages();
+    // A line added since the last look (a question, an answer) comes into view once its row is in.
+    const int count = int(messages.size());
+    if (count > m_shownMessages)
+        m_scrollToLast = true;
     m_shownMessages = count;
+    // Each message keeps the row made for it: a question or an answer is added as a row of its
+    // own, and a message taken away takes only its row. A long text takes a turn of the event
+    // loop to be laid out: after one, the rows still missing come at the next turn, so a history
+    // of long answers never holds the window for all of them at once.
+    qsizetype at = 0;
+    qsizetype madeLength = 0;
+    for (const WordChatMessage &message : messages) {
+        if (at < m_messageRows.size() && m_messageRows.at(at).message == message) {
+            ++at;
+            continue;
+        }
+        const auto kept = std::find_if(m_messageRows.cbegin() + at, m_messageRows.cend(),
+                                       [&](const MessageRow &shown) { return shown.message == message; });
+        // Rows before the next one still wanted are of messages that went.
+        const qsizetype gone = kept == m_messageRows.cend() ? 0 : kept - (m_messageRows.cbegin() + at);
+        for (qsizetype i = 0; i < gone; ++i)
+            removeMessageRow(at);
+        if (gone > 0) {
+            ++at;
+            continue;
+        }
+        if (madeLength >= kLongMessage) {
+            if (!m_showingLater) {
+                m_showingLater = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_showingLater = false;
+                    showMessages();
+                });
+            }
+            return;
+        }
+        QWidget *row = buildMessage(message);
+        layout->insertWidget(int(at), row);
+        m_messageRows.insert(at++, {message, row});
+        madeLength += message.content.size();
+    }
+    while (m_messageRows.size() > at)
+        removeMessageRow(at);
+    if (m_scrollToLast && !m_messageRows.isEmpty())
+        scrollIntoView(m_messageRows.last().row);
+    m_scrollToLast = false;
+}
+
+void WordLabView::removeMessageRow(qsizetype at)
+{
+    QWidget *row = m_messageRows.takeAt(at).row;
+    m_messagesHost->layout()->removeWidget(row);
+    row->hide();
+    row->deleteLater();
 }
 
 void WordLabView::rebuildDeeper()

@@ -101,7 +101,9 @@ private:
     void rebuildBody();
     void rebuildCard();
     void rebuildSaved();
-    void rebuildMessages();
+    // Brings the conversation's rows in line with the session's messages.
+    void showMessages();
+    void removeMessageRow(qsizetype at);
     void rebuildDeeper();
     void updateWaiting();
     void updateToolbar();
@@ -166,6 +168,17 @@ private:
     QPointer<QWidget> m_helpSheet;
     QPointer<QWidget> m_compareSheet;
     int m_shownMessages = 0;
+    // The conversation's rows in order, each with the message it shows.
+    struct MessageRow
+    {
+        WordChatMessage message;
+        QWidget *row = nullptr;
+    };
+    QList<MessageRow> m_messageRows;
+    // Rows made after this many characters wait for the next turn of the event loop.
+    static constexpr qsizetype kLongMessage = 8 * 1024;
+    bool m_showingLater = false; // the rows still missing are on their way
+    bool m_scrollToLast = false; // the last row comes into view once the rows are in
 };
 
 } // namespace vesk::wordcard::ui

@@ -1,0 +1,225 @@
+// Run by hand: QT_QPA_PLATFORM=offscreen build/bench/answers/bench_wordchat [megabytes]
+//
+// The word screen as the program opens it, on an offscreen window, against the fake back end
+// on a thread of its own. Three runs: a question whose answer is 1 MB (or the size given), the
+// screen opened on a chat whose history holds ten such answers, and that screen shown again
+// (the chat opened anew). Prints for each the longest stall of the GUI thread (the longest gap
+// between the turns of a 1 ms heartbeat, and the most CPU time the thread spent in one: the
+// stall a quiet machine would see), how long it took, how many characters the messages show,
+// and the process's peak resident memory. VESK_BENCH_STALLS=1 lists every stall over 30 ms.
+#include "FakeBackend.h"
+#include "MemorySecretStore.h"
+
+#include "core/i18n/Localization.h"
+#include "core/net/APIClient.h"
+#include "core/settings/Defaults.h"
+#include "ui/Sheets.h"
+#include "ui/Toasts.h"
+#include "wordcard/ui/Install.h"
+#include "wordcard/ui/WordLabView.h"
+#include "words/WordsStore.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QThread>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+
+using namespace vesk;
+
+namespace {
+
+long peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// An answer of `bytes`: paragraphs of words with a bold mark now and then, as a tutor writes.
+QString longAnswer(qsizetype bytes)
+{
+    const QString paragraph = QStringLiteral("The word **run** means to move quickly on your feet. ").repeated(12)
+                              + QStringLiteral("\n\n");
+    QString text;
+    text.reserve(bytes + paragraph.size());
+    while (text.size() < bytes)
+        text += paragraph;
+    return text;
+}
+
+QJsonObject message(const QString &id, const QString &role, const QString &content)
+{
+    return {{"id", id}, {"role", role}, {"content", content}};
+}
+
+QJsonObject chat()
+{
+    return {
+        {"id", "chat-1"},
+        {"word", "run"},
+        {"native_language_code", "ru"},
+        {"language_code", "en-US"},
+        {"short_definition", "To move quickly on your feet."},
+        {"pronunciation_us", "rʌn"},
+        {"examples", QJsonArray{"She **ran** to the bus.", "I **run** every morning."}},
+        {"extras", QJsonObject{{"part_of_speech", "verb"}, {"cefr_level", "A1"}, {"translations", QJsonArray{"бежать"}}}},
+    };
+}
+
+qsizetype shownCharacters(QWidget *messages)
+{
+    qsizetype shown = 0;
+    if (messages)
+        for (auto *text : messages->findChildren<QTextEdit *>())
+            shown += text->toPlainText().size();
+    return shown;
+}
+
+// Runs `start`, turns the event loop until `done` and then another half second (the layout and
+// the paints that follow), and prints the longest stall of the GUI thread in that time.
+void measure(const char *what, const std::function<void()> &start, const std::function<bool()> &done,
+             const std::function<QWidget *()> &messages)
+{
+    qint64 longest = 0;
+    double longestCpu = 0;
+    QElapsedTimer total;
+    QElapsedTimer beat;
+    double lastCpu = 0;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    heartbeat.setInterval(1);
+    const bool list = qEnvironmentVariableIsSet("VESK_BENCH_STALLS");
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const qint64 gap = beat.restart();
+        const double cpu = threadCpuMs();
+        if (list && gap > 30)
+            std::printf("  stall %lld ms (%.1f ms on the CPU) ending at %lld ms\n", gap, cpu - lastCpu, total.elapsed());
+        longest = std::max(longest, gap);
+        longestCpu = std::max(longestCpu, cpu - lastCpu);
+        lastCpu = cpu;
+    });
+    total.start();
+    beat.start();
+    lastCpu = threadCpuMs();
+    heartbeat.start();
+    start();
+    while (!done() && total.elapsed() < 600'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const qint64 took = total.elapsed();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    heartbeat.stop();
+    std::printf("%s: longest GUI stall %lld ms (%.1f ms on the CPU), %.2f s until shown, %lld characters shown, "
+                "peak RSS %ld MB\n",
+                what, qint64(longest), longestCpu, took / 1000.0, qint64(shownCharacters(messages())), peakRssMb());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    Defaults defaults(folder.filePath(QStringLiteral("defaults.json")));
+    Localization texts;
+    texts.setCurrentLang(AppLang::en);
+    Localization::setShared(&texts);
+    const double megabytes = argc > 1 ? std::max(0.01, QByteArray(argv[1]).toDouble()) : 1.0;
+    const QString answer = longAnswer(qsizetype(megabytes * (1 << 20)));
+
+    // The back end answers on a thread of its own, so its work is not counted as a stall.
+    QThread serverThread;
+    serverThread.start();
+    test::FakeBackend *fake = nullptr;
+    QObject context;
+    context.moveToThread(&serverThread);
+    auto history = std::make_shared<std::atomic<bool>>(false);
+    QMetaObject::invokeMethod(&context, [&fake, &answer, history] {
+        fake = new test::FakeBackend;
+        fake->listen();
+        fake->handle("POST", "/word-chats", [](const test::RecordedRequest &) { return test::Response::data(chat()); });
+        fake->handle("GET", "/word-chats/:id/messages", [&answer, history](const test::RecordedRequest &) {
+            QJsonArray messages;
+            if (history->load())
+                for (int i = 0; i < 10; ++i) {
+                    messages.append(message(QStringLiteral("q%1").arg(i), QStringLiteral("user"), QStringLiteral("Tell me more.")));
+                    messages.append(message(QStringLiteral("a%1").arg(i), QStringLiteral("assistant"), answer));
+                }
+            return test::Response::data(messages);
+        });
+        fake->handle("POST", "/word-chats/:id/messages", [&answer](const test::RecordedRequest &) {
+            return test::Response::data(message(QStringLiteral("a-new"), QStringLiteral("assistant"), answer));
+        });
+    }, Qt::BlockingQueuedConnection);
+
+    APIClient client(fake->baseUrl(), std::make_unique<test::MemorySecretStore>());
+    words::WordsStore store(client);
+    vesk::ui::ToastCenter toast;
+    QWidget host;
+    host.resize(900, 800);
+    auto *column = new QVBoxLayout(&host);
+    column->setContentsMargins(0, 0, 0, 0);
+    host.show();
+
+    auto screenFor = [&] {
+        QWidget *made = wordcard::ui::makeWordScreen(QStringLiteral("run"), &store, client, &toast, nullptr, nullptr, defaults);
+        column->addWidget(made);
+        return qobject_cast<wordcard::ui::WordLabView *>(made);
+    };
+    // Open, with a row for every message.
+    auto opened = [](wordcard::ui::WordLabView *view) {
+        return [view] {
+            return view->state() == wordcard::ui::WordLabView::State::Open && !view->session()->isLoading()
+                && view->messagesView()->layout()->count() == view->session()->messages().size();
+        };
+    };
+
+    // A question answered at length.
+    wordcard::ui::WordLabView *view = screenFor();
+    view->appeared();
+    while (!opened(view)())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const QByteArray sendTitle = QByteArray::number(megabytes, 'g', 3) + " MB answer to a question";
+    measure(sendTitle.constData(), [view] { view->session()->send(QStringLiteral("Tell me everything.")); },
+            [view] { return !view->session()->isSending(); }, [view] { return view->messagesView(); });
+    delete view;
+
+    // A chat whose history holds ten such answers, opened and then opened again.
+    history->store(true);
+    view = screenFor();
+    const QByteArray openTitle = "chat opened with ten " + QByteArray::number(megabytes, 'g', 3) + " MB answers";
+    measure(openTitle.constData(), [view] { view->appeared(); }, opened(view), [view] { return view->messagesView(); });
+    bool reopened = false;
+    QObject::connect(view->session(), &wordcard::WordChatSession::stateChanged, [&reopened] { reopened = true; });
+    measure("the same chat shown again", [view] { view->appeared(); }, [&reopened, &opened, view] { return reopened && opened(view)(); },
+            [view] { return view->messagesView(); });
+    delete view;
+
+    QMetaObject::invokeMethod(&context, [fake] { delete fake; }, Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
+    Localization::setShared(nullptr);
+    return 0;
+}
