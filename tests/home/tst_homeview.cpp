@@ -484,6 +484,12 @@ private Q_SLOTS:
         QVERIFY(menu->isChecked(AppLang::ru));
         QVERIFY(!menu->isChecked(AppLang::en));
         QCOMPARE(menu->row(AppLang::ru)->text(), QStringLiteral("Русский"));
+        // Cut to its rounded shape rather than see-through: without a compositor a see-through
+        // popup's corners come out black.
+        QVERIFY(!menu->testAttribute(Qt::WA_TranslucentBackground));
+        QVERIFY(!menu->mask().contains(QPoint(0, 0)));
+        QVERIFY(!menu->mask().contains(QPoint(menu->width() - 1, menu->height() - 1)));
+        QVERIFY(menu->mask().contains(menu->rect().center()));
         QSignalSpy changed(bed.settings.get(), &AppSettings::langChanged);
         QTest::mouseClick(menu->row(AppLang::en), Qt::LeftButton);
         QTRY_VERIFY(!menu);
