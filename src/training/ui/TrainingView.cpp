@@ -42,7 +42,8 @@ TrainingView::TrainingView(Services services, QWidget *parent)
     , m_pause(new PauseOverlay(this))
 {
     setObjectName(QStringLiteral("trainingView"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Holds the focus for Escape when nothing in it does, but is no Tab stop: it shows no ring.
+    setFocusPolicy(Qt::ClickFocus);
     m_stepServices.fox = m_services.fox;
     m_stepServices.speaker = m_services.session.speaker;
     m_stepServices.cards = m_services.session.cards;
