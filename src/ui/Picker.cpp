@@ -23,14 +23,14 @@ Picker::Picker(QWidget *parent) : QComboBox(parent)
 
 QSize Picker::sizeHint() const
 {
-    int text = 0;
+    // As wide as the longest choice, or as the contents length asked for.
     const QFontMetrics metrics(font());
-    if (sizeAdjustPolicy() == QComboBox::AdjustToContents || count() == 0) {
-        text = metrics.horizontalAdvance(currentText());
+    int text = metrics.horizontalAdvance(currentText());
+    if (sizeAdjustPolicy() == QComboBox::AdjustToMinimumContentsLengthWithIcon && minimumContentsLength() > 0) {
+        text = metrics.averageCharWidth() * minimumContentsLength();
+    } else {
         for (int i = 0; i < count(); ++i)
             text = std::max(text, metrics.horizontalAdvance(itemText(i)));
-    } else {
-        text = metrics.averageCharWidth() * std::max(minimumContentsLength(), 8);
     }
     return {2 * Style::padX + text + Style::gap + Style::chevron, std::max(Style::height, metrics.height() + 12)};
 }

@@ -133,6 +133,9 @@ private Q_SLOTS:
                    && std::abs(seen.red() - want.red()) + std::abs(seen.green() - want.green()) + std::abs(seen.blue() - want.blue()) <= 8;
         };
         QComboBox *picker = view->sourcePicker();
+        // Wide enough for its longest choice.
+        for (int i = 0; i < picker->count(); ++i)
+            QVERIFY(picker->fontMetrics().horizontalAdvance(picker->itemText(i)) < picker->width() - 40);
         const QImage drawn = picker->grab().toImage();
         const qreal dpr = drawn.devicePixelRatio();
         for (const int x : {picker->width() - 2, 6}) {
