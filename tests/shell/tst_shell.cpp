@@ -1381,6 +1381,11 @@ private Q_SLOTS:
         const int step = session.stepIndex();
         press(Qt::Key_Space);
         QTRY_VERIFY(session.stepIndex() > step || session.phase() == training::TrainingSession::Phase::Summary);
+        // The focus stays in the training screen: Escape closes it.
+        auto *trainingView = tabs->trainingSheet()->findChild<training::ui::TrainingView *>();
+        QTRY_VERIFY(trainingView->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == trainingView);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!tabs->trainingSheet() || !tabs->trainingSheet()->isVisible());
         QVERIFY2(ringless.isEmpty(), qPrintable(ringless.join(QStringLiteral(", "))));
     }
 
