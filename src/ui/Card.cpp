@@ -2,6 +2,7 @@
 
 #include "ui/ThemedWidget.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace vesk::ui {
@@ -30,6 +31,42 @@ void paintCard(QPainter &p, const QRectF &bounds, const CardStyle &style)
         p.drawPath(shape);
     }
     p.restore();
+}
+
+QRegion roundedRegion(const QRect &r, int radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(r), radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+namespace {
+class RoundedMask : public QObject
+{
+public:
+    RoundedMask(QWidget *window, int radius) : QObject(window), m_radius(radius)
+    {
+        window->installEventFilter(this);
+        window->setMask(roundedRegion(window->rect(), radius));
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            auto *window = static_cast<QWidget *>(watched);
+            window->setMask(roundedRegion(window->rect(), m_radius));
+        }
+        return false;
+    }
+
+private:
+    int m_radius;
+};
+} // namespace
+
+void roundWindowCorners(QWidget *window, int radius)
+{
+    window->setAttribute(Qt::WA_TranslucentBackground, false);
+    new RoundedMask(window, radius);
 }
 
 Card::Card(QWidget *parent) : Card(CardStyle{}, parent) {}

@@ -7,6 +7,7 @@
 #include <QMargins>
 #include <QPainterPath>
 #include <QRectF>
+#include <QRegion>
 #include <QWidget>
 
 #include <optional>
@@ -40,6 +41,13 @@ struct CardStyle
 QPainterPath cardOutline(const QRectF &bounds, const CardStyle &style);
 // Paints a card into `bounds` (antialiased), leaving the painter's pen and brush as they were.
 void paintCard(QPainter &painter, const QRectF &bounds, const CardStyle &style);
+
+// The region of a rounded rectangle, for a mask: what lies outside it is not drawn at all.
+QRegion roundedRegion(const QRect &rect, int radius);
+// Cuts a window (a popup, a menu of its own) to a rounded rectangle of `radius`, as it is now and
+// after every resize: its corners stay clear on a desktop without a compositor too, where a
+// translucent background comes out black. The menus of the style are cut the same way.
+void roundWindowCorners(QWidget *window, int radius);
 
 // A card as a widget: put a layout on it; its padding is the widget's contents margins.
 // Repaints when the appearance changes.

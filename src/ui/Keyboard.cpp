@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTextEdit>
 
@@ -22,6 +23,7 @@ const char *const kRingProperty = "veskFocusRing";
 const char *const kShapeProperty = "veskFocusShape";
 const char *const kRadiusProperty = "veskFocusRadius";
 const char *const kGapProperty = "veskFocusRingGap";
+const char *const kColorProperty = "veskFocusRingColor";
 const char *const kFirstFieldProperty = "veskFocusesFirstField";
 
 bool isEnter(const QKeyEvent *key)
@@ -49,6 +51,10 @@ protected:
         if (!target)
             return;
         QPainter p(this);
+        if (const QVariant color = target->property(kColorProperty); color.isValid()) {
+            paintFocusRing(p, QRectF(rect()), radiusFor(target), Theme::color(ColorToken(color.toInt())));
+            return;
+        }
         // The ring is set off by a band of the background colour unless the control opted out:
         // on a control filled with the accent (a prominent button, a selected chip) a ring of
         // the accent alone would not show.
@@ -207,6 +213,15 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonDblClick:
         m_keyboardLast = false;
         break;
+    case QEvent::Polish:
+        // A scroll area is a container, not a control: it would take the focus with no ring to
+        // show for it. Tab goes through its content instead, which it scrolls into sight.
+        if (isWidgetObject(watched)) {
+            auto *area = qobject_cast<QScrollArea *>(static_cast<QWidget *>(watched));
+            if (area && !area->property(kRingProperty).isValid())
+                area->setFocusPolicy(Qt::NoFocus);
+        }
+        break;
     case QEvent::FocusIn: {
         // The style and the window hear of focus changes too; only widgets count.
         if (!isWidgetObject(watched))
@@ -262,21 +277,38 @@ void FocusRing::detach()
     m_target = nullptr;
 }
 
+namespace {
+qreal roundFor(const QRectF &r, qreal radius)
+{
+    return std::min({radius, r.width() / 2, r.height() / 2});
+}
+} // namespace
+
 void paintFocusRing(QPainter &p, const QRectF &rect, qreal radius, bool gap)
+{
+    if (gap) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        const qreal half = FocusRing::width / 2;
+        const QRectF inner = rect.adjusted(half + FocusRing::width, half + FocusRing::width, -half - FocusRing::width,
+                                           -half - FocusRing::width);
+        p.setPen(QPen(Theme::background(), FocusRing::width));
+        p.drawRoundedRect(inner, roundFor(inner, radius - FocusRing::width), roundFor(inner, radius - FocusRing::width));
+        p.restore();
+    }
+    paintFocusRing(p, rect, radius, Theme::accent());
+}
+
+void paintFocusRing(QPainter &p, const QRectF &rect, qreal radius, const QColor &color)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);
     const qreal half = FocusRing::width / 2;
     const QRectF outer = rect.adjusted(half, half, -half, -half);
-    const auto round = [](const QRectF &r, qreal radius) { return std::min({radius, r.width() / 2, r.height() / 2}); };
-    if (gap) {
-        const QRectF inner = outer.adjusted(FocusRing::width, FocusRing::width, -FocusRing::width, -FocusRing::width);
-        p.setPen(QPen(Theme::background(), FocusRing::width));
-        p.drawRoundedRect(inner, round(inner, radius - FocusRing::width), round(inner, radius - FocusRing::width));
-    }
-    p.setPen(QPen(Theme::accent(), FocusRing::width));
-    p.drawRoundedRect(outer, round(outer, radius), round(outer, radius));
+    p.setPen(QPen(color, FocusRing::width));
+    p.drawRoundedRect(outer, roundFor(outer, radius), roundFor(outer, radius));
     p.restore();
 }
 
@@ -295,6 +327,11 @@ void setFocusShape(QWidget *widget, FocusShape shape, qreal radius)
 void setFocusRingGap(QWidget *widget, bool gap)
 {
     widget->setProperty(kGapProperty, gap);
+}
+
+void setFocusRingColor(QWidget *widget, ColorToken color)
+{
+    widget->setProperty(kColorProperty, int(color));
 }
 
 // ---- forms ----

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Theme.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -20,6 +22,7 @@ namespace vesk::ui {
 // (Tab, Backtab, a shortcut, or a programmatic move while the learner is using the keyboard);
 // a mouse click leaves no ring. Every button takes part, and any widget marked with
 // setFocusRing(widget, true). Installed once per application; kit controls install it themselves.
+// Scroll areas, containers with no ring of their own, take no focus unless marked.
 class FocusRing : public QObject
 {
     Q_OBJECT
@@ -55,6 +58,8 @@ private:
 // Paints the ring inside `rect` (the ring's outer edge) for a shape given by `path` of that rect;
 // `gap` sets it off from an accent fill with a band of the background colour.
 void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius, bool gap = false);
+// The ring in `color` alone, without the gap.
+void paintFocusRing(QPainter &painter, const QRectF &rect, qreal radius, const QColor &color);
 
 // Opts a focusable widget that is not a button in (or a button out) of the focus ring.
 void setFocusRing(QWidget *widget, bool shown);
@@ -64,6 +69,10 @@ void setFocusShape(QWidget *widget, FocusShape shape, qreal radius = 10);
 // The ring is set off from the control's fill by a gap in the background colour, so it shows on
 // a control filled with the accent too; a control may opt out.
 void setFocusRingGap(QWidget *widget, bool gap);
+// A control that sits on the accent (a white button on an accent card) would hide an accent
+// ring: its ring is drawn in `color` instead, a token that stands out on the control's own fill
+// and on the accent alike, without the gap.
+void setFocusRingColor(QWidget *widget, ColorToken color);
 
 // ---- forms ----
 

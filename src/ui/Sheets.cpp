@@ -3,6 +3,7 @@
 #include "core/i18n/Localization.h"
 #include "ui/AnimationClock.h"
 #include "ui/BarButton.h"
+#include "ui/Card.h"
 #include "ui/ConfirmationSheet.h"
 #include "ui/HoverButton.h"
 #include "ui/Icons.h"
@@ -127,13 +128,6 @@ protected:
         p.drawPath(path);
     }
 };
-
-QRegion roundedRegion(const QRect &r, int radius)
-{
-    QPainterPath path;
-    path.addRoundedRect(QRectF(r), radius, radius);
-    return QRegion(path.toFillPolygon().toPolygon());
-}
 
 // A plain container that paints Theme.background (headers and toolbars).
 class BackgroundBar : public QWidget

@@ -8,15 +8,18 @@
 #include "ui/Buttons.h"
 #include "ui/IconCapsuleButton.h"
 #include "ui/Spinner.h"
+#include "ui/Theme.h"
 #include "words/WordFixture.h"
 
 #include "RoundTrip.h"
 #include "StandinServices.h"
+#include "support/KeyboardWalk.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -563,12 +566,50 @@ private Q_SLOTS:
         QVERIFY(menu->isChecked(AppLang::ru));
         QVERIFY(!menu->isChecked(AppLang::en));
         QCOMPARE(menu->row(AppLang::ru)->text(), QStringLiteral("Русский"));
+        // Cut to its rounded shape rather than see-through: without a compositor a see-through
+        // popup's corners come out black.
+        QVERIFY(!menu->testAttribute(Qt::WA_TranslucentBackground));
+        QVERIFY(!menu->mask().contains(QPoint(0, 0)));
+        QVERIFY(!menu->mask().contains(QPoint(menu->width() - 1, menu->height() - 1)));
+        QVERIFY(menu->mask().contains(menu->rect().center()));
         QSignalSpy changed(bed.settings.get(), &AppSettings::langChanged);
         QTest::mouseClick(menu->row(AppLang::en), Qt::LeftButton);
         QTRY_VERIFY(!menu);
         QTRY_COMPARE(changed.size(), 1);
         QCOMPARE(bed.settings->lang(), AppLang::en);
         QCOMPARE(test::testDefaults().string(QString::fromLatin1(AppSettings::kLanguageKey)), std::optional<QString>("en"));
+    }
+
+    // The white start button on the accent card rings in a colour that stands out on the card
+    // and on the button, in either appearance.
+    void theStartButtonsRingShowsOnTheCard_data()
+    {
+        QTest::addColumn<vesk::ui::Appearance>("appearance");
+        QTest::newRow("light") << vesk::ui::Appearance::Light;
+        QTest::newRow("dark") << vesk::ui::Appearance::Dark;
+    }
+
+    void theStartButtonsRingShowsOnTheCard()
+    {
+        QFETCH(vesk::ui::Appearance, appearance);
+        vesk::ui::Theme &theme = vesk::ui::Theme::instance();
+        const vesk::ui::Appearance was = theme.appearance();
+        const auto restore = qScopeGuard([&] { theme.setAppearance(was); });
+        theme.setAppearance(appearance);
+        bed.fake->on("GET", "/words", Response::data(QJsonArray{wordJson("a", {{"status", "new"}})}));
+        BooksHomeView &v = makeView();
+        TodayCard *today = v.dashboard()->todayCard();
+        QTRY_VERIFY(today->startButton()->isEnabled());
+        QVERIFY(vesk::testing::paintsFocusRing(today->startButton()));
+        // On the ring: the middle of the button's top edge, seen on the card.
+        const QImage card = today->grab().toImage();
+        const QRect button = today->startButton()->geometry();
+        const QColor ring = card.pixelColor(QPointF(button.center().x(), button.top() + 1).toPoint() * card.devicePixelRatio());
+        for (const QColor &beside : {vesk::ui::Theme::accent(), vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor)}) {
+            const int distance = std::abs(ring.red() - beside.red()) + std::abs(ring.green() - beside.green())
+                                 + std::abs(ring.blue() - beside.blue());
+            QVERIFY2(distance > 150, qPrintable(ring.name() + " beside " + beside.name()));
+        }
     }
 
     void barButtonsOpenTheirSheets()

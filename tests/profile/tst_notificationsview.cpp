@@ -2,6 +2,7 @@
 
 #include "profile/ui/NotificationSettingsView.h"
 #include "ui/fox/FoxEmptyState.h"
+#include "ui/Theme.h"
 #include "words/WordsStore.h"
 
 #include "RoundTrip.h"
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace vesk;
@@ -105,6 +107,45 @@ private Q_SLOTS:
         QCOMPARE(view->permissionText(), localized(key));
         QCOMPARE(view->permissionDotIsSuccess(), success);
         QCOMPARE(view->requestRow()->isVisibleTo(view), requestRow);
+    }
+
+    // "Words to quiz" sits on a card like the rows around it, its picker drawn in the theme's
+    // fill to the edge (no arrow box with a dark rim), in either appearance.
+    void theSourcePickerIsDrawnWithTheTheme_data()
+    {
+        QTest::addColumn<vesk::ui::Appearance>("appearance");
+        QTest::addRow("light") << vesk::ui::Appearance::Light;
+        QTest::addRow("dark") << vesk::ui::Appearance::Dark;
+    }
+    void theSourcePickerIsDrawnWithTheTheme()
+    {
+        QFETCH(vesk::ui::Appearance, appearance);
+        vesk::ui::Theme &theme = vesk::ui::Theme::instance();
+        const vesk::ui::Appearance was = theme.appearance();
+        const auto restore = qScopeGuard([&] { theme.setAppearance(was); });
+        theme.setAppearance(appearance);
+        f.fake->enqueue("GET", "/notifications/settings", Response::data(settingsJson(true, "recent", 10)));
+        NotificationSettingsView *view = open();
+        QTRY_VERIFY(view->sourcePicker()->isVisible());
+        const auto near = [](const QColor &seen, vesk::ui::ColorToken token) {
+            const QColor want = vesk::ui::Theme::color(token);
+            return seen.alpha() == 255
+                   && std::abs(seen.red() - want.red()) + std::abs(seen.green() - want.green()) + std::abs(seen.blue() - want.blue()) <= 8;
+        };
+        QComboBox *picker = view->sourcePicker();
+        // Wide enough for its longest choice.
+        for (int i = 0; i < picker->count(); ++i)
+            QVERIFY(picker->fontMetrics().horizontalAdvance(picker->itemText(i)) < picker->width() - 40);
+        const QImage drawn = picker->grab().toImage();
+        const qreal dpr = drawn.devicePixelRatio();
+        for (const int x : {picker->width() - 2, 6}) {
+            const QColor seen = drawn.pixelColor(QPoint(x, picker->height() / 2) * dpr);
+            QVERIFY2(near(seen, vesk::ui::ColorToken::Fill), qPrintable(QString::number(x) + ": " + seen.name(QColor::HexArgb)));
+        }
+        QWidget *row = picker->parentWidget();
+        const QImage card = row->grab().toImage();
+        const QColor seen = card.pixelColor(QPoint(4, row->height() / 2) * card.devicePixelRatio());
+        QVERIFY2(near(seen, vesk::ui::ColorToken::Surface), qPrintable(seen.name(QColor::HexArgb)));
     }
 
     void checkingBeforeTheAnswer()

@@ -28,6 +28,7 @@
 #include "home/ui/HomeBar.h"
 #include "reader/ui/PageReaderView.h"
 #include "reader/ui/ReadingTextView.h"
+#include "support/KeyboardWalk.h"
 #include "reader/ui/WordLookupSheet.h"
 #include "reader/ui/VocabSheet.h"
 #include "sentences/ui/SentencePeekBar.h"
@@ -1262,9 +1263,19 @@ private Q_SLOTS:
                  Response::json(QJsonObject{{"data", QJsonObject{{"word", "mill"}, {"translation", "мельница"}}}}));
         QVERIFY(startActive());
         MainTabView *tabs = root()->tabs();
-        const auto press = [this](int key) {
+        // Every stop Tab reaches shows where the focus is: the kit's ring, a text field's caret, or
+        // the ring a view draws on its current item (the page's text on its word).
+        QStringList ringless;
+        const auto press = [&](int key) {
             QWidget *focus = QApplication::focusWidget();
             QTest::keyClick(focus ? focus : app->window(), Qt::Key(key));
+            QWidget *now = QApplication::focusWidget();
+            if (key == Qt::Key_Tab && now && !testing::showsFocus(now)
+                && !(qobject_cast<reader::ui::ReadingTextView *>(now) && vesk::ui::FocusRing::instance().hasKeyboardFocus(now))) {
+                const QString name = QString::fromLatin1(now->metaObject()->className()) + '/' + now->objectName();
+                if (!ringless.contains(name))
+                    ringless << name;
+            }
         };
         // Tab until `reached` holds of the focused control (true when it does). A screen still
         // settling (its answer, its entry) gets further rounds of Tabs, for up to ten seconds.
@@ -1354,6 +1365,28 @@ private Q_SLOTS:
         QVERIFY(tabUntil([&](QWidget *w) { return w == match->rightCell(id); }, 40));
         press(Qt::Key_Space);
         QVERIFY(match->rules().leftMatched(id));
+        // After each pair the focus is on the next open word, and on Next after the last one;
+        // Space on Next goes on to the session's next step.
+        const QList<words::Word> pairs = match->rules().words();
+        for (qsizetype i = 1; i < pairs.size(); ++i) {
+            const QString next = pairs.at(i).id;
+            QCOMPARE(QApplication::focusWidget(), match->leftCell(next));
+            press(Qt::Key_Space);
+            QVERIFY(tabUntil([&](QWidget *w) { return w == match->rightCell(next); }, 40));
+            press(Qt::Key_Space);
+            QVERIFY(match->rules().leftMatched(next));
+        }
+        QCOMPARE(QApplication::focusWidget(), match->nextButton());
+        const training::TrainingSession &session = tabs->trainingSheet()->findChild<training::ui::TrainingView *>()->session();
+        const int step = session.stepIndex();
+        press(Qt::Key_Space);
+        QTRY_VERIFY(session.stepIndex() > step || session.phase() == training::TrainingSession::Phase::Summary);
+        // The focus stays in the training screen: Escape closes it.
+        auto *trainingView = tabs->trainingSheet()->findChild<training::ui::TrainingView *>();
+        QTRY_VERIFY(trainingView->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == trainingView);
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!tabs->trainingSheet() || !tabs->trainingSheet()->isVisible());
+        QVERIFY2(ringless.isEmpty(), qPrintable(ringless.join(QStringLiteral(", "))));
     }
 
     // The Home tab keeps its place: a book opened before a switch is still open after it, and

@@ -60,6 +60,15 @@ inline bool isTextField(const QWidget *w)
            || qobject_cast<const QPlainTextEdit *>(w);
 }
 
+// Whether the focused `widget` shows that it has the focus, without touching it: the kit's ring
+// on it, a text field's caret, or a view of painted items ringing its current item.
+inline bool showsFocus(QWidget *widget)
+{
+    const vesk::ui::FocusRing &ring = vesk::ui::FocusRing::instance();
+    return ring.ringed() == widget || isTextField(widget)
+           || (qobject_cast<QAbstractItemView *>(widget) && ring.hasKeyboardFocus(widget));
+}
+
 // Whether `control`, given the focus from the keyboard, paints a ring it does not paint without
 // the focus. Leaves the focus on it.
 inline bool paintsFocusRing(QWidget *control)

@@ -12,6 +12,7 @@
 #include "training/ui/SessionScreens.h"
 #include "training/ui/TrainingView.h"
 #include "ui/Buttons.h"
+#include "ui/Keyboard.h"
 #include "ui/fox/FoxReaction.h"
 #include "words/PracticeReporter.h"
 #include "words/WordFixture.h"
@@ -183,19 +184,56 @@ private Q_SLOTS:
         for (const words::Word &w : words)
             QVERIFY2(visited.contains(view->leftCell(w.id)), qPrintable(w.word));
 
+        // The translations are stops too once a word is picked. A pair, right or wrong, hands the
+        // focus to the first open word from the one picked on (the same word after a wrong
+        // pair), and to Next once every word is matched.
+        const auto tabTo = [](QWidget *target) {
+            for (int i = 0; i < 12 && QApplication::focusWidget() != target; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            return QApplication::focusWidget() == target;
+        };
+        const auto pair = [&](const QString &left, const QString &right) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            if (!view->rightCell(right)->isEnabled() || !tabTo(view->rightCell(right)))
+                return false;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            return view->rules().leftMatched(left) == (left == right);
+        };
         view->leftCell("b")->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(view->leftCell("b"), Qt::Key_Space);
-        QVERIFY(view->rightCell("b")->isEnabled());
-        // The translations are stops too once a word is picked.
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QWidget *focus = QApplication::focusWidget();
-        for (int i = 0; i < 8 && focus != view->rightCell("b"); ++i) {
-            QTest::keyClick(focus, Qt::Key_Tab);
-            focus = QApplication::focusWidget();
+        QVERIFY(pair("b", "b"));
+        QCOMPARE(QApplication::focusWidget(), view->leftCell("c"));
+        QVERIFY(pair("c", "a"));
+        QCOMPARE(QApplication::focusWidget(), view->leftCell("c"));
+        QVERIFY(pair("c", "c"));
+        QCOMPARE(QApplication::focusWidget(), view->leftCell("a"));
+        QCOMPARE(vesk::ui::FocusRing::instance().ringed(), view->leftCell("a"));
+        QVERIFY(pair("a", "a"));
+        QCOMPARE(QApplication::focusWidget(), view->nextButton());
+        QCOMPARE(vesk::ui::FocusRing::instance().ringed(), view->nextButton());
+        QSignalSpy next(view, &MatchStepView::next);
+        QTest::keyClick(view->nextButton(), Qt::Key_Return);
+        QTRY_COMPARE(next.count(), 1);
+    }
+
+    // Pairs made with the mouse leave the focus on Next too (without a ring): Return goes on.
+    void matchSolvedWithTheMouseLeavesTheFocusOnNext()
+    {
+        const QList<words::Word> words{W("a").word("cat").translation("кот"), W("b").word("dog").translation("собака")};
+        MatchStepView view(TrainingStep::match(words, {}), services());
+        view.resize(700, 800);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        for (const words::Word &w : words) {
+            QTest::mouseClick(view.leftCell(w.id), Qt::LeftButton);
+            QTest::mouseClick(view.rightCell(w.id), Qt::LeftButton);
         }
-        QCOMPARE(focus, view->rightCell("b"));
-        QTest::keyClick(focus, Qt::Key_Space);
-        QVERIFY(view->rules().leftMatched("b"));
+        QVERIFY(view.rules().isSolved());
+        QCOMPARE(QApplication::focusWidget(), view.nextButton());
+        QCOMPARE(vesk::ui::FocusRing::instance().ringed(), nullptr);
+        QSignalSpy next(&view, &MatchStepView::next);
+        QTest::keyClick(view.nextButton(), Qt::Key_Return);
+        QTRY_COMPARE(next.count(), 1);
     }
 
     void topBarAndPreparing()

@@ -13,6 +13,7 @@
 #include "ui/Keyboard.h"
 #include "ui/Labels.h"
 #include "ui/Panel.h"
+#include "ui/Picker.h"
 #include "ui/Pill.h"
 #include "ui/ScrollBarStyle.h"
 #include "ui/Spinner.h"
@@ -290,7 +291,7 @@ AddWordSearchView::AddWordSearchView(APIClient &client, words::WordsStore &words
     bookLayout->addWidget(bookIcon);
     bookLayout->addWidget(sectionTitle(QStringLiteral("Book"), 14, QFont::Normal, m_bookRow));
     bookLayout->addStretch(1);
-    m_bookPicker = new QComboBox(m_bookRow);
+    m_bookPicker = new vesk::ui::Picker(m_bookRow);
     m_bookPicker->setObjectName(QStringLiteral("addWordBook"));
     m_bookPicker->setAccessibleName(QStringLiteral("Book"));
     m_bookPicker->setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -77,7 +77,7 @@ LanguageMenu::LanguageMenu(AppSettings &settings, QWidget *parent)
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("languageMenu"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    vesk::ui::roundWindowCorners(this, HomeBarStyle::menuRadius);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedWidth(HomeBarStyle::menuWidth);
     auto *column = new QVBoxLayout(this);
@@ -115,7 +115,7 @@ bool LanguageMenu::isChecked(AppLang lang) const
 void LanguageMenu::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    vesk::ui::paintCard(p, QRectF(rect()), {.radius = 12, .border = vesk::ui::ColorToken::Border});
+    vesk::ui::paintCard(p, QRectF(rect()), {.radius = HomeBarStyle::menuRadius, .border = vesk::ui::ColorToken::Border});
 }
 
 HomeBar::HomeBar(auth::AuthStore &auth, AppSettings &settings, QWidget *parent)

@@ -31,6 +31,7 @@ struct HomeBarStyle
     static constexpr qreal nameSize = 19;
     static constexpr int avatarSize = 32;
     static constexpr int menuWidth = 190;
+    static constexpr int menuRadius = 12;
     static constexpr int menuRowHeight = 34;
     static constexpr int menuPad = 6;
     static constexpr int menuSpacing = 2;

@@ -214,6 +214,8 @@ TodayCard::TodayCard(QWidget *parent)
     m_start = new vesk::ui::IconCapsuleButton(QStringLiteral("bolt.fill"), localized(QStringLiteral("words.startExercise")),
                                         style, this);
     m_start->setObjectName(QStringLiteral("startExercise"));
+    // An accent ring would vanish on the accent card: the ring takes the label's colour.
+    vesk::ui::setFocusRingColor(m_start, vesk::ui::ColorToken::HomeStartText);
     connect(m_start, &QAbstractButton::clicked, this, &TodayCard::startRequested);
     m_retry = new vesk::ui::IconCapsuleButton(QStringLiteral("arrow.clockwise"), localized(QStringLiteral("common.retry")),
                                               style, this);

@@ -10,6 +10,8 @@
 #include "ui/HoverButton.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
+#include "ui/Panel.h"
+#include "ui/Picker.h"
 #include "ui/Spinner.h"
 #include "ui/SystemFont.h"
 #include "ui/Theme.h"
@@ -266,12 +268,13 @@ NotificationSettingsView::NotificationSettingsView(APIClient &client, words::Wor
     connect(toggle, &QAbstractButton::clicked, this, [this] { runAction([this] { return toggleEnabled(); }); });
     column->addWidget(toggle);
 
-    m_sourceRow = new QWidget(content);
+    // A card like its neighbours', the picker on it.
+    m_sourceRow = new vesk::ui::Panel(vesk::ui::ColorToken::Surface, 14, content);
     auto *sourceLine = new QHBoxLayout(m_sourceRow);
-    sourceLine->setContentsMargins(14, 4, 4, 4);
+    sourceLine->setContentsMargins(14, 6, 8, 6);
     sourceLine->addWidget(vesk::ui::label(localized(QStringLiteral("notifications.wordSource")), 15, QFont::Normal,
                                     vesk::ui::ColorToken::TextPrimary, m_sourceRow), 1);
-    m_source = new QComboBox(m_sourceRow);
+    m_source = new vesk::ui::Picker(m_sourceRow);
     m_source->setObjectName(QStringLiteral("sourcePicker"));
     m_source->addItem(localized(QStringLiteral("notifications.sourceRecent")), QStringLiteral("recent"));
     m_source->addItem(localized(QStringLiteral("notifications.sourceCustom")), QStringLiteral("custom"));

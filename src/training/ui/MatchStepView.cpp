@@ -99,15 +99,51 @@ void MatchStepView::setPaused(bool paused)
 
 void MatchStepView::refresh()
 {
-    for (auto it = m_left.cbegin(); it != m_left.cend(); ++it) {
+    if (m_rules->selectedId())
+        m_lastPicked = *m_rules->selectedId();
+    for (auto it = m_left.cbegin(); it != m_left.cend(); ++it)
         it.value()->setState(m_rules->leftTint(it.key()), m_rules->leftMatched(it.key()));
-        it.value()->setEnabled(m_rules->leftEnabled(it.key()));
-    }
-    for (auto it = m_rightCells.cbegin(); it != m_rightCells.cend(); ++it) {
+    for (auto it = m_rightCells.cbegin(); it != m_rightCells.cend(); ++it)
         it.value()->setState(m_rules->rightTint(it.key()), m_rules->rightMatched(it.key()));
-        it.value()->setEnabled(m_rules->rightEnabled(it.key()));
+    // What opens first, then the focus leaves a cell about to close, then the cells close: a
+    // disabled widget drops the focus, and the keyboard would be left with nothing.
+    const auto setOpen = [this](bool opening) {
+        if (m_rules->isSolved() == opening)
+            m_next->setEnabled(opening);
+        for (auto it = m_left.cbegin(); it != m_left.cend(); ++it)
+            if (m_rules->leftEnabled(it.key()) == opening)
+                it.value()->setEnabled(opening);
+        for (auto it = m_rightCells.cbegin(); it != m_rightCells.cend(); ++it)
+            if (m_rules->rightEnabled(it.key()) == opening)
+                it.value()->setEnabled(opening);
+    };
+    setOpen(true);
+    auto *focused = qobject_cast<MatchCell *>(window()->focusWidget());
+    const bool focusCloses = focused && isAncestorOf(focused)
+                             && (m_left.value(m_left.key(focused)) == focused ? !m_rules->leftEnabled(m_left.key(focused))
+                                                                             : !m_rules->rightEnabled(m_rightCells.key(focused)));
+    if (focusCloses) {
+        if (QWidget *next = nextOpenStop())
+            next->setFocus(Qt::OtherFocusReason);
     }
-    m_next->setEnabled(m_rules->isSolved());
+    setOpen(false);
+}
+
+QWidget *MatchStepView::nextOpenStop() const
+{
+    // The first open word from the one last picked on, in the order of the column: after a
+    // right pair the next word, after a wrong one the same word again; Next once none is left.
+    const QList<words::Word> &words = m_rules->words();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < words.size(); ++i)
+        if (words[i].id == m_lastPicked)
+            from = i;
+    for (qsizetype n = 0; n < words.size(); ++n) {
+        const QString &id = words[(from + n) % words.size()].id;
+        if (m_rules->leftEnabled(id))
+            return m_left.value(id);
+    }
+    return m_next->isEnabled() ? m_next : nullptr;
 }
 
 // ---- cell ----

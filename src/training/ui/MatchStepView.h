@@ -30,12 +30,15 @@ Q_SIGNALS:
 
 private:
     void refresh();
+    // Where the focus goes when the cell holding it closes.
+    QWidget *nextOpenStop() const;
 
     StepServices m_services;
     MatchStep *m_rules;
     QHash<QString, MatchCell *> m_left;
     QHash<QString, MatchCell *> m_rightCells;
     NextButton *m_next;
+    QString m_lastPicked;
 };
 
 // One cell of a column: its text centred, tinted, faded once matched.

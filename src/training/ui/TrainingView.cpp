@@ -42,7 +42,8 @@ TrainingView::TrainingView(Services services, QWidget *parent)
     , m_pause(new PauseOverlay(this))
 {
     setObjectName(QStringLiteral("trainingView"));
-    setFocusPolicy(Qt::StrongFocus);
+    // Holds the focus for Escape when nothing in it does, but is no Tab stop: it shows no ring.
+    setFocusPolicy(Qt::ClickFocus);
     m_stepServices.fox = m_services.fox;
     m_stepServices.speaker = m_services.session.speaker;
     m_stepServices.cards = m_services.session.cards;
@@ -118,6 +119,9 @@ void TrainingView::showContent(QWidget *content)
     if (content == m_current)
         return;
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
+    // The focus in the content that goes stays with the screen: Escape still closes it, and Tab
+    // starts again from its first control.
+    const bool hadFocus = m_current && m_current->isAncestorOf(window()->focusWidget());
     if (m_current) {
         layout->removeWidget(m_current);
         m_current->hide();
@@ -139,6 +143,8 @@ void TrainingView::showContent(QWidget *content)
     m_current = content;
     layout->addWidget(content);
     content->show();
+    if (hadFocus)
+        setFocus(Qt::OtherFocusReason);
     m_pause->raise();
 }
 
