@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/AnimationClock.h"
 #include "ui/fox/FoxDriver.h"
 #include "ui/fox/FoxFrame.h"
 #include "core/fox/FoxMood.h"
@@ -26,14 +27,16 @@ class FoxArt;
 // every other mood at the clock's full rate; a frame is drawn only when some layer moved
 // visibly since it was last drawn, and only over the layers that moved, and the fox tells the
 // clock when its picture will next change so that no tick wakes the process before then. The
-// idle pose's slow motions are drawn no more than kIdleSlowRate times a second, its blink at
-// every frame (nextFoxFrame).
+// gentle motions of a mood a screen rests on (idle, thinking, sad) are drawn no more than
+// foxRestingRate() times a second, its blink and any blend into it at every frame (nextFoxFrame).
 class FoxMascot : public QWidget
 {
     Q_OBJECT
 public:
     // Frames a second of the idle pose; every other mood runs at the clock's full rate.
     static constexpr int kIdleRate = 30;
+    // Frames a second `mood` is looked at.
+    static int rateFor(FoxMood mood) { return mood == FoxMood::Idle ? kIdleRate : AnimationClock::kFullRate; }
 
     FoxMascot(FoxMood mood, int size, bool greets = false, QWidget *parent = nullptr);
     ~FoxMascot() override;
