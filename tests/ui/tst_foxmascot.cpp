@@ -295,9 +295,10 @@ private Q_SLOTS:
         QTest::addColumn<FoxMood>("mood");
         QTest::addColumn<double>("blinkEvery"); // seconds; 0: it never blinks
         QTest::addColumn<double>("blinkFor");
-        QTest::addRow("idle") << FoxMood::Thinking << FoxMood::Idle << 4.2 << 0.2;
-        QTest::addRow("thinking") << FoxMood::Idle << FoxMood::Thinking << 4.6 << 0.55;
-        QTest::addRow("sad") << FoxMood::Idle << FoxMood::Sad << 0.0 << 0.0;
+        QTest::addColumn<int>("atLeast"); // frames a second: it still moves
+        QTest::addRow("idle") << FoxMood::Thinking << FoxMood::Idle << 4.2 << 0.2 << 4;
+        QTest::addRow("thinking") << FoxMood::Idle << FoxMood::Thinking << 4.6 << 0.55 << 4;
+        QTest::addRow("sad") << FoxMood::Idle << FoxMood::Sad << 0.0 << 0.0 << 2; // a slow bob
     }
     void restingFoxMovesAtAGentlePaceAndBlinksAtEveryTick()
     {
@@ -305,6 +306,7 @@ private Q_SLOTS:
         QFETCH(FoxMood, mood);
         QFETCH(double, blinkEvery);
         QFETCH(double, blinkFor);
+        QFETCH(int, atLeast);
         MovingClock moving; // the fox's time starts at the clock's 10 s
         auto &clock = AnimationClock::instance();
         QWidget window;
@@ -342,10 +344,11 @@ private Q_SLOTS:
                 QVERIFY2(drawn[i] - drawn[i - 1] > 1.0 / foxRestingRate(mood) - 0.5 / rate,
                          qPrintable(QStringLiteral("%1 after %2").arg(drawn[i]).arg(drawn[i - 1])));
         }
-        QVERIFY2(drawn.size() >= 6 * 4, qPrintable(QString::number(drawn.size()))); // still moving
+        QVERIFY2(drawn.size() >= 6 * atLeast, qPrintable(QString::number(drawn.size())));
     }
 
-    // The fox asks the clock for 30 frames a second while it idles, the full rate otherwise.
+    // The fox asks the clock for 30 frames a second while it rests (idle, thinking), the full
+    // rate otherwise.
     void asksTheClockForTheRateItsMoodNeeds()
     {
         auto &clock = AnimationClock::instance();
@@ -357,18 +360,20 @@ private Q_SLOTS:
         // The fox rests until its window is exposed, which comes late on a busy machine.
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE(clock.subscribers(), 1);
-        QCOMPARE(clock.framesPerSecond(), FoxMascot::kIdleRate);
+        QCOMPARE(clock.framesPerSecond(), FoxMascot::kRestingRate);
         fox->setMood(FoxMood::Happy);
         QCOMPARE(clock.framesPerSecond(), AnimationClock::kFullRate);
+        fox->setMood(FoxMood::Thinking);
+        QCOMPARE(clock.framesPerSecond(), FoxMascot::kRestingRate);
         fox->setMood(FoxMood::Idle);
-        QCOMPARE(clock.framesPerSecond(), FoxMascot::kIdleRate);
+        QCOMPARE(clock.framesPerSecond(), FoxMascot::kRestingRate);
         // A greeting waves at the full rate, and hands back to the idle pace when it ends.
         auto *greeter = new FoxMascot(FoxMood::Idle, 80, true, &window);
         greeter->show();
         QTRY_VERIFY(greeter->isGreeting());
         QCOMPARE(clock.framesPerSecond(), AnimationClock::kFullRate);
         greeter->hide();
-        QCOMPARE(clock.framesPerSecond(), FoxMascot::kIdleRate);
+        QCOMPARE(clock.framesPerSecond(), FoxMascot::kRestingRate);
         window.hide();
         QCOMPARE(clock.framesPerSecond(), 0);
     }
