@@ -1,12 +1,14 @@
 // How long one fox frame costs: evaluating a pose, how many frames each mood draws (only those
 // that change visibly), and painting a 200-point fox (at device pixel ratio 1 and 2) from the
-// cached layers; then what an idle fox visible in a window costs the process, in percent of
-// one core, with the frames it drew, the widgets painted and the wake-ups, beside a plain
-// square repainted as often in the same window: the small fox of an empty word list, and the
-// largest the program shows, the coach of a training step on its screen (--window: those
-// alone; --empty-list or --training: that one alone). Run by hand on an X display
-// (xvfb-run -a bench_fox) for the window figures as the program pays them;
-// QT_QPA_PLATFORM=offscreen for the frames alone.
+// cached layers; then what a fox visible in a window costs the process once its screen has
+// settled, in percent of one core, with the frames it drew, the widgets painted and the
+// wake-ups, beside a plain square repainted as often in the same window: the small fox of an
+// empty word list, and the coaches of a training step and of a game, on their screens as the
+// program composes them (its stores, its fox reaction, its session rules) over the demo back end,
+// once the fox has waved and settled to what it shows there (--window: those alone;
+// --empty-list, --training or --game: that one alone; --words N: N generated words in place of
+// the demo list). Run by hand on an X display (xvfb-run -a bench_fox) for the window figures as
+// the program pays them; QT_QPA_PLATFORM=offscreen for the frames alone.
 #include "ui/fox/FoxDriver.h"
 #include "ui/fox/FoxFrame.h"
 #include "ui/fox/FoxLayers.h"
@@ -17,15 +19,23 @@
 #include "ui/fox/FoxMascot.h"
 #include "ui/fox/FoxReaction.h"
 
+#include "LocalPorts.h"
+#include "TaskRunner.h"
+#include "TestParts.h"
+#include "demo/DemoSignIn.h"
+
 #include "core/i18n/Localization.h"
-#include "training/TrainingModel.h"
-#include "training/ui/MatchStepView.h"
-#include "training/ui/SessionScreens.h"
+#include "core/net/APIClient.h"
+#include "games/ui/GamesView.h"
+#include "shell/AppContext.h"
+#include "shell/ui/VESKApp.h"
 #include "training/ui/TrainingView.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QPaintEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -34,7 +44,6 @@
 #include <QWidget>
 #include <QImage>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QScopeGuard>
 
 #include <optional>
@@ -169,10 +178,15 @@ void measureIdleFox(const QString &name, QWidget &window)
     const double share = fox.whole;
     const double seconds = fox.seconds;
     const long long slept = sleeps() - sleepsStart;
-    std::printf("%s idle %d-point fox visible in a window (%s): %.2f %% of a core over %.0f s, the median second "
+    QStringList moods;
+    for (const FoxMascot *fox : foxes) {
+        if (fox->isVisible())
+            moods << foxMoodName(fox->shownMood());
+    }
+    std::printf("%s %d-point fox (%s) visible in a window (%s): %.2f %% of a core over %.0f s, the median second "
                 "%.2f %%, the quietest %.2f %% (goal <= 1 %%)\n",
-                qPrintable(name), side, qPrintable(QGuiApplication::platformName()), share, seconds, fox.median,
-                fox.quietest);
+                qPrintable(name), side, qPrintable(moods.join(QLatin1Char(','))),
+                qPrintable(QGuiApplication::platformName()), share, seconds, fox.median, fox.quietest);
     const int foxFrames = tally.paints.value(QStringLiteral("vesk::ui::FoxMascot"));
     std::printf("  %.1f fox frames a second, %.0f us of CPU each; painted per second:", foxFrames / seconds,
                 foxFrames ? (share / 100.0 * seconds * 1e6) / foxFrames : 0.0);
@@ -261,7 +275,7 @@ int main(int argc, char **argv)
     for (int pixels : windowOnly ? QList<int>() : QList<int>{120, 200, 240, 400}) {
         std::printf("frames drawn a second by a %d-pixel fox:", pixels);
         for (FoxMood mood : allFoxMoods) {
-            const int rate = mood == FoxMood::Idle ? FoxMascot::kIdleRate : AnimationClock::kFullRate;
+            const int rate = FoxMascot::rateFor(mood);
             FoxDriver driver(0);
             FoxFrame shown;
             int drawn = 0;
@@ -317,14 +331,15 @@ int main(int argc, char **argv)
         }
     }
 
-    // The program's foxes that idle, each on its own screen in a window of the program's size,
-    // once any greeting is over: the small one of an empty word list, and the largest the
-    // program shows, the coach of a training step.
+    // The program's foxes once their screens have settled: the small one of an empty word list,
+    // and the coaches of a training step and a game, the largest the program shows.
     AnimationClock::instance().setReduceMotion(false);
-    FoxReaction coach([](FoxMood) {});
-    const bool emptyListOnly = app.arguments().contains(QStringLiteral("--empty-list"));
-    const bool trainingOnly = app.arguments().contains(QStringLiteral("--training"));
-    if (!trainingOnly) {
+    const QStringList arguments = app.arguments();
+    const bool emptyListOnly = arguments.contains(QStringLiteral("--empty-list"));
+    const bool trainingOnly = arguments.contains(QStringLiteral("--training"));
+    const bool gameOnly = arguments.contains(QStringLiteral("--game"));
+    const bool all = !emptyListOnly && !trainingOnly && !gameOnly;
+    if (all || emptyListOnly) {
         QWidget window;
         window.resize(1100, 760);
         window.setAutoFillBackground(true);
@@ -335,37 +350,88 @@ int main(int argc, char **argv)
         layout->addWidget(new FoxEmptyState(FoxMood::Idle, QStringLiteral("No words yet"), std::nullopt, &window));
         measureIdleFox(QStringLiteral("an empty word list's"), window);
     }
-    if (!emptyListOnly) {
-        vesk::Localization texts; // the step's English texts
-        vesk::Localization::setShared(&texts);
-        const auto uninstall = qScopeGuard([] { vesk::Localization::setShared(nullptr); });
-        const auto word = [](const QString &id, const QString &english, const QString &translation) {
-            vesk::words::Word w;
-            w.id = id;
-            w.word = english;
-            w.translation = translation;
-            w.translatedTo = QStringLiteral("ru");
-            return w;
-        };
-        vesk::training::ui::StepServices services;
-        services.fox = &coach;
-        QRandomGenerator random(7);
-        services.random = &random;
-        vesk::training::ui::TrainingBackground window;
-        window.resize(1100, 760);
-        auto *column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        auto *bar = new vesk::training::ui::TrainingTopBar;
-        bar->setStep(0, 12, QStringLiteral("Match"));
-        column->addWidget(bar);
-        column->addWidget(new vesk::training::ui::MatchStepView(
-                              vesk::training::TrainingStep::match({word(QStringLiteral("a"), QStringLiteral("take off"), QStringLiteral("взлетать")),
-                                                             word(QStringLiteral("b"), QStringLiteral("meadow"), QStringLiteral("луг"))},
-                                                            {}),
-                              services),
-                          1);
-        measureIdleFox(QStringLiteral("a training step's"), window);
+    if (!all && !trainingOnly && !gameOnly)
+        return sink == 12345.678 ? 1 : 0;
+
+    // The demo back end in a process of its own, its account signed in.
+    const qsizetype wordsAt = arguments.indexOf(QStringLiteral("--words"));
+    const QString words = wordsAt >= 0 && wordsAt + 1 < arguments.size() ? arguments.at(wordsAt + 1) : QString();
+    QProcess backend;
+    const auto stopBackend = qScopeGuard([&backend] {
+        backend.terminate();
+        backend.waitForFinished(3000);
+    });
+    const int port = vesk::test::freePort();
+    QStringList backendArguments{QStringLiteral("--port"), QString::number(port), QStringLiteral("--demo")};
+    if (!words.isEmpty())
+        backendArguments << QStringLiteral("--words") << words;
+    backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    backend.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../tests/support/fake-backend")),
+                  backendArguments);
+    if (!backend.waitForStarted() || !vesk::test::waitForPort(port)) {
+        std::fprintf(stderr, "bench_fox: the demo back end did not start\n");
+        return 1;
+    }
+    const QUrl baseUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port));
+    QTemporaryDir dir;
+    vesk::shell::ui::VESKApp::Options options;
+    options.parts = vesk::test::testParts(baseUrl, dir.filePath(QStringLiteral("defaults.json")));
+    options.useTray = false;
+    options.autostartDirectory = dir.filePath(QStringLiteral("autostart"));
+    vesk::shell::ui::VESKApp program(std::move(options));
+    program.settings().setLang(vesk::AppLang::en);
+    if (!vesk::test::run(vesk::test::signInAsDemo(&program.client())).ok()) {
+        std::fprintf(stderr, "bench_fox: the demo sign-in failed\n");
+        return 1;
+    }
+    FoxReaction &coach = *program.context().fox;
+    // Waits (at most `seconds`) until the coach's wave has settled, then a little longer, so that
+    // the blend into the mood it settled to is over.
+    const auto settled = [&coach](double seconds) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < seconds * 1000 && (coach.settlePending() || coach.mood() == FoxMood::Wave))
+            wait(100);
+        wait(1000);
+    };
+
+    if (all || trainingOnly) {
+        vesk::shell::ScreenArgs args;
+        args.dismiss = [] {};
+        std::unique_ptr<QWidget> window(program.services().screens->create(vesk::shell::Screen::Training, args, nullptr));
+        auto *view = qobject_cast<vesk::training::ui::TrainingView *>(window.get());
+        window->resize(1100, 760);
+        window->show();
+        QElapsedTimer waited;
+        waited.start();
+        while (view && view->session().phase() != vesk::training::TrainingSession::Phase::Step && waited.elapsed() < 20000)
+            wait(100);
+        if (!view || view->session().phase() != vesk::training::TrainingSession::Phase::Step) {
+            std::fprintf(stderr, "bench_fox: the training session shows no step\n");
+            return 1;
+        }
+        settled(10);
+        measureIdleFox(QStringLiteral("a training step's"), *window);
+    }
+    if (all || gameOnly) {
+        std::unique_ptr<QWidget> window(program.services().screens->create(vesk::shell::Screen::Games, {}, nullptr));
+        window->resize(1100, 760);
+        window->show();
+        wait(500);
+        auto *hub = window->findChild<vesk::games::ui::GamesView *>();
+        vesk::games::ui::GameCard *quiz = nullptr;
+        for (vesk::games::ui::GameCard *card : hub ? hub->cards() : QList<vesk::games::ui::GameCard *>()) {
+            if (card->kind() == vesk::games::GameKind::Quiz)
+                quiz = card;
+        }
+        if (!quiz) {
+            std::fprintf(stderr, "bench_fox: the games tab shows no quiz\n");
+            return 1;
+        }
+        quiz->click();
+        wait(500);
+        settled(10);
+        measureIdleFox(QStringLiteral("a quiz game's"), *window);
     }
     return sink == 12345.678 ? 1 : 0;
 }

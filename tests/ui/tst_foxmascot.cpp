@@ -219,15 +219,22 @@ private Q_SLOTS:
         QTRY_COMPARE(clock.subscribers(), 1);
     }
 
-    // An idle fox draws a frame only when its picture changes visibly, and then only where it
+    // A resting fox draws a frame only when its picture changes visibly, and then only where it
     // changed: what the window shows stays the whole, current picture.
-    void idleFoxDrawsOnlyWhatVisiblyMoved()
+    void restingFoxDrawsOnlyWhatVisiblyMoved_data()
     {
+        QTest::addColumn<FoxMood>("mood");
+        QTest::addRow("idle") << FoxMood::Idle;
+        QTest::addRow("thinking") << FoxMood::Thinking;
+    }
+    void restingFoxDrawsOnlyWhatVisiblyMoved()
+    {
+        QFETCH(FoxMood, mood);
         MovingClock moving;
         QWidget window;
         window.resize(200, 200);
         auto *small = new FoxMascot(FoxMood::Idle, 24, false, &window);
-        auto *fox = new FoxMascot(FoxMood::Idle, 120, false, &window);
+        auto *fox = new FoxMascot(mood, 120, false, &window);
         fox->move(40, 40);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -279,41 +286,69 @@ private Q_SLOTS:
         QCOMPARE(screen, fox->grab().toImage());
     }
 
-    // However large the fox, its idle sway is drawn a few times a second (each frame takes it a
-    // little further), while a blink keeps every tick.
-    void idleFoxSwaysAtAGentlePaceAndBlinksAtEveryTick()
+    // However large the fox, the gentle motions of a mood a screen rests on are drawn a few
+    // times a second (each frame takes them a little further), while the blend into the mood
+    // and a blink keep every tick.
+    void restingFoxMovesAtAGentlePaceAndBlinksAtEveryTick_data()
     {
+        QTest::addColumn<FoxMood>("from"); // the mood it blends in from
+        QTest::addColumn<FoxMood>("mood");
+        QTest::addColumn<double>("blinkEvery"); // seconds; 0: it never blinks
+        QTest::addColumn<double>("blinkFor");
+        QTest::addColumn<int>("atLeast"); // frames a second: it still moves
+        QTest::addRow("idle") << FoxMood::Thinking << FoxMood::Idle << 4.2 << 0.2 << 4;
+        QTest::addRow("thinking") << FoxMood::Idle << FoxMood::Thinking << 4.6 << 0.55 << 4;
+        QTest::addRow("sad") << FoxMood::Idle << FoxMood::Sad << 0.0 << 0.0 << 2; // a slow bob
+    }
+    void restingFoxMovesAtAGentlePaceAndBlinksAtEveryTick()
+    {
+        QFETCH(FoxMood, from);
+        QFETCH(FoxMood, mood);
+        QFETCH(double, blinkEvery);
+        QFETCH(double, blinkFor);
+        QFETCH(int, atLeast);
         MovingClock moving; // the fox's time starts at the clock's 10 s
+        auto &clock = AnimationClock::instance();
         QWidget window;
         window.resize(220, 220);
-        auto *fox = new FoxMascot(FoxMood::Idle, 200, false, &window);
+        auto *fox = new FoxMascot(from, 200, false, &window);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCoreApplication::processEvents();
+        fox->setMood(mood);
         PaintCounter counter;
         fox->installEventFilter(&counter);
-        QList<double> drawn; // seconds into the idle pose
-        const int rate = FoxMascot::kIdleRate;
+        QList<double> drawn; // seconds into the mood
+        const int rate = FoxMascot::rateFor(mood);
+        const double blendEnds = 1.0 / rate + FoxDriver::blendTime;
         for (int i = 1; i <= 6 * rate; ++i) {
             const int before = counter.paints;
-            Q_EMIT AnimationClock::instance().tick(10.0 + double(i) / rate);
+            const double t = double(i) / rate;
+            Q_EMIT clock.tick(10.0 + t);
             QCoreApplication::processEvents();
             if (counter.paints > before)
-                drawn << double(i) / rate;
+                drawn << t;
         }
-        // The blink: the eyelid closes and opens in 0.2 s, every 4.2 s.
-        const auto blinking = [rate](double t) { return std::fmod(t, 4.2) < 0.2 + 1.5 / rate; };
-        QVERIFY2(std::count_if(drawn.cbegin(), drawn.cend(), [](double t) { return t > 4.2 && t < 4.45; }) >= 5,
-                 qPrintable(QString::number(drawn.size())));
+        const auto count = [&](double from, double to) {
+            return std::count_if(drawn.cbegin(), drawn.cend(), [=](double t) { return t > from && t <= to; });
+        };
+        QVERIFY2(count(0, blendEnds) >= FoxDriver::blendTime * rate * 2 / 3, qPrintable(QString::number(count(0, blendEnds))));
+        const auto blinking = [&](double t) {
+            return blinkEvery > 0 && std::fmod(t - 1.0 / rate, blinkEvery) < blinkFor + 1.5 / rate;
+        };
+        if (blinkEvery > 0) // the mood's time starts at the first tick
+            QVERIFY2(count(blinkEvery, blinkEvery + blinkFor) >= blinkFor * rate / 2,
+                     qPrintable(QString::number(count(blinkEvery, blinkEvery + blinkFor))));
         for (qsizetype i = 1; i < drawn.size(); ++i) {
-            if (!blinking(drawn[i]))
-                QVERIFY2(drawn[i] - drawn[i - 1] > 1.0 / kIdleSlowRate - 0.5 / rate,
+            if (!blinking(drawn[i]) && drawn[i] > blendEnds)
+                QVERIFY2(drawn[i] - drawn[i - 1] > 1.0 / foxRestingRate(mood) - 0.5 / rate,
                          qPrintable(QStringLiteral("%1 after %2").arg(drawn[i]).arg(drawn[i - 1])));
         }
-        QVERIFY2(drawn.size() >= 6 * 4, qPrintable(QString::number(drawn.size()))); // still moving
+        QVERIFY2(drawn.size() >= 6 * atLeast, qPrintable(QString::number(drawn.size())));
     }
 
-    // The fox asks the clock for 30 frames a second while it idles, the full rate otherwise.
+    // The fox asks the clock for 30 frames a second while it rests (idle, thinking), the full
+    // rate otherwise.
     void asksTheClockForTheRateItsMoodNeeds()
     {
         auto &clock = AnimationClock::instance();
@@ -325,18 +360,20 @@ private Q_SLOTS:
         // The fox rests until its window is exposed, which comes late on a busy machine.
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_COMPARE(clock.subscribers(), 1);
-        QCOMPARE(clock.framesPerSecond(), FoxMascot::kIdleRate);
+        QCOMPARE(clock.framesPerSecond(), FoxMascot::kRestingRate);
         fox->setMood(FoxMood::Happy);
         QCOMPARE(clock.framesPerSecond(), AnimationClock::kFullRate);
+        fox->setMood(FoxMood::Thinking);
+        QCOMPARE(clock.framesPerSecond(), FoxMascot::kRestingRate);
         fox->setMood(FoxMood::Idle);
-        QCOMPARE(clock.framesPerSecond(), FoxMascot::kIdleRate);
+        QCOMPARE(clock.framesPerSecond(), FoxMascot::kRestingRate);
         // A greeting waves at the full rate, and hands back to the idle pace when it ends.
         auto *greeter = new FoxMascot(FoxMood::Idle, 80, true, &window);
         greeter->show();
         QTRY_VERIFY(greeter->isGreeting());
         QCOMPARE(clock.framesPerSecond(), AnimationClock::kFullRate);
         greeter->hide();
-        QCOMPARE(clock.framesPerSecond(), FoxMascot::kIdleRate);
+        QCOMPARE(clock.framesPerSecond(), FoxMascot::kRestingRate);
         window.hide();
         QCOMPARE(clock.framesPerSecond(), 0);
     }

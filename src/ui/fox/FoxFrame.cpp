@@ -96,13 +96,14 @@ FoxFrame::Layer FoxFrame::place(const FoxPlacement &placement, int pixelSide, Fo
     return layer;
 }
 
-bool FoxFrame::moved(const Layer &a, double opacityA, const Layer &b, double opacityB, double distance)
+bool FoxFrame::moved(const Layer &a, double opacityA, const Layer &b, double opacityB, double distance,
+                     double opacity)
 {
     if (a.drawn != b.drawn)
         return true;
     if (!a.drawn)
         return false;
-    if (std::abs(opacityA - opacityB) >= kVisibleOpacity)
+    if (std::abs(opacityA - opacityB) >= opacity)
         return true;
     if (a.ink.size() != b.ink.size())
         return true;
@@ -132,39 +133,60 @@ QRectF FoxFrame::layerBounds(FoxLayer layer) const
 
 bool FoxFrame::differsVisiblyFrom(const FoxPlacements &next, FoxArt &art) const
 {
-    return differsFrom(next, art, kVisibleMove);
+    return differsFrom(next, art, kVisibleMove, kVisibleOpacity);
 }
 
-bool FoxFrame::differsFrom(const FoxPlacements &next, FoxArt &art, double distance) const
+bool FoxFrame::differsFrom(const FoxPlacements &next, FoxArt &art, double distance, double opacity) const
 {
     if (m_empty)
         return true;
     for (int i = 0; i < foxLayerCount; ++i) {
         const Layer layer = place(next[i], m_pixelSide, art);
-        if (moved(m_layers[i], m_placements[i].opacity, layer, next[i].opacity, distance))
+        if (moved(m_layers[i], m_placements[i].opacity, layer, next[i].opacity, distance, opacity))
             return true;
     }
     return false;
+}
+
+int foxRestingRate(FoxMood mood)
+{
+    switch (mood) {
+    case FoxMood::Idle:
+    case FoxMood::Thinking:
+    case FoxMood::Sad:
+        return 8;
+    case FoxMood::Wave:
+    case FoxMood::Happy:
+    case FoxMood::Talking:
+    case FoxMood::Searching:
+    case FoxMood::Typing:
+        return 0;
+    }
+    return 0;
 }
 
 double nextFoxFrame(const FoxDriver &driver, FoxMood mood, const FoxFrame &shown, FoxArt &art, double time, int rate,
                     int lookAhead, std::optional<double> drawnAt)
 {
     const double step = 1.0 / rate;
+    const int resting = foxRestingRate(mood);
     // A little early still counts: the instants are on the clock's grid of ticks.
-    const double earliest =
-        mood == FoxMood::Idle && drawnAt && *drawnAt <= time ? *drawnAt + 1.0 / kIdleSlowRate - step / 4 : -qInf();
+    const double earliest = resting > 0 && drawnAt && *drawnAt <= time ? *drawnAt + 1.0 / resting - step / 4 : -qInf();
+    // Quick: a hundredth of the fox's side, or a tenth of a layer's opacity, in a thirtieth of a second.
+    constexpr double quickSpan = 1.0 / 30;
+    constexpr double quickFade = 0.1;
     const double quick = std::max(FoxFrame::kVisibleMove, shown.pixelSide() / 100.0);
+    const double blendEnds = driver.from().isEmpty() ? -qInf() : driver.start() + FoxDriver::blendTime;
     double due = time;
     for (int k = 1; k <= lookAhead; ++k) {
         due = time + k * step;
         const FoxPlacements next = foxPlacements(driver.foxPose(mood, due));
         if (!shown.differsVisiblyFrom(next, art))
             continue;
-        if (due >= earliest)
+        if (due >= earliest || due - step < blendEnds)
             break;
-        const FoxFrame before(foxPlacements(driver.foxPose(mood, due - step)), shown.pixelSide(), art);
-        if (before.differsFrom(next, art, quick))
+        const FoxFrame before(foxPlacements(driver.foxPose(mood, due - quickSpan)), shown.pixelSide(), art);
+        if (before.differsFrom(next, art, quick, quickFade))
             break;
     }
     return due;

@@ -38,8 +38,9 @@ public:
 
     // Whether showing `next` (for a square of the same size) would change the picture visibly.
     bool differsVisiblyFrom(const FoxPlacements &next, FoxArt &art) const;
-    // The same, counting only moves of `distance` device pixels or more.
-    bool differsFrom(const FoxPlacements &next, FoxArt &art, double distance) const;
+    // The same, counting only moves of `distance` device pixels or more and changes of opacity
+    // by `opacity` or more.
+    bool differsFrom(const FoxPlacements &next, FoxArt &art, double distance, double opacity) const;
     // When `next` differs visibly, takes over its layers that moved visibly or nearly so and
     // returns the device pixels they covered and now cover (whole pixels, with a pixel to
     // spare); otherwise returns an empty rectangle and keeps what is shown. An empty frame, or
@@ -56,7 +57,8 @@ private:
         QRectF bounds;
     };
     static Layer place(const FoxPlacement &placement, int pixelSide, FoxArt &art);
-    static bool moved(const Layer &a, double opacityA, const Layer &b, double opacityB, double distance);
+    static bool moved(const Layer &a, double opacityA, const Layer &b, double opacityB, double distance,
+                      double opacity = kVisibleOpacity);
 
     FoxPlacements m_placements;
     std::array<Layer, foxLayerCount> m_layers;
@@ -64,13 +66,18 @@ private:
     bool m_empty = true;
 };
 
+// The most frames a second the gentle motions of a mood a screen rests on need to look smooth:
+// the idle pose's breathing and sway, thinking's drift, glance and pulsing dots, sad's bob, each
+// slow beside its period. 0 for a mood whose motion is quick and continuous (a wave, a hop,
+// talking, typing, the sniffs and sparkles of a search): it keeps every frame that changes.
+int foxRestingRate(FoxMood mood);
+
 // When a fox of `mood` that shows `shown` next needs a frame: the first instant `time + k / rate`
 // (k = 1 ... lookAhead) whose picture differs visibly from it, or the last one looked at.
-// The idle pose's slow motions (its breathing, the sway of its tail) are drawn no more than
-// `kIdleSlowRate` times a second after the frame drawn at `drawnAt`, each frame taking them a
-// little further; a quick motion (a blink, whose lid moves a hundredth of the fox's side or
-// more from one instant to the next) keeps every frame of `rate`.
-inline constexpr int kIdleSlowRate = 8;
+// A resting mood's gentle motions are drawn no more than foxRestingRate() times a second after
+// the frame drawn at `drawnAt`, each frame taking them a little further; a quick motion (a
+// blink, whose lid moves a hundredth of the fox's side or more in a thirtieth of a second, or a
+// layer fading by a tenth as fast) and the blend into a new mood keep every frame of `rate`.
 double nextFoxFrame(const FoxDriver &driver, FoxMood mood, const FoxFrame &shown, FoxArt &art, double time, int rate,
                     int lookAhead, std::optional<double> drawnAt);
 

@@ -115,7 +115,7 @@ bool FoxMascot::isOnScreen() const
 
 int FoxMascot::rate() const
 {
-    return shownMood() == FoxMood::Idle ? kIdleRate : AnimationClock::kFullRate;
+    return rateFor(shownMood());
 }
 
 int FoxMascot::pixelSide() const

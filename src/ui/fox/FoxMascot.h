@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/AnimationClock.h"
 #include "ui/fox/FoxDriver.h"
 #include "ui/fox/FoxFrame.h"
 #include "core/fox/FoxMood.h"
@@ -22,18 +23,24 @@ class FoxArt;
 // The fox paints its square opaque, over its backdrop colour, so that nothing beneath it
 // repaints at each frame (translucent where the backdrop is no single colour). It follows the clock only while someone can see it (the window shown,
 // not minimised, not under a sheet): otherwise it leaves the clock and comes back when the
-// window or the sheet changes. The idle pose moves slowly and is looked at 30 times a second,
-// every other mood at the clock's full rate; a frame is drawn only when some layer moved
-// visibly since it was last drawn, and only over the layers that moved, and the fox tells the
-// clock when its picture will next change so that no tick wakes the process before then. The
-// idle pose's slow motions are drawn no more than kIdleSlowRate times a second, its blink at
-// every frame (nextFoxFrame).
+// window or the sheet changes. A mood a screen rests on (idle, thinking, sad) moves slowly and is
+// looked at 30 times a second, every other mood at the clock's full rate; a frame is drawn only
+// when some layer moved visibly since it was last drawn, and only over the layers that moved,
+// and the fox tells the clock when its picture will next change so that no tick wakes the
+// process before then. The gentle motions of a resting mood are drawn no more than
+// foxRestingRate() times a second, its blink and any blend into it at every frame looked at
+// (nextFoxFrame).
 class FoxMascot : public QWidget
 {
     Q_OBJECT
 public:
-    // Frames a second of the idle pose; every other mood runs at the clock's full rate.
-    static constexpr int kIdleRate = 30;
+    // Frames a second of a resting mood; every other mood runs at the clock's full rate.
+    static constexpr int kRestingRate = 30;
+    // Frames a second `mood` is looked at.
+    static int rateFor(FoxMood mood)
+    {
+        return foxRestingRate(mood) > 0 ? kRestingRate : AnimationClock::kFullRate;
+    }
 
     FoxMascot(FoxMood mood, int size, bool greets = false, QWidget *parent = nullptr);
     ~FoxMascot() override;
