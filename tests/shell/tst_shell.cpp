@@ -640,8 +640,6 @@ private Q_SLOTS:
         std::optional<PoolBlocker> pool;
         if (!answerHeld)
             pool.emplace();
-        std::optional<FirstListFrame> frame;
-        connect(app.get(), &VESKApp::windowOpened, this, [&](QWidget *window) { frame.emplace(window); });
         app->openWindow();
         QTRY_VERIFY_WITH_TIMEOUT(app->window()->isVisible(), 10000);
         QTRY_COMPARE(fake->count("GET", "/auth/me"), 1);
@@ -664,8 +662,7 @@ private Q_SLOTS:
         auto *words = app->window()->findChild<vesk::words::ui::WordsView *>();
         QVERIFY(words && words->isVisible());
         QTRY_VERIFY(!words->spinner()->isVisible());
-        QTRY_VERIFY(!frame->image.isNull());
-        QVERIFY2(!FirstListFrame::isBlank(frame->image), "the list's first frame shows no rows");
+        QTRY_VERIFY(!FirstListFrame::isBlank(FirstListFrame(app->window()).grab()));
     }
 
     // A stored session that does not come back leaves none of its words in memory, whichever

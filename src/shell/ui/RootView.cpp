@@ -90,8 +90,6 @@ SplashView::SplashView(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("splash"));
-    // It fills itself: a page it covers is not painted beneath it.
-    setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&Theme::instance(), &Theme::appearanceChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -214,7 +212,7 @@ void RootView::follow()
     // The outgoing page leaves the screen at once; it is deleted by a queued call (its own
     // handler may be what led here), which runs even when the loop has not started yet. A
     // splash the window has not shown yet stays over the tabs until their list is in.
-    delete m_listCover;
+    dropListCover();
     if (QPointer<QWidget> outgoing = m_pageWidget.data()) {
         if (m_listWait == ListWait::Waiting && m_page == Page::Splash && page == Page::Tabs) {
             m_listCover = outgoing;
@@ -251,11 +249,22 @@ bool RootView::waitsForList(Page page)
         m_listWait = ListWait::Waiting;
         connect(list, &ListLoadPort::loadingEnded, this, [this] {
             m_listWait = ListWait::Done;
-            delete m_listCover;
+            dropListCover();
             follow();
         }, Qt::SingleShotConnection);
     }
     return m_listWait == ListWait::Waiting && isVisible();
+}
+
+void RootView::dropListCover()
+{
+    if (!m_listCover)
+        return;
+    // Hidden first, so the page beneath is painted in its place.
+    m_listCover->hide();
+    delete m_listCover;
+    if (m_pageWidget)
+        m_pageWidget->update();
 }
 
 void RootView::onTick(double time)

@@ -53,6 +53,8 @@ private:
     // Whether the switch to `page` waits on the splash for the word list first; it follows once
     // the list's load has ended.
     bool waitsForList(Page page);
+    // Takes the splash off tabs built beneath it.
+    void dropListCover();
     QWidget *build(Page page);
     void onTick(double time);
 
