@@ -606,7 +606,7 @@ private Q_SLOTS:
     // takes (its answer held by the back end, or its decode outlasting every hold), whether the
     // splash showed before the session's answer or the tabs were built while the window waited
     // for it: the window never shows the tab with an empty list and the spinner, and the tab
-    // comes in with its rows.
+    // comes in with its rows at once, without a switch drawn over them.
     void theSplashStaysUntilTheStartTabsListIsIn_data()
     {
         QTest::addColumn<bool>("slowSession");
@@ -623,6 +623,9 @@ private Q_SLOTS:
         QFETCH(bool, slowSession);
         QFETCH(bool, answerHeld);
         QFETCH(int, sessionWait);
+        auto &clock = vesk::ui::AnimationClock::instance();
+        clock.setReduceMotion(false);
+        const auto restoreClock = qScopeGuard([&clock] { clock.setReduceMotion(true); });
         QFile file(dir.filePath("defaults.json"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(R"({"VESKStartTab":"words"})");
@@ -659,6 +662,7 @@ private Q_SLOTS:
         QTRY_COMPARE(app->words().words().size(), 40);
         QTRY_VERIFY(!qobject_cast<SplashView *>(shown()));
         QCOMPARE(root()->page(), RootView::Page::Tabs);
+        QVERIFY(!root()->isTransitioning());
         auto *words = app->window()->findChild<vesk::words::ui::WordsView *>();
         QVERIFY(words && words->isVisible());
         QTRY_VERIFY(!words->spinner()->isVisible());

@@ -193,8 +193,9 @@ void RootView::follow()
     if (waitsForList(page))
         return;
     // The switch springs when the signed-in or onboarding state differs from what the last
-    // page was built for (the session may set the user a moment before it stops loading).
-    const bool animate = signedIn != m_signedIn || needsOnboarding != m_needsOnboarding;
+    // page was built for (the session may set the user a moment before it stops loading). Tabs
+    // the splash waited for come in at once: their rows are what it waited for.
+    const bool animate = (signedIn != m_signedIn || needsOnboarding != m_needsOnboarding) && !m_listArriving;
     m_signedIn = signedIn;
     m_needsOnboarding = needsOnboarding;
     m_lastAnimated = animate;
@@ -250,7 +251,9 @@ bool RootView::waitsForList(Page page)
         connect(list, &ListLoadPort::loadingEnded, this, [this] {
             m_listWait = ListWait::Done;
             dropListCover();
+            m_listArriving = true;
             follow();
+            m_listArriving = false;
         }, Qt::SingleShotConnection);
     }
     return m_listWait == ListWait::Waiting && isVisible();

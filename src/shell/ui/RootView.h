@@ -67,6 +67,7 @@ private:
     // Whether the tabs held the splash for the list: not yet, now, or once already.
     enum class ListWait { NotYet, Waiting, Done };
     ListWait m_listWait = ListWait::NotYet;
+    bool m_listArriving = false; // the list the splash waited for is in: the switch follows it
     // The splash kept over tabs built while the window was hidden, until their list is in.
     QPointer<QWidget> m_listCover;
     // The switch drawn from pictures of both pages while it runs.
