@@ -103,7 +103,7 @@ std::optional<QStringList> choiceOptions(const QString &answer, WordKeys &all, Q
 
 QString stepTranslation(const words::Word &word)
 {
-    return words::translationVariants(word.translation).primary;
+    return words::primaryVariant(word.translation);
 }
 
 QList<QList<words::Word>> balancedChunks(const QList<words::Word> &words, int limit)

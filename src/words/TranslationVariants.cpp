@@ -3,6 +3,8 @@
 #include "core/text/Text.h"
 #include "words/Word.h"
 
+#include <QStringTokenizer>
+
 namespace vesk::words {
 namespace {
 
@@ -83,25 +85,45 @@ std::optional<QString> cleanTranslationPiece(const QString &part)
     return nonEmpty(text::trimmedWhitespace(s));
 }
 
-TranslationVariants translationVariants(const QString &translation)
+namespace {
+
+// The part of a trimmed translation its variants come from (before a note's colon, brackets
+// blanked), and the note, when `note` asks for it.
+QString variantsBody(const QString &s, std::optional<QString> *note)
 {
     static const QRegularExpression bracket = text::regex(QStringLiteral(R"(\([^)]*\)?)"));
-    const QString s = text::trimmedWhitespaceAndNewlines(translation);
     QString body = s;
-    std::optional<QString> note;
-
     if (const qsizetype colon = colonNoteAt(s); colon > 0) {
         body = s.left(colon);
-        note = nonEmpty(text::trimmedWhitespace(s.mid(colon + 1)));
-    } else if (const qsizetype open = s.indexOf(QLatin1Char('(')); open > 0) {
+        if (note)
+            *note = nonEmpty(text::trimmedWhitespace(s.mid(colon + 1)));
+    } else if (const qsizetype open = s.indexOf(QLatin1Char('(')); open > 0 && note) {
         QString rest = text::trimmedWhitespace(s.mid(open + 1));
         if (rest.endsWith(QLatin1Char(')')))
             rest.chop(1);
-        note = nonEmpty(text::trimmedWhitespace(rest));
+        *note = nonEmpty(text::trimmedWhitespace(rest));
     }
-
     if (body.contains(QLatin1Char('(')))
         body.replace(bracket, QStringLiteral(" "));
+    return body;
+}
+
+} // namespace
+
+QString primaryVariant(const QString &translation)
+{
+    const QString s = text::trimmedWhitespaceAndNewlines(translation);
+    for (const QStringView part : QStringTokenizer(variantsBody(s, nullptr), u';', Qt::SkipEmptyParts))
+        if (std::optional<QString> piece = cleanTranslationPiece(part.toString()))
+            return *piece;
+    return s;
+}
+
+TranslationVariants translationVariants(const QString &translation)
+{
+    const QString s = text::trimmedWhitespaceAndNewlines(translation);
+    std::optional<QString> note;
+    const QString body = variantsBody(s, &note);
     QStringList pieces;
     for (const QString &part : body.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         if (auto piece = cleanTranslationPiece(part))
@@ -145,7 +167,20 @@ QString normalizeAnswer(const QString &input)
         default: break;
         }
     }
-    s = s.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+    // Runs of spaces collapse to one, none at either end; in place, as most answers have none.
+    qsizetype kept = 0;
+    bool space = false;
+    for (const QChar c : std::as_const(s)) {
+        if (c == QLatin1Char(' ')) {
+            space = kept > 0;
+            continue;
+        }
+        if (space)
+            s[kept++] = QLatin1Char(' ');
+        space = false;
+        s[kept++] = c;
+    }
+    s.truncate(kept);
     for (const QLatin1String prefix : {QLatin1String("a "), QLatin1String("an "), QLatin1String("the ")}) {
         if (s.startsWith(prefix)) {
             s.remove(0, prefix.size());

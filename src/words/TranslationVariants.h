@@ -25,6 +25,8 @@ struct TranslationVariants
 };
 
 TranslationVariants translationVariants(const QString &translation);
+// translationVariants(translation).primary, without splitting the rest.
+QString primaryVariant(const QString &translation);
 
 // One ";"-separated part without its list number, white space collapsed, trailing commas cut;
 // none when nothing is left.

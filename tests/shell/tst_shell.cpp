@@ -603,35 +603,71 @@ private Q_SLOTS:
         QTRY_COMPARE(frame->grab(), frame->image);
     }
 
-    // The splash and the Home tab wait for a list on its way at most the list's hold: a decode
-    // that takes longer shows the Words tab with its spinner meanwhile.
-    void aLateListShowsTheWordsTabAfterItsHold()
+    // A start on the Words tab keeps the splash while the list is on its way, however long that
+    // takes (its answer held by the back end, or its decode outlasting every hold), whether the
+    // splash showed before the session's answer or the tabs were built while the window waited
+    // for it: the window never shows the tab with an empty list and the spinner, and the tab
+    // comes in with its rows at once, without a switch drawn over them.
+    void theSplashStaysUntilTheStartTabsListIsIn_data()
     {
+        QTest::addColumn<bool>("slowSession");
+        QTest::addColumn<bool>("answerHeld"); // else its decode is held
+        QTest::addColumn<int>("sessionWait");
+        QTest::addRow("answer held, splash first") << false << true << 1;
+        // The wait leaves the session's answer time to come first on a busy machine.
+        QTest::addRow("answer held, tabs built hidden") << false << true << 2000;
+        QTest::addRow("decode held, tabs built hidden") << false << false << 10000;
+        QTest::addRow("slow session check, decode held") << true << false << 1;
+    }
+    void theSplashStaysUntilTheStartTabsListIsIn()
+    {
+        QFETCH(bool, slowSession);
+        QFETCH(bool, answerHeld);
+        QFETCH(int, sessionWait);
+        auto &clock = vesk::ui::AnimationClock::instance();
+        clock.setReduceMotion(false);
+        const auto restoreClock = qScopeGuard([&clock] { clock.setReduceMotion(true); });
         QFile file(dir.filePath("defaults.json"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(R"({"VESKStartTab":"words"})");
         file.close();
         constexpr Millis sessionDelay(1000);
-        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}).withDelay(sessionDelay));
-        fake->on("GET", "/words", Response::data(wordsJson(40)));
+        constexpr Millis listDelay(5000);
+        fake->on("GET", "/auth/me",
+                 Response::json(QJsonObject{{"user", user(true)}}).withDelay(slowSession ? sessionDelay : Millis(0)));
+        fake->on("GET", "/words", Response::data(wordsJson(40)).withDelay(answerHeld ? listDelay : Millis(0)));
         VirtualClock answers;
         BackendClock delays(*fake, answers);
-        makeApp(std::chrono::milliseconds(1), std::chrono::milliseconds(1), std::chrono::milliseconds(50));
+        // Every hold ends at once.
+        makeApp(std::chrono::milliseconds(sessionWait), std::chrono::milliseconds(1), std::chrono::milliseconds(1));
         storeToken();
-        PoolBlocker pool;
+        std::optional<PoolBlocker> pool;
+        if (!answerHeld)
+            pool.emplace();
         app->openWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(app->window()->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->window()->isVisible(), 10000);
         QTRY_COMPARE(fake->count("GET", "/auth/me"), 1);
-        answers.advance(sessionDelay);
-        QTRY_COMPARE(root()->page(), RootView::Page::Tabs);
-        QVERIFY(app->words().isLoading());
-        auto *words = app->window()->findChild<vesk::words::ui::WordsView *>();
-        QVERIFY(words);
+        if (slowSession)
+            answers.advance(sessionDelay);
+        QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
+        QVERIFY(QTest::qWaitForWindowExposed(app->window()));
         QTRY_VERIFY(app->window()->updatesEnabled());
-        QVERIFY(words->spinner()->isVisible());
-        pool.release();
+        QVERIFY(app->words().isLoading());
+        // What shows in the middle of the window, above all else.
+        const auto shown = [this] { return app->window()->childAt(app->window()->rect().center()); };
+        QVERIFY(qobject_cast<SplashView *>(shown()));
+        if (answerHeld)
+            answers.advance(listDelay);
+        else
+            pool->release();
         QTRY_COMPARE(app->words().words().size(), 40);
+        QTRY_VERIFY(!qobject_cast<SplashView *>(shown()));
+        QCOMPARE(root()->page(), RootView::Page::Tabs);
+        QVERIFY(!root()->isTransitioning());
+        auto *words = app->window()->findChild<vesk::words::ui::WordsView *>();
+        QVERIFY(words && words->isVisible());
         QTRY_VERIFY(!words->spinner()->isVisible());
+        QTRY_VERIFY(!FirstListFrame::isBlank(FirstListFrame(app->window()).grab()));
     }
 
     // A stored session that does not come back leaves none of its words in memory, whichever

@@ -248,6 +248,7 @@ private Q_SLOTS:
         QCOMPARE(got.primary, primary);
         QCOMPARE(got.variants, variants);
         QCOMPARE(got.note.value_or("<none>"), note);
+        QCOMPARE(vesk::words::primaryVariant(input), primary);
     }
 };
 

@@ -11,7 +11,6 @@
 #include <QMetaEnum>
 #include <QPainter>
 #include <QSvgRenderer>
-#include <QTimer>
 
 namespace vesk::shell::ui {
 
@@ -194,8 +193,9 @@ void RootView::follow()
     if (waitsForList(page))
         return;
     // The switch springs when the signed-in or onboarding state differs from what the last
-    // page was built for (the session may set the user a moment before it stops loading).
-    const bool animate = signedIn != m_signedIn || needsOnboarding != m_needsOnboarding;
+    // page was built for (the session may set the user a moment before it stops loading). Tabs
+    // the splash waited for come in at once: their rows are what it waited for.
+    const bool animate = (signedIn != m_signedIn || needsOnboarding != m_needsOnboarding) && !m_listArriving;
     m_signedIn = signedIn;
     m_needsOnboarding = needsOnboarding;
     m_lastAnimated = animate;
@@ -211,10 +211,16 @@ void RootView::follow()
         clock.subscribe(this);
     }
     // The outgoing page leaves the screen at once; it is deleted by a queued call (its own
-    // handler may be what led here), which runs even when the loop has not started yet.
+    // handler may be what led here), which runs even when the loop has not started yet. A
+    // splash the window has not shown yet stays over the tabs until their list is in.
+    dropListCover();
     if (QPointer<QWidget> outgoing = m_pageWidget.data()) {
-        outgoing->hide();
-        QMetaObject::invokeMethod(this, [outgoing] { delete outgoing.data(); }, Qt::QueuedConnection);
+        if (m_listWait == ListWait::Waiting && m_page == Page::Splash && page == Page::Tabs) {
+            m_listCover = outgoing;
+        } else {
+            outgoing->hide();
+            QMetaObject::invokeMethod(this, [outgoing] { delete outgoing.data(); }, Qt::QueuedConnection);
+        }
     }
     m_page = page;
     if (!isVisible()) {
@@ -231,25 +237,37 @@ void RootView::follow()
 
 bool RootView::waitsForList(Page page)
 {
-    // Tabs that open on Words after the splash come in with their list: the splash stays a
-    // moment while the list is on its way (the session's check may answer before the list's
-    // decode ends). It waits once, at most the list's wait.
-    ListLoadPort *list = m_services.listLoad;
-    if (page != Page::Tabs || m_page != Page::Splash || m_listWait == ListWait::Done || !list || !list->isLoading()
-        || !isVisible() || startTabFromDefaults(*m_services.defaults) != MainTab::Words)
+    // Tabs that open on Words after the splash come in with their list: a frame of the tab
+    // before it would show an empty list and the spinner. The splash on screen stays while the
+    // list is on its way, however long that takes; a splash not shown yet (the window waits for
+    // the session's check) lets the tabs be built beside the list's decode, and stays over them
+    // until the list is in (see follow()). It waits once; a load that fails ends the wait too.
+    if (page != Page::Tabs || m_page != Page::Splash)
         return false;
-    if (m_listWait == ListWait::Waiting)
-        return true;
-    m_listWait = ListWait::Waiting;
-    const auto waited = [this] {
-        if (m_listWait == ListWait::Done)
-            return;
-        m_listWait = ListWait::Done;
-        follow();
-    };
-    connect(list, &ListLoadPort::loadingEnded, this, waited, Qt::SingleShotConnection);
-    QTimer::singleShot(list->wait(), this, waited);
-    return true;
+    ListLoadPort *list = m_services.listLoad;
+    if (m_listWait == ListWait::NotYet && list && list->isLoading()
+        && startTabFromDefaults(*m_services.defaults) == MainTab::Words) {
+        m_listWait = ListWait::Waiting;
+        connect(list, &ListLoadPort::loadingEnded, this, [this] {
+            m_listWait = ListWait::Done;
+            dropListCover();
+            m_listArriving = true;
+            follow();
+            m_listArriving = false;
+        }, Qt::SingleShotConnection);
+    }
+    return m_listWait == ListWait::Waiting && isVisible();
+}
+
+void RootView::dropListCover()
+{
+    if (!m_listCover)
+        return;
+    // Hidden first, so the page beneath is painted in its place.
+    m_listCover->hide();
+    delete m_listCover;
+    if (m_pageWidget)
+        m_pageWidget->update();
 }
 
 void RootView::onTick(double time)
@@ -278,8 +296,11 @@ void RootView::paintEvent(QPaintEvent *)
 
 void RootView::prepare()
 {
-    if (!m_pageWidget)
-        m_pageWidget = build(m_page);
+    if (m_pageWidget)
+        return;
+    m_pageWidget = build(m_page);
+    if (m_listCover)
+        m_listCover->raise();
 }
 
 void RootView::showEvent(QShowEvent *)
@@ -291,6 +312,8 @@ void RootView::resizeEvent(QResizeEvent *)
 {
     if (m_pageWidget)
         m_pageWidget->setGeometry(rect());
+    if (m_listCover)
+        m_listCover->setGeometry(rect());
     if (m_transition)
         m_transition->setGeometry(rect());
 }

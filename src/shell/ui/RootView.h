@@ -50,8 +50,11 @@ protected:
 private:
     Page pageFor() const;
     void follow();
-    // Whether the switch to `page` waits for the word list first; it follows once the list is in.
+    // Whether the switch to `page` waits on the splash for the word list first; it follows once
+    // the list's load has ended.
     bool waitsForList(Page page);
+    // Takes the splash off tabs built beneath it.
+    void dropListCover();
     QWidget *build(Page page);
     void onTick(double time);
 
@@ -64,6 +67,9 @@ private:
     // Whether the tabs held the splash for the list: not yet, now, or once already.
     enum class ListWait { NotYet, Waiting, Done };
     ListWait m_listWait = ListWait::NotYet;
+    bool m_listArriving = false; // the list the splash waited for is in: the switch follows it
+    // The splash kept over tabs built while the window was hidden, until their list is in.
+    QPointer<QWidget> m_listCover;
     // The switch drawn from pictures of both pages while it runs.
     QPointer<PageTransition> m_transition;
     double m_transitionStart = -1;

@@ -91,8 +91,9 @@ public:
         // most (a few frames).
         std::chrono::milliseconds firstPaintHold{40};
         // The same for the Words tab whenever it shows while its list is on its way (a window
-        // that opens on it, the tabs after a slow session check, the tab chosen on Home): its
-        // list is what it shows, and a frame without it would show the spinner, then the rows.
+        // that opens on it, the tab chosen on Home): its list is what it shows, and a frame
+        // without it would show the spinner, then the rows. A window that opens on the tab shows
+        // the splash after this hold until the list is in.
         std::chrono::milliseconds listPaintHold{250};
     };
     // The program's options: programParts() and the tray.
