@@ -4,7 +4,7 @@
 // several runs, each a fresh process, with the lowest and highest beside it. Starts the demo
 // back end for each list, signs in once and hands the tokens to the runs (kept in memory, so no
 // keyring is needed). Run by hand on an X display (Xvfb will do):
-//   xvfb-run -a -s "-screen 0 1600x1000x24" build-rel/bench/words/bench_wordsmemory \
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build-rel/bench/words/bench_wordsmemory
 //       [--words 10000,50000] [--runs 3] [--idle 60]
 #include "LocalPorts.h"
 #include "MemorySecretStore.h"
