@@ -46,6 +46,9 @@ using namespace vesk::wordcard;
 using namespace vesk::wordcard::ui;
 
 namespace {
+// A history of megabyte answers is decoded and laid out in a second or two; the sanitized tree
+// on a busy machine needs many times that.
+constexpr int kLongWaitMs = 60000;
 
 QJsonObject fullChat()
 {
@@ -105,7 +108,7 @@ class TstWordLabView : public QObject
         env.fake->enqueue("GET", "/word-chats/:id/messages", Response::data(messages));
         auto view = screen();
         view->appeared();
-        [&] { QTRY_COMPARE(view->state(), WordLabView::State::Open); }();
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(view->state(), WordLabView::State::Open, kLongWaitMs); }();
         return view;
     }
 
@@ -289,21 +292,23 @@ private Q_SLOTS:
         auto view = openScreen({chatMessage("m1", "user", "More?"), chatMessage("m2", "assistant", answer),
                                 chatMessage("m3", "user", "More?"), chatMessage("m4", "assistant", answer)});
         // One long answer is laid out a turn.
-        QTRY_COMPARE(view->messagesView()->findChildren<SelectableText *>().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(view->messagesView()->findChildren<SelectableText *>().size(), 2, kLongWaitMs);
         const auto replies = view->messagesView()->findChildren<SelectableText *>();
         for (SelectableText *reply : replies) {
             const QString shown = reply->text();
             QVERIFY(shown.size() > text::kMaxAnswerUnits / 2);
             QVERIFY(answer.startsWith(shown.left(shown.indexOf("\n\n"))));
             QVERIFY(shown.endsWith(localized("books.answerCut")));
-            QTRY_VERIFY(reply->width() > 0 && reply->height() >= reply->document()->size().height());
+            QTRY_VERIFY_WITH_TIMEOUT(reply->width() > 0 && reply->height() >= reply->document()->size().height(),
+                                     kLongWaitMs);
             QCOMPARE(reply->document()->textWidth(), qreal(reply->viewport()->width()));
         }
         // Narrower, each wraps at the width it is shown at and grows to hold all its lines.
         const int before = replies.first()->height();
         view->resize(560, 900);
         for (SelectableText *reply : replies) {
-            QTRY_VERIFY(reply->height() > before && reply->height() >= reply->document()->size().height());
+            QTRY_VERIFY_WITH_TIMEOUT(reply->height() > before && reply->height() >= reply->document()->size().height(),
+                                     kLongWaitMs);
             QCOMPARE(reply->document()->textWidth(), qreal(reply->viewport()->width()));
         }
     }
