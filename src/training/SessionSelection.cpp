@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace vesk::training {
 namespace {
@@ -63,8 +64,10 @@ EligibleWords eligibleTrainingWords(const QList<words::Word> &words, const QSet<
             if (word.type.value && types.contains(*word.type.value))
                 candidates.append(word);
     }
-    EligibleWords out;
-    for (const words::Word &word : std::as_const(candidates)) {
+    // Positions first, so the words are copied once, into a list of their size.
+    std::vector<qsizetype> eligible;
+    for (qsizetype i = 0; i < candidates.size(); ++i) {
+        const words::Word &word = candidates[i];
         // A translation of spaces only can never be answered, so it counts as missing.
         if (text::isBlank(word.translation))
             continue;
@@ -72,8 +75,12 @@ EligibleWords eligibleTrainingWords(const QList<words::Word> &words, const QSet<
             continue;
         const bool learning = !word.reviewStage || *word.reviewStage == 0;
         if (learning || dueAt(word, nowMs))
-            out.words.append(word);
+            eligible.push_back(i);
     }
+    EligibleWords out;
+    out.words.reserve(qsizetype(eligible.size()));
+    for (const qsizetype i : eligible)
+        out.words.append(candidates[i]);
     out.nextReview = nextReviewDate(candidates, now);
     return out;
 }

@@ -136,32 +136,40 @@ QList<TrainingStep> buildTrainingSteps(const QList<words::Word> &sessionWords, c
 {
     WordKeys keys(allWords);
     QList<words::Word> pool;
-    QList<TrainingStep> choices;
-    QList<TrainingStep> nativeRecalls;
-    QList<TrainingStep> englishRecalls;
-    choices.reserve(sessionWords.size());
-    nativeRecalls.reserve(sessionWords.size());
-    englishRecalls.reserve(sessionWords.size());
-    for (const words::Word &word : sessionWords) {
+    // The choices and recalls are noted by the word's position and made once, in their place in
+    // the result: a step holds a whole word, and a long session's steps run to megabytes.
+    struct Choice
+    {
+        qsizetype word;
+        QStringList options;
+        QString answer;
+    };
+    std::vector<Choice> choices;
+    std::vector<qsizetype> nativeRecalls;
+    std::vector<qsizetype> englishRecalls;
+    for (qsizetype i = 0; i < sessionWords.size(); ++i) {
+        const words::Word &word = sessionWords[i];
         if (word.reviewStage && *word.reviewStage >= 1) {
-            englishRecalls.append(TrainingStep::recall(word, words::RecallDirection::ToEnglish));
+            englishRecalls.push_back(i);
             continue;
         }
         // A negative stage is never matched but otherwise trains as a word being learnt.
         if ((!word.reviewStage || *word.reviewStage == 0) && isNew(word))
             pool.append(word);
         if (word.progress < progressForRecall) {
-            const QString answer = stepTranslation(word);
+            QString answer = stepTranslation(word);
             if (auto options = choiceOptions(answer, keys, rng))
-                choices.append(TrainingStep::choice(word, *options, answer));
+                choices.push_back({i, std::move(*options), std::move(answer)});
         }
-        nativeRecalls.append(TrainingStep::recall(word, words::RecallDirection::ToNative));
+        nativeRecalls.push_back(i);
         if (word.progress >= progressForRecall)
-            englishRecalls.append(TrainingStep::recall(word, words::RecallDirection::ToEnglish));
+            englishRecalls.push_back(i);
     }
 
     QList<TrainingStep> steps;
-    for (const QList<words::Word> &chunk : balancedChunks(pool, matchLimit)) {
+    const QList<QList<words::Word>> chunks = balancedChunks(pool, matchLimit);
+    steps.reserve(chunks.size() + qsizetype(choices.size() + nativeRecalls.size() + englishRecalls.size()));
+    for (const QList<words::Word> &chunk : chunks) {
         QList<words::Word> pairs = matchPairs(chunk, keys, rng);
         if (pairs.size() < 2)
             continue;
@@ -170,15 +178,21 @@ QList<TrainingStep> buildTrainingSteps(const QList<words::Word> &sessionWords, c
             practiceIds.insert(word.id);
         steps.append(TrainingStep::match(std::move(pairs), std::move(practiceIds)));
     }
-    steps.reserve(steps.size() + choices.size() + nativeRecalls.size() + englishRecalls.size());
-    for (QList<TrainingStep> *block : {&choices, &nativeRecalls, &englishRecalls}) {
-        // Shuffled by position, so each step moves once.
-        QList<qsizetype> order(block->size());
+    // Each block in random order, shuffled by position so each step is made once.
+    const auto shuffledOrder = [&rng](size_t size) {
+        QList<qsizetype> order(qsizetype(size), 0);
         std::iota(order.begin(), order.end(), 0);
         shuffle(order, rng);
-        for (const qsizetype i : std::as_const(order))
-            steps.append(std::move((*block)[i]));
+        return order;
+    };
+    for (const qsizetype k : shuffledOrder(choices.size())) {
+        Choice &choice = choices[size_t(k)];
+        steps.append(TrainingStep::choice(sessionWords[choice.word], std::move(choice.options), std::move(choice.answer)));
     }
+    for (const qsizetype k : shuffledOrder(nativeRecalls.size()))
+        steps.append(TrainingStep::recall(sessionWords[nativeRecalls[size_t(k)]], words::RecallDirection::ToNative));
+    for (const qsizetype k : shuffledOrder(englishRecalls.size()))
+        steps.append(TrainingStep::recall(sessionWords[englishRecalls[size_t(k)]], words::RecallDirection::ToEnglish));
     return steps;
 }
 
