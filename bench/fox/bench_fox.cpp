@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QPaintEvent>
@@ -70,11 +71,12 @@ double cpuNanos()
 
 double lastCpuMicros = 0;
 
-// Times any thread of the process went to sleep and woke again (voluntary context switches):
-// on a busy or virtual machine each costs far more than the work around it.
-long long sleeps()
+// Times each thread of the process went to sleep and woke again (voluntary context switches),
+// by thread: on a busy or virtual machine each costs far more than the work around it.
+using Sleeps = QHash<QString, long long>;
+Sleeps sleeps()
 {
-    long long total = 0;
+    Sleeps counts;
     const QStringList threads = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &thread : threads) {
         QFile status(QStringLiteral("/proc/self/task/%1/status").arg(thread));
@@ -82,9 +84,21 @@ long long sleeps()
             continue;
         for (const QByteArray &line : status.readAll().split('\n')) {
             if (line.startsWith("voluntary_ctxt_switches:"))
-                total += line.mid(24).trimmed().toLongLong();
+                counts[thread] = line.mid(24).trimmed().toLongLong();
         }
     }
+    return counts;
+}
+
+// The sleeps since `before` of the threads there now: a thread that ended meanwhile (a pool
+// thread let go after its idle time) takes its count with it, so it is left out rather than
+// subtracted.
+long long sleptSince(const Sleeps &before)
+{
+    long long total = 0;
+    const Sleeps now = sleeps();
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        total += it.value() - before.value(it.key(), 0);
     return total;
 }
 
@@ -173,11 +187,11 @@ void measureIdleFox(const QString &name, QWidget &window)
     for (QWidget *w : window.findChildren<QWidget *>())
         w->installEventFilter(&tally);
     window.installEventFilter(&tally);
-    const long long sleepsStart = sleeps();
+    const Sleeps sleepsStart = sleeps();
     const Share fox = measureShare();
     const double share = fox.whole;
     const double seconds = fox.seconds;
-    const long long slept = sleeps() - sleepsStart;
+    const long long slept = sleptSince(sleepsStart);
     QStringList moods;
     for (const FoxMascot *fox : foxes) {
         if (fox->isVisible())
@@ -222,13 +236,13 @@ void measureIdleFox(const QString &name, QWidget &window)
         for (FoxMascot *mascot : foxes)
             mascot->hide(); // a hidden fox stops
         wait(1000);
-        const long long squareSleeps = sleeps();
+        const Sleeps squareSleeps = sleeps();
         const Share plain = measureShare();
         std::printf("  reference: a plain %dx%d square repainted %.1f times a second in the same window: "
                     "%.2f %% of a core, the median second %.2f %%, the quietest %.2f %%, %.1f wake-ups a second "
                     "(the fox's median second is %.2fx that, its quietest %.2fx)\n",
                     squareSide, squareSide, foxFrames / seconds, plain.whole, plain.median, plain.quietest,
-                    (sleeps() - squareSleeps) / plain.seconds, plain.median > 0 ? fox.median / plain.median : 0.0,
+                    sleptSince(squareSleeps) / plain.seconds, plain.median > 0 ? fox.median / plain.median : 0.0,
                     plain.quietest > 0 ? fox.quietest / plain.quietest : 0.0);
         repaint.stop();
         delete square;
@@ -237,11 +251,11 @@ void measureIdleFox(const QString &name, QWidget &window)
     }
     window.showMinimized();
     wait(500);
-    const long long hiddenSleeps = sleeps();
+    const Sleeps hiddenSleeps = sleeps();
     const Share hidden = measureShare();
     std::printf("  the same window minimised: %.2f %% of a core, the median second %.2f %%, the quietest %.2f %%, "
                 "%.1f wake-ups a second\n",
-                hidden.whole, hidden.median, hidden.quietest, (sleeps() - hiddenSleeps) / hidden.seconds);
+                hidden.whole, hidden.median, hidden.quietest, sleptSince(hiddenSleeps) / hidden.seconds);
     window.hide();
 }
 
