@@ -7,6 +7,7 @@
 // took, what the sheet shows at the end, and the process's peak resident memory. One size a run
 // gives each its own peak memory; VESK_BENCH_STALLS=1 lists every stall over 30 ms.
 #include "FakeBackend.h"
+#include "GuiStalls.h"
 #include "MemorySecretStore.h"
 
 #include "core/i18n/Localization.h"
@@ -23,30 +24,14 @@
 #include <QThread>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <atomic>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 
 using namespace vesk;
+using bench::peakRssMb;
 
 namespace {
-
-long peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 // The answer: words in pieces of 16 KB, a piece every millisecond.
 test::Response answer(qsizetype bytes)
@@ -107,37 +92,16 @@ int main(int argc, char **argv)
         sheet->resize(host.size());
         sheet->show();
 
-        qint64 longest = 0;
-        double longestCpu = 0;
-        QElapsedTimer total;
-        QElapsedTimer beat;
-        double lastCpu = 0;
-        QTimer heartbeat;
-        heartbeat.setTimerType(Qt::PreciseTimer);
-        heartbeat.setInterval(1);
-        const bool list = qEnvironmentVariableIsSet("VESK_BENCH_STALLS");
-        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-            const qint64 gap = beat.restart();
-            const double cpu = threadCpuMs();
-            if (list && gap > 30)
-                std::printf("  stall %lld ms (%.1f ms on the CPU) ending at %lld ms\n", gap, cpu - lastCpu, total.elapsed());
-            longest = std::max(longest, gap);
-            longestCpu = std::max(longestCpu, cpu - lastCpu);
-            lastCpu = cpu;
-        });
-        total.start();
-        beat.start();
-        lastCpu = threadCpuMs();
-        heartbeat.start();
+        bench::GuiStalls stalls;
         sheet->chat().send(QStringLiteral("Tell me everything."));
-        while (sheet->chat().isSending() && total.elapsed() < 600'000)
+        while (sheet->chat().isSending() && stalls.elapsed() < 600'000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        heartbeat.stop();
+        stalls.stop();
         const QList<sentences::ui::SentenceChatRow *> rows = sheet->chatRows();
         const qsizetype shown = rows.isEmpty() ? 0 : rows.last()->textView()->text().size();
         std::printf("%d MB streamed answer: longest GUI stall %lld ms (%.1f ms on the CPU), %.1f s in all, %lld characters shown, "
                     "peak RSS %ld MB\n",
-                    megabytes, qint64(longest), longestCpu, total.elapsed() / 1000.0, qint64(shown), peakRssMb());
+                    megabytes, stalls.longest(), stalls.longestCpu(), stalls.elapsed() / 1000.0, qint64(shown), peakRssMb());
         delete sheet;
     }
 

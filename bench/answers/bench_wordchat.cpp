@@ -8,6 +8,7 @@
 // stall a quiet machine would see), how long it took, how many characters the messages show,
 // and the process's peak resident memory. VESK_BENCH_STALLS=1 lists every stall over 30 ms.
 #include "FakeBackend.h"
+#include "GuiStalls.h"
 #include "MemorySecretStore.h"
 
 #include "core/i18n/Localization.h"
@@ -29,30 +30,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <sys/resource.h>
-
 #include <atomic>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 
 using namespace vesk;
+using bench::peakRssMb;
 
 namespace {
-
-long peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 // An answer of `bytes`: paragraphs of words with a bold mark now and then, as a tutor writes.
 QString longAnswer(qsizetype bytes)
@@ -99,40 +84,19 @@ qsizetype shownCharacters(QWidget *messages)
 void measure(const char *what, const std::function<void()> &start, const std::function<bool()> &done,
              const std::function<QWidget *()> &messages)
 {
-    qint64 longest = 0;
-    double longestCpu = 0;
-    QElapsedTimer total;
-    QElapsedTimer beat;
-    double lastCpu = 0;
-    QTimer heartbeat;
-    heartbeat.setTimerType(Qt::PreciseTimer);
-    heartbeat.setInterval(1);
-    const bool list = qEnvironmentVariableIsSet("VESK_BENCH_STALLS");
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 gap = beat.restart();
-        const double cpu = threadCpuMs();
-        if (list && gap > 30)
-            std::printf("  stall %lld ms (%.1f ms on the CPU) ending at %lld ms\n", gap, cpu - lastCpu, total.elapsed());
-        longest = std::max(longest, gap);
-        longestCpu = std::max(longestCpu, cpu - lastCpu);
-        lastCpu = cpu;
-    });
-    total.start();
-    beat.start();
-    lastCpu = threadCpuMs();
-    heartbeat.start();
+    bench::GuiStalls stalls;
     start();
-    while (!done() && total.elapsed() < 600'000)
+    while (!done() && stalls.elapsed() < 600'000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    const qint64 took = total.elapsed();
+    const qint64 took = stalls.elapsed();
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 500)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    heartbeat.stop();
+    stalls.stop();
     std::printf("%s: longest GUI stall %lld ms (%.1f ms on the CPU), %.2f s until shown, %lld characters shown, "
                 "peak RSS %ld MB\n",
-                what, qint64(longest), longestCpu, took / 1000.0, qint64(shownCharacters(messages())), peakRssMb());
+                what, stalls.longest(), stalls.longestCpu(), took / 1000.0, qint64(shownCharacters(messages())), peakRssMb());
     std::fflush(stdout);
 }
 
