@@ -22,10 +22,12 @@
 //
 // Run by hand, on an X display (Xvfb will do), from a Release tree:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build-rel/bench/start/bench_start
-//       [--words 10000] [--runs 7] [--memory 36,10000,50000] [--idle 30]
+//       [--words 10000] [--runs 7] [--memory 36,10000,50000] [--idle 30] [--cpu 50000] [--cpu-seconds 120]
 // --memory none skips the memory table; --runs 0 skips the timing; --shots DIR keeps the window
 // as the X server showed it at every look at the list, named by the run's process id, whether
-// the list's area showed rows and whether the list was still loading.
+// the list's area showed rows and whether the list was still loading. --cpu measures the
+// program idle on the Words tab for --cpu-seconds: its CPU (all its threads, the back end's
+// not counted), the CPU of each periodic reload of its list, and its RSS with the peak between.
 #include "FirstFrame.h"
 #include "LocalPorts.h"
 #include "TaskRunner.h"
@@ -39,6 +41,7 @@
 #include "ui/AppStyle.h"
 #include "ui/Row.h"
 #include "ui/Theme.h"
+#include "words/WordsStore.h"
 #include "words/ui/WordsView.h"
 
 #include <QApplication>
@@ -63,8 +66,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
+
+#include <unistd.h>
 
 using namespace vesk;
 using vesk::test::freePort;
@@ -209,6 +215,20 @@ private:
     int m_checks = 0;
 };
 
+// The CPU time of this process, all its threads, in nanoseconds.
+qint64 processCpuNanos()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// How long the driver lets a shown list settle before its idle time is measured.
+constexpr int kSettleSeconds = 10;
+
+// How long after a reload's end its cost is still counted.
+constexpr std::chrono::milliseconds kReloadAftermath{3000};
+
 // The application as the program composes it (its platform parts, its keyring, its settings
 // under HOME), against `baseUrl`, without the update check and the tray icon. It reports its
 // frame and stays until it is ended, so that its memory can be read.
@@ -228,6 +248,26 @@ int runApplication(int argc, char **argv, const QUrl &baseUrl, const QByteArray 
     vesk.openWindow();
     const auto wait = start == "signin" ? FrameProbe::Wait::SignIn : FrameProbe::Wait::Rows;
     FrameProbe probe(vesk, wait, start == "home");
+    // An idle run reports what each reload of its list costs the process, all its threads:
+    // "reload <CPU nanoseconds>", from the load's start until a few seconds after its end (the
+    // answer's buffers are freed and given back then, some on other threads).
+    std::optional<qint64> reloadStarted;
+    if (start == "idle") {
+        QObject::connect(&vesk.words(), &words::WordsStore::isLoadInFlightChanged, &probe, [&](bool inFlight) {
+            if (!probe.done())
+                return;
+            if (inFlight) {
+                reloadStarted = processCpuNanos();
+                return;
+            }
+            if (!reloadStarted)
+                return;
+            QTimer::singleShot(kReloadAftermath, &probe, [started = *std::exchange(reloadStarted, std::nullopt)] {
+                std::printf("reload %lld\n", static_cast<long long>(processCpuNanos() - started));
+                std::fflush(stdout);
+            });
+        });
+    }
     QTimer::singleShot(60000, &probe, [&probe] {
         if (probe.done())
             return;
@@ -304,6 +344,55 @@ public:
         return -1;
     }
     Memory memory() const { return memoryOf(m_process.processId()); }
+
+    // The lines starting with `prefix ` the program prints in the next `seconds`, each the
+    // number that follows.
+    QList<qint64> collect(const QByteArray &prefix, int seconds)
+    {
+        QList<qint64> values;
+        const QByteArray head = prefix + ' ';
+        QElapsedTimer waited;
+        waited.start();
+        while (m_process.state() != QProcess::NotRunning && waited.elapsed() < seconds * 1000LL) {
+            m_process.waitForReadyRead(int(std::max<qint64>(1, seconds * 1000LL - waited.elapsed())));
+            while (m_process.canReadLine()) {
+                const QByteArray line = m_process.readLine().trimmed();
+                if (line.startsWith(head))
+                    values << line.mid(head.size()).toLongLong();
+            }
+        }
+        return values;
+    }
+    // The CPU time the program used so far, all its threads, in seconds.
+    double cpuSeconds() const
+    {
+        QFile file(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        // The fields after the command's closing parenthesis; utime and stime are the 14th and 15th.
+        const QByteArray stat = file.readAll();
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 13)
+            return -1;
+        return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    }
+    // Starts the peak RSS (VmHWM) afresh from the current RSS.
+    bool resetPeak() const
+    {
+        QFile file(QStringLiteral("/proc/%1/clear_refs").arg(m_process.processId()));
+        return file.open(QIODevice::WriteOnly) && file.write("5") == 1;
+    }
+    // The peak RSS in MiB since the start or the last resetPeak().
+    double peakRssMiB() const
+    {
+        QFile file(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+        if (!file.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).simplified().split(' ').value(0).toDouble() / 1024;
+        return -1;
+    }
 
 private:
     QProcess m_process;
@@ -493,13 +582,21 @@ int runDriver(int argc, char **argv)
     const QCommandLineOption shotsOption(QStringLiteral("shots"),
                                          QStringLiteral("Keep every look at the list's area as a picture in DIR."),
                                          QStringLiteral("DIR"));
-    parser.addOptions({wordsOption, runsOption, memoryOption, idleOption, shotsOption});
+    const QCommandLineOption cpuOption(QStringLiteral("cpu"),
+                                       QStringLiteral("Word counts whose idle CPU is measured (none: no CPU)."),
+                                       QStringLiteral("LIST"), QStringLiteral("none"));
+    const QCommandLineOption cpuSecondsOption(QStringLiteral("cpu-seconds"),
+                                              QStringLiteral("Seconds the idle CPU is measured over."),
+                                              QStringLiteral("S"), QStringLiteral("120"));
+    parser.addOptions({wordsOption, runsOption, memoryOption, idleOption, shotsOption, cpuOption, cpuSecondsOption});
     parser.addHelpOption();
     parser.process(app);
     const int runs = std::max(0, parser.value(runsOption).toInt());
     const int timedWords = std::max(1, parser.value(wordsOption).toInt());
     const QList<int> memoryWords = wordCounts(parser.value(memoryOption));
     const int idleSeconds = std::max(0, parser.value(idleOption).toInt());
+    const QList<int> cpuWords = wordCounts(parser.value(cpuOption));
+    const int cpuSeconds = std::max(1, parser.value(cpuSecondsOption).toInt());
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "bench_start: needs an X display (xvfb-run -a will do)\n");
         return 1;
@@ -552,6 +649,40 @@ int runDriver(int argc, char **argv)
                     timedWords, w.median, w.low, w.high, w.median / b.median);
         std::printf("  %6d words' rows, Home, then the Words tab       %7.1f ms (%.1f-%.1f)  %.2fx the bare window\n",
                     timedWords, h.median, h.low, h.high, h.median / b.median);
+        std::fflush(stdout);
+    }
+
+    if (!cpuWords.isEmpty()) {
+        std::printf("\nidle on the Words tab for %d s, after the list's first frame and %d s to settle\n", cpuSeconds,
+                    kSettleSeconds);
+        std::printf("  %-22s %8s %9s %26s %9s %9s %9s\n", "", "reloads", "CPU/core", "CPU per reload, ms (range)",
+                    "RSS MiB", "peak MiB", "after");
+    }
+    for (const int words : cpuWords) {
+        Backend backend;
+        if (!backend.start(backendProgram, words, vault) || !keyring.writeDefaults(QStringLiteral("words")))
+            return 1;
+        Run run(self, {QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("idle")}, env);
+        if (run.waitForFrame() < 0)
+            return 1;
+        // The first load's aftermath (its index, its freed buffers) is not idle time.
+        QThread::sleep(kSettleSeconds);
+        const double rss = run.memory().rssMiB;
+        if (!run.resetPeak())
+            std::fprintf(stderr, "bench_start: could not reset the peak RSS\n");
+        const double cpuBefore = run.cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        const QList<qint64> reloads = run.collect("reload", cpuSeconds);
+        const double cpu = run.cpuSeconds() - cpuBefore;
+        const double elapsed = wall.elapsed() / 1000.0;
+        QList<double> perReload;
+        for (const qint64 nanos : reloads)
+            perReload << nanos / 1e6;
+        const Spread r = spreadOf(perReload);
+        std::printf("  %-22s %8lld %8.2f%% %12.0f (%.0f-%.0f) %9.1f %9.1f %9.1f\n",
+                    QStringLiteral("VESK, %1 words").arg(words).toLatin1().constData(), static_cast<long long>(reloads.size()),
+                    100 * cpu / elapsed, r.median, r.low, r.high, rss, run.peakRssMiB(), run.memory().rssMiB);
         std::fflush(stdout);
     }
 

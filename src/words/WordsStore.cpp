@@ -183,9 +183,11 @@ QString MissingWordError::description() const
 
 WordsStore::BodyPrint WordsStore::BodyPrint::of(QByteArrayView bytes)
 {
-    // Two hashes with seeds of their own: a changed answer passing for the same one is out of
-    // the question.
-    return {bytes.size(), {qHash(bytes, size_t(0x9e3779b97f4a7c15u)), qHash(bytes, size_t(0xc2b2ae3d27d4eb4fu))}};
+    // One 64-bit hash of the whole answer beside its length: a changed answer of the same length
+    // passing for the same one is out of the question. One pass over a long answer is all it
+    // costs (reading a freshly received answer once takes longer than hashing it).
+    static_assert(sizeof(size_t) >= 8, "the print needs a 64-bit hash");
+    return {bytes.size(), qHash(bytes, size_t(0x9e3779b97f4a7c15u))};
 }
 
 WordsStore::WordsStore(APIClient &client, QObject *parent)

@@ -195,7 +195,7 @@ private:
     struct BodyPrint
     {
         qsizetype size = -1;
-        size_t hashes[2] = {};
+        size_t hash = 0;
         static BodyPrint of(QByteArrayView bytes);
         bool operator==(const BodyPrint &) const = default;
     };

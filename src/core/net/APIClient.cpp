@@ -139,6 +139,12 @@ namespace {
 // hold up the window for as long as the copy takes.
 constexpr qint64 kReadSliceBytes = qint64(1) << 20;
 
+// The most of an answer the connection reads ahead of what has been taken. A long answer then
+// passes through a small buffer whose memory is used again and again, instead of piling up in
+// fresh memory as large as the answer while the window takes it a slice a turn (which cost a
+// reload of a long list more CPU time than the reading itself, and twice its size in memory).
+constexpr qint64 kReadAheadBytes = qint64(256) << 10;
+
 // An answer as it arrives, in one buffer with room for the JSON reader past its end.
 struct Received
 {
@@ -275,6 +281,7 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
         }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { takeArrived(reply, received); });
+    reply->setReadBufferSize(kReadAheadBytes);
     if (!reply->isFinished())
         co_await qCoro(reply.data()).waitForFinished();
     if (*overdue && !cancelled) {
