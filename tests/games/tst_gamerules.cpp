@@ -125,10 +125,13 @@ private Q_SLOTS:
         QFETCH(QString, game);
         QFETCH(int, options);
         QList<words::Word> list;
-        for (const QString &term : {"key", "clue", "spring", "wrench", "source", "switch"})
+        for (const char *text : {"key", "clue", "spring", "wrench", "source", "switch"}) {
+            const QString term = QString::fromUtf8(text);
             list << word(term, term, QStringLiteral("ключ"));
-        for (const QString &pair : {"lock:замок", "door:дверь", "gate:Ключ ", "bolt:засов", "latch:засов"}) {
-            words::Word w = word(QString(pair).section(':', 0, 0), QString(pair).section(':', 0, 0), QString(pair).section(':', 1));
+        }
+        for (const char *text : {"lock:замок", "door:дверь", "gate:Ключ ", "bolt:засов", "latch:засов"}) {
+            const QString pair = QString::fromUtf8(text);
+            words::Word w = word(pair.section(':', 0, 0), pair.section(':', 0, 0), pair.section(':', 1));
             w.status = words::WordStatus::Learned; // not among the six game words
             list << w;
         }
