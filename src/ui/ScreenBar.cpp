@@ -5,6 +5,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace vesk::ui {
@@ -51,6 +52,14 @@ ScreenBar::ScreenBar(const QString &title, const std::optional<QString> &subtitl
     grid->addLayout(titles, 0, 0, Qt::AlignCenter);
     if (trailing)
         setTrailing(trailing);
+}
+
+void ScreenBar::setSubtitle(const QString &text)
+{
+    if (!m_subtitle || m_subtitle->text() == text)
+        return;
+    m_subtitle->setText(text);
+    layout()->activate();
 }
 
 void ScreenBar::setTrailing(QWidget *trailing)

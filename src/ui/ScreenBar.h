@@ -19,6 +19,9 @@ public:
                           QWidget *trailing = nullptr, QWidget *parent = nullptr);
     QLabel *titleLabel() const { return m_title; }
     QLabel *subtitleLabel() const { return m_subtitle; }
+    // Sets the subtitle and lays the bar out again at once, so the next frame shows the new text
+    // whole: a label grown from an empty text would otherwise be painted at its old width.
+    void setSubtitle(const QString &text);
     void setTrailing(QWidget *trailing);
 
 private:

@@ -196,6 +196,30 @@ private Q_SLOTS:
         QCOMPARE(view->bar()->subtitleLabel()->text(), "3 words");
     }
 
+    // The count comes in with the list laid out whole, in the frame that first shows it, not
+    // squeezed into the width of the empty text it replaces.
+    void barCountIsLaidOutWithTheList()
+    {
+        BackendClock delays(*fake, *clock);
+        show(wordsJson(1234), 300ms);
+        QLabel *count = view->bar()->subtitleLabel();
+        QTRY_VERIFY(store->isLoading());
+        QVERIFY(count->text().isEmpty());
+        std::optional<QSize> shownAt; // the label's size when its count was first set
+        const auto look = [&] {
+            if (!shownAt && !count->text().isEmpty())
+                shownAt = count->size();
+        };
+        connect(store.get(), &words::WordsStore::loadedChanged, view.get(), look);
+        connect(&view->model(), &words::WordListModel::contentChanged, view.get(), look);
+        QVERIFY(fake->waitForRequests(1));
+        clock->advance(300ms);
+        QTRY_VERIFY(shownAt);
+        QCOMPARE(count->text(), "1234 words");
+        QVERIFY2(shownAt->width() >= count->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 px for a text of %2").arg(shownAt->width()).arg(count->sizeHint().width())));
+    }
+
     // The count in the bar takes the noun's form for its number, in either language.
     void barCountTakesThePluralForm_data()
     {

@@ -336,10 +336,9 @@ QAbstractButton *WordsView::reloadFailedRetry() const { return m_staleRetry; }
 
 void WordsView::refreshBar()
 {
-    if (QLabel *subtitle = m_bar->subtitleLabel())
-        // No count before a list is in: "0 words" would say the vocabulary is empty.
-        subtitle->setText(m_store.loaded() ? vesk::localized(QStringLiteral("words.count"), {{QStringLiteral("count"), int(m_store.words().size())}})
-                                           : QString());
+    // No count before a list is in: "0 words" would say the vocabulary is empty.
+    m_bar->setSubtitle(m_store.loaded() ? vesk::localized(QStringLiteral("words.count"), {{QStringLiteral("count"), int(m_store.words().size())}})
+                                        : QString());
     m_filtersButton->setActive(m_model->filters().activeCount() > 0);
 }
 
