@@ -57,6 +57,34 @@ GoogleSignIn &AuthStore::google()
     return *m_google;
 }
 
+void AuthStore::setRestoreState(RestoreFailure failure, bool retrying)
+{
+    if (m_restoreFailure == failure && m_retrying == retrying)
+        return;
+    m_restoreFailure = failure;
+    m_retrying = retrying;
+    Q_EMIT signInNoticeChanged();
+}
+
+QCoro::Task<AuthStore::SessionCheck> AuthStore::checkStoredSession()
+{
+    APIClient &client = m_client;
+    SessionCheck check;
+    try {
+        check.user = co_await AuthAPI::me(client);
+    } catch (const ApiError &e) {
+        // Only a refused session says the sign-in is gone; any other answer says nothing of it.
+        if (e.kind() != ApiError::Kind::Unauthorized)
+            check.failure = RestoreFailure::BadAnswer;
+    } catch (const TransportError &e) {
+        if (e.kind() != TransportError::Kind::Cancelled)
+            check.failure = RestoreFailure::Unreachable;
+    } catch (...) {
+        check.failure = RestoreFailure::BadAnswer;
+    }
+    co_return check;
+}
+
 QCoro::Task<> AuthStore::restore()
 {
     QPointer<AuthStore> self(this);
@@ -67,22 +95,41 @@ QCoro::Task<> AuthStore::restore()
             self->setLoading(false);
         co_return;
     }
-    std::optional<AuthUser> user;
-    bool unauthorized = false;
-    try {
-        user = co_await AuthAPI::me(client);
-    } catch (const ApiError &e) {
-        unauthorized = e.kind() == ApiError::Kind::Unauthorized;
-    } catch (...) {
-        // A server or connection failure says nothing about the session: keep it.
-    }
+    SessionCheck check = co_await checkStoredSession();
     if (!self)
         co_return;
-    if (user)
-        self->setUser(std::move(user));
-    else if (unauthorized)
+    if (check.user)
+        self->setUser(std::move(check.user));
+    else if (check.failure == RestoreFailure::None)
         self->setUser(std::nullopt);
+    // A server or connection failure says nothing about the session: it is kept.
+    self->setRestoreState(self->isSignedIn() ? RestoreFailure::None : check.failure, false);
     self->setLoading(false);
+}
+
+QCoro::Task<> AuthStore::retryRestore()
+{
+    QPointer<AuthStore> self(this);
+    APIClient &client = m_client;
+    if (m_retrying || isSignedIn())
+        co_return;
+    const quint64 signIns = m_signIns;
+    setRestoreState(m_restoreFailure, true);
+    const std::optional<QString> token = co_await client.vault().accessToken();
+    std::optional<SessionCheck> check;
+    if (self && token && self->m_signIns == signIns)
+        check = co_await self->checkStoredSession();
+    if (!self)
+        co_return;
+    if (self->m_signIns != signIns || !check) {
+        self->setRestoreState(RestoreFailure::None, false);
+        co_return;
+    }
+    self->setRestoreState(check->failure, false);
+    if (!check->user)
+        co_return;
+    self->setUser(std::move(check->user));
+    co_await self->m_push->setSignedIn(true);
 }
 
 QCoro::Task<> AuthStore::apply(AuthResponse response)
@@ -93,6 +140,8 @@ QCoro::Task<> AuthStore::apply(AuthResponse response)
     if (!self)
         co_return;
     self->m_expiredEmail.reset();
+    ++self->m_signIns;
+    self->setRestoreState(RestoreFailure::None, false);
     self->setUser(response.user);
     // Push registration follows every sign-in, not only the start-up one.
     co_await self->m_push->setSignedIn(true);
@@ -124,6 +173,8 @@ QCoro::Task<> AuthStore::signOut()
     drafts.forgetAll();
     if (self) {
         self->m_expiredEmail.reset();
+        ++self->m_signIns;
+        self->setRestoreState(RestoreFailure::None, false);
         self->setUser(std::nullopt);
     }
 }
@@ -142,6 +193,7 @@ std::function<void()> AuthStore::sessionExpiredHandler()
                 weak->m_expiredEmail = weak->m_user ? weak->m_user->email : QString();
                 weak->m_push->sessionExpired();
                 weak->setUser(std::nullopt);
+                Q_EMIT weak->signInNoticeChanged();
             },
             Qt::QueuedConnection);
     };

@@ -41,8 +41,22 @@ public:
     bool needsOnboarding() const { return m_user && m_user->onboardingCompleted == false; }
 
     // Start-up: with a stored access token asks GET /auth/me. Only ApiError::Unauthorized clears
-    // the user; any other failure keeps it. Never writes or deletes tokens. Ends loading.
+    // the user; any other failure keeps it. Never writes or deletes tokens. Ends loading. When
+    // the check fails otherwise and no user is known, restoreFailure() says why.
     QCoro::Task<> restore();
+
+    // Why the start-up check of the stored session could not tell whether it holds: the server
+    // was not reached, or it answered something else than the user (an error status, an answer
+    // that could not be read). The session is kept; the sign-in form says so and offers
+    // retryRestore(). None after a success, a refused session, a sign-in or a sign-out.
+    enum class RestoreFailure { None, Unreachable, BadAnswer };
+    RestoreFailure restoreFailure() const { return m_restoreFailure; }
+    bool isRetryingRestore() const { return m_retrying; }
+    // Asks GET /auth/me again with the stored session (nothing when none is stored or one is
+    // already on its way). A user in the answer signs in as a sign-in does (push is told); a
+    // refused session leaves the sign-in form as it is; any other failure sets restoreFailure()
+    // again. An answer that comes after a sign-in or sign-out made meanwhile is dropped.
+    QCoro::Task<> retryRestore();
     // Stores both tokens, then sets the user and reports the signed-in state to push.
     QCoro::Task<> apply(AuthResponse response);
     // Google's ID token handed to POST /auth/google, then apply(). Throws GoogleSignInError or
@@ -74,15 +88,29 @@ Q_SIGNALS:
     void userChanged();
     void signedInChanged(bool signedIn);
     void loadingChanged(bool loading);
+    // What the sign-in form says above itself may have changed: expiredSessionEmail(),
+    // restoreFailure() or isRetryingRestore().
+    void signInNoticeChanged();
 
 private:
     void setLoading(bool loading);
+    void setRestoreState(RestoreFailure failure, bool retrying);
+    // GET /auth/me with the stored token: the user, or none with why (None: the session was refused).
+    struct SessionCheck
+    {
+        std::optional<AuthUser> user;
+        RestoreFailure failure = RestoreFailure::None;
+    };
+    QCoro::Task<SessionCheck> checkStoredSession();
 
     APIClient &m_client;
     Drafts &m_drafts;
     std::optional<AuthUser> m_user;
     std::optional<QString> m_expiredEmail;
     bool m_loading = true;
+    RestoreFailure m_restoreFailure = RestoreFailure::None;
+    bool m_retrying = false;
+    quint64 m_signIns = 0; // bumped by every sign-in and sign-out: a retry's late answer is dropped
     PushLink *m_push = nullptr;
     NullPushLink m_nullPush;
     QPointer<GoogleSignIn> m_google;

@@ -1,10 +1,12 @@
 #include "books/BooksStore.h"
 
+#include "core/net/CreateOnce.h"
 #include "core/net/FailureText.h"
 #include "core/threads/WorkerPool.h"
 
 #include <QCoroFuture>
 #include <QPointer>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace vesk::books {
@@ -192,11 +194,36 @@ QCoro::Task<> BooksStore::setCover(QString bookId, QString url)
     editBook(bookId, [&](Book &b) { b.coverUrl = url; });
 }
 
+QCoro::Task<Book> BooksStore::createBookOnce(QString title, std::optional<QString> coverUrl)
+{
+    // A book listed before is not the one made here, whatever its title.
+    QSet<QString> known;
+    for (const Book &b : std::as_const(m_books))
+        known.insert(b.id);
+    APIClient &api = client();
+    return createOnce<Book>([title, coverUrl, &api] { return BooksAPI::createBook(title, coverUrl, api); },
+                            [&api] { return BooksAPI::fetchBooks(api); },
+                            [title, coverUrl, known](const Book &b) {
+                                return !known.contains(b.id) && b.title == title && b.coverUrl == coverUrl;
+                            });
+}
+
+QCoro::Task<BookPage> BooksStore::addPageOnce(QString bookId, QString text, std::optional<QString> photoUrl)
+{
+    APIClient &api = client();
+    return createOnce<BookPage>([bookId, text, photoUrl, &api] { return BooksAPI::addBookPage(bookId, text, photoUrl, api); },
+                                [bookId, &api]() -> QCoro::Task<QList<BookPage>> {
+                                    const BookWithPages book = co_await BooksAPI::fetchBook(bookId, api);
+                                    co_return book.pages;
+                                },
+                                [text, photoUrl](const BookPage &p) { return p.text == text && p.photoUrl == photoUrl; });
+}
+
 QCoro::Task<Book> BooksStore::create(QString title, std::optional<QString> coverUrl)
 {
     QPointer<BooksStore> self(this);
     const quint64 generation = m_generation;
-    Book created = co_await BooksAPI::createBook(title, coverUrl, client());
+    Book created = co_await createBookOnce(std::move(title), std::move(coverUrl));
     if (!self || generation != m_generation)
         co_return created;
     // A live reload may have listed the new book before this answer came: one tile, first.
@@ -213,7 +240,7 @@ QCoro::Task<BookPage> BooksStore::addPage(QString bookId, QString text, std::opt
 {
     QPointer<BooksStore> self(this);
     const quint64 generation = m_generation;
-    BookPage added = co_await BooksAPI::addBookPage(bookId, text, photoUrl, client());
+    BookPage added = co_await addPageOnce(bookId, std::move(text), std::move(photoUrl));
     if (!self || generation != m_generation)
         co_return added;
     editDetail(bookId, [&](BookWithPages &d) { d.pages.append(added); });
@@ -225,24 +252,13 @@ QCoro::Task<> BooksStore::updatePageText(QString bookId, QString pageId, QString
 {
     QPointer<BooksStore> self(this);
     const quint64 generation = m_generation;
-    std::optional<BookPage> updated;
-    try {
-        updated = co_await BooksAPI::updateBookPageText(bookId, pageId, text, client());
-    } catch (const std::exception &e) {
-        // A success whose answer cannot be read: the edit was made; the book's reload says how.
-        if (!appliedDespiteAnswer(e))
-            throw;
-    }
+    const BookPage updated = co_await BooksAPI::updateBookPageText(bookId, pageId, text, client());
     if (!self || generation != m_generation)
         co_return;
-    if (!updated) {
-        co_await loadDetail(bookId, false);
-        co_return;
-    }
     editDetail(bookId, [&](BookWithPages &d) {
         for (BookPage &p : d.pages) {
             if (p.id == pageId) {
-                p = *updated;
+                p = updated;
                 return;
             }
         }

@@ -58,13 +58,14 @@ public:
     QCoro::Task<> rename(QString bookId, QString title);
     QCoro::Task<> setCover(QString bookId, QString url);
     // Puts the created book first. When a reload already listed it, that entry moves to the
-    // front instead of showing twice.
+    // front instead of showing twice. When the answer was lost after the request went out, the
+    // list is asked again: a new book with the title and cover is the one created (createOnce()).
     QCoro::Task<Book> create(QString title, std::optional<QString> coverUrl);
     // Appends the page to the cached detail and counts it on the listed book (an unknown
-    // count taken as 0).
+    // count taken as 0). When the answer was lost after the request went out, the book is asked
+    // again: a page with the text and photo is the one added.
     QCoro::Task<BookPage> addPage(QString bookId, QString text, std::optional<QString> photoUrl);
     // Puts the returned page in place of the first cached page with the id; the list is untouched.
-    // A success whose answer cannot be read counts as done: the book's detail is loaded again.
     QCoro::Task<> updatePageText(QString bookId, QString pageId, QString text);
     // Removes every cached page with the id and lowers the listed book's count, never below 0
     // (an unknown count taken as 1). A page the back end answers 404 for counts as deleted.
@@ -84,6 +85,8 @@ Q_SIGNALS:
     void loadFailedChanged(bool loadFailed);
 
 private:
+    QCoro::Task<Book> createBookOnce(QString title, std::optional<QString> coverUrl);
+    QCoro::Task<BookPage> addPageOnce(QString bookId, QString text, std::optional<QString> photoUrl);
     void setBooks(QList<Book> books);
     void setIsLoading(bool value);
     void setLoaded(bool value);

@@ -1,11 +1,39 @@
 #include "wordcard/AddToWords.h"
 
 #include "core/i18n/Localization.h"
+#include "core/net/CreateOnce.h"
 #include "words/WordsStore.h"
 
 #include <QPointer>
+#include <QSet>
 
 namespace vesk::wordcard {
+
+namespace {
+
+// Creates the word; when the answer was lost on the way back, the list says whether it was made:
+// a word with the term and translation that the list did not hold before.
+QCoro::Task<words::AddWordResult> createWordOnce(words::WordWriteBody body, const QPointer<words::WordsStore> &store,
+                                                 APIClient &client)
+{
+    QSet<QString> known;
+    if (store)
+        for (const words::Word &w : store->words())
+            known.insert(w.id);
+    return createOnce<words::AddWordResult>(
+        [body, &client] { return words::WordsAPI::createWord(body, client); },
+        [body, known, &client]() -> QCoro::Task<QList<words::AddWordResult>> {
+            const QList<words::Word> listed = co_await words::WordsAPI::fetchWords(client);
+            QList<words::AddWordResult> made;
+            for (const words::Word &w : listed)
+                if (!known.contains(w.id) && w.word == body.word && w.translation == body.translation)
+                    made.append(words::AddWordResult{w.id});
+            co_return made;
+        },
+        [](const words::AddWordResult &) { return true; });
+}
+
+} // namespace
 
 QCoro::Task<> addToWords(QString text, words::WordsStore *store, Toaster toast, APIClient &client)
 {
@@ -29,7 +57,7 @@ QCoro::Task<> addToWords(QString text, words::WordsStore *store, Toaster toast, 
     body.status = words::WordStatus::New;
     body.progress = 0;
     try {
-        co_await words::WordsAPI::createWord(std::move(body), client);
+        co_await createWordOnce(std::move(body), storeRef, client);
     } catch (const std::exception &e) {
         report(e);
         co_return;

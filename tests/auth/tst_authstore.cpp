@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+Q_DECLARE_METATYPE(vesk::auth::AuthStore::RestoreFailure)
+
 using namespace vesk;
 using namespace vesk::auth;
 using namespace vesk::test;
@@ -112,18 +114,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<bool>("signedIn");
         QTest::addColumn<bool>("needsOnboarding");
-        QTest::addRow("user, onboarding absent") << "ok" << true << false;
-        QTest::addRow("user, onboarding false") << "onboarding" << true << true;
-        QTest::addRow("wrapped user") << "wrapped" << true << false;
-        QTest::addRow("server error") << "500" << false << false;
-        QTest::addRow("no connection") << "down" << false << false;
-        QTest::addRow("refused and no refresh") << "401" << false << false;
+        QTest::addColumn<AuthStore::RestoreFailure>("failure");
+        using F = AuthStore::RestoreFailure;
+        QTest::addRow("user, onboarding absent") << "ok" << true << false << F::None;
+        QTest::addRow("user, onboarding false") << "onboarding" << true << true << F::None;
+        QTest::addRow("wrapped user") << "wrapped" << true << false << F::None;
+        QTest::addRow("server error") << "500" << false << false << F::BadAnswer;
+        QTest::addRow("an HTML page") << "html" << false << false << F::BadAnswer;
+        QTest::addRow("wrong types") << "types" << false << false << F::BadAnswer;
+        QTest::addRow("answer cut") << "cut" << false << false << F::Unreachable;
+        QTest::addRow("no connection") << "down" << false << false << F::Unreachable;
+        QTest::addRow("refused and no refresh") << "401" << false << false << F::None;
     }
     void restoreOutcomes()
     {
         QFETCH(QString, answer);
         QFETCH(bool, signedIn);
         QFETCH(bool, needsOnboarding);
+        QFETCH(AuthStore::RestoreFailure, failure);
         storeTokens("a1");
         QJsonObject onboarding = kUser;
         onboarding.insert("onboarding_completed", false);
@@ -135,6 +143,15 @@ private Q_SLOTS:
             fake->on("GET", "/auth/me", Response::data(QJsonObject{{"user", kUser}}));
         else if (answer == "500")
             fake->on("GET", "/auth/me", Response::error(500, "boom"));
+        else if (answer == "html")
+            fake->on("GET", "/auth/me", Response::text(200, "<html>portal</html>", "text/html"));
+        else if (answer == "types")
+            fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", QJsonObject{{"id", 7}, {"email", "ana@x.com"}}}}));
+        else if (answer == "cut") {
+            Response cut = Response::json(QJsonObject{{"user", kUser}});
+            cut.dropAfter = 10;
+            fake->on("GET", "/auth/me", cut);
+        }
         else if (answer == "401") {
             fake->on("GET", "/auth/me", Response::error(401, "expired"));
             fake->on("POST", "/auth/refresh-token", Response::error(401, "expired"));
@@ -145,6 +162,7 @@ private Q_SLOTS:
         QVERIFY(!store->isLoading());
         QCOMPARE(store->isSignedIn(), signedIn);
         QCOMPARE(store->needsOnboarding(), needsOnboarding);
+        QCOMPARE(store->restoreFailure(), failure);
         if (answer != "401") {
             QCOMPARE(accessToken(), "a1"); // restore never deletes tokens itself
             QCOMPARE(refreshToken(), "r-a1");
@@ -164,6 +182,62 @@ private Q_SLOTS:
         fake->on("POST", "/auth/refresh-token", Response::error(401, "expired"));
         QVERIFY(run(store->restore()).ok());
         QVERIFY(!store->isSignedIn());
+    }
+
+    // Try Again after a failed start check: a user in the answer signs in as a sign-in does;
+    // a failure says why again; a refused session asks for a sign-in; an answer that comes after
+    // a sign-in made meanwhile is dropped.
+    void retryingTheStartCheck_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<AuthStore::RestoreFailure>("failure");
+        using F = AuthStore::RestoreFailure;
+        QTest::addRow("server back") << "ok" << true << F::None;
+        QTest::addRow("still failing") << "500" << false << F::BadAnswer;
+        QTest::addRow("session refused") << "401" << false << F::None;
+        QTest::addRow("signed in meanwhile") << "late" << true << F::None;
+    }
+    void retryingTheStartCheck()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, signedIn);
+        QFETCH(AuthStore::RestoreFailure, failure);
+        storeTokens("a1");
+        fake->enqueue("GET", "/auth/me", Response::error(502, "bad gateway"));
+        QVERIFY(run(store->restore()).ok());
+        QCOMPARE(store->restoreFailure(), AuthStore::RestoreFailure::BadAnswer);
+        QVERIFY(!store->isSignedIn());
+        log.clear();
+
+        if (answer == "500")
+            fake->on("GET", "/auth/me", Response::error(500, "boom"));
+        else if (answer == "401") {
+            fake->on("GET", "/auth/me", Response::error(401, "expired"));
+            fake->on("POST", "/auth/refresh-token", Response::error(401, "expired"));
+        } else {
+            const QJsonObject other{{"id", "u-old"}, {"email", "old@x.com"}};
+            fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", answer == "late" ? other : kUser}})
+                                            .withDelay(std::chrono::milliseconds(answer == "late" ? 200 : 0)));
+        }
+        QSignalSpy notices(store.get(), &AuthStore::signInNoticeChanged);
+        auto retry = start(store->retryRestore());
+        QVERIFY(store->isRetryingRestore());
+        QCOMPARE(notices.size(), 1);
+        store->retryRestore(); // a second press while one runs sends nothing more
+        if (answer == "late") {
+            QVERIFY(fake->waitForRequests(1));
+            QVERIFY(run(store->apply(session("a2"))).ok());
+        }
+        QTRY_VERIFY(retry->finished);
+        QCOMPARE(fake->count("GET", "/auth/me"), 2);
+        QVERIFY(!store->isRetryingRestore());
+        QCOMPARE(store->isSignedIn(), signedIn);
+        QCOMPARE(store->restoreFailure(), failure);
+        if (answer == "ok")
+            QCOMPARE(log, QStringList{"push:signedIn"});
+        if (answer == "late")
+            QCOMPARE(store->user()->id, session("a2").user.id);
     }
 
     void rejectedRefreshEndsTheSession()

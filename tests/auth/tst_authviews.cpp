@@ -5,6 +5,7 @@
 #include "auth/AuthAPI.h"
 #include "auth/AuthForms.h"
 #include "ui/Buttons.h"
+#include "ui/LoadFailureNotice.h"
 #include "auth/AuthStore.h"
 #include "core/settings/Drafts.h"
 #include "auth/AuthTexts.h"
@@ -447,6 +448,43 @@ private Q_SLOTS:
         QTRY_VERIFY(store->isSignedIn());
         QCOMPARE(fake->requests("POST", "/auth/signin").last().json().value("email").toString(), "ana@x.com");
         QVERIFY(!store->expiredSessionEmail());
+    }
+
+    // A start whose check of the kept session failed shows the form saying why, with Try Again:
+    // it checks again with the kept session, and the learner is in once the server answers.
+    void aFailedStartCheckOffersTryAgain_data()
+    {
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<QString>("key");
+        Response cut = Response::json(kSession);
+        cut.dropAfter = 10;
+        QTest::addRow("server error") << Response::error(500, "boom") << "auth.serverAnsweredWrongly";
+        QTest::addRow("answer cut") << cut << "auth.serverUnreachable";
+    }
+    void aFailedStartCheckOffersTryAgain()
+    {
+        QFETCH(Response, answer);
+        QFETCH(QString, key);
+        QVERIFY(!flow->signInView()->restoreNotice()->isVisible());
+        QVERIFY(run(client->vault().save({"a1", "r-a1"})).ok());
+        fake->enqueue("GET", "/auth/me", answer);
+        QVERIFY(run(store->restore()).ok());
+        flow = std::make_unique<AuthFlow>(store.get());
+        flow->resize(AuthFlow::kMaxWidth, 760);
+        flow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(flow.get()));
+        SignInView *view = flow->signInView();
+        QVERIFY(view->restoreNotice()->isVisible());
+        QVERIFY(!view->sessionNotice()->isVisible());
+        QCOMPARE(view->restoreFailure()->titleLabel()->text(), text(key));
+
+        fake->on("GET", "/auth/me", Response::json(kSession).withDelay(std::chrono::milliseconds(150)));
+        QTest::mouseClick(view->restoreFailure()->retryButton(), Qt::LeftButton);
+        QVERIFY(!view->restoreFailure()->retryButton()->isEnabled());
+        QTRY_VERIFY(store->isSignedIn());
+        QCOMPARE(fake->requests("GET", "/auth/me").size(), 2);
+        QCOMPARE(fake->requests("GET", "/auth/me").last().bearer(), "a1");
+        QVERIFY(!view->restoreNotice()->isVisible());
     }
 
     void flowOpensOnTheSignInScreen()

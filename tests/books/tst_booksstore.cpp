@@ -160,17 +160,72 @@ private Q_SLOTS:
         stopBackend();
     }
 
-    // An edit the server made but answered oddly is an edit: no failure, and the book's detail
-    // is loaded again to show it.
-    void anOddSuccessOfAnEditReloadsTheBook()
+    // An edit answered with a success that can't be read (a portal's HTML page, the wrong shape)
+    // is not taken for done: the caller hears of it and keeps the text, and the page stays.
+    void anUnreadableAnswerToAnEditIsAFailure()
     {
         seed(twoBooks, twoPages);
-        fake->on("PATCH", "/books/:id/pages/:page", Response::data(QJsonArray{}));
-        fake->enqueue("GET", "/books/:id",
-                      Response::data(detailJson("b1", QJsonArray{twoPages[0], pageJson("p2", "b1", 2, {{"text", "new"}})})));
-        QVERIFY(run(store->updatePageText("b1", "p2", "new")).ok());
-        QCOMPARE(store->page("b1", "p2")->text, QStringLiteral("new"));
-        QCOMPARE(fake->count("GET", "/books/b1"), 1);
+        fake->on("PATCH", "/books/:id/pages/:page", Response::text(200, "<html>portal</html>", "text/html"));
+        const auto out = run(store->updatePageText("b1", "p2", "new"));
+        QVERIFY(out.errorAs<ApiError>());
+        QCOMPARE(out.errorAs<ApiError>()->kind(), ApiError::Kind::Decoding);
+        QCOMPARE(store->page("b1", "p2")->text, QStringLiteral("Text of p2"));
+    }
+
+    // A create whose answer was lost once the request had gone out looks again before it fails:
+    // what the server made is the result, in the store once; when the server made nothing, the
+    // create's own error stands. A book listed before with the same title is not the new one.
+    void aLostCreateAnswerIsLookedUp_data()
+    {
+        QTest::addColumn<bool>("page"); // a page added, else a book created
+        QTest::addColumn<bool>("made");
+        QTest::addRow("book made") << false << true;
+        QTest::addRow("book not made") << false << false;
+        QTest::addRow("page made") << true << true;
+        QTest::addRow("page not made") << true << false;
+    }
+    void aLostCreateAnswerIsLookedUp()
+    {
+        QFETCH(bool, page);
+        QFETCH(bool, made);
+        const QJsonArray books{bookJson("b1", {{"title", "Dune"}, {"page_count", 2}})};
+        seed(books, twoPages);
+        const QJsonObject newPage = pageJson("p3", "b1", 3, {{"text", "t"}, {"photo_url", "u"}});
+        const QJsonObject newBook = bookJson("b3", {{"title", "Dune"}});
+        Response cut = Response::data(page ? newPage : newBook);
+        cut.dropAfter = 8;
+        if (page) {
+            fake->enqueue("POST", "/books/:id/pages", cut);
+            QJsonArray pages = twoPages;
+            pages.append(pageJson("p4", "b1", 4, {{"text", "t"}})); // the same text from another photo
+            if (made)
+                pages.append(newPage);
+            fake->on("GET", "/books/:id", Response::data(detailJson("b1", pages)));
+            const auto out = run(store->addPage("b1", "t", QStringLiteral("u")));
+            QCOMPARE(out.ok(), made);
+            QCOMPARE(store->detail("b1")->pages.size(), made ? 3 : 2);
+            if (made)
+                QCOMPARE(out.value->id, QStringLiteral("p3"));
+            else
+                QVERIFY(out.errorAs<TransportError>());
+            QCOMPARE(fake->count("POST", "/books/b1/pages"), 1);
+        } else {
+            fake->enqueue("POST", "/books", cut);
+            QJsonArray listed = books;
+            if (made)
+                listed.prepend(newBook);
+            fake->on("GET", "/books", Response::data(listed));
+            const auto out = run(store->create("Dune", std::nullopt));
+            QCOMPARE(out.ok(), made);
+            QCOMPARE(store->books().size(), made ? 2 : 1);
+            if (made) {
+                QCOMPARE(out.value->id, QStringLiteral("b3"));
+                QCOMPARE(store->books().first().id, QStringLiteral("b3"));
+            } else {
+                QVERIFY(out.errorAs<TransportError>());
+            }
+            QCOMPARE(fake->count("POST", "/books"), 1);
+        }
     }
 
     void changes_data()

@@ -395,20 +395,47 @@ private Q_SLOTS:
         }
     }
 
-    void brokenTransfersAreTransportErrors()
+    // Whether a failed change may still have been carried out: once the request went out whole,
+    // an answer lost on the way back (cut mid-body, never coming, unreadable) leaves the outcome
+    // unknown; a request that never reached the server does not.
+    void failuresSayWhetherTheRequestWentOut_data()
     {
-        Response dropped = Response::data(QJsonObject{{"text", QString(500, 'x')}});
-        dropped.dropAfter = 20;
-        fake->on("GET", "/drop", dropped);
-        auto out = run(client->send({.path = "/drop"}));
-        QVERIFY(out.errorAs<TransportError>());
-
-        const quint16 port = fake->port();
-        fake.reset(); // nobody listens there any more
-        APIClient orphan{QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port)), std::make_unique<vesk::test::MemorySecretStore>()};
-        auto refused = run(orphan.send({.path = "/x"}));
-        QVERIFY(refused.errorAs<TransportError>());
-        QCOMPARE(refused.errorAs<TransportError>()->kind(), TransportError::Kind::Network);
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("transport");
+        QTest::addColumn<bool>("unknown");
+        QTest::addRow("answer cut mid-body") << "cut" << true << true;
+        QTest::addRow("no answer before the time-out") << "silent" << true << true;
+        QTest::addRow("success with an HTML page") << "html" << false << true;
+        QTest::addRow("error status") << "500" << false << false;
+        QTest::addRow("nobody listening") << "refused" << true << false;
+    }
+    void failuresSayWhetherTheRequestWentOut()
+    {
+        QFETCH(QString, failure);
+        QFETCH(bool, transport);
+        QFETCH(bool, unknown);
+        Response cut = Response::data(QJsonObject{{"text", QString(500, 'x')}});
+        cut.dropAfter = 20;
+        if (failure == "cut")
+            fake->on("POST", "/notes", cut);
+        else if (failure == "silent")
+            fake->on("POST", "/notes", Response::data({}).withDelay(5s));
+        else if (failure == "html")
+            fake->on("POST", "/notes", Response::text(200, "<html>portal</html>", "text/html"));
+        else if (failure == "500")
+            fake->on("POST", "/notes", Response::error(500, "x"));
+        else
+            fake.reset(); // nobody listens there any more
+        ApiRequest request{.method = HTTPMethod::POST, .path = "/notes", .body = QJsonObject{{"text", QString(40000, 'n')}},
+                           .timeout = 300ms};
+        auto out = run(client->get<Greeting>(std::move(request)));
+        QVERIFY(out.error);
+        QCOMPARE(bool(out.errorAs<TransportError>()), transport);
+        try {
+            std::rethrow_exception(out.error);
+        } catch (const std::exception &e) {
+            QCOMPARE(outcomeUnknown(e), unknown);
+        }
     }
 
     void cancellingStopsTheRequest()

@@ -303,10 +303,24 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(f.fake->requests(method, path).first().body).object(), (QJsonObject{{"text", "hi"}}));
     }
 
+    // A failed save keeps the editor and its text. When the answer was lost once the request had
+    // gone out, the notes are looked at first (the note is not there: it failed).
+    void editorFailureKeepsTheText_data()
+    {
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<int>("looks");
+        Response cut = Response::data(noteJson("n9", "keep me"));
+        cut.dropAfter = 10;
+        QTest::addRow("error status") << Response::error(500, "down") << 0;
+        QTest::addRow("cut mid-body") << cut << 1;
+        QTest::addRow("an HTML page") << Response::text(200, "<html>portal</html>", "text/html") << 1;
+    }
     void editorFailureKeepsTheText()
     {
+        QFETCH(Response, answer);
+        QFETCH(int, looks);
         f.fake->on("GET", "/notes", Response::data(QJsonArray{}));
-        f.fake->on("POST", "/notes", Response::error(500, "down"));
+        f.fake->on("POST", "/notes", answer);
         NotesView *view = open();
         QTRY_VERIFY(view->isLoaded());
         view->openEditor(std::nullopt);
@@ -318,10 +332,12 @@ private Q_SLOTS:
         QCOMPARE(editor->text(), "keep me");
         QCOMPARE(f.lastToast(), localized("wordCard.noteSaveFailed"));
         QVERIFY(editor->saveButton()->isEnabled());
+        QCOMPARE(f.fake->count("GET", "/notes"), 1 + looks);
     }
 
     // A session that ends during the save keeps the note for the next editor after the sign-in
-    // and says so; an odd success is a save, and no second note follows.
+    // and says so; a save whose answer is cut but which the server made is a save, and no
+    // second note follows.
     void anEndedSessionKeepsTheNoteAndAnOddSuccessSaves()
     {
         QVERIFY(run(f.client->vault().save({"old", "stale"})).ok());
@@ -338,7 +354,10 @@ private Q_SLOTS:
 
         UserNoteEditor again(*f.client, std::nullopt, {}, f.toast.get(), &f.drafts);
         QCOMPARE(again.text(), QStringLiteral("keep me"));
-        f.fake->enqueue("POST", "/notes", Response::empty(201));
+        Response cut = Response::data(noteJson("n9", "keep me"));
+        cut.dropAfter = 10;
+        f.fake->enqueue("POST", "/notes", cut);
+        f.fake->on("GET", "/notes", Response::data(QJsonArray{noteJson("n9", "keep me")}));
         QTest::mouseClick(again.saveButton(), Qt::LeftButton);
         QTRY_VERIFY(!again.isSaving());
         QCOMPARE(f.lastToast(), localized("common.sessionEndedTextKept")); // no failure after it

@@ -231,10 +231,28 @@ private Q_SLOTS:
         env.toasts.clear();
         env.fake->enqueue("POST", "/vocabulary/translate", Response::data(QJsonObject{{"word", "x"}, {"translation", "y"}}));
         env.fake->enqueue("POST", "/words", Response::empty(204));
+        env.fake->enqueue("GET", "/words", Response::data(QJsonArray{wordJson("w1", {{"word", "x"}, {"translation", "other"}})}));
         QVERIFY(run(addToWords("x", &store, env.toaster(), *env.client)).ok());
-        QCOMPARE(env.fake->requests().size(), 2); // no reload, no card
+        QCOMPARE(env.fake->requests().size(), 3); // the list looked at (no such word), no reload, no card
         QCOMPARE(env.toasts.size(), 1);
         QVERIFY(env.toasts[0].first.startsWith("Unexpected response: "));
+    }
+
+    // A word whose answer was cut once the request had gone out, and which the server made, is
+    // added once: the list is looked at before any failure invites a second try.
+    void aWordMadeDespiteACutAnswerIsAdded()
+    {
+        words::WordsStore &store = *env.store;
+        env.fake->enqueue("POST", "/vocabulary/translate", Response::data(QJsonObject{{"word", "x"}, {"translation", "y"}}));
+        Response cut = Response::data(QJsonObject{{"id", "w9"}});
+        cut.dropAfter = 5;
+        env.fake->enqueue("POST", "/words", cut);
+        env.fake->on("GET", "/words", Response::data(QJsonArray{wordJson("w9", {{"word", "x"}, {"translation", "y"}})}));
+        env.fake->enqueue("POST", "/word-cards", Response::data(QJsonValue::Null));
+        QVERIFY(run(addToWords("x", &store, env.toaster(), *env.client)).ok());
+        QCOMPARE(env.toasts, (QList<QPair<QString, bool>>{{"Word added \"x\"", false}}));
+        QCOMPARE(env.fake->count("POST", "/words"), 1);
+        QCOMPARE(store.words().size(), 1);
     }
 };
 

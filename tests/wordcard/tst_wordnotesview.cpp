@@ -284,31 +284,50 @@ private Q_SLOTS:
         QCOMPARE(count(*fake, "GET", "/words"), 1);
     }
 
-    // A save the server applied but answered oddly (2xx with an empty, wrong or unreadable body)
-    // is a save: the editor closes, the notes reload, and no failure invites a second note.
-    void anOddSuccessIsASave_data()
+    // A new note whose answer was lost once the request had gone out (a success with a body that
+    // can't be read, the connection cut mid-answer) is looked up before it counts as failed: a
+    // note the server has is shown saved, once, with nothing inviting a second copy; one it
+    // lacks keeps the editor open with the text and says the save failed.
+    void aLostAnswerIsLookedUpBeforeARetry_data()
     {
         QTest::addColumn<Response>("answer");
-        QTest::addRow("201, no body") << Response::empty(201);
-        QTest::addRow("200, a bare note") << Response::json(note("n9", "user", "x", "2026-01-01T00:00:00Z"));
-        QTest::addRow("200, wrong shape") << Response::data(QJsonArray{});
-        QTest::addRow("200, HTML") << Response::text(200, "<html>ok</html>", "text/html");
+        QTest::addColumn<bool>("onServer");
+        Response cut = Response::data(note("n9", "user", "Kept once", "2026-01-01T00:00:00Z"));
+        cut.dropAfter = 12;
+        QTest::addRow("cut mid-body, made") << cut << true;
+        QTest::addRow("cut mid-body, not made") << cut << false;
+        QTest::addRow("201, no body, made") << Response::empty(201) << true;
+        QTest::addRow("200, wrong shape, made") << Response::data(QJsonArray{}) << true;
+        QTest::addRow("200, HTML, made") << Response::text(200, "<html>ok</html>", "text/html") << true;
+        QTest::addRow("200, HTML, not made") << Response::text(200, "<html>portal</html>", "text/html") << false;
     }
-    void anOddSuccessIsASave()
+    void aLostAnswerIsLookedUpBeforeARetry()
     {
         QFETCH(Response, answer);
-        auto *view = loadedNotes({});
+        QFETCH(bool, onServer);
+        auto *view = loadedNotes({note("n1", "user", "Older", "2026-01-01T00:00:00Z")});
         view->openEditor();
-        auto *editor = qobject_cast<NoteEditorSheet *>(view->editor());
+        QPointer<NoteEditorSheet> editor = qobject_cast<NoteEditorSheet *>(view->editor());
         editor->setText("Kept once");
+        QJsonArray listed{note("n1", "user", "Older", "2026-01-01T00:00:00Z")};
+        if (onServer)
+            listed.append(note("n9", "user", "Kept once", "2026-01-01T00:00:00Z"));
         fake->enqueue("POST", "/words/w1/notes", answer);
-        fake->enqueue("GET", "/words/w1/notes", Response::data(QJsonArray{note("n9", "user", "Kept once", "2026-01-01T00:00:00Z")}));
-        fake->enqueue("GET", "/words", Response::data(QJsonArray{wordJson("w1")}));
+        fake->on("GET", "/words/w1/notes", Response::data(listed));
+        fake->on("GET", "/words", Response::data(QJsonArray{wordJson("w1")}));
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
-        QTRY_VERIFY(!view->editor());
-        QCOMPARE(view->notes().size(), 1);
-        QCOMPARE(toasts, (QList<QPair<QString, bool>>{{localized("wordCard.noteSaved"), false}}));
+        if (onServer) {
+            QTRY_VERIFY(!view->editor());
+            QCOMPARE(view->notes().size(), 2);
+            QCOMPARE(toasts, (QList<QPair<QString, bool>>{{localized("wordCard.noteSaved"), false}}));
+        } else {
+            QTRY_COMPARE(toasts, (QList<QPair<QString, bool>>{{localized("wordCard.noteSaveFailed"), true}}));
+            QVERIFY(editor);
+            QCOMPARE(editor->text(), QString("Kept once"));
+            QVERIFY(!editor->isSaving());
+        }
         QCOMPARE(count(*fake, "POST", "/words/w1/notes"), 1);
+        QVERIFY(count(*fake, "GET", "/words/w1/notes") >= 2); // the look, before any retry
     }
 
     // A session that ends during a save keeps what the learner typed: the message says the

@@ -7,6 +7,7 @@
 #include "ui/Buttons.h"
 #include "ui/Keyboard.h"
 #include "ui/Labels.h"
+#include "ui/LoadFailureNotice.h"
 #include "ui/Panel.h"
 #include "ui/Sheets.h"
 #include "ui/SystemFont.h"
@@ -99,6 +100,29 @@ SignInView::SignInView(AuthStore *store, AuthPath *path, QWidget *parent)
     const std::optional<QString> expiredEmail = store ? store->expiredSessionEmail() : std::nullopt;
     m_notice->setVisible(expiredEmail.has_value());
 
+    // After a start whose check of the kept session failed: why the form shows, and a retry.
+    m_restoreNotice = new vesk::ui::Panel(vesk::ui::ColorToken::Fill, 12, column);
+    m_restoreNotice->setObjectName(QStringLiteral("restoreFailedNotice"));
+    auto *restoreRow = new QVBoxLayout(m_restoreNotice);
+    restoreRow->setContentsMargins(14, 12, 14, 12);
+    m_restoreFailure = new vesk::ui::LoadFailureNotice(QString(), m_restoreNotice);
+    m_restoreFailure->setDetail(text(QStringLiteral("auth.sessionKept")));
+    restoreRow->addWidget(m_restoreFailure);
+    content->addWidget(m_restoreNotice);
+    m_restoreNotice->hide();
+    if (store) {
+        QPointer<AuthStore> guarded(store);
+        connect(m_restoreFailure, &vesk::ui::LoadFailureNotice::retryRequested, this, [guarded] {
+            if (guarded)
+                guarded->retryRestore();
+        });
+        connect(store, &AuthStore::signInNoticeChanged, this, [this, guarded] {
+            if (guarded)
+                showNotices(*guarded);
+        });
+        showNotices(*store);
+    }
+
     QVBoxLayout *fields = fieldStack(content);
     m_email = makeEmailField(column);
     m_password = makePasswordField("auth.password", "auth.passwordPlaceholder", false, column);
@@ -155,6 +179,17 @@ void SignInView::showEvent(QShowEvent *event)
     if (!m_email->text().isEmpty()) {
         QMetaObject::invokeMethod(this, [this] { m_password->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
     }
+}
+
+void SignInView::showNotices(const AuthStore &store)
+{
+    m_notice->setVisible(store.expiredSessionEmail().has_value());
+    const AuthStore::RestoreFailure failure = store.restoreFailure();
+    m_restoreNotice->setVisible(failure != AuthStore::RestoreFailure::None);
+    m_restoreFailure->titleLabel()->setText(text(failure == AuthStore::RestoreFailure::Unreachable
+                                                     ? QStringLiteral("auth.serverUnreachable")
+                                                     : QStringLiteral("auth.serverAnsweredWrongly")));
+    m_restoreFailure->retryButton()->setEnabled(!store.isRetryingRestore());
 }
 
 void SignInView::refresh()

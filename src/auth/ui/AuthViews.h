@@ -22,6 +22,7 @@ class ResetPasswordForm;
 }
 namespace vesk::ui {
 class LinkButton;
+class LoadFailureNotice;
 class NavStack;
 class PrimaryButton;
 class VQField;
@@ -53,6 +54,9 @@ public:
     // Shown when the form follows an expired session.
     QWidget *sessionNotice() const { return m_notice; }
     QLabel *sessionNoticeLabel() const { return m_noticeLabel; }
+    // Shown when the start could not check the kept session: why, with Try Again.
+    QWidget *restoreNotice() const { return m_restoreNotice; }
+    vesk::ui::LoadFailureNotice *restoreFailure() const { return m_restoreFailure; }
 
 protected:
     // The first time it shows, typing goes to the e-mail field (to the password when the
@@ -61,11 +65,14 @@ protected:
 
 private:
     void refresh();
+    void showNotices(const AuthStore &store);
     bool m_focusedOnce = false;
     SignInForm *m_form;
     AuthScaffold *m_scaffold;
     QWidget *m_notice;
     QLabel *m_noticeLabel;
+    QWidget *m_restoreNotice;
+    vesk::ui::LoadFailureNotice *m_restoreFailure;
     vesk::ui::VQField *m_email;
     vesk::ui::VQField *m_password;
     vesk::ui::LinkButton *m_forgot;

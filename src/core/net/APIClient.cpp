@@ -219,15 +219,15 @@ bool isSuccess(int status)
 
 } // namespace
 
-TransportError transportErrorOf(QNetworkReply *reply, bool cancelled)
+TransportError transportErrorOf(QNetworkReply *reply, bool cancelled, bool requestSent)
 {
     if (cancelled || net::endedByOwner(reply))
         return TransportError::cancelled();
     const auto code = reply->error();
     // Qt reports its own transfer time-out as a cancelled operation.
     if (code == QNetworkReply::OperationCanceledError || code == QNetworkReply::TimeoutError)
-        return TransportError(TransportError::Kind::TimedOut, code, reply->errorString());
-    return TransportError(TransportError::Kind::Network, code, reply->errorString());
+        return TransportError(TransportError::Kind::TimedOut, code, reply->errorString(), requestSent);
+    return TransportError(TransportError::Kind::Network, code, reply->errorString(), requestSent);
 }
 
 QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, std::stop_token stop)
@@ -260,6 +260,14 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkDeadline);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, checkDeadline);
     QObject::connect(reply, &QNetworkReply::uploadProgress, reply, checkDeadline);
+    // Whether the back end may have acted on the request: it went out whole, or an answer began.
+    // A failure after that leaves the outcome unknown (outcomeUnknown()); one before it does not.
+    auto sent = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [sent](qint64 done, qint64 total) {
+        if (total > 0 && done == total)
+            *sent = true;
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [sent] { *sent = true; });
     // The answer is taken as it arrives, into one buffer with room for the JSON reader past its
     // end: a big answer is then neither held twice at its end nor copied again to be parsed.
     // Nothing is reserved on the strength of an announced length: an answer that announces more
@@ -286,7 +294,7 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
         co_await qCoro(reply.data()).waitForFinished();
     if (*overdue && !cancelled) {
         reply->deleteLater();
-        throw TransportError(TransportError::Kind::TimedOut, QNetworkReply::TimeoutError, QString());
+        throw TransportError(TransportError::Kind::TimedOut, QNetworkReply::TimeoutError, QString(), *sent);
     }
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply.data(),
@@ -313,10 +321,10 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     // out, aborted): whatever status came before them, the answer did not arrive whole.
     const auto error = reply->error();
     if (cancelled || (error != QNetworkReply::NoError && error < 100))
-        throw transportErrorOf(reply, cancelled);
+        throw transportErrorOf(reply, cancelled, *sent);
     if (!status.isValid()) {
         if (error != QNetworkReply::NoError)
-            throw transportErrorOf(reply, cancelled);
+            throw transportErrorOf(reply, cancelled, *sent);
         co_return RawAnswer{0, body}; // an answer that is not HTTP
     }
     co_return RawAnswer{status.toInt(), body};

@@ -228,7 +228,8 @@ private:
 inline constexpr Millis kMinimumDeadline = 60s;
 Millis totalDeadline(const QNetworkRequest &request);
 
-// Maps a finished reply's error to the transport error callers see.
-TransportError transportErrorOf(QNetworkReply *reply, bool cancelled);
+// Maps a finished reply's error to the transport error callers see. `requestSent`: the request had
+// gone out whole, or its answer had begun (TransportError::requestSent()).
+TransportError transportErrorOf(QNetworkReply *reply, bool cancelled, bool requestSent = false);
 
 } // namespace vesk

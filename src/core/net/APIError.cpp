@@ -73,10 +73,11 @@ bool ApiError::operator==(const ApiError &other) const
     return m_kind == other.m_kind && m_status == other.m_status && m_message == other.m_message && m_limit == other.m_limit;
 }
 
-TransportError::TransportError(Kind kind, QNetworkReply::NetworkError code, QString detail)
+TransportError::TransportError(Kind kind, QNetworkReply::NetworkError code, QString detail, bool requestSent)
     : m_kind(kind)
     , m_code(code)
     , m_detail(text::boundedMessage(detail))
+    , m_requestSent(requestSent)
 {
 }
 
@@ -118,8 +119,10 @@ QString describe(const std::exception &e)
     return text::boundedMessage(QString::fromUtf8(e.what()));
 }
 
-bool appliedDespiteAnswer(const std::exception &e)
+bool outcomeUnknown(const std::exception &e)
 {
+    if (auto transport = dynamic_cast<const TransportError *>(&e))
+        return transport->kind() != TransportError::Kind::Cancelled && transport->requestSent();
     auto api = dynamic_cast<const ApiError *>(&e);
     if (!api)
         return false;

@@ -48,10 +48,12 @@ private:
     qint64 m_limit = 0;               // with TooLarge
 };
 
-// Whether a create or update answered with `e` was still carried out by the back end: a
-// success status whose body could not be read (empty, not the record, too large). The caller
-// reloads to learn the record rather than report a failure the learner would retry.
-bool appliedDespiteAnswer(const std::exception &e);
+// Whether a change that failed with `e` may still have been carried out by the back end: the
+// request went out whole and its answer was then lost (the connection broke off, the time ran
+// out while waiting or reading), or a success status came with a body that could not be read
+// (not the record, an HTML page, too large). Such a failure is still a failure; a caller whose
+// retry would make a second copy looks again first (createOnce()).
+bool outcomeUnknown(const std::exception &e);
 
 // The request never got an HTTP answer: no connection, a time-out, a dropped connection or a
 // cancelled task. Kept apart from ApiError on purpose: it says nothing about the session.
@@ -60,10 +62,13 @@ class TransportError : public Error
 public:
     enum class Kind { Network, TimedOut, Cancelled };
 
-    TransportError(Kind kind, QNetworkReply::NetworkError code, QString detail);
+    TransportError(Kind kind, QNetworkReply::NetworkError code, QString detail, bool requestSent = false);
 
     Kind kind() const { return m_kind; }
     QNetworkReply::NetworkError code() const { return m_code; }
+    // The request had gone out whole, or its answer had begun, when the transfer failed: the back
+    // end may have carried it out.
+    bool requestSent() const { return m_requestSent; }
     QString description() const override;
 
     static TransportError cancelled();
@@ -72,6 +77,7 @@ private:
     Kind m_kind;
     QNetworkReply::NetworkError m_code;
     QString m_detail;
+    bool m_requestSent = false;
 };
 
 // The text of whatever a task threw, for a toast or an inline error line.

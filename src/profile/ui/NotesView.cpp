@@ -4,6 +4,7 @@
 
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
+#include "core/net/CreateOnce.h"
 #include "core/settings/Drafts.h"
 #include "ui/Buttons.h"
 #include "ui/Card.h"
@@ -95,28 +96,33 @@ std::optional<QString> keptDraft(Drafts *drafts, const std::optional<UserNote> &
     return drafts->take(userNoteDraftKey(note ? std::optional<QString>(note->id) : std::nullopt));
 }
 
+// Creates the note; when the answer was lost on the way back, the notes say whether it was made.
+QCoro::Task<UserNote> createNoteOnce(QString text, APIClient &client)
+{
+    return createOnce<UserNote>([text, &client] { return createNote(text, client); },
+                                [&client] { return fetchNotes(client); },
+                                [text](const UserNote &note) { return note.text == text; });
+}
+
 // Sends the note and, after a success, waits for the screen's reload; the sheet closes on true.
 QCoro::Task<bool> writeUserNote(APIClient &client, std::optional<QString> id, QString text,
                                 std::function<QCoro::Task<>()> onSaved, QPointer<vesk::ui::ToastCenter> toast, Drafts *drafts)
 {
     try {
-        if (id)
+        if (id) {
             co_await updateNote(*id, text, client);
-        else
-            co_await createNote(text, client);
-    } catch (const std::exception &e) {
-        // A success whose answer cannot be read was still saved: the reload shows the note, and
-        // no retry adds it twice.
-        if (!appliedDespiteAnswer(e)) {
-            // A session that ended takes the editor with it: the text waits for the sign-in.
-            const bool ended = isSessionEnd(e);
-            if (ended && drafts)
-                drafts->keep(userNoteDraftKey(id), text);
-            if (toast)
-                toast->show(localized(ended ? QStringLiteral("common.sessionEndedTextKept")
-                                            : QStringLiteral("wordCard.noteSaveFailed")), true);
-            co_return false;
+        } else {
+            co_await createNoteOnce(text, client);
         }
+    } catch (const std::exception &e) {
+        // A session that ended takes the editor with it: the text waits for the sign-in.
+        const bool ended = isSessionEnd(e);
+        if (ended && drafts)
+            drafts->keep(userNoteDraftKey(id), text);
+        if (toast)
+            toast->show(localized(ended ? QStringLiteral("common.sessionEndedTextKept")
+                                        : QStringLiteral("wordCard.noteSaveFailed")), true);
+        co_return false;
     }
     if (onSaved)
         co_await onSaved();

@@ -79,7 +79,8 @@ private:
 
 // Writes a new note or changes one: 5000 characters at most, counted as the learner sees them.
 // Save sends the trimmed text; after a success the screen's reload runs to its end before the
-// sheet closes; a failure keeps the text and shows an error toast.
+// sheet closes; a failure keeps the text and shows an error toast. A new note whose answer was
+// lost once the request had gone out counts as saved when the notes then hold it (createOnce()).
 class UserNoteEditor : public wordcard::ui::LimitedEditorSheet
 {
     Q_OBJECT

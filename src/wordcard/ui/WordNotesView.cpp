@@ -1,6 +1,7 @@
 #include "wordcard/ui/WordNotesView.h"
 
 #include "core/i18n/Localization.h"
+#include "core/net/CreateOnce.h"
 #include "core/json/Json.h"
 #include "core/settings/Drafts.h"
 #include "ui/Divider.h"
@@ -81,6 +82,15 @@ std::optional<QString> keptDraft(Drafts *drafts, const QString &wordId, const st
     return drafts->take(noteDraftKey(wordId, note ? std::optional<QString>(note->id) : std::nullopt));
 }
 
+// Adds the note; when the answer was lost on the way back, the word's notes say whether it was.
+QCoro::Task<words::WordNote> addNoteOnce(QString wordId, QString text, APIClient &client)
+{
+    return createOnce<words::WordNote>(
+        [wordId, text, &client] { return words::WordsAPI::addNote(wordId, text, client); },
+        [wordId, &client] { return words::WordsAPI::notes(wordId, client); },
+        [text](const words::WordNote &note) { return note.author == QLatin1String("user") && note.text == text; });
+}
+
 QCoro::Task<bool> writeNote(QString wordId, std::optional<QString> noteId, QString text,
                             std::function<QCoro::Task<>()> onSaved, SectionServices services)
 {
@@ -88,20 +98,16 @@ QCoro::Task<bool> writeNote(QString wordId, std::optional<QString> noteId, QStri
         if (noteId)
             co_await words::WordsAPI::updateNote(wordId, *noteId, text, services.api());
         else
-            co_await words::WordsAPI::addNote(wordId, text, services.api());
+            co_await addNoteOnce(wordId, text, services.api());
     } catch (const std::exception &e) {
-        // A success whose answer cannot be read was still saved: the reload shows the note, and
-        // no retry adds it twice.
-        if (!appliedDespiteAnswer(e)) {
-            // A session that ended takes the editor with it: the text waits for the sign-in.
-            const bool ended = isSessionEnd(e);
-            if (ended && services.drafts)
-                services.drafts->keep(noteDraftKey(wordId, noteId), text);
-            if (services.toast)
-                services.toast(localized(ended ? QStringLiteral("common.sessionEndedTextKept")
-                                               : QStringLiteral("wordCard.noteSaveFailed")), true);
-            co_return false;
-        }
+        // A session that ended takes the editor with it: the text waits for the sign-in.
+        const bool ended = isSessionEnd(e);
+        if (ended && services.drafts)
+            services.drafts->keep(noteDraftKey(wordId, noteId), text);
+        if (services.toast)
+            services.toast(localized(ended ? QStringLiteral("common.sessionEndedTextKept")
+                                           : QStringLiteral("wordCard.noteSaveFailed")), true);
+        co_return false;
     }
     if (onSaved)
         co_await onSaved();

@@ -92,7 +92,9 @@ private:
 };
 
 // Writes a new note, or replaces one: 2000 characters at most, counted as the learner sees them.
-// After a successful save `onSaved` runs to its end before the sheet closes.
+// After a successful save `onSaved` runs to its end before the sheet closes. A new note whose
+// answer was lost once the request had gone out counts as saved when the word's notes then hold
+// it (createOnce()); otherwise the sheet keeps the text and says the save failed.
 class NoteEditorSheet : public LimitedEditorSheet
 {
     Q_OBJECT
