@@ -17,6 +17,7 @@
 #include "addword/ui/ServiceHUD.h"
 #include "auth/GoogleSignIn.h"
 #include "core/i18n/Localization.h"
+#include "core/i18n/QtTranslations.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
 #include "ui/FontWarmup.h"
@@ -226,6 +227,8 @@ VESKApp::VESKApp(Options options)
     m_defaults = std::make_unique<Defaults>(parts.defaultsPath);
     m_localization = std::make_unique<Localization>();
     Localization::setShared(m_localization.get());
+    // Qt's own texts (the file chooser, the network's errors) follow the interface language.
+    m_qtTranslations = std::make_unique<QtTranslations>(*m_localization);
     m_client = std::make_unique<APIClient>(parts.apiBaseUrl, required(std::move(parts.secrets), "secret store"));
     // A store that fails keeps this run's session in memory: say so once, on screen.
     connect(&m_client->vault(), &TokenVault::sessionNotPersisted, this, &VESKApp::showSessionNotice);
