@@ -12,6 +12,8 @@ packages=(
   # the camera (V4L2) under Qt Multimedia's GStreamer back end
   gstreamer1.0-plugins-good
   qt6-webengine-dev qt6-networkauth-dev qt6-l10n-tools
+  # Qt's own texts (the file chooser, network errors) in Russian
+  qt6-translations-l10n
   qcoro-qt6-dev qtkeychain-qt6-dev
   # the JSON parser under the strict reader
   libsimdjson-dev

@@ -114,6 +114,11 @@ QString notAdded(const QString &cleaned)
     return QStringLiteral("Couldn't add ") + quoted(cleaned) + QStringLiteral(". Try again.");
 }
 
+QString about(const QString &cleaned, const QString &text)
+{
+    return quoted(cleaned) + QStringLiteral(": ") + text;
+}
+
 Status outcome(const words::QuickAddResult &result, const QString &cleaned)
 {
     if (result.notEnglish()) {

@@ -40,6 +40,7 @@ QString signInFirst();                                     // "Sign in to VESK f
 QString selectWordFirst();                                 // nothing selected (X11)
 QString copyWordFirst();                                   // nothing on the clipboard (Wayland)
 QString notAdded(const QString &cleaned);                  // an answer without a word
+QString about(const QString &cleaned, const QString &text); // "“…”: text", a warning of one text among several
 // What a quick-add answer reports: not English, added, already there, or not added.
 Status outcome(const words::QuickAddResult &result, const QString &cleaned);
 } // namespace messages

@@ -17,6 +17,11 @@ AddWordService::AddWordService(APIClient &client, StatusDisplay &status, platfor
 {
 }
 
+AddWordService::~AddWordService()
+{
+    m_lifetime.request_stop();
+}
+
 void AddWordService::attach(words::WordsStore *words)
 {
     m_words = words;
@@ -46,9 +51,9 @@ QCoro::Task<> AddWordService::addSelectedWord()
         co_await handle(*text);
         co_return;
     }
-    m_status.show(StatusKind::Warning, kind == platform::SelectionSource::Kind::X11Primary
-                                           ? messages::selectWordFirst()
-                                           : messages::copyWordFirst());
+    report({StatusKind::Warning, kind == platform::SelectionSource::Kind::X11Primary ? messages::selectWordFirst()
+                                                                                      : messages::copyWordFirst()},
+           QString());
 }
 
 QCoro::Task<> AddWordService::handle(QString text)
@@ -56,10 +61,10 @@ QCoro::Task<> AddWordService::handle(QString text)
     QPointer<AddWordService> self(this);
     const QString cleaned = clean(text);
     if (!isAccepted(cleaned)) {
-        m_status.show(StatusKind::Warning, messages::rejected());
+        report({StatusKind::Warning, messages::rejected()}, QString());
         co_return;
     }
-    m_status.show(StatusKind::Working, messages::adding(cleaned));
+    showWorking(cleaned);
     Status outcome;
     const QPointer<words::WordsStore> words = m_words;
     const quint64 generation = words ? words->generation() : 0;
@@ -79,7 +84,61 @@ QCoro::Task<> AddWordService::handle(QString text)
     }
     if (!self)
         co_return;
+    bool together = false;
+    for (qsizetype i = 0; i < m_adding.size(); ++i) {
+        if (m_adding[i].text == cleaned) {
+            together = m_adding.takeAt(i).together;
+            break;
+        }
+    }
+    report(std::move(outcome), cleaned, together);
+}
+
+void AddWordService::showWorking(const QString &cleaned)
+{
+    const bool others = !m_adding.isEmpty();
+    for (Adding &a : m_adding)
+        a.together = true;
+    m_adding.append({cleaned, others});
+    if (!m_takingTurns)
+        m_status.show(StatusKind::Working, messages::adding(cleaned));
+}
+
+void AddWordService::report(Status outcome, const QString &cleaned, bool together)
+{
+    together = together || m_takingTurns || !m_adding.isEmpty();
+    if (together && outcome.kind == StatusKind::Warning && !cleaned.isEmpty() && !outcome.text.contains(cleaned))
+        outcome.text = messages::about(cleaned, outcome.text);
+    if (m_takingTurns) {
+        m_outcomes.append(std::move(outcome));
+        return;
+    }
     m_status.show(outcome.kind, outcome.text);
+    if (!m_adding.isEmpty())
+        takeTurns();
+}
+
+QCoro::Task<> AddWordService::takeTurns()
+{
+    QPointer<AddWordService> self(this);
+    const std::stop_token stop = m_lifetime.get_token();
+    m_takingTurns = true;
+    for (;;) {
+        const bool slept = co_await Clock::instance().sleep(StatusDisplay::kShownFor, stop);
+        if (!self || !slept)
+            co_return;
+        if (m_outcomes.isEmpty()) {
+            // The texts still on their way show as being added until their outcomes come.
+            if (!m_adding.isEmpty())
+                m_status.show(StatusKind::Working, messages::adding(m_adding.constLast().text));
+            break;
+        }
+        const Status next = m_outcomes.takeFirst();
+        m_status.show(next.kind, next.text);
+        if (m_outcomes.isEmpty() && m_adding.isEmpty())
+            break;
+    }
+    m_takingTurns = false;
 }
 
 } // namespace vesk::addword

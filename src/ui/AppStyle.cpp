@@ -91,6 +91,7 @@ QHeaderView::section:disabled { color: %2; }
 QCheckBox { spacing: 8px; }
 QComboBox { background: %3; border-radius: 10px; padding: 6px 12px; }
 QComboBox QAbstractItemView { background: %6; border: 1px solid %4; selection-background-color: %5; }
+vesk--ui--Picker QAbstractItemView { background: transparent; border: none; }
 )")
         .arg(text, secondary, surface, border, accent, background, handle, handleHover, checkedIcon)
         .arg(onAccent);

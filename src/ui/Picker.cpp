@@ -7,9 +7,52 @@
 #include "ui/Theme.h"
 #include "ui/ThemedWidget.h"
 
+#include <QEvent>
+#include <QFrame>
+#include <QListView>
 #include <QPainter>
+#include <QStyledItemDelegate>
 
 namespace vesk::ui {
+namespace {
+
+// One choice of the open list: its text in the picker's font, on the soft accent while it is the
+// current (or hovered) one.
+class PickerItemDelegate : public QStyledItemDelegate
+{
+public:
+    PickerItemDelegate(const QComboBox *picker, QObject *parent) : QStyledItemDelegate(parent), m_picker(picker) {}
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        using Style = Picker::Style;
+        const bool current = option.state & (QStyle::State_Selected | QStyle::State_MouseOver);
+        const bool enabled = option.state & QStyle::State_Enabled;
+        const QRectF fill = QRectF(option.rect).adjusted(Style::itemInsetX, Style::itemInsetY, -Style::itemInsetX, -Style::itemInsetY);
+        if (current && enabled)
+            paintCard(*p, fill, {.radius = Style::itemRadius, .fill = ColorToken::AccentSoft});
+        p->save();
+        p->setFont(m_picker->font());
+        p->setPen(enabled ? Theme::textPrimary() : Theme::textSecondary());
+        const QRect text = option.rect.adjusted(Style::padX, 0, -Style::padX, 0);
+        p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                    QFontMetrics(m_picker->font()).elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, text.width()));
+        p->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        using Style = Picker::Style;
+        const QFontMetrics metrics(m_picker->font());
+        return {2 * Style::padX + metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()),
+                std::max(Style::itemHeight, metrics.height() + 2 * Style::itemInsetY + 8)};
+    }
+
+private:
+    const QComboBox *m_picker;
+};
+
+} // namespace
 
 Picker::Picker(QWidget *parent) : QComboBox(parent)
 {
@@ -19,6 +62,29 @@ Picker::Picker(QWidget *parent) : QComboBox(parent)
     setFocusRing(this, true);
     setFocusShape(this, FocusShape::Rounded, Style::radius);
     repaintOnThemeChange(this);
+
+    auto *list = new QListView(this);
+    list->setObjectName(QStringLiteral("pickerList"));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setItemDelegate(new PickerItemDelegate(this, list));
+    setView(list);
+    // The list's window: painted here as a card, its corners cut round (a desktop without a
+    // compositor would draw a translucent window's corners black).
+    QWidget *popup = list->parentWidget();
+    popup->setObjectName(QStringLiteral("pickerPopup"));
+    popup->installEventFilter(this);
+    roundWindowCorners(popup, Style::listRadius);
+}
+
+bool Picker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == view()->parentWidget()) {
+        auto *popup = static_cast<QWidget *>(watched);
+        QPainter p(popup);
+        paintCard(p, QRectF(popup->rect()), {.radius = Style::listRadius, .fill = ColorToken::Surface, .border = ColorToken::Border});
+        return true;
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 QSize Picker::sizeHint() const

@@ -77,6 +77,8 @@ Theme::Theme()
 {
     const QByteArray forced = qgetenv("VESK_THEME").toLower();
     m_forcedByEnv = forced == "dark" || forced == "light";
+    // Made before the program's own palette: the application's palette is still the desktop's.
+    m_desktopPaletteDark = QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
     m_appearance = detect();
     if (qApp)
         qApp->installEventFilter(this);
@@ -100,9 +102,15 @@ Appearance Theme::detect() const
         return Appearance::Light;
     if (m_portalPrefersDark)
         return *m_portalPrefersDark ? Appearance::Dark : Appearance::Light;
-    // The palette's window colour tells what the desktop chose.
-    const QColor window = QGuiApplication::palette().color(QPalette::Window);
-    return window.lightnessF() < 0.5 ? Appearance::Dark : Appearance::Light;
+    // The desktop's palette tells what it chose; the program's own palette, laid over it for the
+    // appearance shown now, would keep whatever that is.
+    return m_desktopPaletteDark ? Appearance::Dark : Appearance::Light;
+}
+
+bool Theme::isDesktopPalette(const QPalette &palette)
+{
+    const QColor window = palette.color(QPalette::Window);
+    return window != color(ColorToken::Background, Appearance::Light) && window != color(ColorToken::Background, Appearance::Dark);
 }
 
 void Theme::setAppearance(Appearance appearance)
@@ -120,8 +128,14 @@ void Theme::followSystem()
 
 bool Theme::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ApplicationPaletteChange && watched == qApp && !m_forcedByEnv)
-        followSystem();
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == qApp && !m_forcedByEnv) {
+        // The program's own palette, laid for the appearance shown, says nothing new.
+        const QPalette palette = QGuiApplication::palette();
+        if (isDesktopPalette(palette)) {
+            m_desktopPaletteDark = palette.color(QPalette::Window).lightnessF() < 0.5;
+            followSystem();
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 

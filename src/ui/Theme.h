@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPalette>
 
 #include <optional>
 
@@ -98,11 +99,17 @@ protected:
 private:
     Theme();
     Appearance detect() const;
+    // Whether a palette is the desktop's own rather than the one the program lays over it.
+    static bool isDesktopPalette(const QPalette &palette);
 
     Appearance m_appearance = Appearance::Light;
     bool m_forcedByEnv = false;
     // The portal's colour-scheme preference once it answered with one; it wins over the palette.
     std::optional<bool> m_portalPrefersDark;
+    // Whether the desktop's own palette is dark, as it was before the program laid its token
+    // palette over the application (and as the desktop changes it later): what "no preference"
+    // and a missing portal fall back to.
+    bool m_desktopPaletteDark = false;
 };
 
 } // namespace vesk::ui

@@ -132,6 +132,61 @@ private Q_SLOTS:
         QVERIFY(words->words().isEmpty());
     }
 
+    // Texts handed over together (two --add-word): each outcome shows in its turn, for the time
+    // a finished message stays, and a failure names its text.
+    void outcomesOfTextsHandedOverTogetherTakeTurns_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("outcomes"); // in name order
+        QTest::addRow("added") << "added" << int(StatusKind::Done) << QStringList{"Added “thunder”", "Added “volcano”"};
+        QTest::addRow("server message") << "server message" << int(StatusKind::Warning)
+                                        << QStringList{"“thunder”: Boom", "“volcano”: Boom"};
+        QTest::addRow("rejected session") << "rejected session" << int(StatusKind::Warning)
+                                          << QStringList{"“thunder”: Sign in to VESK first", "“volcano”: Sign in to VESK first"};
+    }
+    void outcomesOfTextsHandedOverTogetherTakeTurns()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, kind);
+        QFETCH(QStringList, outcomes);
+        VirtualClock clock;
+        ScopedClock scoped(clock);
+        if (answer == "added") {
+            fake->handle("POST", "/words/quick", [](const RecordedRequest &r) {
+                return Response::data(saved("saved", wordJson("w-" + r.json().value("word").toString(),
+                                                               {{"word", r.json().value("word")}})));
+            });
+        } else {
+            fake->on("POST", "/words/quick", answer == "server message" ? Response::error(500, "Boom") : Response::error(401, "expired"));
+            fake->on("POST", "/auth/refresh-token", Response::error(401, "no"));
+        }
+        service->attach(words.get());
+        service->addWord("thunder");
+        service->addWord("volcano");
+        QTRY_COMPARE(display->shown.size(), 3);
+        QCOMPARE(display->shown.mid(0, 2), (QList<Status>{{StatusKind::Working, "Adding “thunder”…"},
+                                                          {StatusKind::Working, "Adding “volcano”…"}}));
+        QVERIFY(roundTrip(*fake, *client));
+        QCOMPARE(display->shown.size(), 3); // the second waits for the first's time on screen
+        clock.advance(StatusDisplay::kShownFor - Millis(1));
+        QCoreApplication::processEvents();
+        QCOMPARE(display->shown.size(), 3);
+        clock.advance(Millis(1));
+        QTRY_COMPARE(display->shown.size(), 4);
+        QStringList texts;
+        for (const Status &s : display->shown.mid(2)) {
+            QCOMPARE(int(s.kind), kind);
+            texts << s.text;
+        }
+        texts.sort();
+        QCOMPARE(texts, outcomes);
+        // Nothing more waits: a later text shows at once, alone.
+        fake->on("POST", "/words/quick", Response::error(500, "Boom"));
+        QVERIFY(run(service->handle("breeze")).ok());
+        QCOMPARE(display->shown.last(), (Status{StatusKind::Warning, "Boom"}));
+    }
+
     void anExistingBaseFormReplacesTheStoredCopy()
     {
         fake->on("GET", "/words", Response::data(QJsonArray{wordJson("w0"), wordJson("w7", {{"word", "run"}})}));

@@ -5,13 +5,19 @@
 
 #include "books/TextRecognition.h"
 #include "books/ui/CaptureFlow.h"
+#include "core/i18n/QtTranslations.h"
 #include "core/time/Clock.h"
+#include "platform/ModuleLoader.h"
 #include "ui/Theme.h"
 #include "ui/fox/FoxMascot.h"
 
 #include "RoundTrip.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QScopeGuard>
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
@@ -175,6 +181,28 @@ private Q_SLOTS:
         QVERIFY(!flow->hasCameraButton());
         QVERIFY(!flow->findChild<QWidget *>("captureCamera"));
         QVERIFY(flow->findChild<QWidget *>("captureLibrary")->isVisible());
+    }
+
+    // In Russian the choice speaks Russian, and so does the file chooser, whose labels are Qt's
+    // own.
+    void theChoiceFollowsTheInterfaceLanguage()
+    {
+        Localization::shared().setCurrentLang(AppLang::ru);
+        const auto english = qScopeGuard([] { Localization::shared().setCurrentLang(AppLang::en); });
+        QtTranslations qtTexts(Localization::shared());
+        QVERIFY(qtTexts.isInstalled());
+        CaptureFlow *flow = present();
+        QCOMPARE(flow->findChild<QAbstractButton *>("capturePhotos")->text(), "Фото");
+        QCOMPARE(flow->findChild<QAbstractButton *>("captureLibrary")->text(), "Выбрать файл");
+
+        const CaptureServices standard = CaptureServices::standard(*store, *toasts, recognizer, platform::ModuleLoader());
+        standard.chooseFile(flow, QDir::tempPath(), [](const QString &) {});
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = host->window()->findChild<QFileDialog *>()));
+        const auto dialogCloses = qScopeGuard([dialog] { dialog->close(); });
+        QCOMPARE(dialog->findChild<QLabel *>("lookInLabel")->text(), QCoreApplication::translate("QFileDialog", "Look in:"));
+        QVERIFY(dialog->findChild<QLabel *>("lookInLabel")->text() != "Look in:");
+        QCOMPARE(dialog->labelText(QFileDialog::Reject), "Отмена");
     }
 
     void aPageIsStoredAndHandedOn()

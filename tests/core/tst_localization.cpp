@@ -1,6 +1,8 @@
 #include "support/TestServices.h"
 #include "core/Shared.h"
 #include "core/i18n/Localization.h"
+#include "core/i18n/QtTranslations.h"
+#include "core/net/APIError.h"
 
 #include <QDir>
 #include <QFile>
@@ -228,6 +230,35 @@ private Q_SLOTS:
         QCOMPARE(localized("words.count", {{"count", 2}, {"total", 5}}, AppLang::en), "2 of 5");
         Localization::setShared(nullptr);
         QVERIFY(!SharedSlot<Localization>::installed());
+        test::reinstallTestServices();
+    }
+
+    // Qt's own texts and the network's failures follow the interface language, both ways; dates
+    // the program writes take the interface language's names.
+    void qtAndNetworkTextsFollowTheInterfaceLanguage()
+    {
+        Localization loc; // ":/i18n"
+        Localization::setShared(&loc);
+        QtTranslations qtTexts(loc);
+        const TransportError lost(TransportError::Kind::Network, QNetworkReply::RemoteHostClosedError, QString());
+        const TransportError late(TransportError::Kind::TimedOut, QNetworkReply::TimeoutError, QString());
+        QVERIFY(!qtTexts.isInstalled());
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), "Look in:");
+        QCOMPARE(lost.description(), "The network connection was lost.");
+        QCOMPARE(interfaceLocale().toString(QDate(2026, 12, 15), "dddd, d MMMM"), "Tuesday, 15 December");
+
+        loc.setCurrentLang(AppLang::ru);
+        QVERIFY(qtTexts.isInstalled());
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), "Перейти к:");
+        QCOMPARE(lost.description(), "Сетевое соединение потеряно.");
+        QCOMPARE(late.description(), "Превышено время ожидания запроса.");
+        QCOMPARE(interfaceLocale().toString(QDate(2026, 12, 15), "dddd, d MMMM"), "вторник, 15 декабря");
+
+        loc.setCurrentLang(AppLang::en);
+        QVERIFY(!qtTexts.isInstalled());
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), "Look in:");
+        QCOMPARE(lost.description(), "The network connection was lost.");
+        Localization::setShared(nullptr);
         test::reinstallTestServices();
     }
 

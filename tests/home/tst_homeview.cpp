@@ -4,6 +4,7 @@
 #include "home/ui/BooksSection.h"
 #include "home/ui/HomeBar.h"
 #include "home/ui/HomeDashboard.h"
+#include "core/time/Clock.h"
 #include "ui/BookCover.h"
 #include "ui/Buttons.h"
 #include "ui/IconCapsuleButton.h"
@@ -377,6 +378,26 @@ private Q_SLOTS:
         bed.auth->setUser(std::nullopt);
         QVERIFY(v.dashboard()->greetingLabel()->text().endsWith(QStringLiteral(", ")));
         QCOMPARE(v.bar()->accountButton()->text(), QString());
+    }
+
+    // The date line is written in the interface language, whatever the system's locale.
+    void theDateLineFollowsTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<AppLang>("lang");
+        QTest::addColumn<QString>("date");
+        QTest::addRow("English") << AppLang::en << "Tuesday, 15 December";
+        QTest::addRow("Russian") << AppLang::ru << "вторник, 15 декабря";
+    }
+    void theDateLineFollowsTheInterfaceLanguage()
+    {
+        QFETCH(AppLang, lang);
+        QFETCH(QString, date);
+        Localization::shared().setCurrentLang(lang);
+        const auto english = qScopeGuard([] { Localization::shared().setCurrentLang(AppLang::en); });
+        VirtualClock clock(QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
+        ScopedClock scoped(clock);
+        BooksHomeView &v = makeView();
+        QCOMPARE(v.dashboard()->dateLabel()->text(), date);
     }
 
     void gridColumns_data()

@@ -45,6 +45,7 @@
 #include "games/ui/GameScreen.h"
 #include "games/ui/GamesView.h"
 #include "ui/AnimationClock.h"
+#include "ui/ConfirmationSheet.h"
 #include "ui/Sheets.h"
 #include "ui/fox/FoxMascot.h"
 #include "words/ui/SearchView.h"
@@ -987,6 +988,61 @@ private Q_SLOTS:
         window->resize(400, 300);
         QCOMPARE(window->size(), QSize(860, 600));
         QVERIFY(QApplication::quitOnLastWindowClosed()); // no tray here
+    }
+
+    // Text typed and not saved anywhere in the window is asked about before the window closes,
+    // as Escape on its sheet asks: Keep editing leaves the window as it was, Discard closes it.
+    void closingTheWindowAsksAboutUnsavedText()
+    {
+        struct TypedText : QWidget, vesk::ui::DraftHolder
+        {
+            using QWidget::QWidget;
+            bool hasUnsavedChanges() const override { return true; }
+        };
+        makeApp();
+        openAndStart();
+        QPointer<QWidget> window = app->window();
+        new TypedText(root());
+        const auto question = [&] { return window->findChild<vesk::ui::ConfirmationSheet *>("discardChanges"); };
+
+        window->close();
+        QVERIFY(window->isVisible());
+        QVERIFY(question());
+        window->close(); // asked once, however often the close comes
+        QCOMPARE(window->findChildren<vesk::ui::ConfirmationSheet *>("discardChanges").size(), 1);
+        QTest::mouseClick(question()->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!question());
+        QVERIFY(window->isVisible());
+
+        window->close();
+        QVERIFY(question());
+        QTest::mouseClick(question()->destructiveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!window);
+        QVERIFY(!app->window());
+    }
+
+    // The window opens again with the size, place and maximised state it had when it closed or
+    // the program quit, in this run and the next.
+    void theWindowKeepsItsPlace()
+    {
+        makeApp();
+        openAndStart();
+        app->window()->setGeometry(40, 30, 900, 650);
+        app->window()->close();
+        QTRY_VERIFY(!app->window());
+        openAndStart();
+        QCOMPARE(app->window()->geometry(), QRect(40, 30, 900, 650));
+        QVERIFY(!app->window()->isMaximized());
+
+        // Maximised, then the program quits with the window open.
+        app->window()->showMaximized();
+        QTRY_VERIFY(app->window()->isMaximized());
+        app.reset();
+        makeApp();
+        openAndStart();
+        QVERIFY(app->window()->isMaximized());
+        app->window()->showNormal();
+        QTRY_COMPARE(app->window()->geometry(), QRect(40, 30, 900, 650));
     }
 
     void languageSwitchRebuildsTheContentButNotTheTasks()

@@ -1,8 +1,10 @@
 // The desktop's colour scheme reaches the theme through the settings portal, asynchronously.
 // Runs against a stand-in portal on the session bus (dbus-run-session); skipped without a bus.
+#include "ui/AppStyle.h"
 #include "ui/PortalSettings.h"
 #include "ui/Theme.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -48,20 +50,34 @@ private Q_SLOTS:
 
         QSignalSpy schemes(&PortalSettings::instance(), &PortalSettings::colorSchemeChanged);
         Theme &theme = Theme::instance(); // asks the portal without waiting for it
+        // As the program does: the token palette laid over the desktop's (a light one here).
+        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        QVERIFY(app);
+        installAppStyle(*app);
         QTRY_VERIFY_WITH_TIMEOUT(!schemes.isEmpty(), 5000);
         QVERIFY(theme.isDark());
 
-        // The desktop switches to light while we run.
-        QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                          QStringLiteral("org.freedesktop.portal.Settings"),
-                                                          QStringLiteral("SettingChanged"));
-        changed << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
-                << QVariant::fromValue(QDBusVariant(QVariant::fromValue(uint(2))));
-        QSignalSpy appearance(&theme, &Theme::appearanceChanged);
-        QVERIFY(bus.send(changed));
-        QTRY_VERIFY_WITH_TIMEOUT(!appearance.isEmpty(), 5000);
+        // The desktop changes its colour scheme while we run.
+        const auto changeScheme = [&bus, &theme](uint scheme) {
+            QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                              QStringLiteral("org.freedesktop.portal.Settings"),
+                                                              QStringLiteral("SettingChanged"));
+            changed << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+                    << QVariant::fromValue(QDBusVariant(QVariant::fromValue(scheme)));
+            QSignalSpy appearance(&theme, &Theme::appearanceChanged);
+            QVERIFY(bus.send(changed));
+            QTRY_VERIFY_WITH_TIMEOUT(!appearance.isEmpty(), 5000);
+        };
+        changeScheme(2);
         QVERIFY(!theme.isDark());
         QCOMPARE(Theme::background().name(), QStringLiteral("#ffffff"));
+        // Back to "no preference" from dark: the desktop's light palette decides, not the dark
+        // one the program laid over it.
+        changeScheme(1);
+        QVERIFY(theme.isDark());
+        changeScheme(0);
+        QVERIFY(!theme.isDark());
+        QCOMPARE(QApplication::palette().color(QPalette::Window), Theme::background());
         bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
     }
 };

@@ -2,6 +2,7 @@
 #include "ui/AppStyle.h"
 #include "ui/Buttons.h"
 #include "ui/Labels.h"
+#include "ui/Picker.h"
 #include "ui/PortalSettings.h"
 #include "ui/Sheets.h"
 #include "ui/Spring.h"
@@ -10,14 +11,17 @@
 #include <QDBusVariant>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QMenu>
 
 #include <QApplication>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
 #include <optional>
 
 #include <memory>
@@ -293,6 +297,64 @@ private Q_SLOTS:
         QVERIFY2(dimFill.hsvSaturationF() < 0.15, qPrintable(dimFill.name()));
         QVERIFY2(dimLabel.lightnessF() < 0.7, qPrintable(dimLabel.name()));
         Theme::instance().setAppearance(Appearance::Light);
+    }
+
+    // A picker's open list is drawn by the kit in either appearance: a card of the surface colour
+    // with the border's edge, the current choice on the soft accent with its text at least 4.5:1
+    // against that fill.
+    void pickerListFollowsTheAppearance_data()
+    {
+        QTest::addColumn<Appearance>("appearance");
+        QTest::addRow("light") << Appearance::Light;
+        QTest::addRow("dark") << Appearance::Dark;
+    }
+    void pickerListFollowsTheAppearance()
+    {
+        QFETCH(Appearance, appearance);
+        installAppStyle(*qApp);
+        Theme::instance().setAppearance(appearance);
+        const auto restore = qScopeGuard([] {
+            Theme::instance().setAppearance(Appearance::Light);
+            qApp->setStyleSheet({});
+        });
+        QWidget window;
+        window.resize(320, 240);
+        auto *picker = new Picker(&window);
+        picker->addItems({QStringLiteral("Emma"), QStringLiteral("Jane Eyre"), QStringLiteral("Persuasion")});
+        picker->setCurrentIndex(1);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        picker->showPopup();
+        QWidget *popup = picker->view()->window();
+        QTRY_VERIFY(popup->isVisible());
+        const QImage shot = popup->grab().toImage();
+        const auto near = [](const QColor &a, const QColor &b) {
+            return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 && std::abs(a.blue() - b.blue()) <= 8;
+        };
+        const QColor edge = shot.pixelColor(shot.width() / 2, 0);
+        QVERIFY2(near(edge, Theme::border()), qPrintable(edge.name()));
+        const QColor inside = shot.pixelColor(shot.width() - 3, shot.height() / 2);
+        QVERIFY2(near(inside, Theme::surface()) || near(inside, Theme::accentSoft()), qPrintable(inside.name()));
+
+        QAbstractItemView *list = picker->view();
+        const QRect item = list->visualRect(list->currentIndex()).translated(list->viewport()->mapTo(popup, QPoint()));
+        QVERIFY(!item.isEmpty());
+        const QColor fill = shot.pixelColor(item.left() + Picker::Style::itemInsetX + 2, item.center().y());
+        QVERIFY2(near(fill, Theme::accentSoft()), qPrintable(fill.name()));
+        const auto luminance = [](const QColor &c) {
+            const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        const auto contrast = [&](const QColor &a, const QColor &b) {
+            const qreal la = luminance(a), lb = luminance(b);
+            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+        };
+        qreal best = 1;
+        for (int x = item.left(); x <= item.right(); ++x)
+            for (int y = item.top(); y <= item.bottom(); ++y)
+                best = std::max(best, contrast(shot.pixelColor(x, y), fill));
+        QVERIFY2(best >= 4.5, qPrintable(QString::number(best)));
+        picker->hidePopup();
     }
 
     // Stock dialogs take the appearance from the application: in the dark one the file

@@ -184,10 +184,14 @@ private Q_SLOTS:
         VirtualClock answers;
         BackendClock delays(*env.fake, answers);
         env.fake->enqueue("POST", "/word-chats/:id/messages", Response::data(chatMessage("m3", "assistant", "Because.")).withDelay(Millis(200)));
+        QVERIFY(!vesk::ui::hasUnsavedChanges(view.get()));
         QTest::keyClicks(view->inputField(), "why so fast?");
+        // A question typed and not sent is asked about before the screen or its window goes.
+        QVERIFY(vesk::ui::hasUnsavedChanges(view.get()));
         QVERIFY(view->sendButton()->isEnabled());
         QTest::mouseClick(view->sendButton(), Qt::LeftButton);
         QCOMPARE(view->inputField()->toPlainText(), "");
+        QVERIFY(!vesk::ui::hasUnsavedChanges(view.get()));
         QCOMPARE(view->session()->messages().last().content, "why so fast?"); // at once
         QTRY_VERIFY(texts(view->messagesView()).contains("why so fast?"));
         QVERIFY(!view->inputField()->isEnabled());

@@ -63,7 +63,7 @@ class ServiceHUD : public QObject, public StatusDisplay
     Q_OBJECT
 public:
     enum class Presentation { Panel, Notice };
-    static constexpr Millis kHideAfter{2800};
+    static constexpr Millis kHideAfter = StatusDisplay::kShownFor;
     static constexpr auto kNoticeIdentifier = "addWordStatus";
 
     // Notices on Wayland, the panel elsewhere.

@@ -168,7 +168,7 @@ CaptureFlow::CaptureFlow(BookWithPages book, CaptureServices services, QObject *
     buttons->addStretch(1);
     m_library = new vesk::ui::PrimaryButton(localized(QStringLiteral("books.chooseFromLibrary")), choice);
     m_library->setObjectName(QStringLiteral("captureLibrary"));
-    m_photos = new vesk::ui::SecondaryButton(QStringLiteral("Photos"), choice);
+    m_photos = new vesk::ui::SecondaryButton(localized(QStringLiteral("books.photos")), choice);
     m_photos->setObjectName(QStringLiteral("capturePhotos"));
     for (QWidget *b : {static_cast<QWidget *>(m_library), static_cast<QWidget *>(m_photos)}) {
         b->setFixedWidth(Style::buttonWidth);

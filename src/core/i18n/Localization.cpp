@@ -35,6 +35,11 @@ AppLang systemAppLang()
     return appLangForLocale(QLocale());
 }
 
+QLocale interfaceLocale(AppLang lang)
+{
+    return lang == AppLang::ru ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
 void flattenStrings(const QJsonValue &value, const QString &prefix, StringTable &table)
 {
     if (value.isObject()) {
@@ -204,6 +209,11 @@ QString Localization::text(const QString &key, const LocalizedArgs &args, std::o
 QString localized(const QString &key, const LocalizedArgs &args, std::optional<AppLang> lang)
 {
     return Localization::shared().text(key, args, lang);
+}
+
+QLocale interfaceLocale()
+{
+    return interfaceLocale(Localization::shared().currentLang());
 }
 
 } // namespace vesk

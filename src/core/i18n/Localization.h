@@ -28,6 +28,8 @@ QString rawValue(AppLang lang);
 AppLang appLangForLocale(const QLocale &locale);
 // The language the user's locale suggests (QLocale(), which follows the system locale).
 AppLang systemAppLang();
+// The locale the program writes its own dates and names in for an interface language.
+QLocale interfaceLocale(AppLang lang);
 
 using StringTable = QHash<QString, QString>;
 // Placeholder name -> value; a value is shown as QVariant::toString() gives it.
@@ -74,6 +76,9 @@ private:
     AppLang m_current;
     QHash<AppLang, StringTable> m_tables;
 };
+
+// The locale of the current interface language (for dates the program writes itself).
+QLocale interfaceLocale();
 
 // The interface text of `key` in the current language (or `lang` for this one look-up).
 QString localized(const QString &key, const LocalizedArgs &args = {}, std::optional<AppLang> lang = {});

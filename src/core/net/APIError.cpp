@@ -1,5 +1,7 @@
 #include "core/net/APIError.h"
 
+#include "core/i18n/Localization.h"
+
 #include "core/text/Text.h"
 
 #include <QCoreApplication>
@@ -73,6 +75,19 @@ bool ApiError::operator==(const ApiError &other) const
     return m_kind == other.m_kind && m_status == other.m_status && m_message == other.m_message && m_limit == other.m_limit;
 }
 
+namespace {
+
+// The desktop's text for a failed connection, in the interface language; English where the
+// interface texts are not there (a program built without them).
+QString networkText(const char *key, const char *english)
+{
+    const QString fullKey = QStringLiteral("network.") + QLatin1String(key);
+    const QString text = localized(fullKey);
+    return text == fullKey ? QString::fromUtf8(english) : text;
+}
+
+} // namespace
+
 TransportError::TransportError(Kind kind, QNetworkReply::NetworkError code, QString detail, bool requestSent)
     : m_kind(kind)
     , m_code(code)
@@ -90,7 +105,7 @@ QString TransportError::description() const
 {
     switch (m_kind) {
     case Kind::TimedOut:
-        return QStringLiteral("The request timed out.");
+        return networkText("timedOut", "The request timed out.");
     case Kind::Cancelled:
         return QStringLiteral("cancelled");
     case Kind::Network:
@@ -102,13 +117,13 @@ QString TransportError::description() const
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::UnknownNetworkError:
-        return QStringLiteral("Could not connect to the server.");
+        return networkText("cannotConnect", "Could not connect to the server.");
     case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("The network connection was lost.");
+        return networkText("connectionLost", "The network connection was lost.");
     case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("A secure connection to the server could not be made.");
+        return networkText("secureConnectionFailed", "A secure connection to the server could not be made.");
     default:
-        return m_detail.isEmpty() ? QStringLiteral("A network error occurred.") : m_detail;
+        return m_detail.isEmpty() ? networkText("failed", "A network error occurred.") : m_detail;
     }
 }
 

@@ -555,7 +555,7 @@ void HomeDashboard::scheduleHourTick()
 void HomeDashboard::refreshHeader()
 {
     const QDateTime now = localNow();
-    m_date->setText(QLocale::system().toString(now.date(), QStringLiteral("dddd, d MMMM")));
+    m_date->setText(interfaceLocale().toString(now.date(), QStringLiteral("dddd, d MMMM")));
     m_greeting->setText(localized(greetingKey(now.time().hour())) + QStringLiteral(", ") + displayName(m_auth.user()));
 }
 

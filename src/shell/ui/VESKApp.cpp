@@ -17,12 +17,14 @@
 #include "addword/ui/ServiceHUD.h"
 #include "auth/GoogleSignIn.h"
 #include "core/i18n/Localization.h"
+#include "core/i18n/QtTranslations.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
 #include "ui/FontWarmup.h"
 #include "ui/RemoteImage.h"
 #include "ui/AnimationClock.h"
 #include "ui/PaintHold.h"
+#include "ui/Sheets.h"
 #include "ui/Theme.h"
 #include "ui/fox/FoxLayers.h"
 #include "ui/fox/FoxReaction.h"
@@ -59,12 +61,17 @@ namespace vesk::shell::ui {
 
 namespace {
 
-// The main window: the window content at 1100 × 760, never smaller than 860 × 600. It is
-// deleted when closed, which cancels the work bound to its content.
+// The main window: the window content at 1100 × 760, never smaller than 860 × 600, or the size,
+// place and maximised state it had when it last closed or the program last quit. It is deleted
+// when closed, which cancels the work bound to its content; text typed and not saved inside it
+// is asked about first, as a sheet's own close does.
 class MainWindow : public QWidget
 {
 public:
-    MainWindow(ShellServices services)
+    static constexpr auto kPlaceKey = "VESKWindowGeometry";
+
+    MainWindow(ShellServices services, Defaults &defaults)
+        : m_defaults(defaults)
     {
         setObjectName(QStringLiteral("main"));
         setWindowTitle(QStringLiteral("VESK"));
@@ -74,7 +81,8 @@ public:
         content = new WindowContent(services, this);
         layout->addWidget(content);
         setMinimumSize(VESKApp::minimumWidth, VESKApp::minimumHeight);
-        fitToScreen();
+        if (!restorePlace())
+            fitToScreen();
         applyTint();
         QObject::connect(&vesk::ui::Theme::instance(), &vesk::ui::Theme::appearanceChanged, this, [this] { applyTint(); });
     }
@@ -96,6 +104,19 @@ public:
         setGeometry(VESKApp::fittedGeometry({VESKApp::defaultWidth, VESKApp::defaultHeight}, minimumSize(),
                                             screen->availableGeometry(), frame));
     }
+    // The size, place and state the window had when it was last remembered; false when none was
+    // (or what was kept cannot be read). Qt keeps a place that has left the screens on one.
+    bool restorePlace()
+    {
+        const std::optional<QString> kept = m_defaults.string(QString::fromLatin1(kPlaceKey));
+        return kept && restoreGeometry(QByteArray::fromBase64(kept->toLatin1()));
+    }
+    // Kept for the next window, in this run or the next.
+    void rememberPlace()
+    {
+        if (presented)
+            m_defaults.set(QString::fromLatin1(kPlaceKey), QString::fromLatin1(saveGeometry().toBase64()));
+    }
     // Every control inside takes the accent colour as its tint.
     void applyTint()
     {
@@ -108,6 +129,31 @@ public:
     }
     WindowContent *content;
     bool presented = false; // shown by openWindow (it may wait for the session's check first)
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (!m_discardConfirmed && vesk::ui::hasUnsavedChanges(content)) {
+            event->ignore();
+            // One question at a time; Discard closes the window, Keep editing leaves it as it was.
+            if (!content->findChild<QWidget *>(QStringLiteral("discardChanges"))) {
+                QPointer<MainWindow> self(this);
+                vesk::ui::leaveUnlessKept(content, [self] {
+                    if (!self)
+                        return;
+                    self->m_discardConfirmed = true;
+                    self->close();
+                });
+            }
+            return;
+        }
+        rememberPlace();
+        QWidget::closeEvent(event);
+    }
+
+private:
+    Defaults &m_defaults;
+    bool m_discardConfirmed = false;
 };
 
 } // namespace
@@ -226,6 +272,8 @@ VESKApp::VESKApp(Options options)
     m_defaults = std::make_unique<Defaults>(parts.defaultsPath);
     m_localization = std::make_unique<Localization>();
     Localization::setShared(m_localization.get());
+    // Qt's own texts (the file chooser, the network's errors) follow the interface language.
+    m_qtTranslations = std::make_unique<QtTranslations>(*m_localization);
     m_client = std::make_unique<APIClient>(parts.apiBaseUrl, required(std::move(parts.secrets), "secret store"));
     // A store that fails keeps this run's session in memory: say so once, on screen.
     connect(&m_client->vault(), &TokenVault::sessionNotPersisted, this, &VESKApp::showSessionNotice);
@@ -355,6 +403,9 @@ VESKApp::~VESKApp()
     vesk::ui::finishFontPreparation();
     // The distributor forgets this process's registration.
     m_pushChannel->unregisterFromPush();
+    // Quitting with the window open keeps its place for the next start.
+    if (m_window)
+        static_cast<MainWindow *>(m_window.data())->rememberPlace();
     delete m_window;
     m_menu.reset();
     // Later members go first; the texts' slot is emptied before the texts go.
@@ -424,7 +475,7 @@ void VESKApp::openWindow()
         presentWindow();
         return;
     }
-    auto *window = new MainWindow(services());
+    auto *window = new MainWindow(services(), *m_defaults);
     m_window = window;
     // The word list and the stored session's check go out now, while the window is hidden.
     window->content->start();

@@ -29,6 +29,7 @@ namespace vesk {
 class APIClient;
 class Defaults;
 class Localization;
+class QtTranslations;
 class TokenVault;
 namespace ui {
 class FoxReaction;
@@ -183,6 +184,7 @@ private:
     // Created in this order; destroyed in reverse.
     std::unique_ptr<Defaults> m_defaults;
     std::unique_ptr<Localization> m_localization;
+    std::unique_ptr<QtTranslations> m_qtTranslations;
     std::unique_ptr<APIClient> m_client;
     std::unique_ptr<platform::Speaker> m_speaker;
     std::unique_ptr<platform::TextRecognizer> m_textRecognizer;

@@ -247,6 +247,11 @@ void WordLabView::buildChrome()
     outer->addWidget(m_composer);
 }
 
+bool WordLabView::hasUnsavedChanges() const
+{
+    return m_input && !m_input->toPlainText().trimmed().isEmpty();
+}
+
 void WordLabView::submitInput()
 {
     if (!m_session->canSend(m_input->toPlainText()))

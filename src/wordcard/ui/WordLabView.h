@@ -52,7 +52,7 @@ struct WordLabDeps
     Drafts *drafts = nullptr; // where a note's text waits through an ended session; none: not kept
 };
 
-class WordLabView : public QWidget, public vesk::ui::NavPage
+class WordLabView : public QWidget, public vesk::ui::NavPage, public vesk::ui::DraftHolder
 {
     Q_OBJECT
 public:
@@ -65,6 +65,8 @@ public:
     // Each time the screen is shown: the add item's title follows the interface language, and
     // the chat is opened (again).
     void appeared() override;
+    // A question typed and not sent yet.
+    bool hasUnsavedChanges() const override;
 
     const QString &term() const { return m_term; }
     State state() const;
