@@ -1,14 +1,18 @@
-// Run by hand: QT_QPA_PLATFORM=offscreen build/bench/answers/bench_wordchat [megabytes]
+// Run by hand, on an X display (Xvfb will do):
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build-release/bench/answers/bench_wordchat [megabytes]
 //
-// The word screen as the program opens it, on an offscreen window, against the fake back end
+// The word screen as the program opens it, in a window on screen, against the fake back end
 // on a thread of its own. Three runs: a question whose answer is 1 MB (or the size given), the
 // screen opened on a chat whose history holds ten such answers, and that screen shown again
-// (the chat opened anew). Prints for each the longest stall of the GUI thread (the longest gap
+// (the chat opened anew). Prints for each what a window manager sees: the longest wait for the
+// window's answer to a _NET_WM_PING sent every 10 ms from a connection of its own, and the
+// stalls over 50 ms with their sum; then the longest stall of the GUI thread (the longest gap
 // between the turns of a 1 ms heartbeat, and the most CPU time the thread spent in one: the
 // stall a quiet machine would see), how long it took, how many characters the messages show,
-// and the process's peak resident memory. VESK_BENCH_STALLS=1 lists every stall over 30 ms.
+// and the process's peak resident memory. VESK_BENCH_STALLS=1 lists every stall.
 #include "FakeBackend.h"
 #include "GuiStalls.h"
+#include "WindowPings.h"
 #include "MemorySecretStore.h"
 
 #include "core/i18n/Localization.h"
@@ -81,9 +85,10 @@ qsizetype shownCharacters(QWidget *messages)
 
 // Runs `start`, turns the event loop until `done` and then another half second (the layout and
 // the paints that follow), and prints the longest stall of the GUI thread in that time.
-void measure(const char *what, const std::function<void()> &start, const std::function<bool()> &done,
+void measure(const char *what, QWidget *window, const std::function<void()> &start, const std::function<bool()> &done,
              const std::function<QWidget *()> &messages)
 {
+    bench::WindowPings pings(quint32(window->winId()));
     bench::GuiStalls stalls;
     start();
     while (!done() && stalls.elapsed() < 600'000)
@@ -94,9 +99,10 @@ void measure(const char *what, const std::function<void()> &start, const std::fu
     while (settle.elapsed() < 500)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     stalls.stop();
-    std::printf("%s: longest GUI stall %lld ms (%.1f ms on the CPU), %.2f s until shown, %lld characters shown, "
+    bench::printPings(what, pings.stop());
+    std::printf("  longest GUI stall %lld ms (%.1f ms on the CPU), %.2f s until shown, %lld characters shown, "
                 "peak RSS %ld MB\n",
-                what, stalls.longest(), stalls.longestCpu(), took / 1000.0, qint64(shownCharacters(messages())), peakRssMb());
+                stalls.longest(), stalls.longestCpu(), took / 1000.0, qint64(shownCharacters(messages())), peakRssMb());
     std::fflush(stdout);
 }
 
@@ -152,11 +158,11 @@ int main(int argc, char **argv)
         column->addWidget(made);
         return qobject_cast<wordcard::ui::WordLabView *>(made);
     };
-    // Open, with a row for every message.
+    // Open, with every message in its row whole.
     auto opened = [](wordcard::ui::WordLabView *view) {
         return [view] {
             return view->state() == wordcard::ui::WordLabView::State::Open && !view->session()->isLoading()
-                && view->messagesView()->layout()->count() == view->session()->messages().size();
+                && view->showsAllMessages();
         };
     };
 
@@ -166,18 +172,18 @@ int main(int argc, char **argv)
     while (!opened(view)())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     const QByteArray sendTitle = QByteArray::number(megabytes, 'g', 3) + " MB answer to a question";
-    measure(sendTitle.constData(), [view] { view->session()->send(QStringLiteral("Tell me everything.")); },
-            [view] { return !view->session()->isSending(); }, [view] { return view->messagesView(); });
+    measure(sendTitle.constData(), &host, [view] { view->session()->send(QStringLiteral("Tell me everything.")); },
+            [view] { return !view->session()->isSending() && view->showsAllMessages(); }, [view] { return view->messagesView(); });
     delete view;
 
     // A chat whose history holds ten such answers, opened and then opened again.
     history->store(true);
     view = screenFor();
     const QByteArray openTitle = "chat opened with ten " + QByteArray::number(megabytes, 'g', 3) + " MB answers";
-    measure(openTitle.constData(), [view] { view->appeared(); }, opened(view), [view] { return view->messagesView(); });
+    measure(openTitle.constData(), &host, [view] { view->appeared(); }, opened(view), [view] { return view->messagesView(); });
     bool reopened = false;
     QObject::connect(view->session(), &wordcard::WordChatSession::stateChanged, [&reopened] { reopened = true; });
-    measure("the same chat shown again", [view] { view->appeared(); }, [&reopened, &opened, view] { return reopened && opened(view)(); },
+    measure("the same chat shown again", &host, [view] { view->appeared(); }, [&reopened, &opened, view] { return reopened && opened(view)(); },
             [view] { return view->messagesView(); });
     delete view;
 

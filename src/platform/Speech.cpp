@@ -30,6 +30,7 @@ public:
     }
     void setRate(double rate) override { m_tts->setRate(rate); }
     void say(const QString &text) override { m_tts->say(text); }
+    bool failed() const override { return m_tts->state() == QTextToSpeech::Error; }
 
 private:
     QTextToSpeech *m_tts;
@@ -99,6 +100,11 @@ void QtSpeaker::speak(const QString &text, const std::optional<QString> &languag
     m_engine->useLocale(locale);
     m_engine->setRate(engineRate(rate));
     m_engine->say(text);
+}
+
+bool QtSpeaker::canSpeak() const
+{
+    return m_engine ? !m_engine->failed() : isAvailable();
 }
 
 void QtSpeaker::stop()

@@ -26,6 +26,9 @@ public:
                        float rate = defaultRate) = 0;
     // Cuts off whatever is being spoken, at once (leaving a step, closing a screen).
     virtual void stop() {}
+    // False when nothing said can be heard: no speech engine, or the engine found no sound
+    // output when it last spoke (it says so a moment after speak() returned).
+    virtual bool canSpeak() const { return true; }
 
     // The voice code asked for a language code: codes with a region are used unchanged, the
     // ten known two-letter codes map to their voice ("en" → "en-US"), others stay as given.
@@ -46,6 +49,8 @@ public:
     // -1 … 1, 0 normal.
     virtual void setRate(double rate) = 0;
     virtual void say(const QString &text) = 0;
+    // Whether the last text could not be spoken (no sound output, a broken voice).
+    virtual bool failed() const { return false; }
 };
 
 class QtSpeaker final : public Speaker
@@ -56,6 +61,7 @@ public:
     ~QtSpeaker() override;
     void speak(const QString &text, const std::optional<QString> &language, float rate) override;
     void stop() override;
+    bool canSpeak() const override;
 
     static bool isAvailable();
     // The engine's locale for a voice code (exact match, else the same language), if any.
@@ -71,6 +77,7 @@ class SilentSpeaker final : public Speaker
 {
 public:
     void speak(const QString &, const std::optional<QString> &, float) override {}
+    bool canSpeak() const override { return false; }
 };
 
 } // namespace vesk::platform

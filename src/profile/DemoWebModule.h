@@ -27,8 +27,11 @@ struct DemoPageSetup
 struct DemoWebModule
 {
     // Raised whenever this table or DemoPageSetup changes: a module of another build is refused.
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
     int version;
+    // Starts the web engine with the profile that serves `folder` (the longest step of the first
+    // demonstration), so that createView() finds them ready; later calls do nothing.
+    void (*startEngine)(const QString &folder);
     // A transparent web view of the page (a QWebEngineView), a child of `parent`, loading.
     QWidget *(*createView)(const DemoPageSetup &setup, QWidget *parent);
     // Sets the page's appearance at once and for every later load, without a reload.

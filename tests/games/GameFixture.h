@@ -41,7 +41,9 @@ public:
         if (!text.isEmpty())
             spoken.append({text, language, rate});
     }
+    bool canSpeak() const override { return heard; }
     QList<SpokenText> spoken;
+    bool heard = true; // false: as a speaker with no sound output
 };
 
 // A word of the back end's list (snake_case keys).

@@ -284,6 +284,42 @@ private Q_SLOTS:
         QTest::mouseRelease(first, Qt::LeftButton, {}, first->mapFromGlobal(second->mapToGlobal(second->rect().center())));
         QCOMPARE(opened.size(), 0);
     }
+
+    // Tab wrapping round from the window's last control to the first card, and Backtab coming
+    // back to the last card, scroll the card reached into view at once.
+    void tabFromOutsideTheHubShowsTheCard()
+    {
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *hub = new GamesView;
+        column->addWidget(hub, 1);
+        auto *search = new QToolButton;
+        search->setFocusPolicy(Qt::TabFocus);
+        column->addWidget(search);
+        window.resize(1000, 600);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QScrollBar *bar = hub->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0 && hub->columns() == 2);
+        const auto inView = [hub](QWidget *card) {
+            return hub->viewport()->rect().contains(QRect(card->mapTo(hub->viewport(), QPoint(0, 0)), card->size()));
+        };
+
+        bar->setValue(bar->maximum());
+        search->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(search, Qt::Key_Tab);
+        GameCard *first = hub->cards().constFirst();
+        QVERIFY(first->hasFocus());
+        QVERIFY(inView(first));
+
+        bar->setValue(0);
+        search->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(search, Qt::Key_Backtab);
+        GameCard *last = hub->cards().constLast();
+        QVERIFY(last->hasFocus());
+        QVERIFY(inView(last));
+    }
 };
 
 QTEST_MAIN(TstGameKeys)

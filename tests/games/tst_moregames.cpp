@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainterPath>
 #include <QTest>
 
 #include <optional>
@@ -297,6 +298,76 @@ private Q_SLOTS:
         QCOMPARE(game->rules().index(), 1);
         QCOMPARE(bed.speaker.spoken.size(), 3);
         QCOMPARE(bed.speaker.spoken.last().text, game->rules().current()->word);
+    }
+
+    // With no sound output the speaker buttons say why nothing is heard, and each word after
+    // says so at once.
+    void dictationSaysWhenNothingCanBeHeard()
+    {
+        bed.fake->on("GET", "/words", Response::data(gameWords(4)));
+        auto game = startGame<DictationGame>(bed);
+        QTRY_VERIFY(game->field());
+        QVERIFY(!game->noSoundLine()->isVisible());
+        bed.speaker.heard = false; // the engine found no sound output when it spoke the word
+        QTest::mouseClick(game->speakButton(), Qt::LeftButton);
+        QCOMPARE(bed.speaker.spoken.size(), 2); // tried all the same
+        QVERIFY(game->noSoundLine()->isVisible());
+        QVERIFY(!game->noSoundLine()->text().isEmpty());
+
+        QTest::keyClicks(game->field(), game->rules().current()->word);
+        QTest::keyClick(game->field(), Qt::Key_Return);
+        bed.advance(1100ms);
+        QCOMPARE(game->rules().index(), 1);
+        QVERIFY(game->noSoundLine()->isVisible());
+        bed.speaker.heard = true;
+        QTest::mouseClick(game->slowButton(), Qt::LeftButton);
+        QVERIFY(!game->noSoundLine()->isVisible());
+    }
+
+    // However little room the board gets, the letters of a scored guess stay inside their round
+    // tiles: the tiles shrink to fit the grid's height and width, and the letters with them.
+    void wordGuessLettersStayInTheirTiles_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("word");
+        QTest::addRow("roomy") << QSize(700, 820) << "apple";
+        QTest::addRow("the window at its start size") << QSize(1100, 520) << "apple"; // under the fox, above the tab bar
+        QTest::addRow("a narrow window") << QSize(330, 820) << "elephant";
+    }
+    void wordGuessLettersStayInTheirTiles()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, word);
+        bed.fake->on("GET", "/words", Response::data(QJsonArray{gameWord("a", word, "x")}));
+        // Inside the window as the tab shows it: held to the window's size, not to its own wishes.
+        QWidget window;
+        window.resize(size);
+        auto *game = new WordGuessGame(bed.context(), &window);
+        game->setGeometry(QRect(QPoint(), size));
+        window.show();
+        game->start();
+        game->appeared();
+        QTRY_VERIFY(game->grid());
+        const QString guess = QString(word.size(), QLatin1Char('w'));
+        for (QChar c : guess)
+            QTest::mouseClick(game->key(c), Qt::LeftButton);
+        QTest::mouseClick(game->returnKey(), Qt::LeftButton);
+        QCOMPARE(game->rules().guesses().size(), 1);
+        QTRY_VERIFY(game->grid()->isVisible());
+        GuessGrid *grid = game->grid();
+        const QFontMetricsF metrics(grid->letterFont());
+        const QRectF glyph = metrics.tightBoundingRect(QStringLiteral("W"));
+        for (int i = 0; i < word.size(); ++i) {
+            const QRectF tile = grid->tileRect(0, i);
+            QVERIFY2(grid->rect().contains(tile.toAlignedRect()), qPrintable(QStringLiteral("tile %1 outside the grid").arg(i)));
+            // Where drawText centres the letter in the tile, against the tile's inside (its border is 2).
+            const QPointF baseline(tile.center().x() - metrics.horizontalAdvance(QStringLiteral("W")) / 2,
+                                   tile.center().y() - metrics.height() / 2 + metrics.ascent());
+            QPainterPath inside;
+            inside.addRoundedRect(tile.adjusted(2, 2, -2, -2), grid->tileRadius() - 2, grid->tileRadius() - 2);
+            QVERIFY2(inside.contains(glyph.translated(baseline)),
+                     qPrintable(QStringLiteral("the letter overflows a tile of %1 px").arg(tile.width())));
+        }
     }
 
     void wordGuessKeys()

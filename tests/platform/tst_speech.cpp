@@ -20,6 +20,8 @@ public:
     }
     void setRate(double rate) override { m_log->append(QStringLiteral("rate:") + QString::number(rate)); }
     void say(const QString &text) override { m_log->append(QStringLiteral("say:") + text); }
+    bool failed() const override { return broken; }
+    bool broken = false; // as an engine with no sound output is, a moment after it was asked to speak
 
 private:
     QStringList *m_log;
@@ -86,6 +88,20 @@ private Q_SLOTS:
         QtSpeaker speaker(std::make_unique<RecordingEngine>(&log, QList<QLocale>{}));
         speaker.speak(QString(), QStringLiteral("en"), Speaker::defaultRate);
         QVERIFY(log.isEmpty()); // speech in progress goes on
+    }
+
+    // An engine that found no sound output makes the speaker say it can't be heard.
+    void aFailedEngineCannotBeHeard()
+    {
+        QStringList log;
+        auto engine = std::make_unique<RecordingEngine>(&log, QList<QLocale>{});
+        RecordingEngine *shown = engine.get();
+        QtSpeaker speaker(std::move(engine));
+        QVERIFY(speaker.canSpeak());
+        speaker.speak(QStringLiteral("word"), QStringLiteral("en"), Speaker::defaultRate);
+        shown->broken = true;
+        QVERIFY(!speaker.canSpeak());
+        QVERIFY(!SilentSpeaker().canSpeak());
     }
 };
 

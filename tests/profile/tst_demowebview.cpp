@@ -132,6 +132,12 @@ private Q_SLOTS:
         QSignalSpy finished(&web, &DemoWebView::loadFinished);
         web.resize(560, 315);
         web.show();
+        // Shown, it answers at once with a spinner; the module, the engine and the view come
+        // at later turns of the event loop, so the window goes on answering between them.
+        QVERIFY(!web.view());
+        QVERIFY(web.loadingSpinner() && web.loadingSpinner()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(web.view(), 30000);
+        QVERIFY(!web.loadingSpinner());
         auto *view = qobject_cast<QWebEngineView *>(web.view());
         QVERIFY(view);
         QTRY_VERIFY_WITH_TIMEOUT(web.hasLoaded(), 30000);

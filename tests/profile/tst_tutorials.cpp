@@ -226,8 +226,9 @@ private Q_SLOTS:
         demo->resize(560, 315);
         demo->show();
         DemoWebView *web = demo->webView();
+        QTRY_VERIFY(web->unavailableNotice() && web->unavailableNotice()->isVisible());
         QVERIFY(!web->view());
-        QVERIFY(web->unavailableNotice() && web->unavailableNotice()->isVisible());
+        QVERIFY(!web->loadingSpinner());
         QCOMPARE(web->unavailableNotice()->text(), localized("tutorials.demoUnavailable"));
         QVERIFY(!web->hasLoaded());
     }

@@ -208,7 +208,7 @@ private Q_SLOTS:
         openFirstDemonstration(&web);
         QVERIFY(web);
         QTRY_VERIFY(web->isVisible());
-        QVERIFY(web->view());
+        QTRY_VERIFY_WITH_TIMEOUT(web->view(), 30000);
         QVERIFY(!web->unavailableNotice());
         QTRY_VERIFY_WITH_TIMEOUT(web->hasLoaded(), 60000);
     }

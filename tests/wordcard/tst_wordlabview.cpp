@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -295,8 +296,9 @@ private Q_SLOTS:
         const QString answer = QString("word ").repeated(1'000'000);
         auto view = openScreen({chatMessage("m1", "user", "More?"), chatMessage("m2", "assistant", answer),
                                 chatMessage("m3", "user", "More?"), chatMessage("m4", "assistant", answer)});
-        // One long answer is laid out a turn.
-        QTRY_COMPARE_WITH_TIMEOUT(view->messagesView()->findChildren<SelectableText *>().size(), 2, kLongWaitMs);
+        // Long answers go in a part at a time.
+        QTRY_VERIFY_WITH_TIMEOUT(view->showsAllMessages(), kLongWaitMs);
+        QCOMPARE(view->messagesView()->findChildren<SelectableText *>().size(), 2);
         const auto replies = view->messagesView()->findChildren<SelectableText *>();
         for (SelectableText *reply : replies) {
             const QString shown = reply->text();
@@ -315,6 +317,44 @@ private Q_SLOTS:
                                      kLongWaitMs);
             QCOMPARE(reply->document()->textWidth(), qreal(reply->viewport()->width()));
         }
+    }
+
+    // A long answer goes into its row a part at a time, one part a turn of the event loop, so a
+    // chat opened on long answers never holds the window for a whole one; in the end each row
+    // holds all its text.
+    void longAnswersGoInAPartATurn()
+    {
+        QString answer;
+        for (int paragraph = 0; paragraph < 40; ++paragraph)
+            answer += QString("word ").repeated(200) + "\n";
+        env.fake->enqueue("POST", "/word-chats", Response::data(fullChat()));
+        env.fake->enqueue("GET", "/word-chats/:id/messages",
+                          Response::data(QJsonArray{chatMessage("m1", "assistant", answer), chatMessage("m2", "user", "More?"),
+                                                    chatMessage("m3", "assistant", answer)}));
+        auto view = screen();
+        view->appeared();
+        const auto shown = [&] {
+            qsizetype characters = 0;
+            if (view->messagesView())
+                for (SelectableText *reply : view->messagesView()->findChildren<SelectableText *>())
+                    characters += reply->text().size();
+            return characters;
+        };
+        qsizetype before = 0;
+        qsizetype largestTurn = 0;
+        QDeadlineTimer deadline(kLongWaitMs);
+        while (!(view->state() == WordLabView::State::Open && view->showsAllMessages()) && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            const qsizetype now = shown();
+            largestTurn = std::max(largestTurn, now - before);
+            before = now;
+        }
+        QVERIFY(view->showsAllMessages());
+        QVERIFY2(largestTurn <= 8 * 1024, qPrintable(QString::number(largestTurn)));
+        const auto replies = view->messagesView()->findChildren<SelectableText *>();
+        QCOMPARE(replies.size(), 2);
+        for (SelectableText *reply : replies)
+            QCOMPARE(reply->text(), answer);
     }
 
     void deeperChips()

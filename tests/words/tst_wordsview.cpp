@@ -293,6 +293,31 @@ private Q_SLOTS:
         QCOMPARE(view->bar()->subtitleLabel()->text(), "2 words");
     }
 
+    // A word added after a failed first load is all the list holds while Try Again loads the
+    // list: the spinner still says the list is coming, until it is in with its count.
+    void aRetriedFirstLoadShowsItIsLoadingBesideAWordAddedMeanwhile()
+    {
+        BackendClock delays(*fake, *clock);
+        fake->on("GET", "/words", Response::error(500, "Boom"));
+        open(false);
+        QTRY_VERIFY(view->loadFailure()->isVisible());
+        store->upsert(decodedWord(wordJson("new", {{"word", "meanwhile"}})));
+        QCOMPARE(rows(), 1);
+
+        fake->on("GET", "/words", Response::data(wordsJson(3)).withDelay(300ms));
+        QTest::mouseClick(view->loadFailure()->retryButton(), Qt::LeftButton);
+        QVERIFY(fake->waitForRequests(2));
+        QTRY_VERIFY(store->isLoadInFlight());
+        QVERIFY(!view->loadFailure()->isVisible());
+        QVERIFY(view->spinner()->isVisible());
+        QCOMPARE(view->bar()->subtitleLabel()->text(), QString());
+
+        clock->advance(300ms);
+        QTRY_VERIFY(store->loaded());
+        QTRY_VERIFY(!view->spinner()->isVisible());
+        QCOMPARE(view->bar()->subtitleLabel()->text(), QStringLiteral("%1 words").arg(rows()));
+    }
+
     // A reload that fails keeps the list and says so under the search field until one succeeds.
     void aFailedReloadKeepsTheListAndSaysSo()
     {

@@ -34,13 +34,18 @@ DictationGame::DictationGame(GameContext context, QWidget *parent)
 void DictationGame::speak(float rate)
 {
     const std::optional<GameWord> w = m_rules->current();
-    if (w && context().speaker)
-        context().speaker->speak(w->word, QStringLiteral("en"), rate);
+    platform::Speaker *speaker = context().speaker;
+    if (w && speaker)
+        speaker->speak(w->word, QStringLiteral("en"), rate);
+    // A speaker that can't be heard would leave the buttons doing nothing: say why instead.
+    if (m_noSound)
+        m_noSound->setVisible(!speaker || !speaker->canSpeak());
 }
 
 void DictationGame::render()
 {
     m_field = nullptr;
+    m_noSound = nullptr;
     m_shownIndex = -1;
     if (gateIfNeeded(vesk::ui::GameGate::minimumWords))
         return;
@@ -89,6 +94,14 @@ void DictationGame::buildWord()
     speakers->addWidget(slow);
     speakers->addStretch(1);
     page.column->addLayout(speakers);
+    m_noSound = vesk::ui::themedLabel(QStringLiteral("Sound isn\u2019t available on this computer, so the word can\u2019t be "
+                                                     "played. Check the sound output."),
+                                      14, QFont::Normal, vesk::ui::ColorToken::TextSecondary, nullptr);
+    m_noSound->setObjectName(QStringLiteral("noSoundLine"));
+    m_noSound->setAlignment(Qt::AlignHCenter);
+    m_noSound->setWordWrap(true);
+    m_noSound->hide();
+    page.column->addWidget(m_noSound);
     m_speak = normal;
     m_slow = slow;
 

@@ -26,6 +26,8 @@ public:
     QAbstractButton *slowButton() const { return m_slow; }
     QAbstractButton *revealButton() const { return m_reveal; }
     QLabel *wrongLine() const { return m_wrong; }
+    // Says that the word can't be played, once the speaker has found no way to make a sound.
+    QLabel *noSoundLine() const { return m_noSound; }
     void render() override;
 
 private:
@@ -44,6 +46,7 @@ private:
     QAbstractButton *m_slow = nullptr;
     QAbstractButton *m_reveal = nullptr;
     QLabel *m_wrong = nullptr;
+    QLabel *m_noSound = nullptr;
 };
 
 } // namespace vesk::games::ui

@@ -240,6 +240,7 @@ GamesView::GamesView(QWidget *parent) : QScrollArea(parent), m_grid(new QWidget)
     for (GameKind kind : allGameKinds) {
         auto *card = new GameCard(kind, m_grid);
         connect(card, &QAbstractButton::clicked, this, [this, kind] { Q_EMIT openGame(kind); });
+        card->installEventFilter(this);
         m_cards.append(card);
     }
     column->addWidget(m_grid);
@@ -254,6 +255,16 @@ bool GamesView::focusNextPrevChild(bool next)
     if (!isVisible() || !focus || !focus->isVisible() || !focus->isEnabled())
         return QWidget::focusNextPrevChild(next);
     return QScrollArea::focusNextPrevChild(next);
+}
+
+bool GamesView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            ensureWidgetVisible(static_cast<QWidget *>(watched));
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void GamesView::resizeEvent(QResizeEvent *event)

@@ -55,6 +55,9 @@ protected:
     // Tab scrolls the card it reaches into view; a focus that merely moves on because the hub is
     // hidden (a game opening over it) leaves the list where it stands.
     bool focusNextPrevChild(bool next) override;
+    // A card that gets the focus by Tab from outside the hub (the focus chain wrapping round from
+    // the window's last control) is scrolled into view as well.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void arrange();

@@ -116,6 +116,33 @@ QSize GuessGrid::minimumSizeHint() const
     return {120, sizeHint().height()};
 }
 
+qreal GuessGrid::tileSide() const
+{
+    const int letters = qMax(1, int(m_rules.hiddenWord().size()));
+    const qreal byHeight = height() / qreal(WordGuessRules::tries) - BoardStyle::tileGap;
+    const qreal byWidth = (width() - BoardStyle::shake - (letters - 1) * BoardStyle::tileGap) / qreal(letters);
+    return qMax<qreal>(1, qMin<qreal>(BoardStyle::tileMax, qMin(byHeight, byWidth)));
+}
+
+QRectF GuessGrid::tileRect(int row, int column) const
+{
+    const int letters = int(m_rules.hiddenWord().size());
+    const qreal side = tileSide();
+    const qreal rowWidth = letters * side + (letters - 1) * BoardStyle::tileGap;
+    const qreal left = (width() - rowWidth) / 2.0;
+    return {left + column * (side + BoardStyle::tileGap), row * (side + BoardStyle::tileGap), side, side};
+}
+
+qreal GuessGrid::tileRadius() const
+{
+    return BoardStyle::tileRadius * tileSide() / BoardStyle::tileMax;
+}
+
+QFont GuessGrid::letterFont() const
+{
+    return vesk::ui::systemFont(BoardStyle::tileFont * tileSide() / BoardStyle::tileMax, QFont::Black);
+}
+
 void GuessGrid::paintEvent(QPaintEvent *)
 {
     if (!m_rules.inPlay())
@@ -124,12 +151,9 @@ void GuessGrid::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QString answer = m_rules.hiddenWord();
     const int letters = int(answer.size());
-    const qreal side = qMin<qreal>(BoardStyle::tileMax,
-                                   (height() / qreal(WordGuessRules::tries)) - BoardStyle::tileGap);
-    const qreal rowWidth = letters * side + (letters - 1) * BoardStyle::tileGap;
-    const qreal left = (width() - rowWidth) / 2.0;
+    const qreal radius = tileRadius();
     const QStringList &guesses = m_rules.guesses();
-    p.setFont(vesk::ui::systemFont(BoardStyle::tileFont, QFont::Black));
+    p.setFont(letterFont());
     for (int row = 0; row < WordGuessRules::tries; ++row) {
         QString shown;
         QList<LetterState> states;
@@ -144,12 +168,11 @@ void GuessGrid::paintEvent(QPaintEvent *)
             dx = m_offset;
         }
         for (int i = 0; i < letters; ++i) {
-            const QRectF tile(left + dx + i * (side + BoardStyle::tileGap), row * (side + BoardStyle::tileGap), side, side);
-            const std::optional<LetterState> state = scored ? std::optional<LetterState>(states.value(i)) : std::nullopt;
-            const auto [fill, ink] = letterColors(state, false);
+            const QRectF tile = tileRect(row, i).translated(dx, 0);
+            const auto [fill, ink] = scored ? letterColors(states.value(i), false) : letterColors(std::nullopt, false);
             const bool holds = i < shown.size();
             vesk::ui::paintCard(p, tile,
-                                {.radius = BoardStyle::tileRadius,
+                                {.radius = radius,
                                  .fill = fill,
                                  .border = !scored && holds ? vesk::ui::ColorToken::TextSecondary : vesk::ui::ColorToken::Border,
                                  .borderWidth = 2});

@@ -24,6 +24,11 @@ public:
     explicit GuessGrid(WordGuessRules &rules, QWidget *parent = nullptr);
     // The typing row's offset now (0 or 6 once settled).
     qreal rowOffset() const { return m_offset; }
+    // Where a letter's tile stands (the typing row at rest), and the letters' font: both shrink
+    // with the room the grid gets, so a letter stays inside its tile on a small window.
+    QRectF tileRect(int row, int column) const;
+    qreal tileRadius() const;
+    QFont letterFont() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -32,6 +37,7 @@ protected:
 
 private:
     void follow();
+    qreal tileSide() const;
     WordGuessRules &m_rules;
     int m_shownShake = 0;
     qreal m_offset = 0;

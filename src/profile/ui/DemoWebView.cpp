@@ -4,6 +4,7 @@
 
 #include "core/i18n/Localization.h"
 #include "ui/Labels.h"
+#include "ui/Spinner.h"
 #include "ui/Theme.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QOpenGLContext>
 #include <QPainterPath>
 #include <QRegion>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -32,11 +34,12 @@ constexpr int kWideMaxHeight = 420;
 constexpr int kTallMaxHeight = 520;
 constexpr int kCornerRadius = 16;
 
-// The OpenGL context every later context shares, made before the web engine's libraries load
-// (their start-up looks for it). Made here, at the first demonstration, rather than at every
-// start of the program: most starts never show one. As Qt does for its own, it is kept even
-// when it could not be created (no OpenGL, as off screen): the engine then draws in software,
-// and needs the object to be there to find that out.
+// The OpenGL context every later context shares, set before the web engine's libraries load
+// (their start-up looks for it). Set here, at the first demonstration, rather than at every
+// start of the program: most starts never show one. The engine draws the view in software and
+// only looks whether the context is there, so it is never created: creating one loads the
+// OpenGL driver, which would hold the window for tens of milliseconds for nothing. As Qt does
+// for its own, it is kept until the application ends.
 void shareOpenGLContexts()
 {
     if (QOpenGLContext::globalShareContext())
@@ -44,7 +47,6 @@ void shareOpenGLContexts()
     static QOpenGLContext *context = nullptr;
     context = new QOpenGLContext;
     context->setFormat(QSurfaceFormat::defaultFormat());
-    context->create();
     qt_gl_set_global_share_context(context);
     qAddPostRoutine([] {
         qt_gl_set_global_share_context(nullptr);
@@ -82,27 +84,53 @@ DemoWebView::DemoWebView(QString folder, QString fileName, wordcard::UrlOpener o
 void DemoWebView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_view && !m_notice)
-        create();
+    if (m_view || m_notice || m_spinner)
+        return;
+    // The first demonstration's steps hold the GUI thread for most of a second together: each
+    // takes a turn of its own, so the window paints the spinner and answers between them.
+    m_spinner = new vesk::ui::Spinner(this, 28);
+    m_spinner->setObjectName(QStringLiteral("demoLoading"));
+    layout()->addWidget(m_spinner);
+    layout()->setAlignment(m_spinner, Qt::AlignCenter);
+    m_spinner->show(); // made while this view is being shown
+    QTimer::singleShot(0, this, &DemoWebView::loadModuleStep);
 }
 
-void DemoWebView::create()
+void DemoWebView::loadModuleStep()
 {
     QString error;
-    const DemoWebModule *module = loadModule(m_modules, &error);
-    if (!module) {
-        static bool told = false;
-        if (!std::exchange(told, true))
-            qCWarning(lcDemoWeb).noquote() << "The tutorials' demonstrations cannot be shown:" << error;
-        m_notice = vesk::ui::label(localized(QStringLiteral("tutorials.demoUnavailable")), 15, QFont::Normal,
-                             vesk::ui::ColorToken::TextSecondary, this);
-        m_notice->setObjectName(QStringLiteral("demoUnavailable"));
-        m_notice->setWordWrap(true);
-        m_notice->setAlignment(Qt::AlignCenter);
-        layout()->addWidget(m_notice);
-        m_notice->show(); // made while this view is being shown
+    m_module = loadModule(m_modules, &error);
+    if (!m_module) {
+        showUnavailable(error);
         return;
     }
+    QTimer::singleShot(0, this, &DemoWebView::startEngineStep);
+}
+
+void DemoWebView::startEngineStep()
+{
+    m_module->startEngine(m_folder);
+    QTimer::singleShot(0, this, &DemoWebView::createViewStep);
+}
+
+void DemoWebView::showUnavailable(const QString &error)
+{
+    delete std::exchange(m_spinner, nullptr);
+    static bool told = false;
+    if (!std::exchange(told, true))
+        qCWarning(lcDemoWeb).noquote() << "The tutorials' demonstrations cannot be shown:" << error;
+    m_notice = vesk::ui::label(localized(QStringLiteral("tutorials.demoUnavailable")), 15, QFont::Normal,
+                               vesk::ui::ColorToken::TextSecondary, this);
+    m_notice->setObjectName(QStringLiteral("demoUnavailable"));
+    m_notice->setWordWrap(true);
+    m_notice->setAlignment(Qt::AlignCenter);
+    layout()->addWidget(m_notice);
+    m_notice->show();
+}
+
+void DemoWebView::createViewStep()
+{
+    delete std::exchange(m_spinner, nullptr);
     DemoPageSetup setup;
     setup.folder = m_folder;
     setup.url = pageUrl();
@@ -114,11 +142,11 @@ void DemoWebView::create()
             m_loaded = true;
         Q_EMIT loadFinished(ok);
     };
-    m_view = module->createView(setup, this);
+    m_view = m_module->createView(setup, this);
     layout()->addWidget(m_view);
     m_view->show();
     connect(&vesk::ui::Theme::instance(), &vesk::ui::Theme::appearanceChanged, this,
-            [this, setDark = module->setDark] {
+            [this, setDark = m_module->setDark] {
                 if (m_view)
                     setDark(m_view, vesk::ui::Theme::instance().isDark());
             });

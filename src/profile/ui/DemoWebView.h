@@ -10,6 +10,10 @@
 
 class QLabel;
 
+namespace vesk::profile {
+struct DemoWebModule;
+}
+
 // The tutorials' web demonstrations: local pages served from one resource folder under a
 // scheme of our own ("vesk-demo://demo/<file>"), shown on a transparent web view that stays on
 // its page: a clicked outside link goes to the system's browser instead. The web engine lives
@@ -17,7 +21,9 @@ class QLabel;
 namespace vesk::profile::ui {
 
 // The web view of one page of `folder`, made the first time it is shown (the engine starts
-// only then), loaded once and never reloaded. The appearance reaches the page as the
+// only then), loaded once and never reloaded. Until the view is there a spinner stands in its
+// place: loading the module, starting the engine and making the view each take a turn of the
+// event loop of their own, so the window goes on answering between them. The appearance reaches the page as the
 // "data-theme" attribute of its root element ("light" or "dark"), kept up to date. Without the
 // module (not installed, or of another build) it says so in the page's place.
 class DemoWebView : public QWidget
@@ -27,7 +33,8 @@ public:
     DemoWebView(QString folder, QString fileName, wordcard::UrlOpener openUrl, platform::ModuleLoader modules,
                 QWidget *parent = nullptr);
 
-    QWidget *view() const { return m_view; } // the engine's view; none before the first showing
+    QWidget *view() const { return m_view; } // the engine's view; none until the first showing made it
+    QWidget *loadingSpinner() const { return m_spinner; } // while the view is being made
     QLabel *unavailableNotice() const { return m_notice; } // shown when the module could not be used
     QUrl pageUrl() const { return DemoFiles::pageUrl(m_fileName); }
     bool hasLoaded() const { return m_loaded; }
@@ -40,7 +47,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void create();
+    void loadModuleStep();
+    void startEngineStep();
+    void createViewStep();
+    void showUnavailable(const QString &error);
 
     QString m_folder;
     QString m_fileName;
@@ -48,6 +58,8 @@ private:
     platform::ModuleLoader m_modules;
     QPointer<QWidget> m_view;
     QLabel *m_notice = nullptr;
+    QWidget *m_spinner = nullptr;
+    const DemoWebModule *m_module = nullptr;
     bool m_loaded = false;
 };
 

@@ -100,7 +100,9 @@ private:
 
 // The scheme, before the first object of the engine is made; the engine's view drawn in
 // software; and, when the program runs as root, the engine started without its sandbox (it
-// ends the whole process otherwise).
+// ends the whole process otherwise). Without the sandbox the engine needs no zygote either:
+// the engine's start waits for that helper process to come up, on the GUI thread, while page
+// processes are started off it.
 //
 // Drawn through OpenGL, the view would be the first widget of the window that needs it: Qt
 // then makes the shown window anew for an OpenGL surface, and the window blinks out and comes
@@ -118,6 +120,11 @@ void prepareEngine()
         QWebEngineUrlScheme::registerScheme(scheme);
         if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        if (qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") != 0) {
+            const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+            if (!flags.contains("--no-zygote"))
+                qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray(flags + " --no-zygote").trimmed());
+        }
         return true;
     }();
     Q_UNUSED(prepared);
@@ -171,6 +178,12 @@ void setDark(QWidget *widget, bool dark)
     view->page()->runJavaScript(themeScript(dark));
 }
 
+void startEngine(const QString &folder)
+{
+    prepareEngine();
+    profileFor(folder);
+}
+
 QWidget *createView(const DemoPageSetup &setup, QWidget *parent)
 {
     prepareEngine();
@@ -188,7 +201,7 @@ QWidget *createView(const DemoPageSetup &setup, QWidget *parent)
     return view;
 }
 
-const DemoWebModule module{DemoWebModule::kVersion, &createView, &setDark};
+const DemoWebModule module{DemoWebModule::kVersion, &startEngine, &createView, &setDark};
 
 } // namespace
 } // namespace vesk::profile

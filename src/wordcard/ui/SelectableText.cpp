@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <cmath>
@@ -50,6 +51,7 @@ void SelectableText::setUp()
 {
     setReadOnly(true);
     setAcceptRichText(false);
+    setUndoRedoEnabled(false); // read-only: text put in keeps no undo steps
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -71,6 +73,17 @@ void SelectableText::setText(const QString &text)
     setPlainText(text);
     m_heights.clear();
     m_lastHeight = 0;
+    updateGeometry();
+}
+
+void SelectableText::appendText(const QString &more)
+{
+    if (more.isEmpty())
+        return;
+    QTextCursor end(document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(more);
+    m_heights.clear();
     updateGeometry();
 }
 
@@ -98,6 +111,14 @@ int SelectableText::textHeight(int width) const
         return 0;
     if (const auto known = m_heights.constFind(width); known != m_heights.cend())
         return *known;
+    // A long text is laid out at one width, the one it is shown at: a height asked at another
+    // width than that and its own (a layout's hint) is scaled from the laid-out text rather than
+    // laying the whole text out again, tens of milliseconds each time. Its own width is always
+    // measured, so a text given a new width takes its true height.
+    const qreal laidOut = document()->textWidth();
+    if (document()->characterCount() > kLongText && laidOut > 0 && width > 0 && width != int(laidOut)
+        && width != this->width())
+        return int(std::ceil(document()->size().height() * laidOut / width)) + 2;
     // The text is laid out at the width asked, the width the layout is about to give it: its
     // own layout answers, and a copy is never laid out beside it.
     if (document()->pageSize().width() != width)

@@ -26,6 +26,9 @@ public:
 
     // Replaces the whole text only when it differs, so an unchanged text keeps its selection.
     void setText(const QString &text);
+    // Adds `more` at the end: the layout takes in only what was added (a long text put in
+    // piece by piece).
+    void appendText(const QString &more);
     QString text() const { return toPlainText(); }
     void setTextFont(const QFont &font);
     void setTextColor(const QColor &color);
@@ -46,9 +49,12 @@ public:
     void addSelection();
 
     static constexpr int defaultWidth = 320;
-    // The laid-out text's height at `width`, rounded up, plus 2; 0 for an empty text. A long
-    // text is laid out once for each width asked; the heights are kept until the text or its
-    // font changes.
+    // A text longer than this many characters is laid out only at the width it is shown at.
+    static constexpr int kLongText = 4096;
+    // The laid-out text's height at `width`, rounded up, plus 2; 0 for an empty text. A text is
+    // laid out once for each width asked (a text longer than kLongText only at its own width and
+    // the one it is laid out at, its height at others scaled from that); the heights are kept
+    // until the text or its font changes.
     int textHeight(int width) const;
 
     QSize sizeHint() const override;

@@ -301,6 +301,7 @@ void WordLabView::rebuildBody()
     m_shownState = now;
     clearLayout(m_bodyLayout);
     m_messageRows.clear();
+    m_filling.clear();
     m_cardHost = m_savedHost = m_messagesHost = m_sendingRow = m_deeperHost = nullptr;
     m_savedSources = m_savedNotes = nullptr;
     m_fallback = {};
@@ -512,7 +513,28 @@ void WordLabView::updateSaved(const words::Word &before)
         notes->setWord(*m_savedWord);
 }
 
-QWidget *WordLabView::buildMessage(const WordChatMessage &message)
+namespace {
+
+// How much of `text` from `from` goes in with at most `room` characters: up to the last line
+// break within them when there is one (the layout then takes in whole paragraphs), never
+// between the halves of a surrogate pair; at least one character.
+qsizetype pieceLength(const QString &text, qsizetype from, qsizetype room)
+{
+    const qsizetype left = text.size() - from;
+    if (left <= room)
+        return left;
+    qsizetype n = std::max<qsizetype>(1, room);
+    const qsizetype lineEnd = text.lastIndexOf(QLatin1Char('\n'), from + n - 1);
+    if (lineEnd >= from + n / 2)
+        n = lineEnd + 1 - from;
+    else if (text.at(from + n - 1).isHighSurrogate())
+        ++n;
+    return n;
+}
+
+} // namespace
+
+QWidget *WordLabView::buildMessage(const WordChatMessage &message, qsizetype room, qsizetype &made)
 {
     auto *row = new QWidget;
     row->setProperty("messageId", message.id);
@@ -535,7 +557,10 @@ QWidget *WordLabView::buildMessage(const WordChatMessage &message)
         h->addWidget(bubble);
     } else {
         QPointer<WordLabView> self(this);
-        auto *reply = new SelectableText(stripStrongMarks(message.content), vesk::ui::systemFont(15), Theme::textPrimary(),
+        QString full = stripStrongMarks(message.content);
+        const qsizetype first = pieceLength(full, 0, room);
+        made += first;
+        auto *reply = new SelectableText(full.left(first), vesk::ui::systemFont(15), Theme::textPrimary(),
                                          [self](const QString &word) {
                                              if (self)
                                                  self->addToWords(word);
@@ -544,8 +569,40 @@ QWidget *WordLabView::buildMessage(const WordChatMessage &message)
         followTheme(reply, [reply] { reply->setTextColor(Theme::textPrimary()); });
         h->addWidget(reply, 1);
         h->addSpacing(20);
+        if (first < full.size())
+            m_filling.append({reply, std::move(full), first});
+        return row;
     }
+    made += message.content.size();
     return row;
+}
+
+qsizetype WordLabView::fillAnswers(qsizetype room)
+{
+    qsizetype put = 0;
+    while (!m_filling.isEmpty() && put < room) {
+        Filling &filling = m_filling.first();
+        if (filling.text) {
+            const qsizetype n = pieceLength(filling.full, filling.shown, room - put);
+            filling.text->appendText(filling.full.mid(filling.shown, n));
+            filling.shown += n;
+            put += n;
+            if (filling.shown < filling.full.size())
+                continue;
+        }
+        m_filling.removeFirst();
+    }
+    return put;
+}
+
+void WordLabView::showMessagesLater()
+{
+    if (std::exchange(m_showingLater, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_showingLater = false;
+        showMessages();
+    });
 }
 
 void WordLabView::showMessages()
@@ -564,7 +621,8 @@ void WordLabView::showMessages()
     // loop to be laid out: after one, the rows still missing come at the next turn, so a history
     // of long answers never holds the window for all of them at once.
     qsizetype at = 0;
-    qsizetype madeLength = 0;
+    // The answers still coming in go on first, top to bottom.
+    qsizetype madeLength = fillAnswers(kLongMessage);
     for (const WordChatMessage &message : messages) {
         if (at < m_messageRows.size() && m_messageRows.at(at).message == message) {
             ++at;
@@ -581,22 +639,17 @@ void WordLabView::showMessages()
             continue;
         }
         if (madeLength >= kLongMessage) {
-            if (!m_showingLater) {
-                m_showingLater = true;
-                QTimer::singleShot(0, this, [this] {
-                    m_showingLater = false;
-                    showMessages();
-                });
-            }
+            showMessagesLater();
             return;
         }
-        QWidget *row = buildMessage(message);
+        QWidget *row = buildMessage(message, kLongMessage - madeLength, madeLength);
         layout->insertWidget(int(at), row);
         m_messageRows.insert(at++, {message, row});
-        madeLength += message.content.size();
     }
     while (m_messageRows.size() > at)
         removeMessageRow(at);
+    if (!m_filling.isEmpty())
+        showMessagesLater();
     if (m_scrollToLast && !m_messageRows.isEmpty())
         scrollIntoView(m_messageRows.last().row);
     m_scrollToLast = false;

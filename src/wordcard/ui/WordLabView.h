@@ -3,6 +3,7 @@
 #include "core/net/APIClient.h"
 #include "ui/Sheets.h"
 #include "wordcard/GoDeeper.h"
+#include "wordcard/ui/SelectableText.h"
 #include "wordcard/ui/Services.h"
 #include "wordcard/WordChatSession.h"
 #include "wordcard/ui/WordScreenParts.h"
@@ -91,6 +92,12 @@ public:
     QAbstractButton *compareButton() const { return m_compare; }
     QList<QAbstractButton *> deeperChipButtons() const;
     QWidget *messagesView() const { return m_messagesHost; }
+    // Whether every message has its row with all its text (long answers come in over a few
+    // turns of the event loop).
+    bool showsAllMessages() const
+    {
+        return !m_showingLater && m_filling.isEmpty() && m_messageRows.size() == m_session->messages().size();
+    }
     QScrollArea *scrollArea() const { return m_scroll; }
     QWidget *contentWidget() const;
     bool isShowingHelp() const { return m_helpSheet != nullptr; }
@@ -123,7 +130,12 @@ private:
     QWidget *buildWaiting();
     QWidget *buildFailed();
     QWidget *buildFallback(const words::Word &word);
-    QWidget *buildMessage(const WordChatMessage &message);
+    // The row of `message`; of an answer longer than `room` characters, only the first of them,
+    // the rest coming in later turns. Adds the characters put in to `made`.
+    QWidget *buildMessage(const WordChatMessage &message, qsizetype room, qsizetype &made);
+    // Puts up to `room` characters more into the answers still coming in; returns how many.
+    qsizetype fillAnswers(qsizetype room);
+    void showMessagesLater();
     void present(QPointer<QWidget> &slot, QWidget *content);
 
     QString m_term;
@@ -177,8 +189,17 @@ private:
         QWidget *row = nullptr;
     };
     QList<MessageRow> m_messageRows;
-    // Rows made after this many characters wait for the next turn of the event loop.
+    // Text put into the rows after this many characters waits for the next turn of the event
+    // loop: laying out a long answer whole would hold the window for tens of milliseconds.
     static constexpr qsizetype kLongMessage = 8 * 1024;
+    // Answers whose rows show only the start of their text yet, top to bottom.
+    struct Filling
+    {
+        QPointer<SelectableText> text;
+        QString full;
+        qsizetype shown = 0;
+    };
+    QList<Filling> m_filling;
     bool m_showingLater = false; // the rows still missing are on their way
     bool m_scrollToLast = false; // the last row comes into view once the rows are in
 };

@@ -357,7 +357,9 @@ void WordsView::refreshEmptyState()
         m_fox->titleLabel()->setText(L("words.noWordsMatch"));
     else if (state == WordsEmptyState::NoWordsYet)
         m_fox->titleLabel()->setText(L("words.noWordsYet"));
-    m_spinner->setVisible(m_store.isLoading());
+    // The first list is still on its way even when a word added meanwhile is all the list holds
+    // (a retry after a failed first load): no count yet, so the spinner says it is coming.
+    m_spinner->setVisible(m_store.isLoading() || (!m_store.loaded() && m_store.isLoadInFlight()));
     placeOverlays();
 }
 
