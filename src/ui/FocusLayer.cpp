@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QWidget>
 
 #include <algorithm>
@@ -79,9 +78,11 @@ protected:
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress: return holdKey(watched, static_cast<QKeyEvent *>(event));
         case QEvent::Shortcut: {
-            // A shortcut of a covered screen does not fire through the layer over it.
-            auto *shortcut = qobject_cast<QShortcut *>(watched);
-            QWidget *owner = shortcut ? qobject_cast<QWidget *>(shortcut->parent()) : nullptr;
+            // A shortcut of a covered screen (a widget's own, or a shortcut or action that a
+            // widget holds) does not fire through the layer over it.
+            QWidget *owner = asWidget(watched);
+            if (!owner && watched->parent())
+                owner = asWidget(watched->parent());
             return owner && !layersOver(owner).isEmpty();
         }
         default: return false;

@@ -356,7 +356,8 @@ void CompareSheet::refresh()
 
     auto *column = static_cast<QVBoxLayout *>(m_scroll->widget()->layout());
     if (result) {
-        if (!m_card || !(m_card->result() == *result)) {
+        const bool fresh = !m_card || !(m_card->result() == *result);
+        if (fresh) {
             delete m_card;
             m_card = new CompareResultCard(*result);
             connect(m_card, &CompareResultCard::deleteRequested, this, [this] {
@@ -367,12 +368,11 @@ void CompareSheet::refresh()
                 m_controller->deleteResult(m_card->result());
             });
             column->insertWidget(1, m_card);
-            m_panel->hide();
-            m_card->show();
-            takeFocusForResult();
         }
         m_panel->hide();
         m_card->show();
+        if (fresh)
+            takeFocusForResult();
     } else {
         if (m_card)
             m_card->deleteLater();

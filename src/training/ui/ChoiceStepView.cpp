@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
 #include <optional>
 
 namespace vesk::training::ui {
