@@ -5,6 +5,7 @@
 #include "ui/BarButton.h"
 #include "ui/Card.h"
 #include "ui/ConfirmationSheet.h"
+#include "ui/FocusLayer.h"
 #include "ui/HoverButton.h"
 #include "ui/Icons.h"
 #include "ui/Keyboard.h"
@@ -272,15 +273,8 @@ QWidget *layerFor(QWidget *host)
 
 QList<QWidget *> sheetsOver(const QWidget *widget)
 {
-    QList<QWidget *> sheets;
-    for (const QWidget *w = widget; w && !w->isWindow(); w = w->parentWidget()) {
-        const QObjectList &siblings = w->parentWidget()->children();
-        for (qsizetype i = siblings.indexOf(const_cast<QWidget *>(w)) + 1; i < siblings.size(); ++i) {
-            auto *sheet = qobject_cast<Sheet *>(siblings.at(i));
-            if (sheet && sheet->isVisible())
-                sheets.append(sheet);
-        }
-    }
+    QList<QWidget *> sheets = layersOver(widget);
+    sheets.removeIf([](QWidget *layer) { return !qobject_cast<Sheet *>(layer); });
     return sheets;
 }
 
@@ -317,6 +311,7 @@ Sheet::Sheet(QWidget *host, QWidget *content, SheetKind kind) : QWidget(host), m
 {
     setObjectName(kind == SheetKind::Full ? QStringLiteral("fullSheet") : QStringLiteral("sheet"));
     setFocusPolicy(Qt::ClickFocus);
+    markFocusLayer(this);
     m_returnFocus = QApplication::focusWidget();
     m_fits = kind == SheetKind::Standard && content->property("veskSheetFitsContent").toBool();
     m_card = new SheetCard(this, kind == SheetKind::Standard);
@@ -363,7 +358,16 @@ void Sheet::keyPressEvent(QKeyEvent *event)
         requestClose();
         return;
     }
+    if (scrollByKey(m_content, event))
+        return;
     QWidget::keyPressEvent(event);
+}
+
+bool Sheet::focusNextPrevChild(bool next)
+{
+    if (!focusNextInLayer(this, next))
+        setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void Sheet::relayout()

@@ -78,6 +78,8 @@ void setSheetFitsContent(QWidget *content);
 
 // One presented sheet: a layer over the whole host (usually the window's root content) that dims
 // what is behind it and holds the content on a card. Closing deletes the layer and the content.
+// While shown it holds the keyboard (ui/FocusLayer.h), and the scroll keys that no control takes
+// scroll its text.
 class Sheet : public QWidget
 {
     Q_OBJECT
@@ -107,6 +109,8 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Tab and Shift+Tab go round the sheet's own controls.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     Sheet(QWidget *host, QWidget *content, SheetKind kind);

@@ -14,10 +14,13 @@
 #include "RoundTrip.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <optional>
@@ -361,6 +364,48 @@ private Q_SLOTS:
         QCOMPARE(bool(card->findChild<QWidget *>("memoryTip")), tip);
         for (QLabel *l : card->findChildren<QLabel *>())
             QVERIFY(l->textInteractionFlags().testFlag(Qt::TextSelectableByMouse) || l->text().isEmpty() || l->pixmap().isNull() == false);
+    }
+
+    // A long result is read from the keyboard: it takes the focus as it appears, the scroll keys
+    // go through it, and Tab goes on from the top of the sheet and never leaves it.
+    void aLongResultIsReadByKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("toTheEnd");
+        QTest::addRow("down") << int(Qt::Key_Down) << false;
+        QTest::addRow("page down") << int(Qt::Key_PageDown) << false;
+        QTest::addRow("space") << int(Qt::Key_Space) << false;
+        QTest::addRow("end") << int(Qt::Key_End) << true;
+    }
+    void aLongResultIsReadByKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, toTheEnd);
+        QJsonObject answer = compareResultJson("c1", "run", "race");
+        QString intro;
+        for (int i = 1; i <= 120; ++i)
+            intro += QStringLiteral("Sentence number %1 tells the two words apart. ").arg(i);
+        answer.insert("intro", intro);
+        open();
+        host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        fake->on("POST", "/compare", Response::data(answer));
+        QTest::keyClicks(sheet->searchField(), "race");
+        QTest::keyClick(sheet->searchField(), Qt::Key_Return);
+        QTRY_VERIFY(sheet->resultCard());
+        QCOMPARE(QApplication::focusWidget(), layer.data());
+        auto *bar = sheet->findChild<QScrollArea *>()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 2 * bar->pageStep());
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(layer.data(), Qt::Key(key));
+        QVERIFY(bar->value() > 0);
+        QCOMPARE(bar->value() == bar->maximum(), toTheEnd);
+        QTest::keyClick(layer.data(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), sheet->backButton());
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), i < 20 ? Qt::Key_Tab : Qt::Key_Backtab);
+            QVERIFY(layer->isAncestorOf(QApplication::focusWidget()));
+        }
     }
 
     void backEndTextIsNeverMarkup()

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSet>
 
 #include <optional>
 
@@ -493,6 +494,40 @@ private Q_SLOTS:
         QCOMPARE(help->rows().at(3)->objectName(), "books.helpGuideHoldTitle");
         QTest::mouseClick(help->doneButton(), Qt::LeftButton);
         QTRY_VERIFY(!view->presentedSheet());
+    }
+
+    // In the smallest window the help's rows go past the fold: the keyboard shows every one, with
+    // the sheet holding the focus and no stop without a ring.
+    void theHelpSheetIsReadByKeysInTheSmallestWindow_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addRow("down") << int(Qt::Key_Down);
+        QTest::addRow("page down") << int(Qt::Key_PageDown);
+        QTest::addRow("space") << int(Qt::Key_Space);
+        QTest::addRow("end") << int(Qt::Key_End);
+    }
+    void theHelpSheetIsReadByKeysInTheSmallestWindow()
+    {
+        QFETCH(int, key);
+        QWidget window;
+        window.resize(860, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *help = new ReaderHelpSheet();
+        QPointer<vesk::ui::Sheet> sheet = vesk::ui::Sheet::present(&window, help);
+        QApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), sheet.data());
+        QVERIFY(help->rows().last()->visibleRegion().isEmpty());
+        QSet<QWidget *> seen;
+        for (int i = 0; i < 60 && seen.size() < help->rows().size(); ++i) {
+            for (QWidget *row : help->rows())
+                if (!row->visibleRegion().isEmpty())
+                    seen.insert(row);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        }
+        QCOMPARE(seen.size(), help->rows().size());
+        QCOMPARE(QApplication::focusWidget(), sheet.data());
+        delete sheet;
     }
 
     void thePhotoIsLoadedOnlyFromAPictureAddress_data()

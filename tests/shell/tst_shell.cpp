@@ -35,7 +35,9 @@
 #include "sentences/ui/SentenceSheet.h"
 #include "ui/IconCapsuleButton.h"
 #include "addword/ui/AddWordSearchView.h"
+#include "training/ui/ChoiceStepView.h"
 #include "training/ui/MatchStepView.h"
+#include "training/ui/RecallStepView.h"
 #include "training/ui/TrainingView.h"
 #include "push/PushManager.h"
 #include "sentences/SentenceCaches.h"
@@ -1479,6 +1481,151 @@ private Q_SLOTS:
         press(Qt::Key_Escape);
         QTRY_VERIFY(!tabs->trainingSheet() || !tabs->trainingSheet()->isVisible());
         QVERIFY2(ringless.isEmpty(), qPrintable(ringless.join(QStringLiteral(", "))));
+    }
+
+    // Every layer the program puts over its tabs holds the keyboard: Tab and Shift+Tab never
+    // reach what it covers, and every stop is shown and ringed. A game is a page under the tab
+    // bar, not over it: its Tab goes round the game and the tab bar, never the hub behind it.
+    void layersHoldTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("layer");
+        for (const char *layer : {"training", "add word", "push quiz", "profile", "game"})
+            QTest::addRow("%s", layer) << QString::fromLatin1(layer);
+    }
+    void layersHoldTheKeyboard()
+    {
+        QFETCH(QString, layer);
+        QJsonArray words;
+        for (const QString w : {"apple", "river", "cloud", "stone", "bread", "house"})
+            words.append(wordJson(w, {{"word", w}, {"example", QStringLiteral("The %1 is here.").arg(w)}}));
+        fake->on("GET", "/words", Response::data(words));
+        QVERIFY(startActive());
+        MainTabView *tabs = root()->tabs();
+        QTRY_VERIFY(app->words().loaded());
+        QWidget *top = nullptr;
+        QWidget *beside = nullptr; // uncovered and outside the layer, still a stop (the tab bar)
+        if (layer == "training") {
+            tabs->showTraining();
+            QTRY_VERIFY_WITH_TIMEOUT(tabs->trainingSheet()->findChild<QAbstractButton *>("nextButton"), 5000);
+            top = tabs->trainingSheet();
+        } else if (layer == "add word") {
+            tabs->showAdd();
+            top = tabs->addSheet();
+        } else if (layer == "push quiz") {
+            app->push().setPendingWord(QString("apple"));
+            top = tabs->quizSheet();
+        } else if (layer == "profile") {
+            tabs->showProfile();
+            top = tabs->profileSheet();
+        } else {
+            tabs->setTab(MainTab::Games);
+            auto *stack = qobject_cast<vesk::ui::NavStack *>(tabs->currentScreen());
+            auto *hub = qobject_cast<games::ui::GamesView *>(stack->page(0));
+            QTest::mouseClick(hub->cards().at(1), Qt::LeftButton);
+            QTRY_COMPARE(stack->depth(), 2);
+            top = stack->currentPage();
+            beside = tabs->tabBar();
+        }
+        QVERIFY(top);
+        app->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app->window()));
+        QTRY_VERIFY(top->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == top || layer == "game");
+        QStringList strays;
+        for (int i = 0; i < 80; ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : app->window(), i < 40 ? Qt::Key_Tab : Qt::Key_Backtab);
+            focus = QApplication::focusWidget();
+            const bool inside = focus && (top->isAncestorOf(focus) || (beside && beside->isAncestorOf(focus)));
+            if (!inside || !focus->isVisible() || !testing::showsFocus(focus))
+                strays << (focus ? QString::fromLatin1(focus->metaObject()->className()) + '/' + focus->objectName() : QStringLiteral("none"));
+        }
+        QVERIFY2(strays.isEmpty(), qPrintable(strays.join(", ")));
+    }
+
+    // A whole session from the keyboard alone, over the Home tab: each step is answered by keys,
+    // the focus never leaves the session, and the result counts no step as skipped.
+    void aTrainingSessionFromTheKeyboardSkipsNothing()
+    {
+        QJsonArray words;
+        const QStringList terms{"apple", "river", "cloud", "stone", "bread", "house"};
+        const QStringList meanings{"яблоко", "река", "облако", "камень", "хлеб", "дом"};
+        for (qsizetype i = 0; i < terms.size(); ++i)
+            words.append(wordJson(terms[i], {{"word", terms[i]}, {"translation", meanings[i]},
+                                             {"example", QStringLiteral("The %1 is here.").arg(terms[i])}}));
+        fake->on("GET", "/words", Response::data(words));
+        fake->on("POST", "/practice/:id", Response::error(500, "later"));
+        QVERIFY(startActive());
+        MainTabView *tabs = root()->tabs();
+        QTRY_VERIFY(app->words().loaded());
+        tabs->tabBar()->trainButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tabs->tabBar()->trainButton(), Qt::Key_Space);
+        QTRY_VERIFY(tabs->trainingSheet());
+        vesk::ui::Sheet *sheet = tabs->trainingSheet();
+        const training::TrainingSession &session = sheet->findChild<training::ui::TrainingView *>()->session();
+        QTRY_VERIFY_WITH_TIMEOUT(session.phase() == training::TrainingSession::Phase::Step, 5000);
+        app->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(app->window()));
+
+        QStringList strays;
+        const auto press = [&](int key) {
+            // Offscreen, the window loses its activation as a step starts: it is given back.
+            if (!app->window()->isActiveWindow()) {
+                app->window()->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(app->window()));
+            }
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : app->window(), Qt::Key(key));
+            focus = QApplication::focusWidget();
+            if (!focus || !sheet->isAncestorOf(focus))
+                strays << (focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("none"));
+        };
+        const auto tabTo = [&](QWidget *target) {
+            for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i)
+                press(Qt::Key_Tab);
+            return QApplication::focusWidget() == target;
+        };
+        const auto shown = [sheet](auto *none) {
+            using View = std::remove_pointer_t<decltype(none)>;
+            for (View *view : sheet->findChildren<View *>())
+                if (view->isVisible())
+                    return view;
+            return none;
+        };
+        for (int guard = 0; guard < 40 && session.phase() == training::TrainingSession::Phase::Step; ++guard) {
+            const int step = session.stepIndex();
+            QWidget *next = nullptr;
+            QTRY_VERIFY(shown((training::ui::MatchStepView *)nullptr) || shown((training::ui::ChoiceStepView *)nullptr)
+                        || shown((training::ui::RecallStepView *)nullptr));
+            if (auto *match = shown((training::ui::MatchStepView *)nullptr)) {
+                for (const words::Word &w : match->rules().words()) {
+                    QVERIFY(tabTo(match->leftCell(w.id)));
+                    press(Qt::Key_Space);
+                    QVERIFY(tabTo(match->rightCell(w.id)));
+                    press(Qt::Key_Space);
+                }
+                next = match->nextButton();
+            } else if (auto *choice = shown((training::ui::ChoiceStepView *)nullptr)) {
+                for (QWidget *row : choice->rows())
+                    if (static_cast<QAbstractButton *>(row)->text() == choice->rules().answer())
+                        QVERIFY(tabTo(row));
+                press(Qt::Key_Space);
+                next = choice->nextButton();
+            } else if (auto *recall = shown((training::ui::RecallStepView *)nullptr)) {
+                QVERIFY(tabTo(recall->field()));
+                // Typed as an input method would: Qt Test types only Latin letters.
+                recall->field()->insert(recall->rules().answerText().split(QStringLiteral(" · ")).first());
+                press(Qt::Key_Return);
+                next = recall->mainButton();
+            }
+            QCOMPARE(QApplication::focusWidget(), next);
+            press(Qt::Key_Return);
+            QTRY_VERIFY(session.stepIndex() > step || session.phase() != training::TrainingSession::Phase::Step);
+        }
+        QTRY_COMPARE(session.phase(), training::TrainingSession::Phase::Summary);
+        QCOMPARE(session.stats().skipped, 0);
+        QCOMPARE(session.stats().wrong, 0);
+        QVERIFY(session.stats().correct > 0);
+        QVERIFY2(strays.isEmpty(), qPrintable(strays.join(", ")));
     }
 
     // The Home tab keeps its place: a book opened before a switch is still open after it, and

@@ -236,6 +236,101 @@ private Q_SLOTS:
         QTRY_COMPARE(next.count(), 1);
     }
 
+    // A choice answered from the keyboard leaves the focus on Next, ringed, as a match does:
+    // Return goes on.
+    void choiceAnsweredByKeyLeavesTheFocusOnNext_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("key");
+        QTest::addRow("wrong by space") << 0 << int(Qt::Key_Space);
+        QTest::addRow("right by space") << 1 << int(Qt::Key_Space);
+        QTest::addRow("right by return") << 1 << int(Qt::Key_Return);
+    }
+    void choiceAnsweredByKeyLeavesTheFocusOnNext()
+    {
+        QFETCH(int, row);
+        QFETCH(int, key);
+        ChoiceStepView view(TrainingStep::choice(W("1").word("cat"), {"пёс", "кот"}, "кот"), services());
+        view.resize(700, 700);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.rows()[row]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(view.rows()[row], Qt::Key(key));
+        QTRY_VERIFY(view.nextButton()->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), view.nextButton());
+        QCOMPARE(vesk::ui::FocusRing::instance().ringed(), view.nextButton());
+        QSignalSpy next(&view, &ChoiceStepView::next);
+        QTest::keyClick(view.nextButton(), Qt::Key_Return);
+        QTRY_COMPARE(next.count(), 1);
+    }
+
+    // A recall ended from the keyboard (the answer and Return, Reveal or Skip) leaves the focus on
+    // Next: Return goes on.
+    void recallEndedByKeyLeavesTheFocusOnNext_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("outcome");
+        QTest::addRow("answer") << "answer" << "correct";
+        QTest::addRow("reveal") << "reveal" << "revealed";
+        QTest::addRow("skip") << "skip" << "skipped";
+    }
+    void recallEndedByKeyLeavesTheFocusOnNext()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, outcome);
+        RecallStepView view(TrainingStep::recall(W("1").word("house").translation("дом"), words::RecallDirection::ToEnglish), services());
+        view.resize(700, 900);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        if (how == "answer") {
+            view.field()->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(view.field(), "house");
+            QTest::keyClick(view.field(), Qt::Key_Return);
+        } else {
+            QAbstractButton *button = how == "reveal" ? view.revealButton() : view.skipButton();
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Space);
+        }
+        QCOMPARE(view.rules().result(), std::optional<QString>(outcome));
+        QCOMPARE(QApplication::focusWidget(), view.mainButton());
+        QSignalSpy next(&view, &RecallStepView::next);
+        QTest::keyClick(view.mainButton(), Qt::Key_Return);
+        QTRY_COMPARE(next.count(), 1);
+    }
+
+    // After a tip, by the mouse or the keyboard, typing goes on in the answer field.
+    void aTipHandsTheFocusBackToTheAnswer_data()
+    {
+        QTest::addColumn<bool>("byMouse");
+        QTest::addRow("clicked") << true;
+        QTest::addRow("space") << false;
+    }
+    void aTipHandsTheFocusBackToTheAnswer()
+    {
+        QFETCH(bool, byMouse);
+        RecallStepView view(TrainingStep::recall(W("1").word("house").translation("дом").example("A house on the hill"),
+                                                 words::RecallDirection::ToEnglish),
+                            services());
+        view.resize(700, 900);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        for (int tip = 0; tip < 2; ++tip) {
+            if (byMouse) {
+                QTest::mouseClick(view.tipButton(), Qt::LeftButton);
+            } else {
+                view.tipButton()->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(view.tipButton(), Qt::Key_Space);
+            }
+            QCOMPARE(view.rules().tipsUsed(), tip + 1);
+            QCOMPARE(QApplication::focusWidget(), view.field());
+        }
+        QTest::keyClicks(QApplication::focusWidget(), "house");
+        QCOMPARE(view.field()->text(), "house");
+    }
+
     void topBarAndPreparing()
     {
         TrainingTopBar bar;

@@ -1,5 +1,6 @@
 #include "ui/BarButton.h"
 #include "ui/ConfirmationSheet.h"
+#include "ui/FocusLayer.h"
 #include "ui/Sheets.h"
 
 #include <QAbstractButton>
@@ -7,6 +8,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QShortcut>
+#include <QVBoxLayout>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -41,6 +48,82 @@ public:
 struct WordRoute
 {
     QString id;
+};
+
+// A window with a screen of buttons under a tab bar of buttons, the way the program lays out its
+// tabs, for the layers over it to cover.
+struct CoveredWindow
+{
+    QWidget window;
+    QWidget *root = new QWidget(&window);
+    QList<QPushButton *> beneath;
+    int pressedBeneath = 0;
+
+    CoveredWindow()
+    {
+        window.resize(1000, 720);
+        markSheetHost(root);
+        auto *column = new QVBoxLayout(root);
+        for (const char *name : {"screenButton", "screenOther", "tabHome", "tabWords"}) {
+            auto *button = new QPushButton(QString::fromLatin1(name));
+            button->setObjectName(QString::fromLatin1(name));
+            QObject::connect(button, &QAbstractButton::clicked, [this] { ++pressedBeneath; });
+            column->addWidget(button);
+            beneath << button;
+        }
+        root->resize(window.size());
+        window.show();
+    }
+    bool active() { return QTest::qWaitForWindowActive(&window); }
+    // A sheet's content of a field and two buttons.
+    static QWidget *form(const QString &name)
+    {
+        auto *content = new QWidget;
+        content->setObjectName(name);
+        auto *column = new QVBoxLayout(content);
+        column->addWidget(new QLineEdit);
+        column->addWidget(new QPushButton(QStringLiteral("One")));
+        column->addWidget(new QPushButton(QStringLiteral("Two")));
+        return content;
+    }
+    // A sheet whose content only has buttons, as a session or a quiz has.
+    static QWidget *buttons(const QString &name)
+    {
+        auto *content = new QWidget;
+        content->setObjectName(name);
+        auto *column = new QVBoxLayout(content);
+        for (int i = 0; i < 3; ++i)
+            column->addWidget(new QPushButton(QString::number(i)));
+        return content;
+    }
+    // Where the layer kinds of the program lie: answers the layer on top.
+    QWidget *open(const QString &kind)
+    {
+        if (kind == "standard")
+            return Sheet::present(root, form(kind));
+        if (kind == "full")
+            return Sheet::present(root, buttons(kind), SheetKind::Full);
+        if (kind == "sheet over a sheet") {
+            Sheet::present(root, form("under"));
+            return Sheet::present(root, buttons(kind));
+        }
+        if (kind == "overlay inside a full sheet") {
+            // A pause screen laid over a session's steps, inside the session's sheet.
+            QWidget *session = buttons(kind);
+            Sheet::present(root, session, SheetKind::Full);
+            auto *overlay = new QWidget(session);
+            auto *row = new QVBoxLayout(overlay);
+            row->addWidget(new QPushButton(QStringLiteral("Resume")));
+            row->addWidget(new QPushButton(QStringLiteral("Exit")));
+            overlay->setGeometry(session->rect());
+            markFocusLayer(overlay);
+            overlay->show();
+            overlay->raise();
+            overlay->setFocus();
+            return overlay;
+        }
+        return nullptr;
+    }
 };
 
 } // namespace
@@ -423,6 +506,137 @@ private Q_SLOTS:
         QCOMPARE(field.text(), QString());
         QCOMPARE(changed.size(), 1);
         QVERIFY(field.clearButton()->isHidden());
+    }
+
+    // Tab and Shift+Tab go round the top layer's controls and never reach what it covers, also
+    // past the layer's last control, after the control that had the focus went away, and with
+    // the focus nowhere.
+    void tabStaysInTheTopLayer_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : {"standard", "full", "sheet over a sheet", "overlay inside a full sheet"})
+            QTest::addRow("%s", kind) << QString::fromLatin1(kind);
+    }
+    void tabStaysInTheTopLayer()
+    {
+        QFETCH(QString, kind);
+        CoveredWindow w;
+        QVERIFY(w.active());
+        QWidget *top = w.open(kind);
+        QCOMPARE(topLayer(&w.window), top);
+        const QList<QWidget *> stops = layerStops(top);
+        QVERIFY(stops.size() >= 2);
+        QSet<QWidget *> reached;
+        const auto walk = [&](int key) {
+            for (int i = 0; i < 40; ++i) {
+                QWidget *focus = QApplication::focusWidget();
+                QTest::keyClick(focus ? focus : &w.window, Qt::Key(key));
+                focus = QApplication::focusWidget();
+                QVERIFY2(focus && top->isAncestorOf(focus),
+                         qPrintable(QStringLiteral("%1 press %2: %3").arg(key).arg(i).arg(focus ? QString::fromLatin1(focus->metaObject()->className()) : QStringLiteral("none"))));
+                reached.insert(focus);
+            }
+        };
+        walk(Qt::Key_Tab);
+        walk(Qt::Key_Backtab);
+        QCOMPARE(reached.size(), stops.size());
+        delete QApplication::focusWidget(); // the control that had the focus goes
+        walk(Qt::Key_Tab);
+        QCOMPARE(w.pressedBeneath, 0);
+    }
+
+    // Nothing beneath the top layer takes the focus, a key or a shortcut; Escape closes the top
+    // layer only, and the focus goes back to the control that opened it.
+    void nothingBeneathTheTopLayerTakesTheKeyboard()
+    {
+        CoveredWindow w;
+        QVERIFY(w.active());
+        QPushButton *opener = w.beneath.at(0);
+        opener->setFocus(Qt::TabFocusReason);
+        int shortcutFired = 0;
+        auto *shortcut = new QShortcut(QKeySequence(Qt::Key_F5), w.beneath.at(1));
+        connect(shortcut, &QShortcut::activated, this, [&shortcutFired] { ++shortcutFired; });
+        QPointer<Sheet> under = Sheet::present(w.root, CoveredWindow::form("under"));
+        QPushButton *inUnder = under->content()->findChildren<QPushButton *>().first();
+        inUnder->setFocus(Qt::TabFocusReason);
+        QPointer<Sheet> top = Sheet::present(w.root, CoveredWindow::buttons("top"));
+        QVERIFY(top->isAncestorOf(QApplication::focusWidget()) || top->hasFocus());
+
+        // A screen beneath that gives itself the focus (a late answer, a tab built anew).
+        w.beneath.at(2)->setFocus(Qt::OtherFocusReason);
+        QVERIFY(top->isAncestorOf(QApplication::focusWidget()) || top->hasFocus());
+        inUnder->setFocus(Qt::OtherFocusReason);
+        QVERIFY(top->isAncestorOf(QApplication::focusWidget()) || top->hasFocus());
+        // A key sent to a covered control, and its shortcut, go nowhere.
+        QTest::keyClick(w.beneath.at(3), Qt::Key_Space);
+        QTest::keyClick(w.beneath.at(3), Qt::Key_F5);
+        QCOMPARE(w.pressedBeneath, 0);
+        QCOMPARE(shortcutFired, 0);
+
+        // With the focus nowhere, Escape closes the top sheet and only that.
+        QApplication::focusWidget()->clearFocus();
+        QTest::keyClick(&w.window, Qt::Key_Escape);
+        QTRY_VERIFY(!top);
+        QVERIFY(under && under->isVisible());
+        QCOMPARE(QApplication::focusWidget(), inUnder);
+        QTest::keyClick(inUnder, Qt::Key_Escape);
+        QTRY_VERIFY(!under);
+        QCOMPARE(QApplication::focusWidget(), opener);
+        QCOMPARE(w.pressedBeneath, 0);
+    }
+
+    // A sheet's long text is read from the keyboard: the scroll keys that no control takes
+    // scroll it, from the sheet itself or from a control outside the text.
+    void theScrollKeysReadASheetsText_data()
+    {
+        QTest::addColumn<bool>("fromButton");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("expected"); // "top", "bottom" or "between"
+        QTest::addRow("down") << false << QList<int>{Qt::Key_Down} << "between";
+        QTest::addRow("page down") << false << QList<int>{Qt::Key_PageDown} << "between";
+        QTest::addRow("space") << false << QList<int>{Qt::Key_Space} << "between";
+        QTest::addRow("end") << false << QList<int>{Qt::Key_End} << "bottom";
+        QTest::addRow("end then home") << false << QList<int>{Qt::Key_End, Qt::Key_Home} << "top";
+        QTest::addRow("end then page up") << false << QList<int>{Qt::Key_End, Qt::Key_PageUp} << "between";
+        QTest::addRow("page down from a button") << true << QList<int>{Qt::Key_PageDown} << "between";
+        QTest::addRow("end from a button") << true << QList<int>{Qt::Key_End} << "bottom";
+    }
+    void theScrollKeysReadASheetsText()
+    {
+        QFETCH(bool, fromButton);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, expected);
+        CoveredWindow w;
+        QVERIFY(w.active());
+        auto *content = new QWidget;
+        auto *column = new QVBoxLayout(content);
+        auto *done = new QPushButton(QStringLiteral("Done"));
+        column->addWidget(done);
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        QString text;
+        for (int i = 1; i <= 120; ++i)
+            text += QStringLiteral("Sentence %1.\n").arg(i);
+        scroll->setWidget(new QLabel(text));
+        column->addWidget(scroll, 1);
+        Sheet *sheet = Sheet::present(w.root, content);
+        QApplication::processEvents();
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QVERIFY(bar->maximum() > bar->pageStep());
+        QCOMPARE(scroll->focusPolicy(), Qt::NoFocus); // no stop that shows no ring
+        if (fromButton)
+            done->setFocus(Qt::TabFocusReason);
+        QWidget *focus = QApplication::focusWidget();
+        QCOMPARE(focus, fromButton ? static_cast<QWidget *>(done) : sheet);
+        for (int key : keys)
+            QTest::keyClick(focus, Qt::Key(key));
+        if (expected == "top")
+            QCOMPARE(bar->value(), 0);
+        else if (expected == "bottom")
+            QCOMPARE(bar->value(), bar->maximum());
+        else
+            QVERIFY(bar->value() > 0 && bar->value() < bar->maximum());
+        QCOMPARE(QApplication::focusWidget(), focus);
     }
 
     void sheetCancelShowsNothing()

@@ -4,6 +4,7 @@
 #include "compare/CompareRules.h"
 #include "compare/ui/CompareLabels.h"
 #include "ui/Buttons.h"
+#include "ui/FocusLayer.h"
 #include "ui/Labels.h"
 #include "ui/Panel.h"
 #include "ui/ScrollBarStyle.h"
@@ -14,6 +15,7 @@
 #include "ui/ThemeFollow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -327,6 +329,20 @@ void CompareSheet::rebuildLists()
     }
 }
 
+void CompareSheet::takeFocusForResult()
+{
+    // The layer that holds the sheet takes the focus, unless the learner is elsewhere: the scroll
+    // keys read the result, and Tab goes on from the top.
+    QWidget *layer = parentWidget();
+    while (layer && !vesk::ui::isFocusLayer(layer))
+        layer = layer->parentWidget();
+    QWidget *focus = QApplication::focusWidget();
+    if (!layer || (focus && focus != layer && !layer->isAncestorOf(focus)))
+        return;
+    m_scroll->verticalScrollBar()->setValue(0);
+    layer->setFocus(Qt::OtherFocusReason);
+}
+
 void CompareSheet::refresh()
 {
     const std::optional<CompareResult> &result = m_controller->result();
@@ -340,7 +356,8 @@ void CompareSheet::refresh()
 
     auto *column = static_cast<QVBoxLayout *>(m_scroll->widget()->layout());
     if (result) {
-        if (!m_card || !(m_card->result() == *result)) {
+        const bool fresh = !m_card || !(m_card->result() == *result);
+        if (fresh) {
             delete m_card;
             m_card = new CompareResultCard(*result);
             connect(m_card, &CompareResultCard::deleteRequested, this, [this] {
@@ -354,6 +371,8 @@ void CompareSheet::refresh()
         }
         m_panel->hide();
         m_card->show();
+        if (fresh)
+            takeFocusForResult();
     } else {
         if (m_card)
             m_card->deleteLater();

@@ -76,6 +76,8 @@ private:
     void buildPanel();
     void rebuildLists();
     void refresh();
+    // A new result takes the focus, so that the keyboard reads it at once.
+    void takeFocusForResult();
 
     CompareController *m_controller;
 

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace vesk::training::ui {
@@ -104,11 +105,16 @@ void ChoiceStepView::setCard(const std::optional<wordcard::WordCardData> &card)
 
 void ChoiceStepView::refresh()
 {
+    // Next opens first, and the focus on a row about to close moves to it: a disabled widget
+    // drops the focus, and the keyboard would be left with nothing.
+    m_next->setEnabled(m_rules->canGoNext());
+    const bool rowHadFocus = std::any_of(m_rows.cbegin(), m_rows.cend(), [](const OptionRow *row) { return row->hasFocus(); });
+    if (rowHadFocus && !m_rules->canPick() && m_next->isEnabled())
+        m_next->setFocus(Qt::OtherFocusReason);
     for (OptionRow *row : std::as_const(m_rows)) {
         row->setTint(m_rules->tint(row->text()));
         row->setEnabled(m_rules->canPick());
     }
-    m_next->setEnabled(m_rules->canGoNext());
 }
 
 // ---- option row ----

@@ -144,7 +144,12 @@ RecallStepView::RecallStepView(const TrainingStep &step, StepServices services, 
 
     connect(m_field, &QLineEdit::textChanged, this, &RecallStepView::refresh);
     connect(m_field, &QLineEdit::returnPressed, this, [this] { m_rules->check(m_field->text()); });
-    connect(m_tip, &QAbstractButton::clicked, m_rules, &RecallStep::useTip);
+    connect(m_tip, &QAbstractButton::clicked, this, [this] {
+        m_rules->useTip();
+        // The learner goes on typing the answer.
+        if (m_field->isEnabled())
+            m_field->setFocus(Qt::OtherFocusReason);
+    });
     connect(m_reveal, &QAbstractButton::clicked, this, [this] { m_rules->finish(QStringLiteral("revealed")); });
     connect(m_skip, &QAbstractButton::clicked, this, [this] { m_rules->finish(QStringLiteral("skipped")); });
     connect(m_main, &QAbstractButton::clicked, this, [this] {
@@ -161,7 +166,6 @@ RecallStepView::RecallStepView(const TrainingStep &step, StepServices services, 
     connect(m_rules, &RecallStep::answered, this, [this](const RecallAnswer &answer) {
         if (answer.outcome == QLatin1String("correct"))
             m_services.cue(true);
-        m_field->clearFocus();
         Q_EMIT answered(answer);
     });
     refresh();
@@ -276,19 +280,23 @@ void RecallStepView::refresh()
         m_contextText->setText(*tips.context);
 
     static_cast<AnswerField *>(m_field)->setTint(r.fieldTint(), r.isAnswered() || r.wrongHint());
+    if (r.isAnswered()) {
+        m_main->setText(localized(QStringLiteral("training.actionNext")));
+        m_main->setEnabled(true);
+        // Next opens before the field and the actions close, and the focus on one of them moves
+        // to it: a disabled widget drops the focus, and the keyboard would be left with nothing.
+        if (m_field->hasFocus() || m_tip->hasFocus() || m_reveal->hasFocus() || m_skip->hasFocus())
+            m_main->setFocus(Qt::OtherFocusReason);
+    } else {
+        m_main->setText(localized(QStringLiteral("training.actionCheck")));
+        m_main->setEnabled(r.canCheck(m_field->text()));
+    }
     m_field->setEnabled(!r.isAnswered() && !r.isPaused());
     if (!r.isShaking() && m_shakeOffset != 0 && !(m_shake && m_shake->state() == QAbstractAnimation::Running))
         setShakeOffset(0);
     m_tip->setEnabled(r.canTip());
     m_reveal->setEnabled(r.canGiveUp());
     m_skip->setEnabled(r.canGiveUp());
-    if (r.isAnswered()) {
-        m_main->setText(localized(QStringLiteral("training.actionNext")));
-        m_main->setEnabled(true);
-    } else {
-        m_main->setText(localized(QStringLiteral("training.actionCheck")));
-        m_main->setEnabled(r.canCheck(m_field->text()));
-    }
 }
 
 // ---- actions ----

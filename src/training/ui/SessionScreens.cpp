@@ -3,6 +3,7 @@
 #include "core/i18n/Localization.h"
 #include "ui/Buttons.h"
 #include "ui/Capsule.h"
+#include "ui/FocusLayer.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
 #include "ui/Panel.h"
@@ -149,6 +150,8 @@ PauseOverlay::PauseOverlay(QWidget *parent)
     , m_exit(new vesk::ui::SecondaryButton(localized(QStringLiteral("training.exitSession"))))
 {
     setObjectName(QStringLiteral("pauseOverlay"));
+    // Over the step while it is shown: the keyboard stays on Resume and Exit.
+    vesk::ui::markFocusLayer(this);
     auto *card = new vesk::ui::Panel(ColorToken::Background, 24);
     card->setFixedWidth(340);
     auto *column = new QVBoxLayout(card);
