@@ -27,7 +27,7 @@ class QObject;
 // but a regular file, such as a FIFO or a device, and a file larger than kMaxFileSize, neither
 // of which is read) is an empty store too, and stays on disk as it is until the next change:
 // that save first moves it aside, beside it, as "<name>.damaged-<UTC date and time>" (and
-// writes nothing when it cannot). A folder at the path can't be read nor written over.
+// writes nothing when it cannot). A folder at the path is neither read nor written over.
 //
 // Main thread only.
 namespace vesk {
@@ -55,7 +55,7 @@ public:
     // The largest file read. What the program writes here is bounded by the sentence tools'
     // records: 896 Ki UTF-16 units of text in all, 1,408 Ki as written (a chat's sentence is
     // written twice), which is at most about 8.7 MB when every unit is a control character
-    // written as six bytes, and 1.4 to 2.8 MB of ordinary English or Russian text; the other
+    // written as six bytes, and 1.4 to 2.9 MB of ordinary English or Russian text; the other
     // settings add a few kilobytes. The bound is about twice the most the program writes.
     static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 
