@@ -38,6 +38,10 @@ QList<InstanceCommand> commandsFromArguments(const QStringList &arguments)
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
     const vesk::shell::LaunchCommands launch = vesk::shell::launchCommands(parser);
+    if (!launch.error.isEmpty()) {
+        std::fprintf(stderr, "vesk: %s\n\n%s", qPrintable(launch.error), qPrintable(parser.helpText()));
+        std::exit(1);
+    }
     for (const QString &refusal : launch.refusals)
         std::fprintf(stderr, "vesk: %s\n", qPrintable(refusal));
     if (launch.commands.isEmpty())

@@ -26,6 +26,10 @@ void addLaunchOptions(QCommandLineParser &parser)
 LaunchCommands launchCommands(const QCommandLineParser &parser)
 {
     LaunchCommands launch;
+    if (const QStringList bare = parser.positionalArguments(); !bare.isEmpty()) {
+        launch.error = QStringLiteral("unexpected argument \"%1\"; to add a word, use --add-word TEXT").arg(bare.first());
+        return launch;
+    }
     const QStringList texts = parser.values(kAddWord);
     for (const QString &text : texts) {
         if (addword::clean(text).isEmpty())

@@ -18,10 +18,13 @@ void addLaunchOptions(QCommandLineParser &parser);
 // --add-selection; Activate when neither is there. A text with nothing left to add once cleaned
 // (spaces, control characters, punctuation only) is not handed over: each such text is one
 // "No text selected" in `refusals`, and when nothing else is left there is no command at all.
+// The program takes no bare argument: one (`vesk word`) gives no command and says, in `error`,
+// what it was and how a word is added.
 struct LaunchCommands
 {
     QList<platform::InstanceCommand> commands;
     QStringList refusals;
+    QString error;
 };
 LaunchCommands launchCommands(const QCommandLineParser &parser);
 

@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 using namespace vesk;
 
 namespace {
@@ -32,6 +36,25 @@ QJsonObject readObject(const QString &path)
 {
     return QJsonDocument::fromJson(readFile(path)).object();
 }
+
+// Files this process writes can't grow beyond `bytes` for the life of a scope: a write past it
+// is cut short, as on a full disk (SIGXFSZ is ignored, so the write fails instead of the test).
+struct FileSizeLimit
+{
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        rlimit limited = before;
+        limited.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &before); }
+    rlimit before{};
+};
+
+// What a test finds at the settings file's path.
+enum class AtPath { LinkToZero, LinkToRandom, Fifo, TooBig, Folder, LinkIntoMissingFolder, FullDisk };
 
 // Sets the locale that QLocale() reports for the life of a scope.
 struct ScopedLocale
@@ -226,6 +249,86 @@ private Q_SLOTS:
         QVERIFY(d.flush());
         QCOMPARE(copies(), QStringList{copy});
         QCOMPARE(readFile(dir.filePath(copy)), damaged);
+    }
+
+    // What is not a regular file of a bounded size is not read: a device or a FIFO at the path
+    // (neither ever ends nor may block) and a file larger than the program ever writes read as
+    // damaged and go aside at the first save. A save that can't be written whole (a full disk,
+    // a folder at the path, a link into a missing folder) leaves the file as it was and is
+    // reported once; the values stay and go with the next save once it can be written.
+    void specialFilesAndFailedSaves_data()
+    {
+        QTest::addColumn<AtPath>("atPath");
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<bool>("saves");
+        QTest::addRow("a link to /dev/zero") << AtPath::LinkToZero << true << true;
+        QTest::addRow("a link to /dev/urandom") << AtPath::LinkToRandom << true << true;
+        QTest::addRow("a FIFO") << AtPath::Fifo << true << true;
+        QTest::addRow("a file over the bound") << AtPath::TooBig << true << true;
+        QTest::addRow("a folder") << AtPath::Folder << false << false;
+        QTest::addRow("a link into a missing folder") << AtPath::LinkIntoMissingFolder << false << false;
+        QTest::addRow("a full disk") << AtPath::FullDisk << false << false;
+    }
+    void specialFilesAndFailedSaves()
+    {
+        QFETCH(AtPath, atPath);
+        QFETCH(bool, damaged);
+        QFETCH(bool, saves);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("defaults.json");
+        const QByteArray before = R"({"app_language": "ru", "push_installation_id": "id-1"})";
+        switch (atPath) {
+        case AtPath::LinkToZero: QVERIFY(QFile::link("/dev/zero", file)); break;
+        case AtPath::LinkToRandom: QVERIFY(QFile::link("/dev/urandom", file)); break;
+        case AtPath::Fifo: QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0); break;
+        case AtPath::TooBig: // good JSON, but more than the program writes
+            writeFile(file, "{\"app_language\": \"ru\", \"pad\": \"" + QByteArray(Defaults::kMaxFileSize, 'x') + "\"}");
+            break;
+        case AtPath::Folder: QVERIFY(QDir(dir.path()).mkdir("defaults.json")); break;
+        case AtPath::LinkIntoMissingFolder: QVERIFY(QFile::link(dir.filePath("gone/defaults.json"), file)); break;
+        case AtPath::FullDisk: writeFile(file, before); break;
+        }
+        const auto leftovers = [&] {
+            return QDir(dir.path()).entryList({"defaults.json.??????"}, QDir::AllEntries | QDir::Hidden | QDir::System);
+        };
+        int failures = 0;
+        Defaults d(file);
+        d.setSaveFailedHandler([&failures] { ++failures; });
+        QCOMPARE(d.wasDamaged(), damaged);
+        QCOMPARE(d.loadedCleanly(), atPath == AtPath::FullDisk || atPath == AtPath::LinkIntoMissingFolder);
+        QCOMPARE(d.salvagedString("push_installation_id"), std::nullopt);
+
+        const QString chat(64 * 1024, QLatin1Char('c')); // far more than the limit below lets through
+        QVERIFY(d.set("fox_sounds", false));
+        QVERIFY(d.set("chat", chat));
+        {
+            FileSizeLimit limit(atPath == AtPath::FullDisk ? 4096 : RLIM_INFINITY);
+            QCOMPARE(d.flush(), saves);
+            if (!saves) {
+                QVERIFY(!d.set("fox_sounds", true)); // the last save failed
+                QCOMPARE(d.flush(), false);
+            }
+        }
+        if (!saves) {
+            QTRY_COMPARE(failures, 2); // each failed save is reported; the shell says it once
+            if (atPath == AtPath::FullDisk)
+                QCOMPARE(readFile(file), before);
+            // Once the file can be written, the next save holds every value.
+            if (atPath == AtPath::Folder)
+                QVERIFY(QDir(file).removeRecursively());
+            else if (atPath == AtPath::LinkIntoMissingFolder)
+                QVERIFY(QDir(dir.path()).mkdir("gone"));
+            QVERIFY(d.flush());
+        }
+        QCOMPARE(failures, saves ? 0 : 2);
+        QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(' ')));
+        const QJsonObject saved = readObject(file);
+        QCOMPARE(saved.value("chat").toString(), chat);
+        QCOMPARE(saved.value("fox_sounds"), QJsonValue(!saves));
+        QCOMPARE(saved.value("app_language"),
+                 atPath == AtPath::FullDisk ? QJsonValue("ru") : QJsonValue(QJsonValue::Undefined));
+        QCOMPARE(QDir(dir.path()).entryList({"defaults.json.damaged-*"}, QDir::AllEntries | QDir::System).size(),
+                 damaged ? 1 : 0);
     }
 
     void storedValues_data()

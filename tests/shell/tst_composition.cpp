@@ -259,6 +259,35 @@ private Q_SLOTS:
         app.openWindow();
         QCOMPARE(toasts.count(), 1);
     }
+
+    // Settings that can't be saved (here a folder stands where the file goes): the window says
+    // so once, also when the failure came before it opened and when later saves fail too.
+    void settingsThatCannotBeSavedAreToldOnce()
+    {
+        FakeBackend fake;
+        QVERIFY(fake.listen());
+        fake.on("GET", "/events", Response::events());
+        QTemporaryDir folder;
+        const QString file = folder.filePath("defaults.json");
+        QVERIFY(QDir(folder.path()).mkdir("defaults.json"));
+        VESKApp::Options options;
+        options.parts = testParts(fake.baseUrl(), file);
+        options.useTray = false;
+        VESKApp app(std::move(options));
+        QSignalSpy toasts(&app.toast(), &vesk::ui::ToastCenter::currentChanged);
+        app.settings().setFoxSounds(false);
+        QVERIFY(!app.defaults().flush());
+        QCoreApplication::processEvents(); // the failure is reported on a later turn
+        QCOMPARE(toasts.count(), 0);
+        app.openWindow();
+        QCOMPARE(toasts.count(), 1);
+        QVERIFY(app.toast().current()->isError);
+        QCOMPARE(app.toast().current()->text, localized("settings.notSaved"));
+        app.settings().setReaderFontSize(30);
+        QVERIFY(!app.defaults().flush());
+        QCoreApplication::processEvents();
+        QCOMPARE(toasts.count(), 1);
+    }
 };
 
 QTEST_MAIN(TstComposition)

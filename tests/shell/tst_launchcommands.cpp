@@ -56,6 +56,26 @@ private Q_SLOTS:
         const LaunchCommands launch = launchCommands(parser);
         QCOMPARE(described(launch.commands), commands);
         QCOMPARE(launch.refusals, QStringList(refused, QStringLiteral("No text selected")));
+        QVERIFY(launch.error.isEmpty());
+    }
+
+    // A bare argument is not a command: nothing is handed over, and the error names it and the
+    // option that adds a word.
+    void aBareArgumentIsAnError_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addRow("a word") << QStringList{"word"};
+        QTest::addRow("beside an option") << QStringList{"--add-word", "take", "word"};
+    }
+    void aBareArgumentIsAnError()
+    {
+        QFETCH(QStringList, arguments);
+        QCommandLineParser parser;
+        addLaunchOptions(parser);
+        QVERIFY(parser.parse(QStringList{"vesk"} + arguments));
+        const LaunchCommands launch = launchCommands(parser);
+        QVERIFY(launch.commands.isEmpty());
+        QVERIFY2(launch.error.contains("\"word\"") && launch.error.contains("--add-word"), qPrintable(launch.error));
     }
 };
 

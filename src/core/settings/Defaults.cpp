@@ -17,11 +17,20 @@
 #include <mutex>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace vesk {
 
 namespace {
 Q_LOGGING_CATEGORY(lcDefaults, "vesk.defaults")
 
+// Writes `values` in place of the file, or leaves the file as it was. The new text goes to a
+// temporary file beside it, which takes the old one's place only once every byte of it is on
+// disk: QSaveFile::commit() alone reports success after a write that a full disk cut short.
 bool writeFile(const QString &filePath, const QJsonObject &values)
 {
     const QFileInfo info(filePath);
@@ -31,15 +40,58 @@ bool writeFile(const QString &filePath, const QJsonObject &values)
     }
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcDefaults) << "cannot write the settings file";
+        qCWarning(lcDefaults).noquote() << "cannot write the settings file:" << file.errorString();
         return false;
     }
-    file.write(QJsonDocument(values).toJson(QJsonDocument::Indented));
+    const QByteArray bytes = QJsonDocument(values).toJson(QJsonDocument::Indented);
+    struct stat written{};
+    const bool stored = file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0
+                        && ::fstat(file.handle(), &written) == 0;
+    if (!stored || written.st_size != bytes.size()) {
+        const QString failure = !stored ? qt_error_string(errno)
+                                        : QStringLiteral("%1 of %2 bytes written").arg(written.st_size).arg(bytes.size());
+        qCWarning(lcDefaults).noquote() << "cannot save the settings file, the last one stays:" << failure;
+        file.cancelWriting(); // the temporary file goes with `file`
+        return false;
+    }
     if (!file.commit()) {
-        qCWarning(lcDefaults) << "cannot save the settings file";
+        qCWarning(lcDefaults).noquote() << "cannot save the settings file, the last one stays:" << file.errorString();
         return false;
     }
     return true;
+}
+
+// Reads the settings file when it is a regular file (a link is followed) of at most
+// Defaults::kMaxFileSize bytes. Opening never waits (a FIFO, a device), and nothing else is read.
+struct FileRead
+{
+    enum class Outcome { Read, Missing, NotReadable, NotAFile, TooBig };
+    Outcome outcome;
+    QByteArray bytes;
+};
+
+FileRead readFile(const QString &filePath)
+{
+    using Outcome = FileRead::Outcome;
+    const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {errno == ENOENT ? Outcome::Missing : Outcome::NotReadable, {}};
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return {Outcome::NotReadable, {}};
+    }
+    struct stat status{};
+    if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode))
+        return {Outcome::NotReadable, {}};
+    if (!S_ISREG(status.st_mode))
+        return {Outcome::NotAFile, {}};
+    if (status.st_size > Defaults::kMaxFileSize)
+        return {Outcome::TooBig, {}};
+    QByteArray bytes = file.read(Defaults::kMaxFileSize + 1);
+    if (bytes.size() > Defaults::kMaxFileSize) // it grew while read
+        return {Outcome::TooBig, {}};
+    return {Outcome::Read, std::move(bytes)};
 }
 
 // A free name beside `filePath` for its damaged copy, with the time of the move:
@@ -60,7 +112,12 @@ QString damagedCopyName(const QString &filePath)
 class Defaults::Writer : public std::enable_shared_from_this<Writer>
 {
 public:
-    explicit Writer(QString filePath) : m_filePath(std::move(filePath)) {}
+    // `failed` runs on the writer's thread after each save that failed.
+    Writer(QString filePath, std::function<void()> failed)
+        : m_filePath(std::move(filePath))
+        , m_failed(std::move(failed))
+    {
+    }
 
     const QString &filePath() const { return m_filePath; }
 
@@ -76,8 +133,7 @@ public:
     {
         std::lock_guard guard(m_lock);
         const QString path = m_keepAside ? m_filePath : m_keptCopy;
-        QFile file(path);
-        return !path.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return path.isEmpty() ? QByteArray() : readFile(path).bytes;
     }
 
     void submit(QJsonObject values)
@@ -118,21 +174,21 @@ private:
                 }
                 values = std::move(*m_pending);
                 m_pending.reset();
-                if (m_keepAside && !moveDamagedAside()) {
-                    // Never written over: the learner's only copy stays where it is.
-                    m_lastOk = false;
-                    continue;
-                }
             }
-            const bool ok = writeFile(m_filePath, values);
+            // A damaged file is never written over: the learner's only copy stays where it is.
+            const bool ok = moveDamagedAsideIfKept() && writeFile(m_filePath, values);
+            if (!ok)
+                m_failed();
             std::lock_guard guard(m_lock);
             m_lastOk = ok;
         }
     }
 
-    // With the lock held.
-    bool moveDamagedAside()
+    bool moveDamagedAsideIfKept()
     {
+        std::lock_guard guard(m_lock);
+        if (!m_keepAside)
+            return true;
         const QString copy = damagedCopyName(m_filePath);
         if (QFileInfo::exists(m_filePath) && !QFile::rename(m_filePath, copy)) {
             qCWarning(lcDefaults).noquote() << "cannot keep the damaged settings file aside as"
@@ -146,6 +202,7 @@ private:
     }
 
     const QString m_filePath;
+    const std::function<void()> m_failed;
     bool m_keepAside = false;
     QString m_keptCopy;
     std::mutex m_lock;
@@ -164,25 +221,41 @@ Defaults::Defaults(QString filePath)
         if (other->m_filePath == m_filePath)
             other->flush();
     }
-    m_writer = std::make_shared<Writer>(m_filePath);
+    // The store's failure handler runs on its own thread; the store waits for its writer before
+    // it goes, and the queued call goes with the context.
+    m_writer = std::make_shared<Writer>(m_filePath, [this, context = m_context.get()] {
+        QMetaObject::invokeMethod(context, [this] {
+            if (m_saveFailed)
+                m_saveFailed();
+        }, Qt::QueuedConnection);
+    });
     liveStores().append(this);
     removeStaleTemporaryFiles(m_filePath);
-    QFile file(m_filePath);
-    if (!file.exists())
+    FileRead read = readFile(m_filePath);
+    switch (read.outcome) {
+    case FileRead::Outcome::Missing:
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    case FileRead::Outcome::NotReadable:
         m_loadedCleanly = false;
         qCWarning(lcDefaults) << "cannot read the settings file; starting with defaults";
         return;
+    case FileRead::Outcome::NotAFile:
+    case FileRead::Outcome::TooBig:
+    case FileRead::Outcome::Read:
+        break;
     }
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+    const QJsonDocument doc = read.outcome == FileRead::Outcome::Read ? QJsonDocument::fromJson(read.bytes, &error)
+                                                                      : QJsonDocument();
+    if (read.outcome != FileRead::Outcome::Read || error.error != QJsonParseError::NoError || !doc.isObject()) {
         m_loadedCleanly = false;
         m_damaged = true;
         m_writer->keepAsideBeforeSaving();
-        qCWarning(lcDefaults) << "the settings file is damaged; starting with defaults (it is kept aside at the "
-                                 "first change)";
+        const char *what = read.outcome == FileRead::Outcome::NotAFile ? " (not a regular file)"
+                           : read.outcome == FileRead::Outcome::TooBig ? " (too large to be read)"
+                                                                       : "";
+        qCWarning(lcDefaults).nospace() << "the settings file is damaged" << what
+                                        << "; starting with defaults (it is kept aside at the first change)";
         return;
     }
     m_values = doc.object();
@@ -315,8 +388,16 @@ void Defaults::handOver()
     m_writer->submit(m_values);
 }
 
+void Defaults::setSaveFailedHandler(std::function<void()> handler)
+{
+    m_saveFailed = std::move(handler);
+}
+
 bool Defaults::flush()
 {
+    // After a failed save the values still differ from the file's: they go again.
+    if (!m_writer->lastOk())
+        m_saveQueued = true;
     handOver();
     return m_writer->wait();
 }

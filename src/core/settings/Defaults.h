@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,11 +19,15 @@ class QObject;
 // Changes made in one turn of the event loop are saved together, on a thread of their own
 // (write to a temporary file, then rename), so a big value never holds up the interface. A store
 // made over a file that another store of this process is still saving waits for that save, and
-// a store that goes away saves what it has first.
+// a store that goes away saves what it has first. A save that cannot be written whole (a full
+// disk, a folder that can't be written) leaves the file as it was; the values stay in the store
+// and go with the next save, also the one when the store goes.
 //
-// A missing file is an empty store. A damaged file (not JSON, or not an object) is an empty
-// store too, and stays on disk as it is until the next change: that save first moves it aside,
-// beside it, as "<name>.damaged-<UTC date and time>" (and writes nothing when it cannot).
+// A missing file is an empty store. A damaged file (not JSON, or not an object; also anything
+// but a regular file, such as a FIFO or a device, and a file larger than kMaxFileSize, neither
+// of which is read) is an empty store too, and stays on disk as it is until the next change:
+// that save first moves it aside, beside it, as "<name>.damaged-<UTC date and time>" (and
+// writes nothing when it cannot). A folder at the path is neither read nor written over.
 //
 // Main thread only.
 namespace vesk {
@@ -46,6 +51,13 @@ public:
     // The program's file, which the application builds its store over: "defaults.json" in the
     // "app.vesk.Vesk" folder of the user's configuration directory.
     static QString sharedFilePath();
+
+    // The largest file read. What the program writes here is bounded by the sentence tools'
+    // records: 896 Ki UTF-16 units of text in all, 1,408 Ki as written (a chat's sentence is
+    // written twice), which is at most about 8.7 MB when every unit is a control character
+    // written as six bytes, and 1.4 to 2.9 MB of ordinary English or Russian text; the other
+    // settings add a few kilobytes. The bound is about twice the most the program writes.
+    static constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 
     const QString &filePath() const { return m_filePath; }
     // False when the file existed but could not be read as a JSON object.
@@ -73,9 +85,12 @@ public:
     bool set(const QString &key, const QJsonValue &value);
     bool remove(const QString &key);
 
-    // Hands the changes over to be saved now and waits until they are on disk. False when the
-    // save failed.
+    // Hands the changes (or, after a failed save, all the values) over to be saved now and waits
+    // until they are on disk. False when the save failed.
     bool flush();
+
+    // Called on the main thread after each save that failed.
+    void setSaveFailedHandler(std::function<void()> handler);
 
     class Writer;
 
@@ -90,6 +105,7 @@ private:
     bool m_damaged = false;
     bool m_saveQueued = false;
     std::unique_ptr<QObject> m_context; // the queued save goes with the store
+    std::function<void()> m_saveFailed;
     std::shared_ptr<Writer> m_writer;
 };
 

@@ -270,13 +270,18 @@ VESKApp::VESKApp(Options options)
     // The user defaults and the interface texts (installed for the free localized() lookup)
     // before any service is made, and the back-end client the stores are given.
     m_defaults = std::make_unique<Defaults>(parts.defaultsPath);
+    // A save that failed (a full disk, a folder that can't be written): said once, on screen;
+    // the settings go again with the next save.
+    m_defaults->setSaveFailedHandler([this] { showNotice(m_settingsNotSavedNotice); });
+    if (m_defaults->wasDamaged())
+        m_damagedSettingsNotice.pending = true;
     m_localization = std::make_unique<Localization>();
     Localization::setShared(m_localization.get());
     // Qt's own texts (the file chooser, the network's errors) follow the interface language.
     m_qtTranslations = std::make_unique<QtTranslations>(*m_localization);
     m_client = std::make_unique<APIClient>(parts.apiBaseUrl, required(std::move(parts.secrets), "secret store"));
     // A store that fails keeps this run's session in memory: say so once, on screen.
-    connect(&m_client->vault(), &TokenVault::sessionNotPersisted, this, &VESKApp::showSessionNotice);
+    connect(&m_client->vault(), &TokenVault::sessionNotPersisted, this, [this] { showNotice(m_sessionNotice); });
     m_speaker = required(std::move(parts.speaker), "speaker");
     m_textRecognizer = required(std::move(parts.textRecognizer), "text recognizer");
     m_foxVoice = std::make_unique<vesk::ui::FoxVoice>(required(std::move(parts.foxVoice), "audio output"),
@@ -400,6 +405,7 @@ VESKApp::VESKApp(Options options)
 
 VESKApp::~VESKApp()
 {
+    m_defaults->setSaveFailedHandler({});
     vesk::ui::finishFontPreparation();
     // The distributor forgets this process's registration.
     m_pushChannel->unregisterFromPush();
@@ -417,19 +423,19 @@ TokenVault &VESKApp::vault()
     return m_client->vault();
 }
 
-void VESKApp::showSessionNotice()
+void VESKApp::showNotice(Notice &notice)
 {
-    if (m_sessionNoticeShown)
+    if (notice.shown)
         return;
     // Without a window the notice waits for the next one.
     if (!m_window) {
-        m_sessionNoticePending = true;
+        notice.pending = true;
         return;
     }
-    m_sessionNoticePending = false;
-    m_sessionNoticeShown = true;
-    qCInfo(lcShell) << "notice: the sign-in won't be remembered after quitting";
-    m_toast->show(localizedText("session.notPersisted"), true);
+    notice.pending = false;
+    notice.shown = true;
+    qCInfo(lcShell).noquote() << "notice:" << notice.logLine;
+    m_toast->show(localizedText(notice.textKey), true);
 }
 
 void VESKApp::finishPendingWrites(std::chrono::milliseconds limit)
@@ -480,11 +486,9 @@ void VESKApp::openWindow()
     // The word list and the stored session's check go out now, while the window is hidden.
     window->content->start();
     Q_EMIT windowOpened(window);
-    if (m_sessionNoticePending)
-        showSessionNotice();
-    if (m_defaults->wasDamaged() && !std::exchange(m_damagedSettingsNoticeShown, true)) {
-        qCInfo(lcShell) << "notice: the settings file was damaged";
-        m_toast->show(localizedText("settings.damaged"), true);
+    for (Notice *notice : {&m_sessionNotice, &m_damagedSettingsNotice, &m_settingsNotSavedNotice}) {
+        if (notice->pending)
+            showNotice(*notice);
     }
     const auto answered = [this] { return !m_session->isLoading() && !m_words->isFetching(); };
     if (answered() || m_options.sessionWait <= std::chrono::milliseconds::zero()) {

@@ -70,7 +70,8 @@ class WindowContent;
 // artwork, and owns every service for the life of the process. It opens the main window
 // (and opens it again from the tray), keeps the tray icon and answers the commands of later
 // launches. When the secret store fails it says once, on screen, that the sign-in won't be
-// remembered after quitting.
+// remembered after quitting; when the settings file was damaged, or a save of the settings
+// failed, it says that once too.
 class VESKApp : public QObject
 {
     Q_OBJECT
@@ -146,7 +147,7 @@ public:
     // just before quitting). Called once the event loop has ended.
     void finishPendingWrites(std::chrono::milliseconds limit);
     // Whether the "sign-in won't be remembered" notice was shown.
-    bool sessionNoticeShown() const { return m_sessionNoticeShown; }
+    bool sessionNoticeShown() const { return m_sessionNotice.shown; }
 
     // The stores.
     auth::AuthStore &auth() { return *m_auth; }
@@ -172,7 +173,15 @@ Q_SIGNALS:
     void windowOpened(QWidget *window);
 
 private:
-    void showSessionNotice();
+    // A notice shown once per run, in the window; before a window opens it waits for one.
+    struct Notice
+    {
+        const char *textKey;
+        const char *logLine;
+        bool pending = false;
+        bool shown = false;
+    };
+    void showNotice(Notice &notice);
     void presentWindow();
     // Keeps a window that is about to show from painting until the word list being decoded is
     // in, or Options::firstPaintHold (Options::listPaintHold when it opens on the Words tab) has
@@ -228,9 +237,9 @@ private:
     void updateTrayIcon();
     QString m_badgeLabel;
     QPointer<QWidget> m_window;
-    bool m_sessionNoticePending = false;
-    bool m_sessionNoticeShown = false;
-    bool m_damagedSettingsNoticeShown = false;
+    Notice m_sessionNotice{"session.notPersisted", "the sign-in won't be remembered after quitting"};
+    Notice m_damagedSettingsNotice{"settings.damaged", "the settings file was damaged"};
+    Notice m_settingsNotSavedNotice{"settings.notSaved", "the settings can't be saved"};
 };
 
 } // namespace vesk::shell::ui
