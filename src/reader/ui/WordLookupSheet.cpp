@@ -326,6 +326,9 @@ void WordLookupSheet::addToWords()
 
 QCoro::Task<> WordLookupSheet::runAdd(QPointer<WordLookupSheet> self, ReaderServices services, LookupTarget target)
 {
+    // The stores may go while the call is on its way (a test tearing down, the program quitting).
+    const QPointer<words::WordsStore> store = services.words;
+    const QPointer<vesk::ui::ToastCenter> toasts = services.toast;
     QString translation;
     bool toast = true;
     try {
@@ -340,24 +343,24 @@ QCoro::Task<> WordLookupSheet::runAdd(QPointer<WordLookupSheet> self, ReaderServ
             toast = !answer.alreadyExists.value_or(false);
         }
     } catch (...) {
-        if (services.toast)
-            services.toast->show(QString::fromLatin1(kAddFailedText), true);
+        if (toasts)
+            toasts->show(QString::fromLatin1(kAddFailedText), true);
         if (self) {
             self->m_adding = false;
             self->refresh();
         }
         co_return;
     }
-    if (toast && services.toast)
-        services.toast->show(addedToWordsText(target.word), false);
+    if (toast && toasts)
+        toasts->show(addedToWordsText(target.word), false);
     if (self) {
         self->m_translation = translation;
         self->m_status = Status::Available;
         self->m_saved = true;
         self->refresh();
     }
-    if (services.words)
-        co_await services.words->load(true);
+    if (store)
+        co_await store->load(true);
     if (self) {
         self->m_adding = false;
         self->refresh();
@@ -376,19 +379,21 @@ void WordLookupSheet::linkToPage()
 
 QCoro::Task<> WordLookupSheet::runLink(QPointer<WordLookupSheet> self, ReaderServices services, QString wordId, QString pageId)
 {
+    const QPointer<words::WordsStore> store = services.words;
+    const QPointer<vesk::ui::ToastCenter> toasts = services.toast;
     try {
         co_await words::WordsAPI::linkSource(wordId, pageId, services.apiClient());
     } catch (...) {
-        if (services.toast)
-            services.toast->show(QString::fromLatin1(kLinkFailedText), true);
+        if (toasts)
+            toasts->show(QString::fromLatin1(kLinkFailedText), true);
         if (self) {
             self->m_linking = false;
             self->refresh();
         }
         co_return;
     }
-    if (services.words)
-        co_await services.words->load(true);
+    if (store)
+        co_await store->load(true);
     if (self) {
         self->m_linking = false;
         self->refresh();
