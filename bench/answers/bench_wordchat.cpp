@@ -19,6 +19,7 @@
 #include "wordcard/ui/Install.h"
 #include "wordcard/ui/WordLabView.h"
 #include "words/WordsStore.h"
+#include "platform/ProgramStart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -104,7 +105,7 @@ void measure(const char *what, const std::function<void()> &start, const std::fu
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    vesk::platform::Program<QApplication> app(argc, argv);
     QTemporaryDir folder;
     Defaults defaults(folder.filePath(QStringLiteral("defaults.json")));
     Localization texts;
