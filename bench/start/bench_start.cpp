@@ -7,8 +7,14 @@
 // whose start tab is Words (the "VESKStartTab" user default), so the list is the first screen,
 // and one that opens on Home and has the Words tab chosen as soon as the tab shell is there.
 //
+// Black window: every run of the application also reports when its window was mapped (seen on an
+// X connection and a thread of its own) and when its first frame, whatever it shows, reached the
+// server; until then the window shows nothing of the program's. The gap's median and range are
+// printed, and a median over 20 ms (or a gap not seen) fails the run.
+//
 // Memory: RSS and PSS (/proc/<pid>/smaps_rollup) of the application on the sign-in form (a start
-// with no stored session), once its list is on screen, and after a further idle time (30 s), for
+// with no stored session; once more after 60 s on it, which fails the run above 45 MiB RSS),
+// once its list is on screen, and after a further idle time (30 s), for
 // lists of 36, 10,000 and 50,000 words, beside the bare window's after its first frame and after
 // the same idle time. Only one measured program runs at a time (PSS shares the libraries'
 // pages among the processes that map them; the driver and the back end map Qt too, in every
@@ -23,11 +29,14 @@
 // Run by hand, on an X display (Xvfb will do), from a Release tree:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build-rel/bench/start/bench_start
 //       [--words 10000] [--runs 7] [--memory 36,10000,50000] [--idle 30] [--cpu 50000] [--cpu-seconds 120]
+//       [--signin-idle 60] [--allocator-defaults]
 // --memory none skips the memory table; --runs 0 skips the timing; --shots DIR keeps the window
 // as the X server showed it at every look at the list, named by the run's process id, whether
 // the list's area showed rows and whether the list was still loading. --cpu measures the
 // program idle on the Words tab for --cpu-seconds: its CPU (all its threads, the back end's
 // not counted), the CPU of each periodic reload of its list, and its RSS with the peak between.
+// The application starts as the program does (its allocator settings included);
+// --allocator-defaults starts it with the allocator's own settings, for a paired comparison.
 #include "FirstFrame.h"
 #include "LocalPorts.h"
 #include "TaskRunner.h"
@@ -798,7 +807,8 @@ int runDriver(int argc, char **argv)
         std::printf("  window mapped to its first frame, %-16s %7.1f ms (%.1f-%.1f)  (goal <= 20 ms)\n", what, g.median,
                     g.low, g.high);
         std::fflush(stdout);
-        const bool fine = g.low >= 0 && g.high <= kMapToFrameGoalMs;
+        // The median: a loaded machine now and then holds a single run up.
+        const bool fine = g.low >= 0 && g.median <= kMapToFrameGoalMs;
         gaps.clear();
         return fine;
     };

@@ -162,9 +162,9 @@ QCoro::Task<> TrainingSession::startSession()
     const SessionCards cards = sessionCards(selected, m_steps);
     m_preparingTotal = int(cards.first.size());
     m_prepared = 0;
-    m_preparing = true;
-    Q_EMIT changed();
     if (m_services.cards && !cards.first.isEmpty()) {
+        m_preparing = true;
+        Q_EMIT changed();
         const quint64 session = m_session;
         // Named, not a temporary of the co_await expression (which this compiler destroys twice).
         wordcard::WordCardCache::Progress progress = [self, session](int done) {

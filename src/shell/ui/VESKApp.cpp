@@ -477,12 +477,12 @@ void VESKApp::holdFirstPaint(QWidget *window)
     // The window shows only once the list is in (or after a few frames' time), and paints at
     // once then: a page drawn without its list would be drawn again at once, and the list would
     // come a frame later; a window shown before it could paint would show black meanwhile.
-    auto *main = static_cast<MainWindow *>(window);
+    auto *mainWindow = static_cast<MainWindow *>(window);
     MainTabView *tabs = windowContent()->rootView()->tabs();
     const bool opensOnWords = tabs && tabs->tab() == MainTab::Words;
-    main->presentHeld = true;
-    const auto present = [this, main] {
-        if (!std::exchange(main->presentHeld, false) || main->presented)
+    mainWindow->presentHeld = true;
+    const auto present = [this, mainWindow] {
+        if (!std::exchange(mainWindow->presentHeld, false) || mainWindow->presented)
             return;
         presentWindow();
     };
@@ -494,7 +494,7 @@ void VESKApp::holdFirstPaint(QWidget *window)
         const QLocale language(*user->nativeLangCode);
         if (language.language() != QLocale::C && language.script() != QLocale::LatinScript)
             vesk::ui::warmUpFonts(window, {words::ui::WordRow::translationFont()},
-                                  [main = QPointer<MainWindow>(main)] { return main && main->presentHeld; },
+                                  [mainWindow = QPointer<MainWindow>(mainWindow)] { return mainWindow && mainWindow->presentHeld; },
                                   language.nativeLanguageName());
     }
 }
