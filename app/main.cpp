@@ -1,5 +1,4 @@
-#include "core/image/ImagePreparation.h"
-#include "core/threads/FreedMemory.h"
+#include "platform/ProgramStart.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
 #include "shell/LaunchCommands.h"
@@ -9,7 +8,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,15 +51,7 @@ QList<InstanceCommand> commandsFromArguments(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
-    vesk::mapBigBlocksApart();
-    QApplication app(argc, argv);
-    // Every picture decoded from here on (photos, pictures the back end links) stays bounded.
-    vesk::image::installAllocationLimit();
-    QApplication::setApplicationName(QStringLiteral("VESK"));
-    QApplication::setOrganizationDomain(QStringLiteral("vesk.app"));
-    QApplication::setDesktopFileName(QStringLiteral("app.vesk.Vesk"));
-    QApplication::setApplicationVersion(QStringLiteral(VESK_VERSION));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
+    vesk::platform::Program<QApplication> app(argc, argv);
 
     const QList<InstanceCommand> commands = commandsFromArguments(QApplication::arguments());
 

@@ -4,6 +4,7 @@
 // openers that never close ("*a *a *a …", and the same for the other marks), with the
 // program's size limit and with the whole text rendered as Markdown.
 #include "wordcard/InlineMarkdown.h"
+#include "platform/ProgramStart.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,7 +33,7 @@ double bestMs(int runs, F f)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    vesk::platform::Program<QCoreApplication> app(argc, argv);
     const qsizetype bytes = (argc > 1 ? QByteArray(argv[1]).toLongLong() : 1024) * 1024;
     std::printf("text: %.1f MB of one repeated unit\n", bytes / 1e6);
     std::printf("%-12s %14s %18s\n", "unit", "with the limit", "all as Markdown");

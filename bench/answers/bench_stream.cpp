@@ -8,6 +8,7 @@
 #include "TaskRunner.h"
 
 #include "core/net/APIClient.h"
+#include "platform/ProgramStart.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,7 +34,7 @@ QCoro::Task<QString> ask(APIClient &client, int *publications, QString *kept)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    vesk::platform::Program<QCoreApplication> app(argc, argv);
     const int bytes = (argc > 1 ? QByteArray(argv[1]).toInt() : 1024) * 1024;
     const QByteArray body = QByteArray("a ").repeated(bytes / 2);
     test::FakeBackend fake;

@@ -17,6 +17,7 @@
 #include "ui/StreamingText.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Toasts.h"
+#include "platform/ProgramStart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -48,7 +49,7 @@ test::Response answer(qsizetype bytes)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    vesk::platform::Program<QApplication> app(argc, argv);
     QTemporaryDir folder;
     Defaults defaults(folder.filePath(QStringLiteral("defaults.json")));
     Localization texts;

@@ -23,6 +23,7 @@
 #include "wordcard/ui/Install.h"
 #include "wordcard/ui/WordLabView.h"
 #include "words/WordsStore.h"
+#include "platform/ProgramStart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -110,7 +111,7 @@ void measure(const char *what, QWidget *window, const std::function<void()> &sta
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    vesk::platform::Program<QApplication> app(argc, argv);
     QTemporaryDir folder;
     Defaults defaults(folder.filePath(QStringLiteral("defaults.json")));
     Localization texts;

@@ -26,6 +26,7 @@
 #include "core/i18n/Localization.h"
 #include "ui/Sheets.h"
 #include "ui/Toasts.h"
+#include "platform/ProgramStart.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -441,7 +442,7 @@ int main(int argc, char **argv)
     // On the display it is given (xvfb-run), as the program runs; off screen without one.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    TimingApplication app(argc, argv);
+    vesk::platform::Program<TimingApplication> app(argc, argv);
     Localization texts;
     texts.setCurrentLang(AppLang::en);
     Localization::setShared(&texts);

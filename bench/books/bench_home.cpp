@@ -4,6 +4,7 @@
 #include "home/HomeModel.h"
 
 #include "core/json/Json.h"
+#include "platform/ProgramStart.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,7 +16,7 @@ using namespace vesk;
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    vesk::platform::Program<QCoreApplication> app(argc, argv);
     const QDateTime now = QDateTime::currentDateTimeUtc();
 
     QList<words::Word> words;

@@ -30,6 +30,7 @@
 #include "home/ui/BooksSection.h"
 #include "home/ui/HomeDashboard.h"
 #include "words/WordsStore.h"
+#include "platform/ProgramStart.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -378,7 +379,7 @@ int main(int argc, char **argv)
         }
         return failed == 0 ? 0 : 1;
     }
-    TimingApplication app(argc, argv);
+    vesk::platform::Program<TimingApplication> app(argc, argv);
     QTemporaryDir folder;
     Localization texts;
     texts.setCurrentLang(AppLang::en);

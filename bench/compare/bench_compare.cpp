@@ -11,6 +11,7 @@
 #include "core/i18n/Localization.h"
 #include "demo/DemoWords.h"
 #include "words/WordsStore.h"
+#include "platform/ProgramStart.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -46,7 +47,7 @@ const QStringList &keystrokes()
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    vesk::platform::Program<QApplication> app(argc, argv);
     Localization texts;
     texts.setCurrentLang(AppLang::en);
     Localization::setShared(&texts);

@@ -30,6 +30,7 @@
 #include "shell/AppContext.h"
 #include "shell/ui/VESKApp.h"
 #include "training/ui/TrainingView.h"
+#include "platform/ProgramStart.h"
 
 #include <QApplication>
 #include <QDir>
@@ -263,7 +264,7 @@ void measureIdleFox(const QString &name, QWidget &window)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    vesk::platform::Program<QApplication> app(argc, argv);
     // --window: only the window figure (for a profiler attached to the idle phase).
     const bool windowOnly = app.arguments().contains(QStringLiteral("--window"));
     double sink = 0;
@@ -380,6 +381,7 @@ int main(int argc, char **argv)
     if (!words.isEmpty())
         backendArguments << QStringLiteral("--words") << words;
     backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    vesk::test::endWithThisProcess(backend);
     backend.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../tests/support/fake-backend")),
                   backendArguments);
     if (!backend.waitForStarted() || !vesk::test::waitForPort(port)) {

@@ -3,6 +3,7 @@
 // Run by hand: QT_QPA_PLATFORM=offscreen bench_flipcard
 #include "games/ui/FlipCard.h"
 #include "ui/AnimationClock.h"
+#include "platform/ProgramStart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,7 +18,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    vesk::platform::Program<QApplication> app(argc, argv);
     vesk::ui::AnimationClock::instance().setReduceMotion(true);
 
     games::ui::FlipCard card;

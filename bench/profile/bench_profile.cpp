@@ -3,6 +3,7 @@
 // and 2. The repaint from the cache should stay under a millisecond.
 // Run by hand: QT_QPA_PLATFORM=offscreen bench_profile
 #include "ui/AvatarView.h"
+#include "platform/ProgramStart.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -39,7 +40,7 @@ double millis(const QElapsedTimer &t)
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    vesk::platform::Program<QGuiApplication> app(argc, argv);
     for (const qreal dpr : {1.0, 2.0}) {
         QImage target(int(4 * (kCell + kGap) * dpr), int(8 * (kCell + kGap) * dpr), QImage::Format_ARGB32_Premultiplied);
         target.setDevicePixelRatio(dpr);

@@ -9,6 +9,7 @@
 #include "reader/ReadingLayout.h"
 #include "reader/ReadingState.h"
 #include "reader/ui/ReadingTextView.h"
+#include "platform/ProgramStart.h"
 
 #include <QApplication>
 #include <QImage>
@@ -90,7 +91,7 @@ QString generatePage(int words)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    vesk::platform::Program<QApplication> app(argc, argv);
     const int words = argc > 1 ? std::max(100, atoi(argv[1])) : 5000;
     const QString text = generatePage(words);
     QList<books::BookVocabItem> vocab;

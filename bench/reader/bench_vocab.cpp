@@ -23,6 +23,7 @@
 #include "ui/FontWarmup.h"
 #include "ui/Toasts.h"
 #include "words/WordsStore.h"
+#include "platform/ProgramStart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -292,7 +293,7 @@ void measure(Defaults &defaults, int items)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    vesk::platform::Program<QApplication> app(argc, argv);
     vesk::ui::prepareFontDatabase();
     QTemporaryDir folder;
     Localization texts;

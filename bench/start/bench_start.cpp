@@ -7,8 +7,14 @@
 // whose start tab is Words (the "VESKStartTab" user default), so the list is the first screen,
 // and one that opens on Home and has the Words tab chosen as soon as the tab shell is there.
 //
+// Black window: every run of the application also reports when its window was mapped (seen on an
+// X connection and a thread of its own) and when its first frame, whatever it shows, reached the
+// server; until then the window shows nothing of the program's. The gap's median and range are
+// printed, and a median over 20 ms (or a gap not seen) fails the run.
+//
 // Memory: RSS and PSS (/proc/<pid>/smaps_rollup) of the application on the sign-in form (a start
-// with no stored session), once its list is on screen, and after a further idle time (30 s), for
+// with no stored session; once more after 60 s on it, which fails the run above 45 MiB RSS),
+// once its list is on screen, and after a further idle time (30 s), for
 // lists of 36, 10,000 and 50,000 words, beside the bare window's after its first frame and after
 // the same idle time. Only one measured program runs at a time (PSS shares the libraries'
 // pages among the processes that map them; the driver and the back end map Qt too, in every
@@ -23,11 +29,14 @@
 // Run by hand, on an X display (Xvfb will do), from a Release tree:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build-rel/bench/start/bench_start
 //       [--words 10000] [--runs 7] [--memory 36,10000,50000] [--idle 30] [--cpu 50000] [--cpu-seconds 120]
+//       [--signin-idle 60] [--allocator-defaults]
 // --memory none skips the memory table; --runs 0 skips the timing; --shots DIR keeps the window
 // as the X server showed it at every look at the list, named by the run's process id, whether
 // the list's area showed rows and whether the list was still loading. --cpu measures the
 // program idle on the Words tab for --cpu-seconds: its CPU (all its threads, the back end's
 // not counted), the CPU of each periodic reload of its list, and its RSS with the peak between.
+// The application starts as the program does (its allocator settings included);
+// --allocator-defaults starts it with the allocator's own settings, for a paired comparison.
 #include "FirstFrame.h"
 #include "LocalPorts.h"
 #include "TaskRunner.h"
@@ -43,6 +52,7 @@
 #include "ui/Theme.h"
 #include "words/WordsStore.h"
 #include "words/ui/WordsView.h"
+#include "platform/ProgramStart.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -66,13 +76,17 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include <unistd.h>
 
 using namespace vesk;
+using vesk::test::endWithThisProcess;
 using vesk::test::freePort;
 using vesk::test::waitForPort;
 
@@ -215,6 +229,101 @@ private:
     int m_checks = 0;
 };
 
+// When the window became viewable on the X server ("map <nanoseconds>") and when its first frame,
+// whatever it shows, reached the server after that ("painted <nanoseconds>"): between the two the
+// window is on screen with nothing of the program's in it. The map is watched on a connection of
+// its own, on a thread of its own, so that a busy GUI thread does not delay its time: every
+// window mapped on the root (the window itself, or the frame a window manager put it in) is
+// noted, and the one that is or holds the program's window is reported.
+class MapWatch : public QObject
+{
+public:
+    explicit MapWatch(shell::ui::VESKApp &app) : m_app(app)
+    {
+        qApp->installEventFilter(this);
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            if (QWidget *window = m_app.window(); window && window->internalWinId()) {
+                m_window = quint32(window->internalWinId());
+                m_poll.stop();
+            }
+        });
+        m_poll.start(1);
+        m_thread = std::thread([this] { watch(); });
+    }
+    ~MapWatch() override
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_painted && watched->isWidgetType() && m_app.window()
+            && static_cast<QWidget *>(watched)->window() == m_app.window()) {
+            m_painted = true;
+            // The paint reaches the window when the whole frame is flushed, after this event.
+            QTimer::singleShot(0, this, [] {
+                bench::syncWithServer();
+                bench::report("painted");
+            });
+        }
+        return false;
+    }
+
+private:
+    void watch()
+    {
+        xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            return;
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+        std::vector<std::pair<xcb_window_t, qint64>> mapped;
+        while (!m_stop) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
+                if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY)
+                    mapped.emplace_back(reinterpret_cast<xcb_map_notify_event_t *>(event)->window, bench::monotonicNanos());
+                free(event);
+            }
+            if (const xcb_window_t window = m_window; window && !mapped.empty()) {
+                // The window's ancestor that is a child of the root: the window itself, or the
+                // frame a window manager put it in.
+                xcb_window_t top = window;
+                for (int depth = 0; depth < 16; ++depth) {
+                    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
+                    const xcb_window_t parent = tree ? tree->parent : XCB_NONE;
+                    free(tree);
+                    if (parent == XCB_NONE || parent == root)
+                        break;
+                    top = parent;
+                }
+                for (const auto &[w, nanos] : mapped) {
+                    if (w == window || w == top) {
+                        std::printf("map %lld\n", static_cast<long long>(nanos));
+                        std::fflush(stdout);
+                        xcb_disconnect(c);
+                        return;
+                    }
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(250));
+        }
+        xcb_disconnect(c);
+    }
+
+    shell::ui::VESKApp &m_app;
+    QTimer m_poll;
+    std::atomic<quint32> m_window{0};
+    std::atomic<bool> m_stop{false};
+    bool m_painted = false;
+    std::thread m_thread;
+};
+
 // The CPU time of this process, all its threads, in nanoseconds.
 qint64 processCpuNanos()
 {
@@ -222,6 +331,12 @@ qint64 processCpuNanos()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
+
+// The longest a start's window may be on screen before its first frame, in milliseconds.
+constexpr double kMapToFrameGoalMs = 20;
+
+// The most the sign-in form may hold, resident, after a minute on screen.
+constexpr double kSignInGoalMiB = 45;
 
 // How long the driver lets a shown list settle before its idle time is measured.
 constexpr int kSettleSeconds = 10;
@@ -232,12 +347,9 @@ constexpr std::chrono::milliseconds kReloadAftermath{3000};
 // The application as the program composes it (its platform parts, its keyring, its settings
 // under HOME), against `baseUrl`, without the update check and the tray icon. It reports its
 // frame and stays until it is ended, so that its memory can be read.
-int runApplication(int argc, char **argv, const QUrl &baseUrl, const QByteArray &start)
+int runApplication(int argc, char **argv, const QUrl &baseUrl, const QByteArray &start, const platform::StartOptions &startOptions)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("VESK"));
-    QApplication::setOrganizationDomain(QStringLiteral("vesk.app"));
-    QApplication::setDesktopFileName(QStringLiteral("app.vesk.Vesk"));
+    platform::Program<QApplication> app(argc, argv, startOptions);
     vesk::ui::Theme::instance().followSystem();
     vesk::ui::installAppStyle(app);
     shell::ui::VESKApp::Options options = shell::ui::VESKApp::programOptions();
@@ -245,6 +357,7 @@ int runApplication(int argc, char **argv, const QUrl &baseUrl, const QByteArray 
     options.parts.startUpdater = false;
     options.useTray = false;
     shell::ui::VESKApp vesk(std::move(options));
+    MapWatch mapWatch(vesk);
     vesk.openWindow();
     const auto wait = start == "signin" ? FrameProbe::Wait::SignIn : FrameProbe::Wait::Rows;
     FrameProbe probe(vesk, wait, start == "home");
@@ -311,6 +424,7 @@ public:
     {
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithThisProcess(m_process);
         m_started = bench::monotonicNanos();
         m_process.start(program, arguments);
     }
@@ -333,17 +447,29 @@ public:
         while (waited.elapsed() < 90000) {
             while (m_process.canReadLine()) {
                 const QByteArray line = m_process.readLine().trimmed();
-                if (line.startsWith("frame "))
-                    return (line.mid(6).toLongLong() - m_started) / 1e6;
+                if (line.startsWith("map "))
+                    m_mapped = line.mid(4).toLongLong();
+                else if (line.startsWith("painted "))
+                    m_painted = line.mid(8).toLongLong();
+                else if (line.startsWith("frame "))
+                    m_frame = line.mid(6).toLongLong();
             }
+            // The map and the first frame may be reported after the awaited frame (the same one).
+            if (m_frame && !m_frameSeen)
+                m_frameSeen = std::max<qint64>(1, waited.elapsed());
+            if (m_frame && ((m_mapped && m_painted) || waited.elapsed() > m_frameSeen + 3000))
+                return (m_frame - m_started) / 1e6;
             if (m_process.state() == QProcess::NotRunning)
                 break;
-            m_process.waitForReadyRead(100);
+            m_process.waitForReadyRead(m_frame ? 10 : 100);
         }
         std::fprintf(stderr, "bench_start: %s showed no frame\n", qPrintable(m_process.program()));
         return -1;
     }
     Memory memory() const { return memoryOf(m_process.processId()); }
+    // Milliseconds from the window's map to its first frame, once waitForFrame() returned; -1
+    // when either was not reported.
+    double mapToFirstFrame() const { return m_mapped && m_painted ? (m_painted - m_mapped) / 1e6 : -1; }
 
     // The lines starting with `prefix ` the program prints in the next `seconds`, each the
     // number that follows.
@@ -397,6 +523,10 @@ public:
 private:
     QProcess m_process;
     qint64 m_started = 0;
+    qint64 m_mapped = 0;
+    qint64 m_painted = 0;
+    qint64 m_frame = 0;
+    qint64 m_frameSeen = 0; // waited so far when the frame came
 };
 
 // The demo back end serving `words` generated words, with the demo account signed in and its
@@ -408,6 +538,7 @@ public:
     {
         const int port = freePort();
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        endWithThisProcess(m_process);
         m_process.start(program, {QStringLiteral("--port"), QString::number(port), QStringLiteral("--demo"),
                                   QStringLiteral("--words"), QString::number(words)});
         if (!m_process.waitForStarted() || !waitForPort(port)) {
@@ -588,7 +719,13 @@ int runDriver(int argc, char **argv)
     const QCommandLineOption cpuSecondsOption(QStringLiteral("cpu-seconds"),
                                               QStringLiteral("Seconds the idle CPU is measured over."),
                                               QStringLiteral("S"), QStringLiteral("120"));
-    parser.addOptions({wordsOption, runsOption, memoryOption, idleOption, shotsOption, cpuOption, cpuSecondsOption});
+    const QCommandLineOption signInOption(QStringLiteral("signin-idle"),
+                                          QStringLiteral("Seconds on the sign-in form before its last memory reading (0: none)."),
+                                          QStringLiteral("S"), QStringLiteral("60"));
+    const QCommandLineOption allocatorOption(QStringLiteral("allocator-defaults"),
+                                             QStringLiteral("Start the program with the allocator's own settings, not the program's."));
+    parser.addOptions({wordsOption, runsOption, memoryOption, idleOption, shotsOption, cpuOption, cpuSecondsOption,
+                       signInOption, allocatorOption});
     parser.addHelpOption();
     parser.process(app);
     const int runs = std::max(0, parser.value(runsOption).toInt());
@@ -597,6 +734,8 @@ int runDriver(int argc, char **argv)
     const int idleSeconds = std::max(0, parser.value(idleOption).toInt());
     const QList<int> cpuWords = wordCounts(parser.value(cpuOption));
     const int cpuSeconds = std::max(1, parser.value(cpuSecondsOption).toInt());
+    const int signInSeconds = std::max(0, parser.value(signInOption).toInt());
+    const QStringList childOptions = parser.isSet(allocatorOption) ? QStringList{QStringLiteral("--allocator-defaults")} : QStringList{};
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "bench_start: needs an X display (xvfb-run -a will do)\n");
         return 1;
@@ -616,17 +755,25 @@ int runDriver(int argc, char **argv)
         env.insert(QStringLiteral("VESK_BENCH_SHOTS"), QDir(parser.value(shotsOption)).absolutePath());
     // The runs' informational log lines would drown the table; their warnings still show.
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vesk.*.debug=false;vesk.*.info=false"));
+    // The gaps between the window's map and its first frame, of every run of the program.
+    QList<double> gaps;
     const auto timeRun = [&](const QString &program, const QStringList &arguments) {
         Run run(program, arguments, env);
-        return run.waitForFrame();
+        const double ms = run.waitForFrame();
+        if (program == self) {
+            gaps << run.mapToFirstFrame();
+            if (gaps.last() < 0)
+                std::fprintf(stderr, "bench_start: the window's map or first frame went unseen\n");
+        }
+        return ms;
     };
 
     if (runs > 0) {
         Backend backend;
         if (!backend.start(backendProgram, timedWords, vault))
             return 1;
-        const QStringList onWords{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("words")};
-        const QStringList onHome{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("home")};
+        const QStringList onWords = QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("words")} + childOptions;
+        const QStringList onHome = QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("home")} + childOptions;
         const auto timeStart = [&](const QStringList &arguments, const QString &startTab) {
             return keyring.writeDefaults(startTab) ? timeRun(self, arguments) : -1;
         };
@@ -651,6 +798,21 @@ int runDriver(int argc, char **argv)
                     timedWords, h.median, h.low, h.high, h.median / b.median);
         std::fflush(stdout);
     }
+    // Until its first frame a mapped window shows nothing of the program's (black, on most
+    // servers): the window is to be mapped only once it can paint.
+    const auto gapsFine = [&gaps](const char *what) {
+        if (gaps.isEmpty())
+            return true;
+        const Spread g = spreadOf(gaps);
+        std::printf("  window mapped to its first frame, %-16s %7.1f ms (%.1f-%.1f)  (goal <= 20 ms)\n", what, g.median,
+                    g.low, g.high);
+        std::fflush(stdout);
+        // The median: a loaded machine now and then holds a single run up.
+        const bool fine = g.low >= 0 && g.median <= kMapToFrameGoalMs;
+        gaps.clear();
+        return fine;
+    };
+    bool allFine = gapsFine("those starts");
 
     if (!cpuWords.isEmpty()) {
         std::printf("\nidle on the Words tab for %d s, after the list's first frame and %d s to settle\n", cpuSeconds,
@@ -662,7 +824,7 @@ int runDriver(int argc, char **argv)
         Backend backend;
         if (!backend.start(backendProgram, words, vault) || !keyring.writeDefaults(QStringLiteral("words")))
             return 1;
-        Run run(self, {QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("idle")}, env);
+        Run run(self, QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("idle")} + childOptions, env);
         if (run.waitForFrame() < 0)
             return 1;
         // The first load's aftermath (its index, its freed buffers) is not idle time.
@@ -687,7 +849,7 @@ int runDriver(int argc, char **argv)
     }
 
     if (memoryWords.isEmpty())
-        return 0;
+        return allFine ? 0 : 1;
     const auto idle = [idleSeconds] {
         QThread::sleep(idleSeconds);
     };
@@ -706,6 +868,7 @@ int runDriver(int argc, char **argv)
         Memory signIn, shown, idle;
     };
     QList<Row> rows;
+    std::optional<Memory> signInLater;
     for (const int words : memoryWords) {
         Row row{words, {}, {}, {}};
         Backend backend;
@@ -715,15 +878,22 @@ int runDriver(int argc, char **argv)
         if (!test::run(vault.clear()).ok() || !keyring.writeDefaults(QStringLiteral("words")))
             return 1;
         {
-            Run run(self, {QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("signin")}, env);
+            Run run(self, QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("signin")} + childOptions, env);
             if (run.waitForFrame() < 0)
                 return 1;
             row.signIn = run.memory();
+            gaps << run.mapToFirstFrame();
+            // A learner may leave the form for a while: what it holds then (once, the form is the
+            // same whatever the list).
+            if (!signInLater && signInSeconds > 0) {
+                QThread::sleep(signInSeconds);
+                signInLater = run.memory();
+            }
         }
         if (!backend.storeSession(vault))
             return 1;
         {
-            Run run(self, {QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("words")}, env);
+            Run run(self, QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("words")} + childOptions, env);
             if (run.waitForFrame() < 0)
                 return 1;
             row.shown = run.memory();
@@ -739,18 +909,27 @@ int runDriver(int argc, char **argv)
     for (const Row &row : rows)
         printMemoryRow(QStringLiteral("VESK, %1 words").arg(row.words).toLatin1().constData(), row.signIn, row.shown,
                        row.idle);
-    return 0;
+    if (signInLater) {
+        std::printf("  %-22s %7.1f %7.1f    (goal: RSS <= %.0f MiB)\n",
+                    QString::asprintf("sign-in form, %d s on", signInSeconds).toLatin1().constData(), signInLater->rssMiB,
+                    signInLater->pssMiB, kSignInGoalMiB);
+        allFine = allFine && signInLater->rssMiB <= kSignInGoalMiB;
+    }
+    std::fflush(stdout);
+    allFine = gapsFine("the sign-in form") && allFine;
+    return allFine ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && qstrcmp(argv[1], "--child") == 0) {
+    if (argc >= 4 && qstrcmp(argv[1], "--child") == 0) {
         const QUrl baseUrl(QString::fromLocal8Bit(argv[2]));
         const QByteArray start(argv[3]);
+        const platform::StartOptions startOptions = platform::benchmarkStartOptions(argc, argv);
         int childArgc = 1;
-        return runApplication(childArgc, argv, baseUrl, start);
+        return runApplication(childArgc, argv, baseUrl, start, startOptions);
     }
     return runDriver(argc, argv);
 }

@@ -1,4 +1,7 @@
-// Run by hand: build/bench/training/bench_training [word count]
+// Run by hand: build-release/bench/training/bench_training [word count] [--allocator-defaults]
+//
+// It starts as the program does (the program's allocator settings); --allocator-defaults keeps the
+// allocator's own, for a paired comparison.
 //
 // Prints what starting a training session costs with a large list and the session size "all":
 // finding the eligible words, selecting the session and building its steps (match fillers,
@@ -10,6 +13,7 @@
 #include "core/time/Clock.h"
 #include "training/SessionSelection.h"
 #include "training/StepBuilder.h"
+#include "platform/ProgramStart.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -64,8 +68,8 @@ double threadCpuMs()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 10'000;
+    vesk::platform::Program<QCoreApplication> app(argc, argv, vesk::platform::benchmarkStartOptions(argc, argv));
+    const int count = argc > 1 && atoi(argv[1]) > 0 ? atoi(argv[1]) : 10'000;
     const QDateTime now = Clock::instance().wallNow();
     const QList<words::Word> words = makeWords(count, now);
 

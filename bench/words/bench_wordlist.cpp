@@ -5,6 +5,7 @@
 // recomputation that the view redraws from.
 #include "words/WordFilters.h"
 #include "words/WordListModel.h"
+#include "platform/ProgramStart.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -60,7 +61,7 @@ double medianMicros(F f, int rounds = 15)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    vesk::platform::Program<QCoreApplication> app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 10'000;
     const QList<words::Word> words = makeWords(count);
     std::printf("%d words\n", count);

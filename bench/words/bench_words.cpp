@@ -1,4 +1,7 @@
-// Run by hand: build-release/bench/words/bench_words [word count]
+// Run by hand: build-release/bench/words/bench_words [word count] [--allocator-defaults]
+//
+// It starts as the program does (the program's allocator settings); --allocator-defaults keeps the
+// allocator's own, for a paired comparison.
 //
 // Prints, each beside its reference: the time to decode a word list beside Qt's JSON parser
 // alone on the same bytes; a first load and a forced reload through the fake back end that
@@ -12,6 +15,7 @@
 
 #include "core/json/Json.h"
 #include "words/WordsStore.h"
+#include "platform/ProgramStart.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -88,8 +92,8 @@ size_t heapInUse()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 10'000;
+    vesk::platform::Program<QCoreApplication> app(argc, argv, vesk::platform::benchmarkStartOptions(argc, argv));
+    const int count = argc > 1 && QByteArray(argv[1]).toInt() > 0 ? QByteArray(argv[1]).toInt() : 10'000;
     const QByteArray body = QJsonDocument(QJsonObject{{"data", test::DemoWords::generated(count)}}).toJson(QJsonDocument::Compact);
     std::printf("words: %d, answer: %.1f MB\n", count, body.size() / 1e6);
 

@@ -12,12 +12,12 @@
 
 #include "core/net/APIClient.h"
 #include "core/net/TokenVault.h"
-#include "core/threads/FreedMemory.h"
 #include "shell/ui/VESKApp.h"
 #include "ui/AppStyle.h"
 #include "ui/Theme.h"
 #include "words/WordsStore.h"
 #include "words/ui/WordsView.h"
+#include "platform/ProgramStart.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -77,12 +77,10 @@ void after(int ms, std::function<void()> then)
 
 int runApplication(int argc, char **argv, const QUrl &baseUrl, int words, int idleSeconds)
 {
-    mapBigBlocksApart(); // as the program does
     // The session comes in the environment, not on the command line.
     const QString token = qEnvironmentVariable("VESK_BENCH_TOKEN");
     const QString refresh = qEnvironmentVariable("VESK_BENCH_REFRESH_TOKEN");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("VESK"));
+    platform::Program<QApplication> app(argc, argv);
     vesk::ui::Theme::instance().followSystem();
     vesk::ui::installAppStyle(app);
     QTemporaryDir dir;

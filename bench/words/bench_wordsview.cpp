@@ -10,6 +10,7 @@
 #include "core/i18n/Localization.h"
 #include "words/WordsStore.h"
 #include "words/ui/WordsView.h"
+#include "platform/ProgramStart.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -160,7 +161,7 @@ void measure(int count)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    vesk::platform::Program<QApplication> app(argc, argv);
     // What VESKApp installs for every screen: the interface texts.
     Localization texts;
     texts.setCurrentLang(AppLang::en);

@@ -31,6 +31,7 @@ TrainingSession::~TrainingSession()
 {
     // The cards of a session nobody will run are not prepared any further.
     m_lifetime.request_stop();
+    m_laterCards.request_stop();
 }
 
 QCoro::Task<> TrainingSession::start()
@@ -79,6 +80,12 @@ struct BuiltSession
     QList<TrainingStep> steps;
 };
 
+struct SessionCards
+{
+    QList<words::Word> first; // the card the first step looks up: it waits for it
+    QList<words::Word> later; // the other selected words, by the step that first looks each up
+};
+
 BuiltSession buildSession(const QList<words::Word> &all, const TrainingPrefs &prefs, const QDateTime &now, QRandomGenerator &rng)
 {
     BuiltSession out;
@@ -86,6 +93,26 @@ BuiltSession buildSession(const QList<words::Word> &all, const TrainingPrefs &pr
     out.anyEligible = !eligible.words.isEmpty();
     out.selected = selectSessionWords(eligible.words, prefs.size, now, rng);
     out.steps = buildTrainingSteps(out.selected, all, rng);
+    return out;
+}
+
+// Choice and recall steps look their word's card up; a match step looks none up. The selected
+// words no step looks up come last.
+SessionCards sessionCards(const QList<words::Word> &selected, const QList<TrainingStep> &steps)
+{
+    SessionCards out;
+    QSet<QString> taken;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const TrainingStep &step = steps[i];
+        if (step.kind == TrainingStep::Kind::Match || taken.contains(step.word.id))
+            continue;
+        taken.insert(step.word.id);
+        (i == 0 ? out.first : out.later).append(step.word);
+    }
+    for (const words::Word &word : selected) {
+        if (!taken.contains(word.id))
+            out.later.append(word);
+    }
     return out;
 }
 
@@ -113,6 +140,9 @@ QCoro::Task<> TrainingSession::startSession()
     if (!self || session != m_session)
         co_return;
     m_building = false;
+    // The cards a replaced session still had to prepare are not asked for.
+    m_laterCards.request_stop();
+    m_laterCards = std::stop_source();
     const QList<words::Word> selected = std::move(built.selected);
     // No word to train at all is not a size that selects none: the message says which.
     m_emptySession = built.anyEligible && selected.isEmpty();
@@ -128,11 +158,13 @@ QCoro::Task<> TrainingSession::startSession()
         Q_EMIT changed();
         co_return;
     }
-    m_preparingTotal = int(selected.size());
+    // Only the first step waits for its card; the others are prepared while the learner works.
+    const SessionCards cards = sessionCards(selected, m_steps);
+    m_preparingTotal = int(cards.first.size());
     m_prepared = 0;
-    m_preparing = true;
-    Q_EMIT changed();
-    if (m_services.cards) {
+    if (m_services.cards && !cards.first.isEmpty()) {
+        m_preparing = true;
+        Q_EMIT changed();
         const quint64 session = m_session;
         // Named, not a temporary of the co_await expression (which this compiler destroys twice).
         wordcard::WordCardCache::Progress progress = [self, session](int done) {
@@ -142,8 +174,8 @@ QCoro::Task<> TrainingSession::startSession()
             }
         };
         const std::stop_token closing = m_lifetime.get_token();
-        co_await m_services.cards->prefetchCards(selected, cardsTimeout, std::move(progress), closing);
-        if (!self)
+        co_await m_services.cards->prefetchCards(cards.first, cardsTimeout, std::move(progress), closing);
+        if (!self || session != m_session)
             co_return;
     }
     m_preparing = false;
@@ -151,6 +183,8 @@ QCoro::Task<> TrainingSession::startSession()
     react(int(FoxMood::Wave), int(FoxMood::Thinking), waveSettle);
     Q_EMIT stepChanged();
     Q_EMIT changed();
+    if (m_services.cards)
+        m_services.cards->prepareCards(cards.later, m_laterCards.get_token());
 }
 
 void TrainingSession::retry()

@@ -28,11 +28,13 @@ class Speaker;
 } // namespace vesk
 
 // The rules of one training session, apart from its widgets: it waits for the word list, picks
-// the session's words and builds the steps (on a pool thread, over a copy of the list), has their
-// AI cards prepared (at most 8 s; what is still waiting then, or when the screen goes, is not
-// asked for), walks the steps, counts the answers and reports each one through the practice
-// reporter without waiting for it. A reply puts the returned word in the store; its gain shows
-// only on the step it answered, and only in the session run it belongs to. GUI thread only.
+// the session's words and builds the steps (on a pool thread, over a copy of the list), has the
+// AI card the first step looks up prepared (at most 8 s) and the other words' cards prepared in
+// the background, in the order of the steps, while the learner works (what is still waiting when
+// the screen goes or a new session starts is not asked for), walks the steps, counts the answers
+// and reports each one through the practice reporter without waiting for it. A reply puts the
+// returned word in the store; its gain shows only on the step it answered, and only in the
+// session run it belongs to. GUI thread only.
 namespace vesk::training {
 
 class TrainingPrefsStore;
@@ -145,6 +147,7 @@ private:
     bool m_building = false; // the session's words and steps are being worked out
     quint64 m_session = 0;
     std::stop_source m_lifetime; // requested when the screen goes: the card preparation ends
+    std::stop_source m_laterCards; // requested when the session is replaced or the screen goes
 };
 
 } // namespace vesk::training

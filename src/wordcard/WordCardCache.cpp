@@ -3,7 +3,9 @@
 #include "core/text/Text.h"
 
 #include <QPointer>
+#include <QSet>
 
+#include <algorithm>
 #include <memory>
 
 namespace vesk::wordcard {
@@ -88,12 +90,41 @@ QCoro::Task<std::optional<WordCardData>> WordCardCache::lookupCard(QString term)
     co_return card;
 }
 
-void WordCardCache::schedule(std::function<QCoro::Task<>()> job, std::shared_ptr<const void> batch)
+void WordCardCache::schedule(std::function<QCoro::Task<>()> job, std::shared_ptr<const void> batch, std::stop_token stop,
+                             QString term)
 {
     if (m_inFlight < m_maxInFlight)
         runJob(std::move(job));
     else
-        m_waiting.push_back(Waiting{std::move(job), std::move(batch)});
+        m_waiting.push_back(Waiting{std::move(job), std::move(batch), std::move(stop), std::move(term)});
+}
+
+bool WordCardCache::isDropped(const Waiting &waiting) const
+{
+    return waiting.stop.stop_requested() || (!waiting.term.isEmpty() && m_cards.contains(key(waiting.term)));
+}
+
+void WordCardCache::dropStopped()
+{
+    std::erase_if(m_waiting, [](const Waiting &w) { return w.stop.stop_requested(); });
+}
+
+int WordCardCache::queued() const
+{
+    return int(std::count_if(m_waiting.begin(), m_waiting.end(), [](const Waiting &w) { return !w.stop.stop_requested(); }));
+}
+
+QCoro::Task<> WordCardCache::prepareCard(QString term, quint64 generation)
+{
+    QPointer<WordCardCache> self(this);
+    ApiRequest r;
+    r.method = HTTPMethod::POST;
+    r.path = QStringLiteral("/word-cards");
+    r.body = QJsonValue(json::Writer().put("word", term).object());
+    r.timeout = 60s;
+    std::optional<WordCardData> card = co_await requestCard(std::move(r));
+    if (card && self && generation == m_generation)
+        store(term, *card);
 }
 
 QCoro::Task<> WordCardCache::runJob(std::function<QCoro::Task<>()> job)
@@ -109,9 +140,10 @@ void WordCardCache::jobFinished()
 {
     --m_inFlight;
     while (m_inFlight < m_maxInFlight && !m_waiting.empty()) {
-        auto next = std::move(m_waiting.front().job);
+        Waiting next = std::move(m_waiting.front());
         m_waiting.pop_front();
-        runJob(std::move(next));
+        if (!isDropped(next))
+            runJob(std::move(next.job));
     }
 }
 
@@ -141,19 +173,12 @@ QCoro::Task<> WordCardCache::prefetchCards(QList<words::Word> words, Millis time
     const quint64 generation = m_generation;
     QPointer<WordCardCache> self(this);
     const auto batch = std::make_shared<const int>(0);
+    dropStopped();
     for (const words::Word &w : missing) {
         const QString term = w.word;
         schedule([this, self, term, generation, counter]() -> QCoro::Task<> {
-            if (self && generation == m_generation) {
-                ApiRequest r;
-                r.method = HTTPMethod::POST;
-                r.path = QStringLiteral("/word-cards");
-                r.body = QJsonValue(json::Writer().put("word", term).object());
-                r.timeout = 60s;
-                std::optional<WordCardData> card = co_await requestCard(std::move(r));
-                if (card && self && generation == m_generation)
-                    store(term, *card);
-            }
+            if (self && generation == m_generation)
+                co_await prepareCard(term, generation);
             ++counter->done;
             counter->report();
         }, batch);
@@ -172,6 +197,26 @@ QCoro::Task<> WordCardCache::prefetchCards(QList<words::Word> words, Millis time
         std::erase_if(m_waiting, [&](const Waiting &w) { return w.batch == batch; });
     if (progress)
         progress(total);
+}
+
+void WordCardCache::prepareCards(const QList<words::Word> &words, std::stop_token stop)
+{
+    // Batches stopped since the last call leave the queue first, so that these wait behind none.
+    dropStopped();
+    const quint64 generation = m_generation;
+    QPointer<WordCardCache> self(this);
+    QSet<QString> asked;
+    for (const words::Word &w : words) {
+        const QString term = w.word;
+        const QString termKey = key(term);
+        if (m_cards.contains(termKey) || asked.contains(termKey))
+            continue;
+        asked.insert(termKey);
+        schedule([this, self, term, generation]() -> QCoro::Task<> {
+            if (self && generation == m_generation)
+                co_await prepareCard(term, generation);
+        }, nullptr, stop, term);
+    }
 }
 
 } // namespace vesk::wordcard

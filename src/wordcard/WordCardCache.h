@@ -53,8 +53,13 @@ public:
     // requests already running go on, keep their cards and report again. Never throws.
     using Progress = std::function<void(int done)>;
     QCoro::Task<> prefetchCards(QList<words::Word> words, Millis timeout, Progress progress = {}, std::stop_token stop = {});
+    // Prepares the cards of the words that have none in the background, in the order given, with
+    // the same requests and the same cap as prefetchCards, and returns at once. A word whose card
+    // arrived meanwhile by another way is not asked for when its turn comes; once `stop` is
+    // requested, none still waiting for its turn is asked for.
+    void prepareCards(const QList<words::Word> &words, std::stop_token stop);
     // Requests waiting for their turn.
-    int queued() const { return int(m_waiting.size()); }
+    int queued() const;
 
     // Empties the cache (sign-out). Queued requests are not sent; late answers are dropped.
     void clear();
@@ -64,7 +69,12 @@ private:
     void store(const QString &term, const WordCardData &card);
     // A job waits while maxInFlight run; `batch` names the wait it belongs to, so that the end
     // of that wait can drop it.
-    void schedule(std::function<QCoro::Task<>()> job, std::shared_ptr<const void> batch);
+    void schedule(std::function<QCoro::Task<>()> job, std::shared_ptr<const void> batch, std::stop_token stop = {},
+                  QString term = {});
+    // Forgets the waiting requests whose batch was stopped.
+    void dropStopped();
+    // POST /word-cards for `term`; the card is kept unless the cache was emptied meanwhile.
+    QCoro::Task<> prepareCard(QString term, quint64 generation);
     QCoro::Task<> runJob(std::function<QCoro::Task<>()> job);
     void jobFinished();
     QCoro::Task<std::optional<WordCardData>> requestCard(ApiRequest request);
@@ -78,7 +88,10 @@ private:
     {
         std::function<QCoro::Task<>()> job;
         std::shared_ptr<const void> batch;
+        std::stop_token stop; // requested: the job is not run
+        QString term;         // a background preparation's: not run once its card is in
     };
+    bool isDropped(const Waiting &waiting) const;
     std::deque<Waiting> m_waiting;
 };
 

@@ -486,16 +486,16 @@ private Q_SLOTS:
         QCOMPARE(shown.words, 3);
     }
 
-    // A list still decoding when the window shows holds the window's first paint until it is
-    // in, so the first frame holds it; a decode that outlasts the hold lets the page paint
-    // without it first.
-    void aListStillDecodingHoldsTheFirstPaint_data()
+    // A list still decoding when the window would show keeps the window hidden until it is in,
+    // so the first frame holds it and no frame before it shows black; a decode that outlasts the
+    // hold lets the window show and paint without it first.
+    void aListStillDecodingHoldsTheWindowBack_data()
     {
         QTest::addColumn<bool>("outlastsTheHold");
         QTest::addRow("decoded within the hold") << false;
         QTest::addRow("decode outlasts the hold") << true;
     }
-    void aListStillDecodingHoldsTheFirstPaint()
+    void aListStillDecodingHoldsTheWindowBack()
     {
         QFETCH(bool, outlastsTheHold);
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
@@ -508,19 +508,20 @@ private Q_SLOTS:
                 [&](QWidget *window) { painted.emplace(window, &app->words()); });
         std::optional<PoolBlocker> pool(std::in_place);
         app->openWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(app->window()->isVisible(), 5000);
-        QVERIFY(app->words().isLoading());
         if (outlastsTheHold) {
+            QTRY_VERIFY_WITH_TIMEOUT(app->window()->isVisible(), 5000);
+            QVERIFY(app->words().isLoading());
             QTRY_VERIFY(painted->words);
             QCOMPARE(*painted->words, 0);
-            QVERIFY(app->window()->updatesEnabled());
         } else {
-            QCoreApplication::processEvents(); // a paint waiting as a posted update has run by now
+            QTRY_VERIFY_WITH_TIMEOUT(app->words().isLoading(), 5000);
+            QTest::qWait(100);
+            QVERIFY(!app->window()->isVisible());
             QVERIFY(!painted->words);
-            QVERIFY(!app->window()->updatesEnabled());
         }
         pool.reset();
         QTRY_COMPARE(app->words().words().size(), 3);
+        QTRY_VERIFY(app->window()->isVisible());
         QTRY_VERIFY(painted->words);
         QCOMPARE(*painted->words, outlastsTheHold ? 0 : 3);
         QVERIFY(app->window()->updatesEnabled());
@@ -583,6 +584,11 @@ private Q_SLOTS:
             // The splash stays while the list decodes.
             QVERIFY(app->words().isLoading());
             QCOMPARE(root()->page(), RootView::Page::Splash);
+        } else if (startOnWords && decodesLate) {
+            // The window waits, hidden, for its list.
+            app->openWindow();
+            QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
+            QVERIFY(!app->window()->isVisible());
         } else {
             openAndStart();
         }

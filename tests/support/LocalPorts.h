@@ -1,9 +1,14 @@
 #pragma once
 
 #include <QHostAddress>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 // Ports on 127.0.0.1 for a server started in another process (the demo back end of a benchmark).
 namespace vesk::test {
@@ -27,6 +32,19 @@ inline bool waitForPort(int port)
         QThread::msleep(50);
     }
     return false;
+}
+
+// Makes what `process` starts (a server, a measured program) end with this process, whatever ends it (a crash, a kill, an
+// interrupt): the system sends it SIGTERM then. Called before process.start().
+inline void endWithThisProcess(QProcess &process)
+{
+    const pid_t parent = getpid();
+    process.setChildProcessModifier([parent] {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // This process ended before the request was made: nothing would send the signal.
+        if (getppid() != parent)
+            raise(SIGTERM);
+    });
 }
 
 } // namespace vesk::test

@@ -304,29 +304,55 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
     }
 
-    // Closing the screen while the cards are prepared sends none of those still waiting.
-    void closingWhilePreparingSendsNoMoreCards()
+    // Only the card the first step looks up holds the first step back (a match step looks none
+    // up); the others are asked for, in turn, once it shows, and closing the screen sends none of
+    // those still waiting.
+    void firstStepWaitsOnlyForItsOwnCard_data()
     {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<int>("progress");
+        QTest::addColumn<int>("waitedFor");
+        QTest::addRow("a recall first") << "learning" << 50 << 1;
+        QTest::addRow("a match first") << "new" << 0 << 0;
+    }
+    void firstStepWaitsOnlyForItsOwnCard()
+    {
+        QFETCH(QString, status);
+        QFETCH(int, progress);
+        QFETCH(int, waitedFor);
+        constexpr int count = 10;
         QJsonArray list;
-        for (int i = 0; i < 10; ++i)
-            list.append(wordJson(QString("w%1").arg(i), {{"status", "learning"}, {"progress", 50}}));
+        for (int i = 0; i < count; ++i)
+            list.append(wordJson(QString("w%1").arg(i), {{"status", status}, {"progress", progress}}));
         fake->on("GET", "/words", Response::data(list));
-        // The cards' answers wait on a clock of their own: the first ones stay in flight until it moves.
+        // The cards' answers wait on a clock of their own: they stay in flight until it moves.
         VirtualClock answers;
         BackendClock delays(*fake, answers);
         fake->on("POST", "/word-cards", Response::data(QJsonObject{}).withDelay(200ms));
         auto session = makeSession();
         session->start();
-        QTRY_COMPARE(session->phase(), TrainingSession::Phase::Preparing);
+        if (waitedFor > 0) {
+            QTRY_COMPARE(session->phase(), TrainingSession::Phase::Preparing);
+            QCOMPARE(session->preparingTotal(), waitedFor);
+            QTRY_COMPARE(fake->count("POST", "/word-cards"), waitedFor);
+            QVERIFY(roundTrip(*fake, *client));
+            QCOMPARE(fake->count("POST", "/word-cards"), waitedFor);
+            QCOMPARE(session->phase(), TrainingSession::Phase::Preparing);
+            answers.advance(200ms);
+        }
+        QTRY_COMPARE(session->phase(), TrainingSession::Phase::Step);
+        QCOMPARE(cards->size(), waitedFor);
         const int running = cards->maxInFlight();
-        QTRY_COMPARE(fake->count("POST", "/word-cards"), running);
-        QCOMPARE(cards->queued(), 10 - running);
+        QTRY_COMPARE(cards->inFlight(), running);
+        QCOMPARE(cards->queued(), count - waitedFor - running);
+        QCOMPARE(session->phase(), TrainingSession::Phase::Step);
         session.reset();
-        QTRY_COMPARE(cards->queued(), 0);
-        // The cards in flight are answered; none waiting goes out after them.
+        QCOMPARE(cards->queued(), 0);
+        // The cards in flight are answered and kept; none waiting goes out after them.
         QTRY_VERIFY((answers.advance(200ms), cards->inFlight() == 0));
         QVERIFY(roundTrip(*fake, *client));
-        QCOMPARE(fake->count("POST", "/word-cards"), running);
+        QCOMPARE(fake->count("POST", "/word-cards"), waitedFor + running);
+        QCOMPARE(cards->size(), waitedFor + running);
     }
 
     void messages_data()

@@ -198,6 +198,36 @@ private Q_SLOTS:
         QCOMPARE(fake->requests().size(), 2);
     }
 
+    // The background preparation asks in the order given, one term once, skips a card that came
+    // another way while it waited, and asks for none still waiting once it is stopped.
+    void backgroundPreparation()
+    {
+        VirtualClock clock;
+        ScopedClock scoped(clock);
+        BackendClock delays(*fake, clock);
+        WordCardCache cache(*client, 1);
+        fake->handle("POST", "/word-cards", [](const RecordedRequest &r) {
+            return Response::data(card(r.json().value("word").toString())).withDelay(Millis(100));
+        });
+        fake->on("GET", "/word-cards/lookup", Response::data(card("b")));
+        std::stop_source stop;
+        cache.prepareCards(namedWords({"a", "b", "A ", "c", "d", "e"}), stop.get_token());
+        QVERIFY(fake->waitForRequests(1));
+        QCOMPARE(cache.queued(), 4);
+        QVERIFY(run(cache.lookupCard("b")).ok());
+        clock.advance(100ms);
+        QTRY_COMPARE(fake->requests("POST", "/word-cards").size(), 2);
+        stop.request_stop();
+        QCOMPARE(cache.queued(), 0);
+        clock.advance(100ms);
+        QTRY_COMPARE(cache.inFlight(), 0);
+        QStringList asked;
+        for (const RecordedRequest &r : fake->requests("POST", "/word-cards"))
+            asked << r.json().value("word").toString();
+        QCOMPARE(asked, QStringList({"a", "c"}));
+        QCOMPARE(cache.size(), 3);
+    }
+
     void clearDropsLateAnswers()
     {
         WordCardCache cache(*client, 1);

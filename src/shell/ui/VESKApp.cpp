@@ -23,7 +23,6 @@
 #include "ui/FontWarmup.h"
 #include "ui/RemoteImage.h"
 #include "ui/AnimationClock.h"
-#include "ui/PaintHold.h"
 #include "ui/Sheets.h"
 #include "ui/Theme.h"
 #include "ui/fox/FoxLayers.h"
@@ -129,6 +128,7 @@ public:
     }
     WindowContent *content;
     bool presented = false; // shown by openWindow (it may wait for the session's check first)
+    bool presentHeld = false; // waits, hidden, for the word list being decoded (holdFirstPaint)
 
 protected:
     void closeEvent(QCloseEvent *event) override
@@ -508,14 +508,14 @@ void VESKApp::openWindow()
         if (m_words->isLoading())
             holdFirstPaint(window);
         QMetaObject::invokeMethod(window, [this, window] {
-            if (!window->presented)
+            if (!window->presented && !window->presentHeld)
                 presentWindow();
         }, Qt::QueuedConnection);
     };
     connect(m_session.get(), &SessionPort::changed, window, presentOnce);
     connect(m_words.get(), &words::WordsStore::isFetchingChanged, window, presentOnce);
     QTimer::singleShot(m_options.sessionWait, window, [this, window] {
-        if (!window->presented)
+        if (!window->presented && !window->presentHeld)
             presentWindow();
     });
     // The wait makes the native window, unmapped so nothing shows yet (showing it then only
@@ -529,21 +529,27 @@ void VESKApp::openWindow()
 
 void VESKApp::holdFirstPaint(QWidget *window)
 {
-    // The window still shows at once, beside the decode, but paints only once the list is in
-    // (or after a few frames' time): a page drawn without its list would be drawn again at
-    // once, and the list would come a frame later.
+    // The window shows only once the list is in (or after a few frames' time), and paints at
+    // once then: a page drawn without its list would be drawn again at once, and the list would
+    // come a frame later; a window shown before it could paint would show black meanwhile.
+    auto *mainWindow = static_cast<MainWindow *>(window);
     MainTabView *tabs = windowContent()->rootView()->tabs();
     const bool opensOnWords = tabs && tabs->tab() == MainTab::Words;
-    connect(m_listLoad.get(), &ListLoadPort::loadingEnded, window,
-            vesk::ui::holdPaint(window, opensOnWords ? m_options.listPaintHold : m_options.firstPaintHold),
-            Qt::SingleShotConnection);
+    mainWindow->presentHeld = true;
+    const auto present = [this, mainWindow] {
+        if (!std::exchange(mainWindow->presentHeld, false) || mainWindow->presented)
+            return;
+        presentWindow();
+    };
+    connect(m_listLoad.get(), &ListLoadPort::loadingEnded, window, present, Qt::SingleShotConnection);
+    QTimer::singleShot(opensOnWords ? m_options.listPaintHold : m_options.firstPaintHold, window, present);
     // Meanwhile the font of the rows' translations loads the learner's own script: a script the
     // font does not start with loads its fallback fonts first, a millisecond or two.
     if (const std::optional<auth::AuthUser> &user = m_auth->user(); user && user->nativeLangCode) {
         const QLocale language(*user->nativeLangCode);
         if (language.language() != QLocale::C && language.script() != QLocale::LatinScript)
             vesk::ui::warmUpFonts(window, {words::ui::WordRow::translationFont()},
-                                  [window = QPointer<QWidget>(window)] { return vesk::ui::isPaintHeld(window); },
+                                  [mainWindow = QPointer<MainWindow>(mainWindow)] { return mainWindow && mainWindow->presentHeld; },
                                   language.nativeLanguageName());
     }
 }

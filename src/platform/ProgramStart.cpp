@@ -1,0 +1,40 @@
+#include "platform/ProgramStart.h"
+
+#include "core/image/ImagePreparation.h"
+#include "core/threads/FreedMemory.h"
+
+#include <QGuiApplication>
+#include <QIcon>
+
+namespace vesk::platform {
+
+StartOptions benchmarkStartOptions(int argc, char **argv)
+{
+    StartOptions options;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--allocator-defaults") == 0)
+            options.mapBigBlocksApart = false;
+    }
+    return options;
+}
+
+void prepareProcess(const StartOptions &options)
+{
+    if (options.mapBigBlocksApart)
+        mapBigBlocksApart();
+}
+
+void prepareApplication()
+{
+    // Every picture decoded from here on (photos, pictures the back end links) stays bounded.
+    image::installAllocationLimit();
+    QCoreApplication::setApplicationName(QStringLiteral("VESK"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("vesk.app"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VESK_VERSION));
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QGuiApplication::setDesktopFileName(QStringLiteral("app.vesk.Vesk"));
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app.svg")));
+    }
+}
+
+} // namespace vesk::platform
