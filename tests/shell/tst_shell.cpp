@@ -1027,6 +1027,15 @@ private Q_SLOTS:
         QTest::mouseClick(question()->destructiveButton(), Qt::LeftButton);
         QTRY_VERIFY(!window);
         QVERIFY(!app->window());
+
+        // A quit (the tray's Quit, SIGTERM) is not held up by the question: the window closes.
+        openAndStart();
+        window = app->window();
+        new TypedText(root());
+        QEvent quit(QEvent::Quit);
+        QCoreApplication::sendEvent(qApp, &quit);
+        QTRY_VERIFY(!window);
+        QVERIFY(!app->window());
     }
 
     // The window opens again with the size, place and maximised state it had when it closed or

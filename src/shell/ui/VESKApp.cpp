@@ -84,6 +84,8 @@ public:
             fitToScreen();
         applyTint();
         QObject::connect(&vesk::ui::Theme::instance(), &vesk::ui::Theme::appearanceChanged, this, [this] { applyTint(); });
+        // A quit (the tray's Quit, SIGTERM, the session ending) closes the window as it asks.
+        qApp->installEventFilter(this);
     }
     // The default size, or less on a screen (or a scale) that leaves less room: the whole window
     // with its title bar fits the free area of the screen it opens on.
@@ -131,9 +133,15 @@ public:
     bool presentHeld = false; // waits, hidden, for the word list being decoded (holdFirstPaint)
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qApp && event->type() == QEvent::Quit)
+            m_quitting = true;
+        return false;
+    }
     void closeEvent(QCloseEvent *event) override
     {
-        if (!m_discardConfirmed && vesk::ui::hasUnsavedChanges(content)) {
+        if (!m_discardConfirmed && !m_quitting && vesk::ui::hasUnsavedChanges(content)) {
             event->ignore();
             // One question at a time; Discard closes the window, Keep editing leaves it as it was.
             if (!content->findChild<QWidget *>(QStringLiteral("discardChanges"))) {
@@ -154,6 +162,7 @@ protected:
 private:
     Defaults &m_defaults;
     bool m_discardConfirmed = false;
+    bool m_quitting = false; // the program quits: the window closes without a question
 };
 
 } // namespace
