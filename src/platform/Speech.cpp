@@ -31,6 +31,13 @@ public:
     void setRate(double rate) override { m_tts->setRate(rate); }
     void say(const QString &text) override { m_tts->say(text); }
     bool failed() const override { return m_tts->state() == QTextToSpeech::Error; }
+    void onFailure(std::function<void()> handler) override
+    {
+        QObject::connect(m_tts, &QTextToSpeech::stateChanged, m_tts, [handler = std::move(handler)](QTextToSpeech::State state) {
+            if (state == QTextToSpeech::Error)
+                handler();
+        });
+    }
 
 private:
     QTextToSpeech *m_tts;
@@ -54,7 +61,33 @@ QString Speaker::voiceCode(const QString &language)
     return voices.value(language.toLower(), language);
 }
 
-QtSpeaker::QtSpeaker(std::unique_ptr<SpeechEngine> engine) : m_engine(std::move(engine)) {}
+void Speaker::whenUnheard(QObject *receiver, std::function<void()> handler)
+{
+    std::erase_if(m_unheard, [](const auto &entry) { return entry.first.isNull(); });
+    m_unheard.emplace_back(receiver, std::move(handler));
+}
+
+void Speaker::reportUnheard()
+{
+    // A handler may add another or close its screen: go over a copy, skipping the gone.
+    const auto handlers = m_unheard;
+    for (const auto &[receiver, handler] : handlers) {
+        if (receiver)
+            handler();
+    }
+}
+
+QtSpeaker::QtSpeaker(std::unique_ptr<SpeechEngine> engine)
+{
+    if (engine)
+        useEngine(std::move(engine));
+}
+
+void QtSpeaker::useEngine(std::unique_ptr<SpeechEngine> engine)
+{
+    m_engine = std::move(engine);
+    m_engine->onFailure([this] { reportUnheard(); });
+}
 
 QtSpeaker::~QtSpeaker() = default;
 
@@ -91,7 +124,7 @@ void QtSpeaker::speak(const QString &text, const std::optional<QString> &languag
     if (text.isEmpty())
         return;
     if (!m_engine)
-        m_engine = std::make_unique<QtSpeechEngine>();
+        useEngine(std::make_unique<QtSpeechEngine>());
     // Cut off whatever is being read at once, so quick taps never queue up.
     m_engine->stop();
     std::optional<QLocale> locale;

@@ -2,10 +2,14 @@
 
 #include <QList>
 #include <QLocale>
+#include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // Reading words and sentences aloud. Every screen that reads aloud is handed the QtSpeech
 // speaker the application builds at start-up; a new text always cuts off the one being spoken.
@@ -29,10 +33,21 @@ public:
     // False when nothing said can be heard: no speech engine, or the engine found no sound
     // output when it last spoke (it says so a moment after speak() returned).
     virtual bool canSpeak() const { return true; }
+    // Runs `handler` on the GUI thread each time a text given to speak() turns out not to be
+    // heard, for as long as `receiver` lives; a screen that showed nothing amiss when it spoke
+    // can say so then.
+    void whenUnheard(QObject *receiver, std::function<void()> handler);
 
     // The voice code asked for a language code: codes with a region are used unchanged, the
     // ten known two-letter codes map to their voice ("en" → "en-US"), others stay as given.
     static QString voiceCode(const QString &language);
+
+protected:
+    // What a speaker calls when its engine reports that the last text was not heard.
+    void reportUnheard();
+
+private:
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_unheard;
 };
 
 // What the QtSpeech speaker needs of a synthesiser; QTextToSpeech in the program, a recording
@@ -51,6 +66,8 @@ public:
     virtual void say(const QString &text) = 0;
     // Whether the last text could not be spoken (no sound output, a broken voice).
     virtual bool failed() const { return false; }
+    // `handler` runs when the engine finds it could not speak the last text.
+    virtual void onFailure(std::function<void()> handler) { Q_UNUSED(handler); }
 };
 
 class QtSpeaker final : public Speaker
@@ -70,6 +87,8 @@ public:
     static double engineRate(float rate);
 
 private:
+    void useEngine(std::unique_ptr<SpeechEngine> engine);
+
     std::unique_ptr<SpeechEngine> m_engine;
 };
 

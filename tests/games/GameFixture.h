@@ -42,6 +42,12 @@ public:
             spoken.append({text, language, rate});
     }
     bool canSpeak() const override { return heard; }
+    // As an engine that finds no sound output a moment after it was asked to speak.
+    void reportNoSound()
+    {
+        heard = false;
+        reportUnheard();
+    }
     QList<SpokenText> spoken;
     bool heard = true; // false: as a speaker with no sound output
 };

@@ -300,17 +300,24 @@ private Q_SLOTS:
         QCOMPARE(bed.speaker.spoken.last().text, game->rules().current()->word);
     }
 
-    // With no sound output the speaker buttons say why nothing is heard, and each word after
-    // says so at once.
+    // With no sound output the game says why nothing is heard as soon as the engine finds out
+    // (after the word it reads at the start), the speaker buttons say so too, and each word
+    // after says so at once.
     void dictationSaysWhenNothingCanBeHeard()
     {
         bed.fake->on("GET", "/words", Response::data(gameWords(4)));
         auto game = startGame<DictationGame>(bed);
         QTRY_VERIFY(game->field());
         QVERIFY(!game->noSoundLine()->isVisible());
+        QCOMPARE(bed.speaker.spoken.size(), 1);
+        bed.speaker.reportNoSound(); // the first word, read as the game starts, was not heard
+        QVERIFY(game->noSoundLine()->isVisible());
+        bed.speaker.heard = true;
+        QTest::mouseClick(game->speakButton(), Qt::LeftButton);
+        QVERIFY(!game->noSoundLine()->isVisible());
         bed.speaker.heard = false; // the engine found no sound output when it spoke the word
         QTest::mouseClick(game->speakButton(), Qt::LeftButton);
-        QCOMPARE(bed.speaker.spoken.size(), 2); // tried all the same
+        QCOMPARE(bed.speaker.spoken.size(), 3); // tried all the same
         QVERIFY(game->noSoundLine()->isVisible());
         QVERIFY(!game->noSoundLine()->text().isEmpty());
 

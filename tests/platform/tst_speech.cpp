@@ -21,11 +21,20 @@ public:
     void setRate(double rate) override { m_log->append(QStringLiteral("rate:") + QString::number(rate)); }
     void say(const QString &text) override { m_log->append(QStringLiteral("say:") + text); }
     bool failed() const override { return broken; }
-    bool broken = false; // as an engine with no sound output is, a moment after it was asked to speak
+    void onFailure(std::function<void()> handler) override { m_failure = std::move(handler); }
+    // As an engine with no sound output is, a moment after it was asked to speak.
+    void fail()
+    {
+        broken = true;
+        if (m_failure)
+            m_failure();
+    }
+    bool broken = false;
 
 private:
     QStringList *m_log;
     QList<QLocale> m_locales;
+    std::function<void()> m_failure;
 };
 
 } // namespace
@@ -90,7 +99,8 @@ private Q_SLOTS:
         QVERIFY(log.isEmpty()); // speech in progress goes on
     }
 
-    // An engine that found no sound output makes the speaker say it can't be heard.
+    // An engine that found no sound output makes the speaker say it can't be heard, and tells the
+    // screens still open that asked to know.
     void aFailedEngineCannotBeHeard()
     {
         QStringList log;
@@ -98,9 +108,19 @@ private Q_SLOTS:
         RecordingEngine *shown = engine.get();
         QtSpeaker speaker(std::move(engine));
         QVERIFY(speaker.canSpeak());
+        int toldScreen = 0;
+        int toldClosedScreen = 0;
+        QObject screen;
+        auto closed = std::make_unique<QObject>();
+        speaker.whenUnheard(&screen, [&] { ++toldScreen; });
+        speaker.whenUnheard(closed.get(), [&] { ++toldClosedScreen; });
+        closed.reset();
         speaker.speak(QStringLiteral("word"), QStringLiteral("en"), Speaker::defaultRate);
-        shown->broken = true;
+        QCOMPARE(toldScreen, 0);
+        shown->fail();
         QVERIFY(!speaker.canSpeak());
+        QCOMPARE(toldScreen, 1); // told as the engine finds out, not at the next speak
+        QCOMPARE(toldClosedScreen, 0);
         QVERIFY(!SilentSpeaker().canSpeak());
     }
 };

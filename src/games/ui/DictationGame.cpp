@@ -29,6 +29,13 @@ DictationGame::DictationGame(GameContext context, QWidget *parent)
 {
     setObjectName(QStringLiteral("DictationGame"));
     connect(m_rules, &GameRules::changed, this, &DictationGame::refresh);
+    // The engine finds out that nothing could be heard only after the word was given to it.
+    if (platform::Speaker *speaker = this->context().speaker) {
+        speaker->whenUnheard(this, [this] {
+            if (m_noSound)
+                m_noSound->setVisible(true);
+        });
+    }
 }
 
 void DictationGame::speak(float rate)
