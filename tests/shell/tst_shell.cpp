@@ -1457,6 +1457,11 @@ private Q_SLOTS:
         press(Qt::Key_Return);
         QCOMPARE(game->rules().score(), 1);
         QCOMPARE(tabs->tab(), MainTab::Games);
+        // The game holds the keyboard until Escape leaves it for the hub.
+        auto *gamesStack = qobject_cast<vesk::ui::NavStack *>(tabs->currentScreen());
+        QCOMPARE(gamesStack->depth(), 2);
+        press(Qt::Key_Escape);
+        QTRY_COMPARE(gamesStack->depth(), 1);
 
         // Training: Tab to the Train button, Space, then a pair matched by Tab and Space.
         TabBarButton *train = tabs->tabBar()->trainButton();
@@ -1499,8 +1504,8 @@ private Q_SLOTS:
     }
 
     // Every layer the program puts over its tabs holds the keyboard: Tab and Shift+Tab never
-    // reach what it covers, and every stop is shown and ringed. A game is a page under the tab
-    // bar, not over it: its Tab goes round the game and the tab bar, never the hub behind it.
+    // leave it, and every stop is shown and ringed. A game holds it too: its Tab goes round the
+    // game and its Back, neither to the hub behind it nor to the tab bar beside it.
     void layersHoldTheKeyboard_data()
     {
         QTest::addColumn<QString>("layer");
@@ -1518,7 +1523,6 @@ private Q_SLOTS:
         MainTabView *tabs = root()->tabs();
         QTRY_VERIFY(app->words().loaded());
         QWidget *top = nullptr;
-        QWidget *beside = nullptr; // uncovered and outside the layer, still a stop (the tab bar)
         if (layer == "training") {
             tabs->showTraining();
             QTRY_VERIFY_WITH_TIMEOUT(tabs->trainingSheet()->findChild<QAbstractButton *>("nextButton"), 5000);
@@ -1539,18 +1543,17 @@ private Q_SLOTS:
             QTest::mouseClick(hub->cards().at(1), Qt::LeftButton);
             QTRY_COMPARE(stack->depth(), 2);
             top = stack->currentPage();
-            beside = tabs->tabBar();
         }
         QVERIFY(top);
         app->window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(app->window()));
-        QTRY_VERIFY(top->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == top || layer == "game");
+        QTRY_VERIFY(top->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == top);
         QStringList strays;
         for (int i = 0; i < 80; ++i) {
             QWidget *focus = QApplication::focusWidget();
             QTest::keyClick(focus ? focus : app->window(), i < 40 ? Qt::Key_Tab : Qt::Key_Backtab);
             focus = QApplication::focusWidget();
-            const bool inside = focus && (top->isAncestorOf(focus) || (beside && beside->isAncestorOf(focus)));
+            const bool inside = focus && top->isAncestorOf(focus);
             if (!inside || !focus->isVisible() || !testing::showsFocus(focus))
                 strays << (focus ? QString::fromLatin1(focus->metaObject()->className()) + '/' + focus->objectName() : QStringLiteral("none"));
         }

@@ -2,6 +2,7 @@
 
 #include "core/i18n/Localization.h"
 #include "games/ui/GameScreen.h"
+#include "ui/FocusLayer.h"
 #include "ui/Capsule.h"
 #include "ui/HoverButton.h"
 #include "ui/Icons.h"
@@ -300,7 +301,11 @@ QWidget *makeGamesTab(GameContext context, QWidget *parent)
     stack->setObjectName(QStringLiteral("gamesStack"));
     stack->setDestination(QMetaType::fromType<GameKind>(), [context](const QVariant &value) {
         const GameKind kind = value.value<GameKind>();
-        return vesk::ui::withWindowBack(new GameScreen(kind, context), info(kind).title);
+        QWidget *page = vesk::ui::withWindowBack(new GameScreen(kind, context), info(kind).title);
+        // A game holds the keyboard while it is up: Tab goes round the game and its Back, not on
+        // to the tab bar beside it (a click there still switches tabs; Escape or Back leaves).
+        vesk::ui::markFocusLayer(page);
+        return page;
     });
     QObject::connect(hub, &GamesView::openGame, stack,
                      [stack](GameKind kind) { stack->pushValue(QVariant::fromValue(kind)); });
