@@ -13,15 +13,17 @@ StartOptions benchmarkStartOptions(int argc, char **argv)
     StartOptions options;
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--allocator-defaults") == 0)
-            options.mapBigBlocksApart = false;
+            options.allocatorSettings = false;
     }
     return options;
 }
 
 void prepareProcess(const StartOptions &options)
 {
-    if (options.mapBigBlocksApart)
+    if (options.allocatorSettings) {
         mapBigBlocksApart();
+        shareOneHeap();
+    }
 }
 
 void prepareApplication()
