@@ -148,6 +148,13 @@ Response DemoCompare::compare(const RecordedRequest &r)
             {"memory_tip", QStringLiteral("No need to worry about mixing them up.")},
             {"unrelated", true}};
     }
+    if (intro.isEmpty() && toText.compare(QLatin1String("everything"), Qt::CaseInsensitive) == 0) {
+        // A long answer, for reading a whole comparison by the keyboard: 120 numbered sentences.
+        QStringList sentences;
+        for (int i = 1; i <= 120; ++i)
+            sentences << QStringLiteral("Sentence %1: “%2” names one thing, “everything” all of them.").arg(i).arg(fromWord);
+        intro = sentences.join(QLatin1Char(' '));
+    }
     if (intro.isEmpty())
         intro = QStringLiteral("“%1” and “%2” can look alike, but they are used differently.").arg(fromWord, toText);
     result["from"] = QJsonObject{{"word", fromWord}, {"translation", fromTranslation}};
