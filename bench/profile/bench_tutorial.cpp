@@ -1,15 +1,16 @@
 // Run by hand, on an X display (Xvfb will do), from a Release tree:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build-release/bench/profile/bench_tutorial [--runs 2]
 //
-// The first tutorial demonstration as the learner opens it: the application composed as the
-// program composes it (its platform parts; the back end a fake one on a thread of its own, the
-// session in memory), its window on screen, the tutorials sheet opened from the tabs and the
-// first tutorial with a demonstration clicked in it, until its page has loaded. What a window
-// manager sees meanwhile: the longest wait for the window's answer to a _NET_WM_PING sent
-// every 10 ms from a connection of its own, and the stalls over 50 ms (WindowPings.h); then how
-// long until the page had loaded and the process's resident memory before and after. The
-// first run starts the web engine; later runs (the sheet closed and opened again) find it
-// started. VESK_BENCH_STALLS=1 lists every stall.
+// The first tutorial demonstration as the learner opens it: the process started as main()
+// starts it (platform::Program), the application composed as the program composes it (its
+// platform parts; the back end a fake one on a thread of its own, the session in memory), its
+// window on screen, the tutorials sheet opened from the tabs and the first tutorial with a
+// demonstration clicked in it, until its page has loaded. What a window manager sees
+// meanwhile: the longest wait for the window's answer to a _NET_WM_PING sent every 10 ms from
+// a connection of its own, and the stalls over 50 ms (WindowPings.h); then how long until the
+// page had loaded and the process's resident memory before and after. The first run starts
+// the web engine; later runs (the sheet closed and opened again) find it started.
+// VESK_BENCH_STALLS=1 lists every stall.
 #include "FakeBackend.h"
 #include "MemorySecretStore.h"
 #include "TaskRunner.h"
@@ -18,6 +19,7 @@
 
 #include "core/net/APIClient.h"
 #include "core/net/TokenVault.h"
+#include "platform/ProgramStart.h"
 #include "profile/ui/DemoWebView.h"
 #include "profile/ui/TutorialsSheet.h"
 #include "shell/ui/MainTabView.h"
@@ -77,10 +79,7 @@ void settle(int ms)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("VESK"));
-    QApplication::setOrganizationDomain(QStringLiteral("vesk.app"));
-    QApplication::setDesktopFileName(QStringLiteral("app.vesk.Vesk"));
+    platform::Program<QApplication> app(argc, argv);
     vesk::ui::Theme::instance().followSystem();
     vesk::ui::installAppStyle(app);
     int runs = 2;
