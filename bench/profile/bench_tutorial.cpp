@@ -1,5 +1,5 @@
 // Run by hand, on an X display (Xvfb will do), from a Release tree:
-//   xvfb-run -a -s "-screen 0 1600x1000x24" build-release/bench/profile/bench_tutorial [--runs 2]
+//   xvfb-run -a -s "-screen 0 1600x1000x24" build-release/bench/profile/bench_tutorial [--runs 2] [--cold]
 //
 // The first tutorial demonstration as the learner opens it: the process started as main()
 // starts it (platform::Program), the application composed as the program composes it (its
@@ -20,6 +20,7 @@
 #include "core/net/APIClient.h"
 #include "core/net/TokenVault.h"
 #include "platform/ProgramStart.h"
+#include "profile/DemoWebModule.h"
 #include "profile/ui/DemoWebView.h"
 #include "profile/ui/TutorialsSheet.h"
 #include "shell/ui/MainTabView.h"
@@ -34,13 +35,20 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDir>
 #include <QJsonObject>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
 #include <cstdio>
 #include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace vesk;
 
@@ -55,6 +63,41 @@ double rssMb()
         if (line.startsWith("VmRSS:"))
             return line.simplified().split(' ').value(1).toDouble() / 1024;
     return -1;
+}
+
+// The files the first demonstration reads that this process has not mapped yet.
+QStringList engineFiles(const QString &module)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    const QString mapped = maps.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(maps.readAll()) : QString();
+    QStringList files{module};
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {module});
+    ldd.waitForFinished();
+    static const QRegularExpression line(QStringLiteral("=> (/\\S+)"));
+    for (auto it = line.globalMatch(QString::fromLocal8Bit(ldd.readAllStandardOutput())); it.hasNext();) {
+        const QString file = QFileInfo(it.next().captured(1)).canonicalFilePath();
+        if (!file.isEmpty() && !mapped.contains(file))
+            files.append(file);
+    }
+    files.append(QDir(QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath)).filePath(QStringLiteral("QtWebEngineProcess")));
+    for (const QString &folder : {QDir(QLibraryInfo::path(QLibraryInfo::DataPath)).filePath(QStringLiteral("resources")),
+                                  QDir(QLibraryInfo::path(QLibraryInfo::TranslationsPath)).filePath(QStringLiteral("qtwebengine_locales"))})
+        for (const QFileInfo &pak : QDir(folder).entryInfoList({QStringLiteral("*.pak")}, QDir::Files))
+            files.append(pak.absoluteFilePath());
+    return files;
+}
+
+// Drops `files` from the page cache (pages some process has mapped stay).
+void dropFromPageCache(const QStringList &files)
+{
+    for (const QString &file : files) {
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
 }
 
 // Turns the event loop until `done` or `timeoutMs`; false on the time-out.
@@ -86,6 +129,7 @@ int main(int argc, char **argv)
     const QStringList args = QCoreApplication::arguments();
     if (const qsizetype at = args.indexOf(QStringLiteral("--runs")); at >= 0 && at + 1 < args.size())
         runs = std::max(1, args.at(at + 1).toInt());
+    const bool cold = args.contains(QStringLiteral("--cold"));
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         std::fprintf(stderr, "bench_tutorial: needs an X display (the xcb platform)\n");
         return 2;
@@ -134,6 +178,8 @@ int main(int argc, char **argv)
     const QList<profile::Tutorial> tutorials = profile::Tutorial::allTutorials();
     const auto withDemo = std::find_if(tutorials.begin(), tutorials.end(), [](const profile::Tutorial &t) { return bool(t.demo); });
     const int row = int(withDemo - tutorials.begin());
+    if (cold)
+        dropFromPageCache(engineFiles(test::builtModules().find(profile::kDemoWebModule)));
     for (int run = 1; run <= runs; ++run) {
         const double rssBefore = rssMb();
         bench::WindowPings pings(quint32(vesk->window()->winId()));
