@@ -1,5 +1,7 @@
 #include "platform/ModuleLoader.h"
 
+#include "platform/BackgroundWork.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +10,18 @@
 #include <QMutex>
 
 namespace vesk::platform {
+
+namespace {
+
+// Guards the loaded libraries: a module may be loaded on a background thread while another
+// is looked up on the GUI thread.
+QRecursiveMutex &librariesMutex()
+{
+    static QRecursiveMutex mutex;
+    return mutex;
+}
+
+} // namespace
 
 ModuleLoader::ModuleLoader(QStringList directories)
     : m_directories(std::move(directories))
@@ -36,38 +50,55 @@ QString ModuleLoader::find(const QString &name) const
     return {};
 }
 
-void *ModuleLoader::resolve(const QString &name, const char *symbol, QString *error) const
+QLibrary *ModuleLoader::load(const QString &name, QString *error) const
 {
-    const auto fail = [&](const QString &why) -> void * {
-        if (error)
-            *error = why;
-        return nullptr;
-    };
     const QString path = find(name);
     if (path.isEmpty()) {
-        return fail(QStringLiteral("%1 is not in %2")
-                        .arg(fileName(name),
-                             m_directories.isEmpty() ? QStringLiteral("any folder")
-                                                     : m_directories.join(QStringLiteral(", "))));
+        if (error) {
+            *error = QStringLiteral("%1 is not in %2")
+                         .arg(fileName(name), m_directories.isEmpty() ? QStringLiteral("any folder")
+                                                                      : m_directories.join(QStringLiteral(", ")));
+        }
+        return nullptr;
     }
     // One library object per file for the life of the process: a module is never unloaded
     // (its objects and the libraries it brought in may still be in use).
     // The table is never destroyed either: left to a static destructor it would drop the only
     // pointers to the loaded libraries before the leak check at exit.
-    static QMutex mutex;
     static auto &loaded = *new QHash<QString, QLibrary *>;
-    QMutexLocker lock(&mutex);
+    QMutexLocker lock(&librariesMutex());
     QLibrary *&library = loaded[path];
     if (!library) {
         library = new QLibrary(path);
         library->setLoadHints(QLibrary::PreventUnloadHint);
     }
-    if (!library->isLoaded() && !library->load())
-        return fail(library->errorString());
+    if (!library->isLoaded() && !library->load()) {
+        if (error)
+            *error = library->errorString();
+        return nullptr;
+    }
+    return library;
+}
+
+void *ModuleLoader::resolve(const QString &name, const char *symbol, QString *error) const
+{
+    QMutexLocker lock(&librariesMutex());
+    QLibrary *library = load(name, error);
+    if (!library)
+        return nullptr;
     void *function = reinterpret_cast<void *>(library->resolve(symbol));
-    if (!function)
-        return fail(QStringLiteral("%1 has no %2").arg(path, QString::fromLatin1(symbol)));
+    if (!function && error)
+        *error = QStringLiteral("%1 has no %2").arg(library->fileName(), QString::fromLatin1(symbol));
     return function;
+}
+
+QFuture<QString> ModuleLoader::loadInBackground(const QString &name) const
+{
+    return runInBackground([modules = *this, name] {
+        QString error;
+        modules.load(name, &error);
+        return error;
+    });
 }
 
 } // namespace vesk::platform

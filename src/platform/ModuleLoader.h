@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 #include <QStringList>
+
+class QLibrary;
 
 // Parts of the program that the first window does not need, kept in modules of their own
 // ("vesk-<name>.so") and loaded the first time they are used: the program starts without
@@ -33,6 +36,12 @@ public:
     // `error`, when given, says which and where it looked. Safe from any thread.
     void *resolve(const QString &name, const char *symbol, QString *error = nullptr) const;
 
+    // Loads module `name` on a background thread: mapping and relocating its libraries and
+    // running their initialisers, which for a large one (the web engine's) takes tens of
+    // milliseconds, happen there, and a resolve() or table() afterwards only looks the function
+    // up. The result is empty once it is loaded, else the error resolve() would give.
+    QFuture<QString> loadInBackground(const QString &name) const;
+
     // The function table that module `name` hands out from its function `entry` (one taking
     // nothing and returning `const Table *`), when the module is of this build: its `version`
     // equals Table::kVersion. Null otherwise, with `error`, when given, saying why.
@@ -53,6 +62,8 @@ public:
     }
 
 private:
+    QLibrary *load(const QString &name, QString *error) const;
+
     QStringList m_directories;
 };
 

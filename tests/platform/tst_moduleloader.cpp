@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <dlfcn.h>
+
 using vesk::platform::ModuleLoader;
 
 namespace {
@@ -88,6 +90,25 @@ private Q_SLOTS:
         QString again;
         QVERIFY(!modules.resolve("vesk-x", symbol.constData(), &again));
         QCOMPARE(again, error);
+    }
+
+    // Loaded on a background thread, a module is in the process by the time the result comes,
+    // and a later look-up only finds its function; one that cannot load gives resolve()'s error.
+    void loadsOnABackgroundThread()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath("vesk-fresh.so"); // loaded by no other test
+        QVERIFY(QFile::copy(vesk::test::builtModules().find(vesk::platform::kTesseractModule), file));
+        const ModuleLoader modules({folder.path()});
+        QCOMPARE(modules.loadInBackground("vesk-fresh").result(), QString());
+        void *loaded = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_NOLOAD);
+        QVERIFY2(loaded, "not in the process");
+        dlclose(loaded);
+        QVERIFY(modules.resolve("vesk-fresh", vesk::platform::kTesseractEntry));
+
+        QString error;
+        QVERIFY(!modules.resolve("vesk-none", "f", &error));
+        QCOMPARE(modules.loadInBackground("vesk-none").result(), error);
     }
 
     // A module's table is taken only from a module of this build: one whose table has another

@@ -16,6 +16,7 @@
 #include "StandinServices.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QLabel>
@@ -179,7 +180,10 @@ private Q_SLOTS:
 
     // Opening the first demonstration leaves the window as it is, on a display with a window
     // system (the offscreen one never makes a window anew): the same window, still maximised.
-    // CTest runs it on an X display of its own (tst_profilescreens_x11).
+    // The engine starts without the system's OpenGL driver (the page is drawn in software: the
+    // driver would cost tens of milliseconds and megabytes), and leaves no setting behind for
+    // the programs started from here. CTest runs it on an X display of its own
+    // (tst_profilescreens_x11).
     void windowStaysThroughTheFirstDemonstration()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -194,6 +198,11 @@ private Q_SLOTS:
         QVERIFY(web);
         QTRY_VERIFY(web->view());
         QTRY_VERIFY_WITH_TIMEOUT(web->hasLoaded(), 60000);
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        const QByteArray mapped = maps.readAll();
+        QVERIFY2(!mapped.contains("_dri.so") && !mapped.contains("libGLX_mesa"), "the OpenGL driver was loaded");
+        QVERIFY(!qEnvironmentVariableIsSet("QT_OPENGL_NO_SANITY_CHECK"));
         QCOMPARE(window->winId(), before);
         QVERIFY(window->isMaximized());
         QVERIFY(window->isVisible());

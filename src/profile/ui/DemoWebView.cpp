@@ -8,6 +8,7 @@
 #include "ui/Theme.h"
 
 #include <QCoreApplication>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QOpenGLContext>
@@ -55,15 +56,6 @@ void shareOpenGLContexts()
     });
 }
 
-// The module's table; null with `error` set when it is missing, does not load or is of
-// another build.
-const DemoWebModule *loadModule(const platform::ModuleLoader &modules, QString *error)
-{
-    if (!modules.find(kDemoWebModule).isEmpty())
-        shareOpenGLContexts();
-    return modules.table<DemoWebModule>(kDemoWebModule, kDemoWebEntry, error);
-}
-
 } // namespace
 
 // ---- web view ----
@@ -86,20 +78,30 @@ void DemoWebView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (m_view || m_notice || m_spinner)
         return;
-    // The first demonstration's steps hold the GUI thread for most of a second together: each
-    // takes a turn of its own, so the window paints the spinner and answers between them.
+    // The first demonstration's steps hold the GUI thread for most of a second together: the
+    // module's libraries load on a background thread, and starting the engine and making the
+    // view each take a turn of their own, so the window paints the spinner and answers between
+    // them.
     m_spinner = new vesk::ui::Spinner(this, 28);
     m_spinner->setObjectName(QStringLiteral("demoLoading"));
     layout()->addWidget(m_spinner);
     layout()->setAlignment(m_spinner, Qt::AlignCenter);
     m_spinner->show(); // made while this view is being shown
-    QTimer::singleShot(0, this, &DemoWebView::loadModuleStep);
+    if (!m_modules.find(kDemoWebModule).isEmpty())
+        shareOpenGLContexts();
+    auto *loading = new QFutureWatcher<QString>(this);
+    connect(loading, &QFutureWatcher<QString>::finished, this, [this, loading] {
+        loading->deleteLater();
+        takeModuleStep();
+    });
+    loading->setFuture(m_modules.loadInBackground(kDemoWebModule));
 }
 
-void DemoWebView::loadModuleStep()
+void DemoWebView::takeModuleStep()
 {
+    // Loaded (or failed) already: only the table is looked up here, or the error said.
     QString error;
-    m_module = loadModule(m_modules, &error);
+    m_module = m_modules.table<DemoWebModule>(kDemoWebModule, kDemoWebEntry, &error);
     if (!m_module) {
         showUnavailable(error);
         return;

@@ -22,10 +22,11 @@ namespace vesk::profile::ui {
 
 // The web view of one page of `folder`, made the first time it is shown (the engine starts
 // only then), loaded once and never reloaded. Until the view is there a spinner stands in its
-// place: loading the module, starting the engine and making the view each take a turn of the
-// event loop of their own, so the window goes on answering between them. The appearance reaches the page as the
-// "data-theme" attribute of its root element ("light" or "dark"), kept up to date. Without the
-// module (not installed, or of another build) it says so in the page's place.
+// place: the module loads on a background thread, and starting the engine and making the view
+// each take a turn of the event loop of their own, so the window goes on answering meanwhile.
+// The appearance reaches the page as the "data-theme" attribute of its root element ("light"
+// or "dark"), kept up to date. Without the module (not installed, or of another build) it says
+// so in the page's place.
 class DemoWebView : public QWidget
 {
     Q_OBJECT
@@ -47,7 +48,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void loadModuleStep();
+    void takeModuleStep();
     void startEngineStep();
     void createViewStep();
     void showUnavailable(const QString &error);

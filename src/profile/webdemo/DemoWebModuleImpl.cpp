@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QOpenGLContext>
 #include <QQuickWindow>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -98,6 +99,24 @@ private:
     std::function<void(const QUrl &)> m_openUrl;
 };
 
+// The engine's start asks Qt whether OpenGL may be used from more than one thread (to put its
+// GPU service on a thread of its own). Qt finds out once per process by making a throwaway
+// OpenGL context, which loads the system's OpenGL driver: with Mesa's software driver that
+// brings in LLVM, about 25 ms on the GUI thread and 50 MB resident that stay. The engine here
+// draws in software with OpenGL off (no GPU), so the answer changes nothing the engine draws:
+// asked here with Qt's check turned off, it is "yes" without a driver, and kept for the
+// process. The variable is taken away again, so that no program started later inherits it.
+void answerThreadedOpenGLWithoutDriver()
+{
+    static const char kNoCheck[] = "QT_OPENGL_NO_SANITY_CHECK";
+    const bool wasSet = qEnvironmentVariableIsSet(kNoCheck);
+    if (!wasSet)
+        qputenv(kNoCheck, "1");
+    (void)QOpenGLContext::supportsThreadedOpenGL();
+    if (!wasSet)
+        qunsetenv(kNoCheck);
+}
+
 // The scheme, before the first object of the engine is made; the engine's view drawn in
 // software; and, when the program runs as root, the engine started without its sandbox (it
 // ends the whole process otherwise). Without the sandbox the engine needs no zygote either:
@@ -118,6 +137,7 @@ void prepareEngine()
         // (no LocalAccessAllowed, no LocalScheme).
         scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
         QWebEngineUrlScheme::registerScheme(scheme);
+        answerThreadedOpenGLWithoutDriver();
         if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         if (qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") != 0) {
