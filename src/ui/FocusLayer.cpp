@@ -161,6 +161,12 @@ void markFocusLayer(QWidget *layer)
         all.append(layer);
 }
 
+void unmarkFocusLayer(QWidget *layer)
+{
+    layer->setProperty(kLayerProperty, false);
+    layers().removeAll(layer);
+}
+
 bool isFocusLayer(const QWidget *widget)
 {
     return widget && widget->property(kLayerProperty).toBool();

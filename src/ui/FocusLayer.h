@@ -16,6 +16,9 @@ namespace vesk::ui {
 // A layer that takes no focus of its own takes it on a click, so that it can hold the keyboard
 // when none of its controls has it.
 void markFocusLayer(QWidget *layer);
+// A layer on its way out (a page popped off its stack) holds the keyboard no longer, so that
+// what lies beneath can take the focus before the layer is hidden.
+void unmarkFocusLayer(QWidget *layer);
 bool isFocusLayer(const QWidget *widget);
 
 // The shown layers that lie over `widget` (above it or above one of its ancestors), nearest first.

@@ -746,6 +746,9 @@ bool NavStack::pop()
         return false;
     QWidget *top = m_stack->widget(m_stack->count() - 1);
     notifyDisappeared(top);
+    // A page that held the keyboard as a layer (a game) lets the stack take the focus it had.
+    if (isFocusLayer(top))
+        unmarkFocusLayer(top);
     const bool parked = parkFocus(this, top);
     m_stack->removeWidget(top);
     top->hide();
