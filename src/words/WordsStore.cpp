@@ -435,9 +435,15 @@ QCoro::Task<> WordsStore::load(bool force)
     const bool decode = !body.isEmpty() && !unchanged;
     QFuture<std::pair<std::optional<DecodedList>, BodyPrint>> decoding;
     if (decode) {
-        // Handed over whole, the answer is parsed where it lies and goes with its decode.
-        decoding = QtConcurrent::run(&workerPool(), [body = std::exchange(body, {}), before = m_words, print]() mutable {
+        // Handed over whole, the answer is parsed where it lies and goes with its decode. A list
+        // that replaces none is what the window waits for (nothing of it shows yet): its decode
+        // takes every core.
+        const bool awaited = m_words.isEmpty();
+        decoding = QtConcurrent::run(&workerPool(), [body = std::exchange(body, {}), before = m_words, print, awaited]() mutable {
             const BodyPrint taken = print.size >= 0 ? print : BodyPrint::of(body);
+            std::optional<json::EveryCoreDecoding> everyCore;
+            if (awaited)
+                everyCore.emplace();
             return std::pair(decodeList(std::move(body), before), taken);
         });
     }

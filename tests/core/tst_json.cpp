@@ -276,8 +276,9 @@ private Q_SLOTS:
         QCOMPARE(outcome(QByteArray::fromRawData(backing.constData(), text.size())), expected);
     }
 
-    // Long lists are decoded in chunks on several threads: the records and the first error in
-    // document order are exactly those of one thread.
+    // Long lists are decoded in chunks on several threads (every core, for a list the window
+    // waits for): the records and the first error in document order are exactly those of one
+    // thread.
     void longListsDecodeAsOnOneThread_data()
     {
         QTest::addColumn<int>("count");
@@ -298,10 +299,13 @@ private Q_SLOTS:
         QFETCH(QList<int>, bad);
         QFETCH(QString, error);
         const QByteArray body = bigList(count, bad);
-        const auto attempt = [&](bool oneThread) -> std::pair<QList<Item>, QString> {
+        const auto attempt = [&](bool oneThread, bool everyCore = false) -> std::pair<QList<Item>, QString> {
             std::optional<OneThreadDecoding> alone;
             if (oneThread)
                 alone.emplace();
+            std::optional<EveryCoreDecoding> all;
+            if (everyCore)
+                all.emplace();
             try {
                 return {decode<Envelope<QList<Item>>>(body).data, {}};
             } catch (const DecodingError &e) {
@@ -309,8 +313,8 @@ private Q_SLOTS:
             }
         };
         const auto [alone, aloneError] = attempt(true);
-        for (int round = 0; round < 5; ++round) { // the order chunks finish in varies
-            const auto [chunked, chunkedError] = attempt(false);
+        for (int round = 0; round < 6; ++round) { // the order chunks finish in varies
+            const auto [chunked, chunkedError] = attempt(false, round % 2 == 1);
             QCOMPARE(chunkedError, aloneError);
             QCOMPARE(chunked, alone);
         }

@@ -143,11 +143,15 @@ QJsonValue toQt(element e)
 
 static_assert(kReadPadding == simdjson::SIMDJSON_PADDING);
 
+thread_local bool t_everyCore = false;
+
 // The threads a big list decodes on, the calling one included. One core is left to the GUI
-// thread: a list decoded while a screen is built must not slow the screen down.
+// thread (a list decoded while a screen is built must not slow the screen down), unless the
+// window waits for this list (EveryCoreDecoding).
 int decodingThreads()
 {
-    return std::max(1, std::min(workerPool().maxThreadCount(), QThread::idealThreadCount() - 1));
+    const int cores = QThread::idealThreadCount() - (t_everyCore ? 0 : 1);
+    return std::max(1, std::min(workerPool().maxThreadCount(), cores));
 }
 
 // Each thread reuses one parser: its buffers, once grown and touched, make the next parse
@@ -441,6 +445,17 @@ void detail::runChunks(qsizetype chunks, void *context, void (*work)(void *, qsi
     }
     shared->take();
     shared->done.acquire();
+}
+
+EveryCoreDecoding::EveryCoreDecoding()
+    : m_before(t_everyCore)
+{
+    t_everyCore = true;
+}
+
+EveryCoreDecoding::~EveryCoreDecoding()
+{
+    t_everyCore = m_before;
 }
 
 OneThreadDecoding::OneThreadDecoding()

@@ -255,6 +255,20 @@ private:
     bool m_before;
 };
 
+// While one lives, the lists its thread decodes take every core rather than leaving one to the
+// GUI thread: for a decode the window waits for with nothing else to do (a list to show first).
+class EveryCoreDecoding
+{
+public:
+    EveryCoreDecoding();
+    ~EveryCoreDecoding();
+    EveryCoreDecoding(const EveryCoreDecoding &) = delete;
+    EveryCoreDecoding &operator=(const EveryCoreDecoding &) = delete;
+
+private:
+    bool m_before;
+};
+
 // Reads the members of one JSON object by their declared camelCase names.
 class Reader
 {
