@@ -229,6 +229,8 @@ WordsView::WordsView(WordsStore &store, WordScreenServices services, QWidget *pa
 {
     // A click on the bare screen takes the focus (so F5 works); Tab goes to its controls.
     setFocusPolicy(Qt::ClickFocus);
+    // Its paint covers it: what lies beneath is not painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto *buttons = new QWidget;
     auto *buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);
