@@ -259,8 +259,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // A paint of the window while it is hidden (laid out and painted ahead) reaches no screen.
         if (event->type() == QEvent::Paint && !m_painted && watched->isWidgetType() && m_app.window()
-            && static_cast<QWidget *>(watched)->window() == m_app.window()) {
+            && m_app.window()->isVisible() && static_cast<QWidget *>(watched)->window() == m_app.window()) {
             m_painted = true;
             // The paint reaches the window when the whole frame is flushed, after this event.
             QTimer::singleShot(0, this, [] {

@@ -526,6 +526,8 @@ SheetCancel::SheetCancel(std::function<QWidget *()> /*label*/, QWidget *parent) 
 ScreenFrame::ScreenFrame(QWidget *screen, int maxWidth, QWidget *parent)
     : QWidget(parent), m_screen(screen), m_maxWidth(maxWidth)
 {
+    // Its paint covers it: what lies beneath is not painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     screen->setParent(this);
     repaintOnThemeChange(this);
 }

@@ -207,7 +207,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !words && watched->isWidgetType()
+        // A paint of the hidden window (painted ahead) reaches no screen.
+        if (event->type() == QEvent::Paint && !words && watched->isWidgetType() && m_window->isVisible()
             && static_cast<QWidget *>(watched)->window() == m_window)
             words = m_store->words().size();
         return false;
@@ -250,7 +251,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Paint || m_seen || !watched->isWidgetType())
+        if (event->type() != QEvent::Paint || m_seen || !watched->isWidgetType() || !m_window->isVisible())
             return false;
         auto *words = m_window->findChild<vesk::words::ui::WordsView *>();
         if (!words || watched != words->list()->viewport())

@@ -142,6 +142,34 @@ private Q_SLOTS:
 
     // The selected tab is painted in the accent colour; with Search selected the capsule
     // shows no highlight and the magnifying glass is the accent colour.
+    // The glass is painted once and copied: a change of appearance paints it anew in the new
+    // colours.
+    void glassFollowsTheAppearance()
+    {
+        TabBar bar;
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        // Inside the capsule, left of its first button.
+        const QPoint glass(TabBarStyle::shadowMargin + 2, TabBarStyle::shadowMargin + TabBarStyle::capsuleHeight / 2);
+        const auto glassColour = [&] {
+            QImage image(bar.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            bar.render(&image);
+            return image.pixelColor(glass);
+        };
+        const auto near = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) < 24 && qAbs(a.green() - b.green()) < 24 && qAbs(a.blue() - b.blue()) < 24;
+        };
+        Theme::instance().setAppearance(vesk::ui::Appearance::Light);
+        const QColor light = glassColour();
+        QVERIFY2(near(light, Theme::surface()), qPrintable(light.name()));
+        Theme::instance().setAppearance(vesk::ui::Appearance::Dark);
+        const QColor dark = glassColour();
+        QVERIFY2(near(dark, Theme::surface()), qPrintable(dark.name()));
+        QVERIFY(light != dark);
+        Theme::instance().setAppearance(vesk::ui::Appearance::Light);
+    }
+
     void paintsTheSelectionInTheAccentColour()
     {
         Theme::instance().setAppearance(vesk::ui::Appearance::Light);

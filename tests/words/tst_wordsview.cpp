@@ -547,6 +547,36 @@ private Q_SLOTS:
         QCOMPARE(kept.shapedCount(), 6);
     }
 
+    // The made-up rows a paint ahead draws are painted (they load what rows are drawn with) and
+    // leave nothing behind: no count, and a real word painted after looks as it does anew.
+    void rowsPaintedAheadLeaveNothingBehind()
+    {
+        const words::Word word = decodedWord(wordJson("1", {{"translation", "one"}}));
+        WordRow row;
+        QImage samples(600, 300, QImage::Format_ARGB32);
+        samples.fill(Qt::transparent);
+        {
+            QPainter p(&samples);
+            row.paintSamples(p, samples.rect());
+        }
+        QImage blank(samples.size(), samples.format());
+        blank.fill(Qt::transparent);
+        QVERIFY(samples != blank);
+        QCOMPARE(row.measuredCount(), 0);
+        QCOMPARE(row.shapedCount(), 0);
+        QImage painted(600, 90, QImage::Format_ARGB32);
+        painted.fill(Qt::transparent);
+        QImage fresh = painted;
+        {
+            QPainter p(&painted);
+            row.paintWord(p, painted.rect(), word, false, false);
+            QPainter q(&fresh);
+            WordRow().paintWord(q, fresh.rect(), word, false, false);
+        }
+        QCOMPARE(painted, fresh);
+        QCOMPARE(row.shapedCount(), 1);
+    }
+
     void contextMenuOffersTheThreeActions()
     {
         show(QJsonArray{wordJson("1")});

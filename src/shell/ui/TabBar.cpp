@@ -261,12 +261,32 @@ void TabBar::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
+const QPixmap &TabBar::glass()
+{
+    // Its soft edges are many short spans for the painter to blend: painted once, then copied.
+    const qreal ratio = devicePixelRatioF();
+    const QList<QRgb> colors{Theme::surface().rgba(), Theme::border().rgba(),
+                             Theme::color(vesk::ui::ColorToken::Scrim).rgba(), QRgb(qRound(ratio * 100))};
+    if (!m_glass.isNull() && colors == m_glassColors)
+        return m_glass;
+    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintMaterial(painter, capsuleRect().adjusted(0.5, 0.5, -0.5, -0.5), false);
+    paintMaterial(painter, searchRect().adjusted(0.5, 0.5, -0.5, -0.5), true);
+    painter.end();
+    m_glass = QPixmap::fromImage(std::move(image));
+    m_glassColors = colors;
+    return m_glass;
+}
+
 void TabBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintMaterial(painter, capsuleRect().adjusted(0.5, 0.5, -0.5, -0.5), false);
-    paintMaterial(painter, searchRect().adjusted(0.5, 0.5, -0.5, -0.5), true);
+    painter.drawPixmap(0, 0, glass());
 
     if (m_highlightX) {
         const QRectF highlight(*m_highlightX, capsuleRect().top() + TabBarStyle::capsulePadding, TabBarStyle::buttonWidth,

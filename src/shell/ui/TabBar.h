@@ -3,6 +3,7 @@
 #include "shell/MainTab.h"
 
 #include <QAbstractButton>
+#include <QPixmap>
 #include <QWidget>
 
 namespace vesk::shell::ui {
@@ -94,6 +95,7 @@ private:
     QRectF capsuleRect() const;
     QRectF searchRect() const;
     std::optional<double> highlightTarget() const;
+    const QPixmap &glass();
     void onTick(double time);
 
     MainTab m_selection = MainTab::Home;
@@ -108,6 +110,10 @@ private:
     double m_fromX = 0;
     double m_toX = 0;
     double m_animationStart = -1;
+    // The glass of the capsule and of the search button with their shadows, as last painted, and
+    // the colours and scale it was painted for.
+    QPixmap m_glass;
+    QList<QRgb> m_glassColors;
 };
 
 } // namespace vesk::shell::ui

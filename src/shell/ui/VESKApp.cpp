@@ -25,6 +25,7 @@
 #include "ui/AnimationClock.h"
 #include "ui/Sheets.h"
 #include "ui/Theme.h"
+#include "ui/WindowWarmup.h"
 #include "ui/fox/FoxLayers.h"
 #include "ui/fox/FoxReaction.h"
 #include "ui/fox/FoxVoice.h"
@@ -552,6 +553,9 @@ void VESKApp::holdFirstPaint(QWidget *window)
     };
     connect(m_listLoad.get(), &ListLoadPort::loadingEnded, window, present, Qt::SingleShotConnection);
     QTimer::singleShot(opensOnWords ? m_options.listPaintHold : m_options.firstPaintHold, window, present);
+    // Meanwhile the window is laid out and painted once where nothing shows it: the frame that
+    // shows it then paints it again from warm caches.
+    vesk::ui::warmUpHiddenWindow(mainWindow, [mainWindow] { return mainWindow->presentHeld && !mainWindow->presented; });
     // Meanwhile the font of the rows' translations loads the learner's own script: a script the
     // font does not start with loads its fallback fonts first, a millisecond or two.
     if (const std::optional<auth::AuthUser> &user = m_auth->user(); user && user->nativeLangCode) {

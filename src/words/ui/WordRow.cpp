@@ -309,6 +309,40 @@ const WordRow::RowTexts &WordRow::textsFor(const Word &word, int width) const
     return *texts;
 }
 
+void WordRow::paintSamples(QPainter &p, const QRect &area) const
+{
+    static const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    static const QString capitals = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    static const QString others = QStringLiteral("0123456789 .,;:!?'’\"()-–/&");
+    const int measured = m_measured;
+    const int shaped = m_shaped;
+    QStringList ids;
+    int top = area.top();
+    const QList<WordStatus> &statuses = allWordStatuses();
+    const QList<WordType> &types = allWordTypes();
+    for (qsizetype i = 0; i < statuses.size() && top <= area.bottom(); ++i) {
+        Word word;
+        word.id = QStringLiteral("\u0001sample%1").arg(i);
+        word.status = statuses[i];
+        word.progress = 40;
+        word.word = i % 2 ? capitals : letters;
+        word.translation = (i % 2 ? letters : capitals) + QLatin1Char(' ') + others;
+        word.type.value = types.value(i);
+        word.origin = others;
+        word.noteCount = 1;
+        const QRect rect(area.left(), top, area.width(), heightFor(word, area.width()));
+        paintWord(p, rect, word, false, false);
+        top = rect.bottom() + 1;
+        ids << word.id;
+    }
+    for (const QString &id : std::as_const(ids)) {
+        m_heights.remove(id);
+        m_texts.remove(id);
+    }
+    m_measured = measured;
+    m_shaped = shaped;
+}
+
 void WordRow::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *w = index.data(WordListModel::WordRole).value<const Word *>();

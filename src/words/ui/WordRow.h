@@ -48,6 +48,10 @@ public:
     static QRect speakRect(const QRect &row);
     // Paints one word into `rect` (also used by screenshots and previews).
     void paintWord(QPainter &p, const QRect &rect, const Word &word, bool selected, bool hovered) const;
+    // Paints made-up words, one per status, from the top of `area` down, and keeps nothing of
+    // them: loads the fonts, the glyphs of the common letters and the icons rows are painted
+    // with, for a paint nobody sees.
+    void paintSamples(QPainter &p, const QRect &area) const;
     // Kept per word id for the current width until the word changes (forget()).
     int heightFor(const Word &word, int width) const;
     // The same for a row of the list, found by the word's place in the store's list while the

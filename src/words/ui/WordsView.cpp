@@ -14,6 +14,7 @@
 #include "ui/Sheets.h"
 #include "ui/SystemFont.h"
 #include "ui/Theme.h"
+#include "ui/WindowWarmup.h"
 #include "words/ui/ChangeStatusSheet.h"
 #include "words/ui/WordFiltersSheet.h"
 #include "words/ui/WordRow.h"
@@ -96,6 +97,13 @@ protected:
         QListView::paintEvent(event);
         if (m_rows->paintedCount() == painted)
             paintRowsIn(event->rect());
+        // Painted ahead, out of sight, while the rows are on their way: made-up rows, painted
+        // over by the first frame, load what the rows are painted with.
+        if (m_rows->paintedCount() == painted && (!model() || model()->rowCount(rootIndex()) == 0)
+            && vesk::ui::isWarmUpPaint(this)) {
+            QPainter painter(viewport());
+            m_rows->paintSamples(painter, viewport()->rect());
+        }
     }
 
     void updateGeometries() override
@@ -229,6 +237,8 @@ WordsView::WordsView(WordsStore &store, WordScreenServices services, QWidget *pa
 {
     // A click on the bare screen takes the focus (so F5 works); Tab goes to its controls.
     setFocusPolicy(Qt::ClickFocus);
+    // Its paint covers it: what lies beneath is not painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     auto *buttons = new QWidget;
     auto *buttonRow = new QHBoxLayout(buttons);
     buttonRow->setContentsMargins(0, 0, 0, 0);

@@ -1,0 +1,95 @@
+#include "ui/WindowWarmup.h"
+
+#include <QBackingStore>
+#include <QPainter>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QWindow>
+
+namespace vesk::ui {
+
+namespace {
+
+// The window warmUpHiddenWindow() paints now, if any (GUI thread only).
+const QWidget *warming = nullptr;
+
+enum class Step { Surface, Layout, Paint };
+
+void warmUp(QPointer<QWidget> window, Step step, std::function<bool()> keepGoing)
+{
+    if (!window || window->isVisible() || window->size().isEmpty() || (keepGoing && !keepGoing()))
+        return;
+    const QRegion area(window->rect());
+    const QWidget::RenderFlags flags = QWidget::DrawWindowBackground | QWidget::DrawChildren;
+    QBackingStore *store = window->backingStore();
+    switch (step) {
+    case Step::Surface:
+        window->winId();
+        store = window->backingStore();
+        // The pointer's shape over it, as show() sets it: the first load of the cursor theme
+        // asks the X server a few questions and waits for each answer.
+        if (QWindow *native = window->windowHandle())
+            native->setCursor(window->cursor());
+        if (store) {
+            // At the size the window shows at: the first frame finds the store made.
+            store->resize(window->size());
+            store->beginPaint(area);
+            QPainter(store->paintDevice()).fillRect(window->rect(), window->palette().window());
+            store->endPaint();
+        }
+        break;
+    case Step::Layout: {
+        // Rendering a pixel lays the whole window out (polish, layouts, the moves and resizes
+        // its widgets wait to be told of) and paints next to nothing.
+        QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
+        window->render(&pixel, QPoint(), QRegion(0, 0, 1, 1), flags);
+        break;
+    }
+    case Step::Paint: {
+        // A window whose paint is held (holdPaint) paints nothing on screen until it is let go;
+        // this paint reaches no screen, and the hold stays as it was.
+        const bool held = !window->updatesEnabled();
+        if (held)
+            window->setUpdatesEnabled(true);
+        warming = window;
+        const auto done = qScopeGuard([window, held] {
+            warming = nullptr;
+            if (held)
+                window->setUpdatesEnabled(false);
+        });
+        if (store && store->size() == window->size()) {
+            store->beginPaint(area);
+            window->render(store->paintDevice(), QPoint(), area, flags);
+            store->endPaint();
+        } else {
+            QImage scratch(window->size() * window->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+            scratch.setDevicePixelRatio(window->devicePixelRatio());
+            window->render(&scratch, QPoint(), area, flags);
+        }
+        return;
+    }
+    }
+    const Step next = step == Step::Surface ? Step::Layout : Step::Paint;
+    QTimer::singleShot(0, window, [window, next, keepGoing = std::move(keepGoing)]() mutable {
+        warmUp(window, next, std::move(keepGoing));
+    });
+}
+
+} // namespace
+
+bool isWarmUpPaint(const QWidget *widget)
+{
+    return warming && widget && widget->window() == warming;
+}
+
+void warmUpHiddenWindow(QWidget *window, std::function<bool()> keepGoing)
+{
+    if (!window || !window->isWindow())
+        return;
+    QTimer::singleShot(0, window, [window = QPointer<QWidget>(window), keepGoing = std::move(keepGoing)]() mutable {
+        warmUp(window, Step::Surface, std::move(keepGoing));
+    });
+}
+
+} // namespace vesk::ui

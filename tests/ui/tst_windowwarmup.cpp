@@ -1,0 +1,103 @@
+#include "ui/WindowWarmup.h"
+
+#include <QBackingStore>
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
+
+using vesk::ui::isWarmUpPaint;
+using vesk::ui::warmUpHiddenWindow;
+
+namespace {
+
+// Notes its paints, and whether each was the warm-up's.
+class Probe : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    int paints = 0;
+    int warmUpPaints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        ++paints;
+        warmUpPaints += isWarmUpPaint(this) ? 1 : 0;
+        QPainter(this).fillRect(rect(), Qt::darkCyan);
+    }
+};
+
+// A hidden window of a probe in a layout, at a size of its own.
+struct Window
+{
+    QWidget window;
+    Probe *probe = new Probe;
+    Window()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(probe);
+        window.resize(300, 200);
+    }
+};
+
+} // namespace
+
+// A window painted ahead, while it is hidden, for its first frame to find its caches warm.
+class TstWindowWarmup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void paintsTheHiddenWindowOutOfSight()
+    {
+        Window w;
+        warmUpHiddenWindow(&w.window, [] { return true; });
+        QTRY_COMPARE(w.probe->warmUpPaints, 1);
+        QCOMPARE(w.probe->paints, 1);
+        QVERIFY(!w.window.isVisible());
+        // Laid out as it will show, its backing store made at its size.
+        QCOMPARE(w.probe->geometry(), w.window.rect().marginsRemoved(w.window.layout()->contentsMargins()));
+        QVERIFY(w.window.backingStore());
+        QCOMPARE(w.window.backingStore()->size(), w.window.size());
+        QVERIFY(!isWarmUpPaint(w.probe));
+        // Shown, it paints again, for the screen.
+        w.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QTRY_COMPARE(w.probe->paints, 2);
+        QCOMPARE(w.probe->warmUpPaints, 1);
+    }
+
+    // A window whose paint is held paints ahead all the same, and stays held.
+    void aHeldWindowStaysHeld()
+    {
+        Window w;
+        w.window.setUpdatesEnabled(false);
+        warmUpHiddenWindow(&w.window, [] { return true; });
+        QTRY_COMPARE(w.probe->warmUpPaints, 1);
+        QVERIFY(!w.window.updatesEnabled());
+        QVERIFY(!w.probe->updatesEnabled());
+    }
+
+    void stopsWhenToldOrShown_data()
+    {
+        QTest::addColumn<bool>("told");
+        QTest::addRow("told to stop") << true;
+        QTest::addRow("shown meanwhile") << false;
+    }
+    void stopsWhenToldOrShown()
+    {
+        QFETCH(bool, told);
+        Window w;
+        bool keepGoing = true;
+        warmUpHiddenWindow(&w.window, [&keepGoing] { return keepGoing; });
+        if (told)
+            keepGoing = false;
+        else
+            w.window.show();
+        QTest::qWait(50);
+        QCOMPARE(w.probe->warmUpPaints, 0);
+    }
+};
+
+QTEST_MAIN(TstWindowWarmup)
+#include "tst_windowwarmup.moc"
