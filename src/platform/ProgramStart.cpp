@@ -13,17 +13,15 @@ StartOptions benchmarkStartOptions(int argc, char **argv)
     StartOptions options;
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--allocator-defaults") == 0)
-            options.allocatorSettings = false;
+            options.mapBigBlocksApart = false;
     }
     return options;
 }
 
 void prepareProcess(const StartOptions &options)
 {
-    if (options.allocatorSettings) {
+    if (options.mapBigBlocksApart)
         mapBigBlocksApart();
-        shareOneHeap();
-    }
 }
 
 void prepareApplication()

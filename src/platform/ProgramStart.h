@@ -10,10 +10,9 @@ namespace vesk::platform {
 
 struct StartOptions
 {
-    // Blocks of 1 MiB and more are mapped each on its own (mapBigBlocksApart) and all threads
-    // allocate from one heap (shareOneHeap); false keeps the allocator's own settings (a
-    // benchmark's comparison).
-    bool allocatorSettings = true;
+    // Blocks of 1 MiB and more are mapped each on its own (mapBigBlocksApart); false keeps the
+    // allocator's own settings (a benchmark's comparison).
+    bool mapBigBlocksApart = true;
 };
 
 // A benchmark's start options: "--allocator-defaults" among its arguments keeps the allocator's

@@ -32,11 +32,4 @@ void mapBigBlocksApart()
 #endif
 }
 
-void shareOneHeap()
-{
-#ifdef __GLIBC__
-    mallopt(M_ARENA_MAX, 1);
-#endif
-}
-
 } // namespace vesk

@@ -16,11 +16,4 @@ void releaseFreedMemory();
 // live in the heap, whose freed room stays resident.
 void mapBigBlocksApart();
 
-// Called once at the start of the program, before a second thread exists: every thread allocates
-// from the one heap. The allocator would otherwise give each thread that allocates at the same
-// time as another a heap of its own, most of them for a few short tasks (the keyring, the proxy
-// lookup, a file read), each holding its first pages and whatever its thread left there for as
-// long as the program runs.
-void shareOneHeap();
-
 } // namespace vesk
