@@ -50,6 +50,7 @@
 #include "ui/AppStyle.h"
 #include "ui/Row.h"
 #include "ui/Theme.h"
+#include "ui/WindowWarmup.h"
 #include "words/WordsStore.h"
 #include "words/ui/WordsView.h"
 #include "platform/ProgramStart.h"
@@ -152,8 +153,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // A paint of the window while it is hidden (laid out and painted ahead) reaches no screen.
         if (event->type() == QEvent::Paint && !m_done && !m_checkQueued && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->window() == m_app.window()) {
+            && static_cast<QWidget *>(watched)->window() == m_app.window() && m_app.window()->isVisible()
+            && !vesk::ui::isWarmUpPaint(static_cast<QWidget *>(watched))) {
             m_checkQueued = true;
             // The paint reaches the window when the whole frame is flushed, after this event.
             QTimer::singleShot(0, this, &FrameProbe::check);
