@@ -51,6 +51,8 @@ QList<InstanceCommand> commandsFromArguments(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
+    // The stored session is read from the keyring while the rest of the program starts.
+    std::shared_ptr<vesk::platform::SecretReadAhead> sessionReadAhead = vesk::shell::ui::readSessionAhead();
     vesk::platform::Program<QApplication> app(argc, argv);
 
     const QList<InstanceCommand> commands = commandsFromArguments(QApplication::arguments());
@@ -75,7 +77,7 @@ int main(int argc, char **argv)
     vesk::ui::Theme::instance().followSystem();
     vesk::ui::installAppStyle(app);
     // The one composition: every service with its real platform parts.
-    vesk::shell::ui::VESKApp vesk(vesk::shell::ui::VESKApp::programOptions());
+    vesk::shell::ui::VESKApp vesk(vesk::shell::ui::VESKApp::programOptions(std::move(sessionReadAhead)));
     QObject::connect(&instance, &SingleInstance::commandReceived, &vesk, &vesk::shell::ui::VESKApp::handle);
     vesk::platform::quitOnTerminationSignals();
     vesk.openWindow();

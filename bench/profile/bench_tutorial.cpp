@@ -151,7 +151,8 @@ int main(int argc, char **argv)
     }, Qt::BlockingQueuedConnection);
 
     QTemporaryDir folder;
-    shell::ui::VESKApp::Options options = shell::ui::VESKApp::programOptions();
+    // The session is handed in below, not read from the keyring.
+    shell::ui::VESKApp::Options options = shell::ui::VESKApp::programOptions(nullptr);
     options.parts.apiBaseUrl = fake->baseUrl();
     options.parts.defaultsPath = folder.filePath(QStringLiteral("defaults.json"));
     options.parts.secrets = std::make_unique<test::MemorySecretStore>();

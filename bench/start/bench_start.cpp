@@ -353,10 +353,12 @@ constexpr std::chrono::milliseconds kReloadAftermath{3000};
 // frame and stays until it is ended, so that its memory can be read.
 int runApplication(int argc, char **argv, const QUrl &baseUrl, const QByteArray &start, const platform::StartOptions &startOptions)
 {
+    // As main() starts: the session's read from the keyring first.
+    std::shared_ptr<platform::SecretReadAhead> sessionReadAhead = shell::ui::readSessionAhead();
     platform::Program<QApplication> app(argc, argv, startOptions);
     vesk::ui::Theme::instance().followSystem();
     vesk::ui::installAppStyle(app);
-    shell::ui::VESKApp::Options options = shell::ui::VESKApp::programOptions();
+    shell::ui::VESKApp::Options options = shell::ui::VESKApp::programOptions(std::move(sessionReadAhead));
     options.parts.apiBaseUrl = baseUrl;
     options.parts.startUpdater = false;
     options.useTray = false;

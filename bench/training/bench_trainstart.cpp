@@ -170,7 +170,8 @@ bool measure(const QString &backendProgram, int words, int runs)
     auto secrets = std::make_unique<test::MemorySecretStore>();
     for (auto it = backend.session.cbegin(); it != backend.session.cend(); ++it)
         test::run(secrets->write(it.key(), it.value()));
-    shell::ui::VESKApp::Options options = shell::ui::VESKApp::programOptions();
+    // The session is handed in below, not read from the keyring.
+    shell::ui::VESKApp::Options options = shell::ui::VESKApp::programOptions(nullptr);
     options.parts.apiBaseUrl = backend.baseUrl;
     options.parts.secrets = std::move(secrets);
     options.parts.startUpdater = false;

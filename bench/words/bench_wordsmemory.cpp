@@ -84,7 +84,8 @@ int runApplication(int argc, char **argv, const QUrl &baseUrl, int words, int id
     vesk::ui::Theme::instance().followSystem();
     vesk::ui::installAppStyle(app);
     QTemporaryDir dir;
-    shell::ui::VESKApp::Options options = shell::ui::VESKApp::programOptions();
+    // The session is handed in below, not read from the keyring.
+    shell::ui::VESKApp::Options options = shell::ui::VESKApp::programOptions(nullptr);
     options.parts.apiBaseUrl = baseUrl;
     options.parts.defaultsPath = dir.filePath(QStringLiteral("defaults.json"));
     QFile defaults(options.parts.defaultsPath);

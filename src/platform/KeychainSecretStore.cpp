@@ -31,8 +31,21 @@ KeychainSecretStore::KeychainSecretStore(QString service)
 {
 }
 
+KeychainSecretStore::KeychainSecretStore(QString service, std::shared_ptr<SecretReadAhead> readAhead)
+    : m_service(std::move(service))
+    , m_readAhead(std::move(readAhead))
+{
+}
+
 QCoro::Task<SecretStore::ReadResult> KeychainSecretStore::read(QString key)
 {
+    if (m_readAhead) {
+        const SecretReadAhead::Answer early = co_await m_readAhead->take(key, kReadAheadPatience);
+        if (early.outcome == SecretReadAhead::Outcome::Found)
+            co_return ReadResult{Status::Ok, early.value};
+        if (early.outcome == SecretReadAhead::Outcome::Absent)
+            co_return ReadResult{Status::NotFound, {}};
+    }
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
     const auto done = co_await finish(job);
@@ -56,6 +69,8 @@ QCoro::Task<SecretStore::ReadResult> KeychainSecretStore::read(QString key)
 
 QCoro::Task<bool> KeychainSecretStore::write(QString key, QString value)
 {
+    if (m_readAhead)
+        m_readAhead->forget(key);
     // A write replaces the existing item in place.
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
@@ -70,6 +85,8 @@ QCoro::Task<bool> KeychainSecretStore::write(QString key, QString value)
 
 QCoro::Task<bool> KeychainSecretStore::remove(QString key)
 {
+    if (m_readAhead)
+        m_readAhead->forget(key);
     auto *job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
     const auto done = co_await finish(job);

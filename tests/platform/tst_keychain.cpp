@@ -6,6 +6,7 @@
 
 #include "core/net/APIClient.h"
 #include "platform/KeychainSecretStore.h"
+#include "platform/SecretReadAhead.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -13,6 +14,7 @@
 using namespace vesk;
 using namespace vesk::test;
 using platform::KeychainSecretStore;
+using platform::SecretReadAhead;
 
 namespace {
 
@@ -43,6 +45,9 @@ private Q_SLOTS:
         if (mode == "missing")
             QSKIP("gnome-keyring-daemon is not installed");
         QVERIFY2(mode == "unlocked" || mode == "locked", "run through tests/platform/with-keyring.sh");
+        // The keyring started for the test is the keychain, whatever desktop runs the tests.
+        for (const char *name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "QTKEYCHAIN_BACKEND"})
+            qunsetenv(name);
     }
 
     void saveReadOverwriteDeleteAndRestart()
@@ -75,6 +80,67 @@ private Q_SLOTS:
         KeychainSecretStore store;
         const auto missing = run(store.read(TokenVault::kAccessKey));
         QCOMPARE(missing.value->status, SecretStore::Status::NotFound);
+    }
+
+    // The token read ahead as the process starts answers the first read; later reads, and any
+    // read after a write, go to the keyring again.
+    void readAheadAnswersTheFirstReadOnly()
+    {
+        if (mode != "unlocked")
+            QSKIP("needs the unlocked keyring");
+        const QString service = QString::fromLatin1(KeychainSecretStore::kService);
+        const QString access = QString::fromLatin1(TokenVault::kAccessKey);
+        KeychainSecretStore plain;
+        QVERIFY(run(plain.write(access, "access-early ✓")).value.value_or(false));
+
+        std::shared_ptr<SecretReadAhead> ahead = SecretReadAhead::start(service, {access, "no-such-key"});
+        QVERIFY(ahead);
+        KeychainSecretStore store(service, ahead);
+        // Changed behind the read's back once it is in: the first read still gives what was read.
+        QCOMPARE(run(ahead->take("not-asked-for", std::chrono::seconds(10))).value->outcome, SecretReadAhead::Outcome::Unknown);
+        QVERIFY(run(plain.write(access, "access-later")).value.value_or(false));
+        const auto first = run(store.read(access));
+        QCOMPARE(first.value->status, SecretStore::Status::Ok);
+        QCOMPARE(first.value->value, "access-early ✓");
+        QCOMPARE(run(store.read(access)).value->value, "access-later");
+        QCOMPARE(run(store.read("no-such-key")).value->status, SecretStore::Status::NotFound);
+
+        // A write through the store makes what was read ahead stale.
+        std::shared_ptr<SecretReadAhead> again = SecretReadAhead::start(service, {access});
+        KeychainSecretStore restarted(service, again);
+        QVERIFY(run(restarted.write(access, "access-written")).value.value_or(false));
+        QCOMPARE(run(restarted.read(access)).value->value, "access-written");
+        QVERIFY(run(restarted.remove(access)).value.value_or(false));
+        QCOMPARE(run(restarted.read(access)).value->status, SecretStore::Status::NotFound);
+    }
+
+    // Where QtKeychain keeps its items elsewhere (KWallet in a KDE session, or as told), nothing
+    // is read ahead and QtKeychain answers every read.
+    void readAheadOnlyWhereTheKeychainIsTheSecretService_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("readsAhead");
+        QTest::newRow("Plasma") << QByteArray("XDG_CURRENT_DESKTOP") << QByteArray("KDE") << false;
+        QTest::newRow("KDE session") << QByteArray("KDE_FULL_SESSION") << QByteArray("true") << false;
+        QTest::newRow("plasma login") << QByteArray("DESKTOP_SESSION") << QByteArray("plasmawayland") << false;
+        QTest::newRow("told KWallet") << QByteArray("QTKEYCHAIN_BACKEND") << QByteArray("kwallet5") << false;
+        QTest::newRow("told libsecret") << QByteArray("QTKEYCHAIN_BACKEND") << QByteArray("libsecret") << true;
+        QTest::newRow("GNOME") << QByteArray("XDG_CURRENT_DESKTOP") << QByteArray("GNOME") << true;
+    }
+    void readAheadOnlyWhereTheKeychainIsTheSecretService()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, value);
+        QFETCH(bool, readsAhead);
+        const QByteArray before = qgetenv(variable.constData());
+        const bool had = qEnvironmentVariableIsSet(variable.constData());
+        qputenv(variable.constData(), value);
+        const std::shared_ptr<SecretReadAhead> ahead = SecretReadAhead::start("app.vesk.Test", {"k"});
+        had ? qputenv(variable.constData(), before) : qunsetenv(variable.constData());
+        QCOMPARE(bool(ahead), readsAhead);
+        if (ahead)
+            QCOMPARE(run(ahead->take("k", std::chrono::seconds(10))).value->outcome, SecretReadAhead::Outcome::Absent);
     }
 
     void lockedKeyringKeepsTheSessionInMemory()

@@ -55,7 +55,7 @@ private Q_SLOTS:
 
     void theProgramIsBuiltFromItsRealParts()
     {
-        VESKApp::Options options = VESKApp::programOptions();
+        VESKApp::Options options = VESKApp::programOptions(shell::ui::readSessionAhead());
         options.autostartDirectory = dir.filePath("autostart");
         VESKApp app(std::move(options));
 

@@ -7,6 +7,7 @@
 #include "platform/Notifier.h"
 #include "platform/SelectionReader.h"
 #include "platform/PushChannel.h"
+#include "platform/SecretReadAhead.h"
 #include "platform/Speech.h"
 #include "platform/TextRecognizer.h"
 #include "ui/fox/FoxVoice.h"
@@ -43,7 +44,13 @@ struct PlatformParts
 // badge and push channel on the session bus, the default audio output (from the media module),
 // the selection reader and hot key the desktop allows (X11: PRIMARY and a key grab; elsewhere
 // the clipboard and none), Tesseract from its module and the silent answer cue; modules are
-// found beside the program or in the installed modules folder.
-PlatformParts programParts();
+// found beside the program or in the installed modules folder. The secret service's store takes
+// the session read ahead (readSessionAhead()), if any.
+PlatformParts programParts(std::shared_ptr<platform::SecretReadAhead> sessionReadAhead);
+
+// Starts reading the stored session's token from the desktop's secret service on a thread of
+// its own. Called first thing in main(), before the application object exists, so the token is
+// in by the time the services ask for it; null where the keychain is not the Secret Service.
+std::shared_ptr<platform::SecretReadAhead> readSessionAhead();
 
 } // namespace vesk::shell::ui

@@ -244,10 +244,10 @@ AppContext VESKApp::context() const
     return c;
 }
 
-VESKApp::Options VESKApp::programOptions()
+VESKApp::Options VESKApp::programOptions(std::shared_ptr<platform::SecretReadAhead> sessionReadAhead)
 {
     Options options;
-    options.parts = programParts();
+    options.parts = programParts(std::move(sessionReadAhead));
     return options;
 }
 

@@ -98,8 +98,9 @@ public:
         // the splash after this hold until the list is in.
         std::chrono::milliseconds listPaintHold{250};
     };
-    // The program's options: programParts() and the tray.
-    static Options programOptions();
+    // The program's options: programParts() and the tray; `sessionReadAhead` is what
+    // readSessionAhead() started as the process began.
+    static Options programOptions(std::shared_ptr<platform::SecretReadAhead> sessionReadAhead);
 
     static constexpr int defaultWidth = 1100;
     static constexpr int defaultHeight = 760;
