@@ -45,7 +45,6 @@ struct GError
     char *message;
 };
 
-constexpr int kOpenSession = 1 << 1;    // SECRET_SERVICE_OPEN_SESSION
 constexpr int kSearchAll = 1 << 1;      // SECRET_SEARCH_ALL
 constexpr int kSearchSecrets = 1 << 3;  // SECRET_SEARCH_LOAD_SECRETS (and never UNLOCK)
 
@@ -165,7 +164,8 @@ void readAll(const std::shared_ptr<SecretReadAhead::State> &state)
 {
     Libsecret api;
     GError *error = nullptr;
-    void *service = api.load() ? api.serviceGetSync(kOpenSession, nullptr, &error) : nullptr;
+    // The session that carries secrets (its key exchange) is opened only when an item is found.
+    void *service = api.load() ? api.serviceGetSync(0, nullptr, &error) : nullptr;
     if (error)
         api.errorFree(error);
     if (service) {
