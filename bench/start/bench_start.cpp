@@ -21,7 +21,8 @@
 // row alike).
 //
 // Each run is the composed application, as the program composes it: the session is read from
-// the keyring by the program's KeychainSecretStore over the Secret Service of a private
+// the keyring as main() reads it (read ahead from the process's start, for the program's
+// KeychainSecretStore), over the Secret Service of a private
 // gnome-keyring-daemon, in a D-Bus session of its own with HOME and XDG_RUNTIME_DIR in a
 // temporary folder (nothing touches the user's keyring or settings). The demo back end serves a
 // generated list; the driver signs in once per list and stores the session in that keyring.
