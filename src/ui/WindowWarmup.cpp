@@ -16,8 +16,13 @@ const QWidget *warming = nullptr;
 
 enum class Step { Surface, Layout, Paint };
 
-void warmUp(QPointer<QWidget> window, Step step, std::function<bool()> keepGoing)
+void warmUp(QPointer<QWidget> window, Step step, std::function<bool()> keepGoing, std::function<void()> ended)
 {
+    // Told however the steps end: painted, cut short, or with nothing to paint.
+    auto end = qScopeGuard([&ended] {
+        if (ended)
+            ended();
+    });
     if (!window || window->isVisible() || window->size().isEmpty() || (keepGoing && !keepGoing()))
         return;
     const QRegion area(window->rect());
@@ -71,8 +76,9 @@ void warmUp(QPointer<QWidget> window, Step step, std::function<bool()> keepGoing
     }
     }
     const Step next = step == Step::Surface ? Step::Layout : Step::Paint;
-    QTimer::singleShot(0, window, [window, next, keepGoing = std::move(keepGoing)]() mutable {
-        warmUp(window, next, std::move(keepGoing));
+    end.dismiss();
+    QTimer::singleShot(0, window, [window, next, keepGoing = std::move(keepGoing), ended = std::move(ended)]() mutable {
+        warmUp(window, next, std::move(keepGoing), std::move(ended));
     });
 }
 
@@ -83,12 +89,15 @@ bool isWarmUpPaint(const QWidget *widget)
     return warming && widget && widget->window() == warming;
 }
 
-void warmUpHiddenWindow(QWidget *window, std::function<bool()> keepGoing)
+void warmUpHiddenWindow(QWidget *window, std::function<bool()> keepGoing, std::function<void()> ended)
 {
-    if (!window || !window->isWindow())
+    if (!window || !window->isWindow()) {
+        if (ended)
+            ended();
         return;
-    QTimer::singleShot(0, window, [window = QPointer<QWidget>(window), keepGoing = std::move(keepGoing)]() mutable {
-        warmUp(window, Step::Surface, std::move(keepGoing));
+    }
+    QTimer::singleShot(0, window, [window = QPointer<QWidget>(window), keepGoing = std::move(keepGoing), ended = std::move(ended)]() mutable {
+        warmUp(window, Step::Surface, std::move(keepGoing), std::move(ended));
     });
 }
 

@@ -13,7 +13,8 @@ namespace vesk::ui {
 // the window into the store once, which loads the icons, glyphs and font engines it shows into
 // their caches. Nothing reaches the screen: the frame after show() paints the window again, from
 // warm caches, and a step cut short by the show leaves the rest to that frame, as before.
-void warmUpHiddenWindow(QWidget *window, std::function<bool()> keepGoing);
+// `ended`, if given, is called once the steps end, painted or cut short.
+void warmUpHiddenWindow(QWidget *window, std::function<bool()> keepGoing, std::function<void()> ended = {});
 
 // Whether `widget` is painted by warmUpHiddenWindow() now: a paint nobody sees, in which a widget
 // may load more of what its first frame on screen will need (what its data, still on its way,

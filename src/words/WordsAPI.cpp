@@ -110,10 +110,11 @@ QCoro::Task<QList<Word>> fetchWords(APIClient &client)
     co_return co_await client.get<QList<Word>>(std::move(r));
 }
 
-QCoro::Task<QByteArray> fetchWordsBody(APIClient &client)
+QCoro::Task<QByteArray> fetchWordsBody(APIClient &client, std::function<void(QByteArrayView)> arriving)
 {
     ApiRequest r = request(HTTPMethod::GET, "/words");
     r.maxBytes = kMaxWordListBytes;
+    r.arriving = std::move(arriving);
     co_return co_await client.send(std::move(r));
 }
 

@@ -1,6 +1,7 @@
 #include "words/WordsStore.h"
 
 #include "core/i18n/Localization.h"
+#include "core/json/ListStream.h"
 #include "core/text/Text.h"
 #include "core/threads/FreedMemory.h"
 #include "core/threads/WorkerPool.h"
@@ -48,10 +49,21 @@ struct DecodedList
 
 WordsChange difference(const QList<Word> &before, const QList<Word> &after);
 
-std::optional<DecodedList> decodeList(QByteArray body, const QList<Word> &before)
+// What a list decoded while it arrived gives, or the whole answer decoded now.
+QList<Word> decodeWords(QByteArray body, json::ListAsItArrives<Word> *arrived)
+{
+    if (arrived) {
+        std::optional<QList<Word>> words = arrived->finish();
+        if (words)
+            return std::move(*words);
+    }
+    return WordsAPI::decodeWords(std::move(body));
+}
+
+std::optional<DecodedList> decodeList(QByteArray body, const QList<Word> &before, json::ListAsItArrives<Word> *arrived)
 {
     try {
-        DecodedList out{WordsAPI::decodeWords(std::move(body)), before, std::nullopt, {}};
+        DecodedList out{decodeWords(std::move(body), arrived), before, std::nullopt, {}};
         out.filterIndex.filterAndSort(out.words, QString(), WordFilters());
         if (!(out.words == before))
             out.change = difference(before, out.words);
@@ -410,8 +422,16 @@ QCoro::Task<> WordsStore::load(bool force)
     LoadFailure failure = LoadFailure::Server; // unless the answer comes and decodes
     if (++m_fetching == 1)
         Q_EMIT isFetchingChanged(true);
+    // A list that replaces none is what the window waits for: it is decoded while it arrives,
+    // so little is left to decode once its last byte is in.
+    std::shared_ptr<json::ListAsItArrives<Word>> arriving;
+    std::function<void(QByteArrayView)> takeArriving;
+    if (m_words.isEmpty()) {
+        arriving = std::make_shared<json::ListAsItArrives<Word>>(workerPool());
+        takeArriving = [arriving](QByteArrayView bytes) { arriving->take(bytes); };
+    }
     try {
-        body = co_await WordsAPI::fetchWordsBody(api);
+        body = co_await WordsAPI::fetchWordsBody(api, std::move(takeArriving));
     } catch (const TransportError &) {
         failure = LoadFailure::Unreachable;
     } catch (...) {
@@ -439,12 +459,17 @@ QCoro::Task<> WordsStore::load(bool force)
         // that replaces none is what the window waits for (nothing of it shows yet): its decode
         // takes every core.
         const bool awaited = m_words.isEmpty();
-        decoding = QtConcurrent::run(&workerPool(), [body = std::exchange(body, {}), before = m_words, print, awaited]() mutable {
+        decoding = QtConcurrent::run(&workerPool(), [body = std::exchange(body, {}), before = m_words, print, awaited, arriving]() mutable {
             const BodyPrint taken = print.size >= 0 ? print : BodyPrint::of(body);
             std::optional<json::EveryCoreDecoding> everyCore;
             if (awaited)
                 everyCore.emplace();
-            return std::pair(decodeList(std::move(body), before), taken);
+            std::pair result(decodeList(std::move(body), before, arriving.get()), taken);
+            // The pieces it was decoded in went once their words moved into the list: their
+            // room goes back before the list shows, rather than after its index is built.
+            if (arriving)
+                releaseFreedMemory();
+            return result;
         });
     }
     // The answer is in and decoding: what waited for it goes on beside the decode.

@@ -269,11 +269,57 @@ private Q_SLOTS:
         QFETCH(int, pieceSize);
         fake->on("GET", "/g", pieceSize > 0 ? Response::dribbled(body, pieceSize, 1ms, "application/json")
                                             : Response::text(200, body, "application/json"));
-        auto out = run(client->send({.path = "/g"}));
-        QVERIFY(out.ok());
-        QCOMPARE(out.value->size(), body.size());
-        QVERIFY(*out.value == body);
-        QVERIFY(out.value->capacity() - out.value->size() >= json::kReadPadding);
+        // Watched as it arrives, too: the watcher sees the same bytes, in order, as they come.
+        for (const bool watched : {false, true}) {
+            QByteArray seen;
+            ApiRequest request{.path = "/g"};
+            if (watched)
+                request.arriving = [&](QByteArrayView bytes) { seen += bytes; };
+            auto out = run(client->send(std::move(request)));
+            QVERIFY(out.ok());
+            QCOMPARE(out.value->size(), body.size());
+            QVERIFY(*out.value == body);
+            QVERIFY(out.value->capacity() - out.value->size() >= json::kReadPadding);
+            QVERIFY(seen == (watched ? body : QByteArray()));
+        }
+    }
+
+    // Only the answer the call gives is watched as it arrives: never an error answer, a
+    // redirect's own body, or the 401 a refresh answers before the request goes out again.
+    void onlyTheSuccessfulAnswerArrives_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("seen");
+        QTest::addRow("error answer") << "/down" << QByteArray();
+        QTest::addRow("redirected") << "/old" << QByteArray(R"({"data":"new"})");
+        QTest::addRow("refreshed after a 401") << "/expired" << QByteArray(R"({"data":"again"})");
+        QTest::addRow("too large") << "/large" << QByteArray();
+    }
+    void onlyTheSuccessfulAnswerArrives()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, seen);
+        QVERIFY(run(client->vault().save({"a0", "r1"})).ok());
+        fake->on("GET", "/down", Response::text(500, R"({"error":"down"})", "application/json"));
+        fake->on("GET", "/old", Response::text(301, "<html>moved</html>", "text/html")
+                                    .withHeader("Location", fake->baseUrl().toString().toUtf8() + "/new"));
+        fake->on("GET", "/new", Response::text(200, R"({"data":"new"})", "application/json"));
+        fake->enqueue("GET", "/expired", Response::text(401, R"({"error":"expired, a body of its own"})", "application/json"));
+        fake->on("GET", "/expired", Response::text(200, R"({"data":"again"})", "application/json"));
+        fake->on("POST", "/auth/refresh-token", Response::json(QJsonObject{{"token", "a1"}, {"refreshToken", "r2"}}));
+        fake->on("GET", "/large", Response::text(200, QByteArray(9000, 'a')).withoutLength());
+        QByteArray arrived;
+        ApiRequest request{.path = path, .maxBytes = 4096};
+        request.arriving = [&](QByteArrayView bytes) { arrived += bytes; };
+        auto out = run(client->send(std::move(request)));
+        QCOMPARE(out.ok(), !seen.isEmpty());
+        if (!seen.isEmpty())
+            QCOMPARE(*out.value, seen);
+        // A success past its bound stops being watched where reading stops: its start is seen.
+        if (path == "/large")
+            QVERIFY(arrived.size() <= 4096 && QByteArray(9000, 'a').startsWith(arrived));
+        else
+            QCOMPARE(arrived, seen);
     }
 
     // A redirect followed on the same server gives the last answer alone, never the redirect's

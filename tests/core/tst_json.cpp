@@ -1,4 +1,5 @@
 #include "core/json/Json.h"
+#include "core/json/ListStream.h"
 #include "core/threads/WorkerPool.h"
 #include "core/net/APIClient.h"
 #include "core/net/TokenVault.h"
@@ -398,6 +399,76 @@ private Q_SLOTS:
                                  APIClient::decodeEnvelope<QList<Item>>(R"({"data":[)" + item("") + R"(,{"id":"x"}]})"));
         // AnyContent takes whatever "data" holds.
         APIClient::decodeEnvelope<AnyContent>(R"({"data":null})");
+    }
+
+    // A list decoded while it arrives gives the list the whole answer gives, or nothing (and the
+    // whole answer is then decoded, with its own error): never a list from an answer that is not
+    // one, whatever the pieces it arrives in and wherever they are cut.
+    void listAsItArrives_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("streams"); // false: gives nothing
+        // Text with brackets, braces, commas and escaped quotes and backslashes inside its strings.
+        const QByteArray tricky = "{\"id\":\"a},{\\\"b\",\"word_text\":\"x\\\\\",\"review_count\":1,"
+                                  "\"tags\":[\"]\",\"},{\",\"[{\"]},"
+                                  "{\"id\":\"\xc3\xa9\\u00e9 \xf0\x9f\x98\x80\",\"word_text\":\"\\\"{[\",\"review_count\":2}";
+        QTest::addRow("long list") << bigList(2601, {}) << true;
+        QTest::addRow("empty list") << QByteArray(R"({"data":[]})") << true;
+        QTest::addRow("spaces everywhere") << QByteArray(" \n{ \"data\" :\t[ " + item("") + " ,\r\n" + item("") + " ] }\n") << true;
+        QTest::addRow("brackets and quotes inside strings") << QByteArray(R"({"data":[)" + tricky + "]}") << true;
+        QTest::addRow("another member first") << QByteArray(R"({"ok":true,"data":[)" + item("") + "]}") << false;
+        QTest::addRow("another member after") << QByteArray(R"({"data":[)" + item("") + R"(],"more":1})") << false;
+        QTest::addRow("key spelt with an escape") << QByteArray(R"({"d\u0061ta":[)" + item("") + "]}") << false;
+        QTest::addRow("bad item") << bigList(2601, {1301}) << false;
+        QTest::addRow("trailing comma") << QByteArray(R"({"data":[)" + item("") + ",]}") << false;
+        QTest::addRow("missing comma") << QByteArray(R"({"data":[)" + item("") + item("") + "]}") << false;
+        QTest::addRow("leading comma") << QByteArray(R"({"data":[,)" + item("") + "]}") << false;
+        QTest::addRow("two commas") << QByteArray(R"({"data":[)" + item("") + ",," + item("") + "]}") << false;
+        QTest::addRow("cut short") << bigList(300, {}).chopped(40) << false;
+        QTest::addRow("unclosed envelope") << QByteArray(R"({"data":[)" + item("") + "]") << false;
+        QTest::addRow("something after") << QByteArray(R"({"data":[]}{})") << false;
+        QTest::addRow("list closed twice") << QByteArray(R"({"data":[)" + item("") + "]]}") << false;
+        QTest::addRow("brace for bracket") << QByteArray(R"({"data":[)" + item("") + "}}") << false;
+        QTest::addRow("items not records") << QByteArray(R"({"data":[1,2]})") << false;
+        QTest::addRow("data not a list") << QByteArray(R"({"data":{"id":"w1"}})") << false;
+        QTest::addRow("error answer") << QByteArray(R"({"error":"Unauthorized"})") << false;
+        QTest::addRow("broken text") << QByteArray("{\"data\":[{\"id\":\"w\xff\",\"word_text\":\"x\",\"review_count\":1}]}") << false;
+        QTest::addRow("not JSON") << QByteArray("<html>busy</html>") << false;
+        QTest::addRow("nothing") << QByteArray() << false;
+    }
+    void listAsItArrives()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, streams);
+        std::optional<QList<Item>> whole;
+        try {
+            whole = decode<Envelope<QList<Item>>>(answer).data;
+        } catch (const DecodingError &) {
+        }
+        QVERIFY(!streams || whole);
+        // Arriving a byte at a time, in odd pieces and whole; cut into pieces of one item up to many.
+        for (const qsizetype block : {qsizetype(1), qsizetype(7), qsizetype(4093), answer.size()}) {
+            for (const qsizetype pieceBytes : {qsizetype(1), qsizetype(100), qsizetype(16 << 10)}) {
+                ListAsItArrives<Item> list(workerPool(), pieceBytes);
+                for (qsizetype at = 0; at < answer.size(); at += block)
+                    list.take(QByteArrayView(answer).sliced(at, std::min(block, answer.size() - at)));
+                const std::optional<QList<Item>> arrived = list.finish();
+                const QByteArray where = "pieces of " + QByteArray::number(block) + ", cut at " + QByteArray::number(pieceBytes);
+                QVERIFY2(arrived.has_value() == streams, where.constData());
+                if (arrived)
+                    QVERIFY2(*arrived == *whole, where.constData());
+            }
+        }
+    }
+    void listAsItArrivesGoneBeforeItsDecodes()
+    {
+        // Dropped while its pieces still decode on the pool (a load abandoned): nothing waits.
+        const QByteArray answer = bigList(2601, {});
+        for (int round = 0; round < 5; ++round) {
+            ListAsItArrives<Item> list(workerPool(), 1024);
+            list.take(answer);
+        }
+        QVERIFY(workerPool().waitForDone(10000));
     }
 
     void tokenPairKeysAreExact()

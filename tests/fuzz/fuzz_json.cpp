@@ -1,6 +1,9 @@
 // The JSON reader through its public decode API: a record with required, optional and
-// lenient members of every kind, alone and in a list.
+// lenient members of every kind, alone and in a list; and a list decoded as it arrives, which
+// must give what the whole answer gives, or nothing.
 #include "core/json/Json.h"
+#include "core/json/ListStream.h"
+#include "core/threads/WorkerPool.h"
 
 #include <cstdint>
 
@@ -16,6 +19,7 @@ struct Inner
     {
         return {r.required<QString>(QStringLiteral("id")), r.lenient<int>(QStringLiteral("count"))};
     }
+    bool operator==(const Inner &) const = default;
 };
 
 struct Record
@@ -41,6 +45,7 @@ struct Record
         out.tags = r.optional<QList<QString>>(QStringLiteral("tags"), {});
         return out;
     }
+    bool operator==(const Record &) const = default;
 };
 
 } // namespace
@@ -70,5 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (void)vesk::json::decode<QList<Record>>(bytes);
     } catch (const vesk::json::DecodingError &) {
     }
+    std::optional<QList<Record>> whole;
+    try {
+        whole = vesk::json::decode<vesk::json::Envelope<QList<Record>>>(bytes).data;
+    } catch (const vesk::json::DecodingError &) {
+    }
+    // Arriving in two parts and cut into pieces, both as the input's hash says.
+    const size_t hash = qHash(bytes, size_t(0));
+    const qsizetype split = qsizetype(hash % (size + 1));
+    const qsizetype pieceBytes = 1 + qsizetype((hash >> 24) % 512);
+    vesk::json::ListAsItArrives<Record> arriving(vesk::workerPool(), pieceBytes);
+    arriving.take(QByteArrayView(bytes).first(split));
+    arriving.take(QByteArrayView(bytes).sliced(split));
+    const std::optional<QList<Record>> arrived = arriving.finish();
+    if (arrived && (!whole || !(*arrived == *whole)))
+        __builtin_trap();
     return 0;
 }

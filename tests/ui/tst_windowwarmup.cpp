@@ -51,10 +51,15 @@ private Q_SLOTS:
     void paintsTheHiddenWindowOutOfSight()
     {
         Window w;
-        warmUpHiddenWindow(&w.window, [] { return true; });
+        int ended = 0;
+        int paintsWhenEnded = -1;
+        warmUpHiddenWindow(&w.window, [] { return true; }, [&] { ++ended; paintsWhenEnded = w.probe->warmUpPaints; });
         QTRY_COMPARE(w.probe->warmUpPaints, 1);
         QCOMPARE(w.probe->paints, 1);
         QVERIFY(!w.window.isVisible());
+        // Told it ended once, after its paint.
+        QCOMPARE(ended, 1);
+        QCOMPARE(paintsWhenEnded, 1);
         // Laid out as it will show, its backing store made at its size.
         QCOMPARE(w.probe->geometry(), w.window.rect().marginsRemoved(w.window.layout()->contentsMargins()));
         QVERIFY(w.window.backingStore());
@@ -89,13 +94,16 @@ private Q_SLOTS:
         QFETCH(bool, told);
         Window w;
         bool keepGoing = true;
-        warmUpHiddenWindow(&w.window, [&keepGoing] { return keepGoing; });
+        int ended = 0;
+        warmUpHiddenWindow(&w.window, [&keepGoing] { return keepGoing; }, [&ended] { ++ended; });
         if (told)
             keepGoing = false;
         else
             w.window.show();
         QTest::qWait(50);
         QCOMPARE(w.probe->warmUpPaints, 0);
+        // Cut short, it is told it ended all the same (whoever waits for it waits no longer).
+        QCOMPARE(ended, 1);
     }
 };
 

@@ -2,8 +2,10 @@
 #include "TaskRunner.h"
 #include "WordFixture.h"
 
+#include "words/WordsAPI.h"
 #include "words/WordsStore.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -228,6 +230,41 @@ private Q_SLOTS:
         QCOMPARE(store->lastFetch(), fetched);
         QCOMPARE(changes.size(), 0);
         QCOMPARE(failed.size(), 2);
+    }
+
+    // The first list is decoded while it arrives; what it gives is what decoding the whole
+    // answer gives, and an answer that would not decode whole loads nothing.
+    void firstListGivesWhatTheWholeAnswerGives_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("pieceSize"); // 0: sent at once
+        QTest::addColumn<bool>("loads");
+        QJsonArray tricky = wordsJson(3000);
+        tricky[1700] = wordJson("w1700", {{"word", "a},{\"id\":\"x\"}]}"}, {"description", "\\"}});
+        const QByteArray list = QJsonDocument(QJsonObject{{"data", tricky}}).toJson(QJsonDocument::Compact);
+        QJsonArray broken = wordsJson(3000);
+        broken[2100] = wordJson("w2100", {{"word", 21}});
+        QTest::addRow("in pieces") << list << 65536 << true;
+        QTest::addRow("at once") << list << 0 << true;
+        QTest::addRow("indented") << QJsonDocument(QJsonObject{{"data", tricky}}).toJson() << 4096 << true;
+        QTest::addRow("another member first") << QByteArray(R"({"count":3000,"data":)" + QJsonDocument(tricky).toJson(QJsonDocument::Compact) + "}") << 65536 << true;
+        QTest::addRow("a broken word") << QJsonDocument(QJsonObject{{"data", broken}}).toJson(QJsonDocument::Compact) << 65536 << false;
+        QTest::addRow("cut short") << list.chopped(300) << 65536 << false;
+    }
+    void firstListGivesWhatTheWholeAnswerGives()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(int, pieceSize);
+        QFETCH(bool, loads);
+        fake->on("GET", "/words", pieceSize > 0 ? Response::dribbled(body, pieceSize, 1ms, "application/json")
+                                                : Response::text(200, body, "application/json"));
+        QVERIFY(run(store->load(false)).ok());
+        QCOMPARE(store->loadFailed(), !loads);
+        QCOMPARE(store->loaded(), loads);
+        if (loads)
+            QVERIFY(store->words() == words::WordsAPI::decodeWords(body));
+        else
+            QVERIFY(store->words().isEmpty());
     }
 
     void identicalReloadNotifiesNobody()

@@ -90,6 +90,7 @@ QCoro::Task<PreparedRequest> APIClient::makeRequest(const ApiRequest &request)
     PreparedRequest prepared;
     prepared.verb = wireText(request.method);
     prepared.maxBytes = request.maxBytes;
+    prepared.arriving = request.arriving;
     QNetworkRequest &r = prepared.request;
     r.setUrl(url);
     r.setTransferTimeout(int(request.timeout.count()));
@@ -144,6 +145,9 @@ constexpr qint64 kReadSliceBytes = qint64(1) << 20;
 // fresh memory as large as the answer while the window takes it a slice a turn (which cost a
 // reload of a long list more CPU time than the reading itself, and twice its size in memory).
 constexpr qint64 kReadAheadBytes = qint64(256) << 10;
+// The same for an answer given to a reader as it arrives (a list the window waits for): a window
+// busy being built then holds up neither the transfer nor the decode beside it.
+constexpr qint64 kArrivingReadAheadBytes = qint64(8) << 20;
 
 // An answer as it arrives, in one buffer with room for the JSON reader past its end.
 struct Received
@@ -152,6 +156,7 @@ struct Received
     qint64 limit = kMaxAnswerBytes; // what may be read of this answer
     bool overflowed = false;        // more came than `limit`: reading stopped
     QTimer *nextSlice = nullptr;    // takes what is left on a later turn (the reply owns it)
+    std::function<void(QByteArrayView)> arriving; // a successful answer's bytes, from its first
 };
 
 // Appends up to a slice of what the reply holds to the answer, keeping room for the JSON reader's
@@ -159,7 +164,9 @@ struct Received
 // limit). Past the limit nothing more is taken and the reply is aborted on a later turn.
 void takeSlice(QNetworkReply *reply, Received &received)
 {
-    const qint64 available = std::min(reply->bytesAvailable(), kReadSliceBytes);
+    // An answer decoded as it arrives is taken as far as it has come (its read-ahead at most):
+    // what waits for it waits for its decode, not for the window's turns.
+    const qint64 available = std::min(reply->bytesAvailable(), received.arriving ? kArrivingReadAheadBytes : kReadSliceBytes);
     if (available <= 0 || received.overflowed)
         return;
     QByteArray &body = received.bytes;
@@ -182,6 +189,10 @@ void takeSlice(QNetworkReply *reply, Received &received)
     body.resize(at + qsizetype(wanted));
     const qint64 read = wanted > 0 ? reply->read(body.data() + at, wanted) : 0;
     body.resize(at + qsizetype(std::max<qint64>(read, 0)));
+    if (received.overflowed)
+        received.arriving = nullptr;
+    else if (received.arriving && read > 0)
+        received.arriving(QByteArrayView(body.constData() + at, qsizetype(read)));
 }
 
 bool hasMoreToTake(QNetworkReply *reply, const Received &received)
@@ -275,9 +286,10 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     auto received = std::make_shared<Received>();
     received->limit = prepared.maxBytes;
     const qint64 successLimit = prepared.maxBytes;
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, received, successLimit] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, received, successLimit, arriving = prepared.arriving] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         received->limit = isSuccess(status) ? successLimit : std::min(successLimit, kMaxErrorBodyBytes);
+        received->arriving = isSuccess(status) && received->bytes.isEmpty() ? arriving : nullptr;
         bool known = false;
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known && length > received->limit && !received->overflowed) {
@@ -289,7 +301,9 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
         }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { takeArrived(reply, received); });
-    reply->setReadBufferSize(kReadAheadBytes);
+    // An answer decoded as it arrives is taken as fast as it comes: its read-ahead is the only
+    // place it waits while the window is busy.
+    reply->setReadBufferSize(prepared.arriving ? kArrivingReadAheadBytes : kReadAheadBytes);
     if (!reply->isFinished())
         co_await qCoro(reply.data()).waitForFinished();
     if (*overdue && !cancelled) {

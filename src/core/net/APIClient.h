@@ -51,6 +51,9 @@ struct ApiRequest
                                      // totalDeadline() (streams have none)
     std::stop_token stop;            // cancels the request (a TransportError of kind Cancelled)
     qint64 maxBytes = kMaxAnswerBytes; // the most of a successful answer that is read
+    // Given a successful answer's bytes as they arrive, in order, on the GUI thread (the whole
+    // answer is still what send() returns).
+    std::function<void(QByteArrayView)> arriving;
 };
 
 // The result of one token refresh.
@@ -103,6 +106,7 @@ struct PreparedRequest
     QByteArray verb;
     std::optional<QByteArray> body;
     qint64 maxBytes = kMaxAnswerBytes; // ApiRequest::maxBytes
+    std::function<void(QByteArrayView)> arriving; // ApiRequest::arriving
 };
 
 // The one back-end client. Every exchange with the REST back end passes through send(): it

@@ -551,11 +551,27 @@ void VESKApp::holdFirstPaint(QWidget *window)
             return;
         presentWindow();
     };
-    connect(m_listLoad.get(), &ListLoadPort::loadingEnded, window, present, Qt::SingleShotConnection);
-    QTimer::singleShot(opensOnWords ? m_options.listPaintHold : m_options.firstPaintHold, window, present);
     // Meanwhile the window is laid out and painted once where nothing shows it: the frame that
-    // shows it then paints it again from warm caches.
-    vesk::ui::warmUpHiddenWindow(mainWindow, [mainWindow] { return mainWindow->presentHeld && !mainWindow->presented; });
+    // shows it then paints it again from warm caches. It shows once both the list is in and that
+    // paint is done: a list decoded sooner would only have the first frame do that work instead.
+    struct Waiting
+    {
+        bool list = true;
+        bool paint = true;
+    };
+    auto waiting = std::make_shared<Waiting>();
+    connect(m_listLoad.get(), &ListLoadPort::loadingEnded, window, [waiting, present] {
+        waiting->list = false;
+        if (!waiting->paint)
+            present();
+    }, Qt::SingleShotConnection);
+    QTimer::singleShot(opensOnWords ? m_options.listPaintHold : m_options.firstPaintHold, window, present);
+    vesk::ui::warmUpHiddenWindow(mainWindow, [mainWindow] { return mainWindow->presentHeld && !mainWindow->presented; },
+                                 [waiting, present] {
+                                     waiting->paint = false;
+                                     if (!waiting->list)
+                                         present();
+                                 });
     // Meanwhile the font of the rows' translations loads the learner's own script: a script the
     // font does not start with loads its fallback fonts first, a millisecond or two.
     if (const std::optional<auth::AuthUser> &user = m_auth->user(); user && user->nativeLangCode) {

@@ -1,0 +1,290 @@
+#include "core/json/ListStream.h"
+
+#include <atomic>
+#include <cstring>
+#include <utility>
+
+namespace vesk::json {
+namespace {
+
+constexpr qsizetype kMaxEnvelopeBytes = 256; // the most the opening before the list may take
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The first quote or backslash in [from, end), or end. Eight bytes at a time: the list's bytes
+// are mostly inside strings.
+const char *quoteOrBackslash(const char *from, const char *end)
+{
+    constexpr quint64 kOnes = 0x0101010101010101ull;
+    constexpr quint64 kHighs = 0x8080808080808080ull;
+    constexpr quint64 kQuotes = kOnes * '"';
+    constexpr quint64 kBackslashes = kOnes * '\\';
+    while (end - from >= 8) {
+        quint64 word;
+        std::memcpy(&word, from, 8);
+        const quint64 q = word ^ kQuotes;
+        const quint64 b = word ^ kBackslashes;
+        if (((q - kOnes) & ~q & kHighs) || ((b - kOnes) & ~b & kHighs))
+            break;
+        from += 8;
+    }
+    while (from < end && *from != '"' && *from != '\\')
+        ++from;
+    return from;
+}
+
+// Whether `text` is blank, "{", blank, "\"data\"", blank, ":", blank, "[" (the last byte).
+bool isEnvelopeOpening(QByteArrayView text)
+{
+    qsizetype at = 0;
+    const auto skipSpace = [&] {
+        while (at < text.size() && isSpace(text[at]))
+            ++at;
+    };
+    const auto expect = [&](QByteArrayView what) {
+        skipSpace();
+        if (text.sliced(at).startsWith(what)) {
+            at += what.size();
+            return true;
+        }
+        return false;
+    };
+    return expect("{") && expect("\"data\"") && expect(":") && expect("[") && at == text.size();
+}
+
+} // namespace
+
+EnvelopeListSplitter::EnvelopeListSplitter(qsizetype pieceBytes)
+    : m_pieceBytes(std::max<qsizetype>(pieceBytes, 1))
+{
+}
+
+void EnvelopeListSplitter::take(QByteArrayView bytes, std::vector<QByteArray> &pieces)
+{
+    switch (m_state) {
+    case State::Envelope:
+        takePrefix(bytes, pieces);
+        break;
+    case State::Items:
+        takeItems(bytes.data(), bytes.data() + bytes.size(), pieces);
+        break;
+    case State::After:
+        takeAfter(bytes.data(), bytes.data() + bytes.size());
+        break;
+    case State::Failed:
+        break;
+    }
+}
+
+void EnvelopeListSplitter::takePrefix(QByteArrayView bytes, std::vector<QByteArray> &pieces)
+{
+    const qsizetype open = bytes.indexOf('[');
+    if (open < 0) {
+        m_prefix.append(bytes);
+        if (m_prefix.size() > kMaxEnvelopeBytes)
+            m_state = State::Failed;
+        return;
+    }
+    m_prefix.append(bytes.first(open + 1));
+    if (m_prefix.size() > kMaxEnvelopeBytes || !isEnvelopeOpening(m_prefix)) {
+        m_state = State::Failed;
+        return;
+    }
+    m_prefix = {};
+    m_state = State::Items;
+    startPiece();
+    takeItems(bytes.data() + open + 1, bytes.data() + bytes.size(), pieces);
+}
+
+void EnvelopeListSplitter::startPiece()
+{
+    m_piece = QByteArray();
+    m_piece.reserve(m_pieceBytes + m_pieceBytes / 4 + kReadPadding);
+    m_piece.append('[');
+}
+
+void EnvelopeListSplitter::endPiece(std::vector<QByteArray> &pieces)
+{
+    m_piece.append(']');
+    if (m_piece.capacity() < m_piece.size() + kReadPadding)
+        m_piece.reserve(m_piece.size() + kReadPadding);
+    pieces.push_back(std::move(m_piece));
+    m_piece = QByteArray();
+}
+
+void EnvelopeListSplitter::takeItems(const char *from, const char *end, std::vector<QByteArray> &pieces)
+{
+    const char *kept = from; // the first byte not yet copied into the piece
+    const char *p = from;
+    while (p < end) {
+        if (m_inString) {
+            if (m_escaped) {
+                m_escaped = false;
+                ++p;
+                continue;
+            }
+            p = quoteOrBackslash(p, end);
+            if (p == end)
+                break;
+            if (*p == '\\')
+                m_escaped = true;
+            else
+                m_inString = false;
+            ++p;
+            continue;
+        }
+        const char c = *p;
+        if (m_depth == 0 && c != ',' && c != ']' && !isSpace(c))
+            m_itemSinceComma = true;
+        switch (c) {
+        case '"':
+            m_inString = true;
+            break;
+        case '{':
+        case '[':
+            ++m_depth;
+            break;
+        case '}':
+        case ']':
+            if (m_depth == 0) {
+                // The list's own end ("}" here is not JSON, nor is a comma before it).
+                if (c != ']' || (m_comma && !m_itemSinceComma)) {
+                    m_state = State::Failed;
+                    return;
+                }
+                m_piece.append(kept, p - kept);
+                endPiece(pieces);
+                m_state = State::After;
+                takeAfter(p + 1, end);
+                return;
+            }
+            --m_depth;
+            break;
+        case ',':
+            if (m_depth != 0)
+                break;
+            // Between two items only: a piece cut here must not make "[,x]" or "[x,,y]" pass.
+            if (!std::exchange(m_itemSinceComma, false)) {
+                m_state = State::Failed;
+                return;
+            }
+            m_comma = true;
+            if (m_piece.size() + (p - kept) >= m_pieceBytes) {
+                m_piece.append(kept, p - kept);
+                endPiece(pieces);
+                startPiece();
+                kept = p + 1;
+            }
+            break;
+        default:
+            break;
+        }
+        ++p;
+    }
+    m_piece.append(kept, end - kept);
+}
+
+void EnvelopeListSplitter::takeAfter(const char *from, const char *end)
+{
+    for (const char *p = from; p < end; ++p) {
+        if (isSpace(*p))
+            continue;
+        if (*p == '}' && !m_closed) {
+            m_closed = true;
+            continue;
+        }
+        m_state = State::Failed;
+        return;
+    }
+}
+
+bool EnvelopeListSplitter::finish() const
+{
+    // The last piece went out with the list's "]"; the envelope must have closed after it.
+    return m_state == State::After && m_closed;
+}
+
+namespace detail {
+
+struct ListStreamCore::Shared
+{
+    QThreadPool &pool;
+    StartPiece startPiece;
+    EnvelopeListSplitter splitter; // used by whoever cuts, one at a time
+    std::mutex mutex;
+    std::condition_variable idle;
+    std::deque<QByteArray> queued;
+    bool cutting = false; // a thread is cutting what is queued
+    std::atomic<bool> failed = false; // the answer is not of the form: nothing more is queued
+
+    Shared(QThreadPool &p, qsizetype pieceBytes, StartPiece start)
+        : pool(p), startPiece(std::move(start)), splitter(pieceBytes)
+    {
+    }
+
+    // Cuts what is queued until nothing is. A pool job returns at once if another thread is
+    // cutting; the one finishing waits for it and cuts what is left itself.
+    void cut(bool last)
+    {
+        std::unique_lock lock(mutex);
+        if (last)
+            idle.wait(lock, [this] { return !cutting; });
+        else if (cutting)
+            return;
+        cutting = true;
+        std::vector<QByteArray> pieces;
+        while (!queued.empty()) {
+            std::deque<QByteArray> taken = std::exchange(queued, {});
+            lock.unlock();
+            for (const QByteArray &bytes : taken) {
+                splitter.take(bytes, pieces);
+                if (splitter.failed()) {
+                    failed = true; // nothing more is cut: the answer is decoded whole
+                    break;
+                }
+            }
+            for (QByteArray &piece : pieces)
+                startPiece(std::move(piece));
+            pieces.clear();
+            lock.lock();
+            if (failed)
+                queued.clear();
+        }
+        cutting = false;
+        idle.notify_all();
+    }
+};
+
+ListStreamCore::ListStreamCore(QThreadPool &pool, qsizetype pieceBytes, StartPiece startPiece)
+    : m_shared(std::make_shared<Shared>(pool, pieceBytes, std::move(startPiece)))
+{
+}
+
+void ListStreamCore::take(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    bool start = false;
+    {
+        const std::lock_guard lock(m_shared->mutex);
+        if (m_shared->failed)
+            return;
+        m_shared->queued.emplace_back(bytes.data(), bytes.size());
+        start = !m_shared->cutting && m_shared->queued.size() == 1;
+    }
+    if (start)
+        m_shared->pool.start([shared = m_shared] { shared->cut(false); });
+}
+
+bool ListStreamCore::finish()
+{
+    m_shared->cut(true);
+    const std::lock_guard lock(m_shared->mutex);
+    return m_shared->splitter.finish();
+}
+
+} // namespace detail
+} // namespace vesk::json

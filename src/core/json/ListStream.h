@@ -1,0 +1,209 @@
+#pragma once
+
+#include "core/json/Json.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QThreadPool>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+// A long list answer decoded while it still arrives. An answer of the form {"data": [ ... ]} is
+// cut, between its items, into pieces of whole items as its bytes come, and each piece is decoded
+// on the pool at once: when the last byte is in, all that is left is the last piece. An answer of
+// any other form, or a piece that fails, gives nothing, and the whole answer is then decoded as
+// before (with the error that decode gives): the pieces only ever stand for an answer that would
+// decode whole to the same list.
+namespace vesk::json {
+
+// Cuts the bytes of {"data": [item, item, ...]} into pieces "[item, ...]" of about `pieceBytes`
+// each, with the parser's padding reserved past their end. Only the envelope around the list is
+// checked here (the object holds "data" alone, spelt plainly, and nothing follows it); each piece
+// is checked whole by the parser that decodes it. Not thread-safe: one caller at a time.
+class EnvelopeListSplitter
+{
+public:
+    explicit EnvelopeListSplitter(qsizetype pieceBytes);
+
+    // Takes the answer's next bytes; appends the pieces they complete to `pieces`.
+    void take(QByteArrayView bytes, std::vector<QByteArray> &pieces);
+    // Once every byte was taken: whether the answer had that form whole (its last piece went
+    // out with the list's end).
+    bool finish() const;
+    bool failed() const { return m_state == State::Failed; }
+
+private:
+    enum class State { Envelope, Items, After, Failed };
+    void takePrefix(QByteArrayView bytes, std::vector<QByteArray> &pieces);
+    void takeItems(const char *from, const char *end, std::vector<QByteArray> &pieces);
+    void takeAfter(const char *from, const char *end);
+    void startPiece();
+    void endPiece(std::vector<QByteArray> &pieces);
+
+    qsizetype m_pieceBytes;
+    State m_state = State::Envelope;
+    QByteArray m_prefix;      // the envelope's opening, until the list's "["
+    QByteArray m_piece;       // the piece being gathered, from its "["
+    int m_depth = 0;          // of brackets inside the list's items
+    bool m_inString = false;
+    bool m_escaped = false;   // the byte before was a backslash inside a string
+    bool m_itemSinceComma = false; // an item came since the list's start or its last comma
+    bool m_comma = false;     // the list has a comma
+    bool m_closed = false;    // the envelope's "}" came after the list
+};
+
+namespace detail {
+
+// The threads of a list decoded as it arrives: the bytes are queued as they come, cut into pieces
+// on the pool (one thread at a time, in order), and each piece is decoded on the pool.
+class ListStreamCore
+{
+public:
+    using StartPiece = std::function<void(QByteArray piece)>;
+    ListStreamCore(QThreadPool &pool, qsizetype pieceBytes, StartPiece startPiece);
+
+    void take(QByteArrayView bytes);
+    // Cuts what is still queued on the calling thread; whether the answer had the form whole.
+    bool finish();
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
+};
+
+} // namespace detail
+
+// Decodes a list of `Item` records from an answer as it arrives (see above).
+template<typename Item>
+class ListAsItArrives
+{
+public:
+    static constexpr qsizetype kPieceBytes = 128 << 10;
+
+    explicit ListAsItArrives(QThreadPool &pool, qsizetype pieceBytes = kPieceBytes)
+        : m_pieces(std::make_shared<Pieces>())
+        , m_core(pool, pieceBytes, [&pool, pieces = m_pieces](QByteArray piece) {
+            auto decoded = std::make_shared<Decoded>(std::move(piece));
+            {
+                const std::lock_guard lock(pieces->mutex);
+                pieces->all.push_back(decoded);
+            }
+            pool.start([decoded] { decoded->run(); });
+        })
+    {
+    }
+
+    // The answer's next bytes, in order, from any one thread at a time.
+    void take(QByteArrayView bytes) { m_core.take(bytes); }
+
+    // Once every byte was taken (blocks until the pieces are decoded): the list, or none when the
+    // answer is not of that form or a piece did not decode.
+    std::optional<QList<Item>> finish()
+    {
+        if (!m_core.finish())
+            return std::nullopt;
+        std::vector<std::shared_ptr<Decoded>> all;
+        {
+            const std::lock_guard lock(m_pieces->mutex);
+            all = m_pieces->all;
+        }
+        qsizetype count = 0;
+        for (const std::shared_ptr<Decoded> &piece : all) {
+            const std::optional<QList<Item>> &items = piece->wait();
+            if (!items)
+                return std::nullopt;
+            count += items->size();
+        }
+        if (all.size() == 1)
+            return std::move(*all.front()->items);
+        // The pieces move into one list's storage, on as many threads as the decode may take.
+        QArrayDataPointer<Item> storage(QTypedArrayData<Item>::allocate(count));
+        std::vector<qsizetype> starts;
+        qsizetype at = 0;
+        for (const std::shared_ptr<Decoded> &piece : all) {
+            starts.push_back(at);
+            at += piece->items->size();
+        }
+        struct Move
+        {
+            std::vector<std::shared_ptr<Decoded>> &all;
+            std::vector<qsizetype> &starts;
+            Item *places;
+        } move{all, starts, storage.data()};
+        detail::runChunks(qsizetype(all.size()), &move, [](void *context, qsizetype c) {
+            auto &m = *static_cast<Move *>(context);
+            QList<Item> &items = *m.all[size_t(c)]->items;
+            std::uninitialized_move(items.begin(), items.end(), m.places + m.starts[size_t(c)]);
+            items = {};
+        });
+        storage.size = count;
+        return QList<Item>(std::move(storage));
+    }
+
+private:
+    // One piece's decode, on the thread that claims it first: a pool thread, or the one that
+    // waits for it (so a busy pool never leaves the waiter waiting on a queued job).
+    struct Decoded
+    {
+        explicit Decoded(QByteArray bytes) : piece(std::move(bytes)) {}
+
+        void run()
+        {
+            QByteArray bytes;
+            {
+                const std::lock_guard lock(mutex);
+                if (claimed)
+                    return;
+                claimed = true;
+                bytes = std::move(piece);
+            }
+            decode(std::move(bytes));
+        }
+        const std::optional<QList<Item>> &wait()
+        {
+            run();
+            std::unique_lock lock(mutex);
+            done.wait(lock, [this] { return finished; });
+            return items;
+        }
+
+        std::mutex mutex;
+        std::condition_variable done;
+        bool claimed = false;
+        bool finished = false;
+        QByteArray piece; // until claimed
+        std::optional<QList<Item>> items;
+
+    private:
+        void decode(QByteArray bytes)
+        {
+            std::optional<QList<Item>> out;
+            try {
+                out = json::decode<QList<Item>>(std::move(bytes));
+            } catch (...) {
+                out.reset(); // the whole answer is decoded again, for its error
+            }
+            const std::lock_guard lock(mutex);
+            items = std::move(out);
+            finished = true;
+            done.notify_all();
+        }
+    };
+    struct Pieces
+    {
+        std::mutex mutex;
+        std::vector<std::shared_ptr<Decoded>> all;
+    };
+
+    std::shared_ptr<Pieces> m_pieces;
+    detail::ListStreamCore m_core;
+};
+
+} // namespace vesk::json
