@@ -14,7 +14,9 @@
 //
 // Memory: RSS and PSS (/proc/<pid>/smaps_rollup) of the application on the sign-in form (a start
 // with no stored session; once more after 60 s on it, which fails the run above 45 MiB RSS),
-// once its list is on screen, and after a further idle time (30 s), for
+// once its list is on screen, and after a further idle time (30 s; a periodic reload of the list
+// then still out, or just ended, is waited for: its answer's buffers are not what the program
+// keeps at rest), for
 // lists of 36, 10,000 and 50,000 words, beside the bare window's after its first frame and after
 // the same idle time. Only one measured program runs at a time (PSS shares the libraries'
 // pages among the processes that map them; the driver and the back end map Qt too, in every
@@ -349,6 +351,9 @@ constexpr int kSettleSeconds = 10;
 // How long after a reload's end its cost is still counted.
 constexpr std::chrono::milliseconds kReloadAftermath{3000};
 
+// The longest an idle memory reading waits for a reload of the list to end.
+constexpr std::chrono::milliseconds kLongestReloadWait{20000};
+
 // The application as the program composes it (its platform parts, its keyring, its settings
 // under HOME), against `baseUrl`, without the update check and the tray icon. It reports its
 // frame and stays until it is ended, so that its memory can be read.
@@ -388,6 +393,15 @@ int runApplication(int argc, char **argv, const QUrl &baseUrl, const QByteArray 
             });
         });
     }
+    // Every run tells the driver when a load of its list is out and when it ended, once the
+    // awaited frame is there, so that a reading of its memory at rest waits for a periodic
+    // reload to end and give its answer's buffers back.
+    QObject::connect(&vesk.words(), &words::WordsStore::isLoadInFlightChanged, &probe, [&probe](bool inFlight) {
+        if (!probe.done())
+            return;
+        std::printf("load %d\n", inFlight ? 1 : 0);
+        std::fflush(stdout);
+    });
     QTimer::singleShot(60000, &probe, [&probe] {
         if (probe.done())
             return;
@@ -478,6 +492,40 @@ public:
     // when either was not reported.
     double mapToFirstFrame() const { return m_mapped && m_painted ? (m_painted - m_mapped) / 1e6 : -1; }
 
+    // The memory after `seconds` idle, at rest: a reload of the list still out then, or ended
+    // less than kReloadAftermath before, is waited for (at most kLongestReloadWait more), since
+    // its answer's buffers are the reload's, not what the program keeps. `waited` is how long
+    // the reading waited beyond `seconds`.
+    Memory memoryAtRest(int seconds, double *waited)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 idleEnd = seconds * 1000LL;
+        qint64 lastEnd = -1; // when the last load ended, on `clock`
+        const auto atRest = [&] {
+            return !m_loading && (lastEnd < 0 || clock.elapsed() - lastEnd >= kReloadAftermath.count());
+        };
+        while (m_process.state() != QProcess::NotRunning) {
+            const qint64 now = clock.elapsed();
+            if (now >= idleEnd && (atRest() || now >= idleEnd + kLongestReloadWait.count()))
+                break;
+            const qint64 until = now < idleEnd ? idleEnd : now + 50;
+            m_process.waitForReadyRead(int(std::max<qint64>(1, until - now)));
+            while (m_process.canReadLine()) {
+                const QByteArray line = m_process.readLine().trimmed();
+                if (line == "load 1") {
+                    m_loading = true;
+                } else if (line == "load 0") {
+                    m_loading = false;
+                    lastEnd = clock.elapsed();
+                }
+            }
+        }
+        if (waited)
+            *waited = std::max<qint64>(0, clock.elapsed() - idleEnd) / 1000.0;
+        return memory();
+    }
+
     // The lines starting with `prefix ` the program prints in the next `seconds`, each the
     // number that follows.
     QList<qint64> collect(const QByteArray &prefix, int seconds)
@@ -534,6 +582,7 @@ private:
     qint64 m_painted = 0;
     qint64 m_frame = 0;
     qint64 m_frameSeen = 0; // waited so far when the frame came
+    bool m_loading = false; // a load of the list is out (after the awaited frame)
 };
 
 // The demo back end serving `words` generated words, with the demo account signed in and its
@@ -873,11 +922,12 @@ int runDriver(int argc, char **argv)
     {
         int words;
         Memory signIn, shown, idle;
+        double waited = 0; // seconds the idle reading waited for a reload to end
     };
     QList<Row> rows;
     std::optional<Memory> signInLater;
     for (const int words : memoryWords) {
-        Row row{words, {}, {}, {}};
+        Row row{words, {}, {}, {}, 0};
         Backend backend;
         if (!backend.start(backendProgram, words, vault))
             return 1;
@@ -904,8 +954,7 @@ int runDriver(int argc, char **argv)
             if (run.waitForFrame() < 0)
                 return 1;
             row.shown = run.memory();
-            idle();
-            row.idle = run.memory();
+            row.idle = run.memoryAtRest(idleSeconds, &row.waited);
         }
         rows << row;
     }
@@ -916,6 +965,11 @@ int runDriver(int argc, char **argv)
     for (const Row &row : rows)
         printMemoryRow(QStringLiteral("VESK, %1 words").arg(row.words).toLatin1().constData(), row.signIn, row.shown,
                        row.idle);
+    for (const Row &row : rows) {
+        if (row.waited >= 0.05)
+            std::printf("  (%d words: the idle reading waited %.1f s more for a periodic reload of the list to end)\n",
+                        row.words, row.waited);
+    }
     if (signInLater) {
         std::printf("  %-22s %7.1f %7.1f    (goal: RSS <= %.0f MiB)\n",
                     QString::asprintf("sign-in form, %d s on", signInSeconds).toLatin1().constData(), signInLater->rssMiB,
