@@ -627,6 +627,26 @@ private Q_SLOTS:
         QCOMPARE(coach->sizeHint().height(), 94);
     }
 
+    // Made without a parent and then put in a layout, as the screens make it: it opens no window
+    // of its own, and shows with its screen unless the fox is hidden.
+    void coachMadeWithoutAParent()
+    {
+        FoxReaction reaction([](FoxMood) {});
+        for (const bool hidden : {false, true}) {
+            reaction.setHidden(hidden);
+            auto *coach = new FoxCoach(90, reaction);
+            QVERIFY(!coach->isVisible());
+            QVERIFY(!coach->testAttribute(Qt::WA_WState_Created));
+            QWidget window;
+            auto *layout = new QVBoxLayout(&window);
+            layout->addWidget(coach);
+            window.show();
+            QCOMPARE(coach->isVisible(), !hidden);
+            reaction.setHidden(!hidden);
+            QCOMPARE(coach->isVisible(), hidden);
+        }
+    }
+
     void emptyState()
     {
         FoxEmptyState idle(FoxMood::Idle, QStringLiteral("<b>No words</b>"));

@@ -16,7 +16,10 @@ FoxCoach::FoxCoach(int size, FoxReaction &reaction, QWidget *parent)
     layout->addWidget(m_mascot);
     layout->addStretch(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setVisible(!reaction.isHidden());
+    // Shown with the screen it is put in: made without a parent (as the screens make it), a show
+    // here would open a window of its own until the layout takes it.
+    if (reaction.isHidden())
+        hide();
 
     connect(&reaction, &FoxReaction::moodChanged, m_mascot, &FoxMascot::setMood);
     connect(&reaction, &FoxReaction::hiddenChanged, this, [this](bool hidden) { setVisible(!hidden); });
