@@ -73,28 +73,19 @@ void TrainingSession::wordsArrived()
 
 namespace {
 
-struct BuiltSession
-{
-    bool anyEligible = false;
-    QList<words::Word> selected;
-    QList<TrainingStep> steps;
-};
-
 struct SessionCards
 {
     QList<words::Word> first; // the card the first step looks up: it waits for it
     QList<words::Word> later; // the other selected words, by the step that first looks each up
 };
 
-BuiltSession buildSession(const QList<words::Word> &all, const TrainingPrefs &prefs, const QDateTime &now, QRandomGenerator &rng)
+struct BuiltSession
 {
-    BuiltSession out;
-    const EligibleWords eligible = eligibleTrainingWords(all, prefs.types, now);
-    out.anyEligible = !eligible.words.isEmpty();
-    out.selected = selectSessionWords(eligible.words, prefs.size, now, rng);
-    out.steps = buildTrainingSteps(out.selected, all, rng);
-    return out;
-}
+    bool anyEligible = false;
+    QList<words::Word> selected;
+    QList<TrainingStep> steps;
+    SessionCards cards;
+};
 
 // Choice and recall steps look their word's card up; a match step looks none up. The selected
 // words no step looks up come last.
@@ -116,6 +107,17 @@ SessionCards sessionCards(const QList<words::Word> &selected, const QList<Traini
     return out;
 }
 
+BuiltSession buildSession(const QList<words::Word> &all, const TrainingPrefs &prefs, const QDateTime &now, QRandomGenerator &rng)
+{
+    BuiltSession out;
+    const EligibleWords eligible = eligibleTrainingWords(all, prefs.types, now);
+    out.anyEligible = !eligible.words.isEmpty();
+    out.selected = selectSessionWords(eligible.words, prefs.size, now, rng);
+    out.steps = buildTrainingSteps(out.selected, all, rng);
+    out.cards = sessionCards(out.selected, out.steps);
+    return out;
+}
+
 } // namespace
 
 QCoro::Task<> TrainingSession::startSession()
@@ -125,8 +127,9 @@ QCoro::Task<> TrainingSession::startSession()
     m_building = true;
     const quint64 session = ++m_session;
     Q_EMIT changed();
-    // Eligibility, selection and steps over a long list take a while: they are worked out on a
-    // pool thread, over a copy of the list taken now, while the screen shows its spinner.
+    // Eligibility, selection, steps and the order of their cards over a long list take a while:
+    // they are worked out on a pool thread, over a copy of the list taken now, while the screen
+    // shows its spinner.
     QRandomGenerator *rng = m_services.random ? m_services.random : QRandomGenerator::global();
     const QList<words::Word> all = m_services.words->words();
     const TrainingPrefs prefs = m_services.prefs->prefs();
@@ -159,7 +162,7 @@ QCoro::Task<> TrainingSession::startSession()
         co_return;
     }
     // Only the first step waits for its card; the others are prepared while the learner works.
-    const SessionCards cards = sessionCards(selected, m_steps);
+    const SessionCards cards = std::move(built.cards);
     m_preparingTotal = int(cards.first.size());
     m_prepared = 0;
     if (m_services.cards && !cards.first.isEmpty()) {
@@ -199,7 +202,11 @@ TrainingSession::Phase TrainingSession::phase() const
     if (m_steps.isEmpty() && !m_preparing && !m_starting) {
         if (m_emptySession)
             return Phase::Message;
-        if (!m_loaded || m_services.words->isLoading())
+        // Until the store's load has answered, no message can say what there is to train: the
+        // session starts the moment it does.
+        if (!m_loaded)
+            return Phase::Loading;
+        if (m_services.words->isLoading())
             return m_services.words->words().isEmpty() ? Phase::Loading : Phase::Message;
         return Phase::Message;
     }

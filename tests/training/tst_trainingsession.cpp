@@ -386,6 +386,23 @@ private Q_SLOTS:
         QCOMPARE(session->message(), message);
     }
 
+    void aLoadedListGoesStraightToTheSteps()
+    {
+        // With the list already in, the screen shows its spinner until the first step: never a
+        // message worked out before the store has answered.
+        const QJsonObject learning = wordJson("w", {{"status", "learning"}, {"progress", 50}});
+        const QJsonObject later = wordJson("l", {{"status", "learning"}, {"review_stage", 2}, {"next_review_at", "2030-12-14T12:00:00Z"}});
+        fake->on("GET", "/words", Response::data(QJsonArray{learning, later}));
+        words->load(true);
+        QTRY_COMPARE(words->words().size(), 2);
+        auto session = makeSession();
+        QList<TrainingSession::Phase> shown;
+        connect(session.get(), &TrainingSession::changed, session.get(), [&] { shown.append(session->phase()); });
+        startAndWaitForSteps(*session);
+        QVERIFY2(!shown.contains(TrainingSession::Phase::Message), "a message showed before the first step");
+        QCOMPARE(shown.first(), TrainingSession::Phase::Loading);
+    }
+
     void aFailedFirstLoadSaysSo()
     {
         fake->on("GET", "/words", Response::error(500, "down"));
