@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <memory>
 #include <optional>
 
 using namespace vesk;
@@ -46,6 +47,42 @@ struct RecordingSpeaker : platform::Speaker
         rates << rate;
     }
     void stop() override { ++stops; }
+};
+
+// The session screen's services over the fake back end, which serves `list` as the words.
+struct ScreenParts
+{
+    test::BackendFixture backend;
+    std::unique_ptr<words::WordsStore> words;
+    std::unique_ptr<words::PracticeReporter> practice;
+    QTemporaryDir dir;
+    std::unique_ptr<Defaults> defaults;
+    std::unique_ptr<TrainingPrefsStore> prefs;
+    int dismissed = 0;
+
+    bool start(const QJsonArray &list)
+    {
+        if (!backend.startBackend())
+            return false;
+        backend.fake->on("GET", "/words", test::Response::data(list));
+        words = std::make_unique<words::WordsStore>(*backend.client);
+        practice = std::make_unique<words::PracticeReporter>(*backend.client, *words);
+        defaults = std::make_unique<Defaults>(dir.filePath("d.json"));
+        prefs = std::make_unique<TrainingPrefsStore>(*defaults);
+        return true;
+    }
+
+    TrainingView::Services services(vesk::ui::FoxReaction &fox, platform::Speaker &speaker)
+    {
+        TrainingView::Services s;
+        s.session.words = words.get();
+        s.session.prefs = prefs.get();
+        s.session.practice = practice.get();
+        s.fox = &fox;
+        s.session.speaker = &speaker;
+        s.dismiss = [this] { ++dismissed; };
+        return s;
+    }
 };
 
 } // namespace
@@ -347,28 +384,40 @@ private Q_SLOTS:
         QCOMPARE(preparing.progress()->fraction(), 0.0);
     }
 
+    // Pause from the top bar dims the step under Resume and Exit; Resume takes the step back,
+    // Exit closes the screen.
+    void pauseCoversTheStep()
+    {
+        ScreenParts parts;
+        QVERIFY(parts.start(QJsonArray{test::wordJson("w", {{"status", "learning"}, {"progress", 50}})}));
+        parts.prefs->setSize(SessionSize::All);
+        TrainingView view(parts.services(fox, speaker));
+        view.resize(820, 760);
+        view.show();
+        QTRY_COMPARE(view.session().phase(), TrainingSession::Phase::Step);
+        QVERIFY(view.topBar());
+        QTest::mouseClick(view.topBar()->pauseButton(), Qt::LeftButton);
+        QVERIFY(view.session().isPaused());
+        PauseOverlay *overlay = view.pauseOverlay();
+        QVERIFY(overlay && overlay->isVisible());
+        QCOMPARE(overlay->geometry(), view.rect());
+        QTest::mouseClick(overlay->resumeButton(), Qt::LeftButton);
+        QVERIFY(!view.session().isPaused());
+        QVERIFY(!overlay->isVisible());
+        QTest::mouseClick(view.topBar()->pauseButton(), Qt::LeftButton);
+        QCOMPARE(view.pauseOverlay(), overlay);
+        QVERIFY(overlay->isVisible());
+        QTest::mouseClick(overlay->exitButton(), Qt::LeftButton);
+        QCOMPARE(parts.dismissed, 1);
+    }
+
     // The screen closes through its dismiss action, by Escape or from the message, and stops speech.
     void escapeClosesTheScreen()
     {
-        test::BackendFixture backend;
-        QVERIFY(backend.startBackend());
-        backend.fake->on("GET", "/words", test::Response::data(QJsonArray{}));
-        APIClient &client = *backend.client;
-        words::WordsStore words(client);
-        words::PracticeReporter practice(client, words);
-        QTemporaryDir dir;
-        Defaults defaults(dir.filePath("d.json"));
-        TrainingPrefsStore prefs(defaults);
-        int dismissed = 0;
-        TrainingView::Services s;
-        s.session.words = &words;
-        s.session.prefs = &prefs;
-        s.session.practice = &practice;
-        s.fox = &fox;
-        s.session.speaker = &speaker;
-        s.dismiss = [&dismissed] { ++dismissed; };
+        ScreenParts parts;
+        QVERIFY(parts.start(QJsonArray{}));
         {
-            TrainingView view(s);
+            TrainingView view(parts.services(fox, speaker));
             view.resize(820, 760);
             view.show();
             QVERIFY(view.messageCloseButton()); // a way out while loading
@@ -376,7 +425,7 @@ private Q_SLOTS:
             QTRY_VERIFY(view.messageLabel() && view.messageLabel()->text().startsWith("Add a few words"));
             view.setFocus();
             QTest::keyClick(&view, Qt::Key_Escape);
-            QCOMPARE(dismissed, 1);
+            QCOMPARE(parts.dismissed, 1);
             QCOMPARE(speaker.stops, 1);
         }
         QCOMPARE(speaker.stops, 2);

@@ -39,7 +39,6 @@ TrainingView::TrainingView(Services services, QWidget *parent)
     : TrainingBackground(parent)
     , m_services(std::move(services))
     , m_session(new TrainingSession(withFox(m_services.session, m_services.fox), this))
-    , m_pause(new PauseOverlay(this))
 {
     setObjectName(QStringLiteral("trainingView"));
     // Holds the focus for Escape when nothing in it does, but is no Tab stop: it shows no ring.
@@ -54,9 +53,6 @@ TrainingView::TrainingView(Services services, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_pause->hide();
-    connect(m_pause, &PauseOverlay::resumeClicked, this, [this] { m_session->setPaused(false); });
-    connect(m_pause, &PauseOverlay::exitClicked, m_session, &TrainingSession::close);
     connect(m_session, &TrainingSession::changed, this, &TrainingView::refresh);
     connect(m_session, &TrainingSession::stepChanged, this, &TrainingView::buildStepView);
     connect(m_session, &TrainingSession::gainArrived, this, [this](qint64 gain) {
@@ -100,7 +96,26 @@ void TrainingView::keyPressEvent(QKeyEvent *event)
 void TrainingView::resizeEvent(QResizeEvent *event)
 {
     TrainingBackground::resizeEvent(event);
-    m_pause->setGeometry(rect());
+    if (m_pause)
+        m_pause->setGeometry(rect());
+}
+
+void TrainingView::showPause(bool paused)
+{
+    if (!paused) {
+        if (m_pause)
+            m_pause->hide();
+        return;
+    }
+    // Made the first time the learner pauses, so opening the screen does not wait for it.
+    if (!m_pause) {
+        m_pause = new PauseOverlay(this);
+        m_pause->setGeometry(rect());
+        connect(m_pause, &PauseOverlay::resumeClicked, this, [this] { m_session->setPaused(false); });
+        connect(m_pause, &PauseOverlay::exitClicked, m_session, &TrainingSession::close);
+    }
+    m_pause->show();
+    m_pause->raise();
 }
 
 QColor TrainingBackground::paintedBackground(const QRect &) const
@@ -145,7 +160,8 @@ void TrainingView::showContent(QWidget *content)
     content->show();
     if (hadFocus)
         setFocus(Qt::OtherFocusReason);
-    m_pause->raise();
+    if (m_pause)
+        m_pause->raise();
 }
 
 QWidget *TrainingView::messageBlock(const QString &text)
@@ -216,9 +232,7 @@ void TrainingView::refresh()
         break;
     }
     m_shown = phase;
-    m_pause->setVisible(m_session->isPaused());
-    if (m_session->isPaused())
-        m_pause->raise();
+    showPause(m_session->isPaused());
 }
 
 void TrainingView::buildStepView()

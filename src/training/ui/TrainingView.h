@@ -53,7 +53,7 @@ public:
     QWidget *currentContent() const { return m_current; }
     QWidget *stepView() const { return m_stepView; }
     TrainingTopBar *topBar() const { return m_topBar; }
-    PauseOverlay *pauseOverlay() const { return m_pause; }
+    PauseOverlay *pauseOverlay() const { return m_pause; } // none until the first pause
     // The message of a message state, and its close button.
     QLabel *messageLabel() const { return m_messageLabel; }
     QAbstractButton *messageCloseButton() const { return m_messageClose; }
@@ -70,6 +70,7 @@ private:
     QWidget *messageBlock(const QString &text);
     QWidget *loadingBlock();
     void setPausedEverywhere(bool paused);
+    void showPause(bool paused);
 
     Services m_services;
     TrainingSession *m_session;
@@ -84,7 +85,7 @@ private:
     SessionCompleteView *m_summary = nullptr;
     QLabel *m_messageLabel = nullptr;
     QAbstractButton *m_messageClose = nullptr;
-    PauseOverlay *m_pause;
+    PauseOverlay *m_pause = nullptr;
     bool m_closed = false;
 };
 
