@@ -394,8 +394,7 @@ private Q_SLOTS:
         TrainingView view(parts.services(fox, speaker));
         view.resize(820, 760);
         view.show();
-        QTRY_COMPARE(view.session().phase(), TrainingSession::Phase::Step);
-        QVERIFY(view.topBar());
+        QTRY_VERIFY(view.topBar());
         QTest::mouseClick(view.topBar()->pauseButton(), Qt::LeftButton);
         QVERIFY(view.session().isPaused());
         PauseOverlay *overlay = view.pauseOverlay();

@@ -118,6 +118,20 @@ void TrainingView::showPause(bool paused)
     m_pause->raise();
 }
 
+void TrainingView::paintEvent(QPaintEvent *event)
+{
+    TrainingBackground::paintEvent(event);
+    if (m_painted)
+        return;
+    m_painted = true;
+    if (m_stepDue) {
+        QMetaObject::invokeMethod(this, [this] {
+            m_stepDue = false;
+            refresh();
+        }, Qt::QueuedConnection);
+    }
+}
+
 QColor TrainingBackground::paintedBackground(const QRect &) const
 {
     return vesk::ui::layered({Theme::background(), vesk::ui::withAlpha(Theme::accent(), 0.04)});
@@ -240,6 +254,12 @@ void TrainingView::buildStepView()
     const TrainingStep *step = m_session->currentStep();
     if (!step || m_session->phase() != TrainingSession::Phase::Step)
         return;
+    // A step ready before the screen's first frame waits for it: building and painting the step
+    // in the turn that shows the screen would hold the window up for both at once.
+    if (!m_painted) {
+        m_stepDue = true;
+        return;
+    }
     auto *page = new QWidget;
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);

@@ -62,6 +62,7 @@ protected:
     void showEvent(QShowEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
     void resizeEvent(QResizeEvent *) override;
+    void paintEvent(QPaintEvent *) override;
 
 private:
     void refresh();
@@ -87,6 +88,8 @@ private:
     QAbstractButton *m_messageClose = nullptr;
     PauseOverlay *m_pause = nullptr;
     bool m_closed = false;
+    bool m_painted = false; // the screen's first frame is done
+    bool m_stepDue = false; // a step waits for it
 };
 
 } // namespace vesk::training::ui
