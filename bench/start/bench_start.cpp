@@ -441,7 +441,13 @@ Memory memoryOf(qint64 pid)
 class Run
 {
 public:
-    Run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment)
+    // What the program reports: the bare window its frame alone, the program its window's map and
+    // first frame as well.
+    enum class Reports { Frame, FrameAndMap };
+
+    Run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
+        Reports reports = Reports::FrameAndMap)
+        : m_reports(reports)
     {
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -476,9 +482,13 @@ public:
                     m_frame = line.mid(6).toLongLong();
             }
             // The map and the first frame may be reported after the awaited frame (the same one).
+            // A program that reports neither ends at its frame: the next run then starts at once,
+            // as after any other, rather than on a machine left idle for seconds (which starts a
+            // process slower).
             if (m_frame && !m_frameSeen)
                 m_frameSeen = std::max<qint64>(1, waited.elapsed());
-            if (m_frame && ((m_mapped && m_painted) || waited.elapsed() > m_frameSeen + 3000))
+            const bool reported = m_reports == Reports::Frame || (m_mapped && m_painted);
+            if (m_frame && (reported || waited.elapsed() > m_frameSeen + 3000))
                 return (m_frame - m_started) / 1e6;
             if (m_process.state() == QProcess::NotRunning)
                 break;
@@ -577,6 +587,7 @@ public:
 
 private:
     QProcess m_process;
+    Reports m_reports;
     qint64 m_started = 0;
     qint64 m_mapped = 0;
     qint64 m_painted = 0;
@@ -814,7 +825,7 @@ int runDriver(int argc, char **argv)
     // The gaps between the window's map and its first frame, of every run of the program.
     QList<double> gaps;
     const auto timeRun = [&](const QString &program, const QStringList &arguments) {
-        Run run(program, arguments, env);
+        Run run(program, arguments, env, program == self ? Run::Reports::FrameAndMap : Run::Reports::Frame);
         const double ms = run.waitForFrame();
         if (program == self) {
             gaps << run.mapToFirstFrame();
@@ -911,7 +922,7 @@ int runDriver(int argc, char **argv)
     };
     Memory bareShown, bareIdle;
     {
-        Run run(bare, {}, env);
+        Run run(bare, {}, env, Run::Reports::Frame);
         if (run.waitForFrame() < 0)
             return 1;
         bareShown = run.memory();
