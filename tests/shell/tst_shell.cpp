@@ -55,6 +55,7 @@
 #include "ui/Theme.h"
 #include "ui/Toasts.h"
 #include "ui/VQField.h"
+#include "ui/WindowWarmup.h"
 
 #include "RoundTrip.h"
 
@@ -106,10 +107,13 @@ public:
     bool transitioning = false;
     qsizetype words = -1; // in the store when the window first showed
     words::WordsStore *store = nullptr;
+    bool paintedAhead = false; // painted while hidden before it first showed
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::Paint && !page && vesk::ui::isWarmUpPaint(static_cast<QWidget *>(watched)))
+            paintedAhead = true;
         if (event->type() == QEvent::Show && !page) {
             auto *root = watched->findChild<shell::ui::RootView *>();
             page = root->page();
@@ -416,10 +420,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("wait");
         QTest::addColumn<RootView::Page>("firstShown");
         QTest::addColumn<bool>("springs");
+        // The page the window opens on is painted once while the window is still hidden, so
+        // that its first frame on screen holds it at once; the splash of a slow check is not.
+        QTest::addColumn<bool>("paintedAhead");
         // The waits leave room for a busy machine on either side.
-        QTest::addRow("no stored session") << false << 0 << 10000 << RootView::Page::AuthFlow << false;
-        QTest::addRow("quick answer") << true << 0 << 10000 << RootView::Page::Tabs << false;
-        QTest::addRow("slow answer") << true << 1500 << 100 << RootView::Page::Splash << true;
+        QTest::addRow("no stored session") << false << 0 << 10000 << RootView::Page::AuthFlow << false << true;
+        QTest::addRow("quick answer") << true << 0 << 10000 << RootView::Page::Tabs << false << true;
+        QTest::addRow("slow answer") << true << 1500 << 100 << RootView::Page::Splash << true << false;
     }
     void theWindowOpensOnThePageTheSessionAnswers()
     {
@@ -428,6 +435,7 @@ private Q_SLOTS:
         QFETCH(int, wait);
         QFETCH(RootView::Page, firstShown);
         QFETCH(bool, springs);
+        QFETCH(bool, paintedAhead);
         auto &clock = vesk::ui::AnimationClock::instance();
         clock.setReduceMotion(false);
         clock.pin(5.0);
@@ -449,6 +457,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app->window()->isVisible(), 10000);
         QVERIFY(shown.page);
         QCOMPARE(*shown.page, firstShown);
+        QCOMPARE(shown.paintedAhead, paintedAhead);
         QVERIFY(!shown.transitioning);
         QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
         QCOMPARE(root()->page(), tokenStored ? RootView::Page::Tabs : RootView::Page::AuthFlow);

@@ -501,26 +501,27 @@ void VESKApp::openWindow()
             showNotice(*notice);
     }
     const auto answered = [this] { return !m_session->isLoading() && !m_words->isFetching(); };
-    if (answered() || m_options.sessionWait <= std::chrono::milliseconds::zero()) {
+    if (m_options.sessionWait <= std::chrono::milliseconds::zero()) {
         presentWindow();
+        return;
+    }
+    // Nothing to wait for (no stored session, or one already known): the page is built and
+    // painted while the window is still hidden, and the window shows with it.
+    if (answered()) {
+        window->content->rootView()->prepare();
+        holdFirstPaint(window);
         return;
     }
     // Answers that come quickly open the window on the tabs (or the sign-in) with no splash
     // flashing first, and the list decodes while the tabs are built; a slow check shows the
     // splash after the wait, and the switch springs. Once both answers are in, the page is
-    // built while the window is still hidden, and the window shows at the next turn of the
-    // event loop: a list whose decode ended during the build is in place by then, so the
-    // window's first frame holds it. A list still decoding holds that frame back a little.
+    // built while the window is still hidden, and painted there once before it shows; a list
+    // still decoding holds the window back a little longer, so its first frame holds the list.
     const auto presentOnce = [this, window, answered] {
-        if (window->presented || !answered())
+        if (window->presented || window->presentHeld || !answered())
             return;
         window->content->rootView()->prepare();
-        if (m_words->isLoading())
-            holdFirstPaint(window);
-        QMetaObject::invokeMethod(window, [this, window] {
-            if (!window->presented && !window->presentHeld)
-                presentWindow();
-        }, Qt::QueuedConnection);
+        holdFirstPaint(window);
     };
     connect(m_session.get(), &SessionPort::changed, window, presentOnce);
     connect(m_words.get(), &words::WordsStore::isFetchingChanged, window, presentOnce);
@@ -539,11 +540,14 @@ void VESKApp::openWindow()
 
 void VESKApp::holdFirstPaint(QWidget *window)
 {
-    // The window shows only once the list is in (or after a few frames' time), and paints at
-    // once then: a page drawn without its list would be drawn again at once, and the list would
-    // come a frame later; a window shown before it could paint would show black meanwhile.
+    // The window shows only once it is painted ahead and its list, if on its way, is in (or
+    // after a few frames' time), and paints at once then: a page drawn without its list would be
+    // drawn again at once, and the list would come a frame later; a window shown before it could
+    // paint would show black meanwhile (longest on a machine that has been idle a while, whose
+    // first touches of fresh memory and fonts are slow).
     auto *mainWindow = static_cast<MainWindow *>(window);
     MainTabView *tabs = windowContent()->rootView()->tabs();
+    const bool listComing = m_words->isLoading();
     const bool opensOnWords = tabs && tabs->tab() == MainTab::Words;
     mainWindow->presentHeld = true;
     const auto present = [this, mainWindow] {
@@ -559,13 +563,15 @@ void VESKApp::holdFirstPaint(QWidget *window)
         bool list = true;
         bool paint = true;
     };
-    auto waiting = std::make_shared<Waiting>();
-    connect(m_listLoad.get(), &ListLoadPort::loadingEnded, window, [waiting, present] {
-        waiting->list = false;
-        if (!waiting->paint)
-            present();
-    }, Qt::SingleShotConnection);
-    QTimer::singleShot(opensOnWords ? m_options.listPaintHold : m_options.firstPaintHold, window, present);
+    auto waiting = std::make_shared<Waiting>(Waiting{listComing, true});
+    if (listComing) {
+        connect(m_listLoad.get(), &ListLoadPort::loadingEnded, window, [waiting, present] {
+            waiting->list = false;
+            if (!waiting->paint)
+                present();
+        }, Qt::SingleShotConnection);
+    }
+    QTimer::singleShot(listComing && opensOnWords ? m_options.listPaintHold : m_options.firstPaintHold, window, present);
     vesk::ui::warmUpHiddenWindow(mainWindow, [mainWindow] { return mainWindow->presentHeld && !mainWindow->presented; },
                                  [waiting, present] {
                                      waiting->paint = false;
@@ -574,7 +580,7 @@ void VESKApp::holdFirstPaint(QWidget *window)
                                  });
     // Meanwhile the font of the rows' translations loads the learner's own script: a script the
     // font does not start with loads its fallback fonts first, a millisecond or two.
-    if (const std::optional<auth::AuthUser> &user = m_auth->user(); user && user->nativeLangCode) {
+    if (const std::optional<auth::AuthUser> &user = m_auth->user(); listComing && user && user->nativeLangCode) {
         const QLocale language(*user->nativeLangCode);
         if (language.language() != QLocale::C && language.script() != QLocale::LatinScript)
             vesk::ui::warmUpFonts(window, {words::ui::WordRow::translationFont()},

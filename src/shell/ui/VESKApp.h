@@ -89,8 +89,8 @@ public:
         // answer that goes out beside it): answers within it open the window straight on its
         // page; after it the splash shows until the session's answer.
         std::chrono::milliseconds sessionWait{300};
-        // How long a window about to show while its word list still decodes waits, hidden, for
-        // it, at most (a few frames).
+        // How long a window about to show waits, hidden, to be painted ahead (and for its word
+        // list, if that still decodes), at most (a few frames).
         std::chrono::milliseconds firstPaintHold{40};
         // The same for the Words tab whenever it shows while its list is on its way (a window
         // that opens on it, the tab chosen on Home): its list is what it shows, and a frame
@@ -184,9 +184,9 @@ private:
     };
     void showNotice(Notice &notice);
     void presentWindow();
-    // Keeps a window that is about to show hidden until the word list being decoded is in, or
-    // Options::firstPaintHold (Options::listPaintHold when it opens on the Words tab) has passed,
-    // then shows it.
+    // Keeps a window that is about to show hidden while it is painted ahead and the word list
+    // being decoded, if any, comes in, or until Options::firstPaintHold (Options::listPaintHold
+    // when it opens on the Words tab with its list on its way) has passed, then shows it.
     void holdFirstPaint(QWidget *window);
 
     Options m_options;
