@@ -420,13 +420,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("wait");
         QTest::addColumn<RootView::Page>("firstShown");
         QTest::addColumn<bool>("springs");
-        // The page the window opens on is painted once while the window is still hidden, so
-        // that its first frame on screen holds it at once; the splash of a slow check is not.
-        QTest::addColumn<bool>("paintedAhead");
+        // Whatever page the window opens on, the splash of a slow check too, is painted once
+        // while the window is still hidden, so that its first frame on screen holds it at once.
         // The waits leave room for a busy machine on either side.
-        QTest::addRow("no stored session") << false << 0 << 10000 << RootView::Page::AuthFlow << false << true;
-        QTest::addRow("quick answer") << true << 0 << 10000 << RootView::Page::Tabs << false << true;
-        QTest::addRow("slow answer") << true << 1500 << 100 << RootView::Page::Splash << true << false;
+        QTest::addRow("no stored session") << false << 0 << 10000 << RootView::Page::AuthFlow << false;
+        QTest::addRow("quick answer") << true << 0 << 10000 << RootView::Page::Tabs << false;
+        QTest::addRow("slow answer") << true << 1500 << 100 << RootView::Page::Splash << true;
     }
     void theWindowOpensOnThePageTheSessionAnswers()
     {
@@ -435,7 +434,6 @@ private Q_SLOTS:
         QFETCH(int, wait);
         QFETCH(RootView::Page, firstShown);
         QFETCH(bool, springs);
-        QFETCH(bool, paintedAhead);
         auto &clock = vesk::ui::AnimationClock::instance();
         clock.setReduceMotion(false);
         clock.pin(5.0);
@@ -457,7 +455,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app->window()->isVisible(), 10000);
         QVERIFY(shown.page);
         QCOMPARE(*shown.page, firstShown);
-        QCOMPARE(shown.paintedAhead, paintedAhead);
+        QVERIFY(shown.paintedAhead);
         QVERIFY(!shown.transitioning);
         QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
         QCOMPARE(root()->page(), tokenStored ? RootView::Page::Tabs : RootView::Page::AuthFlow);

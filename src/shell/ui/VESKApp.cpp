@@ -131,7 +131,7 @@ public:
     }
     WindowContent *content;
     bool presented = false; // shown by openWindow (it may wait for the session's check first)
-    bool presentHeld = false; // waits, hidden, for the word list being decoded (holdFirstPaint)
+    bool presentHeld = false; // waits, hidden, for its paint ahead and its list (holdFirstPaint)
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -509,7 +509,7 @@ void VESKApp::openWindow()
     // painted while the window is still hidden, and the window shows with it.
     if (answered()) {
         window->content->rootView()->prepare();
-        holdFirstPaint(window);
+        holdFirstPaint(window, true);
         return;
     }
     // Answers that come quickly open the window on the tabs (or the sign-in) with no splash
@@ -521,13 +521,13 @@ void VESKApp::openWindow()
         if (window->presented || window->presentHeld || !answered())
             return;
         window->content->rootView()->prepare();
-        holdFirstPaint(window);
+        holdFirstPaint(window, true);
     };
     connect(m_session.get(), &SessionPort::changed, window, presentOnce);
     connect(m_words.get(), &words::WordsStore::isFetchingChanged, window, presentOnce);
     QTimer::singleShot(m_options.sessionWait, window, [this, window] {
         if (!window->presented && !window->presentHeld)
-            presentWindow();
+            holdFirstPaint(window, false); // the splash, until the answers come
     });
     // The wait makes the native window, unmapped so nothing shows yet (showing it then only
     // maps it), and builds the fonts the first screen will need.
@@ -538,7 +538,7 @@ void VESKApp::openWindow()
     vesk::ui::warmUpFonts(window, vesk::ui::commonFonts(), [window] { return !window->presented; });
 }
 
-void VESKApp::holdFirstPaint(QWidget *window)
+void VESKApp::holdFirstPaint(QWidget *window, bool waitForList)
 {
     // The window shows only once it is painted ahead and its list, if on its way, is in (or
     // after a few frames' time), and paints at once then: a page drawn without its list would be
@@ -547,7 +547,7 @@ void VESKApp::holdFirstPaint(QWidget *window)
     // first touches of fresh memory and fonts are slow).
     auto *mainWindow = static_cast<MainWindow *>(window);
     MainTabView *tabs = windowContent()->rootView()->tabs();
-    const bool listComing = m_words->isLoading();
+    const bool listComing = waitForList && m_words->isLoading();
     const bool opensOnWords = tabs && tabs->tab() == MainTab::Words;
     mainWindow->presentHeld = true;
     const auto present = [this, mainWindow] {

@@ -184,10 +184,11 @@ private:
     };
     void showNotice(Notice &notice);
     void presentWindow();
-    // Keeps a window that is about to show hidden while it is painted ahead and the word list
-    // being decoded, if any, comes in, or until Options::firstPaintHold (Options::listPaintHold
-    // when it opens on the Words tab with its list on its way) has passed, then shows it.
-    void holdFirstPaint(QWidget *window);
+    // Keeps a window that is about to show hidden while it is painted ahead and (`waitForList`)
+    // the word list being decoded, if any, comes in, or until Options::firstPaintHold
+    // (Options::listPaintHold when it opens on the Words tab with its list on its way) has
+    // passed, then shows it.
+    void holdFirstPaint(QWidget *window, bool waitForList);
 
     Options m_options;
     QStringList m_resetLog;
