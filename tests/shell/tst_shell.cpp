@@ -112,7 +112,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !page && vesk::ui::isWarmUpPaint(static_cast<QWidget *>(watched)))
+        if (event->type() == QEvent::Paint && !page && watched->isWidgetType()
+            && vesk::ui::isWarmUpPaint(static_cast<QWidget *>(watched)))
             paintedAhead = true;
         if (event->type() == QEvent::Show && !page) {
             auto *root = watched->findChild<shell::ui::RootView *>();

@@ -505,13 +505,6 @@ void VESKApp::openWindow()
         presentWindow();
         return;
     }
-    // Nothing to wait for (no stored session, or one already known): the page is built and
-    // painted while the window is still hidden, and the window shows with it.
-    if (answered()) {
-        window->content->rootView()->prepare();
-        holdFirstPaint(window, true);
-        return;
-    }
     // Answers that come quickly open the window on the tabs (or the sign-in) with no splash
     // flashing first, and the list decodes while the tabs are built; a slow check shows the
     // splash after the wait, and the switch springs. Once both answers are in, the page is
@@ -523,6 +516,11 @@ void VESKApp::openWindow()
         window->content->rootView()->prepare();
         holdFirstPaint(window, true);
     };
+    // Nothing to wait for (no stored session, or one already known): that happens now.
+    if (answered()) {
+        presentOnce();
+        return;
+    }
     connect(m_session.get(), &SessionPort::changed, window, presentOnce);
     connect(m_words.get(), &words::WordsStore::isFetchingChanged, window, presentOnce);
     QTimer::singleShot(m_options.sessionWait, window, [this, window] {
