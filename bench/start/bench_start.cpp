@@ -999,7 +999,7 @@ int main(int argc, char **argv)
     if (argc >= 4 && qstrcmp(argv[1], "--child") == 0) {
         const QUrl baseUrl(QString::fromLocal8Bit(argv[2]));
         const QByteArray start(argv[3]);
-        const platform::StartOptions startOptions = platform::benchmarkStartOptions(argc, argv);
+        const platform::StartOptions startOptions = platform::programStartOptions(argc, argv);
         int childArgc = 1;
         return runApplication(childArgc, argv, baseUrl, start, startOptions);
     }

@@ -246,7 +246,7 @@ int main(int argc, char **argv)
         qunsetenv(name);
     // The program's informational log lines would drown the table; its warnings still show.
     qputenv("QT_LOGGING_RULES", "vesk.*.debug=false;vesk.*.info=false");
-    platform::Program<QApplication> app(argc, argv, platform::benchmarkStartOptions(argc, argv));
+    platform::Program<QApplication> app(argc, argv, platform::programStartOptions(argc, argv));
     vesk::ui::Theme::instance().followSystem();
     vesk::ui::installAppStyle(app);
     QCommandLineParser parser;

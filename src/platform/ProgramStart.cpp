@@ -8,13 +8,35 @@
 
 namespace vesk::platform {
 
+StartOptions programStartOptions()
+{
+    StartOptions options;
+    options.bigHeapStepsWhileStarting = true;
+    return options;
+}
+
+namespace {
+
+bool allocatorDefaults(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--allocator-defaults") == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+StartOptions programStartOptions(int argc, char **argv)
+{
+    return allocatorDefaults(argc, argv) ? StartOptions{false, false} : programStartOptions();
+}
+
 StartOptions benchmarkStartOptions(int argc, char **argv)
 {
     StartOptions options;
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--allocator-defaults") == 0)
-            options.mapBigBlocksApart = false;
-    }
+    options.mapBigBlocksApart = !allocatorDefaults(argc, argv);
     return options;
 }
 
@@ -22,6 +44,8 @@ void prepareProcess(const StartOptions &options)
 {
     if (options.mapBigBlocksApart)
         mapBigBlocksApart();
+    if (options.bigHeapStepsWhileStarting)
+        beginBigHeapSteps();
 }
 
 void prepareApplication()

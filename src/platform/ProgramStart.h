@@ -13,10 +13,22 @@ struct StartOptions
     // Blocks of 1 MiB and more are mapped each on its own (mapBigBlocksApart); false keeps the
     // allocator's own settings (a benchmark's comparison).
     bool mapBigBlocksApart = true;
+    // Until the window is up, the heaps grow and give room back in big steps
+    // (beginBigHeapSteps()); whoever shows the window ends them. The program's own start and
+    // the benchmarks that time it; work timed later runs with the usual steps, as the program's
+    // does once its window is up.
+    bool bigHeapStepsWhileStarting = false;
 };
 
-// A benchmark's start options: "--allocator-defaults" among its arguments keeps the allocator's
-// own settings, to measure what the program's buy.
+// main()'s options.
+StartOptions programStartOptions();
+// Those of a benchmark that starts the program as main() does and times that start: main()'s,
+// but "--allocator-defaults" among its arguments keeps the allocator's own settings, to measure
+// what the program's buy.
+StartOptions programStartOptions(int argc, char **argv);
+
+// Those of a benchmark that times work done once the program is up (the heaps' usual steps);
+// "--allocator-defaults" likewise.
 StartOptions benchmarkStartOptions(int argc, char **argv);
 
 // Before the application object exists.

@@ -16,4 +16,15 @@ void releaseFreedMemory();
 // live in the heap, whose freed room stays resident.
 void mapBigBlocksApart();
 
+// From the program's start until its window is up: the heaps grow and give room back in steps of
+// 1 MiB rather than 128 KiB. Each step maps, unmaps or re-protects memory, and meanwhile the
+// program's other threads wait to touch new memory; giving room back also interrupts every
+// thread of it running on another core, and waits for them (slowest on a virtual machine). A
+// start that decodes a long list on every core while it builds its window would otherwise take
+// hundreds of such steps.
+void beginBigHeapSteps();
+// The usual steps again, and what the start freed goes back (releaseFreedMemory()). Once;
+// nothing without beginBigHeapSteps() first.
+void endBigHeapSteps();
+
 } // namespace vesk

@@ -20,6 +20,7 @@
 #include "core/i18n/QtTranslations.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
+#include "core/threads/FreedMemory.h"
 #include "ui/FontWarmup.h"
 #include "ui/RemoteImage.h"
 #include "ui/AnimationClock.h"
@@ -60,6 +61,12 @@ Q_LOGGING_CATEGORY(lcShell, "vesk.shell", QtWarningMsg)
 namespace vesk::shell::ui {
 
 namespace {
+
+// How long after the window shows the start is over (its first frame is up, and the first
+// screen's answers came): the heaps' usual steps again (endBigHeapSteps()).
+constexpr std::chrono::milliseconds kStartSettles{1000};
+// The longest the start lasts when no window shows.
+constexpr std::chrono::milliseconds kLongestStart{10000};
 
 // The main window: the window content at 1100 × 760, never smaller than 860 × 600, or the size,
 // place and maximised state it had when it last closed or the program last quit. It is deleted
@@ -271,6 +278,7 @@ VESKApp::VESKApp(Options options)
     // window and the first requests are made beside the reading, and the first screen finds the
     // fonts read.
     vesk::ui::prepareFontDatabase();
+    QTimer::singleShot(kLongestStart, this, [] { endBigHeapSteps(); });
     // The process-wide objects the screens paint with, made before any screen: theme, animation
     // clock, fox artwork.
     vesk::ui::Theme::instance();
@@ -598,6 +606,8 @@ void VESKApp::presentWindow()
     window->show();
     window->raise();
     window->activateWindow();
+    if (!std::exchange(m_startOver, true))
+        QTimer::singleShot(kStartSettles, this, [] { endBigHeapSteps(); });
 }
 
 void VESKApp::addSelectedWord()

@@ -242,6 +242,7 @@ private:
     Notice m_sessionNotice{"session.notPersisted", "the sign-in won't be remembered after quitting"};
     Notice m_damagedSettingsNotice{"settings.damaged", "the settings file was damaged"};
     Notice m_settingsNotSavedNotice{"settings.notSaved", "the settings can't be saved"};
+    bool m_startOver = false; // the window has shown once
 };
 
 } // namespace vesk::shell::ui
