@@ -5,6 +5,8 @@
 #include "core/net/APIClient.h"
 
 #include <QJsonDocument>
+#include <QSet>
+#include <QThread>
 #include <QTest>
 
 using namespace vesk;
@@ -53,19 +55,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("timeoutS");
         QTest::addColumn<int>("deadlineS");
-        QTest::addRow("20 s idle: a minute") << 20 << 60;
-        QTest::addRow("30 s idle: three times") << 30 << 90;
+        QTest::addColumn<bool>("watched"); // read as it arrives, on the client's own thread
+        QTest::addRow("20 s idle: a minute") << 20 << 60 << false;
+        QTest::addRow("30 s idle: three times") << 30 << 90 << false;
+        QTest::addRow("read as it arrives") << 20 << 60 << true;
     }
     void tricklingAnswerFailsAtItsDeadline()
     {
         QFETCH(int, timeoutS);
         QFETCH(int, deadlineS);
+        QFETCH(bool, watched);
         const Millis timeout = std::chrono::seconds(timeoutS);
         const Millis deadline = std::chrono::seconds(deadlineS);
         VirtualClock clock;
         ScopedClock scoped(clock);
         fake->on("GET", "/words", Response::dribbled(QByteArray(10'000, ' '), 1, 100ms, "application/json"));
         ApiRequest request{.path = "/words", .timeout = timeout};
+        if (watched)
+            request.arriving = [](QByteArrayView) {};
         auto out = start(client->send(std::move(request)));
         QVERIFY(fake->waitForRequests(1));
         clock.advance(deadline - 1s);
@@ -269,18 +276,25 @@ private Q_SLOTS:
         QFETCH(int, pieceSize);
         fake->on("GET", "/g", pieceSize > 0 ? Response::dribbled(body, pieceSize, 1ms, "application/json")
                                             : Response::text(200, body, "application/json"));
-        // Watched as it arrives, too: the watcher sees the same bytes, in order, as they come.
+        // Watched as it arrives, too: the watcher sees the same bytes, in order, as they come, on
+        // a thread of the client's own (a busy GUI thread holds up neither the transfer nor it).
         for (const bool watched : {false, true}) {
             QByteArray seen;
+            QSet<QThread *> threads;
             ApiRequest request{.path = "/g"};
-            if (watched)
-                request.arriving = [&](QByteArrayView bytes) { seen += bytes; };
+            if (watched) {
+                request.arriving = [&](QByteArrayView bytes) {
+                    seen += bytes;
+                    threads.insert(QThread::currentThread());
+                };
+            }
             auto out = run(client->send(std::move(request)));
             QVERIFY(out.ok());
             QCOMPARE(out.value->size(), body.size());
             QVERIFY(*out.value == body);
             QVERIFY(out.value->capacity() - out.value->size() >= json::kReadPadding);
             QVERIFY(seen == (watched ? body : QByteArray()));
+            QVERIFY(!threads.contains(QThread::currentThread()));
         }
     }
 
@@ -502,6 +516,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("call");
         QTest::newRow("a plain call") << "send";
+        QTest::newRow("a call read as it arrives") << "arriving";
         QTest::newRow("a call waiting for a refresh") << "refresh";
         QTest::newRow("streamed text") << "text";
         QTest::newRow("an event stream's next line") << "events";
@@ -522,8 +537,11 @@ private Q_SLOTS:
             error = out;
             finished = [out] { return out->finished; };
         };
-        if (call == "send") {
-            keep(start(client->send({.path = "/slow"})));
+        if (call == "send" || call == "arriving") {
+            ApiRequest request{.path = "/slow"};
+            if (call == "arriving")
+                request.arriving = [](QByteArrayView) {};
+            keep(start(client->send(std::move(request))));
             QVERIFY(fake->waitForRequests(1));
         } else if (call == "refresh") {
             keep(start(client->send({.path = "/expired"})));

@@ -391,7 +391,8 @@ private Q_SLOTS:
             QCOMPARE(r.bearer(), "a1");
     }
 
-    // The list is asked for while the session's check is still on its way.
+    // The list is asked for while the session's check is still on its way (on a connection of
+    // its own: which of the two reaches the back end first is not fixed).
     void theWordListIsAskedForBeforeTheSessionIsConfirmed()
     {
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}).withDelay(Millis(400)));
@@ -401,7 +402,8 @@ private Q_SLOTS:
         app->openWindow();
         QTRY_VERIFY_WITH_TIMEOUT(app->words().loaded(), 5000);
         QCOMPARE(root()->page(), RootView::Page::Splash);
-        QCOMPARE(fake->requests().constFirst().path, "/words");
+        QCOMPARE(fake->count("GET", "/words"), 1);
+        QTRY_COMPARE(fake->count("GET", "/auth/me"), 1);
         QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
         QCOMPARE(root()->page(), RootView::Page::Tabs);
         // The Home tab finds the list there: it is not asked for twice.
@@ -619,6 +621,35 @@ private Q_SLOTS:
         auto *words = app->window()->findChild<vesk::words::ui::WordsView *>();
         QTRY_VERIFY(!words->spinner()->isVisible());
         QTRY_COMPARE(frame->grab(), frame->image);
+    }
+
+    // Once the stored session's check is in, the page is built while the window is still
+    // hidden, though the word list that went out beside the check is still on its way: its
+    // bytes arrive and decode on threads of their own meanwhile.
+    void thePageIsBuiltWhileTheListIsOnItsWay()
+    {
+        QFile file(dir.filePath("defaults.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"({"VESKStartTab":"words"})");
+        file.close();
+        constexpr Millis listDelay(5000);
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        fake->on("GET", "/words", Response::data(wordsJson(40)).withDelay(listDelay));
+        VirtualClock answers;
+        BackendClock delays(*fake, answers);
+        // The window waits for its list longer than the test.
+        makeApp(std::chrono::milliseconds(60000), std::chrono::milliseconds(1), std::chrono::milliseconds(60000));
+        storeToken();
+        app->openWindow();
+        QTRY_COMPARE(fake->count("GET", "/words"), 1);
+        QTRY_VERIFY(root()->tabs());
+        QCOMPARE(root()->page(), RootView::Page::Tabs);
+        QVERIFY(app->words().isLoading());
+        QVERIFY(!app->window()->isVisible());
+        // The list in, the window shows on it.
+        answers.advance(listDelay);
+        QTRY_VERIFY(app->window()->isVisible());
+        QTRY_COMPARE(app->words().words().size(), 40);
     }
 
     // A start on the Words tab keeps the splash while the list is on its way, however long that

@@ -2,15 +2,18 @@
 
 #include "core/json/Json.h"
 #include "core/net/Replies.h"
+#include "core/net/ThreadedNetwork.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QCoroTimer>
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QTimer>
 
+#include <atomic>
 #include <optional>
 
 namespace vesk {
@@ -53,10 +56,12 @@ APIClient::~APIClient()
     for (int round = 0; round < 16; ++round) {
         const bool calls = net::endReplies(m_network);
         const bool streams = net::endReplies(m_eventNetwork);
+        const bool arriving = m_arrivingNetwork && m_arrivingNetwork->endReplies();
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-        if (!calls && !streams)
+        if (!calls && !streams && !arriving)
             break;
     }
+    m_arrivingNetwork.reset();
 }
 
 QUrl APIClient::productionBaseUrl()
@@ -228,6 +233,13 @@ bool isSuccess(int status)
     return status >= 200 && status <= 299;
 }
 
+// The end of a transfer on a thread of its own, as the waiting call (on the GUI thread) sees it.
+struct ThreadedFinish
+{
+    detail::Wakeup wakeup;
+    bool gone = false; // the call went away before the transfer ended
+};
+
 } // namespace
 
 TransportError transportErrorOf(QNetworkReply *reply, bool cancelled, bool requestSent)
@@ -245,8 +257,86 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
 {
     if (stop.stop_requested())
         throw TransportError::cancelled();
-    QPointer<QNetworkReply> reply = start(prepared, m_network);
-    bool cancelled = false;
+    // The transfer time-out only measures silence: an answer dribbled a byte at a time would
+    // keep the call open for ever. Each sign of life checks the whole call's deadline too.
+    const Millis deadline = Clock::instance().now() + totalDeadline(prepared.request);
+    auto overdue = std::make_shared<bool>(false);
+    // Whether the back end may have acted on the request: it went out whole, or an answer began.
+    // A failure after that leaves the outcome unknown (outcomeUnknown()); one before it does not.
+    auto sent = std::make_shared<bool>(false);
+    // The answer is taken as it arrives, into one buffer with room for the JSON reader past its
+    // end: a big answer is then neither held twice at its end nor copied again to be parsed.
+    // Nothing is reserved on the strength of an announced length: an answer that announces more
+    // than it may hold fails at once, and one that announces less than it sends grows as it comes.
+    auto received = std::make_shared<Received>();
+    received->limit = prepared.maxBytes;
+    const qint64 successLimit = prepared.maxBytes;
+    // An answer decoded as it arrives comes on a thread of its own, where it is taken as fast as
+    // it comes: the window being built meanwhile holds up neither the transfer nor the decode.
+    const bool onItsThread = bool(prepared.arriving);
+    auto finished = std::make_shared<ThreadedFinish>();
+    // Runs where the reply lives, before it can report anything: everything it reports is
+    // handled there too.
+    const auto watch = [&](QNetworkReply *reply) {
+        auto checkDeadline = [reply, deadline, overdue] {
+            if (*overdue || Clock::instance().now() < deadline)
+                return;
+            *overdue = true;
+            QMetaObject::invokeMethod(reply, [reply] {
+                if (reply->isRunning())
+                    reply->abort();
+            }, Qt::QueuedConnection);
+        };
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkDeadline);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, checkDeadline);
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, checkDeadline);
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [sent](qint64 done, qint64 total) {
+            if (total > 0 && done == total)
+                *sent = true;
+        });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [sent] { *sent = true; });
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, received, successLimit, arriving = prepared.arriving] {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            received->limit = isSuccess(status) ? successLimit : std::min(successLimit, kMaxErrorBodyBytes);
+            received->arriving = isSuccess(status) && received->bytes.isEmpty() ? arriving : nullptr;
+            bool known = false;
+            const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (known && length > received->limit && !received->overflowed) {
+                received->overflowed = true;
+                QMetaObject::invokeMethod(reply, [reply] {
+                    if (reply->isRunning())
+                        reply->abort();
+                }, Qt::QueuedConnection);
+            }
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { takeArrived(reply, received); });
+        // An answer decoded as it arrives is taken as fast as it comes: its read-ahead is the
+        // only place it waits.
+        reply->setReadBufferSize(onItsThread ? kArrivingReadAheadBytes : kReadAheadBytes);
+        if (onItsThread) {
+            // Its thread takes the rest and lets the caller go on, on the GUI thread, through the
+            // client (whose end delivers it, see ~APIClient).
+            QObject::connect(reply, &QNetworkReply::finished, reply, [reply, received, finished, client = this] {
+                while (hasMoreToTake(reply, *received))
+                    takeSlice(reply, *received);
+                QMetaObject::invokeMethod(client, [finished] {
+                    if (!finished->gone)
+                        finished->wakeup.fireNow(true);
+                }, Qt::QueuedConnection);
+            });
+        }
+    };
+    QPointer<QNetworkReply> reply;
+    if (onItsThread) {
+        if (!m_arrivingNetwork)
+            m_arrivingNetwork = std::make_unique<net::ThreadedNetwork>();
+        reply = m_arrivingNetwork->start([this, &prepared](QNetworkAccessManager &network) { return start(prepared, network); },
+                                         watch);
+    } else {
+        reply = start(prepared, m_network);
+        watch(reply);
+    }
+    std::atomic<bool> cancelled = false;
     std::stop_callback onStop(stop, [reply, &cancelled] {
         QMetaObject::invokeMethod(reply, [reply, &cancelled] {
             if (reply && reply->isRunning()) {
@@ -255,57 +345,14 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
             }
         }, Qt::QueuedConnection);
     });
-    // The transfer time-out only measures silence: an answer dribbled a byte at a time would
-    // keep the call open for ever. Each sign of life checks the whole call's deadline too.
-    const Millis deadline = Clock::instance().now() + totalDeadline(prepared.request);
-    auto overdue = std::make_shared<bool>(false);
-    auto checkDeadline = [reply, deadline, overdue] {
-        if (*overdue || Clock::instance().now() < deadline)
-            return;
-        *overdue = true;
-        QMetaObject::invokeMethod(reply, [reply] {
-            if (reply && reply->isRunning())
-                reply->abort();
-        }, Qt::QueuedConnection);
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkDeadline);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, checkDeadline);
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, checkDeadline);
-    // Whether the back end may have acted on the request: it went out whole, or an answer began.
-    // A failure after that leaves the outcome unknown (outcomeUnknown()); one before it does not.
-    auto sent = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [sent](qint64 done, qint64 total) {
-        if (total > 0 && done == total)
-            *sent = true;
-    });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [sent] { *sent = true; });
-    // The answer is taken as it arrives, into one buffer with room for the JSON reader past its
-    // end: a big answer is then neither held twice at its end nor copied again to be parsed.
-    // Nothing is reserved on the strength of an announced length: an answer that announces more
-    // than it may hold fails at once, and one that announces less than it sends grows as it comes.
-    auto received = std::make_shared<Received>();
-    received->limit = prepared.maxBytes;
-    const qint64 successLimit = prepared.maxBytes;
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, received, successLimit, arriving = prepared.arriving] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        received->limit = isSuccess(status) ? successLimit : std::min(successLimit, kMaxErrorBodyBytes);
-        received->arriving = isSuccess(status) && received->bytes.isEmpty() ? arriving : nullptr;
-        bool known = false;
-        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && length > received->limit && !received->overflowed) {
-            received->overflowed = true;
-            QMetaObject::invokeMethod(reply, [reply] {
-                if (reply && reply->isRunning())
-                    reply->abort();
-            }, Qt::QueuedConnection);
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { takeArrived(reply, received); });
-    // An answer decoded as it arrives is taken as fast as it comes: its read-ahead is the only
-    // place it waits while the window is busy.
-    reply->setReadBufferSize(prepared.arriving ? kArrivingReadAheadBytes : kReadAheadBytes);
-    if (!reply->isFinished())
+    if (onItsThread) {
+        // Woken once the reply has finished and all of it was taken: from then on only this
+        // call reads it, and nothing on its thread changes it any more.
+        const auto leaving = qScopeGuard([finished] { finished->gone = true; });
+        co_await finished->wakeup.wait();
+    } else if (!reply->isFinished()) {
         co_await qCoro(reply.data()).waitForFinished();
+    }
     if (*overdue && !cancelled) {
         reply->deleteLater();
         throw TransportError(TransportError::Kind::TimedOut, QNetworkReply::TimeoutError, QString(), *sent);
@@ -314,8 +361,8 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply.data(),
                                                                      [](QNetworkReply *r) { r->deleteLater(); });
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // What is left of the answer, a slice a turn.
-    while (hasMoreToTake(reply, *received)) {
+    // What is left of the answer, a slice a turn (its own thread took all of it).
+    while (!onItsThread && hasMoreToTake(reply, *received)) {
         takeSlice(reply, *received);
         if (!hasMoreToTake(reply, *received))
             break;

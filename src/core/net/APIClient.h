@@ -51,8 +51,9 @@ struct ApiRequest
                                      // totalDeadline() (streams have none)
     std::stop_token stop;            // cancels the request (a TransportError of kind Cancelled)
     qint64 maxBytes = kMaxAnswerBytes; // the most of a successful answer that is read
-    // Given a successful answer's bytes as they arrive, in order, on the GUI thread (the whole
-    // answer is still what send() returns).
+    // Given a successful answer's bytes as they arrive, in order, on a thread of the client's
+    // own, which carries this transfer whatever the GUI thread is busy with (the whole answer is
+    // still what send() returns, on the GUI thread).
     std::function<void(QByteArrayView)> arriving;
 };
 
@@ -76,6 +77,7 @@ struct RefreshOutcome
 class StreamingReply;
 namespace net {
 class LineReader;
+class ThreadedNetwork;
 }
 
 // An open server-sent-events stream, read line by line by one consumer.
@@ -111,7 +113,8 @@ struct PreparedRequest
 
 // The one back-end client. Every exchange with the REST back end passes through send(): it
 // adds the bearer token, maps answers to ApiError and, on a 401, asks for one token refresh and
-// resends once. Everything runs on the GUI thread; requests overlap freely.
+// resends once. Everything runs on the GUI thread (but the transfer of an answer read as it
+// arrives, ApiRequest::arriving); requests overlap freely.
 class APIClient : public QObject
 {
     Q_OBJECT
@@ -217,6 +220,7 @@ private:
     QPointer<TokenVault> m_vault;
     QNetworkAccessManager m_network;
     QNetworkAccessManager m_eventNetwork; // only the event stream
+    std::unique_ptr<net::ThreadedNetwork> m_arrivingNetwork; // answers decoded as they arrive
     struct RefreshFlight;
     std::shared_ptr<RefreshFlight> m_inflight;
     std::function<void()> m_onSessionExpired;

@@ -508,29 +508,28 @@ void VESKApp::openWindow()
         if (notice->pending)
             showNotice(*notice);
     }
-    const auto answered = [this] { return !m_session->isLoading() && !m_words->isFetching(); };
+    const auto checked = [this] { return !m_session->isLoading(); };
     if (m_options.sessionWait <= std::chrono::milliseconds::zero()) {
         presentWindow();
         return;
     }
-    // Answers that come quickly open the window on the tabs (or the sign-in) with no splash
-    // flashing first, and the list decodes while the tabs are built; a slow check shows the
-    // splash after the wait, and the switch springs. Once both answers are in, the page is
-    // built while the window is still hidden, and painted there once before it shows; a list
-    // still decoding holds the window back a little longer, so its first frame holds the list.
-    const auto presentOnce = [this, window, answered] {
-        if (window->presented || window->presentHeld || !answered())
+    // A check that answers quickly opens the window on the tabs (or the sign-in) with no splash
+    // flashing first; a slow one shows the splash after the wait, and the switch springs. Once
+    // the check is in, the page is built while the window is still hidden, and painted there
+    // once before it shows, while the list still arrives and decodes on threads of its own; a
+    // list not in by then holds the window back a little longer, so its first frame holds it.
+    const auto presentOnce = [this, window, checked] {
+        if (window->presented || window->presentHeld || !checked())
             return;
         window->content->rootView()->prepare();
         holdFirstPaint(window, true);
     };
     // Nothing to wait for (no stored session, or one already known): that happens now.
-    if (answered()) {
+    if (checked()) {
         presentOnce();
         return;
     }
     connect(m_session.get(), &SessionPort::changed, window, presentOnce);
-    connect(m_words.get(), &words::WordsStore::isFetchingChanged, window, presentOnce);
     QTimer::singleShot(m_options.sessionWait, window, [this, window] {
         if (!window->presented && !window->presentHeld)
             holdFirstPaint(window, false); // the splash, until the answers come

@@ -85,9 +85,9 @@ public:
         // What "Check for Updates…" calls; none: the update checker built here (tests hand in
         // a recording one).
         UpdaterPort *updater = nullptr;
-        // How long a new window waits, hidden, for a stored session's check (and the word list's
-        // answer that goes out beside it): answers within it open the window straight on its
-        // page; after it the splash shows until the session's answer.
+        // How long a new window waits, hidden, for a stored session's check: an answer within it
+        // opens the window straight on its page (built while the word list that went out beside
+        // the check still arrives); after it the splash shows until the session's answer.
         std::chrono::milliseconds sessionWait{300};
         // How long a window about to show waits, hidden, to be painted ahead (and for its word
         // list, if that still decodes), at most (a few frames).
@@ -117,8 +117,9 @@ public:
     ShellServices services() const;
 
     // Brings the main window to the front, or opens a new one when it was closed. A new window
-    // starts its start-up steps at once and shows when the stored session's check and the word
-    // list's fetch have answered, or when Options::sessionWait has passed, whichever comes first.
+    // starts its start-up steps at once and shows when the stored session's check has answered
+    // and its page is ready (holdFirstPaint()), or when Options::sessionWait has passed,
+    // whichever comes first.
     void openWindow();
     QWidget *window() const { return m_window; }
     WindowContent *windowContent() const;
