@@ -30,7 +30,12 @@ bool allocatorDefaults(int argc, char **argv)
 
 StartOptions programStartOptions(int argc, char **argv)
 {
-    return allocatorDefaults(argc, argv) ? StartOptions{false, false} : programStartOptions();
+    StartOptions options = programStartOptions();
+    if (allocatorDefaults(argc, argv)) {
+        options.mapBigBlocksApart = false;
+        options.bigHeapStepsWhileStarting = false;
+    }
+    return options;
 }
 
 StartOptions benchmarkStartOptions(int argc, char **argv)

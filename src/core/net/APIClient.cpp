@@ -164,6 +164,15 @@ struct Received
     std::function<void(QByteArrayView)> arriving; // a successful answer's bytes, from its first
 };
 
+// Aborts `reply` on a later turn of its thread's event loop, if it still runs then.
+void abortLater(QNetworkReply *reply)
+{
+    QMetaObject::invokeMethod(reply, [reply] {
+        if (reply->isRunning())
+            reply->abort();
+    }, Qt::QueuedConnection);
+}
+
 // Appends up to a slice of what the reply holds to the answer, keeping room for the JSON reader's
 // padding past the end (the buffer grows by half again when it must, never past the answer's
 // limit). Past the limit nothing more is taken and the reply is aborted on a later turn.
@@ -180,11 +189,7 @@ void takeSlice(QNetworkReply *reply, Received &received)
     if (at + available > received.limit) {
         received.overflowed = true;
         wanted = std::max<qint64>(0, received.limit - at);
-        QPointer<QNetworkReply> guarded(reply);
-        QMetaObject::invokeMethod(reply, [guarded] {
-            if (guarded && guarded->isRunning())
-                guarded->abort();
-        }, Qt::QueuedConnection);
+        abortLater(reply);
     }
     const qsizetype needed = at + qsizetype(wanted) + json::kReadPadding;
     if (body.capacity() < needed) {
@@ -274,7 +279,7 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     // An answer decoded as it arrives comes on a thread of its own, where it is taken as fast as
     // it comes: the window being built meanwhile holds up neither the transfer nor the decode.
     const bool onItsThread = bool(prepared.arriving);
-    auto finished = std::make_shared<ThreadedFinish>();
+    auto finished = onItsThread ? std::make_shared<ThreadedFinish>() : nullptr;
     // Runs where the reply lives, before it can report anything: everything it reports is
     // handled there too.
     const auto watch = [&](QNetworkReply *reply) {
@@ -282,10 +287,7 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
             if (*overdue || Clock::instance().now() < deadline)
                 return;
             *overdue = true;
-            QMetaObject::invokeMethod(reply, [reply] {
-                if (reply->isRunning())
-                    reply->abort();
-            }, Qt::QueuedConnection);
+            abortLater(reply);
         };
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, checkDeadline);
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply, checkDeadline);
@@ -303,10 +305,7 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
             const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
             if (known && length > received->limit && !received->overflowed) {
                 received->overflowed = true;
-                QMetaObject::invokeMethod(reply, [reply] {
-                    if (reply->isRunning())
-                        reply->abort();
-                }, Qt::QueuedConnection);
+                abortLater(reply);
             }
         });
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { takeArrived(reply, received); });
@@ -336,11 +335,12 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
         reply = start(prepared, m_network);
         watch(reply);
     }
-    std::atomic<bool> cancelled = false;
-    std::stop_callback onStop(stop, [reply, &cancelled] {
-        QMetaObject::invokeMethod(reply, [reply, &cancelled] {
+    // Shared: the abort runs on the reply's thread, which may not be this call's.
+    auto stopped = std::make_shared<std::atomic<bool>>(false);
+    std::stop_callback onStop(stop, [reply, stopped] {
+        QMetaObject::invokeMethod(reply, [reply, stopped] {
             if (reply && reply->isRunning()) {
-                cancelled = true;
+                *stopped = true;
                 reply->abort();
             }
         }, Qt::QueuedConnection);
@@ -353,6 +353,7 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     } else if (!reply->isFinished()) {
         co_await qCoro(reply.data()).waitForFinished();
     }
+    const bool cancelled = *stopped;
     if (*overdue && !cancelled) {
         reply->deleteLater();
         throw TransportError(TransportError::Kind::TimedOut, QNetworkReply::TimeoutError, QString(), *sent);
