@@ -263,12 +263,23 @@ bool WordsStore::contains(const QString &text) const
     return false;
 }
 
+void WordsStore::holdIndex(bool held)
+{
+    m_indexHeld = held;
+    if (!held && std::exchange(m_indexWaits, false))
+        buildIndex();
+}
+
 void WordsStore::buildIndex()
 {
     m_indexReady = false;
     m_index.clear();
     if (m_indexBuild)
         return; // the build under way sees the words changed and builds again
+    if (m_indexHeld) {
+        m_indexWaits = true;
+        return;
+    }
     // A watcher the store owns, not a coroutine: a store that goes first leaves nothing waiting.
     auto *build = new QFutureWatcher<QHash<QString, int>>(this);
     m_indexBuild = build;
@@ -593,6 +604,7 @@ void WordsStore::reset()
     m_loadedBody = {};
     m_filterIndex.invalidate();
     m_index.clear();
+    m_indexWaits = false;
     if (!m_indexBuild)
         m_indexReady = true; // of no words
     if (!m_words.isEmpty()) {

@@ -89,6 +89,10 @@ public:
     // up to date by every change; until it is there, the words are looked through one by one.
     bool contains(const QString &text) const;
     bool containsIndexReady() const { return m_indexReady; }
+    // While held, that index waits to be built (contains() looks through the words meanwhile).
+    // The program's start holds it until its first screen is up: built on every core beside
+    // that screen's first frame, it would slow the frame down.
+    void holdIndex(bool held);
 
     // Puts a word returned by the back end in place of the stored one with its id; upsert()
     // inserts it first when there is none, replace() then does nothing.
@@ -188,6 +192,8 @@ private:
     // contains() keys of every word, each with the number of words that give it.
     QHash<QString, int> m_index;
     bool m_indexReady = true;     // m_index is of the current words
+    bool m_indexHeld = false;     // holdIndex()
+    bool m_indexWaits = false;    // a build waits for the hold's end
     QObject *m_indexBuild = nullptr; // the index build under way
     quint64 m_wordsVersion = 0;   // bumped by every change of m_words
     // What tells the body the list was loaded from (the body itself is not kept: it is as large

@@ -391,6 +391,23 @@ private Q_SLOTS:
             QCOMPARE(r.bearer(), "a1");
     }
 
+    // The list's duplicate-check index is built once the start is over, not beside the window's
+    // first frame.
+    void theDuplicateCheckIndexWaitsForTheStartsEnd()
+    {
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        fake->on("GET", "/words", Response::data(wordsJson(3)));
+        makeApp();
+        storeToken();
+        app->openWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(app->window()->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(app->words().loaded(), 5000);
+        QTest::qWait(300);
+        QVERIFY(!app->words().containsIndexReady());
+        QVERIFY(app->words().contains(app->words().words().constFirst().word));
+        QTRY_VERIFY_WITH_TIMEOUT(app->words().containsIndexReady(), 5000);
+    }
+
     // The list is asked for while the session's check is still on its way (on a connection of
     // its own: which of the two reaches the back end first is not fixed).
     void theWordListIsAskedForBeforeTheSessionIsConfirmed()

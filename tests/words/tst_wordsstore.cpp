@@ -131,6 +131,30 @@ private Q_SLOTS:
         QVERIFY(!store->contains("перевод b"));
     }
 
+    // A held index waits for its hold's end, and the duplicate check answers meanwhile; a change
+    // made meanwhile is in it once it is built, and a sign-out drops the build that waited.
+    void aHeldIndexIsBuiltOnceLetGo()
+    {
+        store->holdIndex(true);
+        loadWith({wordJson("a"), wordJson("b")});
+        store->upsert(decodedWord(wordJson("n")));
+        QTest::qWait(50);
+        QVERIFY(!store->containsIndexReady());
+        QVERIFY(store->contains("word a") && store->contains("word n") && !store->contains("word z"));
+        store->holdIndex(false);
+        QTRY_VERIFY(store->containsIndexReady());
+        QVERIFY(store->contains("word a") && store->contains("word n") && !store->contains("word z"));
+
+        store->holdIndex(true);
+        loadWith({wordJson("c")});
+        QVERIFY(!store->containsIndexReady());
+        store->reset();
+        QVERIFY(store->containsIndexReady());
+        store->holdIndex(false);
+        QVERIFY(store->containsIndexReady());
+        QVERIFY(!store->contains("word c"));
+    }
+
     // The back end may write a list answer before a change made here reaches it: the change
     // stays over that answer. One made before the load was sent is the answer's to settle.
     void aChangeMadeWhileALoadIsOnItsWayOutlivesItsAnswer_data()

@@ -63,7 +63,8 @@ namespace vesk::shell::ui {
 namespace {
 
 // How long after the window shows the start is over (its first frame is up, and the first
-// screen's answers came): the heaps' usual steps again (endBigHeapSteps()).
+// screen's answers came): the heaps' usual steps again, and the word list's duplicate-check
+// index is built (endStart()).
 constexpr std::chrono::milliseconds kStartSettles{1000};
 // The longest the start lasts when no window shows.
 constexpr std::chrono::milliseconds kLongestStart{10000};
@@ -278,7 +279,7 @@ VESKApp::VESKApp(Options options)
     // window and the first requests are made beside the reading, and the first screen finds the
     // fonts read.
     vesk::ui::prepareFontDatabase();
-    QTimer::singleShot(kLongestStart, this, [] { endBigHeapSteps(); });
+    QTimer::singleShot(kLongestStart, this, [this] { endStart(); });
     // The process-wide objects the screens paint with, made before any screen: theme, animation
     // clock, fox artwork.
     vesk::ui::Theme::instance();
@@ -328,6 +329,7 @@ VESKApp::VESKApp(Options options)
     m_session->installSessionExpiredHandler();
     m_settings = std::make_unique<AppSettings>(*m_defaults, *m_localization);
     m_words = std::make_unique<words::WordsStore>(*m_client);
+    m_words->holdIndex(true); // until the start is over (endStart())
     m_wordsPort = std::make_unique<WordsReset>(*m_client, *m_words, *m_cardCache, sentences::SentenceCaches(*m_defaults),
                                                &m_resetLog);
     m_listLoad = std::make_unique<ListLoad>(*m_words, m_options.listPaintHold);
@@ -606,7 +608,13 @@ void VESKApp::presentWindow()
     window->raise();
     window->activateWindow();
     if (!std::exchange(m_startOver, true))
-        QTimer::singleShot(kStartSettles, this, [] { endBigHeapSteps(); });
+        QTimer::singleShot(kStartSettles, this, [this] { endStart(); });
+}
+
+void VESKApp::endStart()
+{
+    endBigHeapSteps();
+    m_words->holdIndex(false);
 }
 
 void VESKApp::addSelectedWord()

@@ -185,6 +185,9 @@ private:
     };
     void showNotice(Notice &notice);
     void presentWindow();
+    // The start is over (a moment after the window first shows, or at the latest kLongestStart
+    // after the start): what was held back so as not to slow the first screen goes on.
+    void endStart();
     // Keeps a window that is about to show hidden while it is painted ahead and (`waitForList`)
     // the word list being decoded, if any, comes in, or until Options::firstPaintHold
     // (Options::listPaintHold when it opens on the Words tab with its list on its way) has
