@@ -48,6 +48,19 @@ inline void syncWithServer()
     free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
 }
 
+// Whether the native window `window` is viewable on the X server (mapped, and its ancestors too):
+// only then does what the application flushed to it reach the screen. A round trip, so it also
+// waits for everything sent before it.
+inline bool viewable(quintptr window)
+{
+    xcb_connection_t *c = xConnection();
+    xcb_get_window_attributes_reply_t *reply =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(window)), nullptr);
+    const bool result = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    free(reply);
+    return result;
+}
+
 // The pixels of `area` (device pixels) of the native window `window` as the X server holds
 // them: what is on screen. Null when the server would not give them.
 inline QImage grabFromServer(quintptr window, const QRect &area)

@@ -78,6 +78,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -97,6 +98,19 @@ using vesk::test::waitForPort;
 namespace {
 
 // ---- one run of the application ----
+
+// Whether `event` may have put a frame of `window`, shown, on its native window: a paint of it (not
+// one ahead of its show, which reaches no window), or an exposure of its native window, which
+// puts what it holds on screen.
+bool showsWindow(QWidget *window, QObject *watched, QEvent *event)
+{
+    if (!window || !window->isVisible())
+        return false;
+    if (event->type() == QEvent::Expose)
+        return watched == window->windowHandle();
+    return event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == window
+           && !vesk::ui::isWarmUpPaint(static_cast<QWidget *>(watched));
+}
 
 // Whether `image` (the top of the list's area) shows rows: at least two bands of text lines,
 // each a few pixels tall, standing out from the list's background. An empty list area, with or
@@ -136,7 +150,9 @@ bool showsRows(const QImage &image, QRgb background)
 
 // Reports the first frame on screen that shows what the run waits for: the word list's rows, or
 // the sign-in form. After every paint of the window (once it is flushed) the list's area is read
-// back from the X server and looked at.
+// back from the X server and looked at. A window may be painted while its window manager still
+// maps it: that paint reaches no screen, and the window's exposure puts it there, so each
+// exposure is looked at too, and a look while the window is not yet viewable sees no frame.
 class FrameProbe : public QObject
 {
 public:
@@ -157,9 +173,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         // A paint of the window while it is hidden (laid out and painted ahead) reaches no screen.
-        if (event->type() == QEvent::Paint && !m_done && !m_checkQueued && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->window() == m_app.window() && m_app.window()->isVisible()
-            && !vesk::ui::isWarmUpPaint(static_cast<QWidget *>(watched))) {
+        if (!m_done && !m_checkQueued && showsWindow(m_app.window(), watched, event)) {
             m_checkQueued = true;
             // The paint reaches the window when the whole frame is flushed, after this event.
             QTimer::singleShot(0, this, &FrameProbe::check);
@@ -172,7 +186,7 @@ private:
     {
         m_checkQueued = false;
         QWidget *window = m_app.window();
-        if (m_done || !window || !window->isVisible())
+        if (m_done || !window || !window->isVisible() || !bench::viewable(window->winId()))
             return;
         if (m_wait == Wait::SignIn) {
             shell::ui::WindowContent *content = m_app.windowContent();
@@ -265,13 +279,16 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // A paint of the window while it is hidden (laid out and painted ahead) reaches no screen.
-        if (event->type() == QEvent::Paint && !m_painted && watched->isWidgetType() && m_app.window()
-            && m_app.window()->isVisible() && static_cast<QWidget *>(watched)->window() == m_app.window()) {
-            m_painted = true;
-            // The paint reaches the window when the whole frame is flushed, after this event.
-            QTimer::singleShot(0, this, [] {
-                bench::syncWithServer();
+        if (!m_painted && !m_checkQueued && showsWindow(m_app.window(), watched, event)) {
+            m_checkQueued = true;
+            // The paint reaches the window when the whole frame is flushed, after this event; it
+            // reaches the screen only once the window is viewable.
+            QTimer::singleShot(0, this, [this] {
+                m_checkQueued = false;
+                QWidget *window = m_app.window();
+                if (m_painted || !window || !window->isVisible() || !bench::viewable(window->winId()))
+                    return;
+                m_painted = true;
                 bench::report("painted");
             });
         }
@@ -328,6 +345,7 @@ private:
     std::atomic<quint32> m_window{0};
     std::atomic<bool> m_stop{false};
     bool m_painted = false;
+    bool m_checkQueued = false;
     std::thread m_thread;
 };
 

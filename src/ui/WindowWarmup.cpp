@@ -1,6 +1,7 @@
 #include "ui/WindowWarmup.h"
 
 #include <QBackingStore>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QScopeGuard>
@@ -87,6 +88,30 @@ void warmUp(QPointer<QWidget> window, Step step, std::function<bool()> keepGoing
 bool isWarmUpPaint(const QWidget *widget)
 {
     return warming && widget && widget->window() == warming;
+}
+
+void paintWhileMapping(QWidget *window)
+{
+    if (!window || !window->isWindow() || !window->isVisible() || !window->updatesEnabled()
+        || window->testAttribute(Qt::WA_Mapped))
+        return;
+    QWindow *native = window->windowHandle();
+    if (!native || native->isExposed() || !window->backingStore())
+        return;
+    // show() asked for the window and each of its widgets to be painted on a later turn: they
+    // are painted now instead. Until the window is mapped, what is painted reaches the store, and
+    // the frame flushed with it reaches no screen; the server's word that the window is visible
+    // then puts the store on screen, with nothing left to paint.
+    QCoreApplication::removePostedEvents(window, QEvent::UpdateLater);
+    const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (widget->window() == window)
+            QCoreApplication::removePostedEvents(widget, QEvent::UpdateLater);
+    }
+    window->setAttribute(Qt::WA_Mapped);
+    window->repaint();
+    if (!native->isExposed())
+        window->setAttribute(Qt::WA_Mapped, false);
 }
 
 void warmUpHiddenWindow(QWidget *window, std::function<bool()> keepGoing, std::function<void()> ended)

@@ -21,4 +21,10 @@ void warmUpHiddenWindow(QWidget *window, std::function<bool()> keepGoing, std::f
 // will show).
 bool isWarmUpPaint(const QWidget *widget);
 
+// Paints `window`, just shown, while the window manager still maps it. Qt paints a shown window
+// only once the server says it is visible, a round trip through the window manager after show();
+// painted now, the window's first frame then only has to be put on screen. Nothing is done for a
+// window that is hidden, already on screen, or whose paint is held.
+void paintWhileMapping(QWidget *window);
+
 } // namespace vesk::ui

@@ -2,10 +2,12 @@
 
 #include <QBackingStore>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
 using vesk::ui::isWarmUpPaint;
+using vesk::ui::paintWhileMapping;
 using vesk::ui::warmUpHiddenWindow;
 
 namespace {
@@ -104,6 +106,54 @@ private Q_SLOTS:
         QCOMPARE(w.probe->warmUpPaints, 0);
         // Cut short, it is told it ended all the same (whoever waits for it waits no longer).
         QCOMPARE(ended, 1);
+    }
+
+    // A window just shown is painted at once, before the screen says it is visible; that word
+    // then puts the paint on screen and paints nothing again, and later changes paint as ever.
+    void paintsTheShownWindowWhileItIsMapped()
+    {
+        Window w;
+        w.window.show();
+        QVERIFY(!w.window.windowHandle()->isExposed());
+        paintWhileMapping(&w.window);
+        QCOMPARE(w.probe->paints, 1);
+        QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        QTest::qWait(50);
+        QCOMPARE(w.probe->paints, 1);
+        const QPoint middle = w.probe->geometry().center();
+        const auto onScreen = [&w, middle] {
+            return w.window.screen()->grabWindow(w.window.winId()).toImage().pixelColor(middle);
+        };
+        QCOMPARE(onScreen(), QColor(Qt::darkCyan));
+        w.probe->update();
+        QTRY_COMPARE(w.probe->paints, 2);
+    }
+
+    // Nothing is painted for a window that is not being mapped: hidden, held, or on screen.
+    void leavesAWindowNotBeingMapped_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addRow("hidden") << "hidden";
+        QTest::addRow("held") << "held";
+        QTest::addRow("on screen") << "on screen";
+    }
+    void leavesAWindowNotBeingMapped()
+    {
+        QFETCH(QString, state);
+        Window w;
+        int paintsBefore = 0;
+        if (state == "held") {
+            w.window.setUpdatesEnabled(false);
+            w.window.show();
+        } else if (state == "on screen") {
+            w.window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+            QTRY_COMPARE(w.probe->paints, 1);
+            paintsBefore = 1;
+        }
+        paintWhileMapping(&w.window);
+        QCOMPARE(w.probe->paints, paintsBefore);
+        QVERIFY(!w.window.isVisible() || w.window.testAttribute(Qt::WA_Mapped) == w.window.windowHandle()->isExposed());
     }
 };
 

@@ -572,11 +572,12 @@ void VESKApp::holdFirstPaint(QWidget *window, bool waitForList)
     };
     auto waiting = std::make_shared<Waiting>(Waiting{listComing, true});
     if (listComing) {
+        // On the next turn: the pages show the list once every receiver of its end has run.
         connect(m_listLoad.get(), &ListLoadPort::loadingEnded, window, [waiting, present] {
             waiting->list = false;
             if (!waiting->paint)
                 present();
-        }, Qt::SingleShotConnection);
+        }, Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     }
     QTimer::singleShot(listComing && opensOnWords ? m_options.listPaintHold : m_options.firstPaintHold, window, present);
     vesk::ui::warmUpHiddenWindow(mainWindow, [mainWindow] { return mainWindow->presentHeld && !mainWindow->presented; },
@@ -607,6 +608,7 @@ void VESKApp::presentWindow()
     window->show();
     window->raise();
     window->activateWindow();
+    vesk::ui::paintWhileMapping(window);
     if (!std::exchange(m_startOver, true))
         QTimer::singleShot(kStartSettles, this, [this] { endStart(); });
 }
