@@ -1,8 +1,11 @@
 #include "core/threads/FreedMemory.h"
 
+#include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <unistd.h>
@@ -22,6 +25,36 @@ qsizetype firstGrowth(std::vector<void *> &kept)
             return now - before;
     }
     return 0;
+}
+
+// The flags the kernel keeps for the mapping that holds `address` (/proc/self/smaps' VmFlags).
+QByteArrayList mappingFlags(const void *address)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return {};
+    const auto at = quintptr(address);
+    bool inside = false;
+    // Read whole: a file of /proc tells no size, so QFile finds it at its end from the start.
+    const QByteArrayList lines = smaps.readAll().split('\n');
+    for (const QByteArray &raw : lines) {
+        const QByteArray line = raw.trimmed();
+        const qsizetype dash = line.indexOf('-');
+        const qsizetype space = line.indexOf(' ');
+        if (dash > 0 && space > dash && !line.startsWith("VmFlags")) {
+            bool fromOk = false;
+            bool toOk = false;
+            const quintptr from = line.left(dash).toULongLong(&fromOk, 16);
+            const quintptr to = line.mid(dash + 1, space - dash - 1).toULongLong(&toOk, 16);
+            if (fromOk && toOk) {
+                inside = from <= at && at < to;
+                continue;
+            }
+        }
+        if (inside && line.startsWith("VmFlags:"))
+            return line.mid(8).simplified().split(' ');
+    }
+    return {};
 }
 
 } // namespace
@@ -55,6 +88,33 @@ private Q_SLOTS:
             std::free(block);
         for (void *block : kept)
             std::free(block);
+    }
+
+    // A long buffer about to be filled is asked to come on huge pages; a short one is left be.
+    void aLongBufferAsksForHugePages()
+    {
+#ifndef Q_OS_LINUX
+        QSKIP("huge pages are asked for on Linux only");
+#endif
+        if (!QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled")))
+            QSKIP("this kernel has no transparent huge pages");
+        const qsizetype longSize = qsizetype(8) << 20;
+        const qsizetype shortSize = qsizetype(1) << 20;
+        auto *longBuffer = static_cast<char *>(std::malloc(size_t(longSize)));
+        auto *shortBuffer = static_cast<char *>(std::malloc(size_t(shortSize)));
+        const auto freeBoth = qScopeGuard([&] {
+            std::free(longBuffer);
+            std::free(shortBuffer);
+        });
+        adviseHugePages(longBuffer, longSize);
+        adviseHugePages(shortBuffer, shortSize);
+        QVERIFY(mappingFlags(longBuffer + longSize / 2).contains("hg"));
+        const QByteArrayList shortFlags = mappingFlags(shortBuffer + shortSize / 2);
+        QVERIFY(!shortFlags.isEmpty());
+        QVERIFY(!shortFlags.contains("hg"));
+        // Filled and read back whole, as before.
+        std::memset(longBuffer, 7, size_t(longSize));
+        QCOMPARE(longBuffer[longSize - 1], 7);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "core/json/Json.h"
 #include "core/net/Replies.h"
 #include "core/net/ThreadedNetwork.h"
+#include "core/threads/FreedMemory.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -306,6 +307,15 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
             if (known && length > received->limit && !received->overflowed) {
                 received->overflowed = true;
                 abortLater(reply);
+            }
+            // An answer decoded as it arrives (a long list the window waits for) comes into one
+            // buffer of the length it announced, on huge pages where the system has them: its
+            // thread takes it as fast as it comes, and a page fault for every 4 KiB of it would
+            // cost that thread more than the copying.
+            if (known && received->arriving && length > 0 && !received->overflowed && received->bytes.isEmpty()
+                && received->bytes.capacity() < qsizetype(length) + json::kReadPadding) {
+                received->bytes.reserve(qsizetype(length) + json::kReadPadding);
+                adviseHugePages(received->bytes.data(), received->bytes.capacity());
             }
         });
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { takeArrived(reply, received); });

@@ -9,6 +9,10 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace vesk {
 
@@ -29,6 +33,24 @@ void mapBigBlocksApart()
 {
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+#endif
+}
+
+void adviseHugePages(void *data, qsizetype size)
+{
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr quintptr kHugePage = quintptr(2) << 20;
+    static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    if (!data || size < qsizetype(kHugePage))
+        return;
+    const quintptr from = (quintptr(data) + page - 1) & ~(page - 1);
+    const quintptr to = (quintptr(data) + quintptr(size)) & ~(page - 1);
+    // Only advice: where the system has no huge pages to give, the pages come as before.
+    if (to - from >= kHugePage)
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(size);
 #endif
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace vesk {
 
 // Hands the pages of freed heap memory back to the system, from the heaps of every thread, on a
@@ -15,6 +17,13 @@ void releaseFreedMemory();
 // (up to 32 MiB): once a big answer's parser buffers went, the next answers and lists would
 // live in the heap, whose freed room stays resident.
 void mapBigBlocksApart();
+
+// Asks the system to back the whole pages within [data, data + size), memory not touched yet,
+// with huge pages (2 MiB) where it can. A long buffer filled at once then takes a page fault
+// for each 2 MiB rather than for each 4 KiB, and each fault is a costly trip through the kernel
+// (the more so on a virtual machine). For memory about to be filled whole and freed whole: a
+// huge page is resident as soon as any of it is touched. Nothing for less than a huge page.
+void adviseHugePages(void *data, qsizetype size);
 
 // From the program's start until its window is up: the heaps grow and give room back in steps of
 // 1 MiB rather than 128 KiB. Each step maps, unmaps or re-protects memory, and meanwhile the
