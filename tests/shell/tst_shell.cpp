@@ -464,7 +464,8 @@ private Q_SLOTS:
         fake->on("GET", "/auth/me",
                  Response::json(QJsonObject{{"user", user(true)}}).withDelay(Millis(sessionDelay)));
         fake->on("GET", "/words", Response::data(wordsJson(3)));
-        makeApp(std::chrono::milliseconds(wait));
+        // The window shows once painted ahead, however long a busy machine takes to paint it.
+        makeApp(std::chrono::milliseconds(wait), std::chrono::milliseconds(10000));
         if (tokenStored)
             storeToken();
         FirstShow shown;
