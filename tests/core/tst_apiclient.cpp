@@ -4,10 +4,15 @@
 
 #include "core/net/APIClient.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QSet>
 #include <QThread>
 #include <QTest>
+
+#include <atomic>
+
+#include <unistd.h>
 
 using namespace vesk;
 using namespace vesk::test;
@@ -24,6 +29,17 @@ QCoro::Task<QByteArray> fetchWord(APIClient &client, QString id)
 {
     ApiRequest request{.path = "/words/" + net::segment(id)};
     co_return co_await client.send(std::move(request));
+}
+
+// The memory this process holds resident, in bytes (/proc/self/statm, read whole: a file of /proc
+// tells no size).
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArrayList fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
 }
 
 // Opens the event stream and waits for its first line.
@@ -254,6 +270,25 @@ private Q_SLOTS:
         QCOMPARE(e->kind(), status == 200 ? ApiError::Kind::TooLarge : ApiError::Kind::Http);
         QCOMPARE(e->status(), status);
         QCOMPARE(e->description(), description);
+    }
+
+    // An answer read as it arrives takes the length it announces as room, not memory: one that
+    // announces 64 MB and sends 7 bytes holds about what came.
+    void anAnnouncedLengthIsRoomNotMemory()
+    {
+        fake->on("GET", "/g", Response::text(200, R"({"data")").announcing(qint64(64) << 20));
+        const qint64 before = residentBytes();
+        QVERIFY(before > 0);
+        std::stop_source stop;
+        std::atomic<qsizetype> arrived = 0;
+        ApiRequest request{.path = "/g", .stop = stop.get_token(), .maxBytes = kMaxWordListBytes};
+        request.arriving = [&arrived](QByteArrayView bytes) { arrived += bytes.size(); };
+        auto out = start(client->send(std::move(request)));
+        QTRY_COMPARE(arrived.load(), qsizetype(7));
+        QVERIFY2(residentBytes() - before < (qint64(16) << 20), qPrintable(QString::number(residentBytes() - before)));
+        stop.request_stop();
+        QTRY_VERIFY_WITH_TIMEOUT(out->finished, 2000);
+        QVERIFY(out->errorAs<TransportError>());
     }
 
     // Answers are taken as they arrive into one buffer that keeps room for the JSON reader past

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <new>
 #include <optional>
 
 namespace vesk {
@@ -272,8 +273,8 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     auto sent = std::make_shared<bool>(false);
     // The answer is taken as it arrives, into one buffer with room for the JSON reader past its
     // end: a big answer is then neither held twice at its end nor copied again to be parsed.
-    // Nothing is reserved on the strength of an announced length: an answer that announces more
-    // than it may hold fails at once, and one that announces less than it sends grows as it comes.
+    // An answer that announces more than it may hold fails at once, and one that announces less
+    // than it sends grows as it comes.
     auto received = std::make_shared<Received>();
     received->limit = prepared.maxBytes;
     const qint64 successLimit = prepared.maxBytes;
@@ -311,11 +312,17 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
             // An answer decoded as it arrives (a long list the window waits for) comes into one
             // buffer of the length it announced, on huge pages where the system has them: its
             // thread takes it as fast as it comes, and a page fault for every 4 KiB of it would
-            // cost that thread more than the copying.
+            // cost that thread more than the copying (growing the buffer as it comes, with the
+            // same advice, was slower than no advice). That is address room, not memory: its
+            // pages are taken as the bytes come, so an answer that announces much and sends little
+            // holds only what came; room the system refuses leaves the buffer to grow as it comes.
             if (known && received->arriving && length > 0 && !received->overflowed && received->bytes.isEmpty()
                 && received->bytes.capacity() < qsizetype(length) + json::kReadPadding) {
-                received->bytes.reserve(qsizetype(length) + json::kReadPadding);
-                adviseHugePages(received->bytes.data(), received->bytes.capacity());
+                try {
+                    received->bytes.reserve(qsizetype(length) + json::kReadPadding);
+                    adviseHugePages(received->bytes.data(), received->bytes.capacity());
+                } catch (const std::bad_alloc &) {
+                }
             }
         });
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { takeArrived(reply, received); });

@@ -30,8 +30,9 @@ struct RawBody
 };
 
 // How much of an answer is read. Past the bound reading stops and the call fails with
-// ApiError::tooLarge; nothing is reserved ahead of what has arrived, whatever length an answer
-// announces. An error answer is read only as far as its message may go.
+// ApiError::tooLarge. An announced length takes no memory ahead of what has arrived: only an
+// answer read as it arrives (ApiRequest::arriving) reserves it, as address room that takes pages
+// as its bytes come. An error answer is read only as far as its message may go.
 inline constexpr qint64 kMaxAnswerBytes = qint64(8) << 20;
 inline constexpr qint64 kMaxWordListBytes = qint64(256) << 20;
 inline constexpr qint64 kMaxErrorBodyBytes = qint64(64) << 10;
