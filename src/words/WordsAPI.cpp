@@ -110,7 +110,7 @@ QCoro::Task<QList<Word>> fetchWords(APIClient &client)
     co_return co_await client.get<QList<Word>>(std::move(r));
 }
 
-QCoro::Task<QByteArray> fetchWordsBody(APIClient &client, std::function<void(QByteArrayView)> arriving)
+QCoro::Task<QByteArray> fetchWordsBody(APIClient &client, ArrivingBytes arriving)
 {
     ApiRequest r = request(HTTPMethod::GET, "/words");
     r.maxBytes = kMaxWordListBytes;

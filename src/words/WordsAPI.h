@@ -60,7 +60,7 @@ QCoro::Task<QList<Word>> fetchWords(APIClient &client);
 // GET /words, the answer's body as it came, for a caller that decodes it elsewhere
 // (WordsAPI::decodeWords, on any thread). `arriving`, if given, gets a successful answer's bytes
 // as they come (to decode them meanwhile).
-QCoro::Task<QByteArray> fetchWordsBody(APIClient &client, std::function<void(QByteArrayView)> arriving = {});
+QCoro::Task<QByteArray> fetchWordsBody(APIClient &client, ArrivingBytes arriving = {});
 QList<Word> decodeWords(QByteArray body);
 // GET /search/recent
 QCoro::Task<QList<RecentSearch>> recentSearches(APIClient &client);

@@ -436,10 +436,10 @@ QCoro::Task<> WordsStore::load(bool force)
     // A list that replaces none is what the window waits for: it is decoded while it arrives,
     // so little is left to decode once its last byte is in.
     std::shared_ptr<json::ListAsItArrives<Word>> arriving;
-    std::function<void(QByteArrayView)> takeArriving;
+    ArrivingBytes takeArriving;
     if (m_words.isEmpty()) {
         arriving = std::make_shared<json::ListAsItArrives<Word>>(workerPool());
-        takeArriving = [arriving](QByteArrayView bytes) { arriving->take(bytes); };
+        takeArriving = [arriving](QByteArrayView bytes, const std::shared_ptr<const void> &kept) { arriving->take(bytes, kept); };
     }
     try {
         body = co_await WordsAPI::fetchWordsBody(api, std::move(takeArriving));

@@ -1,5 +1,6 @@
 #include "MemorySecretStore.h"
 #include "BackendFixture.h"
+#include "Crc32.h"
 #include "TaskRunner.h"
 
 #include "core/net/APIClient.h"
@@ -40,6 +41,20 @@ qint64 residentBytes()
         return -1;
     const QByteArrayList fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// `bytes` as a gzip stream (what a server sends with "Content-Encoding: gzip").
+QByteArray gzip(const QByteArray &bytes)
+{
+    const auto le32 = [](quint32 v) {
+        QByteArray out(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            out[i] = char((v >> (8 * i)) & 0xff);
+        return out;
+    };
+    // qCompress: the length (4 bytes), a zlib header (2), the deflate stream, its Adler-32 (4).
+    const QByteArray deflated = qCompress(bytes).sliced(6).chopped(4);
+    return QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10) + deflated + le32(crc32(bytes)) + le32(quint32(bytes.size()));
 }
 
 // Opens the event stream and waits for its first line.
@@ -88,7 +103,7 @@ private Q_SLOTS:
         fake->on("GET", "/words", Response::dribbled(QByteArray(10'000, ' '), 1, 100ms, "application/json"));
         ApiRequest request{.path = "/words", .timeout = timeout};
         if (watched)
-            request.arriving = [](QByteArrayView) {};
+            request.arriving = [](QByteArrayView, const std::shared_ptr<const void> &) {};
         auto out = start(client->send(std::move(request)));
         QVERIFY(fake->waitForRequests(1));
         clock.advance(deadline - 1s);
@@ -282,7 +297,7 @@ private Q_SLOTS:
         std::stop_source stop;
         std::atomic<qsizetype> arrived = 0;
         ApiRequest request{.path = "/g", .stop = stop.get_token(), .maxBytes = kMaxWordListBytes};
-        request.arriving = [&arrived](QByteArrayView bytes) { arrived += bytes.size(); };
+        request.arriving = [&arrived](QByteArrayView bytes, const std::shared_ptr<const void> &) { arrived += bytes.size(); };
         auto out = start(client->send(std::move(request)));
         QTRY_COMPARE(arrived.load(), qsizetype(7));
         QVERIFY2(residentBytes() - before < (qint64(16) << 20), qPrintable(QString::number(residentBytes() - before)));
@@ -318,7 +333,7 @@ private Q_SLOTS:
             QSet<QThread *> threads;
             ApiRequest request{.path = "/g"};
             if (watched) {
-                request.arriving = [&](QByteArrayView bytes) {
+                request.arriving = [&](QByteArrayView bytes, const std::shared_ptr<const void> &) {
                     seen += bytes;
                     threads.insert(QThread::currentThread());
                 };
@@ -331,6 +346,62 @@ private Q_SLOTS:
             QVERIFY(seen == (watched ? body : QByteArray()));
             QVERIFY(!threads.contains(QThread::currentThread()));
         }
+    }
+
+    // An answer of announced length lends its bytes where they lie as they arrive: what the
+    // reader keeps stays readable once the call and its answer are gone. Bytes not lent (no
+    // announced length, or more than announced: a compressed answer) are the reader's to copy.
+    void arrivingBytesAreLentWhileKept_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("lent");
+        QTest::addRow("announced") << "announced" << true;
+        QTest::addRow("announced, in pieces") << "dribbled" << true;
+        QTest::addRow("no length") << "unannounced" << false;
+        QTest::addRow("compressed") << "compressed" << false;
+    }
+    void arrivingBytesAreLentWhileKept()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, lent);
+        QByteArray body = R"({"data":[)";
+        for (int i = 0; body.size() < 600'000; ++i)
+            body += "{\"id\":\"w" + QByteArray::number(i) + "\"},";
+        body.chop(1);
+        body += "]}";
+        Response response = Response::text(200, body, "application/json");
+        if (kind == "dribbled")
+            response = Response::dribbled(body, 50'000, 1ms);
+        else if (kind == "unannounced")
+            response.withoutLength();
+        else if (kind == "compressed")
+            response = Response::text(200, gzip(body), "application/json").withHeader("Content-Encoding", "gzip");
+        fake->on("GET", "/g", response);
+
+        struct Lent
+        {
+            QByteArrayView bytes;
+            QByteArray copy;
+            std::shared_ptr<const void> kept;
+        };
+        QList<Lent> taken; // on the client's thread until the call ends
+        bool allLent = true;
+        {
+            ApiRequest request{.path = "/g", .maxBytes = kMaxWordListBytes};
+            request.arriving = [&](QByteArrayView bytes, const std::shared_ptr<const void> &kept) {
+                allLent = allLent && kept;
+                taken.append(kept ? Lent{bytes, {}, kept} : Lent{{}, bytes.toByteArray(), nullptr});
+            };
+            auto out = run(client->send(std::move(request)));
+            QVERIFY(out.ok());
+            QVERIFY(*out.value == body);
+        } // the answer is gone
+        client.reset();
+        QCOMPARE(allLent, lent);
+        QByteArray kept;
+        for (const Lent &piece : std::as_const(taken))
+            kept += piece.kept ? piece.bytes : QByteArrayView(piece.copy);
+        QVERIFY(kept == body);
     }
 
     // Only the answer the call gives is watched as it arrives: never an error answer, a
@@ -359,7 +430,7 @@ private Q_SLOTS:
         fake->on("GET", "/large", Response::text(200, QByteArray(9000, 'a')).withoutLength());
         QByteArray arrived;
         ApiRequest request{.path = path, .maxBytes = 4096};
-        request.arriving = [&](QByteArrayView bytes) { arrived += bytes; };
+        request.arriving = [&](QByteArrayView bytes, const std::shared_ptr<const void> &) { arrived += bytes; };
         auto out = run(client->send(std::move(request)));
         QCOMPARE(out.ok(), !seen.isEmpty());
         if (!seen.isEmpty())
@@ -575,7 +646,7 @@ private Q_SLOTS:
         if (call == "send" || call == "arriving") {
             ApiRequest request{.path = "/slow"};
             if (call == "arriving")
-                request.arriving = [](QByteArrayView) {};
+                request.arriving = [](QByteArrayView, const std::shared_ptr<const void> &) {};
             keep(start(client->send(std::move(request))));
             QVERIFY(fake->waitForRequests(1));
         } else if (call == "refresh") {

@@ -446,29 +446,44 @@ private Q_SLOTS:
         } catch (const DecodingError &) {
         }
         QVERIFY(!streams || whole);
-        // Arriving a byte at a time, in odd pieces and whole; cut into pieces of one item up to many.
+        // Arriving a byte at a time, in odd pieces and whole; cut into pieces of one item up to many;
+        // read where they lie while their buffer is kept (and let go once cut), or copied (their
+        // buffer is written over as soon as they are taken).
         for (const qsizetype block : {qsizetype(1), qsizetype(7), qsizetype(4093), answer.size()}) {
             for (const qsizetype pieceBytes : {qsizetype(1), qsizetype(100), qsizetype(16 << 10)}) {
-                ListAsItArrives<Item> list(workerPool(), pieceBytes);
-                for (qsizetype at = 0; at < answer.size(); at += block)
-                    list.take(QByteArrayView(answer).sliced(at, std::min(block, answer.size() - at)));
-                const std::optional<QList<Item>> arrived = list.finish();
-                const QByteArray where = "pieces of " + QByteArray::number(block) + ", cut at " + QByteArray::number(pieceBytes);
-                QVERIFY2(arrived.has_value() == streams, where.constData());
-                if (arrived)
-                    QVERIFY2(*arrived == *whole, where.constData());
+                for (const bool kept : {false, true}) {
+                    auto buffer = std::make_shared<QByteArray>(answer);
+                    std::optional<QList<Item>> arrived;
+                    {
+                        ListAsItArrives<Item> list(workerPool(), pieceBytes);
+                        for (qsizetype at = 0; at < answer.size(); at += block) {
+                            const QByteArrayView bytes = QByteArrayView(*buffer).sliced(at, std::min(block, answer.size() - at));
+                            list.take(bytes, kept ? buffer : nullptr);
+                            if (!kept)
+                                std::fill_n(buffer->data() + at, bytes.size(), '#');
+                        }
+                        arrived = list.finish();
+                    }
+                    const QByteArray where = "pieces of " + QByteArray::number(block) + ", cut at "
+                                             + QByteArray::number(pieceBytes) + (kept ? ", kept" : ", copied");
+                    QVERIFY2(arrived.has_value() == streams, where.constData());
+                    if (arrived)
+                        QVERIFY2(*arrived == *whole, where.constData());
+                    QVERIFY2(buffer.use_count() == 1, where.constData());
+                }
             }
         }
     }
     void listAsItArrivesGoneBeforeItsDecodes()
     {
         // Dropped while its pieces still decode on the pool (a load abandoned): nothing waits.
-        const QByteArray answer = bigList(2601, {});
+        const auto answer = std::make_shared<QByteArray>(bigList(2601, {}));
         for (int round = 0; round < 5; ++round) {
             ListAsItArrives<Item> list(workerPool(), 1024);
-            list.take(answer);
+            list.take(*answer, round % 2 ? answer : nullptr);
         }
         QVERIFY(workerPool().waitForDone(10000));
+        QCOMPARE(answer.use_count(), 1); // what was kept is let go
     }
 
     void tokenPairKeysAreExact()

@@ -1,3 +1,4 @@
+#include "Crc32.h"
 #include "FakeBackend.h"
 
 #include "ui/BookCover.h"
@@ -28,17 +29,6 @@ QByteArray twoColourPng(int width = 300, int height = 200)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-quint32 crc32(const QByteArray &bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (const char c : bytes) {
-        crc ^= quint8(c);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
 }
 
 Response png(const QByteArray &bytes)

@@ -216,7 +216,14 @@ struct ListStreamCore::Shared
     EnvelopeListSplitter splitter; // used by whoever cuts, one at a time
     std::mutex mutex;
     std::condition_variable idle;
-    std::deque<QByteArray> queued;
+    // Bytes not cut yet: where they lie (a copy of them, or the caller's buffer, kept).
+    struct Queued
+    {
+        QByteArrayView bytes;
+        QByteArray copy;
+        std::shared_ptr<const void> kept;
+    };
+    std::deque<Queued> queued;
     bool cutting = false; // a thread is cutting what is queued
     std::atomic<bool> failed = false; // the answer is not of the form: nothing more is queued
 
@@ -237,10 +244,10 @@ struct ListStreamCore::Shared
         cutting = true;
         std::vector<QByteArray> pieces;
         while (!queued.empty()) {
-            std::deque<QByteArray> taken = std::exchange(queued, {});
+            std::deque<Queued> taken = std::exchange(queued, {});
             lock.unlock();
-            for (const QByteArray &bytes : taken) {
-                splitter.take(bytes, pieces);
+            for (const Queued &bytes : taken) {
+                splitter.take(bytes.bytes, pieces);
                 if (splitter.failed()) {
                     failed = true; // nothing more is cut: the answer is decoded whole
                     break;
@@ -263,16 +270,21 @@ ListStreamCore::ListStreamCore(QThreadPool &pool, qsizetype pieceBytes, StartPie
 {
 }
 
-void ListStreamCore::take(QByteArrayView bytes)
+void ListStreamCore::take(QByteArrayView bytes, std::shared_ptr<const void> kept)
 {
     if (bytes.isEmpty())
         return;
+    Shared::Queued queued{bytes, {}, std::move(kept)};
+    if (!queued.kept) {
+        queued.copy = bytes.toByteArray();
+        queued.bytes = queued.copy;
+    }
     bool start = false;
     {
         const std::lock_guard lock(m_shared->mutex);
         if (m_shared->failed)
             return;
-        m_shared->queued.emplace_back(bytes.data(), bytes.size());
+        m_shared->queued.push_back(std::move(queued));
         start = !m_shared->cutting && m_shared->queued.size() == 1;
     }
     if (start)

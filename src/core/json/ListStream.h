@@ -69,7 +69,8 @@ public:
     using StartPiece = std::function<void(QByteArray piece)>;
     ListStreamCore(QThreadPool &pool, qsizetype pieceBytes, StartPiece startPiece);
 
-    void take(QByteArrayView bytes);
+    // `kept`, if given, keeps `bytes` where they lie until they are cut; otherwise they are copied.
+    void take(QByteArrayView bytes, std::shared_ptr<const void> kept);
     // Cuts what is still queued on the calling thread; whether the answer had the form whole.
     bool finish();
 
@@ -100,8 +101,9 @@ public:
     {
     }
 
-    // The answer's next bytes, in order, from any one thread at a time.
-    void take(QByteArrayView bytes) { m_core.take(bytes); }
+    // The answer's next bytes, in order, from any one thread at a time. Bytes whose buffer `kept`
+    // keeps where they lie are read there; others are copied first.
+    void take(QByteArrayView bytes, std::shared_ptr<const void> kept = nullptr) { m_core.take(bytes, std::move(kept)); }
 
     // Once every byte was taken (blocks until the pieces are decoded): the list, or none when the
     // answer is not of that form or a piece did not decode.

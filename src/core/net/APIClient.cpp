@@ -163,7 +163,11 @@ struct Received
     qint64 limit = kMaxAnswerBytes; // what may be read of this answer
     bool overflowed = false;        // more came than `limit`: reading stopped
     QTimer *nextSlice = nullptr;    // takes what is left on a later turn (the reply owns it)
-    std::function<void(QByteArrayView)> arriving; // a successful answer's bytes, from its first
+    ArrivingBytes arriving;         // a successful answer's bytes, from its first
+    // The buffer was made for the whole announced answer and does not move: its bytes are lent
+    // to `arriving` where they lie, for as long as the reader keeps this answer.
+    bool lends = false;
+    QList<QByteArray> retired; // a lent buffer that had to grow after all: its bytes stay
 };
 
 // Aborts `reply` on a later turn of its thread's event loop, if it still runs then.
@@ -178,8 +182,9 @@ void abortLater(QNetworkReply *reply)
 // Appends up to a slice of what the reply holds to the answer, keeping room for the JSON reader's
 // padding past the end (the buffer grows by half again when it must, never past the answer's
 // limit). Past the limit nothing more is taken and the reply is aborted on a later turn.
-void takeSlice(QNetworkReply *reply, Received &received)
+void takeSlice(QNetworkReply *reply, const std::shared_ptr<Received> &answer)
 {
+    Received &received = *answer;
     // An answer decoded as it arrives is taken as far as it has come (its read-ahead at most):
     // what waits for it waits for its decode, not for the window's turns.
     const qint64 available = std::min(reply->bytesAvailable(), received.arriving ? kArrivingReadAheadBytes : kReadSliceBytes);
@@ -195,6 +200,8 @@ void takeSlice(QNetworkReply *reply, Received &received)
     }
     const qsizetype needed = at + qsizetype(wanted) + json::kReadPadding;
     if (body.capacity() < needed) {
+        if (std::exchange(received.lends, false))
+            received.retired.append(body); // shared now: growing copies, and the lent bytes stay
         const qsizetype grown = std::min<qsizetype>(at + at / 2, qsizetype(received.limit));
         body.reserve(std::max(needed, grown + json::kReadPadding));
     }
@@ -204,7 +211,8 @@ void takeSlice(QNetworkReply *reply, Received &received)
     if (received.overflowed)
         received.arriving = nullptr;
     else if (received.arriving && read > 0)
-        received.arriving(QByteArrayView(body.constData() + at, qsizetype(read)));
+        received.arriving(QByteArrayView(body.constData() + at, qsizetype(read)),
+                          received.lends ? std::shared_ptr<const void>(answer, body.constData()) : nullptr);
 }
 
 bool hasMoreToTake(QNetworkReply *reply, const Received &received)
@@ -217,7 +225,7 @@ bool hasMoreToTake(QNetworkReply *reply, const Received &received)
 // timer of the window (Qt runs timers when no posted event is waiting) until the answer is in.
 void takeArrived(QNetworkReply *reply, const std::shared_ptr<Received> &received)
 {
-    takeSlice(reply, *received);
+    takeSlice(reply, received);
     if (!hasMoreToTake(reply, *received))
         return;
     if (!received->nextSlice) {
@@ -321,6 +329,7 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
                 try {
                     received->bytes.reserve(qsizetype(length) + json::kReadPadding);
                     adviseHugePages(received->bytes.data(), received->bytes.capacity());
+                    received->lends = true;
                 } catch (const std::bad_alloc &) {
                 }
             }
@@ -334,7 +343,9 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
             // client (whose end delivers it, see ~APIClient).
             QObject::connect(reply, &QNetworkReply::finished, reply, [reply, received, finished, client = this] {
                 while (hasMoreToTake(reply, *received))
-                    takeSlice(reply, *received);
+                    takeSlice(reply, received);
+                // What the reader keeps of the answer keeps the answer, not the reader.
+                received->arriving = nullptr;
                 QMetaObject::invokeMethod(client, [finished] {
                     if (!finished->gone)
                         finished->wakeup.fireNow(true);
@@ -381,7 +392,7 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // What is left of the answer, a slice a turn (its own thread took all of it).
     while (!onItsThread && hasMoreToTake(reply, *received)) {
-        takeSlice(reply, *received);
+        takeSlice(reply, received);
         if (!hasMoreToTake(reply, *received))
             break;
         QTimer turn;
@@ -389,7 +400,9 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
         turn.start(0);
         co_await qCoro(turn).waitForTimeout();
     }
-    QByteArray body = std::move(received->bytes);
+    // Bytes lent as they arrived stay where they lie while the reader keeps them: the answer
+    // shares its buffer with it then.
+    QByteArray body = received->lends ? received->bytes : std::move(received->bytes);
     // An answer past its limit: an error answer is what came of it, a success is refused.
     if (received->overflowed && !cancelled && status.isValid()) {
         if (isSuccess(status.toInt()))

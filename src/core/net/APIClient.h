@@ -37,6 +37,11 @@ inline constexpr qint64 kMaxAnswerBytes = qint64(8) << 20;
 inline constexpr qint64 kMaxWordListBytes = qint64(256) << 20;
 inline constexpr qint64 kMaxErrorBodyBytes = qint64(64) << 10;
 
+// An answer's next bytes as they arrive. With `kept`, they stay where they lie for as long as
+// `kept` is held (the answer's buffer was made for its whole announced length); without it, they
+// are valid only during the call.
+using ArrivingBytes = std::function<void(QByteArrayView bytes, const std::shared_ptr<const void> &kept)>;
+
 // One back-end request as a caller describes it.
 //
 // Inside a coroutine, build it as a named local and move it into send(): g++ 12 destroys
@@ -55,7 +60,7 @@ struct ApiRequest
     // Given a successful answer's bytes as they arrive, in order, on a thread of the client's
     // own, which carries this transfer whatever the GUI thread is busy with (the whole answer is
     // still what send() returns, on the GUI thread).
-    std::function<void(QByteArrayView)> arriving;
+    ArrivingBytes arriving;
 };
 
 // The result of one token refresh.
@@ -109,7 +114,7 @@ struct PreparedRequest
     QByteArray verb;
     std::optional<QByteArray> body;
     qint64 maxBytes = kMaxAnswerBytes; // ApiRequest::maxBytes
-    std::function<void(QByteArrayView)> arriving; // ApiRequest::arriving
+    ArrivingBytes arriving; // ApiRequest::arriving
 };
 
 // The one back-end client. Every exchange with the REST back end passes through send(): it
