@@ -23,9 +23,10 @@ inline qint64 monotonicNanos()
     return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-inline void report(const char *what)
+// `what` happened at `nanos` (now, if not given).
+inline void report(const char *what, qint64 nanos = monotonicNanos())
 {
-    std::printf("%s %lld\n", what, static_cast<long long>(monotonicNanos()));
+    std::printf("%s %lld\n", what, static_cast<long long>(nanos));
     std::fflush(stdout);
 }
 

@@ -3,9 +3,11 @@
 // Time: from process start until the first frame on screen whose word list shows rows, beside
 // a bare Qt Widgets window's first frame, each the median (and range) of several runs. The
 // frame is read back from the X server after each paint and counted only when the list's area
-// holds painted rows, not when some signal says they should be there. Two starts are timed: one
-// whose start tab is Words (the "VESKStartTab" user default), so the list is the first screen,
-// and one that opens on Home and has the Words tab chosen as soon as the tab shell is there.
+// holds painted rows, not when some signal says they should be there; its time is when the server
+// had it (a round trip, as the bare window's), not counting the probe's reading of its pixels.
+// Two starts are timed: one whose start tab is Words (the "VESKStartTab" user default), so the
+// list is the first screen, and one that opens on Home and has the Words tab chosen as soon as
+// the tab shell is there.
 //
 // Black window: every run of the application also reports when its window was mapped (seen on an
 // X connection and a thread of its own) and when its first frame, whatever it shows, reached the
@@ -188,12 +190,15 @@ private:
         QWidget *window = m_app.window();
         if (m_done || !window || !window->isVisible() || !bench::viewable(window->winId()))
             return;
+        // The server has the window viewable and every frame flushed before: what it shows now
+        // is on screen from this moment. Looking at it below takes the probe's time, not the
+        // program's.
+        const qint64 onScreen = bench::monotonicNanos();
         if (m_wait == Wait::SignIn) {
             shell::ui::WindowContent *content = m_app.windowContent();
             if (!content || content->rootView()->page() != shell::ui::RootView::Page::AuthFlow)
                 return;
-            bench::syncWithServer();
-            finish("frame");
+            finish("frame", onScreen);
             return;
         }
         auto *words = window->findChild<words::ui::WordsView *>();
@@ -219,13 +224,13 @@ private:
                            .arg(++m_checks, 2, 10, QLatin1Char('0')).arg(rows ? "rows" : "empty")
                            .arg(m_app.words().isLoading() ? "loading" : "loaded"));
         if (rows)
-            finish("frame");
+            finish("frame", onScreen);
     }
 
-    void finish(const char *what)
+    void finish(const char *what, qint64 nanos)
     {
         m_done = true;
-        bench::report(what);
+        bench::report(what, nanos);
     }
 
     // The learner's first step from Home: the Words tab, as soon as the tab shell is there.
