@@ -272,7 +272,7 @@ ListStreamCore::ListStreamCore(QThreadPool &pool, qsizetype pieceBytes, StartPie
 
 void ListStreamCore::take(QByteArrayView bytes, std::shared_ptr<const void> kept)
 {
-    if (bytes.isEmpty())
+    if (bytes.isEmpty() || m_shared->failed)
         return;
     Shared::Queued queued{bytes, {}, std::move(kept)};
     if (!queued.kept) {

@@ -344,7 +344,8 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
             QObject::connect(reply, &QNetworkReply::finished, reply, [reply, received, finished, client = this] {
                 while (hasMoreToTake(reply, *received))
                     takeSlice(reply, received);
-                // What the reader keeps of the answer keeps the answer, not the reader.
+                // The reader is done with: let it go now, so that the bytes it still keeps of
+                // the answer keep only the answer, never the reader in turn.
                 received->arriving = nullptr;
                 QMetaObject::invokeMethod(client, [finished] {
                     if (!finished->gone)
