@@ -11,8 +11,9 @@
 //
 // Black window: every run of the application also reports when its window was mapped (seen on an
 // X connection and a thread of its own) and when its first frame, whatever it shows, reached the
-// server; until then the window shows nothing of the program's. The gap's median and range are
-// printed, and a median over 20 ms (or a gap not seen) fails the run.
+// screen (a frame flushed before the map reaches none); until then the window shows nothing of the
+// program's. The gap's median and range are printed, and a median over 20 ms (or a gap not seen)
+// fails the run.
 //
 // Memory: RSS and PSS (/proc/<pid>/smaps_rollup) of the application on the sign-in form (a start
 // with no stored session; once more after 60 s on it, which fails the run above 45 MiB RSS),
@@ -150,17 +151,140 @@ bool showsRows(const QImage &image, QRgb background)
     return bands >= 2;
 }
 
+// When the window became viewable on the X server ("map <nanoseconds>") and when its first frame,
+// whatever it shows, reached the screen after that ("painted <nanoseconds>"): between the two the
+// window is on screen with nothing of the program's in it. The map is watched on a connection of
+// its own, on a thread of its own, so that a busy GUI thread does not delay its time: every
+// window mapped on the root (the window itself, or the frame a window manager put it in) is
+// noted, and the one that is or holds the program's window is reported.
+// A frame flushed before the map reaches no screen (the server drops drawing on a window that is
+// not viewable), so only a frame that began once the map was seen counts, or one that answers an
+// exposure (the server exposes only a viewable window). Its time is a round trip after its flush,
+// or, when the frame probe looks at the same frame, the probe's (taken before its look).
+class MapWatch : public QObject
+{
+public:
+    explicit MapWatch(shell::ui::VESKApp &app) : m_app(app)
+    {
+        qApp->installEventFilter(this);
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            if (QWidget *window = m_app.window(); window && window->internalWinId()) {
+                m_window = quint32(window->internalWinId());
+                m_poll.stop();
+            }
+        });
+        m_poll.start(1);
+        m_thread = std::thread([this] { watch(); });
+    }
+    ~MapWatch() override
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_painted && !m_frameComing && reachesScreen(m_app.window(), watched, event)) {
+            m_frameComing = true;
+            // The paint reaches the window when the whole frame is flushed, after this event.
+            QTimer::singleShot(0, this, [this] {
+                QWidget *window = m_app.window();
+                if (!m_frameComing || m_painted || !window || !window->isVisible() || !bench::viewable(window->winId())) {
+                    m_frameComing = false;
+                    return;
+                }
+                onScreen(bench::monotonicNanos());
+            });
+        }
+        return false;
+    }
+
+public:
+    // Whether `event` starts a frame of `window` that reaches the screen once flushed.
+    bool reachesScreen(QWidget *window, QObject *watched, QEvent *event) const
+    {
+        return showsWindow(window, watched, event) && (event->type() == QEvent::Expose || m_mapSeen);
+    }
+
+    // The frame begun last is on screen since `nanos` (the frame probe, looking at it too, says
+    // so before its look, which is the probe's time, not the program's).
+    void onScreen(qint64 nanos)
+    {
+        if (!std::exchange(m_frameComing, false) || std::exchange(m_painted, true))
+            return;
+        bench::report("painted", nanos);
+    }
+
+private:
+    void watch()
+    {
+        xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            return;
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c);
+        std::vector<std::pair<xcb_window_t, qint64>> mapped;
+        while (!m_stop) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
+                if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY)
+                    mapped.emplace_back(reinterpret_cast<xcb_map_notify_event_t *>(event)->window, bench::monotonicNanos());
+                free(event);
+            }
+            if (const xcb_window_t window = m_window; window && !mapped.empty()) {
+                // The window's ancestor that is a child of the root: the window itself, or the
+                // frame a window manager put it in.
+                xcb_window_t top = window;
+                for (int depth = 0; depth < 16; ++depth) {
+                    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
+                    const xcb_window_t parent = tree ? tree->parent : XCB_NONE;
+                    free(tree);
+                    if (parent == XCB_NONE || parent == root)
+                        break;
+                    top = parent;
+                }
+                for (const auto &[w, nanos] : mapped) {
+                    if (w == window || w == top) {
+                        m_mapSeen = true;
+                        std::printf("map %lld\n", static_cast<long long>(nanos));
+                        std::fflush(stdout);
+                        xcb_disconnect(c);
+                        return;
+                    }
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(250));
+        }
+        xcb_disconnect(c);
+    }
+
+    shell::ui::VESKApp &m_app;
+    QTimer m_poll;
+    std::atomic<quint32> m_window{0};
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_mapSeen{false};
+    bool m_painted = false;
+    bool m_frameComing = false;
+    std::thread m_thread;
+};
+
 // Reports the first frame on screen that shows what the run waits for: the word list's rows, or
 // the sign-in form. After every paint of the window (once it is flushed) the list's area is read
 // back from the X server and looked at. A window may be painted while its window manager still
 // maps it: that paint reaches no screen, and the window's exposure puts it there, so each
-// exposure is looked at too, and a look while the window is not yet viewable sees no frame.
+// exposure is looked at too, and a paint begun before the map was seen is not (a look then would
+// hold back the exposure that follows, on the program's thread).
 class FrameProbe : public QObject
 {
 public:
     enum class Wait { Rows, SignIn };
 
-    FrameProbe(shell::ui::VESKApp &app, Wait wait, bool chooseWordsTab) : m_app(app), m_wait(wait)
+    FrameProbe(shell::ui::VESKApp &app, MapWatch &mapWatch, Wait wait, bool chooseWordsTab)
+        : m_app(app), m_mapWatch(mapWatch), m_wait(wait)
     {
         qApp->installEventFilter(this);
         if (chooseWordsTab) {
@@ -174,8 +298,9 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        // A paint of the window while it is hidden (laid out and painted ahead) reaches no screen.
-        if (!m_done && !m_checkQueued && showsWindow(m_app.window(), watched, event)) {
+        // A paint of the window while it is hidden (laid out and painted ahead), or before its
+        // map, reaches no screen.
+        if (!m_done && !m_checkQueued && m_mapWatch.reachesScreen(m_app.window(), watched, event)) {
             m_checkQueued = true;
             // The paint reaches the window when the whole frame is flushed, after this event.
             QTimer::singleShot(0, this, &FrameProbe::check);
@@ -194,6 +319,7 @@ private:
         // is on screen from this moment. Looking at it below takes the probe's time, not the
         // program's.
         const qint64 onScreen = bench::monotonicNanos();
+        m_mapWatch.onScreen(onScreen);
         if (m_wait == Wait::SignIn) {
             shell::ui::WindowContent *content = m_app.windowContent();
             if (!content || content->rootView()->page() != shell::ui::RootView::Page::AuthFlow)
@@ -245,6 +371,7 @@ private:
     }
 
     shell::ui::VESKApp &m_app;
+    MapWatch &m_mapWatch;
     Wait m_wait;
     QTimer m_poll;
     bool m_checkQueued = false;
@@ -252,106 +379,6 @@ private:
     // Where each look at the list is kept as a picture (--shots), if anywhere.
     const QString m_shots = qEnvironmentVariable("VESK_BENCH_SHOTS");
     int m_checks = 0;
-};
-
-// When the window became viewable on the X server ("map <nanoseconds>") and when its first frame,
-// whatever it shows, reached the server after that ("painted <nanoseconds>"): between the two the
-// window is on screen with nothing of the program's in it. The map is watched on a connection of
-// its own, on a thread of its own, so that a busy GUI thread does not delay its time: every
-// window mapped on the root (the window itself, or the frame a window manager put it in) is
-// noted, and the one that is or holds the program's window is reported.
-class MapWatch : public QObject
-{
-public:
-    explicit MapWatch(shell::ui::VESKApp &app) : m_app(app)
-    {
-        qApp->installEventFilter(this);
-        connect(&m_poll, &QTimer::timeout, this, [this] {
-            if (QWidget *window = m_app.window(); window && window->internalWinId()) {
-                m_window = quint32(window->internalWinId());
-                m_poll.stop();
-            }
-        });
-        m_poll.start(1);
-        m_thread = std::thread([this] { watch(); });
-    }
-    ~MapWatch() override
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (!m_painted && !m_checkQueued && showsWindow(m_app.window(), watched, event)) {
-            m_checkQueued = true;
-            // The paint reaches the window when the whole frame is flushed, after this event; it
-            // reaches the screen only once the window is viewable.
-            QTimer::singleShot(0, this, [this] {
-                m_checkQueued = false;
-                QWidget *window = m_app.window();
-                if (m_painted || !window || !window->isVisible() || !bench::viewable(window->winId()))
-                    return;
-                m_painted = true;
-                bench::report("painted");
-            });
-        }
-        return false;
-    }
-
-private:
-    void watch()
-    {
-        xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(c)) {
-            xcb_disconnect(c);
-            return;
-        }
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        const quint32 mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(c);
-        std::vector<std::pair<xcb_window_t, qint64>> mapped;
-        while (!m_stop) {
-            while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
-                if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY)
-                    mapped.emplace_back(reinterpret_cast<xcb_map_notify_event_t *>(event)->window, bench::monotonicNanos());
-                free(event);
-            }
-            if (const xcb_window_t window = m_window; window && !mapped.empty()) {
-                // The window's ancestor that is a child of the root: the window itself, or the
-                // frame a window manager put it in.
-                xcb_window_t top = window;
-                for (int depth = 0; depth < 16; ++depth) {
-                    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr);
-                    const xcb_window_t parent = tree ? tree->parent : XCB_NONE;
-                    free(tree);
-                    if (parent == XCB_NONE || parent == root)
-                        break;
-                    top = parent;
-                }
-                for (const auto &[w, nanos] : mapped) {
-                    if (w == window || w == top) {
-                        std::printf("map %lld\n", static_cast<long long>(nanos));
-                        std::fflush(stdout);
-                        xcb_disconnect(c);
-                        return;
-                    }
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(250));
-        }
-        xcb_disconnect(c);
-    }
-
-    shell::ui::VESKApp &m_app;
-    QTimer m_poll;
-    std::atomic<quint32> m_window{0};
-    std::atomic<bool> m_stop{false};
-    bool m_painted = false;
-    bool m_checkQueued = false;
-    std::thread m_thread;
 };
 
 // The CPU time of this process, all its threads, in nanoseconds.
@@ -395,7 +422,7 @@ int runApplication(int argc, char **argv, const QUrl &baseUrl, const QByteArray 
     MapWatch mapWatch(vesk);
     vesk.openWindow();
     const auto wait = start == "signin" ? FrameProbe::Wait::SignIn : FrameProbe::Wait::Rows;
-    FrameProbe probe(vesk, wait, start == "home");
+    FrameProbe probe(vesk, mapWatch, wait, start == "home");
     // An idle run reports what each reload of its list costs the process, all its threads:
     // "reload <CPU nanoseconds>", from the load's start until a few seconds after its end (the
     // answer's buffers are freed and given back then, some on other threads).
