@@ -56,14 +56,14 @@ EligibleWords eligibleTrainingWords(const QList<words::Word> &words, const QSet<
 EligibleWords eligibleTrainingWords(const QList<words::Word> &words, const QSet<words::WordType> &types, const QDateTime &now)
 {
     const qint64 nowMs = now.toMSecsSinceEpoch();
-    QList<words::Word> candidates;
-    if (types.isEmpty()) {
-        candidates = words;
-    } else {
+    QList<words::Word> ofTypes;
+    if (!types.isEmpty()) {
         for (const words::Word &word : words)
             if (word.type.value && types.contains(*word.type.value))
-                candidates.append(word);
+                ofTypes.append(word);
     }
+    // Read only: a list shared with the learner's would be copied whole by a writable access.
+    const QList<words::Word> &candidates = types.isEmpty() ? words : ofTypes;
     // Positions first, so the words are copied once, into a list of their size.
     std::vector<qsizetype> eligible;
     for (qsizetype i = 0; i < candidates.size(); ++i) {

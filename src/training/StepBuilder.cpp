@@ -135,7 +135,9 @@ QList<TrainingStep> buildTrainingSteps(const QList<words::Word> &sessionWords, c
                                        QRandomGenerator &rng)
 {
     WordKeys keys(allWords);
-    QList<words::Word> pool;
+    // The new words to match, by position first, so that they are copied once, into a list of
+    // their size.
+    std::vector<qsizetype> poolAt;
     // The choices and recalls are noted by the word's position and made once, in their place in
     // the result: a step holds a whole word, and a long session's steps run to megabytes.
     struct Choice
@@ -155,7 +157,7 @@ QList<TrainingStep> buildTrainingSteps(const QList<words::Word> &sessionWords, c
         }
         // A negative stage is never matched but otherwise trains as a word being learnt.
         if ((!word.reviewStage || *word.reviewStage == 0) && isNew(word))
-            pool.append(word);
+            poolAt.push_back(i);
         if (word.progress < progressForRecall) {
             QString answer = stepTranslation(word);
             if (auto options = choiceOptions(answer, keys, rng))
@@ -166,6 +168,10 @@ QList<TrainingStep> buildTrainingSteps(const QList<words::Word> &sessionWords, c
             englishRecalls.push_back(i);
     }
 
+    QList<words::Word> pool;
+    pool.reserve(qsizetype(poolAt.size()));
+    for (const qsizetype i : poolAt)
+        pool.append(sessionWords[i]);
     QList<TrainingStep> steps;
     const QList<QList<words::Word>> chunks = balancedChunks(pool, matchLimit);
     steps.reserve(chunks.size() + qsizetype(choices.size() + nativeRecalls.size() + englishRecalls.size()));
