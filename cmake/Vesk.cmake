@@ -268,3 +268,16 @@ function(vesk_needs_modules target)
     add_dependencies(${target} ${modules})
   endif()
 endfunction()
+
+# Puts every module beside TARGET's program (links to the built ones), where the program finds its
+# own: a benchmark that runs the program's start then loads them as the program does.
+function(vesk_modules_beside target)
+  vesk_needs_modules(${target})
+  get_property(modules GLOBAL PROPERTY VESK_MODULES)
+  foreach(module ${modules})
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${module}>
+              $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_NAME:${module}>
+      VERBATIM)
+  endforeach()
+endfunction()
