@@ -81,8 +81,10 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         const double cpuStart = threadCpuMs();
-        const EligibleWords eligible = eligibleTrainingWords(words, {});
-        const QList<words::Word> session = selectSessionWords(eligible.words, SessionSize::All, now);
+        // As a session starts: the eligible words by position, only the selected ones copied.
+        const EligiblePositions eligible = eligibleTrainingPositions(words, {}, now);
+        const QList<words::Word> session =
+            selectSessionWords(words, eligible.positions, SessionSize::All, now, *QRandomGenerator::global());
         steps = buildTrainingSteps(session, words).size();
         selected = session.size();
         times.push_back(t.nsecsElapsed() / 1e6);

@@ -32,20 +32,35 @@ bool isDue(const words::Word &word, const QDateTime &now)
     return dueAt(word, now.toMSecsSinceEpoch());
 }
 
+namespace {
+
+// Notes a learning word's review date in `earliest` when it is later than now and sooner than
+// the one noted.
+void noteFutureReview(const words::Word &word, qint64 nowMs, std::optional<qint64> &earliest)
+{
+    if (word.status != words::WordStatus::Learning || !underReview(word))
+        return;
+    const auto date = nextReviewMillis(word);
+    if (date && *date > nowMs && (!earliest || *date < *earliest))
+        earliest = date;
+}
+
+std::optional<QDateTime> asDate(const std::optional<qint64> &millis)
+{
+    if (!millis)
+        return std::nullopt;
+    return QDateTime::fromMSecsSinceEpoch(*millis, QTimeZone::utc());
+}
+
+} // namespace
+
 std::optional<QDateTime> nextReviewDate(const QList<words::Word> &words, const QDateTime &now)
 {
     const qint64 nowMs = now.toMSecsSinceEpoch();
     std::optional<qint64> earliest;
-    for (const words::Word &word : words) {
-        if (word.status != words::WordStatus::Learning || !underReview(word))
-            continue;
-        const auto date = nextReviewMillis(word);
-        if (date && *date > nowMs && (!earliest || *date < *earliest))
-            earliest = date;
-    }
-    if (!earliest)
-        return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(*earliest, QTimeZone::utc());
+    for (const words::Word &word : words)
+        noteFutureReview(word, nowMs, earliest);
+    return asDate(earliest);
 }
 
 EligibleWords eligibleTrainingWords(const QList<words::Word> &words, const QSet<words::WordType> &types)
@@ -55,19 +70,27 @@ EligibleWords eligibleTrainingWords(const QList<words::Word> &words, const QSet<
 
 EligibleWords eligibleTrainingWords(const QList<words::Word> &words, const QSet<words::WordType> &types, const QDateTime &now)
 {
+    const EligiblePositions eligible = eligibleTrainingPositions(words, types, now);
+    EligibleWords out;
+    out.words.reserve(eligible.positions.size());
+    for (const qsizetype i : eligible.positions)
+        out.words.append(words[i]);
+    out.nextReview = eligible.nextReview;
+    return out;
+}
+
+EligiblePositions eligibleTrainingPositions(const QList<words::Word> &words, const QSet<words::WordType> &types,
+                                            const QDateTime &now)
+{
     const qint64 nowMs = now.toMSecsSinceEpoch();
-    QList<words::Word> ofTypes;
-    if (!types.isEmpty()) {
-        for (const words::Word &word : words)
-            if (word.type.value && types.contains(*word.type.value))
-                ofTypes.append(word);
-    }
+    std::optional<qint64> earliest;
+    EligiblePositions out;
     // Read only: a list shared with the learner's would be copied whole by a writable access.
-    const QList<words::Word> &candidates = types.isEmpty() ? words : ofTypes;
-    // Positions first, so the words are copied once, into a list of their size.
-    std::vector<qsizetype> eligible;
-    for (qsizetype i = 0; i < candidates.size(); ++i) {
-        const words::Word &word = candidates[i];
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const words::Word &word = words[i];
+        if (!types.isEmpty() && !(word.type.value && types.contains(*word.type.value)))
+            continue;
+        noteFutureReview(word, nowMs, earliest);
         // A translation of spaces only can never be answered, so it counts as missing.
         if (text::isBlank(word.translation))
             continue;
@@ -75,13 +98,9 @@ EligibleWords eligibleTrainingWords(const QList<words::Word> &words, const QSet<
             continue;
         const bool learning = !word.reviewStage || *word.reviewStage == 0;
         if (learning || dueAt(word, nowMs))
-            eligible.push_back(i);
+            out.positions.append(i);
     }
-    EligibleWords out;
-    out.words.reserve(qsizetype(eligible.size()));
-    for (const qsizetype i : eligible)
-        out.words.append(candidates[i]);
-    out.nextReview = nextReviewDate(candidates, now);
+    out.nextReview = asDate(earliest);
     return out;
 }
 
@@ -116,11 +135,19 @@ void sortWordsByCreatedAt(QList<words::Word> &words)
 QList<words::Word> selectSessionWords(const QList<words::Word> &words, SessionSize size, const QDateTime &now,
                                QRandomGenerator &rng)
 {
+    QList<qsizetype> every(words.size());
+    std::iota(every.begin(), every.end(), 0);
+    return selectSessionWords(words, every, size, now, rng);
+}
+
+QList<words::Word> selectSessionWords(const QList<words::Word> &words, const QList<qsizetype> &positions, SessionSize size,
+                                      const QDateTime &now, QRandomGenerator &rng)
+{
     // Positions only: the words are copied once, into the result.
     const qint64 nowMs = now.toMSecsSinceEpoch();
     QList<qsizetype> due;
     QList<qsizetype> rest;
-    for (qsizetype i = 0; i < words.size(); ++i)
+    for (const qsizetype i : positions)
         (dueAt(words[i], nowMs) ? due : rest).append(i);
     shuffle(due, rng);
 

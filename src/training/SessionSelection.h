@@ -23,6 +23,16 @@ EligibleWords eligibleTrainingWords(const QList<words::Word> &words, const QSet<
 // The same at a given time (any thread).
 EligibleWords eligibleTrainingWords(const QList<words::Word> &words, const QSet<words::WordType> &types, const QDateTime &now);
 
+// The same by position in `words`, ascending: a caller that keeps only some of them, or only
+// asks whether there are any, copies no word it does not keep.
+struct EligiblePositions
+{
+    QList<qsizetype> positions;
+    std::optional<QDateTime> nextReview;
+};
+EligiblePositions eligibleTrainingPositions(const QList<words::Word> &words, const QSet<words::WordType> &types,
+                                            const QDateTime &now);
+
 // A word under review whose review date has come (stage 1 or more, a readable date, not after now).
 bool isDue(const words::Word &word, const QDateTime &now);
 
@@ -34,6 +44,9 @@ std::optional<QDateTime> nextReviewDate(const QList<words::Word> &words, const Q
 // random (N10 … N30 in all, or every one for All).
 QList<words::Word> selectSessionWords(const QList<words::Word> &words, SessionSize size, const QDateTime &now,
                                QRandomGenerator &rng = *QRandomGenerator::global());
+// The same among the words of `words` at `positions` (as eligibleTrainingPositions gives them).
+QList<words::Word> selectSessionWords(const QList<words::Word> &words, const QList<qsizetype> &positions, SessionSize size,
+                                      const QDateTime &now, QRandomGenerator &rng);
 
 // Oldest first by creation date; a missing or unreadable date counts as the distant past. Stable.
 void sortWordsByCreatedAt(QList<words::Word> &words);

@@ -54,9 +54,10 @@ QCoro::Task<> TrainingSession::start()
     co_await startSession();
 }
 
-QList<words::Word> TrainingSession::eligibleWords() const
+bool TrainingSession::anyEligibleWord() const
 {
-    return eligibleTrainingWords(m_services.words->words(), m_services.prefs->prefs().types).words;
+    return !eligibleTrainingPositions(m_services.words->words(), m_services.prefs->prefs().types, Clock::instance().wallNow())
+                .positions.isEmpty();
 }
 
 void TrainingSession::wordsArrived()
@@ -64,7 +65,7 @@ void TrainingSession::wordsArrived()
     // Words to train that reach the store while the nothing-to-train message shows (a reload,
     // the live refresh) start the session; a session that runs keeps running.
     if (m_started && m_loaded && !m_starting && m_steps.isEmpty() && !m_preparing && !m_emptySession
-        && !eligibleWords().isEmpty()) {
+        && anyEligibleWord()) {
         startSession();
         return;
     }
@@ -110,9 +111,10 @@ SessionCards sessionCards(const QList<words::Word> &selected, const QList<Traini
 BuiltSession buildSession(const QList<words::Word> &all, const TrainingPrefs &prefs, const QDateTime &now, QRandomGenerator &rng)
 {
     BuiltSession out;
-    const EligibleWords eligible = eligibleTrainingWords(all, prefs.types, now);
-    out.anyEligible = !eligible.words.isEmpty();
-    out.selected = selectSessionWords(eligible.words, prefs.size, now, rng);
+    // By position: of the eligible words only the selected ones are copied.
+    const EligiblePositions eligible = eligibleTrainingPositions(all, prefs.types, now);
+    out.anyEligible = !eligible.positions.isEmpty();
+    out.selected = selectSessionWords(all, eligible.positions, prefs.size, now, rng);
     out.steps = buildTrainingSteps(out.selected, all, rng);
     out.cards = sessionCards(out.selected, out.steps);
     return out;
@@ -222,10 +224,11 @@ TrainingSession::Phase TrainingSession::phase() const
 QString TrainingSession::message() const
 {
     const words::WordsStore &store = *m_services.words;
-    const EligibleWords eligible = eligibleTrainingWords(store.words(), m_services.prefs->prefs().types);
+    const EligiblePositions eligible =
+        eligibleTrainingPositions(store.words(), m_services.prefs->prefs().types, Clock::instance().wallNow());
     // A size that selects none of the words that could train. With no word left to train at all
     // (the last due one was just answered, and "Try again" found nothing) the texts below say why.
-    if (m_emptySession && !eligible.words.isEmpty())
+    if (m_emptySession && !eligible.positions.isEmpty())
         return localized(QStringLiteral("training.noWordsForSession"));
     if (store.loadFailed() && store.words().isEmpty())
         return localized(QStringLiteral("training.loadFailed"));

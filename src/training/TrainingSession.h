@@ -126,7 +126,7 @@ private:
     void applyPracticeResult(const words::PracticeResult &result, int stepIndex, quint64 session);
     void react(int mood, int settle, double seconds);
     void stopSpeech();
-    QList<words::Word> eligibleWords() const;
+    bool anyEligibleWord() const;
     // Starts a session when words to train arrive while nothing runs.
     void wordsArrived();
 

@@ -101,6 +101,11 @@ private Q_SLOTS:
         QCOMPARE(ids(all.words), (QStringList{"idiom", "plain", "phrasal"}));
         QCOMPARE(all.nextReview, std::optional<QDateTime>(kNow.addDays(1)));
         QCOMPARE(eligibleTrainingWords({}, {}).nextReview, std::nullopt);
+        // By position, the same words and dates.
+        const EligiblePositions idiomsAt = eligibleTrainingPositions(words, {words::WordType::Idiom}, kNow);
+        QCOMPARE(idiomsAt.positions, QList<qsizetype>{0});
+        QCOMPARE(idiomsAt.nextReview, idioms.nextReview);
+        QCOMPARE(eligibleTrainingPositions(words, {}, kNow).positions, (QList<qsizetype>{0, 1, 2}));
     }
 
     void selection()
@@ -141,6 +146,11 @@ private Q_SLOTS:
         for (int i = 0; i < 6; ++i)
             QVERIFY(gotIds[i].startsWith('d'));
         QVERIFY(selectSessionWords({}, SessionSize::All, kNow, rng).isEmpty());
+
+        // Among given positions only: the words elsewhere in the list are never taken.
+        got = selectSessionWords(fresh + due(6), {0, 20, 21}, SessionSize::All, kNow, rng);
+        QCOMPARE(idSet(got.mid(0, 2)), (QSet<QString>{"d0", "d1"}));
+        QCOMPARE(ids(got.mid(2)), QStringList{"n0"});
     }
 
     void balancedChunks_data()
