@@ -293,6 +293,9 @@ private Q_SLOTS:
         QTest::addRow("bad last item") << 2601 << QList<int>{2600} << "expected a string at $.data[2600].transcription but found a Boolean";
         QTest::addRow("two bad, the first wins") << 2601 << QList<int>{2101, 700} << "expected a string at $.data[700].transcription but found a Boolean";
         QTest::addRow("bad in every chunk") << 2601 << QList<int>{2599, 1999, 1499, 999, 251} << "expected a string at $.data[251].tags[1] but found a number";
+        // Over a megabyte: the parser's buffers are grown ahead of the parse.
+        QTest::addRow("over a megabyte") << 16000 << QList<int>{} << "";
+        QTest::addRow("over a megabyte, bad near its end") << 16000 << QList<int>{15998} << "expected a string at $.data[15998].transcription but found a Boolean";
     }
     void longListsDecodeAsOnOneThread()
     {
