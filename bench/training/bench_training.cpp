@@ -82,7 +82,7 @@ int main(int argc, char **argv)
         t.start();
         const double cpuStart = threadCpuMs();
         // As a session starts: the eligible words by position, only the selected ones copied.
-        const EligiblePositions eligible = eligibleTrainingPositions(words, {}, now);
+        const EligibleWords eligible = eligibleTrainingWords(words, {}, now);
         const QList<words::Word> session =
             selectSessionWords(words, eligible.positions, SessionSize::All, now, *QRandomGenerator::global());
         steps = buildTrainingSteps(session, words).size();

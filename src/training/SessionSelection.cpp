@@ -70,21 +70,9 @@ EligibleWords eligibleTrainingWords(const QList<words::Word> &words, const QSet<
 
 EligibleWords eligibleTrainingWords(const QList<words::Word> &words, const QSet<words::WordType> &types, const QDateTime &now)
 {
-    const EligiblePositions eligible = eligibleTrainingPositions(words, types, now);
-    EligibleWords out;
-    out.words.reserve(eligible.positions.size());
-    for (const qsizetype i : eligible.positions)
-        out.words.append(words[i]);
-    out.nextReview = eligible.nextReview;
-    return out;
-}
-
-EligiblePositions eligibleTrainingPositions(const QList<words::Word> &words, const QSet<words::WordType> &types,
-                                            const QDateTime &now)
-{
     const qint64 nowMs = now.toMSecsSinceEpoch();
     std::optional<qint64> earliest;
-    EligiblePositions out;
+    EligibleWords out;
     // Read only: a list shared with the learner's would be copied whole by a writable access.
     for (qsizetype i = 0; i < words.size(); ++i) {
         const words::Word &word = words[i];

@@ -10,28 +10,18 @@
 // when its review is due; a word still being learnt (no stage, or 0) always may.
 namespace vesk::training {
 
+// The words that may train now (the clock's wall time, read once), by position in `words`,
+// ascending: of the preferred types (any type, or none, when `types` is empty), with a
+// translation that is not blank, new or learning, and either not under review or due. By
+// position, so that a caller copies only the words it keeps.
 struct EligibleWords
 {
-    QList<words::Word> words;                  // in the order given
+    QList<qsizetype> positions;          // in `words`, ascending
     std::optional<QDateTime> nextReview; // the earliest future review among the preferred types
 };
-
-// The words that may train now (the clock's wall time, read once): of the preferred types (any
-// type, or none, when `types` is empty), with a translation that is not blank, new or learning,
-// and either not under review or due.
 EligibleWords eligibleTrainingWords(const QList<words::Word> &words, const QSet<words::WordType> &types);
 // The same at a given time (any thread).
 EligibleWords eligibleTrainingWords(const QList<words::Word> &words, const QSet<words::WordType> &types, const QDateTime &now);
-
-// The same by position in `words`, ascending: a caller that keeps only some of them, or only
-// asks whether there are any, copies no word it does not keep.
-struct EligiblePositions
-{
-    QList<qsizetype> positions;
-    std::optional<QDateTime> nextReview;
-};
-EligiblePositions eligibleTrainingPositions(const QList<words::Word> &words, const QSet<words::WordType> &types,
-                                            const QDateTime &now);
 
 // A word under review whose review date has come (stage 1 or more, a readable date, not after now).
 bool isDue(const words::Word &word, const QDateTime &now);
@@ -44,7 +34,7 @@ std::optional<QDateTime> nextReviewDate(const QList<words::Word> &words, const Q
 // random (N10 … N30 in all, or every one for All).
 QList<words::Word> selectSessionWords(const QList<words::Word> &words, SessionSize size, const QDateTime &now,
                                QRandomGenerator &rng = *QRandomGenerator::global());
-// The same among the words of `words` at `positions` (as eligibleTrainingPositions gives them).
+// The same among the words of `words` at `positions` (as eligibleTrainingWords gives them).
 QList<words::Word> selectSessionWords(const QList<words::Word> &words, const QList<qsizetype> &positions, SessionSize size,
                                       const QDateTime &now, QRandomGenerator &rng);
 

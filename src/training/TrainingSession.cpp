@@ -56,8 +56,7 @@ QCoro::Task<> TrainingSession::start()
 
 bool TrainingSession::anyEligibleWord() const
 {
-    return !eligibleTrainingPositions(m_services.words->words(), m_services.prefs->prefs().types, Clock::instance().wallNow())
-                .positions.isEmpty();
+    return !eligibleTrainingWords(m_services.words->words(), m_services.prefs->prefs().types).positions.isEmpty();
 }
 
 void TrainingSession::wordsArrived()
@@ -112,7 +111,7 @@ BuiltSession buildSession(const QList<words::Word> &all, const TrainingPrefs &pr
 {
     BuiltSession out;
     // By position: of the eligible words only the selected ones are copied.
-    const EligiblePositions eligible = eligibleTrainingPositions(all, prefs.types, now);
+    const EligibleWords eligible = eligibleTrainingWords(all, prefs.types, now);
     out.anyEligible = !eligible.positions.isEmpty();
     out.selected = selectSessionWords(all, eligible.positions, prefs.size, now, rng);
     out.steps = buildTrainingSteps(out.selected, all, rng);
@@ -224,8 +223,7 @@ TrainingSession::Phase TrainingSession::phase() const
 QString TrainingSession::message() const
 {
     const words::WordsStore &store = *m_services.words;
-    const EligiblePositions eligible =
-        eligibleTrainingPositions(store.words(), m_services.prefs->prefs().types, Clock::instance().wallNow());
+    const EligibleWords eligible = eligibleTrainingWords(store.words(), m_services.prefs->prefs().types);
     // A size that selects none of the words that could train. With no word left to train at all
     // (the last due one was just answered, and "Try again" found nothing) the texts below say why.
     if (m_emptySession && !eligible.positions.isEmpty())

@@ -85,7 +85,7 @@ private Q_SLOTS:
         QFETCH(bool, eligible);
         QFETCH(QString, nextReview);
         const EligibleWords got = eligibleTrainingWords({word}, {});
-        QCOMPARE(got.words.size(), eligible ? 1 : 0);
+        QCOMPARE(got.positions, eligible ? QList<qsizetype>{0} : QList<qsizetype>{});
         QCOMPARE(got.nextReview ? json::formatIsoDate(*got.nextReview) : QString(), nextReview);
     }
 
@@ -95,17 +95,12 @@ private Q_SLOTS:
                                 W("later").type(words::WordType::Idiom).status(words::WordStatus::Learning).stage(1).next(kNow.addDays(2)),
                                 W("untypedLater").status(words::WordStatus::Learning).stage(1).next(kNow.addDays(1))};
         const EligibleWords idioms = eligibleTrainingWords(words, {words::WordType::Idiom});
-        QCOMPARE(ids(idioms.words), QStringList{"idiom"});
+        QCOMPARE(idioms.positions, QList<qsizetype>{0});
         QCOMPARE(idioms.nextReview, std::optional<QDateTime>(kNow.addDays(2)));
         const EligibleWords all = eligibleTrainingWords(words, {});
-        QCOMPARE(ids(all.words), (QStringList{"idiom", "plain", "phrasal"}));
+        QCOMPARE(all.positions, (QList<qsizetype>{0, 1, 2}));
         QCOMPARE(all.nextReview, std::optional<QDateTime>(kNow.addDays(1)));
         QCOMPARE(eligibleTrainingWords({}, {}).nextReview, std::nullopt);
-        // By position, the same words and dates.
-        const EligiblePositions idiomsAt = eligibleTrainingPositions(words, {words::WordType::Idiom}, kNow);
-        QCOMPARE(idiomsAt.positions, QList<qsizetype>{0});
-        QCOMPARE(idiomsAt.nextReview, idioms.nextReview);
-        QCOMPARE(eligibleTrainingPositions(words, {}, kNow).positions, (QList<qsizetype>{0, 1, 2}));
     }
 
     void selection()
