@@ -25,15 +25,6 @@ bool dueAt(const words::Word &word, qint64 nowMs)
     return date && *date <= nowMs;
 }
 
-} // namespace
-
-bool isDue(const words::Word &word, const QDateTime &now)
-{
-    return dueAt(word, now.toMSecsSinceEpoch());
-}
-
-namespace {
-
 // Notes a learning word's review date in `earliest` when it is later than now and sooner than
 // the one noted.
 void noteFutureReview(const words::Word &word, qint64 nowMs, std::optional<qint64> &earliest)
@@ -45,22 +36,11 @@ void noteFutureReview(const words::Word &word, qint64 nowMs, std::optional<qint6
         earliest = date;
 }
 
-std::optional<QDateTime> asDate(const std::optional<qint64> &millis)
-{
-    if (!millis)
-        return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(*millis, QTimeZone::utc());
-}
-
 } // namespace
 
-std::optional<QDateTime> nextReviewDate(const QList<words::Word> &words, const QDateTime &now)
+bool isDue(const words::Word &word, const QDateTime &now)
 {
-    const qint64 nowMs = now.toMSecsSinceEpoch();
-    std::optional<qint64> earliest;
-    for (const words::Word &word : words)
-        noteFutureReview(word, nowMs, earliest);
-    return asDate(earliest);
+    return dueAt(word, now.toMSecsSinceEpoch());
 }
 
 EligibleWords eligibleTrainingWords(const QList<words::Word> &words, const QSet<words::WordType> &types)
@@ -88,7 +68,8 @@ EligibleWords eligibleTrainingWords(const QList<words::Word> &words, const QSet<
         if (learning || dueAt(word, nowMs))
             out.positions.append(i);
     }
-    out.nextReview = asDate(earliest);
+    if (earliest)
+        out.nextReview = QDateTime::fromMSecsSinceEpoch(*earliest, QTimeZone::utc());
     return out;
 }
 

@@ -26,9 +26,6 @@ EligibleWords eligibleTrainingWords(const QList<words::Word> &words, const QSet<
 // A word under review whose review date has come (stage 1 or more, a readable date, not after now).
 bool isDue(const words::Word &word, const QDateTime &now);
 
-// The earliest review date later than now among learning words under review; none without one.
-std::optional<QDateTime> nextReviewDate(const QList<words::Word> &words, const QDateTime &now);
-
 // The session's words: the due ones first, in random order, then by size: the oldest others
 // (First10, ten in all), the ten oldest new ones (FirstNew, besides every due word), others at
 // random (N10 … N30 in all, or every one for All).
