@@ -402,7 +402,9 @@ private Q_SLOTS:
         app->openWindow();
         QTRY_VERIFY_WITH_TIMEOUT(app->window()->isVisible(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(app->words().loaded(), 5000);
-        QTest::qWait(300);
+        // An index built at once would be built by now: the pool's work done and its answers in.
+        QVERIFY(workerPool().waitForDone(5000));
+        QCoreApplication::sendPostedEvents();
         QVERIFY(!app->words().containsIndexReady());
         QVERIFY(app->words().contains(app->words().words().constFirst().word));
         QTRY_VERIFY_WITH_TIMEOUT(app->words().containsIndexReady(), 5000);
@@ -533,8 +535,11 @@ private Q_SLOTS:
         makeApp(std::chrono::milliseconds(10000), std::chrono::milliseconds(outlastsTheHold ? 1 : 60000));
         storeToken();
         std::optional<FirstPaint> painted;
-        connect(app.get(), &VESKApp::windowOpened, this,
-                [&](QWidget *window) { painted.emplace(window, &app->words()); });
+        FirstShow shown;
+        connect(app.get(), &VESKApp::windowOpened, this, [&](QWidget *window) {
+            painted.emplace(window, &app->words());
+            window->installEventFilter(&shown);
+        });
         std::optional<PoolBlocker> pool(std::in_place);
         app->openWindow();
         if (outlastsTheHold) {
@@ -544,7 +549,8 @@ private Q_SLOTS:
             QCOMPARE(*painted->words, 0);
         } else {
             QTRY_VERIFY_WITH_TIMEOUT(app->words().isLoading(), 5000);
-            QTest::qWait(100);
+            // Painted ahead, the window would show now if the list did not hold it.
+            QTRY_VERIFY_WITH_TIMEOUT(shown.paintedAhead, 5000);
             QVERIFY(!app->window()->isVisible());
             QVERIFY(!painted->words);
         }

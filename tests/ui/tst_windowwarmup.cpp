@@ -102,10 +102,10 @@ private Q_SLOTS:
             keepGoing = false;
         else
             w.window.show();
-        QTest::qWait(50);
+        // Cut short, it is told it ended all the same (whoever waits for it waits no longer),
+        // and told last: by then it would have painted.
+        QTRY_COMPARE(ended, 1);
         QCOMPARE(w.probe->warmUpPaints, 0);
-        // Cut short, it is told it ended all the same (whoever waits for it waits no longer).
-        QCOMPARE(ended, 1);
     }
 
     // A window just shown is painted at once, before the screen says it is visible; that word
@@ -118,13 +118,16 @@ private Q_SLOTS:
         paintWhileMapping(&w.window);
         QCOMPARE(w.probe->paints, 1);
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-        QTest::qWait(50);
-        QCOMPARE(w.probe->paints, 1);
         const QPoint middle = w.probe->geometry().center();
         const auto onScreen = [&w, middle] {
             return w.window.screen()->grabWindow(w.window.winId()).toImage().pixelColor(middle);
         };
         QCOMPARE(onScreen(), QColor(Qt::darkCyan));
+        // A paint that show() left asked for would be among the posted events (and the one it
+        // asks for in turn): delivered, none paints.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(w.probe->paints, 1);
         w.probe->update();
         QTRY_COMPARE(w.probe->paints, 2);
     }

@@ -2,12 +2,14 @@
 #include "TaskRunner.h"
 #include "WordFixture.h"
 
+#include "core/threads/WorkerPool.h"
 #include "words/WordsAPI.h"
 #include "words/WordsStore.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 using namespace vesk;
 using namespace vesk::test;
@@ -138,7 +140,9 @@ private Q_SLOTS:
         store->holdIndex(true);
         loadWith({wordJson("a"), wordJson("b")});
         store->upsert(decodedWord(wordJson("n")));
-        QTest::qWait(50);
+        // An index built at once would be built by now: the pool's work done and its answers in.
+        QVERIFY(workerPool().waitForDone(5000));
+        QCoreApplication::sendPostedEvents();
         QVERIFY(!store->containsIndexReady());
         QVERIFY(store->contains("word a") && store->contains("word n") && !store->contains("word z"));
         store->holdIndex(false);

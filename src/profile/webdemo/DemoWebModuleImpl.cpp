@@ -119,9 +119,13 @@ void answerThreadedOpenGLWithoutDriver()
 
 // The scheme, before the first object of the engine is made; the engine's view drawn in
 // software; and, when the program runs as root, the engine started without its sandbox (it
-// ends the whole process otherwise). Without the sandbox the engine needs no zygote either:
-// the engine's start waits for that helper process to come up, on the GUI thread, while page
-// processes are started off it.
+// ends the whole process otherwise). The engine's start waits, on the GUI thread, for its
+// sandboxed zygote to come up (a process that loads the engine's libraries, a few hundred
+// milliseconds on a busy machine), while page processes are started off it. Without the sandbox
+// the engine needs no zygote at all. With it, the engine would also start an unsandboxed zygote
+// beside the sandboxed one, for helper processes that run outside the sandbox: this program
+// runs none (its network and drawing stay in the process), so it is left out, and the
+// sandboxed zygote comes up without a second one loading the same libraries at the same time.
 //
 // Drawn through OpenGL, the view would be the first widget of the window that needs it: Qt
 // then makes the shown window anew for an OpenGL surface, and the window blinks out and comes
@@ -140,11 +144,12 @@ void prepareEngine()
         answerThreadedOpenGLWithoutDriver();
         if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
             qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-        if (qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") != 0) {
-            const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-            if (!flags.contains("--no-zygote"))
-                qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray(flags + " --no-zygote").trimmed());
-        }
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        const QByteArray zygotes = qEnvironmentVariableIntValue("QTWEBENGINE_DISABLE_SANDBOX") != 0
+                                       ? QByteArrayLiteral("--no-zygote")
+                                       : QByteArrayLiteral("--no-unsandboxed-zygote");
+        if (!flags.split(' ').contains(zygotes))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray(flags + ' ' + zygotes).trimmed());
         return true;
     }();
     Q_UNUSED(prepared);
