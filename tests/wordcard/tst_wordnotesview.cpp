@@ -298,6 +298,8 @@ private Q_SLOTS:
         cut.dropAfter = 12;
         QTest::addRow("cut mid-body, made") << cut << true << "Older";
         QTest::addRow("cut mid-body, not made") << cut << false << "Older";
+        QTest::addRow("closed before any answer, made")
+            << Response::data(note("n9", "user", "Kept once", "2026-01-01T00:00:00Z")).hangingUp() << true << "Older";
         QTest::addRow("201, no body, made") << Response::empty(201) << true << "Older";
         QTest::addRow("200, wrong shape, made") << Response::data(QJsonArray{}) << true << "Older";
         QTest::addRow("200, HTML, made") << Response::text(200, "<html>ok</html>", "text/html") << true << "Older";
