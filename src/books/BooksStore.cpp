@@ -210,13 +210,20 @@ QCoro::Task<Book> BooksStore::createBookOnce(QString title, std::optional<QStrin
 
 QCoro::Task<BookPage> BooksStore::addPageOnce(QString bookId, QString text, std::optional<QString> photoUrl)
 {
+    // A page the book held before is not the one added here, whatever its text.
+    QSet<QString> known;
+    if (const BookWithPages *held = detail(bookId))
+        for (const BookPage &p : held->pages)
+            known.insert(p.id);
     APIClient &api = client();
     return createOnce<BookPage>([bookId, text, photoUrl, &api] { return BooksAPI::addBookPage(bookId, text, photoUrl, api); },
                                 [bookId, &api]() -> QCoro::Task<QList<BookPage>> {
                                     const BookWithPages book = co_await BooksAPI::fetchBook(bookId, api);
                                     co_return book.pages;
                                 },
-                                [text, photoUrl](const BookPage &p) { return p.text == text && p.photoUrl == photoUrl; });
+                                [text, photoUrl, known](const BookPage &p) {
+                                    return !known.contains(p.id) && p.text == text && p.photoUrl == photoUrl;
+                                });
 }
 
 QCoro::Task<Book> BooksStore::create(QString title, std::optional<QString> coverUrl)

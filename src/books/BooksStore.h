@@ -63,7 +63,8 @@ public:
     QCoro::Task<Book> create(QString title, std::optional<QString> coverUrl);
     // Appends the page to the cached detail and counts it on the listed book (an unknown
     // count taken as 0). When the answer was lost after the request went out, the book is asked
-    // again: a page with the text and photo is the one added.
+    // again: a new page (one the cached detail did not hold) with the text and photo is the one
+    // added.
     QCoro::Task<BookPage> addPage(QString bookId, QString text, std::optional<QString> photoUrl);
     // Puts the returned page in place of the first cached page with the id; the list is untouched.
     QCoro::Task<> updatePageText(QString bookId, QString pageId, QString text);

@@ -174,36 +174,43 @@ private Q_SLOTS:
 
     // A create whose answer was lost once the request had gone out looks again before it fails:
     // what the server made is the result, in the store once; when the server made nothing, the
-    // create's own error stands. A book listed before with the same title is not the new one.
+    // create's own error stands. A book listed before with the same title, or a page held before
+    // with the same text and photo, is not the new one.
     void aLostCreateAnswerIsLookedUp_data()
     {
         QTest::addColumn<bool>("page"); // a page added, else a book created
         QTest::addColumn<bool>("made");
-        QTest::addRow("book made") << false << true;
-        QTest::addRow("book not made") << false << false;
-        QTest::addRow("page made") << true << true;
-        QTest::addRow("page not made") << true << false;
+        QTest::addColumn<bool>("alikeBefore"); // a page with the same text and photo held before
+        QTest::addRow("book made") << false << true << false;
+        QTest::addRow("book not made") << false << false << false;
+        QTest::addRow("page made") << true << true << false;
+        QTest::addRow("page not made") << true << false << false;
+        QTest::addRow("page not made, one alike held before") << true << false << true;
     }
     void aLostCreateAnswerIsLookedUp()
     {
         QFETCH(bool, page);
         QFETCH(bool, made);
+        QFETCH(bool, alikeBefore);
         const QJsonArray books{bookJson("b1", {{"title", "Dune"}, {"page_count", 2}})};
-        seed(books, twoPages);
+        QJsonArray heldPages = twoPages;
+        if (alikeBefore)
+            heldPages.append(pageJson("p0", "b1", 3, {{"text", "t"}, {"photo_url", "u"}}));
+        seed(books, heldPages);
         const QJsonObject newPage = pageJson("p3", "b1", 3, {{"text", "t"}, {"photo_url", "u"}});
         const QJsonObject newBook = bookJson("b3", {{"title", "Dune"}});
         Response cut = Response::data(page ? newPage : newBook);
         cut.dropAfter = 8;
         if (page) {
             fake->enqueue("POST", "/books/:id/pages", cut);
-            QJsonArray pages = twoPages;
+            QJsonArray pages = heldPages;
             pages.append(pageJson("p4", "b1", 4, {{"text", "t"}})); // the same text from another photo
             if (made)
                 pages.append(newPage);
             fake->on("GET", "/books/:id", Response::data(detailJson("b1", pages)));
             const auto out = run(store->addPage("b1", "t", QStringLiteral("u")));
             QCOMPARE(out.ok(), made);
-            QCOMPARE(store->detail("b1")->pages.size(), made ? 3 : 2);
+            QCOMPARE(store->detail("b1")->pages.size(), heldPages.size() + (made ? 1 : 0));
             if (made)
                 QCOMPARE(out.value->id, QStringLiteral("p3"));
             else

@@ -570,6 +570,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("transport");
         QTest::addColumn<bool>("unknown");
         QTest::addRow("answer cut mid-body") << "cut" << true << true;
+        QTest::addRow("connection closed before any answer") << "hung up" << true << true;
         QTest::addRow("no answer before the time-out") << "silent" << true << true;
         QTest::addRow("success with an HTML page") << "html" << false << true;
         QTest::addRow("error status") << "500" << false << false;
@@ -584,6 +585,8 @@ private Q_SLOTS:
         cut.dropAfter = 20;
         if (failure == "cut")
             fake->on("POST", "/notes", cut);
+        else if (failure == "hung up")
+            fake->on("POST", "/notes", Response::data({}).hangingUp());
         else if (failure == "silent")
             fake->on("POST", "/notes", Response::data({}).withDelay(5s));
         else if (failure == "html")
@@ -601,7 +604,12 @@ private Q_SLOTS:
             std::rethrow_exception(out.error);
         } catch (const std::exception &e) {
             QCOMPARE(outcomeUnknown(e), unknown);
+            if (failure == "hung up")
+                QCOMPARE(describe(e), TransportError(TransportError::Kind::Network, QNetworkReply::RemoteHostClosedError, {}).description());
         }
+        // Whatever became of it, a POST went out once: the network layer never sends it again.
+        if (fake)
+            QCOMPARE(fake->count("POST", "/notes"), 1);
     }
 
     void cancellingStopsTheRequest()

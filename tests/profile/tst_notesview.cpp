@@ -256,7 +256,7 @@ private Q_SLOTS:
         QFETCH(QString, counter);
         QFETCH(bool, danger);
         QFETCH(bool, canSave);
-        UserNoteEditor editor(*f.client, std::nullopt, {}, f.toast.get(), &f.drafts);
+        UserNoteEditor editor(*f.client, std::nullopt, {}, {}, f.toast.get(), &f.drafts);
         QCOMPARE(editor.titleLabel()->text(), localized("profile.addNote"));
         QVERIFY(editor.placeholder()->isVisibleTo(&editor));
         editor.setText(text);
@@ -304,22 +304,28 @@ private Q_SLOTS:
     }
 
     // A failed save keeps the editor and its text. When the answer was lost once the request had
-    // gone out, the notes are looked at first (the note is not there: it failed).
+    // gone out, the notes are looked at first (the note is not there: it failed; a note with the
+    // same text listed before the save is not the new one).
     void editorFailureKeepsTheText_data()
     {
         QTest::addColumn<Response>("answer");
+        QTest::addColumn<QJsonArray>("listed");
         QTest::addColumn<int>("looks");
         Response cut = Response::data(noteJson("n9", "keep me"));
         cut.dropAfter = 10;
-        QTest::addRow("error status") << Response::error(500, "down") << 0;
-        QTest::addRow("cut mid-body") << cut << 1;
-        QTest::addRow("an HTML page") << Response::text(200, "<html>portal</html>", "text/html") << 1;
+        const QJsonArray alike{noteJson("n1", "keep me")};
+        QTest::addRow("error status") << Response::error(500, "down") << QJsonArray{} << 0;
+        QTest::addRow("cut mid-body") << cut << QJsonArray{} << 1;
+        QTest::addRow("an HTML page") << Response::text(200, "<html>portal</html>", "text/html") << QJsonArray{} << 1;
+        QTest::addRow("an HTML page, a note alike listed before")
+            << Response::text(200, "<html>portal</html>", "text/html") << alike << 1;
     }
     void editorFailureKeepsTheText()
     {
         QFETCH(Response, answer);
+        QFETCH(QJsonArray, listed);
         QFETCH(int, looks);
-        f.fake->on("GET", "/notes", Response::data(QJsonArray{}));
+        f.fake->on("GET", "/notes", Response::data(listed));
         f.fake->on("POST", "/notes", answer);
         NotesView *view = open();
         QTRY_VERIFY(view->isLoaded());
@@ -352,7 +358,7 @@ private Q_SLOTS:
         QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
         QTRY_COMPARE(f.lastToast(), localized("common.sessionEndedTextKept"));
 
-        UserNoteEditor again(*f.client, std::nullopt, {}, f.toast.get(), &f.drafts);
+        UserNoteEditor again(*f.client, std::nullopt, {}, {}, f.toast.get(), &f.drafts);
         QCOMPARE(again.text(), QStringLiteral("keep me"));
         Response cut = Response::data(noteJson("n9", "keep me"));
         cut.dropAfter = 10;

@@ -10,6 +10,7 @@
 #include "ui/AvatarView.h"
 #include "ui/Buttons.h"
 #include "ui/ConfirmationSheet.h"
+#include "ui/LoadFailureNotice.h"
 #include "ui/Theme.h"
 #include "ui/VQField.h"
 
@@ -84,27 +85,52 @@ private Q_SLOTS:
     void init() { QVERIFY(f.setUp()); }
     void cleanup() { f.tearDown(); }
 
-    void backEndDownShowsZerosAndNothingElse()
+    // A load that fails, whatever the way, is said with Try Again in place of the statistics,
+    // never shown as zeros; Try Again that succeeds shows the learner's figures.
+    void aFailedLoadIsShownWithTryAgainNotAsZeros_data()
     {
-        f.fake->on("GET", "/reviews/stats", Response::error(503, "down"));
+        QTest::addColumn<Response>("answer");
+        Response cut = Response::data(statsJson(38, 424, 5, 3));
+        cut.dropAfter = 12;
+        QTest::addRow("server error") << Response::error(503, "down");
+        QTest::addRow("cut mid-body") << cut;
+        QTest::addRow("wrong types") << Response::data(QJsonObject{{"words_count", "38"}, {"reviews_count", true}});
+        QTest::addRow("nulls") << Response::data(QJsonObject{{"words_count", QJsonValue::Null}, {"streak", QJsonValue::Null}});
+        QTest::addRow("an HTML page") << Response::text(200, "<html>portal</html>", "text/html");
+        QTest::addRow("bad UTF-8") << Response::text(
+            200, "{\"data\":{\"words_count\":38,\"reviews_count\":424,\"streak\":5,\"weekly_delta\":3,\"heatmap\":[],"
+                 "\"joined_at\":\"\xff\xfe\"}}",
+            "application/json");
+    }
+    void aFailedLoadIsShownWithTryAgainNotAsZeros()
+    {
+        QFETCH(Response, answer);
+        f.fake->enqueue("GET", "/reviews/stats", answer);
+        f.fake->on("GET", "/reviews/stats", Response::data(statsJson(38, 424, 5, 3, {}, "2025-03-14T10:00:00Z")));
         ProfileView *view = open();
         ProfileRootPage *root = view->rootPage();
-        QTRY_COMPARE(f.fake->count("GET", "/reviews/stats"), 1);
         QTRY_VERIFY(!root->isLoading());
         QVERIFY(!root->stats());
-        QCOMPARE(root->cardValue(StatKind::Words), "0");
-        QCOMPARE(root->cardValue(StatKind::Streak), "0");
-        QCOMPARE(root->cardValue(StatKind::Reviews), "0");
-        QCOMPARE(root->cardCaption(StatKind::Words), "+0 this week");
-        QCOMPARE(root->cardCaption(StatKind::Streak), "Start your streak today");
-        QCOMPARE(root->cardCaption(StatKind::Reviews), "No reviews yet");
-        QCOMPARE(root->heatmap()->activeCaption(), "0 / 28 ACTIVE");
-        // No user: the fallbacks.
+        QVERIFY(root->showsLoadFailure());
+        QVERIFY(root->loadFailure()->isVisibleTo(root));
+        QCOMPARE(root->loadFailure()->titleLabel()->text(), localized("profile.statsLoadFailed"));
+        QVERIFY(!root->loadFailure()->detailLabel()->text().isEmpty());
+        QVERIFY(!root->card(StatKind::Words)->isVisibleTo(root));
+        QVERIFY(!root->heatmap()->isVisibleTo(root));
+        // No user: the fallbacks; no join date without statistics.
         QCOMPARE(root->nameText(), "Learner");
-        QCOMPARE(root->emailText(), "");
         QCOMPARE(root->chipTexts(), QStringList{"RU → EN"});
-        QCOMPARE(root->avatar()->imageName(), "rand-01");
         QVERIFY(f.toasts.isEmpty());
+
+        QTest::mouseClick(root->loadFailure()->retryButton(), Qt::LeftButton);
+        QTRY_VERIFY(root->stats());
+        QCOMPARE(f.fake->count("GET", "/reviews/stats"), 2);
+        QVERIFY(!root->showsLoadFailure());
+        QVERIFY(!root->loadFailure()->isVisibleTo(root));
+        QVERIFY(root->card(StatKind::Words)->isVisibleTo(root));
+        QCOMPARE(root->cardValue(StatKind::Words), "38");
+        QCOMPARE(root->cardValue(StatKind::Reviews), "424");
+        QCOMPARE(root->chipTexts(), (QStringList{"RU → EN", "Joined Mar 2025"}));
     }
 
     void statsAndUserShown()
@@ -140,7 +166,8 @@ private Q_SLOTS:
         QCOMPARE(root->chipTexts(), QStringList{"RU → EN"});
     }
 
-    // Each return to the root loads again; a failed reload clears what was shown.
+    // Each return to the root loads again; a failed reload puts the failure in place of what was
+    // shown.
     void reloadsOnEachAppearance()
     {
         f.fake->enqueue("GET", "/reviews/stats", Response::data(statsJson(5, 2, 2, 1)));
@@ -153,7 +180,8 @@ private Q_SLOTS:
         QVERIFY(view->stack()->pop());
         QTRY_COMPARE(f.fake->count("GET", "/reviews/stats"), 2);
         QTRY_VERIFY(!root->stats());
-        QCOMPARE(root->cardValue(StatKind::Words), "0");
+        QVERIFY(root->showsLoadFailure());
+        QVERIFY(!root->card(StatKind::Words)->isVisibleTo(root));
         QVERIFY(f.toasts.isEmpty());
     }
 

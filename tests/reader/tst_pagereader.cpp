@@ -2,6 +2,7 @@
 #include "ImageBytes.h"
 #include "ReaderScreenFixture.h"
 
+#include "core/settings/Drafts.h"
 #include "reader/ui/PageEditing.h"
 #include "reader/ui/PageReaderView.h"
 #include "reader/ui/PhotoOverlay.h"
@@ -411,6 +412,35 @@ private Q_SLOTS:
             QTRY_COMPARE(env->books->page("b1", "p1")->text, sent);
             QVERIFY(!view->isEditing());
         }
+    }
+
+    void aCorrectionWhoseSaveFailsAfterTheLearnerLeftComesBackInTheEditor()
+    {
+        Drafts drafts;
+        ReaderServices services = env->services();
+        services.drafts = &drafts;
+        env->storeBook({page1()});
+        env->fake->on("PATCH", "/books/:id/pages/:page", Response::error(500, "x").heldBack());
+        QPointer<PageReaderView> view = reader(services);
+        view->toggleEditing();
+        view->editor()->setPlainText("Fixed text.");
+        QTest::mouseClick(view->editButton(), Qt::LeftButton);
+        QTRY_COMPARE(env->fake->heldCount(), 1);
+        delete view; // Back, before the answer
+        env->fake->releaseHeld();
+        QTRY_COMPARE(env->toastText(), QString(PageEditing::kSaveFailed));
+        QCOMPARE(env->books->page("b1", "p1")->text, kText);
+
+        view = reader(services);
+        QTest::mouseClick(view->editButton(), Qt::LeftButton);
+        QVERIFY(view->isEditing());
+        QCOMPARE(view->editor()->toPlainText(), "Fixed text.");
+        QCOMPARE(env->toastText(), localized("books.unsavedEditBack"));
+        QVERIFY(env->toastIsError());
+        // Taken once: after a cancel the editor starts from the page again.
+        QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
+        view->toggleEditing();
+        QCOMPARE(view->editor()->toPlainText(), kText);
     }
 
     void cancelThenEditStartsFromThePage()

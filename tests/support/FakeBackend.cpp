@@ -331,6 +331,10 @@ void FakeBackend::write(QPointer<QTcpSocket> socket, Response response, bool clo
 {
     if (!socket)
         return;
+    if (response.hungUp) {
+        socket->disconnectFromHost();
+        return;
+    }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto &h : response.headers)
         head += h.first + ": " + h.second + "\r\n";

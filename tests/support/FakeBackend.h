@@ -58,6 +58,7 @@ struct Response
     bool held = false;        // made when the request arrives, written at releaseHeld()
     qint64 announcedLength = -1; // when set: the Content-Length sent, the body written, then held open
     bool closeDelimited = false; // no Content-Length: the body ends where the connection closes
+    bool hungUp = false;      // the connection closes once the request is in, before any answer byte
 
     static Response json(const QJsonValue &value, int status = 200);
     static Response data(const QJsonValue &value); // {"data": value}
@@ -71,6 +72,7 @@ struct Response
     Response &heldBack() { held = true; return *this; }
     Response &announcing(qint64 length) { announcedLength = length; return *this; }
     Response &withoutLength() { closeDelimited = true; return *this; }
+    Response &hangingUp() { hungUp = true; return *this; }
     Response &withHeader(const QByteArray &name, const QByteArray &value)
     {
         headers.append({name, value});

@@ -287,29 +287,36 @@ private Q_SLOTS:
     // A new note whose answer was lost once the request had gone out (a success with a body that
     // can't be read, the connection cut mid-answer) is looked up before it counts as failed: a
     // note the server has is shown saved, once, with nothing inviting a second copy; one it
-    // lacks keeps the editor open with the text and says the save failed.
+    // lacks keeps the editor open with the text and says the save failed, even when an older
+    // note has the same text.
     void aLostAnswerIsLookedUpBeforeARetry_data()
     {
         QTest::addColumn<Response>("answer");
         QTest::addColumn<bool>("onServer");
+        QTest::addColumn<QString>("olderText");
         Response cut = Response::data(note("n9", "user", "Kept once", "2026-01-01T00:00:00Z"));
         cut.dropAfter = 12;
-        QTest::addRow("cut mid-body, made") << cut << true;
-        QTest::addRow("cut mid-body, not made") << cut << false;
-        QTest::addRow("201, no body, made") << Response::empty(201) << true;
-        QTest::addRow("200, wrong shape, made") << Response::data(QJsonArray{}) << true;
-        QTest::addRow("200, HTML, made") << Response::text(200, "<html>ok</html>", "text/html") << true;
-        QTest::addRow("200, HTML, not made") << Response::text(200, "<html>portal</html>", "text/html") << false;
+        QTest::addRow("cut mid-body, made") << cut << true << "Older";
+        QTest::addRow("cut mid-body, not made") << cut << false << "Older";
+        QTest::addRow("closed before any answer, made")
+            << Response::data(note("n9", "user", "Kept once", "2026-01-01T00:00:00Z")).hangingUp() << true << "Older";
+        QTest::addRow("201, no body, made") << Response::empty(201) << true << "Older";
+        QTest::addRow("200, wrong shape, made") << Response::data(QJsonArray{}) << true << "Older";
+        QTest::addRow("200, HTML, made") << Response::text(200, "<html>ok</html>", "text/html") << true << "Older";
+        QTest::addRow("200, HTML, not made") << Response::text(200, "<html>portal</html>", "text/html") << false << "Older";
+        QTest::addRow("200, HTML, not made, an older note alike")
+            << Response::text(200, "<html>portal</html>", "text/html") << false << "Kept once";
     }
     void aLostAnswerIsLookedUpBeforeARetry()
     {
         QFETCH(Response, answer);
         QFETCH(bool, onServer);
-        auto *view = loadedNotes({note("n1", "user", "Older", "2026-01-01T00:00:00Z")});
+        QFETCH(QString, olderText);
+        auto *view = loadedNotes({note("n1", "user", olderText, "2026-01-01T00:00:00Z")});
         view->openEditor();
         QPointer<NoteEditorSheet> editor = qobject_cast<NoteEditorSheet *>(view->editor());
         editor->setText("Kept once");
-        QJsonArray listed{note("n1", "user", "Older", "2026-01-01T00:00:00Z")};
+        QJsonArray listed{note("n1", "user", olderText, "2026-01-01T00:00:00Z")};
         if (onServer)
             listed.append(note("n9", "user", "Kept once", "2026-01-01T00:00:00Z"));
         fake->enqueue("POST", "/words/w1/notes", answer);

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstring>
 #include <new>
 #include <optional>
 
@@ -122,8 +123,57 @@ QCoro::Task<PreparedRequest> APIClient::makeRequest(const ApiRequest &request)
     co_return prepared;
 }
 
+namespace {
+
+// A request body that can be read once and never rewound. Qt's HTTP connection sends a request
+// again by itself when the connection closes before any byte of the answer (meant for a kept-alive
+// connection the server had just closed); it does so by rewinding the body. A POST may have been
+// acted on by then, and a second one would make a second copy: from this body the connection
+// cannot send it again, and the request fails instead (ContentReSendError), its outcome unknown.
+class OneShotBody : public QIODevice
+{
+public:
+    explicit OneShotBody(QByteArray bytes)
+        : m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_bytes.size() - m_read + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return m_read >= m_bytes.size() && QIODevice::bytesAvailable() == 0; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 left = m_bytes.size() - m_read;
+        if (left <= 0)
+            return -1;
+        const qint64 n = std::min(left, maxSize);
+        std::memcpy(data, m_bytes.constData() + m_read, size_t(n));
+        m_read += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_read = 0;
+};
+
+} // namespace
+
 QNetworkReply *APIClient::start(const PreparedRequest &prepared, QNetworkAccessManager &network)
 {
+    if (prepared.body && prepared.verb == "POST") {
+        // Sent once, whatever becomes of the connection (see OneShotBody).
+        QNetworkRequest request = prepared.request;
+        request.setHeader(QNetworkRequest::ContentLengthHeader, qint64(prepared.body->size()));
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto *body = new OneShotBody(*prepared.body);
+        QNetworkReply *reply = network.sendCustomRequest(request, prepared.verb, body);
+        body->setParent(reply);
+        return reply;
+    }
     if (prepared.body)
         return network.sendCustomRequest(prepared.request, prepared.verb, *prepared.body);
     if (prepared.verb == "GET")

@@ -119,6 +119,7 @@ QString TransportError::description() const
     case QNetworkReply::UnknownNetworkError:
         return networkText("cannotConnect", "Could not connect to the server.");
     case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError: // closed before the answer, and not sent again
         return networkText("connectionLost", "The network connection was lost.");
     case QNetworkReply::SslHandshakeFailedError:
         return networkText("secureConnectionFailed", "A secure connection to the server could not be made.");

@@ -96,23 +96,24 @@ std::optional<QString> keptDraft(Drafts *drafts, const std::optional<UserNote> &
     return drafts->take(userNoteDraftKey(note ? std::optional<QString>(note->id) : std::nullopt));
 }
 
-// Creates the note; when the answer was lost on the way back, the notes say whether it was made.
-QCoro::Task<UserNote> createNoteOnce(QString text, APIClient &client)
+// Creates the note; when the answer was lost on the way back, the notes say whether it was made:
+// a note with the text that is not one of the `known` notes, listed before the save.
+QCoro::Task<UserNote> createNoteOnce(QString text, QSet<QString> known, APIClient &client)
 {
     return createOnce<UserNote>([text, &client] { return createNote(text, client); },
                                 [&client] { return fetchNotes(client); },
-                                [text](const UserNote &note) { return note.text == text; });
+                                [text, known](const UserNote &note) { return !known.contains(note.id) && note.text == text; });
 }
 
 // Sends the note and, after a success, waits for the screen's reload; the sheet closes on true.
-QCoro::Task<bool> writeUserNote(APIClient &client, std::optional<QString> id, QString text,
+QCoro::Task<bool> writeUserNote(APIClient &client, std::optional<QString> id, QString text, QSet<QString> known,
                                 std::function<QCoro::Task<>()> onSaved, QPointer<vesk::ui::ToastCenter> toast, Drafts *drafts)
 {
     try {
         if (id) {
             co_await updateNote(*id, text, client);
         } else {
-            co_await createNoteOnce(text, client);
+            co_await createNoteOnce(text, std::move(known), client);
         }
     } catch (const std::exception &e) {
         // A session that ended takes the editor with it: the text waits for the sign-in.
@@ -395,6 +396,13 @@ void NotesView::openEditor(std::optional<UserNote> note)
             if (self)
                 co_await self->load();
         },
+        [self] {
+            QSet<QString> ids;
+            if (self)
+                for (const UserNote &n : std::as_const(self->m_notes))
+                    ids.insert(n.id);
+            return ids;
+        },
         m_toast, m_drafts);
     m_editor = editor;
     vesk::ui::Sheet::present(this, editor, vesk::ui::SheetKind::Standard);
@@ -437,7 +445,8 @@ void NotesView::remove(const UserNote &note)
 // ---- editor ----
 
 UserNoteEditor::UserNoteEditor(APIClient &client, std::optional<UserNote> note, std::function<QCoro::Task<>()> onSaved,
-                               vesk::ui::ToastCenter *toast, Drafts *drafts, QWidget *parent)
+                               std::function<QSet<QString>()> listed, vesk::ui::ToastCenter *toast, Drafts *drafts,
+                               QWidget *parent)
     : wordcard::ui::LimitedEditorSheet(localized(note ? QStringLiteral("common.edit") : QStringLiteral("profile.addNote")),
                                    keptDraft(drafts, note).value_or(note ? note->text : QString()),
                                    localized(QStringLiteral("profile.notePlaceholder")),
@@ -446,8 +455,8 @@ UserNoteEditor::UserNoteEditor(APIClient &client, std::optional<UserNote> note, 
     setObjectName(QStringLiteral("userNoteEditor"));
     field()->setMinimumHeight(260);
     const std::optional<QString> id = note ? std::optional<QString>(note->id) : std::nullopt;
-    setSaveAction([&client, id, onSaved, toast = QPointer<vesk::ui::ToastCenter>(toast), drafts](QString text) {
-        return writeUserNote(client, id, std::move(text), onSaved, toast, drafts);
+    setSaveAction([&client, id, onSaved, listed, toast = QPointer<vesk::ui::ToastCenter>(toast), drafts](QString text) {
+        return writeUserNote(client, id, std::move(text), listed ? listed() : QSet<QString>(), onSaved, toast, drafts);
     });
 }
 

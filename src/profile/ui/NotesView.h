@@ -5,6 +5,7 @@
 #include "wordcard/ui/LimitedEditorSheet.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <optional>
@@ -80,7 +81,8 @@ private:
 // Writes a new note or changes one: 5000 characters at most, counted as the learner sees them.
 // Save sends the trimmed text; after a success the screen's reload runs to its end before the
 // sheet closes; a failure keeps the text and shows an error toast. A new note whose answer was
-// lost once the request had gone out counts as saved when the notes then hold it (createOnce()).
+// lost once the request had gone out counts as saved when the notes then hold it: a note with
+// its text that is none of those `listed` (the ids the screen held as Save was pressed).
 class UserNoteEditor : public wordcard::ui::LimitedEditorSheet
 {
     Q_OBJECT
@@ -89,7 +91,8 @@ public:
     // Opens with the text `drafts` kept for this note when the session ended, if any, and keeps
     // the text there when a save finds the session ended.
     UserNoteEditor(APIClient &client, std::optional<UserNote> note, std::function<QCoro::Task<>()> onSaved,
-                   vesk::ui::ToastCenter *toast, Drafts *drafts, QWidget *parent = nullptr);
+                   std::function<QSet<QString>()> listed, vesk::ui::ToastCenter *toast, Drafts *drafts,
+                   QWidget *parent = nullptr);
 };
 
 } // namespace vesk::profile::ui

@@ -13,18 +13,21 @@
 
 #include "auth/AuthStore.h"
 #include "core/i18n/Localization.h"
+#include "core/net/FailureText.h"
 #include "core/settings/AppSettings.h"
 #include "ui/AvatarView.h"
 #include "ui/Buttons.h"
 #include "ui/Card.h"
 #include "ui/DestructiveButton.h"
 #include "ui/Labels.h"
+#include "ui/LoadFailureNotice.h"
 #include "ui/SystemFont.h"
 #include "ui/Theme.h"
 #include "ui/ThemeColor.h"
 #include "ui/ToggleSwitch.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -188,21 +191,32 @@ void ProfileRootPage::build()
     headerColumn->addWidget(m_editButton, 0, Qt::AlignHCenter);
     column->addWidget(header);
 
-    // Statistic cards.
+    // Statistic cards and the heatmap; in their place, a load that failed and Try Again.
+    m_statsBox = new QWidget(content);
+    auto *statsColumn = new QVBoxLayout(m_statsBox);
+    statsColumn->setContentsMargins(0, 0, 0, 0);
+    statsColumn->setSpacing(Style::columnGap);
     auto *cards = new QHBoxLayout;
     cards->setSpacing(8);
     for (const StatCard &card : statCards(std::nullopt)) {
-        auto *button = new StatCardButton(card, tintOf(card.kind), content);
+        auto *button = new StatCardButton(card, tintOf(card.kind), m_statsBox);
         button->setObjectName(QStringLiteral("statCard_") + rawValue(card.kind));
         const StatKind kind = card.kind;
         connect(button, &QAbstractButton::clicked, this, [this, kind] { showInfo(kind); });
         cards->addWidget(button, 1);
         m_cards.append(button);
     }
-    column->addLayout(cards);
+    statsColumn->addLayout(cards);
+    m_heatmap = new StreakHeatmap({}, m_statsBox);
+    statsColumn->addWidget(m_heatmap);
+    column->addWidget(m_statsBox);
 
-    m_heatmap = new StreakHeatmap({}, content);
-    column->addWidget(m_heatmap);
+    m_failure = new vesk::ui::LoadFailureNotice(localized(QStringLiteral("profile.statsLoadFailed")), content);
+    m_failure->setObjectName(QStringLiteral("statsLoadFailed"));
+    m_failure->retryButton()->setObjectName(QStringLiteral("statsRetry"));
+    m_failure->hide();
+    connect(m_failure, &vesk::ui::LoadFailureNotice::retryRequested, this, &ProfileRootPage::load);
+    column->addWidget(m_failure);
 
     // Sections.
     auto *sections = new QVBoxLayout;
@@ -341,11 +355,22 @@ void ProfileRootPage::showStats()
     m_heatmap->setDays(m_stats ? m_stats->heatmap : QList<qint64>{});
     if (m_infoSheet)
         m_infoSheet->setStats(m_stats);
+
+    // A failed load is no set of zeros: it says so, with Try Again, until a load succeeds.
+    const bool failed = m_failureText.has_value();
+    m_failure->setDetail(m_failureText.value_or(QString()));
+    const QWidget *focus = QApplication::focusWidget();
+    const bool focusLeaves = focus && (failed ? m_statsBox : m_failure)->isAncestorOf(focus);
+    m_failure->setVisible(failed);
+    m_statsBox->setVisible(!failed);
+    if (focusLeaves)
+        (failed ? static_cast<QWidget *>(m_failure->retryButton()) : m_cards.first())->setFocus(Qt::OtherFocusReason);
 }
 
-void ProfileRootPage::setStats(std::optional<ReviewStats> stats)
+void ProfileRootPage::setStats(std::optional<ReviewStats> stats, std::optional<QString> failure)
 {
     m_stats = std::move(stats);
+    m_failureText = std::move(failure);
     showStats();
 }
 
@@ -353,6 +378,11 @@ void ProfileRootPage::appeared()
 {
     if (std::exchange(m_stale, false))
         showStats();
+    load();
+}
+
+void ProfileRootPage::load()
+{
     m_load.request_stop();
     m_load = std::stop_source();
     const quint64 generation = ++m_generation;
@@ -361,16 +391,23 @@ void ProfileRootPage::appeared()
     [](QPointer<ProfileRootPage> self, std::stop_token stop, quint64 generation,
        std::function<QCoro::Task<ReviewStats>()> load) -> QCoro::Task<> {
         std::optional<ReviewStats> loaded;
+        std::optional<QString> failure;
         try {
             loaded = co_await load();
+        } catch (const std::exception &e) {
+            failure = whatFailed(e);
         } catch (...) {
-            loaded.reset();
+            failure = QString();
         }
         if (!self || self->m_generation != generation)
             co_return;
         self->m_loading = false;
-        // A load stopped by leaving the page clears the statistics like a failure.
-        self->setStats(stop.stop_requested() ? std::nullopt : loaded);
+        // A load stopped by leaving the page clears the statistics, and says nothing: the page
+        // loads again when it appears.
+        if (stop.stop_requested())
+            self->setStats(std::nullopt, self->m_failureText);
+        else
+            self->setStats(loaded, failure);
     }(self, m_load.get_token(), generation, m_services.statsLoader());
 }
 

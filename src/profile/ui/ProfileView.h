@@ -19,6 +19,7 @@ class QAbstractButton;
 
 namespace vesk::ui {
 class AvatarView;
+class LoadFailureNotice;
 }
 
 // The learner's account sheet: a navigation stack whose root page shows the header card
@@ -55,7 +56,8 @@ private:
 };
 
 // The root page. Statistics load each time it appears and the load stops when it disappears;
-// any failure clears them.
+// a failure clears them and shows, in their place, that the load failed and why, with Try
+// Again, until a load succeeds.
 class ProfileRootPage : public QWidget, public vesk::ui::NavPage
 {
     Q_OBJECT
@@ -69,6 +71,9 @@ public:
     const std::optional<ReviewStats> &stats() const { return m_stats; }
     bool isLoading() const { return m_loading; }
     StreakHeatmap *heatmap() const { return m_heatmap; }
+    // The failed load's notice (shown in place of the statistics) and whether it is up.
+    vesk::ui::LoadFailureNotice *loadFailure() const { return m_failure; }
+    bool showsLoadFailure() const { return m_failureText.has_value(); }
     StatInfoSheet *infoSheet() const { return m_infoSheet; }
     // Opens the explanation of one statistic (a card's press).
     void showInfo(StatKind kind);
@@ -91,7 +96,8 @@ private:
     void build();
     void showUser();
     void showStats();
-    void setStats(std::optional<ReviewStats> stats);
+    void setStats(std::optional<ReviewStats> stats, std::optional<QString> failure);
+    void load();
     QWidget *section(const QString &caption, const QList<QWidget *> &rows);
     QAbstractButton *routeRow(const QString &icon, const QString &titleKey, ProfileRoute route, const QString &value = {});
     QAbstractButton *linkRow(const QString &icon, const QString &titleKey, const QString &address);
@@ -99,6 +105,7 @@ private:
     ProfileServices m_services;
     std::function<void(ProfileRoute)> m_push;
     std::optional<ReviewStats> m_stats;
+    std::optional<QString> m_failureText; // why the last load failed, while it stands
     std::stop_source m_load;
     bool m_loading = false;
     bool m_stale = false;
@@ -112,6 +119,8 @@ private:
     QAbstractButton *m_editButton = nullptr;
     QList<QAbstractButton *> m_cards;
     StreakHeatmap *m_heatmap = nullptr;
+    QWidget *m_statsBox = nullptr;
+    vesk::ui::LoadFailureNotice *m_failure = nullptr;
     QHash<QString, QAbstractButton *> m_rows;
     QLabel *m_languageValue = nullptr;
     QAbstractButton *m_foxSwitch = nullptr;

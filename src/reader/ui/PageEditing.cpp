@@ -44,11 +44,15 @@ void PageEditing::toggle()
         return;
     if (!m_editing) {
         // A correction kept when the session ended comes back once the learner is in again.
+        // So does one whose save failed after the learner had left the page: either way it was
+        // not saved, and the learner is told so.
         std::optional<QString> kept;
         if (m_services.drafts)
             kept = m_services.drafts->take(pageDraftKey(m_bookId, m_pageId));
         m_draft = kept.value_or(*pageText);
         setEditing(true);
+        if (kept && m_services.toast)
+            m_services.toast->show(localized(QStringLiteral("books.unsavedEditBack")), true);
         return;
     }
     m_draft = m_editor->toPlainText();
@@ -71,15 +75,17 @@ QCoro::Task<> PageEditing::save(QPointer<PageEditing> self, ReaderServices servi
     try {
         co_await services.books->updatePageText(bookId, pageId, *text);
     } catch (const std::exception &e) {
-        // A session that ended takes the page with it: the correction waits for the sign-in.
+        // The correction is not lost: the editor opens again with it. A session that ended takes
+        // the page with it, and the learner may have left the page (or begun editing it afresh)
+        // before the answer came: then the correction waits in the drafts for the page's editor.
         const bool ended = isSessionEnd(e);
-        if (ended && services.drafts)
+        const bool reopens = self && !self->m_editing && self->m_pageText();
+        if ((ended || !reopens) && services.drafts)
             services.drafts->keep(pageDraftKey(bookId, pageId), draft);
         if (services.toast)
             services.toast->show(ended ? localized(QStringLiteral("common.sessionEndedTextKept")) : QString::fromLatin1(kSaveFailed),
                                  true);
-        // The correction is not lost: the editor opens again with it.
-        if (self && !self->m_editing && self->m_pageText()) {
+        if (reopens) {
             self->m_draft = draft;
             self->setEditing(true);
         }

@@ -13,9 +13,10 @@ class QPlainTextEdit;
 
 // The correction of a page's text in the reader: the draft the editor starts from (the page's
 // text, or a correction kept when the session ended) and saving it through the books store. A
-// failed save opens the editor again with the correction; a save that meets an ended session
-// also keeps it in the drafts for the next sign-in. The reader owns the editor and shows it
-// while editing.
+// failed save opens the editor again with the correction; a save that meets an ended session,
+// or fails after the learner has left the page, keeps it in the drafts instead, and the page's
+// editor brings it back, saying it was not saved. The reader owns the editor and shows it while
+// editing.
 namespace vesk::reader::ui {
 
 class PageEditing : public QObject

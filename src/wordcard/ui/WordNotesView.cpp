@@ -82,23 +82,26 @@ std::optional<QString> keptDraft(Drafts *drafts, const QString &wordId, const st
     return drafts->take(noteDraftKey(wordId, note ? std::optional<QString>(note->id) : std::nullopt));
 }
 
-// Adds the note; when the answer was lost on the way back, the word's notes say whether it was.
-QCoro::Task<words::WordNote> addNoteOnce(QString wordId, QString text, APIClient &client)
+// Adds the note; when the answer was lost on the way back, the word's notes say whether it was:
+// a note of the learner's with the text that is not one of the `known` notes, listed before.
+QCoro::Task<words::WordNote> addNoteOnce(QString wordId, QString text, QSet<QString> known, APIClient &client)
 {
     return createOnce<words::WordNote>(
         [wordId, text, &client] { return words::WordsAPI::addNote(wordId, text, client); },
         [wordId, &client] { return words::WordsAPI::notes(wordId, client); },
-        [text](const words::WordNote &note) { return note.author == QLatin1String("user") && note.text == text; });
+        [text, known](const words::WordNote &note) {
+            return !known.contains(note.id) && note.author == QLatin1String("user") && note.text == text;
+        });
 }
 
-QCoro::Task<bool> writeNote(QString wordId, std::optional<QString> noteId, QString text,
+QCoro::Task<bool> writeNote(QString wordId, std::optional<QString> noteId, QString text, QSet<QString> known,
                             std::function<QCoro::Task<>()> onSaved, SectionServices services)
 {
     try {
         if (noteId)
             co_await words::WordsAPI::updateNote(wordId, *noteId, text, services.api());
         else
-            co_await addNoteOnce(wordId, text, services.api());
+            co_await addNoteOnce(wordId, text, std::move(known), services.api());
     } catch (const std::exception &e) {
         // A session that ended takes the editor with it: the text waits for the sign-in.
         const bool ended = isSessionEnd(e);
@@ -285,7 +288,14 @@ void WordNotesView::openEditor(std::optional<words::WordNote> note)
             return store->load(true);
         return []() -> QCoro::Task<> { co_return; }();
     };
-    auto *sheet = new NoteEditorSheet(m_word, std::move(note), onSaved, m_services);
+    auto listed = [self] {
+        QSet<QString> ids;
+        if (self)
+            for (const words::WordNote &n : std::as_const(self->m_notes))
+                ids.insert(n.id);
+        return ids;
+    };
+    auto *sheet = new NoteEditorSheet(m_word, std::move(note), onSaved, listed, m_services);
     m_editor = sheet;
     m_services.show(this, sheet, [] {});
 }
@@ -385,7 +395,7 @@ QWidget *WordNotesView::buildRow(const words::WordNote &note)
 // ---- NoteEditorSheet ----
 
 NoteEditorSheet::NoteEditorSheet(words::Word word, std::optional<words::WordNote> note, std::function<QCoro::Task<>()> onSaved,
-                                 SectionServices services, QWidget *parent)
+                                 std::function<QSet<QString>()> listed, SectionServices services, QWidget *parent)
     : LimitedEditorSheet(localized(note ? QStringLiteral("wordCard.editNote") : QStringLiteral("wordCard.addNote")),
                          keptDraft(services.drafts, word.id, note).value_or(note ? note->text : QString()),
                          localized(QStringLiteral("wordCard.notePlaceholder")), limit, new QTextEdit, {}, parent)
@@ -393,8 +403,8 @@ NoteEditorSheet::NoteEditorSheet(words::Word word, std::optional<words::WordNote
     setObjectName(QStringLiteral("NoteEditorSheet"));
     field()->setMinimumHeight(220);
     std::optional<QString> noteId = note ? std::optional<QString>(note->id) : std::nullopt;
-    setSaveAction([wordId = word.id, noteId, onSaved, services](QString text) {
-        return writeNote(wordId, noteId, std::move(text), onSaved, services);
+    setSaveAction([wordId = word.id, noteId, onSaved, listed, services](QString text) {
+        return writeNote(wordId, noteId, std::move(text), listed ? listed() : QSet<QString>(), onSaved, services);
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -94,14 +95,15 @@ private:
 // Writes a new note, or replaces one: 2000 characters at most, counted as the learner sees them.
 // After a successful save `onSaved` runs to its end before the sheet closes. A new note whose
 // answer was lost once the request had gone out counts as saved when the word's notes then hold
-// it (createOnce()); otherwise the sheet keeps the text and says the save failed.
+// it, as a note none of those `listed` (the ids the screen held as Save was pressed); otherwise
+// the sheet keeps the text and says the save failed.
 class NoteEditorSheet : public LimitedEditorSheet
 {
     Q_OBJECT
 public:
     static constexpr int limit = 2000;
     NoteEditorSheet(words::Word word, std::optional<words::WordNote> note, std::function<QCoro::Task<>()> onSaved,
-                    SectionServices services, QWidget *parent = nullptr);
+                    std::function<QSet<QString>()> listed, SectionServices services, QWidget *parent = nullptr);
 };
 
 } // namespace vesk::wordcard::ui
