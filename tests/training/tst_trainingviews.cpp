@@ -1,5 +1,6 @@
 // The step views and the session screen with real widgets: what they show and hand on.
 #include "BackendFixture.h"
+#include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
 #include "platform/Speech.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -180,6 +182,29 @@ private Q_SLOTS:
         QSignalSpy next(&view, &RecallStepView::next);
         QTest::mouseClick(view.mainButton(), Qt::LeftButton);
         QCOMPARE(next.count(), 1);
+    }
+
+    void recallActionsShowTheirWholeLabels_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addRow("English") << "en";
+        QTest::addRow("Russian") << "ru";
+    }
+    void recallActionsShowTheirWholeLabels()
+    {
+        QFETCH(QString, language);
+        Localization::shared().setCurrentLang(language == "ru" ? AppLang::ru : AppLang::en);
+        const auto english = qScopeGuard([] { Localization::shared().setCurrentLang(AppLang::en); });
+        RecallStepView view(TrainingStep::recall(W("1").word("house").translation("дом"), words::RecallDirection::ToNative),
+                            services());
+        view.resize(860, 600); // the narrowest window
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QFontMetrics metrics(RecallAction::labelFont());
+        for (QAbstractButton *action : {view.tipButton(), view.revealButton(), view.skipButton()}) {
+            const int label = metrics.horizontalAdvance(action->text().toUpper());
+            QVERIFY2(action->width() >= label, qPrintable(QStringLiteral("%1: %2 px for %3 px").arg(action->text()).arg(action->width()).arg(label)));
+        }
     }
 
     void recallTipsShowInOrder()

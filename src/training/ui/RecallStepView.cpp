@@ -14,6 +14,7 @@
 #include "wordcard/WordCardCache.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -306,7 +307,21 @@ RecallAction::RecallAction(const QString &icon, const QString &title, QWidget *p
     , m_icon(icon)
 {
     setText(title);
-    setMinimumWidth(52);
+}
+
+QFont RecallAction::labelFont()
+{
+    QFont font = vesk::ui::systemFont(9.5, QFont::Bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    return font;
+}
+
+QSize RecallAction::sizeHint() const
+{
+    constexpr int minWidth = 64;
+    constexpr int padding = 4; // on each side of the label
+    const int label = QFontMetrics(labelFont()).horizontalAdvance(text().toUpper());
+    return {std::max(minWidth, label + 2 * padding), 44};
 }
 
 void RecallAction::paintEvent(QPaintEvent *)
@@ -316,9 +331,7 @@ void RecallAction::paintEvent(QPaintEvent *)
     p.setOpacity(isEnabled() ? 1.0 : 0.4);
     const QColor color = Theme::textPrimary();
     vesk::ui::icons::paint(p, QRectF(width() / 2.0 - 10, 2, 20, 20), m_icon, color);
-    QFont font = vesk::ui::systemFont(9.5, QFont::Bold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    p.setFont(font);
+    p.setFont(labelFont());
     p.setPen(color);
     p.drawText(QRect(0, 24, width(), height() - 24), Qt::AlignHCenter | Qt::AlignTop, text().toUpper());
 }

@@ -85,7 +85,10 @@ class RecallAction : public vesk::ui::HoverButton
     Q_OBJECT
 public:
     RecallAction(const QString &icon, const QString &title, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {64, 44}; }
+    // At least 64 px wide, and as wide as the whole label ("ПРОПУСТИТЬ"); never narrower.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    static QFont labelFont();
 
 protected:
     void paintEvent(QPaintEvent *) override;
