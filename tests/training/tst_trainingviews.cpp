@@ -25,6 +25,8 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -182,6 +184,38 @@ private Q_SLOTS:
         QSignalSpy next(&view, &RecallStepView::next);
         QTest::mouseClick(view.mainButton(), Qt::LeftButton);
         QCOMPARE(next.count(), 1);
+    }
+
+    void theContextTipShowsItsSentenceAsText_data()
+    {
+        QTest::addColumn<QString>("example");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("blankInBold");
+        QTest::addRow("marked word") << "I came across “**house**” in a book yesterday."
+                                     << "I came across “_____” in a book yesterday." << true;
+        QTest::addRow("markup is text") << "A <b>house</b> & a garden" << "A <b>_____</b> & a garden" << false;
+    }
+    void theContextTipShowsItsSentenceAsText()
+    {
+        QFETCH(QString, example);
+        QFETCH(QString, shown);
+        QFETCH(bool, blankInBold);
+        RecallStepView view(TrainingStep::recall(W("1").word("house").translation("дом").example(example),
+                                                 words::RecallDirection::ToEnglish),
+                            services());
+        view.resize(700, 900);
+        view.show();
+        QTest::mouseClick(view.tipButton(), Qt::LeftButton);
+        QVERIFY(view.contextBanner()->isVisibleTo(&view));
+        QTextDocument document;
+        if (view.contextText()->textFormat() == Qt::RichText)
+            document.setHtml(view.contextText()->text());
+        else
+            document.setPlainText(view.contextText()->text());
+        QCOMPARE(document.toPlainText(), shown);
+        const QTextCursor blank = document.find(QStringLiteral("_____"));
+        QVERIFY(!blank.isNull());
+        QCOMPARE(blank.charFormat().fontWeight() >= QFont::Bold, blankInBold);
     }
 
     void recallActionsShowTheirWholeLabels_data()

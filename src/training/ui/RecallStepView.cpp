@@ -12,6 +12,7 @@
 #include "ui/fox/FoxCoach.h"
 #include "ui/fox/FoxReaction.h"
 #include "wordcard/WordCardCache.h"
+#include "wordcard/WordCardContent.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
@@ -97,6 +98,7 @@ RecallStepView::RecallStepView(const TrainingStep &step, StepServices services, 
     m_synonym->content()->addWidget(m_synonymText);
     m_context->content()->addWidget(m_contextText);
     m_contextText->setWordWrap(true);
+    m_contextText->setTextFormat(Qt::RichText); // only what markedRunsHtml() built: everything else is escaped
 
     m_field->setPlaceholderText(localized(toNative ? QStringLiteral("training.inputPlaceholder")
                                                    : QStringLiteral("training.inputPlaceholderEnglish")));
@@ -278,7 +280,7 @@ void RecallStepView::refresh()
     const bool contextShown = r.tipsUsed() >= 1 && tips.context.has_value();
     m_context->parentWidget()->setVisible(contextShown);
     if (contextShown)
-        m_contextText->setText(*tips.context);
+        m_contextText->setText(wordcard::markedRunsHtml(*tips.context)); // the marked blank in bold
 
     static_cast<AnswerField *>(m_field)->setTint(r.fieldTint(), r.isAnswered() || r.wrongHint());
     if (r.isAnswered()) {

@@ -34,6 +34,7 @@ public:
     FeedbackBanner *lettersBanner() const { return m_letters; }
     FeedbackBanner *synonymBanner() const { return m_synonym; }
     FeedbackBanner *contextBanner() const { return m_context; }
+    QLabel *contextText() const { return m_contextText; }
     QLabel *lettersPattern() const { return m_lettersPattern; }
     QAbstractButton *tipButton() const;
     QAbstractButton *revealButton() const;
