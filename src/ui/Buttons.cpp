@@ -23,12 +23,14 @@ CapsuleButton::CapsuleButton(const QString &text, QWidget *parent) : HoverButton
 QSize CapsuleButton::sizeHint() const
 {
     const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(text()) + 48, ButtonStyle::minHeight};
+    return {fm.horizontalAdvance(text()) + 2 * ButtonStyle::idealInset, ButtonStyle::minHeight};
 }
 
 QSize CapsuleButton::minimumSizeHint() const
 {
-    return {ButtonStyle::minHeight, ButtonStyle::minHeight};
+    const QFontMetrics fm(font());
+    const int label = fm.horizontalAdvance(text()) + 2 * ButtonStyle::textInset;
+    return {std::max(label, ButtonStyle::minHeight), ButtonStyle::minHeight};
 }
 
 PrimaryButton::PrimaryButton(const QString &text, QWidget *parent, ThemeColor tint)
@@ -100,7 +102,7 @@ void PrimaryButton::paintEvent(QPaintEvent *)
     }
     p.setPen(greyed ? Theme::textSecondary() : Theme::color(ColorToken::TextOnColor));
     p.setFont(font());
-    p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignCenter, text());
+    p.drawText(rect().adjusted(ButtonStyle::textInset, 0, -ButtonStyle::textInset, 0), Qt::AlignCenter, text());
 }
 
 SecondaryButton::SecondaryButton(const QString &text, QWidget *parent) : CapsuleButton(text, parent) {}
@@ -116,7 +118,7 @@ void SecondaryButton::paintEvent(QPaintEvent *)
     fillCapsule(p, QRectF(rect()), fill);
     p.setPen(Theme::textPrimary());
     p.setFont(font());
-    p.drawText(rect().adjusted(16, 0, -16, 0), Qt::AlignCenter, text());
+    p.drawText(rect().adjusted(ButtonStyle::textInset, 0, -ButtonStyle::textInset, 0), Qt::AlignCenter, text());
 }
 
 // ---- LinkButton ----

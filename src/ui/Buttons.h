@@ -9,12 +9,15 @@
 
 
 // The two capsule buttons of forms, sheets, results and dialogs. Both are as wide as their
-// space and at least 50 px high, with the label in 16 px semibold.
+// space and at least 50 px high, with the label in 16 px semibold. A layout never makes one
+// narrower than its whole label: a long label (a Russian one) is never cut.
 namespace vesk::ui {
 
 struct ButtonStyle
 {
     static constexpr int minHeight = 50;
+    static constexpr int textInset = 16; // kept free on each side of the label
+    static constexpr int idealInset = 24;
     static constexpr qreal fontSize = 16;
     static constexpr qreal primaryDisabledOpacity = 0.4;
     static constexpr qreal primaryPressedOpacity = 0.85;
@@ -75,7 +78,7 @@ protected:
 };
 
 // A borderless text button in the accent colour ("Forgot password?", "Clear", "Reset").
-// Prominent: white on an accent capsule (a sheet toolbar's "Done").
+// Prominent: white on an accent capsule (a sheet toolbar's "Done"). Never narrower than its text.
 class LinkButton : public HoverButton
 {
     Q_OBJECT
@@ -84,6 +87,7 @@ public:
     void setProminent(bool prominent);
     bool isProminent() const { return m_prominent; }
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -7,7 +7,7 @@
 #include "ui/Theme.h"
 
 #include <QAbstractButton>
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -15,7 +15,7 @@
 namespace vesk::ui {
 
 ConfirmationSheet::ConfirmationSheet(const QString &title, const QString &message, const QString &destructiveLabel,
-                                     std::function<void()> confirmed, QWidget *parent)
+                                     std::function<void()> confirmed, QWidget *parent, const QString &cancelLabel)
     : QWidget(parent)
     , m_confirmed(std::move(confirmed))
 {
@@ -40,12 +40,16 @@ ConfirmationSheet::ConfirmationSheet(const QString &title, const QString &messag
     column->addWidget(m_message);
     column->addSpacing(12);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(10);
-    auto *cancel = new SecondaryButton(localized(QStringLiteral("common.cancel")), this);
+    auto *cancel = new SecondaryButton(cancelLabel.isEmpty() ? localized(QStringLiteral("common.cancel")) : cancelLabel, this);
     cancel->setObjectName(QStringLiteral("cancel"));
+    cancel->setAccessibleName(cancel->text());
     auto *destructive = new PrimaryButton(destructiveLabel, this, ColorToken::Danger);
     destructive->setObjectName(QStringLiteral("destructive"));
+    const int margins = column->contentsMargins().left() + column->contentsMargins().right();
+    const int spacing = 10;
+    m_sideBySide = cancel->minimumSizeHint().width() + spacing + destructive->minimumSizeHint().width() <= width - margins;
+    auto *buttons = new QBoxLayout(m_sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    buttons->setSpacing(spacing);
     buttons->addWidget(cancel, 1);
     buttons->addWidget(destructive, 1);
     column->addLayout(buttons);
@@ -63,9 +67,10 @@ ConfirmationSheet::ConfirmationSheet(const QString &title, const QString &messag
 }
 
 ConfirmationSheet *ConfirmationSheet::ask(QWidget *from, const QString &title, const QString &message,
-                                          const QString &destructiveLabel, std::function<void()> confirmed)
+                                          const QString &destructiveLabel, std::function<void()> confirmed,
+                                          const QString &cancelLabel)
 {
-    auto *content = new ConfirmationSheet(title, message, destructiveLabel, std::move(confirmed));
+    auto *content = new ConfirmationSheet(title, message, destructiveLabel, std::move(confirmed), nullptr, cancelLabel);
     Sheet::present(from->window(), content);
     return content;
 }

@@ -231,10 +231,9 @@ void leaveUnlessKept(QWidget *scope, std::function<void()> leave)
         localized(QStringLiteral("common.discard")), [guarded, leave = std::move(leave)] {
             if (guarded)
                 leave();
-        });
+        },
+        localized(QStringLiteral("common.keepEditing")));
     ask->setObjectName(QStringLiteral("discardChanges"));
-    ask->cancelButton()->setText(localized(QStringLiteral("common.keepEditing")));
-    ask->cancelButton()->setAccessibleName(ask->cancelButton()->text());
 }
 
 // ---- Sheet ----

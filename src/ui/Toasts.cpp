@@ -31,23 +31,50 @@ struct ToastStyle
     static constexpr int shadow = 14;
 };
 
-QCoro::Task<> removeLater(QPointer<ToastCenter> center, ToastMessage shown)
-{
-    // Whether the wait ends normally or early, the toast goes only if it is still the same one.
-    co_await Clock::instance().sleep(Millis(ToastCenter::visibleMs));
-    if (center)
-        center->dismiss(shown);
-}
-
 } // namespace
 
 ToastCenter::ToastCenter(QObject *parent) : QObject(parent) {}
 
+int ToastCenter::visibleMsFor(const QString &text)
+{
+    constexpr int base = 1000;
+    constexpr int perCharacter = 55;
+    const qsizetype reading = base + perCharacter * qsizetype(text.size());
+    return int(std::clamp<qsizetype>(reading, visibleMs, maxVisibleMs));
+}
+
 void ToastCenter::show(const QString &text, bool isError)
 {
     ToastMessage message{QUuid::createUuid(), text, isError};
+    m_due = Clock::instance().now() + Millis(visibleMsFor(text));
+    m_onScreen = false;
     setCurrent(message);
-    removeLater(QPointer<ToastCenter>(this), message);
+    removeWhenDue(message);
+}
+
+void ToastCenter::markOnScreen(const ToastMessage &shown)
+{
+    if (m_current != shown || m_onScreen)
+        return;
+    m_onScreen = true;
+    m_due = std::max(m_due, Clock::instance().now() + Millis(visibleMsFor(shown.text)));
+}
+
+QCoro::Task<> ToastCenter::removeWhenDue(ToastMessage shown)
+{
+    // Whether a wait ends normally or early, the toast goes only if it is still the same one,
+    // and only once its time (which can grow while it waits) is up.
+    QPointer<ToastCenter> self(this);
+    for (;;) {
+        const Millis left = m_due - Clock::instance().now();
+        if (left <= Millis(0)) {
+            dismiss(shown);
+            co_return;
+        }
+        co_await Clock::instance().sleep(left);
+        if (!self || self->m_current != shown)
+            co_return;
+    }
 }
 
 void ToastCenter::dismiss(const ToastMessage &shown)
@@ -122,10 +149,20 @@ void ToastOverlay::onCurrentChanged(const std::optional<ToastMessage> &message)
         if (arriving)
             animateTo(1.0);
         update();
+        if (isVisible())
+            m_center->markOnScreen(*message);
     } else if (m_visible) {
         m_visible = false;
         animateTo(0.0);
     }
+}
+
+void ToastOverlay::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Also when the window opens with a toast already posted (a notice at start-up).
+    if (m_visible && m_center->current())
+        m_center->markOnScreen(*m_center->current());
 }
 
 void ToastOverlay::animateTo(double target)

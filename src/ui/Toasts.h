@@ -1,17 +1,20 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
 
+#include <chrono>
 #include <optional>
 
 class QLabel;
 class QVariantAnimation;
 
-// Short messages that float at the top of the main window for three seconds after a single
-// user action. One ToastCenter per process; one ToastOverlay on the window's root content.
+// Short messages that float at the top of the main window after a single user action: three
+// seconds, and longer for a longer text, so that it can be read. One ToastCenter per process;
+// one ToastOverlay on the window's root content.
 namespace vesk::ui {
 
 struct ToastMessage
@@ -27,12 +30,19 @@ class ToastCenter : public QObject
     Q_OBJECT
 public:
     explicit ToastCenter(QObject *parent = nullptr);
-    static constexpr int visibleMs = 3000;
+    static constexpr int visibleMs = 3000; // the time of a short text
+    static constexpr int maxVisibleMs = 12000;
+    // How long `text` stays: 3 s for a short one, 1 s plus 55 ms a character for a longer one
+    // (a thirty-word notice stays about ten seconds), never over 12 s.
+    static int visibleMsFor(const QString &text);
 
     const std::optional<ToastMessage> &current() const { return m_current; }
     // Shows `text` (verbatim, plain text) at once, replacing any toast on screen, and removes it
-    // 3 s later unless a newer toast has replaced it by then.
+    // visibleMsFor(text) later unless a newer toast has replaced it by then.
     void show(const QString &text, bool isError);
+    // An overlay tells that `shown` has reached the screen. The first time, its time is counted
+    // again from now: a toast posted while the window was still opening stays its full time.
+    void markOnScreen(const ToastMessage &shown);
     // Removes `shown` if it is still the current toast; a newer toast is left alone.
     void dismiss(const ToastMessage &shown);
 
@@ -41,7 +51,10 @@ Q_SIGNALS:
 
 private:
     void setCurrent(const std::optional<ToastMessage> &message);
+    QCoro::Task<> removeWhenDue(ToastMessage shown);
     std::optional<ToastMessage> m_current;
+    std::chrono::milliseconds m_due{0}; // when the current toast goes, on the program's clock
+    bool m_onScreen = false;            // whether the current toast has reached the screen
 };
 
 // Draws the current toast of a ToastCenter as a translucent capsule at the top centre of the
@@ -60,6 +73,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *) override;
+    void showEvent(QShowEvent *) override;
 
 private:
     void onCurrentChanged(const std::optional<ToastMessage> &message);

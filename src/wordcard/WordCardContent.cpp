@@ -55,6 +55,18 @@ QList<TextRun> markedRuns(const QString &text)
     return runs;
 }
 
+QString markedRunsHtml(const QString &text, const QString &markColor)
+{
+    const QString open = markColor.isEmpty() ? QStringLiteral("<span style=\"font-weight:700;\">")
+                                             : QStringLiteral("<span style=\"color:%1; font-weight:700;\">").arg(markColor);
+    QString html;
+    for (const TextRun &run : markedRuns(text)) {
+        const QString escaped = run.text.toHtmlEscaped();
+        html += run.marked ? open + escaped + QStringLiteral("</span>") : escaped;
+    }
+    return html;
+}
+
 namespace {
 QString senseKey(const QString &s) { return text::trimmedWhitespace(s).toLower(); }
 } // namespace

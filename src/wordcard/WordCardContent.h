@@ -31,6 +31,9 @@ struct TextRun
     bool marked = false;
 };
 QList<TextRun> markedRuns(const QString &text);
+// The example as rich text for a label: every run escaped, the marked ones bold and, when
+// `markColor` is given ("#rrggbb"), in that colour; the "**" marks themselves are not shown.
+QString markedRunsHtml(const QString &text, const QString &markColor = {});
 
 // The senses other than the primary one (the first whose translation matches the first AI
 // translation, else the first sense), in order; the first is numbered 2.

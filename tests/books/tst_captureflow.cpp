@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QScopeGuard>
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <sys/stat.h>
 
@@ -37,6 +39,7 @@ namespace {
 // A photo is decoded, turned, scaled and encoded on a worker before its requests go out: in the
 // sanitizer tree on a busy machine that takes well over ten seconds.
 constexpr int kProcessed = 60000;
+const QString kUnusablePhotoText = QStringLiteral("Couldn't use that photo. Please try again.");
 
 QImage photo(int w, int h)
 {
@@ -195,14 +198,31 @@ private Q_SLOTS:
         QCOMPARE(flow->findChild<QAbstractButton *>("capturePhotos")->text(), "Фото");
         QCOMPARE(flow->findChild<QAbstractButton *>("captureLibrary")->text(), "Выбрать файл");
 
+        QTemporaryDir folder;
+        QFile picture(folder.filePath("page.jpg"));
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+        QCOMPARE(picture.write("thirteen byte"), 13);
+        picture.close();
         const CaptureServices standard = CaptureServices::standard(*store, *toasts, recognizer, platform::ModuleLoader());
-        standard.chooseFile(flow, QDir::tempPath(), [](const QString &) {});
+        standard.chooseFile(flow, folder.path(), [](const QString &) {});
         QFileDialog *dialog = nullptr;
         QTRY_VERIFY((dialog = host->window()->findChild<QFileDialog *>()));
         const auto dialogCloses = qScopeGuard([dialog] { dialog->close(); });
         QCOMPARE(dialog->findChild<QLabel *>("lookInLabel")->text(), QCoreApplication::translate("QFileDialog", "Look in:"));
         QVERIFY(dialog->findChild<QLabel *>("lookInLabel")->text() != "Look in:");
         QCOMPARE(dialog->labelText(QFileDialog::Reject), "Отмена");
+        // The size column too, which Qt writes in the system's locale.
+        auto *details = dialog->findChild<QTreeView *>("treeView");
+        QVERIFY(details);
+        const auto sizeShown = [details] {
+            const QAbstractItemModel *files = details->model();
+            const QModelIndex shown = details->rootIndex();
+            for (int row = 0; row < files->rowCount(shown); ++row)
+                if (files->index(row, 0, shown).data().toString() == "page.jpg")
+                    return files->index(row, 1, shown).data().toString();
+            return QString();
+        };
+        QTRY_COMPARE(sizeShown(), "13 байт");
     }
 
     void aPageIsStoredAndHandedOn()
@@ -282,22 +302,32 @@ private Q_SLOTS:
     void failures_data()
     {
         QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("toast");
         QTest::addColumn<int>("uploads");
-        QTest::addRow("upload 500") << "upload" << CaptureFlow::kFailed << 1;
-        QTest::addRow("recognition 500") << "ocr" << CaptureFlow::kFailed << 1;
-        QTest::addRow("page 500") << "page" << CaptureFlow::kFailed << 1;
-        QTest::addRow("blank text") << "blank" << CaptureFlow::kNoText << 1;
-        QTest::addRow("undecodable") << "bytes" << CaptureFlow::kUnusablePhoto << 0;
+        const QString failed = "Something went wrong reading that page. Please try again.";
+        QTest::addRow("upload 500") << "upload" << "en" << failed << 1;
+        QTest::addRow("recognition 500") << "ocr" << "en" << failed << 1;
+        QTest::addRow("page 500") << "page" << "en" << failed << 1;
+        QTest::addRow("blank text") << "blank" << "en" << "Couldn't find any text on that page. Try again with better lighting." << 1;
+        QTest::addRow("undecodable") << "bytes" << "en" << kUnusablePhotoText << 0;
         // Far more than a page holds: not stored.
-        QTest::addRow("back end's text too long") << "long" << CaptureFlow::kFailed << 1;
-        QTest::addRow("device's text too long") << "long on device" << CaptureFlow::kFailed << 1;
+        QTest::addRow("back end's text too long") << "long" << "en" << failed << 1;
+        QTest::addRow("device's text too long") << "long on device" << "en" << failed << 1;
+        // The texts follow the interface language.
+        QTest::addRow("undecodable, in Russian") << "bytes" << "ru" << "Не удалось использовать это фото. Попробуйте ещё раз." << 0;
+        QTest::addRow("page 500, in Russian") << "page" << "ru" << "Не удалось прочитать страницу. Попробуйте ещё раз." << 1;
+        QTest::addRow("blank text, in Russian") << "blank" << "ru"
+                                                << "На этой странице не найден текст. Попробуйте ещё раз при лучшем освещении." << 1;
     }
     void failures()
     {
         QFETCH(QString, failing);
+        QFETCH(QString, language);
         QFETCH(QString, toast);
         QFETCH(int, uploads);
+        Localization::shared().setCurrentLang(language == "ru" ? AppLang::ru : AppLang::en);
+        const auto english = qScopeGuard([] { Localization::shared().setCurrentLang(AppLang::en); });
         fake->on("POST", "/books/upload", failing == "upload" ? Response::error(500, "x") : Response::data(QJsonObject{{"url", "u"}}));
         const QString tooLong = QString(kMaxPageTextLength + 1, QLatin1Char('a'));
         fake->on("POST", "/ai/ocr", failing == "ocr" ? Response::error(500, "x")
@@ -344,7 +374,7 @@ private Q_SLOTS:
         CaptureFlow *flow = present();
         QVERIFY(flow->processFile(path));
         QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), kProcessed);
-        QCOMPARE(toastText(), CaptureFlow::kUnusablePhoto);
+        QCOMPARE(toastText(), kUnusablePhotoText);
         QCOMPARE(fake->requests().size(), 0);
     }
 

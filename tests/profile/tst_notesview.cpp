@@ -1,4 +1,5 @@
 #include "ProfileFixture.h"
+#include "core/i18n/Localization.h"
 #include "ScopedTimeZone.h"
 
 #include "profile/ui/NotesView.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextEdit>
 
@@ -180,23 +182,28 @@ private Q_SLOTS:
         QCOMPARE(view->rows().at(2)->findChild<QLabel *>("noteText")->textFormat(), Qt::PlainText);
     }
 
-    // A note's day is the learner's local day.
+    // A note's day is the learner's local day, written in the interface language.
     void datesInTheLocalTimeZone_data()
     {
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<QString>("updatedAt");
+        QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("date");
-        QTest::addRow("UTC") << QByteArray("UTC") << "2025-01-01T20:00:00Z" << "1 Jan 2025";
-        QTest::addRow("Tokyo") << QByteArray("Asia/Tokyo") << "2025-01-01T20:00:00Z" << "2 Jan 2025";
-        QTest::addRow("New York") << QByteArray("America/New_York") << "2025-01-02T03:00:00.250Z" << "1 Jan 2025";
-        QTest::addRow("Kolkata, half an hour") << QByteArray("Asia/Kolkata") << "2024-12-31T18:45:00Z" << "1 Jan 2025";
+        QTest::addRow("UTC") << QByteArray("UTC") << "2025-01-01T20:00:00Z" << "en" << "1 Jan 2025";
+        QTest::addRow("Tokyo") << QByteArray("Asia/Tokyo") << "2025-01-01T20:00:00Z" << "en" << "2 Jan 2025";
+        QTest::addRow("New York") << QByteArray("America/New_York") << "2025-01-02T03:00:00.250Z" << "en" << "1 Jan 2025";
+        QTest::addRow("Kolkata, half an hour") << QByteArray("Asia/Kolkata") << "2024-12-31T18:45:00Z" << "en" << "1 Jan 2025";
+        QTest::addRow("Russian") << QByteArray("UTC") << "2026-12-14T10:00:00Z" << "ru" << "14 дек. 2026";
     }
     void datesInTheLocalTimeZone()
     {
         QFETCH(QByteArray, zone);
         QFETCH(QString, updatedAt);
+        QFETCH(QString, language);
         QFETCH(QString, date);
         ScopedTimeZone local(zone);
+        Localization::shared().setCurrentLang(language == "ru" ? AppLang::ru : AppLang::en);
+        const auto english = qScopeGuard([] { Localization::shared().setCurrentLang(AppLang::en); });
         f.fake->on("GET", "/notes", Response::data(QJsonArray{noteJson("n", "late", updatedAt)}));
         NotesView *view = open();
         QTRY_COMPARE(view->rows().size(), 1);

@@ -1,5 +1,6 @@
 // The step views and the session screen with real widgets: what they show and hand on.
 #include "BackendFixture.h"
+#include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
 #include "platform/Speech.h"
@@ -21,8 +22,11 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -180,6 +184,61 @@ private Q_SLOTS:
         QSignalSpy next(&view, &RecallStepView::next);
         QTest::mouseClick(view.mainButton(), Qt::LeftButton);
         QCOMPARE(next.count(), 1);
+    }
+
+    void theContextTipShowsItsSentenceAsText_data()
+    {
+        QTest::addColumn<QString>("example");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("blankInBold");
+        QTest::addRow("marked word") << "I came across “**house**” in a book yesterday."
+                                     << "I came across “_____” in a book yesterday." << true;
+        QTest::addRow("markup is text") << "A <b>house</b> & a garden" << "A <b>_____</b> & a garden" << false;
+    }
+    void theContextTipShowsItsSentenceAsText()
+    {
+        QFETCH(QString, example);
+        QFETCH(QString, shown);
+        QFETCH(bool, blankInBold);
+        RecallStepView view(TrainingStep::recall(W("1").word("house").translation("дом").example(example),
+                                                 words::RecallDirection::ToEnglish),
+                            services());
+        view.resize(700, 900);
+        view.show();
+        QTest::mouseClick(view.tipButton(), Qt::LeftButton);
+        QVERIFY(view.contextBanner()->isVisibleTo(&view));
+        QTextDocument document;
+        if (view.contextText()->textFormat() == Qt::RichText)
+            document.setHtml(view.contextText()->text());
+        else
+            document.setPlainText(view.contextText()->text());
+        QCOMPARE(document.toPlainText(), shown);
+        const QTextCursor blank = document.find(QStringLiteral("_____"));
+        QVERIFY(!blank.isNull());
+        QCOMPARE(blank.charFormat().fontWeight() >= QFont::Bold, blankInBold);
+    }
+
+    void recallActionsShowTheirWholeLabels_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addRow("English") << "en";
+        QTest::addRow("Russian") << "ru";
+    }
+    void recallActionsShowTheirWholeLabels()
+    {
+        QFETCH(QString, language);
+        Localization::shared().setCurrentLang(language == "ru" ? AppLang::ru : AppLang::en);
+        const auto english = qScopeGuard([] { Localization::shared().setCurrentLang(AppLang::en); });
+        RecallStepView view(TrainingStep::recall(W("1").word("house").translation("дом"), words::RecallDirection::ToNative),
+                            services());
+        view.resize(860, 600); // the narrowest window
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QFontMetrics metrics(RecallAction::labelFont());
+        for (QAbstractButton *action : {view.tipButton(), view.revealButton(), view.skipButton()}) {
+            const int label = metrics.horizontalAdvance(action->text().toUpper());
+            QVERIFY2(action->width() >= label, qPrintable(QStringLiteral("%1: %2 px for %3 px").arg(action->text()).arg(action->width()).arg(label)));
+        }
     }
 
     void recallTipsShowInOrder()

@@ -1,4 +1,6 @@
+#include "core/i18n/Localization.h"
 #include "ui/BarButton.h"
+#include "ui/Buttons.h"
 #include "ui/ConfirmationSheet.h"
 #include "ui/FocusLayer.h"
 #include "ui/Sheets.h"
@@ -9,6 +11,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -280,6 +283,50 @@ private Q_SLOTS:
         QTest::mouseClick(question()->destructiveButton(), Qt::LeftButton);
         QTRY_VERIFY(left());
         QTRY_VERIFY(!field);
+    }
+
+    void questionButtonsShowTheirWholeLabels_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("destructive"); // empty: the discard question
+        QTest::addColumn<bool>("sideBySide");
+        QTest::addRow("discard question, English") << "en" << "" << true;
+        QTest::addRow("discard question, Russian") << "ru" << "" << true;
+        QTest::addRow("labels too long for one row") << "ru" << "Удалить все сохранённые слова" << false;
+    }
+    void questionButtonsShowTheirWholeLabels()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, destructive);
+        QFETCH(bool, sideBySide);
+        vesk::Localization::shared().setCurrentLang(language == "ru" ? vesk::AppLang::ru : vesk::AppLang::en);
+        const auto restore = qScopeGuard([] { vesk::Localization::shared().setCurrentLang(vesk::AppLang::en); });
+        QWidget host;
+        host.resize(1100, 760);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto *field = new DraftField();
+        Sheet::present(&host, field);
+        ConfirmationSheet *ask = nullptr;
+        if (destructive.isEmpty()) {
+            QTest::keyClicks(field, "x");
+            QTest::keyClick(field, Qt::Key_Escape);
+            ask = host.findChild<ConfirmationSheet *>(QStringLiteral("discardChanges"));
+        } else {
+            ask = ConfirmationSheet::ask(&host, "?", {}, destructive, [] {}, "Продолжить правку");
+        }
+        QVERIFY(ask);
+        QCOMPARE(ask->buttonsSideBySide(), sideBySide);
+        QTRY_VERIFY(ask->cancelButton()->isVisible());
+        const QRect cancel = ask->cancelButton()->geometry();
+        const QRect confirm = ask->destructiveButton()->geometry();
+        QVERIFY(!cancel.intersects(confirm));
+        for (QAbstractButton *button : {ask->cancelButton(), ask->destructiveButton()}) {
+            QVERIFY(ask->rect().contains(button->geometry()));
+            const int label = button->fontMetrics().horizontalAdvance(button->text());
+            QVERIFY2(button->width() >= label + 2 * ButtonStyle::textInset,
+                     qPrintable(QStringLiteral("\"%1\" is cut: %2 px for %3 px").arg(button->text()).arg(button->width()).arg(label)));
+        }
     }
 
     void fullSheetHasNoCloseButton()

@@ -50,6 +50,51 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), 3);
     }
 
+    void aLongNoticeStaysLongEnoughToRead_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("stillUpAtMs");
+        QTest::addColumn<int>("goneByMs");
+        QTest::addRow("short") << "Saved" << 2999 << 3000;
+        QTest::addRow("thirty words") << "Your settings couldn't be saved, so the changes you made here will be lost when VESK "
+                                         "quits. Free some disk space or check the permissions of the settings folder, then try again."
+                                      << 9000 << 12000;
+        QTest::addRow("runaway text") << QString(5000, QLatin1Char('x')) << 11999 << 12000;
+    }
+    void aLongNoticeStaysLongEnoughToRead()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, stillUpAtMs);
+        QFETCH(int, goneByMs);
+        VirtualClock clock;
+        ScopedClock scoped(clock);
+        ToastCenter center;
+        center.show(text, true);
+        clock.advance(Millis(stillUpAtMs));
+        QVERIFY(center.current());
+        clock.advance(Millis(goneByMs - stillUpAtMs));
+        QVERIFY(!center.current());
+    }
+
+    void aNoticePostedAsTheWindowOpensStaysItsFullTime()
+    {
+        VirtualClock clock;
+        ScopedClock scoped(clock);
+        ToastCenter center;
+        QWidget window;
+        window.resize(800, 500);
+        auto *overlay = new ToastOverlay(&center, &window);
+        const QString notice = QStringLiteral("Your settings file was damaged, so VESK started with its defaults.");
+        center.show(notice, true);
+        clock.advance(700ms); // the window is still being built
+        window.show();
+        QVERIFY(overlay->isToastVisible());
+        clock.advance(Millis(ToastCenter::visibleMsFor(notice) - 1));
+        QCOMPARE(overlay->shownText(), notice);
+        clock.advance(1ms);
+        QVERIFY(!overlay->isToastVisible());
+    }
+
     void overlayShowsTheToastAsPlainText()
     {
         VirtualClock clock;

@@ -11,6 +11,7 @@
 #include "core/time/Clock.h"
 #include "platform/BackgroundWork.h"
 #include "ui/Buttons.h"
+#include "ui/FileChooser.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
 #include "ui/Sheets.h"
@@ -94,9 +95,9 @@ QLabel *iconLabel(const QString &name, int size, ColorToken tint, QWidget *paren
 
 } // namespace
 
-const char *const CaptureFlow::kUnusablePhoto = "Couldn't use that photo. Please try again.";
-const char *const CaptureFlow::kFailed = "Something went wrong reading that page. Please try again.";
-const char *const CaptureFlow::kNoText = "Couldn't find any text on that page. Try again with better lighting.";
+const char *const CaptureFlow::kUnusablePhoto = "books.photoUnusable";
+const char *const CaptureFlow::kFailed = "books.pageReadFailed";
+const char *const CaptureFlow::kNoText = "books.noTextOnPage";
 
 CaptureServices CaptureServices::standard(BooksStore &store, vesk::ui::ToastCenter &toast,
                                           const platform::TextRecognizer &recognizer,
@@ -112,8 +113,7 @@ CaptureServices CaptureServices::standard(BooksStore &store, vesk::ui::ToastCent
         CameraPicker::present(from, modules, std::move(picked));
     };
     s.chooseFile = [](QWidget *from, QString folder, std::function<void(QString)> chosen) {
-        auto *dialog = new QFileDialog(from->window(), localized(QStringLiteral("books.chooseFromLibrary")), folder);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QFileDialog *dialog = vesk::ui::makeFileChooser(from, localized(QStringLiteral("books.chooseFromLibrary")), folder);
         dialog->setFileMode(QFileDialog::ExistingFile);
         dialog->setAcceptMode(QFileDialog::AcceptOpen);
         dialog->setNameFilter(imageNameFilter());
@@ -309,7 +309,7 @@ QCoro::Task<> CaptureFlow::fetchAndRun(std::function<std::optional<QByteArray>()
         co_return;
     if (!bytes) {
         if (m_services.toast)
-            m_services.toast->show(QString::fromUtf8(kUnusablePhoto), true);
+            m_services.toast->show(localized(QString::fromLatin1(kUnusablePhoto)), true);
         setProcessing(false);
         co_return;
     }
@@ -332,9 +332,9 @@ QCoro::Task<> CaptureFlow::run(QByteArray bytes)
     QPointer<QObject> receiver = m_receiver;
     const std::function<void(const BookPage &)> onFinished = m_onFinished;
 
-    auto fail = [&](const char *message) {
+    auto fail = [&](const char *messageKey) {
         if (toast)
-            toast->show(QString::fromUtf8(message), true);
+            toast->show(localized(QString::fromLatin1(messageKey)), true);
         if (self)
             self->setProcessing(false);
     };

@@ -70,6 +70,7 @@ class CaptureFlow : public QWidget
     Q_OBJECT
 public:
     static constexpr int kMessageMs = 1400;
+    // The keys of the failure texts, in the interface language.
     static const char *const kUnusablePhoto;
     static const char *const kFailed;
     static const char *const kNoText;

@@ -146,7 +146,7 @@ public:
         m_text->setObjectName(QStringLiteral("noteText"));
         column->addWidget(m_text);
         // The day in the learner's time zone.
-        QLabel *date = vesk::ui::label(QLocale().toString(note.displayDate().toLocalTime().date(), QStringLiteral("d MMM yyyy")), 12,
+        QLabel *date = vesk::ui::label(interfaceLocale().toString(note.displayDate().toLocalTime().date(), QStringLiteral("d MMM yyyy")), 12,
                                  QFont::Normal, vesk::ui::ColorToken::TextSecondary, this);
         date->setObjectName(QStringLiteral("noteDate"));
         column->addWidget(date);

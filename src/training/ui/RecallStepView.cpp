@@ -12,8 +12,10 @@
 #include "ui/fox/FoxCoach.h"
 #include "ui/fox/FoxReaction.h"
 #include "wordcard/WordCardCache.h"
+#include "wordcard/WordCardContent.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -96,6 +98,7 @@ RecallStepView::RecallStepView(const TrainingStep &step, StepServices services, 
     m_synonym->content()->addWidget(m_synonymText);
     m_context->content()->addWidget(m_contextText);
     m_contextText->setWordWrap(true);
+    m_contextText->setTextFormat(Qt::RichText); // only what markedRunsHtml() built: everything else is escaped
 
     m_field->setPlaceholderText(localized(toNative ? QStringLiteral("training.inputPlaceholder")
                                                    : QStringLiteral("training.inputPlaceholderEnglish")));
@@ -277,7 +280,7 @@ void RecallStepView::refresh()
     const bool contextShown = r.tipsUsed() >= 1 && tips.context.has_value();
     m_context->parentWidget()->setVisible(contextShown);
     if (contextShown)
-        m_contextText->setText(*tips.context);
+        m_contextText->setText(wordcard::markedRunsHtml(*tips.context)); // the marked blank in bold
 
     static_cast<AnswerField *>(m_field)->setTint(r.fieldTint(), r.isAnswered() || r.wrongHint());
     if (r.isAnswered()) {
@@ -306,7 +309,21 @@ RecallAction::RecallAction(const QString &icon, const QString &title, QWidget *p
     , m_icon(icon)
 {
     setText(title);
-    setMinimumWidth(52);
+}
+
+QFont RecallAction::labelFont()
+{
+    QFont font = vesk::ui::systemFont(9.5, QFont::Bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+    return font;
+}
+
+QSize RecallAction::sizeHint() const
+{
+    constexpr int minWidth = 64;
+    constexpr int padding = 4; // on each side of the label
+    const int label = QFontMetrics(labelFont()).horizontalAdvance(text().toUpper());
+    return {std::max(minWidth, label + 2 * padding), 44};
 }
 
 void RecallAction::paintEvent(QPaintEvent *)
@@ -316,9 +333,7 @@ void RecallAction::paintEvent(QPaintEvent *)
     p.setOpacity(isEnabled() ? 1.0 : 0.4);
     const QColor color = Theme::textPrimary();
     vesk::ui::icons::paint(p, QRectF(width() / 2.0 - 10, 2, 20, 20), m_icon, color);
-    QFont font = vesk::ui::systemFont(9.5, QFont::Bold);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
-    p.setFont(font);
+    p.setFont(labelFont());
     p.setPen(color);
     p.drawText(QRect(0, 24, width(), height() - 24), Qt::AlignHCenter | Qt::AlignTop, text().toUpper());
 }

@@ -34,6 +34,7 @@ public:
     FeedbackBanner *lettersBanner() const { return m_letters; }
     FeedbackBanner *synonymBanner() const { return m_synonym; }
     FeedbackBanner *contextBanner() const { return m_context; }
+    QLabel *contextText() const { return m_contextText; }
     QLabel *lettersPattern() const { return m_lettersPattern; }
     QAbstractButton *tipButton() const;
     QAbstractButton *revealButton() const;
@@ -85,7 +86,10 @@ class RecallAction : public vesk::ui::HoverButton
     Q_OBJECT
 public:
     RecallAction(const QString &icon, const QString &title, QWidget *parent = nullptr);
-    QSize sizeHint() const override { return {64, 44}; }
+    // At least 64 px wide, and as wide as the whole label ("ПРОПУСТИТЬ"); never narrower.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    static QFont labelFont();
 
 protected:
     void paintEvent(QPaintEvent *) override;

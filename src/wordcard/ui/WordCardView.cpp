@@ -116,19 +116,6 @@ QWidget *indented(QWidget *content, int indent)
     return w;
 }
 
-// The example with its marked pieces in the accent, bold, and without the marks.
-QString markedExampleHtml(const QString &text)
-{
-    QString html;
-    for (const TextRun &run : markedRuns(text)) {
-        const QString escaped = run.text.toHtmlEscaped();
-        html += run.marked ? QStringLiteral("<span style=\"color:%1; font-weight:700;\">%2</span>")
-                                 .arg(Theme::accent().name(), escaped)
-                           : escaped;
-    }
-    return html;
-}
-
 bool present(const std::optional<QString> &s) { return s && !s->isEmpty(); }
 
 // Takes an element out of sight; element() no longer finds it.
@@ -393,7 +380,8 @@ QWidget *WordCardView::buildFirstExample(const ExampleSentence &example)
         QPalette p = sentence->palette();
         p.setColor(QPalette::WindowText, Theme::textPrimary());
         sentence->setPalette(p);
-        sentence->setText(markedExampleHtml(raw));
+        // The marked pieces in the accent, bold, and without the marks.
+        sentence->setText(markedRunsHtml(raw, Theme::accent().name()));
     });
     texts->addWidget(sentence);
     if (example.translation)
