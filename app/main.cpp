@@ -1,3 +1,4 @@
+#include "platform/Desktop.h"
 #include "platform/ProgramStart.h"
 #include "platform/QuitSignals.h"
 #include "platform/SingleInstance.h"
@@ -7,55 +8,45 @@
 #include "ui/Theme.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 
 #include <cstdio>
-#include <cstdlib>
 
 using vesk::platform::InstanceCommand;
 using vesk::platform::SingleInstance;
 
 namespace {
 
-// What this launch asks for: each --add-word TEXT, --add-selection, or just the window.
-QList<InstanceCommand> commandsFromArguments(const QStringList &arguments)
+QStringList argumentsOf(int argc, char **argv)
 {
-    QCommandLineParser parser;
-    vesk::shell::addLaunchOptions(parser);
-    if (!parser.parse(arguments)) {
-        // "--add-word" with nothing after it: the caller had no text to hand over.
-        if (arguments.size() > 1 && arguments.last() == QLatin1String("--add-word")) {
-            std::fprintf(stderr, "vesk: No text selected\n");
-            std::exit(1);
-        }
-        std::fprintf(stderr, "vesk: %s\n", qPrintable(parser.errorText()));
-        std::exit(1);
-    }
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp();
-    if (parser.isSet(QStringLiteral("version")))
-        parser.showVersion();
-    const vesk::shell::LaunchCommands launch = vesk::shell::launchCommands(parser);
-    if (!launch.error.isEmpty()) {
-        std::fprintf(stderr, "vesk: %s\n\n%s", qPrintable(launch.error), qPrintable(parser.helpText()));
-        std::exit(1);
-    }
-    for (const QString &refusal : launch.refusals)
-        std::fprintf(stderr, "vesk: %s\n", qPrintable(refusal));
-    if (launch.commands.isEmpty())
-        std::exit(1);
-    return launch.commands;
+    QStringList arguments;
+    arguments.reserve(argc);
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // The help, the version and a mistake in the arguments are answered before the windowing
+    // platform is loaded: they need no display.
+    const vesk::shell::LaunchReading launch = vesk::shell::readLaunch(argumentsOf(argc, argv));
+    std::fputs(launch.output.toLocal8Bit().constData(), stdout);
+    std::fputs(launch.error.toLocal8Bit().constData(), stderr);
+    if (launch.exitStatus)
+        return *launch.exitStatus;
+    // Without a display Qt would end the process with an abort.
+    if (QString problem; !vesk::platform::hasDisplay(launch.qt.platform, launch.qt.display, &problem)) {
+        std::fprintf(stderr, "vesk: no display to open a window on: %s\n", problem.toLocal8Bit().constData());
+        return 1;
+    }
+
     // The stored session is read from the keyring while the rest of the program starts.
     std::shared_ptr<vesk::platform::SecretReadAhead> sessionReadAhead = vesk::shell::ui::readSessionAhead();
     vesk::platform::Program<QApplication> app(argc, argv, vesk::platform::programStartOptions());
 
-    const QList<InstanceCommand> commands = commandsFromArguments(QApplication::arguments());
+    const QList<InstanceCommand> &commands = launch.commands;
 
     SingleInstance instance;
     switch (instance.claim()) {

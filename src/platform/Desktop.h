@@ -1,5 +1,7 @@
 #pragma once
 
+class QString;
+
 // What kind of desktop session we run in; each platform layer picks its strategy from this.
 namespace vesk::platform {
 
@@ -9,5 +11,15 @@ bool hasSessionBus();
 // Whether translucent windows show as such (an X11 compositing manager runs; always true
 // elsewhere).
 bool hasCompositor();
+
+// Whether the windowing platform Qt is about to load has a display to open windows on; asked
+// before the application object exists, since Qt ends the process (SIGABRT) when it has none.
+// `platformArgument` and `displayArgument` are the -platform and -display values given on the
+// command line ("" when not given); without the first, QT_QPA_PLATFORM names the platform, else
+// the session's type. An X11 platform needs an X server that takes a connection, a Wayland one a
+// compositor's socket; those that draw to no server (offscreen, minimal, vnc, …) always have
+// their display. Of several platforms to try ("wayland;xcb"), one is enough. When there is none,
+// `problem` says what is missing.
+bool hasDisplay(const QString &platformArgument, const QString &displayArgument, QString *problem);
 
 } // namespace vesk::platform

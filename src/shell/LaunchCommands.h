@@ -4,6 +4,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QCommandLineParser;
 
@@ -27,5 +30,36 @@ struct LaunchCommands
     QString error;
 };
 LaunchCommands launchCommands(const QCommandLineParser &parser);
+
+// An argument as a message quotes it: at most kShownArgumentLength characters, then "…", with
+// control characters as "?" (a terminal shows them as they are meant).
+inline constexpr qsizetype kShownArgumentLength = 60;
+QString shownArgument(const QString &argument);
+
+// The options Qt's application object takes off the command line for itself (-platform NAME,
+// -display NAME, -style NAME, -reverse, …, with one dash or two, or as -style=NAME), left out of
+// `arguments`; `given` holds the values of those that choose the display ("" when not given).
+struct QtDisplayOptions
+{
+    QString platform;
+    QString display;
+};
+QStringList withoutQtOptions(const QStringList &arguments, QtDisplayOptions *given);
+
+// A launch read from its command line (`arguments`, the program's path first) before the
+// application object exists, so that what needs no window is answered with no display at all:
+// --help and --help-all (on standard output, status 0), --version (likewise), and a mistake in
+// the arguments (on standard error, status 1, quoting an argument as shownArgument does).
+// Otherwise `exitStatus` is none and `commands` is what the running VESK is handed
+// (launchCommands), with a line for standard error in `error` for each text refused.
+struct LaunchReading
+{
+    std::optional<int> exitStatus;
+    QString output; // for standard output
+    QString error; // for standard error
+    QList<platform::InstanceCommand> commands;
+    QtDisplayOptions qt; // the -platform and -display values given, if any
+};
+LaunchReading readLaunch(const QStringList &arguments);
 
 } // namespace vesk::shell

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -329,6 +330,62 @@ private Q_SLOTS:
                  atPath == AtPath::FullDisk ? QJsonValue("ru") : QJsonValue(QJsonValue::Undefined));
         QCOMPARE(QDir(dir.path()).entryList({"defaults.json.damaged-*"}, QDir::AllEntries | QDir::System).size(),
                  damaged ? 1 : 0);
+    }
+
+    // What a start read, the next start reads again: a save writes it within the bound a start
+    // reads (nested values once spread a 10 KB file over 20 MB), and values that can't fit leave
+    // the file as it was.
+    void aSavedFileReadsAgain_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("added"); // characters of a text set before the save
+        QTest::addColumn<bool>("saves");
+        const QByteArray settings = "{\"app_language\": \"ru\", \"push_installation_id\": \"id-1\", ";
+        QByteArray nested;
+        for (int i = 0; i < 5; ++i)
+            nested += "\"deep" + QByteArray::number(i) + "\": " + QByteArray(1000, '[') + QByteArray(1000, ']') + ", ";
+        QByteArray small = "[";
+        for (int i = 0; i < 400000; ++i)
+            small += "[1,2],";
+        small.back() = ']';
+        QTest::addRow("arrays nested 1,000 deep") << settings + nested + "\"x\": 1}" << 0 << true;
+        QTest::addRow("many small arrays") << settings + "\"small\": " + small + "}" << 0 << true;
+        QTest::addRow("more than a start reads") << settings + "\"pad\": \"" + QByteArray(Defaults::kMaxFileSize - 100, 'p') + "\"}"
+                                                 << 1024 << false;
+    }
+    void aSavedFileReadsAgain()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, added);
+        QFETCH(bool, saves);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        writeFile(path, file);
+        const QJsonObject read = QJsonDocument::fromJson(file).object();
+        QVERIFY(!read.isEmpty());
+        int failures = 0;
+        {
+            Defaults d(path);
+            QVERIFY(d.loadedCleanly());
+            d.setSaveFailedHandler([&failures] { ++failures; });
+            QVERIFY(d.set("fox_sounds", false));
+            if (added > 0)
+                QVERIFY(d.set("chat", QString(added, QLatin1Char('c'))));
+            QCOMPARE(d.flush(), saves);
+            QTRY_COMPARE(failures, saves ? 0 : 1);
+        }
+        if (!saves)
+            QCOMPARE(readFile(path), file);
+        QVERIFY(QFileInfo(path).size() <= Defaults::kMaxFileSize);
+        Defaults again(path);
+        QVERIFY(again.loadedCleanly());
+        QVERIFY(!again.wasDamaged());
+        QJsonObject expected = read;
+        if (saves)
+            expected.insert("fox_sounds", false);
+        for (const QString &key : expected.keys())
+            QVERIFY2(again.value(key) == expected.value(key), qPrintable(key));
+        QVERIFY(QDir(dir.path()).entryList({"defaults.json.*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
     }
 
     void storedValues_data()

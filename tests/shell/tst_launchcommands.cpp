@@ -77,6 +77,76 @@ private Q_SLOTS:
         QVERIFY(launch.commands.isEmpty());
         QVERIFY2(launch.error.contains("\"word\"") && launch.error.contains("--add-word"), qPrintable(launch.error));
     }
+
+    // What a launch answers by itself, before any window: the help and the version on standard
+    // output with status 0, a mistake on standard error with status 1, quoting at most a short
+    // piece of what was typed.
+    void answersBeforeAnyWindow_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("error");
+        const QString huge(128 * 1024, QLatin1Char('x'));
+        const QString quoted = QString(kShownArgumentLength, QLatin1Char('x')) + QChar(0x2026);
+        QTest::addRow("help") << QStringList{"--help"} << 0 << "Keep and practise your English words." << "";
+        QTest::addRow("help with Qt's options") << QStringList{"--help-all"} << 0 << "--add-word <TEXT>" << "";
+        QTest::addRow("help among other options") << QStringList{"--add-word", "go", "-h"} << 0 << "--add-selection" << "";
+        QTest::addRow("version") << QStringList{"--version"} << 0 << "VESK " VESK_VERSION "\n" << "";
+        QTest::addRow("a bare word") << QStringList{"word"} << 1 << "" << "vesk: unexpected argument \"word\"";
+        QTest::addRow("a huge bare argument") << QStringList{huge} << 1 << ""
+                                              << "vesk: unexpected argument \"" + quoted + "\"; to add a word";
+        QTest::addRow("a huge unknown option") << QStringList{"--" + huge} << 1 << ""
+                                               << "vesk: unknown option \"" + quoted + "\"\n";
+        QTest::addRow("control characters quoted") << QStringList{"say\x1b[2Jhi"} << 1 << ""
+                                                   << "argument \"say?[2Jhi\"";
+        QTest::addRow("no text after --add-word") << QStringList{"--add-word"} << 1 << "" << "vesk: No text selected\n";
+        QTest::addRow("only empty texts") << QStringList{"--add-word", " "} << 1 << "" << "vesk: No text selected\n";
+    }
+    void answersBeforeAnyWindow()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, output);
+        QFETCH(QString, error);
+        const LaunchReading reading = readLaunch(QStringList{"vesk"} + arguments);
+        QCOMPARE(reading.exitStatus, std::optional<int>(status));
+        QVERIFY(reading.commands.isEmpty());
+        QVERIFY2(output.isEmpty() ? reading.output.isEmpty() : reading.output.contains(output), qPrintable(reading.output));
+        QVERIFY2(error.isEmpty() ? reading.error.isEmpty() : reading.error.contains(error),
+                 qPrintable(reading.error.left(500)));
+        QVERIFY(reading.error.size() < 2048); // the help it may add, and no more
+    }
+
+    // Qt's own options are its application object's: the launch reads past them, and keeps the
+    // platform and display they choose for the display check.
+    void qtOptionsAreLeftToQt_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("display");
+        QTest::addRow("platform") << QStringList{"-platform", "offscreen", "--add-word", "go"}
+                                  << QStringList{"word go"} << "offscreen" << "";
+        QTest::addRow("two dashes") << QStringList{"--platform", "xcb", "--display", ":3"}
+                                    << QStringList{"activate"} << "xcb" << ":3";
+        QTest::addRow("flags and = forms") << QStringList{"-reverse", "-style=Fusion", "--add-selection", "-sync"}
+                                           << QStringList{"selection"} << "" << "";
+        QTest::addRow("a value that looks like one of ours") << QStringList{"-title", "--version"}
+                                                             << QStringList{"activate"} << "" << "";
+    }
+    void qtOptionsAreLeftToQt()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, commands);
+        QFETCH(QString, platform);
+        QFETCH(QString, display);
+        const LaunchReading reading = readLaunch(QStringList{"vesk"} + arguments);
+        QVERIFY2(!reading.exitStatus, qPrintable(reading.error.left(500)));
+        QCOMPARE(described(reading.commands), commands);
+        QCOMPARE(reading.qt.platform, platform);
+        QCOMPARE(reading.qt.display, display);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstLaunchCommands)

@@ -70,6 +70,7 @@
 #include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QPointer>
+#include <QCursor>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSemaphore>
@@ -1050,12 +1051,15 @@ private Q_SLOTS:
 
     void theWindowKeepsItsMinimumSize()
     {
+        // The window opens on the screen under the pointer: here one of 800 x 800, narrower than
+        // the default width, and than the minimum one. It opens at its minimum width rather than
+        // at 1100.
+        QCursor::setPos(2000, 400);
+        const auto pointerBack = qScopeGuard([] { QCursor::setPos(0, 0); });
         makeApp();
         openAndStart();
         QWidget *window = app->window();
-        // The offscreen screen (800 x 800) is narrower than the default width, and than the
-        // minimum one: the window opens at its minimum width rather than at 1100.
-        QCOMPARE(window->screen()->availableGeometry().size(), QSize(800, 800));
+        QCOMPARE(window->screen()->availableGeometry(), QRect(1600, 0, 800, 800));
         QCOMPARE(window->size(), QSize(860, 760));
         window->resize(400, 300);
         QCOMPARE(window->size(), QSize(860, 600));
@@ -1124,6 +1128,43 @@ private Q_SLOTS:
         QVERIFY(app->window()->isMaximized());
         app->window()->showNormal();
         QTRY_COMPARE(app->window()->geometry(), QRect(40, 30, 900, 650));
+    }
+
+    // A kept size larger than the screen (one from a bigger monitor) opens fitted to the screen,
+    // maximised or not, and what the window keeps at the quit is that fitted size: the next
+    // start is no different.
+    void aHugeKeptWindowOpensFittedToTheScreen_data()
+    {
+        QTest::addColumn<bool>("maximised");
+        QTest::addRow("normal") << false;
+        QTest::addRow("maximised") << true;
+    }
+    void aHugeKeptWindowOpensFittedToTheScreen()
+    {
+        QFETCH(bool, maximised);
+        {
+            QWidget elsewhere; // a window on a 100000-pixel arrangement
+            elsewhere.setGeometry(0, 0, 100000, 100000);
+            if (maximised)
+                elsewhere.setWindowState(Qt::WindowMaximized);
+            QFile file(dir.filePath("defaults.json"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QJsonDocument(QJsonObject{{"VESKWindowGeometry", QString::fromLatin1(elsewhere.saveGeometry().toBase64())}})
+                           .toJson());
+        }
+        const auto fitted = [this] {
+            const QRect area = app->window()->screen()->availableGeometry();
+            const QRect normal = app->window()->normalGeometry();
+            return area.contains(normal);
+        };
+        for (int start = 0; start < 2; ++start) {
+            makeApp();
+            openAndStart();
+            QCOMPARE(app->window()->isMaximized(), maximised);
+            // What the window is when not maximised.
+            QVERIFY2(fitted(), qPrintable(QDebug::toString(app->window()->normalGeometry())));
+            app.reset(); // the quit keeps the window's place
+        }
     }
 
     void languageSwitchRebuildsTheContentButNotTheTasks()

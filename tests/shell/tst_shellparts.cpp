@@ -43,6 +43,32 @@ private Q_SLOTS:
         QCOMPARE(VESKApp::fittedGeometry({1100, 760}, {860, 600}, available, QMargins(0, 30, 0, 0)), expected);
     }
 
+    // A kept size and place on the screen the window opens on: kept when the window fits, moved
+    // onto the area when only its place is off, the default when it is larger than the area.
+    void restoredWindowFitsTheScreen_data()
+    {
+        QTest::addColumn<QRect>("restored");
+        QTest::addColumn<QRect>("expected");
+        const QRect fitted(250, 32 + 89 + 30, 1100, 760); // the default on this screen
+        QTest::addRow("on screen") << QRect(40, 62, 900, 650) << QRect(40, 62, 900, 650);
+        QTest::addRow("filling the area") << QRect(0, 62, 1600, 938) << QRect(0, 62, 1600, 938);
+        QTest::addRow("title bar under the panel") << QRect(40, 40, 900, 650) << QRect(40, 62, 900, 650);
+        QTest::addRow("off the right") << QRect(1500, 300, 900, 650) << QRect(700, 300, 900, 650);
+        QTest::addRow("off the top left") << QRect(-5000, -5000, 900, 650) << QRect(0, 62, 900, 650);
+        QTest::addRow("on a screen gone") << QRect(3000, 100, 900, 650) << QRect(700, 100, 900, 650);
+        QTest::addRow("100000 square") << QRect(0, 0, 100000, 100000) << fitted;
+        QTest::addRow("one pixel too wide") << QRect(0, 62, 1601, 700) << fitted;
+        QTest::addRow("too tall with its title bar") << QRect(0, 32, 900, 968) << fitted;
+        QTest::addRow("no size") << QRect(10, 10, 0, 0) << fitted;
+    }
+    void restoredWindowFitsTheScreen()
+    {
+        QFETCH(QRect, restored);
+        QFETCH(QRect, expected);
+        const QRect available(0, 32, 1600, 968);
+        QCOMPARE(VESKApp::restoredGeometry(restored, {860, 600}, available, QMargins(0, 30, 0, 0)), expected);
+    }
+
     void trayMenuItemsInOrder()
     {
         standin::Updater updater;

@@ -28,9 +28,11 @@ namespace vesk {
 namespace {
 Q_LOGGING_CATEGORY(lcDefaults, "vesk.defaults")
 
-// Writes `values` in place of the file, or leaves the file as it was. The new text goes to a
-// temporary file beside it, which takes the old one's place only once every byte of it is on
-// disk: QSaveFile::commit() alone reports success after a write that a full disk cut short.
+// Writes `values` in place of the file, or leaves the file as it was: also when they come to
+// more than a start reads (Defaults::kMaxFileSize), so a readable file is never replaced by one
+// the next start would refuse. The new text goes to a temporary file beside it, which takes the
+// old one's place only once every byte of it is on disk: QSaveFile::commit() alone reports
+// success after a write that a full disk cut short.
 bool writeFile(const QString &filePath, const QJsonObject &values)
 {
     const QFileInfo info(filePath);
@@ -38,12 +40,19 @@ bool writeFile(const QString &filePath, const QJsonObject &values)
         qCWarning(lcDefaults) << "cannot create the settings folder";
         return false;
     }
+    // Compact: indenting puts every level of a nested value on a line of its own, and a file
+    // read within the bound could come out many times over it.
+    const QByteArray bytes = QJsonDocument(values).toJson(QJsonDocument::Compact);
+    if (bytes.size() > Defaults::kMaxFileSize) {
+        qCWarning(lcDefaults).noquote() << "cannot save the settings file, the last one stays: its" << bytes.size()
+                                        << "bytes are more than a start reads";
+        return false;
+    }
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly)) {
         qCWarning(lcDefaults).noquote() << "cannot write the settings file:" << file.errorString();
         return false;
     }
-    const QByteArray bytes = QJsonDocument(values).toJson(QJsonDocument::Indented);
     struct stat written{};
     const bool stored = file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0
                         && ::fstat(file.handle(), &written) == 0;

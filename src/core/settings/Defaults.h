@@ -20,8 +20,10 @@ class QObject;
 // (write to a temporary file, then rename), so a big value never holds up the interface. A store
 // made over a file that another store of this process is still saving waits for that save, and
 // a store that goes away saves what it has first. A save that cannot be written whole (a full
-// disk, a folder that can't be written) leaves the file as it was; the values stay in the store
-// and go with the next save, also the one when the store goes.
+// disk, a folder that can't be written, values that come to more than kMaxFileSize as written)
+// leaves the file as it was; the values stay in the store and go with the next save, also the
+// one when the store goes. The file is written as compact JSON, so what was read comes back
+// at about its size.
 //
 // A missing file is an empty store. A damaged file (not JSON, or not an object; also anything
 // but a regular file, such as a FIFO or a device, and a file larger than kMaxFileSize, neither

@@ -49,6 +49,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -100,26 +101,51 @@ public:
     // with its title bar fits the free area of the screen it opens on.
     void fitToScreen()
     {
-        QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
+        QScreen *screen = openingScreen();
         if (!screen) {
             resize(VESKApp::defaultWidth, VESKApp::defaultHeight);
             return;
         }
-        // The window manager's frame is known only once the window shows; a title bar is the
-        // usual part of it.
-        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-        const QMargins frame(0, std::max(titleBar, 0), 0, 0);
         setGeometry(VESKApp::fittedGeometry({VESKApp::defaultWidth, VESKApp::defaultHeight}, minimumSize(),
-                                            screen->availableGeometry(), frame));
+                                            screen->availableGeometry(), expectedFrame()));
     }
     // The size, place and state the window had when it was last remembered; false when none was
-    // (or what was kept cannot be read). Qt keeps a place that has left the screens on one.
+    // (or what was kept cannot be read). The size and place the window has when not maximised
+    // are fitted to the screen it opens on (restoredGeometry): Qt keeps a maximised window's
+    // normal size as it was, however large, and the place may be on a screen no longer there.
     bool restorePlace()
     {
         const std::optional<QString> kept = m_defaults.string(QString::fromLatin1(kPlaceKey));
-        return kept && restoreGeometry(QByteArray::fromBase64(kept->toLatin1()));
+        if (!kept || !restoreGeometry(QByteArray::fromBase64(kept->toLatin1())))
+            return false;
+        const Qt::WindowStates states = windowState();
+        const QRect normal = (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) ? normalGeometry() : geometry();
+        QScreen *screen = QGuiApplication::screenAt(normal.center());
+        if (!screen)
+            screen = openingScreen();
+        if (!screen)
+            return true;
+        const QRect fitted = VESKApp::restoredGeometry(normal, minimumSize(), screen->availableGeometry(), expectedFrame());
+        if (fitted != normal) {
+            // The normal geometry of a maximised window is set while it is not maximised.
+            setWindowState(states & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+            setGeometry(fitted);
+            setWindowState(states);
+        }
+        return true;
+    }
+    // The screen under the pointer, else the primary one; none without a screen.
+    static QScreen *openingScreen()
+    {
+        QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+        return screen ? screen : QGuiApplication::primaryScreen();
+    }
+    // The window manager's frame is known only once the window shows; a title bar is the usual
+    // part of it.
+    QMargins expectedFrame() const
+    {
+        const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        return QMargins(0, std::max(titleBar, 0), 0, 0);
     }
     // Kept for the next window, in this run or the next.
     void rememberPlace()
@@ -215,6 +241,18 @@ void VESKApp::updateTrayIcon()
         icon.addPixmap(pixmap);
     }
     m_tray->setIcon(icon);
+}
+
+QRect VESKApp::restoredGeometry(const QRect &restored, QSize minimum, const QRect &available, const QMargins &frame)
+{
+    const QSize room = available.size().shrunkBy(frame);
+    if (!restored.isValid() || restored.width() > room.width() || restored.height() > room.height())
+        return fittedGeometry({defaultWidth, defaultHeight}, minimum, available, frame);
+    // The whole window, with its frame, within the area.
+    const QRect outer = restored.marginsAdded(frame);
+    const int x = std::clamp(outer.x(), available.left(), available.left() + available.width() - outer.width());
+    const int y = std::clamp(outer.y(), available.top(), available.top() + available.height() - outer.height());
+    return {QPoint(x + frame.left(), y + frame.top()), restored.size()};
 }
 
 QRect VESKApp::fittedGeometry(QSize size, QSize minimum, const QRect &available, const QMargins &frame)

@@ -110,6 +110,10 @@ public:
     // `available`, when the window manager adds `frame` around it: shrunk to fit that area, never
     // below `minimum`, and centred in it.
     static QRect fittedGeometry(QSize size, QSize minimum, const QRect &available, const QMargins &frame);
+    // Where a window restored at `restored` goes on that screen: as it was when it fits in the
+    // area whole, with its frame; moved into the area when only its place is off; and at the
+    // default size (fittedGeometry) when it is larger than the area, or not a size at all.
+    static QRect restoredGeometry(const QRect &restored, QSize minimum, const QRect &available, const QMargins &frame);
 
     explicit VESKApp(Options options);
     ~VESKApp() override;

@@ -1,0 +1,64 @@
+// The built `vesk` program started from a terminal with no display: what needs no window is
+// answered, and the rest says there is no display, each with its status and never an abort.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TstCommandLine : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir runtime;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(runtime.isValid()); }
+
+    void answersWithoutADisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("display"); // DISPLAY, or none when empty
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("error");
+        const QString noDisplay = QStringLiteral("vesk: no display to open a window on: DISPLAY is not set\n");
+        QTest::addRow("help") << QStringList{"--help"} << "" << 0 << "/vesk [options]\n" << "";
+        QTest::addRow("version") << QStringList{"--version"} << "" << 0 << "VESK " VESK_VERSION "\n" << "";
+        QTest::addRow("a bare word") << QStringList{"word"} << "" << 1 << "" << "vesk: unexpected argument \"word\"";
+        QTest::addRow("a huge bare word") << QStringList{QString(120 * 1024, QLatin1Char('w'))} << "" << 1 << ""
+                                          << "vesk: unexpected argument \"www";
+        QTest::addRow("the window") << QStringList{} << "" << 1 << "" << noDisplay;
+        QTest::addRow("a word to add") << QStringList{"--add-word", "x"} << "" << 1 << "" << noDisplay;
+        QTest::addRow("Qt's own options") << QStringList{"-reverse", "--add-selection"} << "" << 1 << "" << noDisplay;
+        // A display that nobody serves (no X server takes display number 7531 on a test machine).
+        QTest::addRow("a display nobody serves") << QStringList{} << ":7531" << 1 << ""
+                                                 << "vesk: no display to open a window on: the X display \":7531\" does not answer\n";
+    }
+    void answersWithoutADisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, display);
+        QFETCH(int, status);
+        QFETCH(QString, output);
+        QFETCH(QString, error);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+            env.remove(QString::fromLatin1(name));
+        if (!display.isEmpty())
+            env.insert(QStringLiteral("DISPLAY"), display);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path()); // no Wayland socket in it
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QString::fromLocal8Bit(qgetenv("VESK_PROGRAM")), arguments);
+        QVERIFY(program.waitForFinished(30000));
+        const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(program.exitCode() == status, qPrintable(err.left(500)));
+        QVERIFY2(output.isEmpty() ? out.isEmpty() : out.contains(output), qPrintable(out));
+        QVERIFY2(error.isEmpty() ? err.isEmpty() : err.contains(error), qPrintable(err.left(500)));
+        QVERIFY(err.size() < 2048);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCommandLine)
+#include "tst_commandline.moc"
