@@ -309,6 +309,8 @@ Sheet *Sheet::present(QWidget *host, QWidget *content, SheetKind kind)
 
 Sheet::Sheet(QWidget *host, QWidget *content, SheetKind kind) : QWidget(host), m_kind(kind), m_content(content)
 {
+    static quint64 presented = 0;
+    m_order = ++presented;
     setObjectName(kind == SheetKind::Full ? QStringLiteral("fullSheet") : QStringLiteral("sheet"));
     setFocusPolicy(Qt::ClickFocus);
     markFocusLayer(this);
@@ -423,6 +425,31 @@ void Sheet::requestClose()
         if (self)
             self->close();
     });
+}
+
+bool Sheet::event(QEvent *event)
+{
+    if (event->type() == QEvent::ZOrderChange)
+        keepBelowLaterSheets();
+    return QWidget::event(event);
+}
+
+void Sheet::keepBelowLaterSheets()
+{
+    // A sheet presented over this one (a note editor over the notes, a question over an editor)
+    // stays over it: this sheet goes back just beneath the lowest of them, and the order of
+    // everything else on the layer stays as it is.
+    if (!parentWidget())
+        return;
+    const QObjectList &siblings = parentWidget()->children();
+    const qsizetype mine = siblings.indexOf(this);
+    for (qsizetype i = 0; i < mine; ++i) {
+        auto *sheet = qobject_cast<Sheet *>(siblings.at(i));
+        if (sheet && sheet->m_order > m_order && !sheet->m_closing) {
+            stackUnder(sheet); // sends this event again, which then finds the order kept
+            return;
+        }
+    }
 }
 
 bool Sheet::eventFilter(QObject *watched, QEvent *event)

@@ -545,6 +545,35 @@ private Q_SLOTS:
         QCOMPARE(w.pressedBeneath, 0);
     }
 
+    // A sheet raised again (a layout that keeps its own sheets above its other children) stays
+    // beneath the sheets presented after it, and the keyboard stays with the one on top.
+    void aRaisedSheetStaysBeneathTheSheetsOverIt_data()
+    {
+        QTest::addColumn<int>("raised");
+        QTest::addRow("the lowest") << 0;
+        QTest::addRow("the middle one") << 1;
+        QTest::addRow("the top one") << 2;
+    }
+    void aRaisedSheetStaysBeneathTheSheetsOverIt()
+    {
+        QFETCH(int, raised);
+        CoveredWindow w;
+        QVERIFY(w.active());
+        QList<Sheet *> sheets;
+        sheets << Sheet::present(w.root, CoveredWindow::form("under"));
+        sheets << Sheet::present(sheets.last()->content(), CoveredWindow::form("middle"));
+        sheets << Sheet::present(sheets.last()->content(), CoveredWindow::buttons("top"), SheetKind::Full);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && sheets.last()->isAncestorOf(focus));
+
+        sheets.at(raised)->raise();
+        const QObjectList &order = w.root->children();
+        QVERIFY(order.indexOf(sheets.at(0)) < order.indexOf(sheets.at(1)));
+        QVERIFY(order.indexOf(sheets.at(1)) < order.indexOf(sheets.at(2)));
+        QCOMPARE(topLayer(&w.window), sheets.last());
+        QCOMPARE(QApplication::focusWidget(), focus);
+    }
+
     // Nothing beneath the top layer takes the focus, a key or a shortcut; Escape closes the top
     // layer only, and the focus goes back to the control that opened it.
     void nothingBeneathTheTopLayerTakesTheKeyboard()
