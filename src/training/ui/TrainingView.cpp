@@ -14,6 +14,7 @@
 #include "ui/fox/FoxReaction.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -103,8 +104,17 @@ void TrainingView::resizeEvent(QResizeEvent *event)
 void TrainingView::showPause(bool paused)
 {
     if (!paused) {
-        if (m_pause)
-            m_pause->hide();
+        if (!m_pause || m_pause->isHidden())
+            return;
+        // The keyboard goes back to the pause button the learner left the step from.
+        const bool hadFocus = m_pause->isAncestorOf(QApplication::focusWidget());
+        m_pause->hide();
+        if (hadFocus) {
+            if (m_topBar && m_topBar->pauseButton()->isVisible())
+                m_topBar->pauseButton()->setFocus(Qt::OtherFocusReason);
+            else
+                setFocus(Qt::OtherFocusReason);
+        }
         return;
     }
     // Made the first time the learner pauses, so opening the screen does not wait for it.
@@ -114,8 +124,12 @@ void TrainingView::showPause(bool paused)
         connect(m_pause, &PauseOverlay::resumeClicked, this, [this] { m_session->setPaused(false); });
         connect(m_pause, &PauseOverlay::exitClicked, m_session, &TrainingSession::close);
     }
+    if (!m_pause->isHidden())
+        return;
     m_pause->show();
     m_pause->raise();
+    // The pause screen lies over the step: Resume takes the keyboard from the covered step.
+    m_pause->resumeButton()->setFocus(Qt::OtherFocusReason);
 }
 
 void TrainingView::paintEvent(QPaintEvent *event)
