@@ -345,10 +345,13 @@ Sheet::Sheet(QWidget *host, QWidget *content, SheetKind kind) : QWidget(host), m
     relayout();
     show();
     raise();
-    // Keyboard focus moves into the sheet: its first field, else the sheet itself (so Escape and
-    // Tab work at once).
+    // Keyboard focus moves into the sheet: its first field, else the first control of a card
+    // (a question opens on its first answer), else the sheet itself (so Escape and Tab work at
+    // once). A full-size sheet's content places the focus itself.
     if (QWidget *field = firstField(content))
         field->setFocus(Qt::OtherFocusReason);
+    else if (const QList<QWidget *> stops = layerStops(this); kind == SheetKind::Standard && !stops.isEmpty())
+        stops.first()->setFocus(Qt::OtherFocusReason);
     else
         setFocus(Qt::OtherFocusReason);
 }

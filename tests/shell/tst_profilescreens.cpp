@@ -105,12 +105,16 @@ private Q_SLOTS:
     void homeOpensTheProfile()
     {
         start();
+        QVERIFY(QTest::qWaitForWindowActive(app->window()));
         auto *button = tabs()->currentScreen()->findChild<QAbstractButton *>("homeProfileButton");
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(tabs()->profileSheet());
         auto *profile = qobject_cast<profile::ui::ProfileView *>(tabs()->profileSheet()->content());
         QVERIFY(profile);
+        // The sheet opens with the keyboard on its first control.
+        auto *first = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        QVERIFY(first && profile->isAncestorOf(first));
         QTRY_COMPARE(profile->rootPage()->cardValue(profile::StatKind::Words), "12");
         QCOMPARE(profile->rootPage()->nameText(), "Ana");
         QCOMPARE(fake->requests("GET", "/reviews/stats").first().bearer(), "a1");

@@ -454,6 +454,26 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), overlay->resumeButton());
     }
 
+    // The result of a session opens with the keyboard on its first button.
+    void theResultOpensOnItsFirstButton()
+    {
+        ScreenParts parts;
+        QVERIFY(parts.startOneWord());
+        TrainingView view(parts.services(fox, speaker));
+        view.resize(820, 760);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTRY_VERIFY(view.topBar());
+        view.setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 50 && view.session().phase() == TrainingSession::Phase::Step; ++i)
+            view.session().advance();
+        QTRY_COMPARE(view.session().phase(), TrainingSession::Phase::Summary);
+        auto *result = view.findChild<SessionCompleteView *>();
+        QTRY_VERIFY(result && result->isVisible());
+        auto *focus = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        QVERIFY(focus && result->isAncestorOf(focus));
+    }
+
     // The screen closes through its dismiss action, by Escape or from the message, and stops speech.
     void escapeClosesTheScreen()
     {

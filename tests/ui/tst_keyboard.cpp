@@ -372,6 +372,8 @@ private Q_SLOTS:
         QCOMPARE(sheet->cardGeometry().width(), ConfirmationSheet::width);
         QVERIFY(sheet->cardGeometry().height() < 300);
         QCOMPARE(box->titleLabel()->textFormat(), Qt::PlainText);
+        // It opens on its first answer, the safe one.
+        QCOMPARE(QApplication::focusWidget(), box->cancelButton());
         auto *destructive = qobject_cast<PrimaryButton *>(box->destructiveButton());
         QVERIFY(destructive && destructive->tint() == ThemeColor(ColorToken::Danger));
 

@@ -653,8 +653,11 @@ private Q_SLOTS:
         QScrollBar *bar = scroll->verticalScrollBar();
         QVERIFY(bar->maximum() > bar->pageStep());
         QCOMPARE(scroll->focusPolicy(), Qt::NoFocus); // no stop that shows no ring
-        if (fromButton)
-            done->setFocus(Qt::TabFocusReason);
+        // The sheet opens on its first control; a click on its backdrop gives the sheet itself
+        // the keyboard.
+        QCOMPARE(QApplication::focusWidget(), done);
+        if (!fromButton)
+            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(4, 4));
         QWidget *focus = QApplication::focusWidget();
         QCOMPARE(focus, fromButton ? static_cast<QWidget *>(done) : sheet);
         for (int key : keys)

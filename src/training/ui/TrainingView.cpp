@@ -7,6 +7,7 @@
 #include "training/ui/RecallStepView.h"
 #include "training/ui/SessionScreens.h"
 #include "ui/Buttons.h"
+#include "ui/FocusLayer.h"
 #include "ui/Labels.h"
 #include "ui/Spinner.h"
 #include "ui/Theme.h"
@@ -164,7 +165,7 @@ void TrainingView::showContent(QWidget *content)
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
     // The focus in the content that goes stays with the screen: Escape still closes it, and Tab
     // starts again from its first control.
-    const bool hadFocus = m_current && m_current->isAncestorOf(window()->focusWidget());
+    const bool hadFocus = (m_current && m_current->isAncestorOf(window()->focusWidget())) || hasFocus();
     if (m_current) {
         layout->removeWidget(m_current);
         m_current->hide();
@@ -186,8 +187,14 @@ void TrainingView::showContent(QWidget *content)
     m_current = content;
     layout->addWidget(content);
     content->show();
-    if (hadFocus)
-        setFocus(Qt::OtherFocusReason);
+    if (hadFocus) {
+        // The result opens on its first button; other views keep the focus on the screen.
+        const QList<QWidget *> stops = content == m_summary ? vesk::ui::layerStops(m_summary) : QList<QWidget *>();
+        if (!stops.isEmpty())
+            stops.first()->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
+    }
     if (m_pause)
         m_pause->raise();
 }
