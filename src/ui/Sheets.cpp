@@ -16,6 +16,7 @@
 #include "ui/ThemeColor.h"
 #include "ui/ThemedWidget.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -348,12 +350,22 @@ Sheet::Sheet(QWidget *host, QWidget *content, SheetKind kind) : QWidget(host), m
     // Keyboard focus moves into the sheet: its first field, else the first control of a card
     // (a question opens on its first answer), else the sheet itself (so Escape and Tab work at
     // once). A full-size sheet's content places the focus itself.
-    if (QWidget *field = firstField(content))
+    if (QWidget *field = firstField(content)) {
         field->setFocus(Qt::OtherFocusReason);
-    else if (const QList<QWidget *> stops = layerStops(this); kind == SheetKind::Standard && !stops.isEmpty())
-        stops.first()->setFocus(Qt::OtherFocusReason);
-    else
-        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    setFocus(Qt::OtherFocusReason);
+    if (kind != SheetKind::Standard)
+        return;
+    if (content->findChildren<QAbstractScrollArea *>().isEmpty()) {
+        focusFirstControl();
+        return;
+    }
+    // Whether a text scrolls is known once the card is laid out.
+    QMetaObject::invokeMethod(this, [this] {
+        if (hasFocus())
+            focusFirstControl();
+    }, Qt::QueuedConnection);
 }
 
 void Sheet::keyPressEvent(QKeyEvent *event)
@@ -428,6 +440,22 @@ void Sheet::requestClose()
         if (self)
             self->close();
     });
+}
+
+void Sheet::focusFirstControl()
+{
+    const QList<QWidget *> stops = layerStops(this);
+    if (stops.isEmpty())
+        return;
+    // A sheet to read (a text that scrolls, with its controls outside it, as a Done button under
+    // it) keeps the keyboard itself: Space and the arrows read the text.
+    const auto areas = m_content->findChildren<QAbstractScrollArea *>();
+    const bool toRead = std::any_of(areas.begin(), areas.end(), [first = stops.first()](QAbstractScrollArea *area) {
+        const QScrollBar *bar = area->verticalScrollBar();
+        return area->isVisible() && bar->maximum() > bar->minimum() && !area->isAncestorOf(first);
+    });
+    if (!toRead)
+        stops.first()->setFocus(Qt::OtherFocusReason);
 }
 
 bool Sheet::event(QEvent *event)

@@ -118,6 +118,7 @@ private:
     Sheet(QWidget *host, QWidget *content, SheetKind kind);
     void relayout();
     void keepBelowLaterSheets();
+    void focusFirstControl();
 
     SheetKind m_kind;
     quint64 m_order; // sheets on one layer lie in the order they were presented

@@ -113,8 +113,8 @@ private Q_SLOTS:
         auto *profile = qobject_cast<profile::ui::ProfileView *>(tabs()->profileSheet()->content());
         QVERIFY(profile);
         // The sheet opens with the keyboard on its first control.
-        auto *first = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
-        QVERIFY(first && profile->isAncestorOf(first));
+        QTRY_VERIFY(profile->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(qobject_cast<QAbstractButton *>(QApplication::focusWidget()));
         QTRY_COMPARE(profile->rootPage()->cardValue(profile::StatKind::Words), "12");
         QCOMPARE(profile->rootPage()->nameText(), "Ana");
         QCOMPARE(fake->requests("GET", "/reviews/stats").first().bearer(), "a1");

@@ -614,6 +614,36 @@ private Q_SLOTS:
         QCOMPARE(w.pressedBeneath, 0);
     }
 
+    // A sheet with no field opens with the keyboard on its first control, also when its controls
+    // are a list that scrolls.
+    void aSheetOpensOnItsFirstControl_data()
+    {
+        QTest::addColumn<bool>("longList");
+        QTest::addRow("a question") << false;
+        QTest::addRow("a list that scrolls") << true;
+    }
+    void aSheetOpensOnItsFirstControl()
+    {
+        QFETCH(bool, longList);
+        CoveredWindow w;
+        QVERIFY(w.active());
+        QWidget *content = CoveredWindow::buttons("question");
+        if (longList) {
+            content = new QWidget;
+            auto *scroll = new QScrollArea;
+            scroll->setWidgetResizable(true);
+            scroll->setWidget(CoveredWindow::buttons("list"));
+            for (int i = 0; i < 60; ++i)
+                scroll->widget()->layout()->addWidget(new QPushButton(QStringLiteral("Row %1").arg(i)));
+            (new QVBoxLayout(content))->addWidget(scroll);
+        }
+        Sheet *sheet = Sheet::present(w.root, content);
+        QApplication::processEvents();
+        QPushButton *first = content->findChildren<QPushButton *>().first();
+        QCOMPARE(QApplication::focusWidget(), first);
+        QVERIFY(sheet->isAncestorOf(first));
+    }
+
     // A sheet's long text is read from the keyboard: the scroll keys that no control takes
     // scroll it, from the sheet itself or from a control outside the text.
     void theScrollKeysReadASheetsText_data()
@@ -653,11 +683,9 @@ private Q_SLOTS:
         QScrollBar *bar = scroll->verticalScrollBar();
         QVERIFY(bar->maximum() > bar->pageStep());
         QCOMPARE(scroll->focusPolicy(), Qt::NoFocus); // no stop that shows no ring
-        // The sheet opens on its first control; a click on its backdrop gives the sheet itself
-        // the keyboard.
-        QCOMPARE(QApplication::focusWidget(), done);
-        if (!fromButton)
-            QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(4, 4));
+        // A sheet to read holds the keyboard itself, not the control beside its text.
+        if (fromButton)
+            done->setFocus(Qt::TabFocusReason);
         QWidget *focus = QApplication::focusWidget();
         QCOMPARE(focus, fromButton ? static_cast<QWidget *>(done) : sheet);
         for (int key : keys)
