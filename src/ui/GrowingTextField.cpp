@@ -1,5 +1,6 @@
 #include "ui/GrowingTextField.h"
 
+#include "ui/Keyboard.h"
 #include "ui/SystemFont.h"
 #include "ui/ThemeFollow.h"
 #include "ui/Theme.h"
@@ -17,7 +18,7 @@ GrowingTextField::GrowingTextField(int maxLines, QWidget *parent, qreal pixelSiz
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFont(systemFont(pixelSize));
-    setTabChangesFocus(true);
+    tabLeavesEditor(this);
     document()->setDocumentMargin(0);
     setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; }"));
     connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { fit(); });

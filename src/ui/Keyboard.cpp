@@ -436,6 +436,44 @@ void sendOnEnter(QTextEdit *field, std::function<void()> send)
     new EnterSends(field, std::move(send));
 }
 
+namespace {
+// Ctrl+Tab and Ctrl+Shift+Tab in an editor go on as Tab and Shift+Tab, which the editor hands to
+// the focus chain.
+class TabLeavesEditor : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (!tab || !(key->modifiers() & Qt::ControlModifier) || (key->modifiers() & (Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept(); // the editor takes it, as it takes Tab
+            return true;
+        }
+        const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+        QKeyEvent plain(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+        QCoreApplication::sendEvent(watched, &plain);
+        return true;
+    }
+};
+} // namespace
+
+void tabLeavesEditor(QWidget *editor)
+{
+    if (auto *rich = qobject_cast<QTextEdit *>(editor))
+        rich->setTabChangesFocus(true);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(editor))
+        plain->setTabChangesFocus(true);
+    editor->installEventFilter(new TabLeavesEditor(editor));
+}
+
 void focusOnClick(QWidget *box, QWidget *editor)
 {
     // A press on a widget that takes no focus gives it to the nearest ancestor that takes it on

@@ -95,6 +95,11 @@ void submitOnEnter(QWidget *form, QAbstractButton *submit);
 // The composer of a chat: Enter in `field` calls `send`, Shift+Enter starts a new line.
 void sendOnEnter(QTextEdit *field, std::function<void()> send);
 
+// In the multi-line `editor` (a QTextEdit or QPlainTextEdit) Tab and Shift+Tab move the focus on
+// instead of typing a tab, and so do Ctrl+Tab and Ctrl+Shift+Tab: a note or a page's text is
+// never a trap for the keyboard.
+void tabLeavesEditor(QWidget *editor);
+
 // A click anywhere in `box` (its padding, its title) puts the focus in `editor`.
 void focusOnClick(QWidget *box, QWidget *editor);
 

@@ -16,6 +16,7 @@
 #include "ui/ThemeColor.h"
 #include "ui/ThemedWidget.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -308,6 +310,8 @@ Sheet *Sheet::present(QWidget *host, QWidget *content, SheetKind kind)
 
 Sheet::Sheet(QWidget *host, QWidget *content, SheetKind kind) : QWidget(host), m_kind(kind), m_content(content)
 {
+    static quint64 presented = 0;
+    m_order = ++presented;
     setObjectName(kind == SheetKind::Full ? QStringLiteral("fullSheet") : QStringLiteral("sheet"));
     setFocusPolicy(Qt::ClickFocus);
     markFocusLayer(this);
@@ -342,12 +346,25 @@ Sheet::Sheet(QWidget *host, QWidget *content, SheetKind kind) : QWidget(host), m
     relayout();
     show();
     raise();
-    // Keyboard focus moves into the sheet: its first field, else the sheet itself (so Escape and
-    // Tab work at once).
-    if (QWidget *field = firstField(content))
+    // Keyboard focus moves into the sheet: its first field, else the first control of a card
+    // (a question opens on its first answer), else the sheet itself (so Escape and Tab work at
+    // once). A full-size sheet's content places the focus itself.
+    if (QWidget *field = firstField(content)) {
         field->setFocus(Qt::OtherFocusReason);
-    else
-        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    setFocus(Qt::OtherFocusReason);
+    if (kind != SheetKind::Standard)
+        return;
+    if (content->findChildren<QAbstractScrollArea *>().isEmpty()) {
+        focusFirstControl();
+        return;
+    }
+    // Whether a text scrolls is known once the card is laid out.
+    QMetaObject::invokeMethod(this, [this] {
+        if (hasFocus())
+            focusFirstControl();
+    }, Qt::QueuedConnection);
 }
 
 void Sheet::keyPressEvent(QKeyEvent *event)
@@ -422,6 +439,47 @@ void Sheet::requestClose()
         if (self)
             self->close();
     });
+}
+
+void Sheet::focusFirstControl()
+{
+    const QList<QWidget *> stops = layerStops(this);
+    if (stops.isEmpty())
+        return;
+    // A sheet to read (a text that scrolls, with its controls outside it, as a Done button under
+    // it) keeps the keyboard itself: Space and the arrows read the text.
+    const auto areas = m_content->findChildren<QAbstractScrollArea *>();
+    const bool toRead = std::any_of(areas.begin(), areas.end(), [first = stops.first()](QAbstractScrollArea *area) {
+        const QScrollBar *bar = area->verticalScrollBar();
+        return area->isVisible() && bar->maximum() > bar->minimum() && !area->isAncestorOf(first);
+    });
+    if (!toRead)
+        stops.first()->setFocus(Qt::OtherFocusReason);
+}
+
+bool Sheet::event(QEvent *event)
+{
+    if (event->type() == QEvent::ZOrderChange)
+        keepBelowLaterSheets();
+    return QWidget::event(event);
+}
+
+void Sheet::keepBelowLaterSheets()
+{
+    // A sheet presented over this one (a note editor over the notes, a question over an editor)
+    // stays over it: this sheet goes back just beneath the lowest of them, and the order of
+    // everything else on the layer stays as it is.
+    if (!parentWidget())
+        return;
+    const QObjectList &siblings = parentWidget()->children();
+    const qsizetype mine = siblings.indexOf(this);
+    for (qsizetype i = 0; i < mine; ++i) {
+        auto *sheet = qobject_cast<Sheet *>(siblings.at(i));
+        if (sheet && sheet->m_order > m_order && !sheet->m_closing) {
+            stackUnder(sheet); // sends this event again, which then finds the order kept
+            return;
+        }
+    }
 }
 
 bool Sheet::eventFilter(QObject *watched, QEvent *event)

@@ -79,7 +79,8 @@ void setSheetFitsContent(QWidget *content);
 // One presented sheet: a layer over the whole host (usually the window's root content) that dims
 // what is behind it and holds the content on a card. Closing deletes the layer and the content.
 // While shown it holds the keyboard (ui/FocusLayer.h), and the scroll keys that no control takes
-// scroll its text.
+// scroll its text. A sheet raised again (by a layout that keeps its own sheets above its other
+// children) stays beneath the sheets presented after it on the same layer.
 class Sheet : public QWidget
 {
     Q_OBJECT
@@ -105,6 +106,7 @@ Q_SIGNALS:
     void closed();
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *) override;
@@ -115,8 +117,11 @@ protected:
 private:
     Sheet(QWidget *host, QWidget *content, SheetKind kind);
     void relayout();
+    void keepBelowLaterSheets();
+    void focusFirstControl();
 
     SheetKind m_kind;
+    quint64 m_order; // sheets on one layer lie in the order they were presented
     QWidget *m_card;
     QWidget *m_content;
     SheetCloseButton *m_close = nullptr;

@@ -8,12 +8,15 @@
 #include "core/i18n/QtTranslations.h"
 #include "core/time/Clock.h"
 #include "platform/ModuleLoader.h"
+#include "ui/Keyboard.h"
 #include "ui/Theme.h"
 #include "ui/fox/FoxMascot.h"
 
 #include "RoundTrip.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QPointer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -184,6 +187,35 @@ private Q_SLOTS:
         QVERIFY(!flow->hasCameraButton());
         QVERIFY(!flow->findChild<QWidget *>("captureCamera"));
         QVERIFY(flow->findChild<QWidget *>("captureLibrary")->isVisible());
+    }
+
+    // Escape closes the sheet as its Close does, wherever the focus is in it; Tab reaches the
+    // area a picture is pasted into, and the area shows the ring.
+    void escapeClosesFromAnyStop_data()
+    {
+        QTest::addColumn<int>("tabs");
+        QTest::addRow("the area") << 0;
+        QTest::addRow("Choose a File") << 1;
+        QTest::addRow("Photos") << 2;
+        QTest::addRow("Close") << 3;
+    }
+    void escapeClosesFromAnyStop()
+    {
+        QFETCH(int, tabs);
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        QPointer<CaptureFlow> flow = present();
+        QCOMPARE(QApplication::focusWidget(), flow.data());
+        QTest::keyClick(flow, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), flow.data());
+        QCOMPARE(vesk::ui::FocusRing::instance().ringed(), flow.data());
+        const QStringList stops{"captureFlow", "captureLibrary", "capturePhotos", "captureClose"};
+        for (int i = 0; i < tabs; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), stops.at(tabs));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!flow);
+        QVERIFY(fake->requests().isEmpty());
     }
 
     // In Russian the choice speaks Russian, and so does the file chooser, whose labels are Qt's

@@ -1,4 +1,5 @@
 #include "GameFixture.h"
+#include "support/KeyboardWalk.h"
 
 #include "games/ui/FillBlankGame.h"
 #include "games/ui/GameScreen.h"
@@ -98,6 +99,8 @@ private Q_SLOTS:
         QSignalSpy left(w.below, &QAbstractButton::clicked);
         QTRY_VERIFY(w.game->grid());
         QTRY_VERIFY(w.game->hasFocus());
+        // The board is a stop of its own, and shows it has the focus.
+        QVERIFY(vesk::testing::paintsFocusRing(w.game));
         const QString answer = w.game->rules().hiddenWord();
         QTest::keyClicks(w.game, QStringLiteral("Xq"));
         QCOMPARE(w.game->rules().current(), QStringLiteral("xq"));

@@ -593,6 +593,15 @@ private Q_SLOTS:
         QVERIFY(!menu->mask().contains(QPoint(0, 0)));
         QVERIFY(!menu->mask().contains(QPoint(menu->width() - 1, menu->height() - 1)));
         QVERIFY(menu->mask().contains(menu->rect().center()));
+        // Up and Down go between the rows, round at either end.
+        menu->row(AppLang::ru)->setFocus(Qt::OtherFocusReason);
+        const QList<std::pair<Qt::Key, AppLang>> arrows{
+            {Qt::Key_Down, AppLang::en}, {Qt::Key_Down, AppLang::ru}, {Qt::Key_Up, AppLang::en}, {Qt::Key_Up, AppLang::ru}};
+        for (const auto &[key, lands] : arrows) {
+            QTest::keyClick(menu->focusWidget(), key);
+            QCOMPARE(menu->focusWidget(), menu->row(lands));
+        }
+        QCOMPARE(bed.settings->lang(), AppLang::ru);
         QSignalSpy changed(bed.settings.get(), &AppSettings::langChanged);
         QTest::mouseClick(menu->row(AppLang::en), Qt::LeftButton);
         QTRY_VERIFY(!menu);

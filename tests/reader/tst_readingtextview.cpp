@@ -81,6 +81,29 @@ class TstReadingTextView : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // The keyboard that reached the text before its words came rings the first word once they
+    // are in; a click leaves no current word.
+    void theKeyboardRingsAWordOnceTheTextIsIn_data()
+    {
+        QTest::addColumn<int>("reason");
+        QTest::addColumn<QString>("ringed");
+        QTest::addRow("Tab") << int(Qt::TabFocusReason) << "The";
+        QTest::addRow("a click") << int(Qt::MouseFocusReason) << "";
+    }
+    void theKeyboardRingsAWordOnceTheTextIsIn()
+    {
+        QFETCH(int, reason);
+        QFETCH(QString, ringed);
+        Bed bed{QStringLiteral("— —")}; // no word yet
+        QVERIFY(QTest::qWaitForWindowActive(&bed.view));
+        bed.view.clearFocus();
+        bed.view.setFocus(Qt::FocusReason(reason));
+        QVERIFY(bed.view.hasFocus());
+        QCOMPARE(bed.view.keyboardText(), QString());
+        bed.show("The sky was grey.");
+        QCOMPARE(bed.view.keyboardText(), ringed);
+    }
+
     void clickReportsTheSegmentUnderThePointer()
     {
         Bed bed(QStringLiteral("The quick brown fox."));

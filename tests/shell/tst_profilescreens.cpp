@@ -6,6 +6,8 @@
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
 #include "profile/ui/AccountPages.h"
+#include "profile/ui/NotesView.h"
+#include "ui/Buttons.h"
 #include "profile/ui/DemoWebView.h"
 #include "profile/ui/ProfileView.h"
 #include "profile/ui/TutorialsSheet.h"
@@ -14,9 +16,14 @@
 #include "shell/ui/VESKApp.h"
 #include "shell/ui/WindowContent.h"
 #include "StandinServices.h"
+#include "ui/FocusLayer.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTextEdit>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QLabel>
@@ -98,12 +105,16 @@ private Q_SLOTS:
     void homeOpensTheProfile()
     {
         start();
+        QVERIFY(QTest::qWaitForWindowActive(app->window()));
         auto *button = tabs()->currentScreen()->findChild<QAbstractButton *>("homeProfileButton");
         QVERIFY(button);
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(tabs()->profileSheet());
         auto *profile = qobject_cast<profile::ui::ProfileView *>(tabs()->profileSheet()->content());
         QVERIFY(profile);
+        // The sheet opens with the keyboard on its first control.
+        QTRY_VERIFY(profile->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(qobject_cast<QAbstractButton *>(QApplication::focusWidget()));
         QTRY_COMPARE(profile->rootPage()->cardValue(profile::StatKind::Words), "12");
         QCOMPARE(profile->rootPage()->nameText(), "Ana");
         QCOMPARE(fake->requests("GET", "/reviews/stats").first().bearer(), "a1");
@@ -157,6 +168,82 @@ private Q_SLOTS:
         QCOMPARE(updater.checks(), 1);
         updater.setCanCheck(true);
         QVERIFY(help->updateButton()->isEnabled());
+    }
+
+    // A resize, maximise or restore keeps every layer in its order: a sheet opened from the
+    // account sheet stays over it with its text and the keyboard (the window's layout raises the
+    // sheets it opened itself, and must not bury the ones opened over them), and the note typed
+    // there is saved once.
+    void aResizeKeepsTheLayersInTheirOrder_data()
+    {
+        QTest::addColumn<bool>("asking");
+        QTest::addColumn<QString>("change");
+        for (const char *change : {"larger", "smaller", "maximised and restored"}) {
+            QTest::addRow("note editor over the notes, %s", change) << false << QString::fromLatin1(change);
+            QTest::addRow("question over the note editor, %s", change) << true << QString::fromLatin1(change);
+        }
+    }
+    void aResizeKeepsTheLayersInTheirOrder()
+    {
+        QFETCH(bool, asking);
+        QFETCH(QString, change);
+        const QJsonObject saved{{"id", "n1"}, {"text", "Keep me!"}, {"created_at", "2026-03-01T10:00:00Z"}, {"updated_at", "2026-03-01T10:00:00Z"}};
+        fake->enqueue("GET", "/notes", Response::data(QJsonArray{}));
+        fake->on("GET", "/notes", Response::data(QJsonArray{saved}));
+        fake->on("POST", "/notes", Response::data(saved));
+        start();
+        QWidget *window = app->window();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        tabs()->showProfile();
+        auto *profile = qobject_cast<profile::ui::ProfileView *>(tabs()->profileSheet()->content());
+        profile->push(profile::ProfileRoute::Notes);
+        auto *notes = profile->stack()->currentPage()->findChild<profile::ui::NotesView *>();
+        QVERIFY(notes);
+        QTRY_VERIFY(notes->addButton()->isEnabled());
+        QTest::mouseClick(notes->addButton(), Qt::LeftButton);
+        QPointer<profile::ui::UserNoteEditor> editor = qobject_cast<profile::ui::UserNoteEditor *>(notes->editor());
+        QVERIFY(editor);
+        QTRY_COMPARE(QApplication::focusWidget(), editor->field());
+        QTest::keyClicks(editor->field(), "Keep me");
+        QWidget *top = editor->parentWidget()->parentWidget(); // the editor's sheet
+        if (asking) {
+            QTest::keyClick(editor->field(), Qt::Key_Escape);
+            top = vesk::ui::topLayer(window);
+            QVERIFY(top && top->objectName() == "sheet" && !top->isAncestorOf(editor));
+        }
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && (focus == top || top->isAncestorOf(focus)));
+        QCOMPARE(vesk::ui::topLayer(window), top);
+
+        const QSize before = tabs()->size();
+        const auto changed = [&] { return tabs()->size() != before; };
+        if (change == "larger") {
+            window->resize(window->size() + QSize(200, 120));
+            QTRY_VERIFY(changed());
+        } else if (change == "smaller") {
+            window->resize(window->size() - QSize(120, 80));
+            QTRY_VERIFY(changed());
+        } else {
+            window->showMaximized();
+            QTRY_VERIFY(changed());
+            window->showNormal();
+            QTRY_COMPARE(tabs()->size(), before);
+        }
+        QCOMPARE(vesk::ui::topLayer(window), top);
+        QCOMPARE(QApplication::focusWidget(), focus);
+        if (asking) {
+            QTest::keyClick(focus, Qt::Key_Escape); // Keep editing
+            QTRY_COMPARE(vesk::ui::topLayer(window), editor->parentWidget()->parentWidget());
+            QCOMPARE(QApplication::focusWidget(), editor->field());
+        }
+        // Typing still reaches the note on top, and its save is sent once.
+        QTest::keyClicks(QApplication::focusWidget(), "!");
+        QCOMPARE(editor->text(), "Keep me!");
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(!editor);
+        QCOMPARE(fake->count("POST", "/notes"), 1);
+        QCOMPARE(QJsonDocument::fromJson(fake->requests("POST", "/notes").first().body).object(), (QJsonObject{{"text", "Keep me!"}}));
+        QVERIFY(tabs()->profileSheet());
     }
 
     void tutorialsButtonOpensItsSheet()

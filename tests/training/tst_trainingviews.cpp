@@ -76,6 +76,15 @@ struct ScreenParts
         return true;
     }
 
+    // One word in learning, trained in a session of all words.
+    bool startOneWord()
+    {
+        if (!start(QJsonArray{test::wordJson("w", {{"status", "learning"}, {"progress", 50}})}))
+            return false;
+        prefs->setSize(SessionSize::All);
+        return true;
+    }
+
     TrainingView::Services services(vesk::ui::FoxReaction &fox, platform::Speaker &speaker)
     {
         TrainingView::Services s;
@@ -467,6 +476,61 @@ private Q_SLOTS:
         QVERIFY(overlay->isVisible());
         QTest::mouseClick(overlay->exitButton(), Qt::LeftButton);
         QCOMPARE(parts.dismissed, 1);
+    }
+
+    // The pause screen is the top layer: it opens with the keyboard on Resume, and Escape (or
+    // Space on Resume) resumes the step, with the keyboard back on the pause button; the session
+    // goes on.
+    void pauseScreenFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addRow("Escape") << int(Qt::Key_Escape);
+        QTest::addRow("Space on Resume") << int(Qt::Key_Space);
+    }
+    void pauseScreenFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        ScreenParts parts;
+        QVERIFY(parts.startOneWord());
+        TrainingView view(parts.services(fox, speaker));
+        view.resize(820, 760);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTRY_VERIFY(view.topBar());
+        QAbstractButton *pause = view.topBar()->pauseButton();
+        pause->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(pause, Qt::Key_Space);
+        QVERIFY(view.session().isPaused());
+        PauseOverlay *overlay = view.pauseOverlay();
+        QCOMPARE(QApplication::focusWidget(), overlay->resumeButton());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QVERIFY(!view.session().isPaused());
+        QVERIFY(!overlay->isVisible());
+        QCOMPARE(parts.dismissed, 0);
+        QCOMPARE(QApplication::focusWidget(), pause);
+        // Paused again, it opens on Resume again.
+        QTest::keyClick(pause, Qt::Key_Space);
+        QCOMPARE(QApplication::focusWidget(), overlay->resumeButton());
+    }
+
+    // The result of a session opens with the keyboard on its first button.
+    void theResultOpensOnItsFirstButton()
+    {
+        ScreenParts parts;
+        QVERIFY(parts.startOneWord());
+        TrainingView view(parts.services(fox, speaker));
+        view.resize(820, 760);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QTRY_VERIFY(view.topBar());
+        view.setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 50 && view.session().phase() == TrainingSession::Phase::Step; ++i)
+            view.session().advance();
+        QTRY_COMPARE(view.session().phase(), TrainingSession::Phase::Summary);
+        auto *result = view.findChild<SessionCompleteView *>();
+        QTRY_VERIFY(result && result->isVisible());
+        auto *focus = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        QVERIFY(focus && result->isAncestorOf(focus));
     }
 
     // The screen closes through its dismiss action, by Escape or from the message, and stops speech.

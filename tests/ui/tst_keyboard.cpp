@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
@@ -191,6 +192,48 @@ private Q_SLOTS:
         QVERIFY(search->lineEdit()->hasFocus());
     }
 
+    // In a multi-line editor Tab, Shift+Tab and their Ctrl forms move the focus on and type
+    // nothing; plain typing still reaches the editor.
+    void tabLeavesAnEditor_data()
+    {
+        QTest::addColumn<bool>("plain");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("forward");
+        for (bool plain : {false, true}) {
+            const char *kind = plain ? "plain text" : "rich text";
+            QTest::addRow("%s, Tab", kind) << plain << int(Qt::Key_Tab) << int(Qt::NoModifier) << true;
+            QTest::addRow("%s, Ctrl+Tab", kind) << plain << int(Qt::Key_Tab) << int(Qt::ControlModifier) << true;
+            QTest::addRow("%s, Shift+Tab", kind) << plain << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << false;
+            QTest::addRow("%s, Ctrl+Shift+Tab", kind) << plain << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
+        }
+    }
+    void tabLeavesAnEditor()
+    {
+        QFETCH(bool, plain);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, forward);
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.widget));
+        auto *column = new QVBoxLayout(&w.widget);
+        auto *before = new SecondaryButton("Before");
+        QWidget *editor = plain ? static_cast<QWidget *>(new QPlainTextEdit) : new QTextEdit;
+        auto *after = new PrimaryButton("Save");
+        for (QWidget *control : {static_cast<QWidget *>(before), editor, static_cast<QWidget *>(after)})
+            column->addWidget(control);
+        tabLeavesEditor(editor);
+        QCoreApplication::processEvents();
+        const auto text = [&] {
+            return plain ? static_cast<QPlainTextEdit *>(editor)->toPlainText() : static_cast<QTextEdit *>(editor)->toPlainText();
+        };
+        editor->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(editor, "note");
+        QTest::keyClick(editor, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(QApplication::focusWidget(), forward ? static_cast<QWidget *>(after) : before);
+        QCOMPARE(text(), "note");
+    }
+
     void firstFieldTakesTheFocus()
     {
         Window w;
@@ -329,6 +372,8 @@ private Q_SLOTS:
         QCOMPARE(sheet->cardGeometry().width(), ConfirmationSheet::width);
         QVERIFY(sheet->cardGeometry().height() < 300);
         QCOMPARE(box->titleLabel()->textFormat(), Qt::PlainText);
+        // It opens on its first answer, the safe one.
+        QCOMPARE(QApplication::focusWidget(), box->cancelButton());
         auto *destructive = qobject_cast<PrimaryButton *>(box->destructiveButton());
         QVERIFY(destructive && destructive->tint() == ThemeColor(ColorToken::Danger));
 

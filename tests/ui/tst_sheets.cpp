@@ -592,6 +592,35 @@ private Q_SLOTS:
         QCOMPARE(w.pressedBeneath, 0);
     }
 
+    // A sheet raised again (a layout that keeps its own sheets above its other children) stays
+    // beneath the sheets presented after it, and the keyboard stays with the one on top.
+    void aRaisedSheetStaysBeneathTheSheetsOverIt_data()
+    {
+        QTest::addColumn<int>("raised");
+        QTest::addRow("the lowest") << 0;
+        QTest::addRow("the middle one") << 1;
+        QTest::addRow("the top one") << 2;
+    }
+    void aRaisedSheetStaysBeneathTheSheetsOverIt()
+    {
+        QFETCH(int, raised);
+        CoveredWindow w;
+        QVERIFY(w.active());
+        QList<Sheet *> sheets;
+        sheets << Sheet::present(w.root, CoveredWindow::form("under"));
+        sheets << Sheet::present(sheets.last()->content(), CoveredWindow::form("middle"));
+        sheets << Sheet::present(sheets.last()->content(), CoveredWindow::buttons("top"), SheetKind::Full);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && sheets.last()->isAncestorOf(focus));
+
+        sheets.at(raised)->raise();
+        const QObjectList &order = w.root->children();
+        QVERIFY(order.indexOf(sheets.at(0)) < order.indexOf(sheets.at(1)));
+        QVERIFY(order.indexOf(sheets.at(1)) < order.indexOf(sheets.at(2)));
+        QCOMPARE(topLayer(&w.window), sheets.last());
+        QCOMPARE(QApplication::focusWidget(), focus);
+    }
+
     // Nothing beneath the top layer takes the focus, a key or a shortcut; Escape closes the top
     // layer only, and the focus goes back to the control that opened it.
     void nothingBeneathTheTopLayerTakesTheKeyboard()
@@ -630,6 +659,36 @@ private Q_SLOTS:
         QTRY_VERIFY(!under);
         QCOMPARE(QApplication::focusWidget(), opener);
         QCOMPARE(w.pressedBeneath, 0);
+    }
+
+    // A sheet with no field opens with the keyboard on its first control, also when its controls
+    // are a list that scrolls.
+    void aSheetOpensOnItsFirstControl_data()
+    {
+        QTest::addColumn<bool>("longList");
+        QTest::addRow("a question") << false;
+        QTest::addRow("a list that scrolls") << true;
+    }
+    void aSheetOpensOnItsFirstControl()
+    {
+        QFETCH(bool, longList);
+        CoveredWindow w;
+        QVERIFY(w.active());
+        QWidget *content = CoveredWindow::buttons("question");
+        if (longList) {
+            content = new QWidget;
+            auto *scroll = new QScrollArea;
+            scroll->setWidgetResizable(true);
+            scroll->setWidget(CoveredWindow::buttons("list"));
+            for (int i = 0; i < 60; ++i)
+                scroll->widget()->layout()->addWidget(new QPushButton(QStringLiteral("Row %1").arg(i)));
+            (new QVBoxLayout(content))->addWidget(scroll);
+        }
+        Sheet *sheet = Sheet::present(w.root, content);
+        QApplication::processEvents();
+        QPushButton *first = content->findChildren<QPushButton *>().first();
+        QCOMPARE(QApplication::focusWidget(), first);
+        QVERIFY(sheet->isAncestorOf(first));
     }
 
     // A sheet's long text is read from the keyboard: the scroll keys that no control takes
@@ -671,6 +730,7 @@ private Q_SLOTS:
         QScrollBar *bar = scroll->verticalScrollBar();
         QVERIFY(bar->maximum() > bar->pageStep());
         QCOMPARE(scroll->focusPolicy(), Qt::NoFocus); // no stop that shows no ring
+        // A sheet to read holds the keyboard itself, not the control beside its text.
         if (fromButton)
             done->setFocus(Qt::TabFocusReason);
         QWidget *focus = QApplication::focusWidget();

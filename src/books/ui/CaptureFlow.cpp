@@ -13,6 +13,7 @@
 #include "ui/Buttons.h"
 #include "ui/FileChooser.h"
 #include "ui/Icons.h"
+#include "ui/Keyboard.h"
 #include "ui/Labels.h"
 #include "ui/Sheets.h"
 #include "ui/SystemFont.h"
@@ -137,6 +138,9 @@ CaptureFlow::CaptureFlow(BookWithPages book, CaptureServices services, QObject *
     setObjectName(QStringLiteral("captureFlow"));
     setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
+    // The area itself is a stop (a picture is pasted into it): it shows the ring there.
+    vesk::ui::setFocusRing(this, true);
+    vesk::ui::setFocusShape(this, vesk::ui::FocusShape::Rounded, Style::outlineRadius);
     setMinimumSize(Style::minimum);
     // paintEvent fills the whole sheet with an opaque colour: a repaint of it (each change of
     // view) paints nothing of the window beneath.
@@ -507,6 +511,13 @@ void CaptureFlow::keyPressEvent(QKeyEvent *event)
 {
     if (event->matches(QKeySequence::Paste)) {
         processMimeData(QApplication::clipboard()->mimeData());
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // As Close, from wherever the focus is in the sheet; not while a picture is read.
+        if (!m_processing)
+            vesk::ui::dismiss(this);
         event->accept();
         return;
     }

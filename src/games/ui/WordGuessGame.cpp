@@ -10,6 +10,7 @@
 #include "ui/GameResultView.h"
 #include "ui/HoverButton.h"
 #include "ui/Icons.h"
+#include "ui/Keyboard.h"
 #include "ui/Labels.h"
 #include "ui/ProgressStrip.h"
 #include "ui/ScoreBadge.h"
@@ -47,6 +48,7 @@ struct BoardStyle
     static constexpr int rowGap = 8;
     static constexpr int wideKey = 52;
     static constexpr qreal keyRadius = 8;
+    static constexpr qreal ringRadius = 16; // the board's focus ring
 };
 
 std::pair<QColor, QColor> letterColors(std::optional<LetterState> state, bool key)
@@ -252,6 +254,9 @@ WordGuessGame::WordGuessGame(GameContext context, QWidget *parent)
 {
     setObjectName(QStringLiteral("WordGuessGame"));
     setFocusPolicy(Qt::StrongFocus);
+    // The board takes the typed letters: a stop of its own, which shows the ring.
+    vesk::ui::setFocusRing(this, true);
+    vesk::ui::setFocusShape(this, vesk::ui::FocusShape::Rounded, BoardStyle::ringRadius);
     connect(m_rules, &GameRules::changed, this, &WordGuessGame::refresh);
 }
 

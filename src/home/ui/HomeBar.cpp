@@ -16,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -110,6 +111,20 @@ bool LanguageMenu::isChecked(AppLang lang) const
 {
     auto *r = static_cast<LanguageRow *>(row(lang));
     return r && r->showsCheck();
+}
+
+void LanguageMenu::keyPressEvent(QKeyEvent *event)
+{
+    const bool down = event->key() == Qt::Key_Down;
+    if ((!down && event->key() != Qt::Key_Up) || event->modifiers() != Qt::NoModifier || m_rows.isEmpty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const qsizetype count = m_rows.size();
+    const qsizetype at = m_rows.indexOf(qobject_cast<QAbstractButton *>(focusWidget()));
+    const qsizetype next = at < 0 ? (down ? 0 : count - 1) : (at + (down ? 1 : count - 1)) % count;
+    m_rows.at(next)->setFocus(down ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    event->accept();
 }
 
 void LanguageMenu::paintEvent(QPaintEvent *)

@@ -50,6 +50,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    // Up and Down move between the rows, round from the last to the first.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     AppSettings &m_settings;

@@ -19,6 +19,7 @@
 #include "ui/HoverButton.h"
 #include "ui/IconCapsuleButton.h"
 #include "ui/Icons.h"
+#include "ui/Keyboard.h"
 #include "ui/Labels.h"
 #include "ui/ScrollBarStyle.h"
 #include "ui/Spinner.h"
@@ -361,6 +362,7 @@ void PageReaderView::buildPageView(QWidget *host)
     m_editor = new QPlainTextEdit(m_card);
     m_editor->setObjectName(QStringLiteral("readerEditor"));
     m_editor->setFrameShape(QFrame::NoFrame);
+    vesk::ui::tabLeavesEditor(m_editor);
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; padding: %2px; }")
                                 .arg(vesk::ui::Theme::color(ColorToken::ReaderInk).name())
                                 .arg(Style::editorPadding));

@@ -172,6 +172,9 @@ void ReadingTextView::setInputs(ReadingTextInputs inputs)
         resetDrag();
         rebuildDocument();
     }
+    // The keyboard that came to the text before it had words rings the first one now.
+    if (hasFocus() && m_keyFocus)
+        ringFirstWordInSight();
     update();
     reportActiveRect();
 }
@@ -777,23 +780,30 @@ void ReadingTextView::keyPressEvent(QKeyEvent *event)
 void ReadingTextView::focusInEvent(QFocusEvent *event)
 {
     QWidget::focusInEvent(event);
-    if (!m_keyWord && event->reason() != Qt::MouseFocusReason) {
-        // The first word in sight becomes the current one.
-        const QList<std::pair<int, int>> words = wordRanges();
-        const QRect seen = visibleRegion().boundingRect();
-        std::optional<int> first;
-        for (const auto &w : words) {
-            if (seen.isEmpty() || rangeBounds(w.first, w.second).intersects(seen)) {
-                first = w.first;
-                break;
-            }
-        }
-        if (!first && !words.isEmpty())
-            first = words.first().first;
-        if (first)
-            m_keyWord = m_offsets.pageOffset(*first);
-    }
+    m_keyFocus = event->reason() != Qt::MouseFocusReason;
+    if (m_keyFocus)
+        ringFirstWordInSight();
     update();
+}
+
+void ReadingTextView::ringFirstWordInSight()
+{
+    if (m_keyWord)
+        return;
+    // The first word in sight becomes the current one.
+    const QList<std::pair<int, int>> words = wordRanges();
+    const QRect seen = visibleRegion().boundingRect();
+    std::optional<int> first;
+    for (const auto &w : words) {
+        if (seen.isEmpty() || rangeBounds(w.first, w.second).intersects(seen)) {
+            first = w.first;
+            break;
+        }
+    }
+    if (!first && !words.isEmpty())
+        first = words.first().first;
+    if (first)
+        m_keyWord = m_offsets.pageOffset(*first);
 }
 
 void ReadingTextView::focusOutEvent(QFocusEvent *event)

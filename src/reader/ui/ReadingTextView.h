@@ -80,6 +80,8 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // The first word in sight becomes the keyboard's current word, when there is none.
+    void ringFirstWordInSight();
     void rebuildDocument();
     void reportActiveRect();
     void resetDrag();
@@ -118,6 +120,7 @@ private:
     // Keyboard state, in page offsets so that it outlives a rebuilt string: the current word's
     // start, and the other end of a stretched phrase.
     std::optional<qint64> m_keyWord;
+    bool m_keyFocus = false; // the focus came from the keyboard, not a click
     std::optional<qint64> m_keyAnchor;
 };
 

@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -192,6 +193,15 @@ PauseOverlay::PauseOverlay(QWidget *parent)
 }
 
 QAbstractButton *PauseOverlay::resumeButton() const { return m_resume; }
+
+void PauseOverlay::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Q_EMIT resumeClicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 QAbstractButton *PauseOverlay::exitButton() const { return m_exit; }
 
 void PauseOverlay::paintEvent(QPaintEvent *)

@@ -84,6 +84,8 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent *) override;
     void mousePressEvent(QMouseEvent *) override;
+    // Escape is Resume: the pause screen is the top layer, and only it goes.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     vesk::ui::PrimaryButton *m_resume;

@@ -7,6 +7,7 @@
 #include "training/ui/RecallStepView.h"
 #include "training/ui/SessionScreens.h"
 #include "ui/Buttons.h"
+#include "ui/FocusLayer.h"
 #include "ui/Labels.h"
 #include "ui/Spinner.h"
 #include "ui/Theme.h"
@@ -14,6 +15,7 @@
 #include "ui/fox/FoxReaction.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -103,8 +105,17 @@ void TrainingView::resizeEvent(QResizeEvent *event)
 void TrainingView::showPause(bool paused)
 {
     if (!paused) {
-        if (m_pause)
-            m_pause->hide();
+        if (!m_pause || m_pause->isHidden())
+            return;
+        // The keyboard goes back to the pause button the learner left the step from.
+        const bool hadFocus = m_pause->isAncestorOf(QApplication::focusWidget());
+        m_pause->hide();
+        if (hadFocus) {
+            if (m_topBar && m_topBar->pauseButton()->isVisible())
+                m_topBar->pauseButton()->setFocus(Qt::OtherFocusReason);
+            else
+                setFocus(Qt::OtherFocusReason);
+        }
         return;
     }
     // Made the first time the learner pauses, so opening the screen does not wait for it.
@@ -114,8 +125,12 @@ void TrainingView::showPause(bool paused)
         connect(m_pause, &PauseOverlay::resumeClicked, this, [this] { m_session->setPaused(false); });
         connect(m_pause, &PauseOverlay::exitClicked, m_session, &TrainingSession::close);
     }
+    if (!m_pause->isHidden())
+        return;
     m_pause->show();
     m_pause->raise();
+    // The pause screen lies over the step: Resume takes the keyboard from the covered step.
+    m_pause->resumeButton()->setFocus(Qt::OtherFocusReason);
 }
 
 void TrainingView::paintEvent(QPaintEvent *event)
@@ -150,7 +165,7 @@ void TrainingView::showContent(QWidget *content)
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
     // The focus in the content that goes stays with the screen: Escape still closes it, and Tab
     // starts again from its first control.
-    const bool hadFocus = m_current && m_current->isAncestorOf(window()->focusWidget());
+    const bool hadFocus = (m_current && m_current->isAncestorOf(window()->focusWidget())) || hasFocus();
     if (m_current) {
         layout->removeWidget(m_current);
         m_current->hide();
@@ -172,8 +187,14 @@ void TrainingView::showContent(QWidget *content)
     m_current = content;
     layout->addWidget(content);
     content->show();
-    if (hadFocus)
-        setFocus(Qt::OtherFocusReason);
+    if (hadFocus) {
+        // The result opens on its first button; other views keep the focus on the screen.
+        const QList<QWidget *> stops = content == m_summary ? vesk::ui::layerStops(m_summary) : QList<QWidget *>();
+        if (!stops.isEmpty())
+            stops.first()->setFocus(Qt::OtherFocusReason);
+        else
+            setFocus(Qt::OtherFocusReason);
+    }
     if (m_pause)
         m_pause->raise();
 }

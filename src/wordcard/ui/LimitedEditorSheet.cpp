@@ -55,6 +55,7 @@ LimitedEditorSheet::LimitedEditorSheet(const QString &title, const QString &init
     inner->setContentsMargins(14, 14, 14, 14);
     m_field->setParent(frame);
     m_field->setAcceptRichText(false);
+    vesk::ui::tabLeavesEditor(m_field);
     m_field->setFrameShape(QFrame::NoFrame);
     m_field->setFont(vesk::ui::systemFont(16));
     m_field->viewport()->setAutoFillBackground(false);
