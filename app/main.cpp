@@ -44,7 +44,7 @@ int main(int argc, char **argv)
 
     // The stored session is read from the keyring while the rest of the program starts.
     std::shared_ptr<vesk::platform::SecretReadAhead> sessionReadAhead = vesk::shell::ui::readSessionAhead();
-    vesk::platform::Program<QApplication> app(argc, argv, vesk::platform::programStartOptions());
+    vesk::platform::Program<QApplication> app(argc, argv);
 
     const QList<InstanceCommand> &commands = launch.commands;
 

@@ -35,17 +35,17 @@
 // Run by hand, on an X display (Xvfb will do), from a Release tree:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build-rel/bench/start/bench_start
 //       [--words 10000] [--runs 7] [--memory 36,10000,50000] [--idle 30] [--cpu 50000] [--cpu-seconds 120]
-//       [--signin-idle 60] [--allocator-defaults]
+//       [--signin-idle 60]
 // --memory none skips the memory table; --runs 0 skips the timing; --shots DIR keeps the window
 // as the X server showed it at every look at the list, named by the run's process id, whether
 // the list's area showed rows and whether the list was still loading. --cpu measures the
 // program idle on the Words tab for --cpu-seconds: its CPU (all its threads, the back end's
 // not counted), the CPU of each periodic reload of its list, and its RSS with the peak between.
-// The application starts as the program does (its allocator settings included);
-// --allocator-defaults starts it with the allocator's own settings, for a paired comparison.
+// The application starts as the program does.
 #include "FirstFrame.h"
 #include "LocalPorts.h"
 #include "TaskRunner.h"
+#include "demo/DemoUpdates.h"
 
 #include "core/net/TokenVault.h"
 #include "platform/KeychainSecretStore.h"
@@ -53,6 +53,7 @@
 #include "shell/ui/RootView.h"
 #include "shell/ui/VESKApp.h"
 #include "shell/ui/WindowContent.h"
+#include "update/AppUpdater.h"
 #include "ui/AppStyle.h"
 #include "ui/Row.h"
 #include "ui/Theme.h"
@@ -405,18 +406,17 @@ constexpr std::chrono::milliseconds kReloadAftermath{3000};
 constexpr std::chrono::milliseconds kLongestReloadWait{20000};
 
 // The application as the program composes it (its platform parts, its keyring, its settings
-// under HOME), against `baseUrl`, without the update check and the tray icon. It reports its
-// frame and stays until it is ended, so that its memory can be read.
-int runApplication(int argc, char **argv, const QUrl &baseUrl, const QByteArray &start, const platform::StartOptions &startOptions)
+// under HOME, its update check, against the back end's feed), against `baseUrl`, without the
+// tray icon. It reports its frame and stays until it is ended, so that its memory can be read.
+int runApplication(int argc, char **argv, const QUrl &baseUrl, const QByteArray &start)
 {
     // As main() starts: the session's read from the keyring first.
     std::shared_ptr<platform::SecretReadAhead> sessionReadAhead = shell::ui::readSessionAhead();
-    platform::Program<QApplication> app(argc, argv, startOptions);
+    platform::Program<QApplication> app(argc, argv);
     vesk::ui::Theme::instance().followSystem();
     vesk::ui::installAppStyle(app);
     shell::ui::VESKApp::Options options = shell::ui::VESKApp::programOptions(std::move(sessionReadAhead));
     options.parts.apiBaseUrl = baseUrl;
-    options.parts.startUpdater = false;
     options.useTray = false;
     shell::ui::VESKApp vesk(std::move(options));
     MapWatch mapWatch(vesk);
@@ -762,12 +762,15 @@ public:
     }
 
     // The program's settings in the private HOME, with `startTab` as its start tab ("" for the
-    // default, Home).
-    bool writeDefaults(const QString &startTab) const
+    // default, Home) and the update feed of the back end at `baseUrl`.
+    bool writeDefaults(const QUrl &baseUrl, const QString &startTab) const
     {
         const QString folder = m_root.filePath(QStringLiteral("home/.config/app.vesk.Vesk"));
         QFile file(folder + QStringLiteral("/defaults.json"));
-        const QJsonObject defaults = startTab.isEmpty() ? QJsonObject{} : QJsonObject{{"VESKStartTab", startTab}};
+        const QString feed = baseUrl.toString() + QString::fromLatin1(test::DemoUpdates::kFeedPath);
+        QJsonObject defaults{{QString::fromLatin1(update::AppUpdater::kFeedUrlKey), feed}};
+        if (!startTab.isEmpty())
+            defaults.insert(QStringLiteral("VESKStartTab"), startTab);
         return QDir().mkpath(folder) && file.open(QIODevice::WriteOnly | QIODevice::Truncate)
                && file.write(QJsonDocument(defaults).toJson()) > 0;
     }
@@ -839,10 +842,8 @@ int runDriver(int argc, char **argv)
     const QCommandLineOption signInOption(QStringLiteral("signin-idle"),
                                           QStringLiteral("Seconds on the sign-in form before its last memory reading (0: none)."),
                                           QStringLiteral("S"), QStringLiteral("60"));
-    const QCommandLineOption allocatorOption(QStringLiteral("allocator-defaults"),
-                                             QStringLiteral("Start the program with the allocator's own settings, not the program's."));
     parser.addOptions({wordsOption, runsOption, memoryOption, idleOption, shotsOption, cpuOption, cpuSecondsOption,
-                       signInOption, allocatorOption});
+                       signInOption});
     parser.addHelpOption();
     parser.process(app);
     const int runs = std::max(0, parser.value(runsOption).toInt());
@@ -852,7 +853,6 @@ int runDriver(int argc, char **argv)
     const QList<int> cpuWords = wordCounts(parser.value(cpuOption));
     const int cpuSeconds = std::max(1, parser.value(cpuSecondsOption).toInt());
     const int signInSeconds = std::max(0, parser.value(signInOption).toInt());
-    const QStringList childOptions = parser.isSet(allocatorOption) ? QStringList{QStringLiteral("--allocator-defaults")} : QStringList{};
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "bench_start: needs an X display (xvfb-run -a will do)\n");
         return 1;
@@ -889,10 +889,10 @@ int runDriver(int argc, char **argv)
         Backend backend;
         if (!backend.start(backendProgram, timedWords, vault))
             return 1;
-        const QStringList onWords = QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("words")} + childOptions;
-        const QStringList onHome = QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("home")} + childOptions;
+        const QStringList onWords = QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("words")};
+        const QStringList onHome = QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("home")};
         const auto timeStart = [&](const QStringList &arguments, const QString &startTab) {
-            return keyring.writeDefaults(startTab) ? timeRun(self, arguments) : -1;
+            return keyring.writeDefaults(backend.baseUrl, startTab) ? timeRun(self, arguments) : -1;
         };
         // One run of each first, so all find the libraries in the file cache.
         timeRun(bare, {});
@@ -939,9 +939,9 @@ int runDriver(int argc, char **argv)
     }
     for (const int words : cpuWords) {
         Backend backend;
-        if (!backend.start(backendProgram, words, vault) || !keyring.writeDefaults(QStringLiteral("words")))
+        if (!backend.start(backendProgram, words, vault) || !keyring.writeDefaults(backend.baseUrl, QStringLiteral("words")))
             return 1;
-        Run run(self, QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("idle")} + childOptions, env);
+        Run run(self, QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("idle")}, env);
         if (run.waitForFrame() < 0)
             return 1;
         // The first load's aftermath (its index, its freed buffers) is not idle time.
@@ -993,10 +993,10 @@ int runDriver(int argc, char **argv)
         if (!backend.start(backendProgram, words, vault))
             return 1;
         // The sign-in form: a start with no stored session.
-        if (!test::run(vault.clear()).ok() || !keyring.writeDefaults(QStringLiteral("words")))
+        if (!test::run(vault.clear()).ok() || !keyring.writeDefaults(backend.baseUrl, QStringLiteral("words")))
             return 1;
         {
-            Run run(self, QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("signin")} + childOptions, env);
+            Run run(self, QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("signin")}, env);
             if (run.waitForFrame() < 0)
                 return 1;
             row.signIn = run.memory();
@@ -1011,7 +1011,7 @@ int runDriver(int argc, char **argv)
         if (!backend.storeSession(vault))
             return 1;
         {
-            Run run(self, QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("words")} + childOptions, env);
+            Run run(self, QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("words")}, env);
             if (run.waitForFrame() < 0)
                 return 1;
             row.shown = run.memory();
@@ -1049,9 +1049,8 @@ int main(int argc, char **argv)
     if (argc >= 4 && qstrcmp(argv[1], "--child") == 0) {
         const QUrl baseUrl(QString::fromLocal8Bit(argv[2]));
         const QByteArray start(argv[3]);
-        const platform::StartOptions startOptions = platform::programStartOptions(argc, argv);
         int childArgc = 1;
-        return runApplication(childArgc, argv, baseUrl, start, startOptions);
+        return runApplication(childArgc, argv, baseUrl, start);
     }
     return runDriver(argc, argv);
 }

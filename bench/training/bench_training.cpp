@@ -1,7 +1,4 @@
-// Run by hand: build-release/bench/training/bench_training [word count] [--allocator-defaults]
-//
-// It starts as the program does (the program's allocator settings); --allocator-defaults keeps the
-// allocator's own, for a paired comparison.
+// Run by hand: build-release/bench/training/bench_training [word count]
 //
 // Prints what starting a training session costs with a large list and the session size "all":
 // finding the eligible words, selecting the session and building its steps (match fillers,
@@ -68,7 +65,7 @@ double threadCpuMs()
 
 int main(int argc, char **argv)
 {
-    vesk::platform::Program<QCoreApplication> app(argc, argv, vesk::platform::benchmarkStartOptions(argc, argv));
+    vesk::platform::Program<QCoreApplication> app(argc, argv);
     const int count = argc > 1 && atoi(argv[1]) > 0 ? atoi(argv[1]) : 10'000;
     const QDateTime now = Clock::instance().wallNow();
     const QList<words::Word> words = makeWords(count, now);

@@ -14,9 +14,7 @@
 //
 // Run by hand, on an X display (Xvfb will do), from a Release tree:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build-release/bench/training/bench_trainstart [--runs 5] [--words 10000]
-//       [--allocator-defaults]
-// It starts as the program does (its allocator settings included); --allocator-defaults keeps the
-// allocator's own, for a paired comparison.
+// It starts as the program does.
 #include "FirstFrame.h"
 #include "GuiStalls.h"
 #include "LocalPorts.h"
@@ -246,7 +244,7 @@ int main(int argc, char **argv)
         qunsetenv(name);
     // The program's informational log lines would drown the table; its warnings still show.
     qputenv("QT_LOGGING_RULES", "vesk.*.debug=false;vesk.*.info=false");
-    platform::Program<QApplication> app(argc, argv, platform::programStartOptions(argc, argv));
+    platform::Program<QApplication> app(argc, argv);
     vesk::ui::Theme::instance().followSystem();
     vesk::ui::installAppStyle(app);
     QCommandLineParser parser;
@@ -254,9 +252,7 @@ int main(int argc, char **argv)
                                         QStringLiteral("5"));
     const QCommandLineOption wordsOption(QStringLiteral("words"), QStringLiteral("Words in the generated list."),
                                          QStringLiteral("N"), QStringLiteral("10000"));
-    const QCommandLineOption allocatorOption(QStringLiteral("allocator-defaults"),
-                                             QStringLiteral("Start with the allocator's own settings, not the program's."));
-    parser.addOptions({runsOption, wordsOption, allocatorOption});
+    parser.addOptions({runsOption, wordsOption});
     parser.addHelpOption();
     parser.process(app);
     bench::xConnection(); // an X display, or the run stops here

@@ -1,7 +1,4 @@
-// Run by hand: build-release/bench/words/bench_words [word count] [--allocator-defaults]
-//
-// It starts as the program does (the program's allocator settings); --allocator-defaults keeps the
-// allocator's own, for a paired comparison.
+// Run by hand: build-release/bench/words/bench_words [word count]
 //
 // Prints, each beside its reference: the time to decode a word list beside Qt's JSON parser
 // alone on the same bytes; a first load and a forced reload through the fake back end that
@@ -82,17 +79,20 @@ Timing medianTiming(int runs, F &&f)
     return {wall.at(runs / 2), gui.at(runs / 2)};
 }
 
+// What the program's blocks hold, those in the heaps and those mapped each on its own (the
+// allocator maps big blocks apart until it has seen blocks that size freed).
 size_t heapInUse()
 {
     malloc_trim(0);
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    vesk::platform::Program<QCoreApplication> app(argc, argv, vesk::platform::benchmarkStartOptions(argc, argv));
+    vesk::platform::Program<QCoreApplication> app(argc, argv);
     const int count = argc > 1 && QByteArray(argv[1]).toInt() > 0 ? QByteArray(argv[1]).toInt() : 10'000;
     const QByteArray body = QJsonDocument(QJsonObject{{"data", test::DemoWords::generated(count)}}).toJson(QJsonDocument::Compact);
     std::printf("words: %d, answer: %.1f MB\n", count, body.size() / 1e6);

@@ -29,13 +29,6 @@ void releaseFreedMemory()
 #endif
 }
 
-void mapBigBlocksApart()
-{
-#ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 1 << 20);
-#endif
-}
-
 void adviseHugePages(void *data, qsizetype size)
 {
 #if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
@@ -51,34 +44,6 @@ void adviseHugePages(void *data, qsizetype size)
 #else
     Q_UNUSED(data);
     Q_UNUSED(size);
-#endif
-}
-
-namespace {
-
-std::atomic<bool> bigSteps{false};
-
-} // namespace
-
-void beginBigHeapSteps()
-{
-#ifdef __GLIBC__
-    // A heap grows 1 MiB past what it needs (room only: pages count once touched), and gives
-    // back only what its top has freed beyond that. Bigger steps make the start no quicker, and
-    // the freed room each thread's heap keeps at its top stays until that heap frees again.
-    mallopt(M_TOP_PAD, 1 << 20);
-    bigSteps = true;
-#endif
-}
-
-void endBigHeapSteps()
-{
-#ifdef __GLIBC__
-    if (!bigSteps.exchange(false))
-        return;
-    // The allocator's default.
-    mallopt(M_TOP_PAD, 128 << 10);
-    releaseFreedMemory();
 #endif
 }
 

@@ -64,7 +64,7 @@ namespace vesk::shell::ui {
 namespace {
 
 // How long after the window shows the start is over (its first frame is up, and the first
-// screen's answers came): the heaps' usual steps again, and the word list's duplicate-check
+// screen's answers came): what the start freed goes back, and the word list's duplicate-check
 // index is built (endStart()).
 constexpr std::chrono::milliseconds kStartSettles{1000};
 // The longest the start lasts when no window shows.
@@ -653,7 +653,7 @@ void VESKApp::presentWindow()
 
 void VESKApp::endStart()
 {
-    endBigHeapSteps();
+    releaseFreedMemory();
     m_words->holdIndex(false);
 }
 

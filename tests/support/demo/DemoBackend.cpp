@@ -11,6 +11,7 @@
 #include "demo/DemoProfile.h"
 #include "demo/DemoQuizSettings.h"
 #include "demo/DemoPush.h"
+#include "demo/DemoUpdates.h"
 #include "demo/DemoWords.h"
 
 #include <QJsonArray>
@@ -49,6 +50,7 @@ DemoBackend::DemoBackend(FakeBackend &backend, QObject *parent, int generatedWor
     new DemoSentences(*this);
     new DemoPush(*this);
     new DemoCompare(*this, *words);
+    new DemoUpdates(*this);
 }
 
 bool DemoBackend::isAuthorized(const RecordedRequest &request) const
