@@ -674,8 +674,10 @@ private Q_SLOTS:
         QFETCH(bool, longList);
         CoveredWindow w;
         QVERIFY(w.active());
-        QWidget *content = CoveredWindow::buttons("question");
-        if (longList) {
+        QWidget *content = nullptr;
+        if (!longList) {
+            content = CoveredWindow::buttons("question");
+        } else {
             content = new QWidget;
             auto *scroll = new QScrollArea;
             scroll->setWidgetResizable(true);
