@@ -1,6 +1,7 @@
 #include "shell/ui/VESKApp.h"
 
 #include "platform/PushChannel.h"
+#include "platform/RelocationRecords.h"
 #include "platform/Speech.h"
 #include "push/NotificationRouter.h"
 #include "push/PushManager.h"
@@ -654,6 +655,7 @@ void VESKApp::presentWindow()
 void VESKApp::endStart()
 {
     releaseFreedMemory();
+    platform::releaseRelocationRecords();
     m_words->holdIndex(false);
 }
 
