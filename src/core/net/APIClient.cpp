@@ -202,9 +202,12 @@ constexpr qint64 kReadSliceBytes = qint64(1) << 20;
 // fresh memory as large as the answer while the window takes it a slice a turn (which cost a
 // reload of a long list more CPU time than the reading itself, and twice its size in memory).
 constexpr qint64 kReadAheadBytes = qint64(256) << 10;
-// The same for an answer given to a reader as it arrives (a list the window waits for): a window
-// busy being built then holds up neither the transfer nor the decode beside it.
-constexpr qint64 kArrivingReadAheadBytes = qint64(8) << 20;
+// The same for an answer given to a reader as it arrives (a list the window waits for). That
+// answer is taken on a thread of its own, which the window never holds up, so a slice's worth
+// keeps the transfer going. More buys nothing and costs memory for as long as the program runs:
+// the read-ahead's buffers are made on the connection's thread, and once the allocator has seen
+// a big block go (the answer's own buffer), it keeps what that thread's heap freed at its top.
+constexpr qint64 kArrivingReadAheadBytes = qint64(1) << 20;
 
 // An answer as it arrives, in one buffer with room for the JSON reader past its end.
 struct Received
