@@ -37,7 +37,8 @@ int main(int argc, char **argv)
     if (launch.exitStatus)
         return *launch.exitStatus;
     // Without a display Qt would end the process with an abort.
-    if (QString problem; !vesk::platform::hasDisplay(launch.qt.platform, launch.qt.display, &problem)) {
+    if (QString problem;
+        !vesk::platform::hasDisplay(launch.qt.platform, launch.qt.display, launch.qt.platformPluginPath, &problem)) {
         std::fprintf(stderr, "vesk: no display to open a window on: %s\n", problem.toLocal8Bit().constData());
         return 1;
     }

@@ -1,10 +1,17 @@
 #include "platform/Desktop.h"
 
+#include "core/text/Text.h"
 #include "platform/X11Connection.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibrary>
+#include <QPluginLoader>
 
 #include <cstdlib>
 
@@ -40,19 +47,59 @@ bool hasCompositor()
 
 namespace {
 
-// The platforms Qt tries, in order, as it chooses them before it loads one.
-QStringList platformsToTry(const QString &platformArgument)
+// The platforms Qt tries, in order, as it chooses them before it loads one: each name lower-cased
+// and without its options ("offscreen:size=…"). `named`: whether they were named (on the command
+// line or in QT_QPA_PLATFORM) rather than chosen for the session.
+QStringList platformsToTry(const std::optional<QString> &platformArgument, bool *named)
 {
-    QString names = platformArgument;
-    if (names.isEmpty())
-        names = qEnvironmentVariable("QT_QPA_PLATFORM");
-    if (names.isEmpty())
+    QString names = platformArgument.value_or(qEnvironmentVariable("QT_QPA_PLATFORM"));
+    *named = platformArgument || !names.isEmpty();
+    if (!*named)
         names = qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ? QStringLiteral("wayland;xcb")
                                                                                     : QStringLiteral("xcb");
     QStringList platforms;
-    for (const QString &entry : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-        platforms.append(entry.section(QLatin1Char(':'), 0, 0).trimmed()); // "offscreen:size=…"
+    for (const QString &entry : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList parts = entry.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        if (!parts.isEmpty())
+            platforms.append(parts.first().toLower());
+    }
     return platforms;
+}
+
+// The names of the platform plugins Qt finds (lower-cased, sorted): in the plugin folder given
+// (-platformpluginpath, else QT_QPA_PLATFORM_PLUGIN_PATH), and in "platforms" under each folder
+// Qt takes plugins from (the program's own among them).
+QStringList platformPlugins(const QString &pluginPathArgument)
+{
+    QStringList folders;
+    const QString given = pluginPathArgument.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH")
+                                                       : pluginPathArgument;
+    if (!given.isEmpty())
+        folders.append(given);
+    QStringList libraryPaths = QCoreApplication::libraryPaths();
+    libraryPaths.append(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
+    for (const QString &path : std::as_const(libraryPaths))
+        folders.append(path + QStringLiteral("/platforms"));
+    folders.removeDuplicates();
+    QStringList names;
+    for (const QString &folder : std::as_const(folders)) {
+        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Readable);
+        for (const QFileInfo &file : files) {
+            if (!QLibrary::isLibrary(file.fileName()))
+                continue;
+            // Read from the file's metadata, without loading it.
+            const QJsonObject meta = QPluginLoader(file.absoluteFilePath()).metaData();
+            if (!meta.value(QLatin1String("IID")).toString().startsWith(
+                    QLatin1String("org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface")))
+                continue;
+            const QJsonArray keys = meta.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
+            for (const QJsonValue &key : keys)
+                names.append(key.toString().toLower());
+        }
+    }
+    names.removeDuplicates();
+    names.sort();
+    return names;
 }
 
 bool hasXServer(const QString &displayArgument, QString *problem)
@@ -67,7 +114,7 @@ bool hasXServer(const QString &displayArgument, QString *problem)
     const bool connected = xcb_connection_has_error(c) == 0;
     xcb_disconnect(c);
     if (!connected)
-        *problem = QStringLiteral("the X display \"%1\" does not answer").arg(QString::fromLocal8Bit(name));
+        *problem = QStringLiteral("the X display \"%1\" does not answer").arg(text::shownArgument(QString::fromLocal8Bit(name)));
     return connected;
 }
 
@@ -78,19 +125,28 @@ bool hasWaylandCompositor(QString *problem)
         socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/') + socket;
     if (QFileInfo::exists(socket))
         return true;
-    *problem = QStringLiteral("no Wayland compositor at %1").arg(socket);
+    *problem = QStringLiteral("no Wayland compositor at %1").arg(text::shownArgument(socket));
     return false;
 }
 
 } // namespace
 
-bool hasDisplay(const QString &platformArgument, const QString &displayArgument, QString *problem)
+bool hasDisplay(const std::optional<QString> &platformArgument, const QString &displayArgument,
+                const QString &pluginPathArgument, QString *problem)
 {
-    const QStringList platforms = platformsToTry(platformArgument);
-    if (platforms.isEmpty())
-        return true; // nothing named: Qt says what it makes of that
+    bool named = false;
+    const QStringList platforms = platformsToTry(platformArgument, &named);
+    // A named platform must have its plugin (the session's own always has). When none is found
+    // at all, Qt may know of places this does not: it is left to say.
+    const QStringList plugins = named ? platformPlugins(pluginPathArgument) : QStringList();
     QStringList missing;
+    bool unknown = false;
     for (const QString &platform : platforms) {
+        if (!plugins.isEmpty() && !plugins.contains(platform)) {
+            missing.append(QStringLiteral("there is no platform \"%1\"").arg(text::shownArgument(platform)));
+            unknown = true;
+            continue;
+        }
         QString why;
         if (platform == QLatin1String("xcb") ? hasXServer(displayArgument, &why)
             : platform.startsWith(QLatin1String("wayland")) ? hasWaylandCompositor(&why)
@@ -98,6 +154,12 @@ bool hasDisplay(const QString &platformArgument, const QString &displayArgument,
             return true;
         missing.append(why);
     }
+    if (platforms.isEmpty()) {
+        missing.append(QStringLiteral("no platform is named"));
+        unknown = true;
+    }
+    if (unknown && !plugins.isEmpty())
+        missing.append(QStringLiteral("the platforms are %1").arg(plugins.join(QStringLiteral(", "))));
     *problem = missing.join(QStringLiteral("; "));
     return false;
 }

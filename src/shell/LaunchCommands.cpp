@@ -24,6 +24,8 @@ constexpr std::array kQtOptionsWithValue{"platform", "platformpluginpath", "plat
 constexpr std::array kQtFlags{"reverse", "testability", "widgetcount", "qdevel", "sync", "nograb", "dograb"};
 // Those also written "-name=value".
 constexpr std::array kQtOptionsWithEquals{"style", "stylesheet", "qmljsdebugger"};
+// The unknown options an error names, at most.
+constexpr qsizetype kNamedUnknownOptions = 5;
 
 // The parser's help, which names the program as it was started.
 QString helpOf(const QCommandLineParser &parser, const QStringList &arguments)
@@ -72,21 +74,6 @@ LaunchCommands launchCommands(const QCommandLineParser &parser)
     return launch;
 }
 
-QString shownArgument(const QString &argument)
-{
-    QString shown = argument.size() > kShownArgumentLength ? argument.first(kShownArgumentLength) : argument;
-    // A surrogate pair is not cut in two.
-    if (shown.size() < argument.size() && shown.back().isHighSurrogate())
-        shown.chop(1);
-    for (QChar &c : shown) {
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char('?');
-    }
-    if (shown.size() < argument.size())
-        shown += QChar(0x2026);
-    return shown;
-}
-
 QStringList withoutQtOptions(const QStringList &arguments, QtDisplayOptions *given)
 {
     *given = {};
@@ -108,6 +95,8 @@ QStringList withoutQtOptions(const QStringList &arguments, QtDisplayOptions *giv
                 given->platform = arguments.at(i + 1);
             else if (name == QLatin1String("display"))
                 given->display = arguments.at(i + 1);
+            else if (name == QLatin1String("platformpluginpath"))
+                given->platformPluginPath = arguments.at(i + 1);
             ++i;
             continue;
         }
@@ -137,9 +126,15 @@ LaunchReading readLaunch(const QStringList &arguments)
         QStringList unknown = parser.unknownOptionNames();
         if (unknown.isEmpty())
             return fail(parser.errorText());
-        for (QString &name : unknown)
-            name = QStringLiteral("\"%1\"").arg(shownArgument(name));
-        return fail(QStringLiteral("unknown option %1").arg(unknown.join(QStringLiteral(", "))));
+        // "-xyz" is three options: each is named once, and only the first few of many.
+        unknown.removeDuplicates();
+        QStringList named;
+        for (const QString &name : unknown.first(std::min(unknown.size(), kNamedUnknownOptions)))
+            named.append(QStringLiteral("\"%1\"").arg(shownArgument(name)));
+        QString message = QStringLiteral("unknown option %1").arg(named.join(QStringLiteral(", ")));
+        if (unknown.size() > kNamedUnknownOptions)
+            message += QStringLiteral(" and %1 more").arg(unknown.size() - kNamedUnknownOptions);
+        return fail(message);
     }
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
         reading.exitStatus = 0;

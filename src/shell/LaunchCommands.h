@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/text/Text.h"
 #include "platform/SingleInstance.h"
 
 #include <QList>
@@ -31,18 +32,18 @@ struct LaunchCommands
 };
 LaunchCommands launchCommands(const QCommandLineParser &parser);
 
-// An argument as a message quotes it: at most kShownArgumentLength characters, then "…", with
-// control characters as "?" (a terminal shows them as they are meant).
-inline constexpr qsizetype kShownArgumentLength = 60;
-QString shownArgument(const QString &argument);
+using text::kShownArgumentLength;
+using text::shownArgument;
 
 // The options Qt's application object takes off the command line for itself (-platform NAME,
 // -display NAME, -style NAME, -reverse, …, with one dash or two, or as -style=NAME), left out of
-// `arguments`; `given` holds the values of those that choose the display ("" when not given).
+// `arguments`; `given` holds the values of those that choose the display (none or "" when not
+// given; a -platform given as "" names no platform).
 struct QtDisplayOptions
 {
-    QString platform;
+    std::optional<QString> platform;
     QString display;
+    QString platformPluginPath;
 };
 QStringList withoutQtOptions(const QStringList &arguments, QtDisplayOptions *given);
 

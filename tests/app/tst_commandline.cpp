@@ -32,6 +32,22 @@ private Q_SLOTS:
         // A display that nobody serves (no X server takes display number 7531 on a test machine).
         QTest::addRow("a display nobody serves") << QStringList{} << ":7531" << 1 << ""
                                                  << "vesk: no display to open a window on: the X display \":7531\" does not answer\n";
+        QTest::addRow("a huge display name") << QStringList{"-display", QString(130000, QLatin1Char('d'))} << "" << 1 << ""
+                                             << "the X display \"" + QString(60, QLatin1Char('d')) + QChar(0x2026) + "\" does not answer\n";
+        // Qt ends the process when no platform it is told to load exists.
+        const QString noPlatform = QStringLiteral("vesk: no display to open a window on: there is no platform ");
+        QTest::addRow("a platform that does not exist") << QStringList{"-platform", "bogus"} << "" << 1 << ""
+                                                        << noPlatform + "\"bogus\"; the platforms are ";
+        QTest::addRow("an empty platform") << QStringList{"-platform", ""} << "" << 1 << ""
+                                           << "vesk: no display to open a window on: no platform is named; the platforms are ";
+        QTest::addRow("X11, then one that does not exist") << QStringList{"-platform", "xcb;bogus"} << "" << 1 << ""
+                                                           << "DISPLAY is not set; there is no platform \"bogus\"; ";
+        QTest::addRow("a huge platform name") << QStringList{"-platform", QString(100000, QLatin1Char('p'))} << "" << 1 << ""
+                                              << noPlatform + "\"" + QString(60, QLatin1Char('p')) + QChar(0x2026) + "\"";
+        QTest::addRow("a platform in capitals") << QStringList{"-platform", "XCB:nograb"} << "" << 1 << "" << noDisplay;
+        // "-xyz" is three options: a long run of letters is one unknown option, named once.
+        QTest::addRow("a huge run of letters") << QStringList{"-" + QString(100000, QLatin1Char('x'))} << "" << 1 << ""
+                                               << "vesk: unknown option \"x\"\n";
     }
     void answersWithoutADisplay()
     {

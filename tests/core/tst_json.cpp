@@ -10,8 +10,12 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 using namespace vesk;
 using namespace vesk::json;
@@ -111,6 +115,34 @@ QByteArray bigList(int count, const QList<int> &bad)
     }
     return out + "]}";
 }
+
+// An item whose decode waits at a gate, counting the decodes that started and ended.
+struct Gated
+{
+    int n = 0;
+
+    static inline std::mutex mutex;
+    static inline std::condition_variable changed;
+    static inline bool open = false;
+    static inline int started = 0;
+    static inline int ended = 0;
+
+    static Gated fromJson(const Reader &r)
+    {
+        std::unique_lock lock(mutex);
+        ++started;
+        changed.notify_all();
+        changed.wait(lock, [] { return open; });
+        ++ended;
+        return {r.required<int>("n")};
+    }
+    static void openGate()
+    {
+        const std::lock_guard lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+};
 
 } // namespace
 
@@ -487,6 +519,43 @@ private Q_SLOTS:
         }
         QVERIFY(workerPool().waitForDone(10000));
         QCOMPARE(answer.use_count(), 1); // what was kept is let go
+    }
+
+    void listAsItArrivesFailedLeavesNothingOnThePool()
+    {
+        // The list turns out not to be of the form while its first piece decodes and its second
+        // waits for a pool thread: once finish() gives up, no piece decodes, now or later.
+        Gated::open = false;
+        Gated::started = Gated::ended = 0;
+        QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        std::thread opener;
+        const auto cleanup = qScopeGuard([&] {
+            Gated::openGate();
+            if (opener.joinable())
+                opener.join();
+            pool.waitForDone();
+        });
+        ListAsItArrives<Gated> list(pool, 1);
+        list.take(R"({"data":[{"n":1},)");
+        {
+            std::unique_lock lock(Gated::mutex);
+            QVERIFY(Gated::changed.wait_for(lock, std::chrono::seconds(30), [] { return Gated::started == 1; }));
+        }
+        list.take(R"({"n":2}]]})");
+        // The gate opens a little later, whether or not anything waits for it.
+        opener = std::thread([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            Gated::openGate();
+        });
+        QVERIFY(!list.finish());
+        {
+            const std::lock_guard lock(Gated::mutex);
+            QCOMPARE(Gated::ended, Gated::started);
+        }
+        opener.join();
+        QVERIFY(pool.waitForDone(30000));
+        QCOMPARE(Gated::started, 1);
     }
 
     void tokenPairKeysAreExact()

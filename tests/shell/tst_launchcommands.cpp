@@ -98,6 +98,9 @@ private Q_SLOTS:
                                               << "vesk: unexpected argument \"" + quoted + "\"; to add a word";
         QTest::addRow("a huge unknown option") << QStringList{"--" + huge} << 1 << ""
                                                << "vesk: unknown option \"" + quoted + "\"\n";
+        QTest::addRow("one letter many times") << QStringList{"-" + huge} << 1 << "" << "vesk: unknown option \"x\"\n";
+        QTest::addRow("many unknown options") << QStringList{"-abcdefgi", "--" + huge} << 1 << ""
+                                              << "vesk: unknown option \"a\", \"b\", \"c\", \"d\", \"e\" and 4 more\n";
         QTest::addRow("control characters quoted") << QStringList{"say\x1b[2Jhi"} << 1 << ""
                                                    << "argument \"say?[2Jhi\"";
         QTest::addRow("no text after --add-word") << QStringList{"--add-word"} << 1 << "" << "vesk: No text selected\n";
@@ -124,16 +127,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("commands");
-        QTest::addColumn<QString>("platform");
+        QTest::addColumn<QString>("platform"); // "(not given)" when not given
         QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("pluginPath");
+        const QString none = QStringLiteral("(not given)");
         QTest::addRow("platform") << QStringList{"-platform", "offscreen", "--add-word", "go"}
-                                  << QStringList{"word go"} << "offscreen" << "";
+                                  << QStringList{"word go"} << "offscreen" << "" << "";
         QTest::addRow("two dashes") << QStringList{"--platform", "xcb", "--display", ":3"}
-                                    << QStringList{"activate"} << "xcb" << ":3";
+                                    << QStringList{"activate"} << "xcb" << ":3" << "";
+        QTest::addRow("an empty platform") << QStringList{"-platform", ""} << QStringList{"activate"} << "" << "" << "";
+        QTest::addRow("a plugin folder") << QStringList{"-platformpluginpath", "/opt/p", "-platform", "mine"}
+                                         << QStringList{"activate"} << "mine" << "" << "/opt/p";
         QTest::addRow("flags and = forms") << QStringList{"-reverse", "-style=Fusion", "--add-selection", "-sync"}
-                                           << QStringList{"selection"} << "" << "";
+                                           << QStringList{"selection"} << none << "" << "";
         QTest::addRow("a value that looks like one of ours") << QStringList{"-title", "--version"}
-                                                             << QStringList{"activate"} << "" << "";
+                                                             << QStringList{"activate"} << none << "" << "";
     }
     void qtOptionsAreLeftToQt()
     {
@@ -141,11 +149,13 @@ private Q_SLOTS:
         QFETCH(QStringList, commands);
         QFETCH(QString, platform);
         QFETCH(QString, display);
+        QFETCH(QString, pluginPath);
         const LaunchReading reading = readLaunch(QStringList{"vesk"} + arguments);
         QVERIFY2(!reading.exitStatus, qPrintable(reading.error.left(500)));
         QCOMPARE(described(reading.commands), commands);
-        QCOMPARE(reading.qt.platform, platform);
+        QCOMPARE(reading.qt.platform.value_or(QStringLiteral("(not given)")), platform);
         QCOMPARE(reading.qt.display, display);
+        QCOMPARE(reading.qt.platformPluginPath, pluginPath);
     }
 };
 

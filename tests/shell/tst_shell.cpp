@@ -1975,6 +1975,19 @@ private Q_SLOTS:
             return words;
         };
         makeApp();
+        // What each text came to, in order, as the status display showed it. Each command waits
+        // for the outcome of the one before: outcomes that come together take turns on the
+        // display, seconds each.
+        QSignalSpy shown(&app->statusPanel(), &addword::ui::ServiceHUD::shown);
+        const auto outcomes = [&shown] {
+            QStringList texts;
+            for (const QList<QVariant> &message : std::as_const(shown)) {
+                if (message.at(0).value<addword::StatusKind>() != addword::StatusKind::Working)
+                    texts.append(message.at(1).toString());
+            }
+            return texts;
+        };
+        const QString added = QStringLiteral("Added “serendipity”");
         // Before the window's start-up, texts wait for the word list.
         app->handle({platform::InstanceCommand::Kind::AddWord, "early"});
         QCOMPARE(app->addWord().waiting(), QStringList{"early"});
@@ -1985,9 +1998,10 @@ private Q_SLOTS:
         QVERIFY(app->window());
         QTRY_VERIFY_WITH_TIMEOUT(app->windowContent()->startUpFinished(), 5000);
         QTRY_COMPARE(sent(), QStringList{"early"});
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes(), QStringList{added}, 10000);
         app->handle({platform::InstanceCommand::Kind::AddWord, "late"});
         QTRY_COMPARE(sent(), (QStringList{"early", "late"}));
-        QTRY_COMPARE(app->statusPanel().current()->text, "Added “serendipity”");
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes(), QStringList(2, added), 10000);
         // A blank text opens the add-word sheet instead.
         app->handle({platform::InstanceCommand::Kind::AddWord, "  "});
         // The selection: here (no X11) the clipboard; no hot key, so the tray item names none.
@@ -1995,11 +2009,13 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText("picked");
         app->handle({platform::InstanceCommand::Kind::AddSelection, {}});
         QTRY_COMPARE(sent().size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes(), QStringList(3, added), 10000);
         app->trayMenu()->addSelectedAction()->trigger();
         QTRY_COMPARE(sent(), (QStringList{"early", "late", "picked", "picked"}));
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes(), QStringList(4, added), 10000);
         QGuiApplication::clipboard()->clear();
         app->trayMenu()->addSelectedAction()->trigger();
-        QTRY_COMPARE(app->statusPanel().current()->text, "Copy the word (Ctrl+C) and try again");
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes(), QStringList(4, added) << "Copy the word (Ctrl+C) and try again", 10000);
     }
 };
 

@@ -209,9 +209,81 @@ bool EnvelopeListSplitter::finish() const
 
 namespace detail {
 
+// A job that says when it starts and ends. Deleted by the pool after it ran, or by whoever took it
+// back before it did.
+class PoolJobs::Job final : public QRunnable
+{
+public:
+    Job(std::shared_ptr<PoolJobs> jobs, std::function<void()> work)
+        : m_jobs(std::move(jobs)), m_work(std::move(work))
+    {
+    }
+
+    void run() override
+    {
+        PoolJobs &jobs = *m_jobs;
+        {
+            const std::lock_guard lock(jobs.m_mutex);
+            jobs.m_queued.erase(this);
+            ++jobs.m_running;
+        }
+        struct Ended
+        {
+            PoolJobs &jobs;
+            ~Ended()
+            {
+                const std::lock_guard lock(jobs.m_mutex);
+                --jobs.m_running;
+                jobs.m_idle.notify_all();
+            }
+        } ended{jobs};
+        // What the work holds goes with it, before its end is told.
+        std::exchange(m_work, {})();
+    }
+
+private:
+    std::shared_ptr<PoolJobs> m_jobs; // kept until the pool deletes the job
+    std::function<void()> m_work;
+};
+
+void PoolJobs::start(std::function<void()> job)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_stopped) {
+        lock.unlock();
+        job = {}; // dropped here rather than under the lock
+        return;
+    }
+    auto *runnable = new Job(shared_from_this(), std::move(job));
+    m_queued.insert(runnable);
+    m_pool.start(runnable);
+}
+
+void PoolJobs::stop(bool wait)
+{
+    std::vector<QRunnable *> taken;
+    std::unique_lock lock(m_mutex);
+    m_stopped = true;
+    // A job cannot end (and be deleted) while the lock is held, so each one asked for is still
+    // queued or still ours to wait for.
+    for (auto it = m_queued.begin(); it != m_queued.end();) {
+        if (m_pool.tryTake(*it)) {
+            taken.push_back(*it);
+            it = m_queued.erase(it);
+        } else {
+            ++it; // a pool thread has it already
+        }
+    }
+    if (wait)
+        m_idle.wait(lock, [this] { return m_queued.empty() && m_running == 0; });
+    lock.unlock();
+    for (QRunnable *runnable : taken)
+        delete runnable;
+}
+
 struct ListStreamCore::Shared
 {
-    QThreadPool &pool;
+    std::shared_ptr<PoolJobs> jobs;
     StartPiece startPiece;
     EnvelopeListSplitter splitter; // used by whoever cuts, one at a time
     std::mutex mutex;
@@ -227,8 +299,8 @@ struct ListStreamCore::Shared
     bool cutting = false; // a thread is cutting what is queued
     std::atomic<bool> failed = false; // the answer is not of the form: nothing more is queued
 
-    Shared(QThreadPool &p, qsizetype pieceBytes, StartPiece start)
-        : pool(p), startPiece(std::move(start)), splitter(pieceBytes)
+    Shared(std::shared_ptr<PoolJobs> j, qsizetype pieceBytes, StartPiece start)
+        : jobs(std::move(j)), startPiece(std::move(start)), splitter(pieceBytes)
     {
     }
 
@@ -265,8 +337,8 @@ struct ListStreamCore::Shared
     }
 };
 
-ListStreamCore::ListStreamCore(QThreadPool &pool, qsizetype pieceBytes, StartPiece startPiece)
-    : m_shared(std::make_shared<Shared>(pool, pieceBytes, std::move(startPiece)))
+ListStreamCore::ListStreamCore(std::shared_ptr<PoolJobs> jobs, qsizetype pieceBytes, StartPiece startPiece)
+    : m_shared(std::make_shared<Shared>(std::move(jobs), pieceBytes, std::move(startPiece)))
 {
 }
 
@@ -288,7 +360,7 @@ void ListStreamCore::take(QByteArrayView bytes, std::shared_ptr<const void> kept
         start = !m_shared->cutting && m_shared->queued.size() == 1;
     }
     if (start)
-        m_shared->pool.start([shared = m_shared] { shared->cut(false); });
+        m_shared->jobs->start([shared = m_shared] { shared->cut(false); });
 }
 
 bool ListStreamCore::finish()

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <QRunnable>
 #include <QThreadPool>
 
 #include <condition_variable>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 // A long list answer decoded while it still arrives. An answer of the form {"data": [ ... ]} is
@@ -61,13 +63,39 @@ private:
 
 namespace detail {
 
+// The jobs one list hands to the pool, which it can take back before they start: whoever stops
+// them knows that none of them runs after it returns (or, not waiting, that none starts).
+class PoolJobs : public std::enable_shared_from_this<PoolJobs>
+{
+public:
+    explicit PoolJobs(QThreadPool &pool) : m_pool(pool) {}
+    PoolJobs(const PoolJobs &) = delete;
+    PoolJobs &operator=(const PoolJobs &) = delete;
+
+    // Queues `job` on the pool; once stopped, drops it.
+    void start(std::function<void()> job);
+    // Takes back the jobs that have not started, and starts none from now on; with `wait`, waits
+    // for those running to end (which needs no pool thread: a busy pool cannot hold it up).
+    void stop(bool wait);
+
+private:
+    class Job;
+    QThreadPool &m_pool;
+    std::mutex m_mutex;
+    std::condition_variable m_idle;
+    std::unordered_set<QRunnable *> m_queued; // started on the pool, not running yet
+    int m_running = 0;
+    bool m_stopped = false;
+};
+
 // The threads of a list decoded as it arrives: the bytes are queued as they come, cut into pieces
-// on the pool (one thread at a time, in order), and each piece is decoded on the pool.
+// on the pool (one thread at a time, in order), and each piece is decoded on the pool; every one
+// of those jobs goes through `jobs`.
 class ListStreamCore
 {
 public:
     using StartPiece = std::function<void(QByteArray piece)>;
-    ListStreamCore(QThreadPool &pool, qsizetype pieceBytes, StartPiece startPiece);
+    ListStreamCore(std::shared_ptr<PoolJobs> jobs, qsizetype pieceBytes, StartPiece startPiece);
 
     // `kept`, if given, keeps `bytes` where they lie until they are cut; otherwise they are copied.
     void take(QByteArrayView bytes, std::shared_ptr<const void> kept);
@@ -90,24 +118,39 @@ public:
 
     explicit ListAsItArrives(QThreadPool &pool, qsizetype pieceBytes = kPieceBytes)
         : m_pieces(std::make_shared<Pieces>())
-        , m_core(pool, pieceBytes, [&pool, pieces = m_pieces](QByteArray piece) {
+        , m_jobs(std::make_shared<detail::PoolJobs>(pool))
+        , m_core(m_jobs, pieceBytes, [jobs = m_jobs, pieces = m_pieces](QByteArray piece) {
             auto decoded = std::make_shared<Decoded>(std::move(piece));
             {
                 const std::lock_guard lock(pieces->mutex);
                 pieces->all.push_back(decoded);
             }
-            pool.start([decoded] { decoded->run(); });
+            jobs->start([decoded] { decoded->run(); });
         })
     {
     }
+    // Dropped before its end (a load abandoned): what has not started never does; nothing waits
+    // for what runs.
+    ~ListAsItArrives() { m_jobs->stop(false); }
+    ListAsItArrives(const ListAsItArrives &) = delete;
+    ListAsItArrives &operator=(const ListAsItArrives &) = delete;
 
     // The answer's next bytes, in order, from any one thread at a time. Bytes whose buffer `kept`
     // keeps where they lie are read there; others are copied first.
     void take(QByteArrayView bytes, std::shared_ptr<const void> kept = nullptr) { m_core.take(bytes, std::move(kept)); }
 
     // Once every byte was taken (blocks until the pieces are decoded): the list, or none when the
-    // answer is not of that form or a piece did not decode.
+    // answer is not of that form or a piece did not decode. Nothing it started runs on the pool
+    // once it returns.
     std::optional<QList<Item>> finish()
+    {
+        std::optional<QList<Item>> list = gather();
+        m_jobs->stop(true);
+        return list;
+    }
+
+private:
+    std::optional<QList<Item>> gather()
     {
         if (!m_core.finish())
             return std::nullopt;
@@ -149,7 +192,6 @@ public:
         return QList<Item>(std::move(storage));
     }
 
-private:
     // One piece's decode, on the thread that claims it first: a pool thread, or the one that
     // waits for it (so a busy pool never leaves the waiter waiting on a queued job).
     struct Decoded
@@ -205,6 +247,7 @@ private:
     };
 
     std::shared_ptr<Pieces> m_pieces;
+    std::shared_ptr<detail::PoolJobs> m_jobs;
     detail::ListStreamCore m_core;
 };
 

@@ -78,6 +78,21 @@ int graphemeCount(const QString &s)
     return count;
 }
 
+QString shownArgument(const QString &argument)
+{
+    QString shown = argument.size() > kShownArgumentLength ? argument.first(kShownArgumentLength) : argument;
+    // A surrogate pair is not cut in two.
+    if (shown.size() < argument.size() && shown.back().isHighSurrogate())
+        shown.chop(1);
+    for (QChar &c : shown) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    }
+    if (shown.size() < argument.size())
+        shown += QChar(0x2026);
+    return shown;
+}
+
 QString graphemePrefix(const QString &s, int count)
 {
     if (count <= 0)

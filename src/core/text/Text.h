@@ -32,6 +32,11 @@ QString boundedMessage(const QString &s, int maxGraphemes = kMaxMessageGraphemes
 inline constexpr qsizetype kMaxAnswerUnits = 64 * 1024;
 bool cutLongAnswer(QString &text, qsizetype maxUnits = kMaxAnswerUnits);
 
+// An argument or name given to the program as a message quotes it: at most kShownArgumentLength
+// characters, then "…", with control characters as "?" (a terminal shows them as they are meant).
+inline constexpr qsizetype kShownArgumentLength = 60;
+QString shownArgument(const QString &argument);
+
 // Trimmed (white space and new lines), lower-cased, NFC-normalised: the key two words are
 // compared by.
 QString comparisonKey(const QString &s);
