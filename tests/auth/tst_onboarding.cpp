@@ -456,6 +456,31 @@ private Q_SLOTS:
         QCOMPARE(form()->step(), 3);
     }
 
+    // In a low window the level list scrolls; what goes up out of sight goes below the step
+    // dots, with room between them, never under them.
+    void theLevelListScrollsBelowTheDots()
+    {
+        serveLists();
+        open();
+        view->resize(600, 560);
+        QTest::keyClicks(view->nameField()->lineEdit(), "ab");
+        click(view->primaryButton());
+        QTRY_COMPARE(view->languageRows().size(), 2);
+        click(view->languageRows().at(1));
+        click(view->primaryButton());
+        QCOMPARE(form()->step(), 2);
+        QScrollBar *bar = view->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const QWidget *viewport = view->scrollArea()->viewport();
+        const QRect shown(viewport->mapTo(view.get(), QPoint(0, 0)), viewport->size());
+        const QRect dots = view->progressDots()->geometry();
+        QVERIFY2(shown.top() >= dots.bottom() + 8, qPrintable(QStringLiteral("content from %1, dots to %2").arg(shown.top()).arg(dots.bottom())));
+        // The fox has gone up out of sight, not under the dots.
+        const QRect fox(view->fox()->mapTo(view.get(), QPoint(0, 0)), view->fox()->size());
+        QVERIFY(!fox.intersected(shown).intersects(dots.adjusted(0, 0, 0, 8)));
+    }
+
     void notCompletedAnswerKeepsTheForm()
     {
         serveLists();

@@ -46,6 +46,9 @@ namespace {
 constexpr int kMargin = 20;
 constexpr int kStepSpacing = 14;
 constexpr int kFoxSize = 130;
+// Between the step dots and the scrolling steps: what scrolls up goes out of sight below the
+// dots, never under them.
+constexpr int kDotsGap = 8;
 constexpr int kBackMaxWidth = 120;
 // The fixed name of the language being learnt, the same in every interface language.
 const char *const kEnglish = "English";
@@ -264,6 +267,7 @@ OnboardingView::OnboardingView(AuthStore *store, QWidget *parent)
 
     m_dots = new ProgressDots(OnboardingForm::totalSteps, this);
     root->addWidget(m_dots);
+    root->addSpacing(kDotsGap);
 
     m_scroll = new QScrollArea(this);
     // Tab goes to the controls inside, never to the scrolling frame itself.
