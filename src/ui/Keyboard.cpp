@@ -25,6 +25,7 @@ const char *const kRadiusProperty = "veskFocusRadius";
 const char *const kGapProperty = "veskFocusRingGap";
 const char *const kColorProperty = "veskFocusRingColor";
 const char *const kFirstFieldProperty = "veskFocusesFirstField";
+const char *const kEnterContinuesProperty = "veskEnterContinues";
 
 bool isEnter(const QKeyEvent *key)
 {
@@ -204,6 +205,13 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         if (button && !qobject_cast<QPushButton *>(button) && isEnter(key) && key->modifiers() == Qt::NoModifier
             && button->isEnabled() && button->hasFocus()) {
+            if (auto *next = qobject_cast<QAbstractButton *>(button->property(kEnterContinuesProperty).value<QObject *>())) {
+                // At once, not animated: the option is picked before the step goes on.
+                button->click();
+                if (next->isEnabled() && next->isVisible())
+                    next->click();
+                return true;
+            }
             button->animateClick();
             return true;
         }
@@ -429,6 +437,13 @@ bool focusesFirstField(const QWidget *page)
 void submitOnEnter(QWidget *form, QAbstractButton *submit)
 {
     new EnterSubmits(form, submit);
+}
+
+void enterPicksAndContinues(QAbstractButton *option, QAbstractButton *next)
+{
+    FocusRing::ensureInstalled();
+    option->setProperty(kEnterContinuesProperty, QVariant::fromValue(static_cast<QObject *>(next)));
+    QObject::connect(next, &QObject::destroyed, option, [option] { option->setProperty(kEnterContinuesProperty, QVariant()); });
 }
 
 void sendOnEnter(QTextEdit *field, std::function<void()> send)

@@ -92,6 +92,11 @@ bool focusesFirstField(const QWidget *page);
 // disabled.
 void submitOnEnter(QWidget *form, QAbstractButton *submit);
 
+// Enter on the choice `option` picks it and then presses `next` when that is enabled and shown,
+// as a click on it would: a step of one answer goes on with one key. Space and a click still only
+// pick the option.
+void enterPicksAndContinues(QAbstractButton *option, QAbstractButton *next);
+
 // The composer of a chat: Enter in `field` calls `send`, Shift+Enter starts a new line.
 void sendOnEnter(QTextEdit *field, std::function<void()> send);
 

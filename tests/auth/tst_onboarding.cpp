@@ -19,6 +19,7 @@
 #include "words/WordsStore.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QLabel>
@@ -414,6 +415,70 @@ private Q_SLOTS:
         QCOMPARE(clock.subscribers(), 0);
         clock.pin(std::nullopt);
         clock.setReduceMotion(true);
+    }
+
+    // On a step of one answer Enter picks the answer with the focus and goes on, and the next
+    // step's answers take the keyboard; Space only picks.
+    void enterPicksAndContinues()
+    {
+        serveLists();
+        open();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        const auto focused = [] { return QApplication::focusWidget(); };
+        QTest::keyClicks(view->nameField()->lineEdit(), "ab");
+        QTest::keyClick(view->nameField()->lineEdit(), Qt::Key_Return);
+        QCOMPARE(form()->step(), 1);
+        QTRY_COMPARE(view->languageRows().size(), 2);
+        view->languageRows().at(0)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(focused(), view->languageRows().at(1));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(form()->nativeCode(), "ru");
+        QCOMPARE(form()->step(), 2);
+        QCOMPARE(focused(), view->levelRows().at(0));
+
+        QTest::keyClick(focused(), Qt::Key_Space);
+        QTRY_COMPARE(form()->level(), view->levelRows().at(0)->value());
+        QCOMPARE(form()->step(), 2);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(focused(), view->levelRows().at(2));
+        QTest::keyClick(focused(), Qt::Key_Enter);
+        QCOMPARE(form()->level(), view->levelRows().at(2)->value());
+        QCOMPARE(form()->step(), 3);
+
+        // Back on the level step, Enter on the chosen answer goes on again.
+        click(view->backButton());
+        QCOMPARE(form()->step(), 2);
+        view->levelRows().at(2)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(form()->step(), 3);
+    }
+
+    // In a low window the level list scrolls; what goes up out of sight goes below the step
+    // dots, with room between them, never under them.
+    void theLevelListScrollsBelowTheDots()
+    {
+        serveLists();
+        open();
+        view->resize(600, 560);
+        QTest::keyClicks(view->nameField()->lineEdit(), "ab");
+        click(view->primaryButton());
+        QTRY_COMPARE(view->languageRows().size(), 2);
+        click(view->languageRows().at(1));
+        click(view->primaryButton());
+        QCOMPARE(form()->step(), 2);
+        QScrollBar *bar = view->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const QWidget *viewport = view->scrollArea()->viewport();
+        const QRect shown(viewport->mapTo(view.get(), QPoint(0, 0)), viewport->size());
+        const QRect dots = view->progressDots()->geometry();
+        QVERIFY2(shown.top() >= dots.bottom() + 8, qPrintable(QStringLiteral("content from %1, dots to %2").arg(shown.top()).arg(dots.bottom())));
+        // The fox has gone up out of sight, not under the dots.
+        const QRect fox(view->fox()->mapTo(view.get(), QPoint(0, 0)), view->fox()->size());
+        QVERIFY(!fox.intersected(shown).intersects(dots.adjusted(0, 0, 0, 8)));
     }
 
     void notCompletedAnswerKeepsTheForm()

@@ -293,6 +293,59 @@ private Q_SLOTS:
         QCOMPARE(v->poolTiles().at(2)->dimmed(), 1.0);
     }
 
+    // Typing builds the word: a letter places the first unused tile of that letter, in any case,
+    // and a space a space tile; neither presses the tile that has the focus.
+    void buildTheWordByKeys_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("focused"); // the tile given the focus first
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("built");
+        QTest::addRow("a space on a letter") << "look forward to" << "f" << " " << " ";
+        QTest::addRow("a space with no space tile") << "apple" << "p" << " " << "";
+        QTest::addRow("letters in any case") << "look forward to" << "f" << "LoO" << "loo";
+        QTest::addRow("a letter not in the word") << "apple" << "a" << "z" << "";
+        QTest::addRow("a letter used up") << "apple" << "a" << "aa" << "a";
+        QTest::addRow("the whole word") << "look forward to" << "t" << "look forward to" << "look forward to";
+    }
+    void buildTheWordByKeys()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, focused);
+        QFETCH(QString, typed);
+        QFETCH(QString, built);
+        QJsonArray list = garden();
+        list.append(entry("5", "look forward to", "ждать с нетерпением"));
+        fake->on("GET", "/words", Response::data(list));
+        QVERIFY(run(store->load()).ok());
+        PushQuizView *view = open(word);
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.get()));
+        auto *v = round<ArrangeRoundView>(view);
+        QVERIFY(v);
+        // The round opens with the keyboard on its first letter.
+        QTRY_COMPARE(QApplication::focusWidget(), v->poolTiles().first());
+        for (QuizTile *tile : v->poolTiles())
+            if (tile->text() == focused) {
+                tile->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        QCOMPARE(qobject_cast<QuizTile *>(QApplication::focusWidget())->text(), focused);
+        for (const QChar c : typed) {
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+            // The keyboard stays in the round.
+            QVERIFY(v->isAncestorOf(QApplication::focusWidget()));
+        }
+        const PushQuizModel &m = *view->model();
+        QString placed;
+        for (const int p : m.built())
+            placed += m.currentRound()->tokens.at(p);
+        QCOMPARE(placed, built);
+        QCOMPARE(v->placedTiles().size(), built.size());
+        QCOMPARE(m.answered(), built == word);
+        QVERIFY(!m.hasMistakeThisRound());
+    }
+
     void judgeBySwipe_data()
     {
         QTest::addColumn<QPointF>("move");

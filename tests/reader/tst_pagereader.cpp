@@ -657,6 +657,62 @@ private Q_SLOTS:
         QVERIFY(text->keyboardText().isEmpty());
     }
 
+    // While the page is edited Tab goes on from its text to Save, then Cancel (both sit above
+    // it), and Shift+Tab from Save comes back; Save is pressed from there, or Ctrl+Enter saves
+    // from the text as in the note editors. Reading again, the header's buttons come first.
+    void theEditorSavesByKeys_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addRow("Ctrl+Return") << "ctrl-return";
+        QTest::addRow("Ctrl+Enter") << "ctrl-enter";
+        QTest::addRow("Tab, Enter") << "tab-enter";
+        QTest::addRow("Tab, Space") << "tab-space";
+    }
+    void theEditorSavesByKeys()
+    {
+        QFETCH(QString, how);
+        env->storeBook({page1()});
+        env->fake->on("PATCH", "/books/:id/pages/:page", Response::data(pageJson("p1", "b1", 3, {{"text", "Fixed."}})));
+        auto [stack, view] = pushedReader();
+        QTRY_VERIFY(view->showsPage());
+        env->host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(env->host.get()));
+        QTest::mouseClick(view->editButton(), Qt::LeftButton);
+        QTRY_VERIFY(view->editor()->hasFocus());
+        view->editor()->selectAll();
+        QTest::keyClicks(view->editor(), "Fixed.");
+        const auto focused = [] { return QApplication::focusWidget(); };
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(focused(), view->editButton());
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(focused(), view->cancelButton());
+        QTest::keyClick(focused(), Qt::Key_Tab, Qt::ShiftModifier);
+        QTest::keyClick(focused(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focused(), view->editor());
+        QCOMPARE(env->fake->count("PATCH", "/books/b1/pages/p1"), 0);
+
+        if (how == "ctrl-return" || how == "ctrl-enter") {
+            QTest::keyClick(view->editor(), how == "ctrl-return" ? Qt::Key_Return : Qt::Key_Enter, Qt::ControlModifier);
+        } else {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            QCOMPARE(focused(), view->editButton());
+            QTest::keyClick(focused(), how == "tab-enter" ? Qt::Key_Return : Qt::Key_Space);
+        }
+        QTRY_COMPARE(env->fake->count("PATCH", "/books/b1/pages/p1"), 1);
+        QCOMPARE(env->fake->requests("PATCH", "/books/b1/pages/p1").first().json(), (QJsonObject{{"text", "Fixed."}}));
+        QVERIFY(!view->isEditing());
+        QTRY_COMPARE(env->books->page("b1", "p1")->text, "Fixed.");
+        QCOMPARE(stack->depth(), 2);
+
+        // Reading, Edit comes before the page's text again.
+        view->editButton()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QCOMPARE(focused(), view->textView());
+        QTest::keyClick(focused(), Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(focused(), view->editButton());
+        QVERIFY(!view->isEditing());
+    }
+
     // A page edit left by Escape asks before it drops the correction.
     void leavingAnEditedPageAsksFirst()
     {

@@ -11,6 +11,7 @@
 #include "ui/FlowLayout.h"
 #include "ui/HoverButton.h"
 #include "ui/Icons.h"
+#include "ui/Keyboard.h"
 #include "ui/Labels.h"
 #include "ui/Spinner.h"
 #include "ui/Spring.h"
@@ -22,6 +23,7 @@
 #include "ui/fox/FoxMascot.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,6 +46,9 @@ namespace {
 constexpr int kMargin = 20;
 constexpr int kStepSpacing = 14;
 constexpr int kFoxSize = 130;
+// Between the step dots and the scrolling steps: what scrolls up goes out of sight below the
+// dots, never under them.
+constexpr int kDotsGap = 8;
 constexpr int kBackMaxWidth = 120;
 // The fixed name of the language being learnt, the same in every interface language.
 const char *const kEnglish = "English";
@@ -262,6 +267,7 @@ OnboardingView::OnboardingView(AuthStore *store, QWidget *parent)
 
     m_dots = new ProgressDots(OnboardingForm::totalSteps, this);
     root->addWidget(m_dots);
+    root->addSpacing(kDotsGap);
 
     m_scroll = new QScrollArea(this);
     // Tab goes to the controls inside, never to the scrolling frame itself.
@@ -314,11 +320,20 @@ OnboardingView::OnboardingView(AuthStore *store, QWidget *parent)
     connect(m_signOut, &QAbstractButton::clicked, m_form, &OnboardingForm::signOut);
     connect(m_form, &OnboardingForm::changed, this, &OnboardingView::refresh);
     connect(m_form, &OnboardingForm::listsChanged, this, &OnboardingView::rebuildLists);
+    // Enter on an answer of a one-answer step picks it and goes on, as Continue would.
+    for (ChoiceRow *row : std::as_const(m_levelRows))
+        vesk::ui::enterPicksAndContinues(row, m_primary);
     connect(m_form, &OnboardingForm::stepChanged, this, [this](int step) {
+        // A step left from one of its answers hands the keyboard to the answers of the next.
+        QWidget *focus = QApplication::focusWidget();
+        const bool fromAnswers = focus && m_scroll->widget()->isAncestorOf(focus);
+        refresh();
         m_dots->setCurrent(step);
         m_scroll->verticalScrollBar()->setValue(0);
         if (step == 0)
             m_nameField->lineEdit()->setFocus();
+        else if (fromAnswers)
+            focusAnswers(step);
     });
     rebuildLists();
     refresh();
@@ -456,6 +471,7 @@ void OnboardingView::rebuildLists()
             auto *row = new ChoiceRow(language.nativeName, language.name, language.code, m_pages[1]);
             const QString code = language.code;
             connect(row, &QAbstractButton::clicked, m_form, [this, code] { m_form->setNativeCode(code); });
+            vesk::ui::enterPicksAndContinues(row, m_primary);
             m_languageRows.append(row);
             m_languageList->addWidget(row);
         }
@@ -479,6 +495,25 @@ void OnboardingView::rebuildLists()
     m_chipBox->setVisible(!m_chips.isEmpty());
     m_topicFailure.box->setVisible(m_form->topicsState() == State::Failed);
     refresh();
+}
+
+void OnboardingView::focusAnswers(int step)
+{
+    QList<QAbstractButton *> answers;
+    if (step == 1)
+        answers = QList<QAbstractButton *>(m_languageRows.cbegin(), m_languageRows.cend());
+    else if (step == 2)
+        answers = QList<QAbstractButton *>(m_levelRows.cbegin(), m_levelRows.cend());
+    else if (step == 3)
+        answers = QList<QAbstractButton *>(m_chips.cbegin(), m_chips.cend());
+    QAbstractButton *target = answers.value(0);
+    for (QAbstractButton *answer : std::as_const(answers)) {
+        auto *row = qobject_cast<ChoiceRow *>(answer);
+        if (row && row->isSelected())
+            target = row;
+    }
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void OnboardingView::refresh()

@@ -131,6 +131,7 @@ private:
     LoadFailure buildLoadFailure(const QString &message, QWidget *parent);
     void rebuildLists();
     void refresh();
+    void focusAnswers(int step);
     void retry();
 
     OnboardingForm *m_form;

@@ -256,6 +256,9 @@ void PushQuizView::showRound()
     if (round.kind == PushQuizRound::Kind::Type)
         if (auto *type = qobject_cast<TypeRoundView *>(view))
             type->field()->setFocus(Qt::OtherFocusReason);
+    // Typed letters build the word from the start.
+    if (auto *arrange = qobject_cast<ArrangeRoundView *>(view))
+        arrange->focusFirstTile();
 }
 
 void PushQuizView::showDone()

@@ -15,7 +15,9 @@
 #include "words/ShortMeaning.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -23,6 +25,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 
 namespace vesk::push::ui {
@@ -238,6 +241,7 @@ ArrangeRoundView::ArrangeRoundView(PushQuizModel &model, const PushQuizRound &ro
         auto *tile = new QuizTile(tileText(m_round.tokens.at(p)), letterStyle(), pool);
         tile->setColors(ColorToken::Border, ColorToken::TextPrimary, ThemeColor(ColorToken::Surface));
         connect(tile, &QAbstractButton::clicked, this, [this, p] { m_model.tapToken(p); });
+        tile->installEventFilter(this);
         poolLayout->addWidget(tile);
         m_pool << tile;
     }
@@ -249,6 +253,11 @@ ArrangeRoundView::ArrangeRoundView(PushQuizModel &model, const PushQuizRound &ro
 
 void ArrangeRoundView::refresh()
 {
+    // The tile with the focus may be made again or put out of use below.
+    QWidget *focus = QApplication::focusWidget();
+    const bool hadFocus = focus && isAncestorOf(focus);
+    const int focusedPool = m_pool.indexOf(qobject_cast<QuizTile *>(focus));
+    const int focusedPlaced = m_placed.indexOf(qobject_cast<QuizTile *>(focus));
     const ThemeColor color = roundColor(m_model);
     static_cast<BorderFrame *>(m_area)->setColor(color);
     const QList<int> built = m_model.built();
@@ -261,6 +270,7 @@ void ArrangeRoundView::refresh()
         tile->setColors(color, ColorToken::TextPrimary, ThemeColor(ColorToken::Surface));
         tile->setProperty("position", p);
         connect(tile, &QAbstractButton::clicked, this, [this, p] { m_model.removeToken(p); });
+        tile->installEventFilter(this);
         layout->addWidget(tile);
         tile->show();
         m_placed << tile;
@@ -271,6 +281,68 @@ void ArrangeRoundView::refresh()
         m_pool.at(p)->setDimmed(placed ? RoundStyle::dimmedOpacity : 1.0);
     }
     m_tryAgain->setVisible(m_model.hasMistakeThisRound() && !m_model.answered());
+    if (hadFocus)
+        keepFocus(focusedPool, focusedPlaced);
+}
+
+void ArrangeRoundView::focusFirstTile()
+{
+    for (QuizTile *tile : std::as_const(m_pool)) {
+        if (tile->isEnabled()) {
+            tile->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+void ArrangeRoundView::keepFocus(int pool, int placed)
+{
+    // Typing goes on in the round: a tile that was taken back hands the focus to the placed tile
+    // now in its place, a letter put out of use to the next letter still in the pool.
+    if (QWidget *now = QApplication::focusWidget(); now && isAncestorOf(now) && now->isEnabled())
+        return;
+    QuizTile *next = nullptr;
+    if (placed >= 0 && !m_placed.isEmpty())
+        next = m_placed.at(std::min<qsizetype>(placed, m_placed.size() - 1));
+    for (qsizetype i = 0; !next && i < m_pool.size(); ++i) {
+        QuizTile *tile = m_pool.at((std::max(pool, 0) + i) % m_pool.size());
+        if (tile->isEnabled())
+            next = tile;
+    }
+    if (!next && !m_placed.isEmpty())
+        next = m_placed.last();
+    if (next)
+        next->setFocus(Qt::OtherFocusReason);
+}
+
+bool ArrangeRoundView::type(const QString &typed)
+{
+    const QList<int> built = m_model.built();
+    for (int p = 0; p < m_round.tokens.size(); ++p) {
+        if (!built.contains(p) && QString::compare(m_round.tokens.at(p), typed, Qt::CaseInsensitive) == 0) {
+            m_model.tapToken(p);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ArrangeRoundView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString typed = key->text();
+    const bool printable = !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint(); });
+    // A typed character is the learner's answer, a space too: it never presses the tile that has
+    // the focus, neither when the key goes down nor when it comes up.
+    if (!printable && key->key() != Qt::Key_Space)
+        return false;
+    if (event->type() == QEvent::KeyPress)
+        type(key->key() == Qt::Key_Space ? QStringLiteral(" ") : typed);
+    return true;
 }
 
 // ---- pairs ----

@@ -30,6 +30,8 @@ QLabel *roundHeading(const QString &key, QWidget *parent = nullptr);
 vesk::ui::ThemeColor roundColor(const PushQuizModel &model);
 
 // Build the word: the placed tiles in an answer area, and the pool of every letter below.
+// Typing a letter places its tile; Space types a space, never presses the tile with the focus
+// (Enter does).
 class ArrangeRoundView : public QWidget
 {
     Q_OBJECT
@@ -39,9 +41,18 @@ public:
     QList<QuizTile *> placedTiles() const { return m_placed; }
     QWidget *answerArea() const { return m_area; }
     QLabel *tryAgain() const { return m_tryAgain; }
+    // The keyboard starts on the first letter of the pool.
+    void focusFirstTile();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void refresh();
+    // A letter typed places the first unused tile of that letter, in any case; a space places a
+    // space tile when the answer has one. False when the key types nothing.
+    bool type(const QString &typed);
+    void keepFocus(int pool, int placed);
 
     PushQuizModel &m_model;
     PushQuizRound m_round;

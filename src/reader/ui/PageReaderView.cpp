@@ -369,6 +369,8 @@ void PageReaderView::buildPageView(QWidget *host)
     m_editor->viewport()->setAutoFillBackground(false);
     vesk::ui::styleScrollBar(m_editor->verticalScrollBar());
     m_cardStack->addWidget(m_editor);
+    // Ctrl+Enter in the editor saves, as it does in the note editors.
+    vesk::ui::submitOnEnter(m_editor, m_editButton);
     readingLayout->addWidget(m_card, 1);
     columns->addWidget(reading, 1);
 
@@ -692,6 +694,16 @@ void PageReaderView::showEditing(bool editing)
     if (auto *edit = qobject_cast<vesk::ui::IconCapsuleButton *>(m_editButton)) {
         edit->setIconName(editing ? QStringLiteral("checkmark") : QStringLiteral("pencil"));
         edit->setButtonText(editing ? L("books.save") : L("books.edit"));
+    }
+    // Save and Cancel sit above the page, yet while it is edited Tab goes on from the text to
+    // Save, then Cancel; Shift+Tab from Save goes back to the text. Reading, the header's buttons
+    // come first again.
+    if (editing) {
+        QWidget::setTabOrder(m_editor, m_editButton);
+        QWidget::setTabOrder(m_editButton, m_cancelButton);
+    } else {
+        QWidget::setTabOrder(m_photoButton, m_cancelButton);
+        QWidget::setTabOrder(m_cancelButton, m_editButton);
     }
     if (editing)
         m_editor->setFocus();
