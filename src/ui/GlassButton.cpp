@@ -22,7 +22,7 @@ GlassButton::GlassButton(const QString &iconName, const QString &text, GlassKind
     setText(text);
     setAccessibleName(text);
     setFont(m_style.font);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(m_style.spansWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
     setFocusShape(this, text.isEmpty() ? FocusShape::Circle : FocusShape::Capsule);
     if (kind == GlassKind::Prominent)

@@ -8,8 +8,8 @@
 // The two glass capsule buttons: "glass", a frosted translucent surface with a light rim and the
 // label in Theme.textPrimary, and "prominent glass", the accent with a soft highlight and a white
 // label. An icon of the set before an optional text; without a text, in a square, a circle.
-// At least `minHeight` high; as wide as its content unless the layout stretches it (the caller
-// sets an expanding size policy for a full-width button). Disabled it is drawn at 45 %, pressed
+// At least `minHeight` high; as wide as its content, or as wide as its layout gives it with
+// `spansWidth` (a full-width button: never narrower than its content). Disabled it is drawn at 45 %, pressed
 // at 80 %. While busy it shows a spinner in place of its icon and text and does not react.
 namespace vesk::ui {
 
@@ -24,6 +24,7 @@ struct GlassStyle
     int padX = 16;
     int spacing = 6;
     qreal iconSize = 15;
+    bool spansWidth = false;
     static constexpr qreal disabledOpacity = 0.45;
     static constexpr qreal pressedOpacity = 0.8;
 };

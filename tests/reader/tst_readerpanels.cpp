@@ -511,6 +511,20 @@ private Q_SLOTS:
         QCOMPARE(asked, 1);
     }
 
+    // "Link to This Page" and "Ask AI About This Word" below it both span the panel.
+    void theLinkAndAskButtonsSpanThePanel()
+    {
+        const QJsonObject other{{"kind", "book"}, {"book_id", "b2"}, {"page_id", "p9"}};
+        env->storeWords({wordJson("w1", {{"word", "lonely"}, {"sources", QJsonArray{other}}})});
+        WordLookupSheet *sheet = lookup(target("Lonely"), [] {});
+        QAbstractButton *link = sheet->linkButton();
+        QAbstractButton *ask = sheet->askButton();
+        QVERIFY(link && link->isVisibleTo(sheet) && ask);
+        QTRY_VERIFY(ask->width() > ask->sizeHint().width() + 40);
+        QTRY_COMPARE(link->width(), ask->width());
+        QCOMPARE(link->mapTo(sheet, QPoint(0, 0)).x(), ask->mapTo(sheet, QPoint(0, 0)).x());
+    }
+
     void theInYourWordsRowOpensTheWord()
     {
         env->storeWords({wordJson("w1", {{"word", "lonely"}})});

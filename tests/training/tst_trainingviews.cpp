@@ -12,6 +12,7 @@
 #include "training/ui/RecallStepView.h"
 #include "training/ui/SessionScreens.h"
 #include "training/ui/TrainingView.h"
+#include "ui/AnimationClock.h"
 #include "ui/Buttons.h"
 #include "ui/Keyboard.h"
 #include "ui/fox/FoxReaction.h"
@@ -403,6 +404,33 @@ private Q_SLOTS:
         QSignalSpy next(&view, &RecallStepView::next);
         QTest::keyClick(view.mainButton(), Qt::Key_Return);
         QTRY_COMPARE(next.count(), 1);
+    }
+
+    // A wrong answer shakes the field, which then stands where it stood, in line with the card
+    // above it.
+    void theShakeGivesTheFieldItsPlaceBack()
+    {
+        vesk::ui::AnimationClock::instance().setReduceMotion(false);
+        const auto still = qScopeGuard([] { vesk::ui::AnimationClock::instance().setReduceMotion(true); });
+        RecallStepView view(TrainingStep::recall(W("1").word("house").translation("дом"), words::RecallDirection::ToEnglish), services());
+        view.resize(700, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto placeOf = [&view](QWidget *w) { return QRect(w->mapTo(&view, QPoint(0, 0)), w->size()); };
+        const QRect card = placeOf(view.prompt());
+        const QRect before = placeOf(view.field());
+        QCOMPARE(before.left(), card.left());
+        QCOMPARE(before.right(), card.right());
+        QTest::keyClicks(view.field(), "mouse");
+        QTest::keyClick(view.field(), Qt::Key_Return);
+        QCOMPARE(view.rules().mistakes(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!view.rules().isShaking() && view.shakeOffset() == 0, 10000);
+        // (The banner above it pushes it down.)
+        QTRY_COMPARE(placeOf(view.field()).width(), before.width()); // its layout settles
+        QCOMPARE(placeOf(view.field()).left(), before.left());
+        QCOMPARE(placeOf(view.field()).height(), before.height());
+        QCOMPARE(placeOf(view.field()).left(), placeOf(view.prompt()).left());
+        QCOMPARE(placeOf(view.field()).right(), placeOf(view.prompt()).right());
     }
 
     // After a tip, by the mouse or the keyboard, typing goes on in the answer field.

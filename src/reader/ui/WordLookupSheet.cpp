@@ -95,6 +95,7 @@ vesk::ui::GlassButton *glassButton(const QString &icon, const QString &text, QWi
 {
     vesk::ui::GlassStyle style;
     style.minHeight = Style::askHeight;
+    style.spansWidth = true; // the panel's actions are as wide as the panel
     return new vesk::ui::GlassButton(icon, text, vesk::ui::GlassKind::Regular, parent, style);
 }
 
@@ -193,7 +194,6 @@ WordLookupSheet::WordLookupSheet(LookupTarget target, ReaderServices services, s
     if (m_onSentence) {
         auto *ask = glassButton(QStringLiteral("sparkles"), localized(QStringLiteral("books.askAiAboutWord")), this);
         ask->setObjectName(QStringLiteral("lookupAsk"));
-        ask->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(ask, &QAbstractButton::clicked, this, [this] {
             if (m_onSentence)
                 m_onSentence();
@@ -270,7 +270,7 @@ void WordLookupSheet::refresh()
     }
     if (m_link) {
         m_savedLayout->removeWidget(m_link);
-        m_savedLayout->addWidget(m_link, 0, Qt::AlignLeft);
+        m_savedLayout->addWidget(m_link);
         m_link->setVisible(offerLink);
         m_link->setEnabled(!m_linking);
         m_link->setBusy(m_linking);

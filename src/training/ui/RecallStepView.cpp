@@ -40,6 +40,8 @@ struct Style
     static constexpr int shakeLegMs = 60; // one leg of the shake; four legs, back and forth
     static constexpr int fieldHeight = 60;
     static constexpr int fieldRadius = 16;
+    static constexpr int answerInset = 16; // the answer block's side margins, as the card's
+    static constexpr int answerBottom = 12;
 };
 
 QLabel *bannerLine(qreal size, QFont::Weight weight, ColorToken color)
@@ -103,7 +105,7 @@ RecallStepView::RecallStepView(const TrainingStep &step, StepServices services, 
     m_field->setPlaceholderText(localized(toNative ? QStringLiteral("training.inputPlaceholder")
                                                    : QStringLiteral("training.inputPlaceholderEnglish")));
     auto *answerColumn = new QVBoxLayout(m_answerBlock);
-    answerColumn->setContentsMargins(16, 0, 16, 12);
+    answerColumn->setContentsMargins(Style::answerInset, 0, Style::answerInset, Style::answerBottom);
     answerColumn->setSpacing(6);
     answerColumn->addWidget(m_field);
     QLabel *hint = vesk::ui::label(localized(toNative ? QStringLiteral("training.inputHint") : QStringLiteral("training.inputHintExact")),
@@ -235,7 +237,8 @@ void RecallStepView::shake()
 void RecallStepView::setShakeOffset(int offset)
 {
     m_shakeOffset = offset;
-    m_answerBlock->setContentsMargins(16 + offset, 0, 16 - offset, 12);
+    // The shake moves the field within the layout's margins: the block's own would add to them.
+    m_answerBlock->layout()->setContentsMargins(Style::answerInset + offset, 0, Style::answerInset - offset, Style::answerBottom);
 }
 
 void RecallStepView::refresh()
