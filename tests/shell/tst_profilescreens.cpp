@@ -80,6 +80,22 @@ class TstProfileScreens : public QObject
         *web = sheet->findChild<profile::ui::DemoWebView *>();
     }
 
+    // Opens the profile's notes and a new note's editor, which takes the keyboard.
+    void openNewNote(QPointer<profile::ui::UserNoteEditor> *editor)
+    {
+        QVERIFY(QTest::qWaitForWindowActive(app->window()));
+        tabs()->showProfile();
+        auto *profile = qobject_cast<profile::ui::ProfileView *>(tabs()->profileSheet()->content());
+        profile->push(profile::ProfileRoute::Notes);
+        auto *notes = profile->stack()->currentPage()->findChild<profile::ui::NotesView *>();
+        QVERIFY(notes);
+        QTRY_VERIFY(notes->addButton()->isEnabled());
+        QTest::mouseClick(notes->addButton(), Qt::LeftButton);
+        *editor = qobject_cast<profile::ui::UserNoteEditor *>(notes->editor());
+        QVERIFY(*editor);
+        QTRY_COMPARE(QApplication::focusWidget(), (*editor)->field());
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -193,17 +209,9 @@ private Q_SLOTS:
         fake->on("POST", "/notes", Response::data(saved));
         start();
         QWidget *window = app->window();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        tabs()->showProfile();
-        auto *profile = qobject_cast<profile::ui::ProfileView *>(tabs()->profileSheet()->content());
-        profile->push(profile::ProfileRoute::Notes);
-        auto *notes = profile->stack()->currentPage()->findChild<profile::ui::NotesView *>();
-        QVERIFY(notes);
-        QTRY_VERIFY(notes->addButton()->isEnabled());
-        QTest::mouseClick(notes->addButton(), Qt::LeftButton);
-        QPointer<profile::ui::UserNoteEditor> editor = qobject_cast<profile::ui::UserNoteEditor *>(notes->editor());
+        QPointer<profile::ui::UserNoteEditor> editor;
+        openNewNote(&editor);
         QVERIFY(editor);
-        QTRY_COMPARE(QApplication::focusWidget(), editor->field());
         QTest::keyClicks(editor->field(), "Keep me");
         QWidget *top = editor->parentWidget()->parentWidget(); // the editor's sheet
         if (asking) {
@@ -261,17 +269,9 @@ private Q_SLOTS:
         fake->on("POST", "/notes", Response::error(500, "down"));
         start();
         QWidget *window = app->window();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        tabs()->showProfile();
-        auto *profile = qobject_cast<profile::ui::ProfileView *>(tabs()->profileSheet()->content());
-        profile->push(profile::ProfileRoute::Notes);
-        auto *notes = profile->stack()->currentPage()->findChild<profile::ui::NotesView *>();
-        QVERIFY(notes);
-        QTRY_VERIFY(notes->addButton()->isEnabled());
-        QTest::mouseClick(notes->addButton(), Qt::LeftButton);
-        QPointer<profile::ui::UserNoteEditor> editor = qobject_cast<profile::ui::UserNoteEditor *>(notes->editor());
+        QPointer<profile::ui::UserNoteEditor> editor;
+        openNewNote(&editor);
         QVERIFY(editor);
-        QTRY_COMPARE(QApplication::focusWidget(), editor->field());
         QWidget *sheet = editor->parentWidget()->parentWidget();
         QTest::keyClicks(editor->field(), "Keep me");
         if (byKeyboard)
