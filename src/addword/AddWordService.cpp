@@ -1,9 +1,9 @@
 #include "addword/AddWordService.h"
 
+#include "addword/QuickAdd.h"
 #include "core/net/APIClient.h"
 #include "core/net/APIError.h"
 #include "platform/SelectionReader.h"
-#include "words/WordsAPI.h"
 #include "words/WordsStore.h"
 
 namespace vesk::addword {
@@ -69,7 +69,7 @@ QCoro::Task<> AddWordService::handle(QString text)
     const QPointer<words::WordsStore> words = m_words;
     const quint64 generation = words ? words->generation() : 0;
     try {
-        const words::QuickAddResult result = co_await words::WordsAPI::quickAdd(cleaned, std::nullopt, m_client);
+        const words::QuickAddResult result = co_await quickAddOnce(cleaned, std::nullopt, knownWordIds(words), m_client);
         if (!self)
             co_return;
         // A sign-out while the call ran leaves the next learner's list alone.

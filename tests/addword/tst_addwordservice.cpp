@@ -212,6 +212,36 @@ private Q_SLOTS:
         QCOMPARE(words->words().first().id, "w9");
     }
 
+    // A quick add whose answer is lost on the way back looks at the list again: the word there,
+    // new since the list was loaded, was added; without it the loss is said.
+    void aLostAnswerIsLookedUpAgain_data()
+    {
+        QTest::addColumn<bool>("made");
+        QTest::addRow("the word was saved") << true;
+        QTest::addRow("nothing was saved") << false;
+    }
+    void aLostAnswerIsLookedUpAgain()
+    {
+        QFETCH(bool, made);
+        // A word of the same text listed before is not the one this add made.
+        const QJsonObject listed = wordJson("w0", {{"word", "breeze"}});
+        fake->on("GET", "/words", Response::data(QJsonArray{listed}));
+        service->attach(words.get());
+        QVERIFY(run(words->load()).ok());
+        fake->on("POST", "/words/quick", Response::data(saved("saved", wordJson("w9"))).hangingUp());
+        fake->on("GET", "/words", Response::data(made ? QJsonArray{wordJson("w9", {{"word", "breeze"}}), listed} : QJsonArray{listed}));
+        QVERIFY(run(service->handle("Breeze")).ok());
+        QCOMPARE(fake->count("POST", "/words/quick"), 1);
+        QCOMPARE(fake->count("GET", "/words"), 2);
+        if (made) {
+            QCOMPARE(display->shown.last(), (Status{StatusKind::Done, "Added “breeze”"}));
+            QCOMPARE(words->words().first().id, "w9");
+        } else {
+            QCOMPARE(display->shown.last(), (Status{StatusKind::Warning, "The network connection was lost."}));
+            QCOMPARE(words->words().size(), 1);
+        }
+    }
+
     void anAnswerAfterASignOutLeavesTheListAlone()
     {
         fake->on("POST", "/words/quick", Response::data(saved("saved", wordJson("w9"))).withDelay(200ms));

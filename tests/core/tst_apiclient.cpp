@@ -457,6 +457,122 @@ private Q_SLOTS:
         QCOMPARE(fake->count("GET", "/new"), 1);
     }
 
+    // A same-origin 307 or 308 is the server asking for the same request again: it goes once
+    // more, with the same body and the bearer token, and makes one item.
+    void sameOriginRedirectsSendTheRequestAgain_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("location"); // "" for the request's own URL, written whole
+        QTest::addColumn<QString>("target");      // where the second request goes, below /api
+        for (int status : {307, 308}) {
+            QTest::addRow("POST /words/quick, %d", status) << QByteArray("POST") << "/words/quick" << status << QByteArray() << "/words/quick";
+            QTest::addRow("POST /notes, %d", status) << QByteArray("POST") << "/notes" << status << QByteArray() << "/notes";
+            QTest::addRow("PUT /words/w1, %d", status) << QByteArray("PUT") << "/words/w1" << status << QByteArray() << "/words/w1";
+            QTest::addRow("POST /notes, %d, relative", status) << QByteArray("POST") << "/notes" << status << QByteArray("notes?again=1")
+                                                               << "/notes";
+            QTest::addRow("POST /notes, %d, another path", status) << QByteArray("POST") << "/notes" << status
+                                                                   << QByteArray("/api/v2/notes") << "/v2/notes";
+        }
+    }
+    void sameOriginRedirectsSendTheRequestAgain()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, location);
+        QFETCH(QString, target);
+        QVERIFY(run(client->vault().save({"a0", "r1"})).ok());
+        fake->enqueue(method, path, Response::redirect(status, location.isEmpty() ? fake->baseUrl().toString().toUtf8() + path.toUtf8()
+                                                                                  : location));
+        int made = 0;
+        fake->handle(method, target, [&made](const RecordedRequest &) {
+            ++made;
+            return Response::data(QJsonObject{{"text", "made"}});
+        });
+        const QJsonObject body{{"text", QString(3000, 'n')}};
+        ApiRequest request{.method = method == "PUT" ? HTTPMethod::PUT : HTTPMethod::POST, .path = path, .body = body};
+        auto out = run(client->get<Greeting>(std::move(request)));
+        QVERIFY(out.ok());
+        QCOMPARE(out.value->text, "made");
+        QCOMPARE(made, 1);
+        const QList<RecordedRequest> sent = fake->requests();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[1].path, target);
+        for (const RecordedRequest &r : sent) {
+            QCOMPARE(r.method, method);
+            QCOMPARE(r.json(), body);
+            QCOMPARE(r.bearer(), "a0");
+        }
+    }
+
+    // The token refresh, redirected the same way, goes again with its refresh token, and the
+    // request that waited for it goes out with the new token.
+    void aRedirectedRefreshGoesAgain_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addRow("307") << 307;
+        QTest::addRow("308") << 308;
+    }
+    void aRedirectedRefreshGoesAgain()
+    {
+        QFETCH(int, status);
+        QVERIFY(run(client->vault().save({"a0", "r1"})).ok());
+        fake->enqueue("GET", "/words", Response::error(401, "expired"));
+        fake->on("GET", "/words", Response::data(QJsonArray{}));
+        fake->enqueue("POST", "/auth/refresh-token",
+                      Response::redirect(status, fake->baseUrl().toString().toUtf8() + "/auth/refresh-token"));
+        fake->on("POST", "/auth/refresh-token", Response::json(QJsonObject{{"token", "a1"}, {"refreshToken", "r2"}}));
+        auto out = run(client->send({.path = "/words"}));
+        QVERIFY(out.ok());
+        const QList<RecordedRequest> refreshes = fake->requests("POST", "/auth/refresh-token");
+        QCOMPARE(refreshes.size(), 2);
+        for (const RecordedRequest &r : refreshes)
+            QCOMPARE(r.json(), (QJsonObject{{"refreshToken", "r1"}}));
+        const QList<RecordedRequest> lists = fake->requests("GET", "/words");
+        QCOMPARE(lists.size(), 2);
+        QCOMPARE(lists[1].bearer(), "a1");
+        QCOMPARE(run(client->vault().accessToken()).value->value_or(QString()), "a1");
+    }
+
+    // A redirect to another origin is refused as it always was, and nothing goes there; a
+    // redirect that never ends stops after a few rounds.
+    void otherRedirectsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("elsewhere");
+        QTest::addColumn<int>("sent");
+        QTest::addRow("POST 307 to another origin") << QByteArray("POST") << 307 << true << 1;
+        QTest::addRow("POST 308 to another origin") << QByteArray("POST") << 308 << true << 1;
+        QTest::addRow("PUT 307 to another origin") << QByteArray("PUT") << 307 << true << 1;
+        QTest::addRow("POST 307 for ever") << QByteArray("POST") << 307 << false << 1 + APIClient::kMaxResends;
+    }
+    void otherRedirectsAreRefused()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(bool, elsewhere);
+        QFETCH(int, sent);
+        QVERIFY(run(client->vault().save({"a0", "r1"})).ok());
+        FakeBackend other; // 127.0.0.1 on another port: another origin
+        QVERIFY(other.listen());
+        other.on(method, "/notes", Response::data(QJsonObject{{"text", "made there"}}));
+        const QUrl to = elsewhere ? other.baseUrl() : fake->baseUrl();
+        fake->on(method, "/notes", Response::redirect(status, to.toString().toUtf8() + "/notes"));
+        ApiRequest request{.method = method == "PUT" ? HTTPMethod::PUT : HTTPMethod::POST, .path = "/notes",
+                           .body = QJsonObject{{"text", "n"}}};
+        auto out = run(client->get<Greeting>(std::move(request)));
+        QVERIFY(out.error);
+        QCOMPARE(fake->count(method, "/notes"), sent);
+        QVERIFY(other.requests().isEmpty());
+        if (!elsewhere) {
+            QVERIFY(out.errorAs<ApiError>());
+            QCOMPARE(out.errorAs<ApiError>()->status(), status);
+        }
+    }
+
     void badBodiesAreDecodingErrors_data()
     {
         QTest::addColumn<QByteArray>("body");

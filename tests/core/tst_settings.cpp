@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -350,8 +351,6 @@ private Q_SLOTS:
         small.back() = ']';
         QTest::addRow("arrays nested 1,000 deep") << settings + nested + "\"x\": 1}" << 0 << true;
         QTest::addRow("many small arrays") << settings + "\"small\": " + small + "}" << 0 << true;
-        QTest::addRow("more than a start reads") << settings + "\"pad\": \"" + QByteArray(Defaults::kMaxFileSize - 100, 'p') + "\"}"
-                                                 << 1024 << false;
     }
     void aSavedFileReadsAgain()
     {
@@ -386,6 +385,77 @@ private Q_SLOTS:
         for (const QString &key : expected.keys())
             QVERIFY2(again.value(key) == expected.value(key), qPrintable(key));
         QVERIFY(QDir(dir.path()).entryList({"defaults.json.*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    }
+
+    // A file that reads cleanly but can never be written back (read at the bound, to which any
+    // change adds; numbers or control characters that take more room written than read): the
+    // first save that can't fit keeps the file aside, with its bytes as they were, and writes the
+    // settings afresh without the values too large to go, once, and says so once. Later saves
+    // go as usual. So does the save made as the store goes (at quit).
+    void aFileThatCanNeverBeWrittenBackIsKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("large"); // the key of the value that can't go
+        QTest::addColumn<QString>("when");  // "flush", "later turn" or "store goes"
+        const QByteArray settings = "{\"app_language\":\"ru\",\"push_installation_id\":\"id-1\",";
+        const QByteArray padStart = settings + "\"pad\":\"";
+        const QByteArray atBound = padStart + QByteArray(Defaults::kMaxFileSize - padStart.size() - 2, 'p') + "\"}";
+        QByteArray numbers = settings + "\"numbers\":[";
+        while (numbers.size() < 10'000'000)
+            numbers += "1e9,";
+        numbers.back() = ']';
+        numbers += '}';
+        const QByteArray controls = settings + "\"chat\":\"" + QByteArray(3'000'000, '\x01') + "\"}";
+        QTest::addRow("exactly 16 MiB") << atBound << "pad" << "flush";
+        QTest::addRow("10 MB of 1e9") << numbers << "numbers" << "flush";
+        QTest::addRow("3 MB of U+0001 in a text") << controls << "chat" << "flush";
+        QTest::addRow("exactly 16 MiB, saved on a later turn") << atBound << "pad" << "later turn";
+        QTest::addRow("3 MB of U+0001 in a text, saved as the store goes") << controls << "chat" << "store goes";
+    }
+    void aFileThatCanNeverBeWrittenBackIsKeptAside()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, large);
+        QFETCH(QString, when);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        writeFile(path, file);
+        const auto copies = [&] { return QDir(dir.path()).entryList({"defaults.json.*"}, QDir::Files | QDir::Hidden); };
+        int failures = 0;
+        int tooLarge = 0;
+        {
+            Defaults d(path);
+            QVERIFY(d.loadedCleanly());
+            QVERIFY(d.contains(large));
+            d.setSaveFailedHandler([&failures] { ++failures; });
+            d.setTooLargeHandler([&tooLarge] { ++tooLarge; });
+            d.set("fox_sounds", false);
+            if (when == "flush") {
+                QVERIFY(d.flush());
+                QCOMPARE(tooLarge, 1);
+            } else if (when == "later turn") {
+                QTRY_COMPARE_WITH_TIMEOUT(tooLarge, 1, 60000);
+                QTRY_VERIFY_WITH_TIMEOUT(readObject(path).value("fox_sounds") == QJsonValue(false), 60000);
+            }
+            if (when != "store goes") {
+                QVERIFY(!d.contains(large));
+                QVERIFY(d.set("reader_font_size", 20));
+                QVERIFY(d.flush());
+            }
+        }
+        QCOMPARE(tooLarge, 1);
+        QCOMPARE(failures, 0);
+        const QStringList kept = copies();
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(QRegularExpression("^defaults\\.json\\.too-large-\\d{4}-\\d\\d-\\d\\dT\\d\\d-\\d\\d-\\d\\d$").match(kept.first()).hasMatch(),
+                 qPrintable(kept.first()));
+        QVERIFY(readFile(dir.filePath(kept.first())) == file);
+        QJsonObject expected{{"app_language", "ru"}, {"push_installation_id", "id-1"}, {"fox_sounds", false}};
+        if (when != "store goes")
+            expected.insert("reader_font_size", 20);
+        QCOMPARE(readObject(path), expected);
+        Defaults again(path);
+        QVERIFY(again.loadedCleanly());
     }
 
     void storedValues_data()

@@ -288,6 +288,38 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QCOMPARE(toasts.count(), 1);
     }
+
+    // Settings that read cleanly but can never be written back: the window says once that the
+    // file was kept aside and the settings saved afresh, not that the disk may be full.
+    void settingsTooLargeToSaveAreToldOnce()
+    {
+        FakeBackend fake;
+        QVERIFY(fake.listen());
+        fake.on("GET", "/events", Response::events());
+        QTemporaryDir folder;
+        const QString file = folder.filePath("defaults.json");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("{\"app_language\":\"en\",\"chat\":\"" + QByteArray(3'000'000, '\x01') + "\"}");
+        }
+        VESKApp::Options options;
+        options.parts = testParts(fake.baseUrl(), file);
+        options.useTray = false;
+        VESKApp app(std::move(options));
+        QSignalSpy toasts(&app.toast(), &vesk::ui::ToastCenter::currentChanged);
+        app.openWindow();
+        app.settings().setFoxSounds(false);
+        QVERIFY(app.defaults().flush());
+        QCOMPARE(toasts.count(), 1);
+        QVERIFY(app.toast().current()->isError);
+        QCOMPARE(app.toast().current()->text, localized("settings.tooLarge"));
+        QCOMPARE(QDir(folder.path()).entryList({"defaults.json.too-large-*"}, QDir::Files).size(), 1);
+        app.settings().setReaderFontSize(30);
+        QVERIFY(app.defaults().flush());
+        QCoreApplication::processEvents();
+        QCOMPARE(toasts.count(), 1);
+    }
 };
 
 QTEST_MAIN(TstComposition)

@@ -80,6 +80,22 @@ class TstProfileScreens : public QObject
         *web = sheet->findChild<profile::ui::DemoWebView *>();
     }
 
+    // Opens the profile's notes and a new note's editor, which takes the keyboard.
+    void openNewNote(QPointer<profile::ui::UserNoteEditor> *editor)
+    {
+        QVERIFY(QTest::qWaitForWindowActive(app->window()));
+        tabs()->showProfile();
+        auto *profile = qobject_cast<profile::ui::ProfileView *>(tabs()->profileSheet()->content());
+        profile->push(profile::ProfileRoute::Notes);
+        auto *notes = profile->stack()->currentPage()->findChild<profile::ui::NotesView *>();
+        QVERIFY(notes);
+        QTRY_VERIFY(notes->addButton()->isEnabled());
+        QTest::mouseClick(notes->addButton(), Qt::LeftButton);
+        *editor = qobject_cast<profile::ui::UserNoteEditor *>(notes->editor());
+        QVERIFY(*editor);
+        QTRY_COMPARE(QApplication::focusWidget(), (*editor)->field());
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -193,17 +209,9 @@ private Q_SLOTS:
         fake->on("POST", "/notes", Response::data(saved));
         start();
         QWidget *window = app->window();
-        QVERIFY(QTest::qWaitForWindowActive(window));
-        tabs()->showProfile();
-        auto *profile = qobject_cast<profile::ui::ProfileView *>(tabs()->profileSheet()->content());
-        profile->push(profile::ProfileRoute::Notes);
-        auto *notes = profile->stack()->currentPage()->findChild<profile::ui::NotesView *>();
-        QVERIFY(notes);
-        QTRY_VERIFY(notes->addButton()->isEnabled());
-        QTest::mouseClick(notes->addButton(), Qt::LeftButton);
-        QPointer<profile::ui::UserNoteEditor> editor = qobject_cast<profile::ui::UserNoteEditor *>(notes->editor());
+        QPointer<profile::ui::UserNoteEditor> editor;
+        openNewNote(&editor);
         QVERIFY(editor);
-        QTRY_COMPARE(QApplication::focusWidget(), editor->field());
         QTest::keyClicks(editor->field(), "Keep me");
         QWidget *top = editor->parentWidget()->parentWidget(); // the editor's sheet
         if (asking) {
@@ -244,6 +252,43 @@ private Q_SLOTS:
         QCOMPARE(fake->count("POST", "/notes"), 1);
         QCOMPARE(QJsonDocument::fromJson(fake->requests("POST", "/notes").first().body).object(), (QJsonObject{{"text", "Keep me!"}}));
         QVERIFY(tabs()->profileSheet());
+    }
+
+    // A new note the back end refused says it couldn't be saved, and the keyboard stays in the
+    // editor with the text: the next keys go on with the note, and Enter asks nothing.
+    void aFailedNewNoteKeepsTheKeyboardInItsEditor_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::addRow("saved by Ctrl+Enter") << true;
+        QTest::addRow("saved by a click") << false;
+    }
+    void aFailedNewNoteKeepsTheKeyboardInItsEditor()
+    {
+        QFETCH(bool, byKeyboard);
+        fake->on("GET", "/notes", Response::data(QJsonArray{}));
+        fake->on("POST", "/notes", Response::error(500, "down"));
+        start();
+        QWidget *window = app->window();
+        QPointer<profile::ui::UserNoteEditor> editor;
+        openNewNote(&editor);
+        QVERIFY(editor);
+        QWidget *sheet = editor->parentWidget()->parentWidget();
+        QTest::keyClicks(editor->field(), "Keep me");
+        if (byKeyboard)
+            QTest::keyClick(editor->field(), Qt::Key_Return, Qt::ControlModifier);
+        else
+            QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(app->toast().current().has_value());
+        QCOMPARE(app->toast().current()->text, "The note couldn’t be saved. Please try again.");
+        QVERIFY(app->toast().current()->isError);
+        QTRY_VERIFY(!editor->isSaving());
+        QCOMPARE(fake->count("POST", "/notes"), 1);
+        QCOMPARE(vesk::ui::topLayer(window), sheet);
+        QTRY_COMPARE(QApplication::focusWidget(), editor->field());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), "!");
+        QCOMPARE(vesk::ui::topLayer(window), sheet); // no question asked
+        QCOMPARE(editor->text(), "Keep me\n!");
     }
 
     void tutorialsButtonOpensItsSheet()

@@ -106,6 +106,11 @@ Response Response::empty(int status)
     return r;
 }
 
+Response Response::redirect(int status, const QByteArray &location)
+{
+    return text(status, "<html>moved</html>", "text/html").withHeader("Location", location);
+}
+
 Response Response::events()
 {
     Response r;

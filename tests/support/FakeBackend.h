@@ -65,6 +65,9 @@ struct Response
     static Response error(int status, const QString &message); // {"error": message}
     static Response text(int status, const QByteArray &body, const QByteArray &type = "text/plain");
     static Response empty(int status = 204);
+    // A redirect (301, 307, 308, ...) to `location`, as written (absolute or relative), with a
+    // small body of its own.
+    static Response redirect(int status, const QByteArray &location);
     static Response events(); // a server-sent-events stream held open
     static Response dribbled(const QByteArray &body, int pieceSize, Millis interval,
                              const QByteArray &type = "application/json");

@@ -1,5 +1,6 @@
 #include "addword/ui/AddWordSearchView.h"
 
+#include "addword/QuickAdd.h"
 #include "books/BooksStore.h"
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
@@ -498,7 +499,7 @@ void AddWordSearchView::add(const QString &text)
         std::optional<NotEnglish> notEnglish;
         std::optional<AddWordRoute> route;
         try {
-            const words::QuickAddResult answer = co_await words::WordsAPI::quickAdd(word, bookId, client);
+            const words::QuickAddResult answer = co_await quickAddOnce(word, bookId, knownWordIds(words), client);
             if (answer.notEnglish()) {
                 notEnglish = NotEnglish{word, answer.suggestions.value_or(QList<words::VocabHit>{})};
             } else if (!answer.word) {

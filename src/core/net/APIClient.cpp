@@ -301,6 +301,31 @@ bool isSuccess(int status)
     return status >= 200 && status <= 299;
 }
 
+// Where a redirect answer sends the request: its Location resolved against the URL asked, without
+// a fragment or user name; none for any other answer or a Location that is not a URL.
+QUrl redirectTarget(const QNetworkReply *reply)
+{
+    const QByteArray location = reply->rawHeader("Location");
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 300 || status > 399 || location.isEmpty())
+        return {};
+    const QUrl relative = QUrl::fromEncoded(location, QUrl::StrictMode);
+    if (!relative.isValid())
+        return {};
+    QUrl target = reply->url().resolved(relative);
+    target.setFragment(QString());
+    target.setUserInfo(QString());
+    return target;
+}
+
+// Same scheme, host and port (an absent port is the scheme's own).
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto port = [](const QUrl &url) { return url.port(url.scheme() == QLatin1String("https") ? 443 : 80); };
+    return a.isValid() && b.isValid() && !a.host().isEmpty() && a.scheme() == b.scheme() && a.host() == b.host()
+           && port(a) == port(b);
+}
+
 // The end of a transfer on a thread of its own, as the waiting call (on the GUI thread) sees it.
 struct ThreadedFinish
 {
@@ -321,7 +346,7 @@ TransportError transportErrorOf(QNetworkReply *reply, bool cancelled, bool reque
     return TransportError(TransportError::Kind::Network, code, reply->errorString(), requestSent);
 }
 
-QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, std::stop_token stop)
+QCoro::Task<APIClient::RawAnswer> APIClient::transferOnce(PreparedRequest prepared, std::stop_token stop)
 {
     if (stop.stop_requested())
         throw TransportError::cancelled();
@@ -461,7 +486,7 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
     if (received->overflowed && !cancelled && status.isValid()) {
         if (isSuccess(status.toInt()))
             throw ApiError::tooLarge(status.toInt(), received->limit);
-        co_return RawAnswer{status.toInt(), body};
+        co_return RawAnswer{status.toInt(), body, redirectTarget(reply)};
     }
     // Codes below 100 are failures of the connection itself (refused, closed half-way, timed
     // out, aborted): whatever status came before them, the answer did not arrive whole.
@@ -473,7 +498,22 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, 
             throw transportErrorOf(reply, cancelled, *sent);
         co_return RawAnswer{0, body}; // an answer that is not HTTP
     }
-    co_return RawAnswer{status.toInt(), body};
+    co_return RawAnswer{status.toInt(), body, redirectTarget(reply)};
+}
+
+QCoro::Task<APIClient::RawAnswer> APIClient::transfer(PreparedRequest prepared, std::stop_token stop)
+{
+    for (int resent = 0;; ++resent) {
+        PreparedRequest once = prepared;
+        RawAnswer answer = co_await transferOnce(std::move(once), stop);
+        // A same-origin 307 or 308 asks for the same request again, body and all. The network
+        // layer follows one itself when it may read the body again, but a POST's body it reads
+        // only once (OneShotBody): that request goes again from here, with a fresh copy.
+        const bool again = answer.status == 307 || answer.status == 308;
+        if (!again || !prepared.body || resent == kMaxResends || !sameOrigin(answer.location, prepared.request.url()))
+            co_return answer;
+        prepared.request.setUrl(answer.location);
+    }
 }
 
 // One refresh in flight and the callers waiting for its outcome.

@@ -211,11 +211,18 @@ public:
 
     // Sends a prepared request and waits for its whole answer, up to the prepared maxBytes (an
     // error answer up to kMaxErrorBodyBytes: what came of it is its body).
+    //
+    // A request with a body that a same-origin 307 or 308 answers goes once more, to the place the
+    // answer names, with the same body and headers (its token too), at most kMaxResends times; the
+    // last such answer is then the answer. A 307 or 308 to another origin is the answer as it
+    // came: the request never goes there.
     struct RawAnswer
     {
         int status = 0; // 0 when the answer was not HTTP
         QByteArray body;
+        QUrl location; // a redirect's target, resolved against the request's URL
     };
+    static constexpr int kMaxResends = 5;
     QCoro::Task<RawAnswer> transfer(PreparedRequest prepared, std::stop_token stop);
 
     // Starts a prepared request without waiting (the streaming calls read it as it arrives).
@@ -231,6 +238,8 @@ private:
     std::shared_ptr<RefreshFlight> m_inflight;
     std::function<void()> m_onSessionExpired;
 
+    // One request and its answer, redirects and all as the network layer follows them.
+    QCoro::Task<RawAnswer> transferOnce(PreparedRequest prepared, std::stop_token stop);
     QCoro::Task<> runRefresh(std::shared_ptr<RefreshFlight> flight);
     QCoro::Task<RefreshOutcome> refreshTokens();
     // Returns when a refresh succeeded; throws what the caller of a refused refresh sees.

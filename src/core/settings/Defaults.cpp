@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -33,12 +35,14 @@ Q_LOGGING_CATEGORY(lcDefaults, "vesk.defaults")
 // the next start would refuse. The new text goes to a temporary file beside it, which takes the
 // old one's place only once every byte of it is on disk: QSaveFile::commit() alone reports
 // success after a write that a full disk cut short.
-bool writeFile(const QString &filePath, const QJsonObject &values)
+enum class Written { Yes, No, TooLarge };
+
+Written writeFile(const QString &filePath, const QJsonObject &values)
 {
     const QFileInfo info(filePath);
     if (!QDir().mkpath(info.absolutePath())) {
         qCWarning(lcDefaults) << "cannot create the settings folder";
-        return false;
+        return Written::No;
     }
     // Compact: indenting puts every level of a nested value on a line of its own, and a file
     // read within the bound could come out many times over it.
@@ -46,12 +50,12 @@ bool writeFile(const QString &filePath, const QJsonObject &values)
     if (bytes.size() > Defaults::kMaxFileSize) {
         qCWarning(lcDefaults).noquote() << "cannot save the settings file, the last one stays: its" << bytes.size()
                                         << "bytes are more than a start reads";
-        return false;
+        return Written::TooLarge;
     }
     QSaveFile file(filePath);
     if (!file.open(QIODevice::WriteOnly)) {
         qCWarning(lcDefaults).noquote() << "cannot write the settings file:" << file.errorString();
-        return false;
+        return Written::No;
     }
     struct stat written{};
     const bool stored = file.write(bytes) == bytes.size() && file.flush() && ::fsync(file.handle()) == 0
@@ -61,13 +65,22 @@ bool writeFile(const QString &filePath, const QJsonObject &values)
                                         : QStringLiteral("%1 of %2 bytes written").arg(written.st_size).arg(bytes.size());
         qCWarning(lcDefaults).noquote() << "cannot save the settings file, the last one stays:" << failure;
         file.cancelWriting(); // the temporary file goes with `file`
-        return false;
+        return Written::No;
     }
     if (!file.commit()) {
         qCWarning(lcDefaults).noquote() << "cannot save the settings file, the last one stays:" << file.errorString();
-        return false;
+        return Written::No;
     }
-    return true;
+    return Written::Yes;
+}
+
+// What each member of `values` takes in the written file, without the comma between members.
+QHash<QString, qint64> writtenSizes(const QJsonObject &values)
+{
+    QHash<QString, qint64> sizes;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+        sizes.insert(it.key(), QJsonDocument(QJsonObject{{it.key(), it.value()}}).toJson(QJsonDocument::Compact).size() - 2);
+    return sizes;
 }
 
 // Reads the settings file when it is a regular file (a link is followed) of at most
@@ -103,11 +116,11 @@ FileRead readFile(const QString &filePath)
     return {Outcome::Read, std::move(bytes)};
 }
 
-// A free name beside `filePath` for its damaged copy, with the time of the move:
+// A free name beside `filePath` for the copy kept aside, with why and the time of the move:
 // "defaults.json.damaged-2026-12-15T03-04-05" (UTC), then "…-2", "…-3" within the same second.
-QString damagedCopyName(const QString &filePath)
+QString keptCopyName(const QString &filePath, const QString &why)
 {
-    const QString base = filePath + QStringLiteral(".damaged-")
+    const QString base = filePath + QLatin1Char('.') + why + QLatin1Char('-')
                          + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
     QString name = base;
     for (int n = 2; QFileInfo::exists(name); ++n)
@@ -121,20 +134,32 @@ QString damagedCopyName(const QString &filePath)
 class Defaults::Writer : public std::enable_shared_from_this<Writer>
 {
 public:
-    // `failed` runs on the writer's thread after each save that failed.
-    Writer(QString filePath, std::function<void()> failed)
+    // `failed` runs on the writer's thread after each save that failed, `tooLarge` after one that
+    // failed because the values came to more than a file may hold (see takeOversize()).
+    Writer(QString filePath, std::function<void()> failed, std::function<void()> tooLarge)
         : m_filePath(std::move(filePath))
         , m_failed(std::move(failed))
+        , m_tooLarge(std::move(tooLarge))
     {
     }
 
     const QString &filePath() const { return m_filePath; }
 
-    // The file holds a damaged settings file: it is moved aside before the first save.
-    void keepAsideBeforeSaving()
+    // The file is not to be written over: it is moved aside before the next save, under a name
+    // that says `why` ("damaged").
+    void keepAsideBeforeSaving(QString why = QStringLiteral("damaged"))
     {
         std::lock_guard guard(m_lock);
         m_keepAside = true;
+        m_keepAsideAs = std::move(why);
+    }
+
+    // After a save whose values came to more than a file may hold: what each of them took as
+    // written. Taken once.
+    std::optional<QHash<QString, qint64>> takeOversize()
+    {
+        std::lock_guard guard(m_lock);
+        return std::exchange(m_oversize, std::nullopt);
     }
 
     // What the damaged file holds, wherever it is now; empty when there is none or it can't be read.
@@ -185,11 +210,20 @@ private:
                 m_pending.reset();
             }
             // A damaged file is never written over: the learner's only copy stays where it is.
-            const bool ok = moveDamagedAsideIfKept() && writeFile(m_filePath, values);
-            if (!ok)
+            const Written written = moveDamagedAsideIfKept() ? writeFile(m_filePath, values) : Written::No;
+            std::optional<QHash<QString, qint64>> oversize;
+            if (written == Written::TooLarge)
+                oversize = writtenSizes(values);
+            {
+                std::lock_guard guard(m_lock);
+                m_lastOk = written == Written::Yes;
+                if (oversize)
+                    m_oversize = std::move(oversize);
+            }
+            if (written == Written::TooLarge)
+                m_tooLarge();
+            else if (written == Written::No)
                 m_failed();
-            std::lock_guard guard(m_lock);
-            m_lastOk = ok;
         }
     }
 
@@ -198,21 +232,25 @@ private:
         std::lock_guard guard(m_lock);
         if (!m_keepAside)
             return true;
-        const QString copy = damagedCopyName(m_filePath);
+        const QString copy = keptCopyName(m_filePath, m_keepAsideAs);
         if (QFileInfo::exists(m_filePath) && !QFile::rename(m_filePath, copy)) {
-            qCWarning(lcDefaults).noquote() << "cannot keep the damaged settings file aside as"
-                                            << QFileInfo(copy).fileName() << "; it is not written over";
+            qCWarning(lcDefaults).noquote() << "cannot keep the settings file aside as" << QFileInfo(copy).fileName()
+                                            << "; it is not written over";
             return false;
         }
-        qCWarning(lcDefaults).noquote() << "the damaged settings file is kept as" << QFileInfo(copy).fileName();
+        qCWarning(lcDefaults).noquote() << "the settings file is kept as" << QFileInfo(copy).fileName();
         m_keepAside = false;
-        m_keptCopy = copy;
+        if (m_keptCopy.isEmpty())
+            m_keptCopy = copy; // the damaged one, where salvagedString() reads
         return true;
     }
 
     const QString m_filePath;
     const std::function<void()> m_failed;
+    const std::function<void()> m_tooLarge;
     bool m_keepAside = false;
+    QString m_keepAsideAs;
+    std::optional<QHash<QString, qint64>> m_oversize;
     QString m_keptCopy;
     std::mutex m_lock;
     std::condition_variable m_idle;
@@ -232,12 +270,20 @@ Defaults::Defaults(QString filePath)
     }
     // The store's failure handler runs on its own thread; the store waits for its writer before
     // it goes, and the queued call goes with the context.
-    m_writer = std::make_shared<Writer>(m_filePath, [this, context = m_context.get()] {
-        QMetaObject::invokeMethod(context, [this] {
-            if (m_saveFailed)
-                m_saveFailed();
-        }, Qt::QueuedConnection);
-    });
+    m_writer = std::make_shared<Writer>(
+        m_filePath,
+        [this, context = m_context.get()] {
+            QMetaObject::invokeMethod(context, [this] {
+                if (m_saveFailed)
+                    m_saveFailed();
+            }, Qt::QueuedConnection);
+        },
+        [this, context = m_context.get()] {
+            QMetaObject::invokeMethod(context, [this] {
+                if (keepTooLargeAside())
+                    handOver();
+            }, Qt::QueuedConnection);
+        });
     liveStores().append(this);
     removeStaleTemporaryFiles(m_filePath);
     FileRead read = readFile(m_filePath);
@@ -402,11 +448,57 @@ void Defaults::setSaveFailedHandler(std::function<void()> handler)
     m_saveFailed = std::move(handler);
 }
 
+void Defaults::setTooLargeHandler(std::function<void()> handler)
+{
+    m_tooLarge = std::move(handler);
+}
+
+bool Defaults::keepTooLargeAside()
+{
+    const std::optional<QHash<QString, qint64>> measured = m_writer->takeOversize();
+    if (!measured)
+        return false;
+    // What each value takes as written: as the failed save measured it, or measured now for a
+    // value set since (the program's own, small).
+    QList<QPair<qint64, QString>> sizes;
+    qint64 total = 2; // the braces
+    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
+        const qint64 size = measured->contains(it.key())
+                                ? measured->value(it.key())
+                                : QJsonDocument(QJsonObject{{it.key(), it.value()}}).toJson(QJsonDocument::Compact).size() - 2;
+        sizes.append({size, it.key()});
+        total += size + 1; // and a comma
+    }
+    // The largest go first, until the rest fills no more than half a file: the program's own
+    // values have room to grow again.
+    std::sort(sizes.begin(), sizes.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QStringList dropped;
+    for (const auto &[size, key] : std::as_const(sizes)) {
+        if (total <= kMaxFileSize / 2)
+            break;
+        m_values.remove(key);
+        dropped.append(key);
+        total -= size + 1;
+    }
+    qCWarning(lcDefaults).noquote() << "the settings came to more than a file may hold; the file is kept aside and"
+                                    << "the settings are saved afresh without" << dropped.join(QStringLiteral(", "));
+    m_writer->keepAsideBeforeSaving(QStringLiteral("too-large"));
+    m_saveQueued = true;
+    if (m_tooLarge)
+        m_tooLarge();
+    return true;
+}
+
 bool Defaults::flush()
 {
     // After a failed save the values still differ from the file's: they go again.
     if (!m_writer->lastOk())
         m_saveQueued = true;
+    handOver();
+    if (m_writer->wait())
+        return true;
+    if (!keepTooLargeAside())
+        return false;
     handOver();
     return m_writer->wait();
 }

@@ -20,10 +20,13 @@ class QObject;
 // (write to a temporary file, then rename), so a big value never holds up the interface. A store
 // made over a file that another store of this process is still saving waits for that save, and
 // a store that goes away saves what it has first. A save that cannot be written whole (a full
-// disk, a folder that can't be written, values that come to more than kMaxFileSize as written)
-// leaves the file as it was; the values stay in the store and go with the next save, also the
-// one when the store goes. The file is written as compact JSON, so what was read comes back
-// at about its size.
+// disk, a folder that can't be written) leaves the file as it was; the values stay in the store
+// and go with the next save, also the one when the store goes. The file is written as compact
+// JSON, so what was read comes back at about its size; values that still come to more than
+// kMaxFileSize as written (a file read at the bound, to which a change adds; numbers or
+// control characters that take more room written than read) could never be saved: the file is
+// moved aside as "<name>.too-large-<UTC date and time>", and the values are saved afresh without
+// the largest of them, until what is left fills at most half the bound.
 //
 // A missing file is an empty store. A damaged file (not JSON, or not an object; also anything
 // but a regular file, such as a FIFO or a device, and a file larger than kMaxFileSize, neither
@@ -91,14 +94,20 @@ public:
     // until they are on disk. False when the save failed.
     bool flush();
 
-    // Called on the main thread after each save that failed.
+    // Called on the main thread after each save that failed (but for one too large, below).
     void setSaveFailedHandler(std::function<void()> handler);
+    // Called on the main thread when the values came to more than a file may hold, before they
+    // are saved afresh without the largest (see the top).
+    void setTooLargeHandler(std::function<void()> handler);
 
     class Writer;
 
 private:
     void scheduleSave();
     void handOver();
+    // After a save too large to be written: drops the largest values, has the file kept aside
+    // and queues a save of what is left. False when no save was too large.
+    bool keepTooLargeAside();
     static QList<Defaults *> &liveStores();
 
     QString m_filePath;
@@ -108,6 +117,7 @@ private:
     bool m_saveQueued = false;
     std::unique_ptr<QObject> m_context; // the queued save goes with the store
     std::function<void()> m_saveFailed;
+    std::function<void()> m_tooLarge;
     std::shared_ptr<Writer> m_writer;
 };
 

@@ -331,6 +331,9 @@ VESKApp::VESKApp(Options options)
     // A save that failed (a full disk, a folder that can't be written): said once, on screen;
     // the settings go again with the next save.
     m_defaults->setSaveFailedHandler([this] { showNotice(m_settingsNotSavedNotice); });
+    // Settings that came to more than a file may hold: the file was kept aside and they are
+    // saved afresh without the largest values. Said once, on screen.
+    m_defaults->setTooLargeHandler([this] { showNotice(m_settingsTooLargeNotice); });
     if (m_defaults->wasDamaged())
         m_damagedSettingsNotice.pending = true;
     m_localization = std::make_unique<Localization>();
@@ -465,6 +468,7 @@ VESKApp::VESKApp(Options options)
 VESKApp::~VESKApp()
 {
     m_defaults->setSaveFailedHandler({});
+    m_defaults->setTooLargeHandler({});
     vesk::ui::finishFontPreparation();
     // The distributor forgets this process's registration.
     m_pushChannel->unregisterFromPush();
@@ -545,7 +549,7 @@ void VESKApp::openWindow()
     // The word list and the stored session's check go out now, while the window is hidden.
     window->content->start();
     Q_EMIT windowOpened(window);
-    for (Notice *notice : {&m_sessionNotice, &m_damagedSettingsNotice, &m_settingsNotSavedNotice}) {
+    for (Notice *notice : {&m_sessionNotice, &m_damagedSettingsNotice, &m_settingsNotSavedNotice, &m_settingsTooLargeNotice}) {
         if (notice->pending)
             showNotice(*notice);
     }

@@ -70,8 +70,8 @@ class WindowContent;
 // artwork, and owns every service for the life of the process. It opens the main window
 // (and opens it again from the tray), keeps the tray icon and answers the commands of later
 // launches. When the secret store fails it says once, on screen, that the sign-in won't be
-// remembered after quitting; when the settings file was damaged, or a save of the settings
-// failed, it says that once too.
+// remembered after quitting; when the settings file was damaged, grew too large to be saved
+// again, or a save of the settings failed, it says that once too.
 class VESKApp : public QObject
 {
     Q_OBJECT
@@ -250,6 +250,7 @@ private:
     Notice m_sessionNotice{"session.notPersisted", "the sign-in won't be remembered after quitting"};
     Notice m_damagedSettingsNotice{"settings.damaged", "the settings file was damaged"};
     Notice m_settingsNotSavedNotice{"settings.notSaved", "the settings can't be saved"};
+    Notice m_settingsTooLargeNotice{"settings.tooLarge", "the settings file grew too large to save and was kept aside"};
     bool m_startOver = false; // the window has shown once
 };
 

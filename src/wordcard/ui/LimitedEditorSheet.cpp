@@ -4,6 +4,7 @@
 #include "core/text/Text.h"
 #include "ui/Buttons.h"
 #include "ui/ConfirmationSheet.h"
+#include "ui/FocusLayer.h"
 #include "ui/Keyboard.h"
 #include "ui/Labels.h"
 #include "ui/Panel.h"
@@ -12,6 +13,7 @@
 #include "ui/ThemeFollow.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -153,6 +155,13 @@ QCoro::Task<> LimitedEditorSheet::save()
     m_saving = false;
     m_save->setBusy(false);
     refresh();
+    // The save button that was pressed let the focus go while it waited, on to the sheet's next
+    // control (its close button, where Enter asks to discard): the keyboard goes back to the text,
+    // as long as this sheet is still the layer on top.
+    QWidget *focused = QApplication::focusWidget();
+    QWidget *top = vesk::ui::topLayer(window());
+    if (!saved && (!focused || !isAncestorOf(focused)) && top && top->isAncestorOf(this) && m_field->isVisible())
+        m_field->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget *askToConfirm(QWidget *parent, const QString &title, std::function<void()> confirmed)
