@@ -1,7 +1,6 @@
 #include "shell/ui/VESKApp.h"
 
 #include "platform/PushChannel.h"
-#include "platform/RelocationRecords.h"
 #include "platform/Speech.h"
 #include "push/NotificationRouter.h"
 #include "push/PushManager.h"
@@ -655,7 +654,6 @@ void VESKApp::presentWindow()
 void VESKApp::endStart()
 {
     releaseFreedMemory();
-    platform::releaseRelocationRecords();
     m_words->holdIndex(false);
 }
 
