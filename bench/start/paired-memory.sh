@@ -62,7 +62,7 @@ echo "== done, load average $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$log"
 
 # Every reading, anonymous / private dirty / RSS in MiB, one round after another.
 awk '
-  /^== round/ { which = $4; next }
+  /^== round/ { which = $4; sub(/,$/, "", which); next }
   /^  VESK, [0-9]+ words/ {
     n = $2
     shown[which, n] = shown[which, n] sprintf("  %s/%s/%s", $7, $8, $9)
