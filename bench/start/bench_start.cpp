@@ -15,15 +15,19 @@
 // program's. The gap's median and range are printed, and a median over 20 ms (or a gap not seen)
 // fails the run.
 //
-// Memory: RSS and PSS (/proc/<pid>/smaps_rollup) of the application on the sign-in form (a start
-// with no stored session; once more after 60 s on it, which fails the run above 45 MiB RSS),
-// once its list is on screen, and after a further idle time (30 s; a periodic reload of the list
-// then still out, or just ended, is waited for: its answer's buffers are not what the program
-// keeps at rest), for
-// lists of 36, 10,000 and 50,000 words, beside the bare window's after its first frame and after
-// the same idle time. Only one measured program runs at a time (PSS shares the libraries'
-// pages among the processes that map them; the driver and the back end map Qt too, in every
-// row alike).
+// Memory: what the application costs the machine it runs on, from /proc/<pid>/smaps_rollup: its
+// anonymous memory (Pss_Anon; Anonymous, the same for a process that shares none, is checked
+// against it) and its private dirty memory, beside its RSS, which also counts the pages of the
+// program's and the libraries' files that it has mapped in (shared with other processes, dropped
+// by the kernel under pressure and read again when needed). Read on the sign-in form (a start
+// with no stored session; once more after 60 s on it), once the list is on screen, and after a
+// further idle time (30 s; a periodic reload of the list then still out, or just ended, is waited
+// for: its answer's buffers are not what the program keeps at rest), for lists of 36, 10,000 and
+// 50,000 words, beside the bare window's after its first frame and after the same idle time. The
+// goals are in anonymous memory: the sign-in form after 60 s, 10,000 and 50,000 words at the
+// first frame and after the idle time; a reading over its goal fails the run. Only one measured
+// program runs at a time (PSS shares the libraries' pages among the processes that map them; the
+// driver and the back end map Qt too, in every row alike).
 //
 // Each run is the composed application, as the program composes it: the session is read from
 // the keyring as main() reads it (read ahead from the process's start, for the program's
@@ -32,16 +36,19 @@
 // temporary folder (nothing touches the user's keyring or settings). The demo back end serves a
 // generated list; the driver signs in once per list and stores the session in that keyring.
 //
-// Run by hand, on an X display (Xvfb will do), from a Release tree:
+// Run by hand, on an X display (Xvfb will do) with a window manager, from a Release tree:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build-rel/bench/start/bench_start
 //       [--words 10000] [--runs 7] [--memory 36,10000,50000] [--idle 30] [--cpu 50000] [--cpu-seconds 120]
-//       [--signin-idle 60]
+//       [--signin-idle 60] [--program OTHER-TREE/bench/start/bench_start]
 // --memory none skips the memory table; --runs 0 skips the timing; --shots DIR keeps the window
 // as the X server showed it at every look at the list, named by the run's process id, whether
 // the list's area showed rows and whether the list was still loading. --cpu measures the
 // program idle on the Words tab for --cpu-seconds: its CPU (all its threads, the back end's
 // not counted), the CPU of each periodic reload of its list, and its RSS with the peak between.
-// The application starts as the program does.
+// --program measures the program of another build's bench_start with this driver (two builds
+// compared in one run). The application starts as the program does, as the user who runs the
+// benchmark: a learner's figures come from a user who is not root (bench/start/paired-memory.sh
+// runs it so, two builds alternating).
 #include "FirstFrame.h"
 #include "LocalPorts.h"
 #include "TaskRunner.h"
@@ -68,6 +75,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListView>
@@ -87,6 +95,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <thread>
@@ -393,8 +402,17 @@ qint64 processCpuNanos()
 // The longest a start's window may be on screen before its first frame, in milliseconds.
 constexpr double kMapToFrameGoalMs = 20;
 
-// The most the sign-in form may hold, resident, after a minute on screen.
-constexpr double kSignInGoalMiB = 45;
+// The most anonymous memory (Pss_Anon, MiB) the program may hold: the sign-in form after a minute
+// on it, and a list of so many words at its first frame (the decode's buffers not all given back
+// yet, which a busy machine delays) and after the idle time.
+constexpr double kSignInGoalMiB = 6.5;
+struct ListGoal
+{
+    int words;
+    double firstFrameMiB;
+    double atRestMiB;
+};
+constexpr ListGoal kListGoals[] = {{10000, 35, 32}, {50000, 128, 111}};
 
 // How long the driver lets a shown list settle before its idle time is measured.
 constexpr int kSettleSeconds = 10;
@@ -463,10 +481,19 @@ int runApplication(int argc, char **argv, const QUrl &baseUrl, const QByteArray 
 
 // ---- the driver ----
 
+// What a process costs in memory, from /proc/<pid>/smaps_rollup, in MiB. Its anonymous memory
+// (its share of it, Pss_Anon, and all it maps, Anonymous) and its private dirty pages are what it
+// takes from a learner's machine: nothing else can have them while it runs, and under pressure
+// they go only to swap. The rest of its RSS is pages of files (the program's and its libraries'),
+// mostly shared with other processes, which the kernel drops under pressure and reads again when
+// needed: RSS says how much is mapped in, not what the process holds.
 struct Memory
 {
     double rssMiB = -1;
     double pssMiB = -1;
+    double anonMiB = -1;      // Pss_Anon
+    double anonymousMiB = -1; // Anonymous
+    double dirtyMiB = -1;     // Private_Dirty
 };
 
 Memory memoryOf(qint64 pid)
@@ -479,10 +506,17 @@ Memory memoryOf(qint64 pid)
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() < 2)
             continue;
+        const double mib = fields[1].toDouble() / 1024;
         if (fields[0] == "Rss:")
-            memory.rssMiB = fields[1].toDouble() / 1024;
+            memory.rssMiB = mib;
         else if (fields[0] == "Pss:")
-            memory.pssMiB = fields[1].toDouble() / 1024;
+            memory.pssMiB = mib;
+        else if (fields[0] == "Pss_Anon:")
+            memory.anonMiB = mib;
+        else if (fields[0] == "Anonymous:")
+            memory.anonymousMiB = mib;
+        else if (fields[0] == "Private_Dirty:")
+            memory.dirtyMiB = mib;
     }
     return memory;
 }
@@ -808,13 +842,25 @@ QList<int> wordCounts(const QString &text)
     return counts;
 }
 
+// One reading: anonymous memory (Pss_Anon), private dirty memory and RSS.
+QString memoryCells(const std::optional<Memory> &m)
+{
+    return m ? QString::asprintf("%6.1f %6.1f %6.1f", m->anonMiB, m->dirtyMiB, m->rssMiB)
+             : QStringLiteral("     -      -      -");
+}
+
 void printMemoryRow(const char *label, const std::optional<Memory> &signIn, const Memory &shown, const Memory &idle)
 {
-    const auto cell = [](const std::optional<Memory> &m) {
-        return m ? QString::asprintf("%7.1f %7.1f", m->rssMiB, m->pssMiB) : QStringLiteral("      -       -");
-    };
-    std::printf("  %-22s %s    %s    %s\n", label, qPrintable(cell(signIn)), qPrintable(cell(shown)),
-                qPrintable(cell(idle)));
+    std::printf("  %-22s %s   %s   %s\n", label, qPrintable(memoryCells(signIn)), qPrintable(memoryCells(shown)),
+                qPrintable(memoryCells(idle)));
+}
+
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 int runDriver(int argc, char **argv)
@@ -842,8 +888,12 @@ int runDriver(int argc, char **argv)
     const QCommandLineOption signInOption(QStringLiteral("signin-idle"),
                                           QStringLiteral("Seconds on the sign-in form before its last memory reading (0: none)."),
                                           QStringLiteral("S"), QStringLiteral("60"));
+    const QCommandLineOption programOption(
+        QStringLiteral("program"),
+        QStringLiteral("The bench_start of another build whose program is measured (this one's by default)."),
+        QStringLiteral("PATH"));
     parser.addOptions({wordsOption, runsOption, memoryOption, idleOption, shotsOption, cpuOption, cpuSecondsOption,
-                       signInOption});
+                       signInOption, programOption});
     parser.addHelpOption();
     parser.process(app);
     const int runs = std::max(0, parser.value(runsOption).toInt());
@@ -866,7 +916,14 @@ int runDriver(int argc, char **argv)
     const QDir here(QCoreApplication::applicationDirPath());
     const QString backendProgram = here.filePath(QStringLiteral("../../tests/support/fake-backend"));
     const QString bare = here.filePath(QStringLiteral("bench_bare_window"));
-    const QString self = QCoreApplication::applicationFilePath();
+    // The measured program: this benchmark's own, or another build's, whose runs report the same.
+    const QString measured = parser.isSet(programOption) ? QFileInfo(parser.value(programOption)).absoluteFilePath()
+                                                         : QCoreApplication::applicationFilePath();
+    if (!QFileInfo(measured).isExecutable()) {
+        std::fprintf(stderr, "bench_start: no program to measure at %s\n", qPrintable(measured));
+        return 1;
+    }
+    std::printf("measured program: %s\n", qPrintable(measured));
     QProcessEnvironment env = keyring.environment;
     if (parser.isSet(shotsOption))
         env.insert(QStringLiteral("VESK_BENCH_SHOTS"), QDir(parser.value(shotsOption)).absolutePath());
@@ -875,9 +932,9 @@ int runDriver(int argc, char **argv)
     // The gaps between the window's map and its first frame, of every run of the program.
     QList<double> gaps;
     const auto timeRun = [&](const QString &program, const QStringList &arguments) {
-        Run run(program, arguments, env, program == self ? Run::Reports::FrameAndMap : Run::Reports::Frame);
+        Run run(program, arguments, env, program == measured ? Run::Reports::FrameAndMap : Run::Reports::Frame);
         const double ms = run.waitForFrame();
-        if (program == self) {
+        if (program == measured) {
             gaps << run.mapToFirstFrame();
             if (gaps.last() < 0)
                 std::fprintf(stderr, "bench_start: the window's map or first frame went unseen\n");
@@ -892,7 +949,7 @@ int runDriver(int argc, char **argv)
         const QStringList onWords = QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("words")};
         const QStringList onHome = QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("home")};
         const auto timeStart = [&](const QStringList &arguments, const QString &startTab) {
-            return keyring.writeDefaults(backend.baseUrl, startTab) ? timeRun(self, arguments) : -1;
+            return keyring.writeDefaults(backend.baseUrl, startTab) ? timeRun(measured, arguments) : -1;
         };
         // One run of each first, so all find the libraries in the file cache.
         timeRun(bare, {});
@@ -941,7 +998,7 @@ int runDriver(int argc, char **argv)
         Backend backend;
         if (!backend.start(backendProgram, words, vault) || !keyring.writeDefaults(backend.baseUrl, QStringLiteral("words")))
             return 1;
-        Run run(self, QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("idle")}, env);
+        Run run(measured, QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("idle")}, env);
         if (run.waitForFrame() < 0)
             return 1;
         // The first load's aftermath (its index, its freed buffers) is not idle time.
@@ -996,7 +1053,7 @@ int runDriver(int argc, char **argv)
         if (!test::run(vault.clear()).ok() || !keyring.writeDefaults(backend.baseUrl, QStringLiteral("words")))
             return 1;
         {
-            Run run(self, QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("signin")}, env);
+            Run run(measured, QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("signin")}, env);
             if (run.waitForFrame() < 0)
                 return 1;
             row.signIn = run.memory();
@@ -1011,7 +1068,7 @@ int runDriver(int argc, char **argv)
         if (!backend.storeSession(vault))
             return 1;
         {
-            Run run(self, QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("words")}, env);
+            Run run(measured, QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("words")}, env);
             if (run.waitForFrame() < 0)
                 return 1;
             row.shown = run.memory();
@@ -1019,23 +1076,57 @@ int runDriver(int argc, char **argv)
         }
         rows << row;
     }
-    std::printf("\nmemory in MiB: RSS and PSS (smaps_rollup), one program at a time\n");
-    std::printf("  %-22s %-15s    %-15s    %-15s\n", "", "sign-in form", "first frame", QString::asprintf("after %d s idle", idleSeconds).toLatin1().constData());
-    std::printf("  %-22s %7s %7s    %7s %7s    %7s %7s\n", "", "RSS", "PSS", "RSS", "PSS", "RSS", "PSS");
+    std::printf("\nmemory in MiB (smaps_rollup): anonymous (Pss_Anon), private dirty and RSS, one program at a time,\n"
+                "run as uid %u, load average %s\n",
+                unsigned(::getuid()), qPrintable(loadAverage()));
+    std::printf("  %-22s %-20s   %-20s   %-20s\n", "", "sign-in form", "first frame",
+                QString::asprintf("after %d s idle", idleSeconds).toLatin1().constData());
+    std::printf("  %-22s %6s %6s %6s   %6s %6s %6s   %6s %6s %6s\n", "", "anon", "dirty", "RSS", "anon", "dirty", "RSS",
+                "anon", "dirty", "RSS");
     printMemoryRow("bare Qt window", std::nullopt, bareShown, bareIdle);
     for (const Row &row : rows)
         printMemoryRow(QStringLiteral("VESK, %1 words").arg(row.words).toLatin1().constData(), row.signIn, row.shown,
                        row.idle);
+    if (signInLater)
+        std::printf("  %-22s %s   (goal: anon <= %.1f)\n",
+                    QString::asprintf("sign-in form, %d s on", signInSeconds).toLatin1().constData(),
+                    qPrintable(memoryCells(signInLater)), kSignInGoalMiB);
+    // Anonymous counts the anonymous pages the process maps, Pss_Anon its share of them: apart only
+    // where pages are shared with another process.
+    double apart = 0;
+    const auto note = [&apart](const std::optional<Memory> &m) {
+        if (m)
+            apart = std::max(apart, std::abs(m->anonymousMiB - m->anonMiB));
+    };
+    note(signInLater);
+    for (const Row &row : rows) {
+        note(row.signIn);
+        note(row.shown);
+        note(row.idle);
+    }
+    std::printf("  (Anonymous is within %.2f MiB of Pss_Anon in every reading of the program)\n", apart);
     for (const Row &row : rows) {
         if (row.waited >= 0.05)
             std::printf("  (%d words: the idle reading waited %.1f s more for a periodic reload of the list to end)\n",
                         row.words, row.waited);
     }
-    if (signInLater) {
-        std::printf("  %-22s %7.1f %7.1f    (goal: RSS <= %.0f MiB)\n",
-                    QString::asprintf("sign-in form, %d s on", signInSeconds).toLatin1().constData(), signInLater->rssMiB,
-                    signInLater->pssMiB, kSignInGoalMiB);
-        allFine = allFine && signInLater->rssMiB <= kSignInGoalMiB;
+    if (signInLater && signInLater->anonMiB > kSignInGoalMiB) {
+        std::printf("  over the goal: the sign-in form after %d s holds %.1f MiB anonymous\n", signInSeconds,
+                    signInLater->anonMiB);
+        allFine = false;
+    }
+    for (const Row &row : rows) {
+        for (const ListGoal &goal : kListGoals) {
+            if (goal.words != row.words)
+                continue;
+            std::printf("  goal for %d words: anon <= %.0f at the first frame, <= %.0f after the idle time\n",
+                        goal.words, goal.firstFrameMiB, goal.atRestMiB);
+            if (row.shown.anonMiB > goal.firstFrameMiB || row.idle.anonMiB > goal.atRestMiB) {
+                std::printf("  over the goal: %d words hold %.1f / %.1f MiB anonymous\n", row.words, row.shown.anonMiB,
+                            row.idle.anonMiB);
+                allFine = false;
+            }
+        }
     }
     std::fflush(stdout);
     allFine = gapsFine("the sign-in form") && allFine;

@@ -1,9 +1,5 @@
 #include "platform/ProgramStart.h"
-#include "platform/RelocationRecords.h"
 
-#include <QBuffer>
-#include <QFile>
-#include <QImage>
 #include <QTest>
 
 #include <cstdlib>
@@ -24,18 +20,6 @@ void *filledBlock(size_t size)
     std::memset(block, 1, size);
     lastBlock = block;
     return block;
-}
-
-// The kibibytes of the files' own pages the process holds in memory.
-qint64 residentFileKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("RssFile:"))
-            return line.mid(8).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 } // namespace
@@ -68,31 +52,6 @@ private Q_SLOTS:
         const size_t mappedWith = mallinfo2().hblks;
         std::free(again);
         QCOMPARE(mappedWith, mappedBefore);
-#endif
-    }
-
-    // Once started, the process gives back the loader's relocation tables, which it held for as
-    // long as it ran, and goes on as before: a library loaded afterwards (a picture format's
-    // plugin) and code not yet run work.
-    void theLoadersTablesGoBack()
-    {
-#ifndef Q_OS_LINUX
-        QSKIP("the tables are those of the Linux loader");
-#else
-        const qint64 before = residentFileKiB();
-        const qint64 released = vesk::platform::releaseRelocationRecords();
-        const qint64 after = residentFileKiB();
-        QVERIFY2(released >= 64 << 10, qPrintable(QString::number(released)));
-        QVERIFY2(before - after >= released / 1024 / 2,
-                 qPrintable(QStringLiteral("%1 KiB before, %2 KiB after").arg(before).arg(after)));
-
-        QImage picture(40, 30, QImage::Format_RGB32);
-        picture.fill(Qt::darkCyan);
-        QBuffer written;
-        written.open(QIODevice::WriteOnly);
-        QVERIFY(picture.save(&written, "JPG"));
-        const QImage read = QImage::fromData(written.data(), "JPG");
-        QCOMPARE(read.size(), picture.size());
 #endif
     }
 };

@@ -411,6 +411,23 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(app->words().containsIndexReady(), 5000);
     }
 
+    // The start ends once, a moment after the window shows: not again when the longest a start
+    // may last has passed.
+    void theStartEndsOnce()
+    {
+        VirtualClock clock;
+        ScopedClock installed(clock);
+        makeApp();
+        QSignalSpy ended(app.get(), &VESKApp::startEnded);
+        openAndStart();
+        QCOMPARE(ended.count(), 0);
+        clock.advance(std::chrono::seconds(1));
+        QTRY_COMPARE(ended.count(), 1);
+        clock.advance(std::chrono::seconds(60));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(ended.count(), 1);
+    }
+
     // The list is asked for while the session's check is still on its way (on a connection of
     // its own: which of the two reaches the back end first is not fixed).
     void theWordListIsAskedForBeforeTheSessionIsConfirmed()

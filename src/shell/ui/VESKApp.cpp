@@ -1,7 +1,6 @@
 #include "shell/ui/VESKApp.h"
 
 #include "platform/PushChannel.h"
-#include "platform/RelocationRecords.h"
 #include "platform/Speech.h"
 #include "push/NotificationRouter.h"
 #include "push/PushManager.h"
@@ -22,6 +21,7 @@
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
 #include "core/threads/FreedMemory.h"
+#include "core/time/Clock.h"
 #include "ui/FontWarmup.h"
 #include "ui/RemoteImage.h"
 #include "ui/AnimationClock.h"
@@ -318,7 +318,7 @@ VESKApp::VESKApp(Options options)
     // window and the first requests are made beside the reading, and the first screen finds the
     // fonts read.
     vesk::ui::prepareFontDatabase();
-    QTimer::singleShot(kLongestStart, this, [this] { endStart(); });
+    endStartAfter(kLongestStart);
     // The process-wide objects the screens paint with, made before any screen: theme, animation
     // clock, fox artwork.
     vesk::ui::Theme::instance();
@@ -467,6 +467,7 @@ VESKApp::VESKApp(Options options)
 
 VESKApp::~VESKApp()
 {
+    m_startWaits->request_stop();
     m_defaults->setSaveFailedHandler({});
     m_defaults->setTooLargeHandler({});
     vesk::ui::finishFontPreparation();
@@ -653,14 +654,37 @@ void VESKApp::presentWindow()
     window->activateWindow();
     vesk::ui::paintWhileMapping(window);
     if (!std::exchange(m_startOver, true))
-        QTimer::singleShot(kStartSettles, this, [this] { endStart(); });
+        endStartAfter(kStartSettles);
+}
+
+namespace {
+
+// Sleeps `delay` on the program's clock, then runs `then` unless the wait was stopped or
+// `owner` went meanwhile.
+QCoro::Task<> afterWait(QPointer<QObject> owner, std::shared_ptr<std::stop_source> stop, std::chrono::milliseconds delay,
+                        std::function<void()> then)
+{
+    const bool waited = co_await Clock::instance().sleep(delay, stop->get_token());
+    if (waited && !stop->stop_requested() && owner)
+        then();
+}
+
+} // namespace
+
+void VESKApp::endStartAfter(std::chrono::milliseconds delay)
+{
+    afterWait(this, m_startWaits, delay, [this] { endStart(); });
 }
 
 void VESKApp::endStart()
 {
+    if (std::exchange(m_startEnded, true))
+        return;
+    // The other wait for the start's end has nothing left to do.
+    m_startWaits->request_stop();
     releaseFreedMemory();
-    platform::releaseRelocationRecords();
     m_words->holdIndex(false);
+    Q_EMIT startEnded();
 }
 
 void VESKApp::addSelectedWord()

@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <memory>
+#include <stop_token>
 
 class QSystemTrayIcon;
 class QWidget;
@@ -177,6 +178,8 @@ public:
 
 Q_SIGNALS:
     void windowOpened(QWidget *window);
+    // The start is over (once per run): what it held back goes on.
+    void startEnded();
 
 private:
     // A notice shown once per run, in the window; before a window opens it waits for one.
@@ -190,8 +193,11 @@ private:
     void showNotice(Notice &notice);
     void presentWindow();
     // The start is over (a moment after the window first shows, or at the latest kLongestStart
-    // after the start): what was held back so as not to slow the first screen goes on.
+    // after the start, whichever comes first; once): what was held back so as not to slow the
+    // first screen goes on.
     void endStart();
+    // Ends the start after `delay` on the program's clock, unless it ended meanwhile.
+    void endStartAfter(std::chrono::milliseconds delay);
     // Keeps a window that is about to show hidden while it is painted ahead and (`waitForList`)
     // the word list being decoded, if any, comes in, or until Options::firstPaintHold
     // (Options::listPaintHold when it opens on the Words tab with its list on its way) has
@@ -252,6 +258,8 @@ private:
     Notice m_settingsNotSavedNotice{"settings.notSaved", "the settings can't be saved"};
     Notice m_settingsTooLargeNotice{"settings.tooLarge", "the settings file grew too large to save and was kept aside"};
     bool m_startOver = false; // the window has shown once
+    bool m_startEnded = false; // endStart() ran
+    std::shared_ptr<std::stop_source> m_startWaits = std::make_shared<std::stop_source>(); // endStartAfter()'s
 };
 
 } // namespace vesk::shell::ui
