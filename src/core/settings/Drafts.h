@@ -19,8 +19,8 @@ public:
     Drafts(const Drafts &) = delete;
     Drafts &operator=(const Drafts &) = delete;
 
-    // Keys name the editor: "wordNote/<wordId>/<noteId or new>", "userNote/<noteId or new>",
-    // "page/<bookId>/<pageId>".
+    // Keys name the editor: "wordNote/<wordId>/<noteId or new>", "wordOrigin/<wordId>",
+    // "userNote/<noteId or new>", "page/<bookId>/<pageId>".
     void keep(const QString &key, const QString &text);
     // The kept text of `key`, removed as it is taken.
     std::optional<QString> take(const QString &key);
