@@ -446,6 +446,14 @@ void Sheet::withdraw()
     if (m_closing)
         return;
     m_closing = true;
+    // What was typed and not saved waits where its editor finds it again, as a save that met
+    // the session's end keeps it.
+    QList<QWidget *> inside = m_content->findChildren<QWidget *>();
+    inside.prepend(m_content);
+    for (QWidget *w : std::as_const(inside)) {
+        if (auto *draft = dynamic_cast<DraftHolder *>(w); draft && draft->hasUnsavedChanges())
+            draft->keepDraft();
+    }
     // Holds the keyboard no longer: what takes the window's place beneath gets the focus.
     unmarkFocusLayer(this);
     if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))

@@ -35,6 +35,9 @@ class DraftHolder
 public:
     virtual ~DraftHolder() = default;
     virtual bool hasUnsavedChanges() const = 0;
+    // Its sheet goes with the screens beneath it (withdrawSheets) while it holds unsaved
+    // changes: an editor that can keep its text for later does so here.
+    virtual void keepDraft() {}
 };
 
 // Whether `scope` or a widget inside it holds unsaved changes.

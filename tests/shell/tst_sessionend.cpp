@@ -231,11 +231,12 @@ private Q_SLOTS:
         QCOMPARE(fake->requests("POST", "/auth/signin").last().json(),
                  (QJsonObject{{"email", "ana@example.com"}, {"password", "demo1234"}}));
 
-        // A refused save kept its text for the same learner; nothing else is kept.
+        // An ended session kept the text for the same learner (the editor's refused save, or its
+        // sheet going with the screens); a chosen sign-out keeps nothing.
         QTRY_VERIFY_WITH_TIMEOUT(tabs(), 5000);
         wordcard::ui::LimitedEditorSheet *again = openEditor(editor);
         QVERIFY(again);
-        QCOMPARE(again->text(), saving ? QString("Typed before the end") : QString());
+        QCOMPARE(again->text(), signOut ? QString() : QString("Typed before the end"));
     }
 
     // Sign Out from the account sheet: the form that follows has the keyboard in its e-mail field.

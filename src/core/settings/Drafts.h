@@ -28,13 +28,15 @@ public:
 
     // The signed-in learner (none while signed out). Kept drafts of another learner go.
     void setLearner(const std::optional<QString> &learnerId);
-    // A sign-out the learner chose: nothing typed is kept for later.
+    // A sign-out the learner chose: nothing typed is kept for later, nor by an editor that goes
+    // with the signed-in screens afterwards, until the next sign-in.
     void forgetAll();
 
 private:
     QHash<QString, QString> m_texts;
     std::optional<QString> m_owner;   // the learner the texts belong to
     std::optional<QString> m_learner; // signed in now
+    bool m_forgetting = false;        // since a chosen sign-out, until the next sign-in
 };
 
 } // namespace vesk

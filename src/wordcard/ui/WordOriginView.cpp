@@ -205,6 +205,8 @@ void WordOriginView::openEditor()
     // The text kept when the session ended before its save, taken as the editor opens.
     if (const std::optional<QString> kept = m_services.drafts ? m_services.drafts->take(originDraftKey(m_word.id)) : std::nullopt)
         sheet->setText(*kept);
+    if (m_services.drafts)
+        sheet->setKeepDraft([drafts = m_services.drafts, key = originDraftKey(m_word.id)](const QString &text) { drafts->keep(key, text); });
     m_editor = sheet;
     m_services.show(this, sheet, [] {});
 }
