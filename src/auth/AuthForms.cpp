@@ -50,6 +50,12 @@ void AuthPath::clear()
     Q_EMIT changed();
 }
 
+void AuthPath::returnAfterReset(const QString &email)
+{
+    Q_EMIT passwordReset(email);
+    clear();
+}
+
 // ---- shared form state ----
 
 void AuthForm::setError(std::optional<QString> error)
@@ -91,6 +97,21 @@ SignInForm::SignInForm(AuthStore *store, AuthPath *path, QObject *parent)
     , m_store(store)
     , m_path(path)
 {
+    if (path)
+        connect(path, &AuthPath::passwordReset, this, &SignInForm::followReset);
+}
+
+void SignInForm::followReset(const QString &email)
+{
+    // The address the reset was for, unless the one typed here is the same.
+    if (normalisedEmail(m_email) != email)
+        m_email = email;
+    m_password.clear();
+    m_passwordChanged = true;
+    if (error())
+        setError(std::nullopt); // says changed() too
+    else
+        Q_EMIT changed();
 }
 
 bool SignInForm::canSubmit() const
@@ -106,6 +127,7 @@ QCoro::Task<> SignInForm::signIn()
     QPointer<AuthPath> path = m_path;
     QString email = normalisedEmail(m_email);
     QString password = m_password;
+    m_passwordChanged = false;
     setBusy(true);
     setError(std::nullopt);
 
@@ -354,6 +376,7 @@ QCoro::Task<> ResetPasswordForm::resetPassword()
     QPointer<ResetPasswordForm> self(this);
     APIClient &client = m_client;
     QPointer<AuthPath> path = m_path;
+    const QString address = m_email;
     QString email = m_email;
     QString password = m_password;
     QString token = m_token;
@@ -366,7 +389,7 @@ QCoro::Task<> ResetPasswordForm::resetPassword()
         failure = failureText(e);
     }
     if (!failure && path)
-        path->clear();
+        path->returnAfterReset(address);
     if (self) {
         self->setError(failure);
         self->setBusy(false);

@@ -39,9 +39,12 @@ public:
     void append(AuthRoute route);
     void removeLast();
     void clear();
+    // The password of `email` was changed: tells the sign-in screen, then empties the path.
+    void returnAfterReset(const QString &email);
 
 Q_SIGNALS:
     void changed();
+    void passwordReset(const QString &email);
 
 private:
     QList<AuthRoute> m_routes;
@@ -79,17 +82,23 @@ public:
     void setEmail(const QString &v) { setText(m_email, v); }
     void setPassword(const QString &v) { setText(m_password, v); }
     bool canSubmit() const;
+    // The password was changed by a reset that led back here, until the next sign-in starts.
+    bool passwordChanged() const { return m_passwordChanged; }
 
     // Signs in; a 403 (account not confirmed) asks for a new sign-up code and opens the code
     // screen without an error line, whether or not that request worked.
     QCoro::Task<> signIn();
 
 private:
+    // Back from a reset: the reset address, no password and no error of the old one.
+    void followReset(const QString &email);
+
     APIClient &m_client; // the store's
     QPointer<AuthStore> m_store;
     QPointer<AuthPath> m_path;
     QString m_email;
     QString m_password;
+    bool m_passwordChanged = false;
 };
 
 class SignUpForm : public AuthForm
@@ -170,7 +179,7 @@ public:
     void setPassword(const QString &v) { setText(m_password, v); }
     void setConfirm(const QString &v) { setText(m_confirm, v); }
     bool canSubmit() const;
-    // Success empties the path: back to the sign-in screen as it was left.
+    // Success goes back to the sign-in screen (AuthPath::returnAfterReset).
     QCoro::Task<> resetPassword();
 
 private:

@@ -441,6 +441,39 @@ void Sheet::requestClose()
     });
 }
 
+void Sheet::withdraw()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    // What was typed and not saved waits where its editor finds it again, as a save that met
+    // the session's end keeps it.
+    QList<QWidget *> inside = m_content->findChildren<QWidget *>();
+    inside.prepend(m_content);
+    for (QWidget *w : std::as_const(inside)) {
+        if (auto *draft = dynamic_cast<DraftHolder *>(w); draft && draft->hasUnsavedChanges())
+            draft->keepDraft();
+    }
+    // Holds the keyboard no longer: what takes the window's place beneath gets the focus.
+    unmarkFocusLayer(this);
+    if (QWidget *focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+        focus->clearFocus();
+    hide();
+    if (parentWidget())
+        parentWidget()->removeEventFilter(this);
+    deleteLater();
+}
+
+void withdrawSheets(QWidget *layer)
+{
+    // The latest first, so that none is ever left uncovered over the page while it goes.
+    const QObjectList children = layer->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        if (auto *sheet = qobject_cast<Sheet *>(*it))
+            sheet->withdraw();
+    }
+}
+
 void Sheet::focusFirstControl()
 {
     const QList<QWidget *> stops = layerStops(this);

@@ -35,6 +35,9 @@ class DraftHolder
 public:
     virtual ~DraftHolder() = default;
     virtual bool hasUnsavedChanges() const = 0;
+    // Its sheet goes with the screens beneath it (withdrawSheets) while it holds unsaved
+    // changes: an editor that can keep its text for later does so here.
+    virtual void keepDraft() {}
 };
 
 // Whether `scope` or a widget inside it holds unsaved changes.
@@ -72,6 +75,12 @@ bool isCoveredBySheet(const QWidget *widget);
 // The visible sheets that lie over `widget`, nearest first.
 QList<QWidget *> sheetsOver(const QWidget *widget);
 
+// The page of a sheet layer (see markSheetHost) leaves the window, replaced by another (the
+// sign-in form in place of the signed-in screens): every sheet on `layer` goes with it, as sheets
+// go when their window closes. Each lets go of the keyboard at once and is deleted on the next
+// turn, without a question and without `closed`; what its screen keeps of a draft stays kept.
+void withdrawSheets(QWidget *layer);
+
 // A standard sheet whose card takes the size of its content (its width, and its height for that
 // width) instead of the sheet size: small questions and explanations.
 void setSheetFitsContent(QWidget *content);
@@ -101,6 +110,8 @@ public Q_SLOTS:
     // The learner's close (the close button, Escape): asks first while the content holds
     // unsaved changes.
     void requestClose();
+    // Goes with what it lay over (withdrawSheets).
+    void withdraw();
 
 Q_SIGNALS:
     void closed();

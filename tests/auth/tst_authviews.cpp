@@ -275,19 +275,29 @@ private Q_SLOTS:
         QVERIFY(view->resendButton()->isEnabled());
     }
 
+    // A reset starts from the address typed on the sign-in screen and ends back there on the
+    // address it was for, without the old password or its error, saying the password changed;
+    // typing goes to the password.
     void passwordResetRoundTrip()
     {
+        fake->enqueue("POST", "/auth/signin", Response::error(401, "Invalid email or password"));
         fake->on("POST", "/auth/forgot-password", Response::json(QJsonObject{{"success", true}}));
         fake->enqueue("POST", "/auth/verify-otp", Response::json(QJsonObject{{"success", true}}));
         fake->on("POST", "/auth/verify-otp", Response::json(QJsonObject{{"reset_token", "rt"}}));
         fake->on("POST", "/auth/reset-password", Response::json(QJsonObject{{"success", true}}));
 
         SignInView *signIn = flow->signInView();
-        QTest::keyClicks(signIn->emailField()->lineEdit(), "kept@x.com");
+        QTest::keyClicks(signIn->emailField()->lineEdit(), "Kept@x.com");
         QTest::keyClicks(signIn->passwordField()->lineEdit(), "typed");
+        QTest::keyClick(signIn->passwordField()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(signIn->errorText()->message(), QString("Invalid email or password"));
+        QVERIFY(!signIn->passwordChangedNotice()->isVisible());
         QTest::mouseClick(signIn->forgotLink(), Qt::LeftButton);
         auto *forgot = top<ForgotPasswordView>();
         QVERIFY(forgot);
+        QCOMPARE(forgot->emailField()->text(), "Kept@x.com");
+        QVERIFY(forgot->sendButton()->isEnabled());
+        forgot->emailField()->lineEdit()->selectAll();
         paste(forgot->emailField()->lineEdit(), " Ana@X.com ");
         QTest::mouseClick(forgot->sendButton(), Qt::LeftButton);
         QTRY_VERIFY(top<VerifyOTPView>());
@@ -305,11 +315,24 @@ private Q_SLOTS:
         QTest::mouseClick(reset->resetButton(), Qt::LeftButton);
         QTRY_COMPARE(flow->currentView(), static_cast<QWidget *>(signIn));
         QVERIFY(flow->path()->routes().isEmpty());
-        QCOMPARE(signIn->emailField()->text(), "kept@x.com");
-        QCOMPARE(signIn->passwordField()->text(), "typed");
         QCOMPARE(fake->requests().last().json(),
                  (QJsonObject{{"email", "ana@x.com"}, {"newPassword", "newpass1"}, {"resetToken", "rt"}}));
         QVERIFY(!flow->backButton());
+        QCOMPARE(signIn->emailField()->text(), "ana@x.com");
+        QCOMPARE(signIn->passwordField()->text(), "");
+        QVERIFY(!signIn->errorText()->isVisible());
+        QVERIFY(signIn->passwordChangedNotice()->isVisible());
+        QCOMPARE(signIn->passwordChangedLabel()->text(), "Your password has been changed. Sign in with the new one.");
+        QTRY_COMPARE(flow->focusWidget(), signIn->passwordField()->lineEdit());
+
+        // The notice goes with the next sign-in.
+        fake->on("POST", "/auth/signin", Response::json(kSession));
+        QTest::keyClicks(signIn->passwordField()->lineEdit(), "newpass1");
+        QTest::keyClick(signIn->passwordField()->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(store->isSignedIn());
+        QCOMPARE(fake->requests("POST", "/auth/signin").last().json(),
+                 (QJsonObject{{"email", "ana@x.com"}, {"password", "newpass1"}}));
+        QVERIFY(!signIn->passwordChangedNotice()->isVisible());
     }
 
     // A screen left while its request runs is not brought back by the answer: a sent code's

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopedValueRollback>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -100,6 +101,18 @@ SignInView::SignInView(AuthStore *store, AuthPath *path, QWidget *parent)
     const std::optional<QString> expiredEmail = store ? store->expiredSessionEmail() : std::nullopt;
     m_notice->setVisible(expiredEmail.has_value());
 
+    // After a password reset: that the new password is set.
+    m_changedNotice = new vesk::ui::Panel(vesk::ui::ColorToken::AccentSoft, 12, column);
+    m_changedNotice->setObjectName(QStringLiteral("passwordChangedNotice"));
+    auto *changedRow = new QHBoxLayout(m_changedNotice);
+    changedRow->setContentsMargins(14, 10, 14, 10);
+    m_changedLabel = vesk::ui::label(text(QStringLiteral("resetPassword.passwordChanged")), 14, QFont::Medium,
+                                     vesk::ui::ColorToken::TextPrimary, m_changedNotice);
+    m_changedLabel->setObjectName(QStringLiteral("passwordChangedLabel"));
+    changedRow->addWidget(m_changedLabel);
+    content->addWidget(m_changedNotice);
+    m_changedNotice->hide();
+
     // After a start whose check of the kept session failed: why the form shows, and a retry.
     m_restoreNotice = new vesk::ui::Panel(vesk::ui::ColorToken::Fill, 12, column);
     m_restoreNotice->setObjectName(QStringLiteral("restoreFailedNotice"));
@@ -171,14 +184,19 @@ SignInView::SignInView(AuthStore *store, AuthPath *path, QWidget *parent)
 void SignInView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (std::exchange(m_focusedOnce, true))
+    if (event->spontaneous())
+        return; // the window shown again keeps the focus it had
+    focusFirstEmptyField();
+    // Again after the flow has put the focus into its first field.
+    QMetaObject::invokeMethod(this, &SignInView::focusFirstEmptyField, Qt::QueuedConnection);
+}
+
+void SignInView::focusFirstEmptyField()
+{
+    if (!isVisible())
         return;
-    m_email->setFocus(Qt::OtherFocusReason);
-    // With the address kept from the expired session, typing goes on with the password: after
-    // the flow has put the focus into its first field.
-    if (!m_email->text().isEmpty()) {
-        QMetaObject::invokeMethod(this, [this] { m_password->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
-    }
+    const bool onPassword = !m_email->text().isEmpty() && m_password->text().isEmpty();
+    (onPassword ? m_password : m_email)->setFocus(Qt::OtherFocusReason);
 }
 
 void SignInView::showNotices(const AuthStore &store)
@@ -194,6 +212,12 @@ void SignInView::showNotices(const AuthStore &store)
 
 void SignInView::refresh()
 {
+    // The form changes its fields itself only after a reset.
+    if (m_email->text() != m_form->email())
+        m_email->setText(m_form->email());
+    if (m_password->text() != m_form->password())
+        m_password->setText(m_form->password());
+    m_changedNotice->setVisible(m_form->passwordChanged());
     showBusy(m_submit, m_form->busy(), m_form->canSubmit());
     m_error->setMessage(m_form->error());
 }
@@ -240,7 +264,7 @@ void SignUpView::refresh()
 
 // ---- forgotten password ----
 
-ForgotPasswordView::ForgotPasswordView(APIClient &client, AuthPath *path, QWidget *parent)
+ForgotPasswordView::ForgotPasswordView(APIClient &client, AuthPath *path, const QString &email, QWidget *parent)
     : QWidget(parent)
     , m_form(new ForgotPasswordForm(client, path, this))
 {
@@ -255,6 +279,7 @@ ForgotPasswordView::ForgotPasswordView(APIClient &client, AuthPath *path, QWidge
     content->addWidget(m_submit);
 
     connect(m_email, &vesk::ui::VQField::textChanged, m_form, &ForgotPasswordForm::setEmail);
+    m_email->setText(email);
     connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->sendCode(); });
     vesk::ui::submitOnEnter(this, m_submit);
     connect(m_form, &AuthForm::changed, this, &ForgotPasswordView::refresh);
@@ -376,7 +401,7 @@ QWidget *AuthFlow::makeView(const AuthRoute &route)
 {
     switch (route.kind) {
     case AuthRoute::Kind::SignUp: return new SignUpView(m_store, m_path);
-    case AuthRoute::Kind::Forgot: return new ForgotPasswordView(m_store->client(), m_path);
+    case AuthRoute::Kind::Forgot: return new ForgotPasswordView(m_store->client(), m_path, m_root->form()->email());
     case AuthRoute::Kind::Verify: return new VerifyOTPView(m_store, m_path, route.email, route.type);
     case AuthRoute::Kind::Reset: return new ResetPasswordView(m_store->client(), m_path, route.email, route.token);
     }

@@ -54,23 +54,31 @@ public:
     // Shown when the form follows an expired session.
     QWidget *sessionNotice() const { return m_notice; }
     QLabel *sessionNoticeLabel() const { return m_noticeLabel; }
+    // Shown when the form follows a password reset.
+    QWidget *passwordChangedNotice() const { return m_changedNotice; }
+    QLabel *passwordChangedLabel() const { return m_changedLabel; }
     // Shown when the start could not check the kept session: why, with Try Again.
     QWidget *restoreNotice() const { return m_restoreNotice; }
     vesk::ui::LoadFailureNotice *restoreFailure() const { return m_restoreFailure; }
 
+    // Gives the focus to the e-mail field, or to the password once the address is filled in
+    // and the password is not.
+    void focusFirstEmptyField();
+
 protected:
-    // The first time it shows, typing goes to the e-mail field (to the password when the
-    // address is already filled in).
+    // Each time it comes on screen (the flow opens, or goes back to it), typing goes to its
+    // first empty field.
     void showEvent(QShowEvent *event) override;
 
 private:
     void refresh();
     void showNotices(const AuthStore &store);
-    bool m_focusedOnce = false;
     SignInForm *m_form;
     AuthScaffold *m_scaffold;
     QWidget *m_notice;
     QLabel *m_noticeLabel;
+    QWidget *m_changedNotice;
+    QLabel *m_changedLabel;
     QWidget *m_restoreNotice;
     vesk::ui::LoadFailureNotice *m_restoreFailure;
     vesk::ui::VQField *m_email;
@@ -110,7 +118,8 @@ class ForgotPasswordView : public QWidget
 {
     Q_OBJECT
 public:
-    ForgotPasswordView(APIClient &client, AuthPath *path, QWidget *parent = nullptr);
+    // Starts with the address typed on the sign-in screen.
+    ForgotPasswordView(APIClient &client, AuthPath *path, const QString &email, QWidget *parent = nullptr);
     ForgotPasswordForm *form() const { return m_form; }
     AuthScaffold *scaffold() const { return m_scaffold; }
     vesk::ui::VQField *emailField() const { return m_email; }

@@ -4,6 +4,8 @@ namespace vesk {
 
 void Drafts::keep(const QString &key, const QString &text)
 {
+    if (m_forgetting)
+        return;
     if (m_learner)
         m_owner = m_learner;
     m_texts.insert(key, text);
@@ -27,6 +29,8 @@ bool Drafts::has(const QString &key) const
 void Drafts::setLearner(const std::optional<QString> &learnerId)
 {
     m_learner = learnerId;
+    if (learnerId)
+        m_forgetting = false;
     if (learnerId && m_owner && *m_owner != *learnerId)
         m_texts.clear();
     if (learnerId)
@@ -36,6 +40,7 @@ void Drafts::setLearner(const std::optional<QString> &learnerId)
 void Drafts::forgetAll()
 {
     m_texts.clear();
+    m_forgetting = true;
 }
 
 } // namespace vesk

@@ -455,6 +455,8 @@ UserNoteEditor::UserNoteEditor(APIClient &client, std::optional<UserNote> note, 
     setObjectName(QStringLiteral("userNoteEditor"));
     field()->setMinimumHeight(260);
     const std::optional<QString> id = note ? std::optional<QString>(note->id) : std::nullopt;
+    if (drafts)
+        setKeepDraft([drafts, key = userNoteDraftKey(id)](const QString &text) { drafts->keep(key, text); });
     setSaveAction([&client, id, onSaved, listed, toast = QPointer<vesk::ui::ToastCenter>(toast), drafts](QString text) {
         return writeUserNote(client, id, std::move(text), listed ? listed() : QSet<QString>(), onSaved, toast, drafts);
     });

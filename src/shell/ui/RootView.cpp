@@ -119,6 +119,8 @@ RootView::RootView(ShellServices services, QWidget *parent)
     , m_services(services)
 {
     setObjectName(QStringLiteral("rootView"));
+    // The sheets of every page lie over the page here, beneath the toasts.
+    vesk::ui::markSheetHost(this);
     m_signedIn = m_services.session->isSignedIn();
     m_needsOnboarding = m_services.session->needsOnboarding();
     m_page = pageFor();
@@ -212,7 +214,11 @@ void RootView::follow()
     }
     // The outgoing page leaves the screen at once; it is deleted by a queued call (its own
     // handler may be what led here), which runs even when the loop has not started yet. A
-    // splash the window has not shown yet stays over the tabs until their list is in.
+    // splash the window has not shown yet stays over the tabs until their list is in. The
+    // sheets over the page go with it: none of them keeps the keyboard from the new page or
+    // asks about a text that is no longer shown (an editor's save that met the session's end
+    // has kept its text for the next sign-in).
+    vesk::ui::withdrawSheets(this);
     dropListCover();
     if (QPointer<QWidget> outgoing = m_pageWidget.data()) {
         if (m_listWait == ListWait::Waiting && m_page == Page::Splash && page == Page::Tabs) {

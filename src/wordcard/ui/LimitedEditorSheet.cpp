@@ -103,6 +103,12 @@ LimitedEditorSheet::LimitedEditorSheet(const QString &title, const QString &init
 QString LimitedEditorSheet::text() const { return m_field->toPlainText(); }
 void LimitedEditorSheet::setText(const QString &text) { m_field->setPlainText(text); }
 bool LimitedEditorSheet::hasUnsavedChanges() const { return !m_saving && text() != m_initial; }
+void LimitedEditorSheet::keepDraft()
+{
+    if (m_keep)
+        m_keep(text());
+}
+
 int LimitedEditorSheet::count() const { return text::graphemeCount(text()); }
 
 vesk::ui::ColorToken LimitedEditorSheet::counterColor() const

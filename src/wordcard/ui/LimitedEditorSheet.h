@@ -38,6 +38,9 @@ public:
     bool canSave() const;
     // The text differs from the one the sheet opened with, and no save is on its way.
     bool hasUnsavedChanges() const override;
+    void keepDraft() override;
+    // Where the text waits when the sheet goes with the screens before it is saved; none: not kept.
+    void setKeepDraft(std::function<void(const QString &text)> keep) { m_keep = std::move(keep); }
     QCoro::Task<> save();
 
     // For tests and screenshots.
@@ -65,6 +68,7 @@ private:
     int m_limit;
     QString m_initial;
     SaveAction m_onSave;
+    std::function<void(const QString &)> m_keep;
     bool m_saving = false;
     QLabel *m_title;
     QTextEdit *m_field;

@@ -32,7 +32,8 @@ struct SectionServices
     std::function<void(QWidget *from, QWidget *content, std::function<void()> closed)> presentSheet;
     // Puts a text on the clipboard; null: the system clipboard.
     std::function<void(const QString &text)> copyText;
-    // Where a note's text waits when the session ends before it is saved; none: not kept.
+    // Where a note's or an origin's text waits when the session ends before it is saved; none:
+    // not kept.
     Drafts *drafts = nullptr;
 
     APIClient &api() const

@@ -403,6 +403,8 @@ NoteEditorSheet::NoteEditorSheet(words::Word word, std::optional<words::WordNote
     setObjectName(QStringLiteral("NoteEditorSheet"));
     field()->setMinimumHeight(220);
     std::optional<QString> noteId = note ? std::optional<QString>(note->id) : std::nullopt;
+    if (services.drafts)
+        setKeepDraft([drafts = services.drafts, key = noteDraftKey(word.id, noteId)](const QString &text) { drafts->keep(key, text); });
     setSaveAction([wordId = word.id, noteId, onSaved, listed, services](QString text) {
         return writeNote(wordId, noteId, std::move(text), listed ? listed() : QSet<QString>(), onSaved, services);
     });

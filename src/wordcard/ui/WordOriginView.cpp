@@ -1,6 +1,8 @@
 #include "wordcard/ui/WordOriginView.h"
 
 #include "core/i18n/Localization.h"
+#include "core/net/APIError.h"
+#include "core/settings/Drafts.h"
 #include "core/text/Text.h"
 #include "ui/FilterChip.h"
 #include "ui/FlowLayout.h"
@@ -22,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <optional>
 
 namespace vesk::wordcard::ui {
 
@@ -133,6 +136,11 @@ void WordOriginView::setWord(const words::Word &word)
 
 namespace {
 
+QString originDraftKey(const QString &wordId)
+{
+    return QStringLiteral("wordOrigin/%1").arg(wordId);
+}
+
 // Writes the origin with the word and translation of the list's copy at the moment of sending
 // (the given copy only when there is no list), reloads the list and tells the learner. It runs to
 // its end whoever started it: the section, its editor or its confirmation may be gone by then.
@@ -140,6 +148,7 @@ QCoro::Task<bool> writeOrigin(words::Word word, QString origin, SectionServices 
 {
     const bool removing = origin.isEmpty();
     QPointer<words::WordsStore> store = services.store;
+    std::optional<bool> sessionEnded; // set when the write failed
     try {
         if (store) {
             std::function<words::WordWriteBody(const words::Word &)> build = [origin](const words::Word &current) {
@@ -159,9 +168,19 @@ QCoro::Task<bool> writeOrigin(words::Word word, QString origin, SectionServices 
             QString id = word.id;
             co_await words::WordsAPI::updateWord(std::move(id), std::move(body), services.api());
         }
+    } catch (const std::exception &e) {
+        sessionEnded = isSessionEnd(e);
     } catch (...) {
+        sessionEnded = false;
+    }
+    if (sessionEnded) {
+        // A session that ended takes the editor with it: a typed origin waits for the sign-in.
+        const bool kept = *sessionEnded && !removing;
+        if (kept && services.drafts)
+            services.drafts->keep(originDraftKey(word.id), origin);
         if (services.toast)
-            services.toast(localized(QStringLiteral("wordCard.originSaveFailed")), true);
+            services.toast(localized(kept ? QStringLiteral("common.sessionEndedTextKept") : QStringLiteral("wordCard.originSaveFailed")),
+                           true);
         co_return false;
     }
     if (store)
@@ -183,6 +202,11 @@ void WordOriginView::openEditor()
         return writeOrigin(word, std::move(origin), services);
     };
     auto *sheet = new OriginEditorSheet(currentOrigin(), onSave, m_services.store);
+    // The text kept when the session ended before its save, taken as the editor opens.
+    if (const std::optional<QString> kept = m_services.drafts ? m_services.drafts->take(originDraftKey(m_word.id)) : std::nullopt)
+        sheet->setText(*kept);
+    if (m_services.drafts)
+        sheet->setKeepDraft([drafts = m_services.drafts, key = originDraftKey(m_word.id)](const QString &text) { drafts->keep(key, text); });
     m_editor = sheet;
     m_services.show(this, sheet, [] {});
 }
