@@ -38,6 +38,7 @@
 #include "training/ui/ChoiceStepView.h"
 #include "training/ui/MatchStepView.h"
 #include "training/ui/RecallStepView.h"
+#include "training/ui/SessionScreens.h"
 #include "training/ui/TrainingView.h"
 #include "push/PushManager.h"
 #include "sentences/SentenceCaches.h"
@@ -46,7 +47,16 @@
 #include "games/ui/FillBlankGame.h"
 #include "games/ui/GameScreen.h"
 #include "games/ui/GamesView.h"
+#include "games/ui/WordMatchGame.h"
+#include "games/ui/WordGuessGame.h"
+#include "games/ui/TimerChallengeGame.h"
+#include "games/ui/TapWordGame.h"
+#include "games/ui/QuizGame.h"
+#include "games/ui/FlashcardGame.h"
+#include "games/ui/FlipCard.h"
+#include "games/ui/DictationGame.h"
 #include "ui/AnimationClock.h"
+#include "ui/AnswerOption.h"
 #include "ui/ConfirmationSheet.h"
 #include "ui/Sheets.h"
 #include "ui/fox/FoxMascot.h"
@@ -97,6 +107,31 @@ QJsonObject user(std::optional<bool> onboardingCompleted = std::nullopt)
     if (onboardingCompleted)
         u.insert("onboarding_completed", *onboardingCompleted);
     return u;
+}
+
+// Six words, each with a translation and an example: enough for every game and every kind of
+// training step.
+QJsonArray wordsToPlay()
+{
+    QJsonArray words;
+    const QStringList terms{"apple", "river", "cloud", "stone", "bread", "house"};
+    const QStringList meanings{"яблоко", "река", "облако", "камень", "хлеб", "дом"};
+    for (qsizetype i = 0; i < terms.size(); ++i)
+        words.append(wordJson(terms[i], {{"word", terms[i]}, {"translation", meanings[i]},
+                                         {"example", QStringLiteral("The %1 is here.").arg(terms[i])}}));
+    return words;
+}
+
+// Where the keyboard should start on the session's current step.
+QWidget *stepAnswer(const training::ui::TrainingView *view)
+{
+    if (auto *match = qobject_cast<training::ui::MatchStepView *>(view->stepView()))
+        return match->answerControl();
+    if (auto *choice = qobject_cast<training::ui::ChoiceStepView *>(view->stepView()))
+        return choice->answerControl();
+    if (auto *recall = qobject_cast<training::ui::RecallStepView *>(view->stepView()))
+        return recall->answerControl();
+    return nullptr;
 }
 
 // The root page a window showed with when it first came on screen, and whether a switch was
@@ -333,6 +368,46 @@ class TstShell : public QObject
         openAndStart();
         app->window()->activateWindow();
         return QTest::qWaitForWindowActive(app->window());
+    }
+
+    // Active, with words to play and train with (whose answers the back end refuses for now),
+    // and the list loaded.
+    bool startPlaying()
+    {
+        fake->on("GET", "/words", Response::data(wordsToPlay()));
+        fake->on("POST", "/practice/:id", Response::error(500, "later"));
+        return startActive() && QTest::qWaitFor([this] { return app->words().loaded(); }, 5000);
+    }
+
+    // Offscreen, the window may lose its activation as a layer starts: it is given back.
+    bool activate()
+    {
+        if (app->window()->isActiveWindow())
+            return true;
+        app->window()->activateWindow();
+        return QTest::qWaitForWindowActive(app->window());
+    }
+
+    // A key on the control that has the window's keyboard focus.
+    void pressKey(int key)
+    {
+        QVERIFY(activate());
+        QWidget *focus = app->window()->focusWidget();
+        QTest::keyClick(focus ? focus : app->window(), Qt::Key(key));
+    }
+
+    // Opens the training sheet from the Train button by keys; its screen once a step is up.
+    training::ui::TrainingView *openTraining()
+    {
+        QAbstractButton *train = root()->tabs()->tabBar()->trainButton();
+        train->setFocus(Qt::TabFocusReason);
+        pressKey(Qt::Key_Space);
+        if (!QTest::qWaitFor([this] { return root()->tabs()->trainingSheet(); }, 5000))
+            return nullptr;
+        auto *view = root()->tabs()->trainingSheet()->findChild<training::ui::TrainingView *>();
+        if (!view || !QTest::qWaitFor([view] { return view->stepView() && view->stepView()->isVisible(); }, 10000))
+            return nullptr;
+        return activate() ? view : nullptr;
     }
 
 private Q_SLOTS:
@@ -1617,10 +1692,16 @@ private Q_SLOTS:
         const int step = session.stepIndex();
         press(Qt::Key_Space);
         QTRY_VERIFY(session.stepIndex() > step || session.phase() == training::TrainingSession::Phase::Summary);
-        // The focus stays in the training screen: Escape closes it.
+        // The focus stays in the training screen: Escape pauses the step, and End on the pause
+        // screen closes it.
         auto *trainingView = tabs->trainingSheet()->findChild<training::ui::TrainingView *>();
         QTRY_VERIFY(trainingView->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == trainingView);
+        QCOMPARE(session.phase(), training::TrainingSession::Phase::Step);
         press(Qt::Key_Escape);
+        training::ui::PauseOverlay *pause = trainingView->pauseOverlay();
+        QVERIFY(pause && pause->isVisible());
+        QVERIFY(tabUntil([pause](QWidget *w) { return w == pause->exitButton(); }, 4));
+        press(Qt::Key_Space);
         QTRY_VERIFY(!tabs->trainingSheet() || !tabs->trainingSheet()->isVisible());
         QVERIFY2(ringless.isEmpty(), qPrintable(ringless.join(QStringLiteral(", "))));
     }
@@ -1682,21 +1763,14 @@ private Q_SLOTS:
         QVERIFY2(strays.isEmpty(), qPrintable(strays.join(", ")));
     }
 
-    // A whole session from the keyboard alone, over the Home tab: each step is answered by keys,
-    // the focus never leaves the session, and the result counts no step as skipped.
+    // A whole session from the keyboard alone, over the Home tab: each step starts with the
+    // keyboard on its answer (the first word of a match, the first option of a choice, the field
+    // of a recall; never the close button) and is answered by keys, the focus never leaves the
+    // session, and the result counts no step as skipped.
     void aTrainingSessionFromTheKeyboardSkipsNothing()
     {
-        QJsonArray words;
-        const QStringList terms{"apple", "river", "cloud", "stone", "bread", "house"};
-        const QStringList meanings{"яблоко", "река", "облако", "камень", "хлеб", "дом"};
-        for (qsizetype i = 0; i < terms.size(); ++i)
-            words.append(wordJson(terms[i], {{"word", terms[i]}, {"translation", meanings[i]},
-                                             {"example", QStringLiteral("The %1 is here.").arg(terms[i])}}));
-        fake->on("GET", "/words", Response::data(words));
-        fake->on("POST", "/practice/:id", Response::error(500, "later"));
-        QVERIFY(startActive());
+        QVERIFY(startPlaying());
         MainTabView *tabs = root()->tabs();
-        QTRY_VERIFY(app->words().loaded());
         tabs->tabBar()->trainButton()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(tabs->tabBar()->trainButton(), Qt::Key_Space);
         QTRY_VERIFY(tabs->trainingSheet());
@@ -1736,7 +1810,9 @@ private Q_SLOTS:
             QWidget *next = nullptr;
             QTRY_VERIFY(shown((training::ui::MatchStepView *)nullptr) || shown((training::ui::ChoiceStepView *)nullptr)
                         || shown((training::ui::RecallStepView *)nullptr));
+            QWidget *start = app->window()->focusWidget();
             if (auto *match = shown((training::ui::MatchStepView *)nullptr)) {
+                QCOMPARE(start, match->leftCell(match->rules().words().first().id));
                 for (const words::Word &w : match->rules().words()) {
                     QVERIFY(tabTo(match->leftCell(w.id)));
                     press(Qt::Key_Space);
@@ -1745,13 +1821,14 @@ private Q_SLOTS:
                 }
                 next = match->nextButton();
             } else if (auto *choice = shown((training::ui::ChoiceStepView *)nullptr)) {
+                QCOMPARE(start, choice->rows().first());
                 for (QWidget *row : choice->rows())
                     if (static_cast<QAbstractButton *>(row)->text() == choice->rules().answer())
                         QVERIFY(tabTo(row));
                 press(Qt::Key_Space);
                 next = choice->nextButton();
             } else if (auto *recall = shown((training::ui::RecallStepView *)nullptr)) {
-                QVERIFY(tabTo(recall->field()));
+                QCOMPARE(start, recall->field());
                 // Typed as an input method would: Qt Test types only Latin letters.
                 recall->field()->insert(recall->rules().answerText().split(QStringLiteral(" · ")).first());
                 press(Qt::Key_Return);
@@ -1766,6 +1843,170 @@ private Q_SLOTS:
         QCOMPARE(session.stats().wrong, 0);
         QVERIFY(session.stats().correct > 0);
         QVERIFY2(strays.isEmpty(), qPrintable(strays.join(", ")));
+    }
+
+    // Each game, opened from its card on the Games tab by keys, has the keyboard on its first
+    // answer (never on Back, which the next Enter would press): the first key plays.
+    void eachGameOpensOnItsFirstAnswer_data()
+    {
+        QTest::addColumn<games::GameKind>("kind");
+        QTest::addRow("flashcards") << games::GameKind::Flashcards;
+        QTest::addRow("quiz") << games::GameKind::Quiz;
+        QTest::addRow("word match") << games::GameKind::WordMatch;
+        QTest::addRow("fill the blank") << games::GameKind::FillBlank;
+        QTest::addRow("tap the word") << games::GameKind::TapWord;
+        QTest::addRow("timer challenge") << games::GameKind::TimerChallenge;
+        QTest::addRow("word guess") << games::GameKind::WordGuess;
+        QTest::addRow("dictation") << games::GameKind::Dictation;
+    }
+    void eachGameOpensOnItsFirstAnswer()
+    {
+        QFETCH(games::GameKind, kind);
+        QVERIFY(startPlaying());
+        MainTabView *tabs = root()->tabs();
+        const auto focus = [this] { return app->window()->focusWidget(); };
+        TabBarButton *gamesButton = tabs->tabBar()->button(MainTab::Games);
+        gamesButton->setFocus(Qt::TabFocusReason);
+        pressKey(Qt::Key_Space);
+        QCOMPARE(tabs->tab(), MainTab::Games);
+        auto *stack = qobject_cast<vesk::ui::NavStack *>(tabs->currentScreen());
+        QVERIFY(stack);
+        auto *hub = qobject_cast<games::ui::GamesView *>(stack->page(0));
+        QVERIFY(hub);
+        games::ui::GameCard *card = nullptr;
+        for (games::ui::GameCard *c : hub->cards())
+            if (c->kind() == kind)
+                card = c;
+        QVERIFY(card);
+        card->setFocus(Qt::TabFocusReason);
+        pressKey(Qt::Key_Return);
+        QTRY_COMPARE(stack->depth(), 2);
+        auto *back = stack->currentPage()->findChild<QAbstractButton *>(QStringLiteral("windowBack"));
+        QVERIFY(back);
+        auto *screen = stack->currentPage()->findChild<games::ui::GameScreen *>();
+        QVERIFY(screen);
+
+        // The control that should hold the keyboard once the game is up, and what the first key
+        // there did.
+        using namespace games::ui;
+        switch (kind) {
+        case games::GameKind::Flashcards: {
+            auto *game = screen->findChild<FlashcardGame *>();
+            QTRY_VERIFY(game->card() && focus() == game->card());
+            pressKey(Qt::Key_Space);
+            QVERIFY(game->rules().flipped());
+            break;
+        }
+        case games::GameKind::Quiz:
+        case games::GameKind::TapWord: {
+            // Enter on the quiz's first option, Space on the first word to tap: either picks it.
+            auto *quiz = screen->findChild<QuizGame *>();
+            auto *tap = screen->findChild<TapWordGame *>();
+            const auto first = [&]() -> QWidget * {
+                if (quiz)
+                    return quiz->options().isEmpty() ? nullptr : quiz->options().first();
+                return tap->chips().isEmpty() ? nullptr : tap->chips().first();
+            };
+            const games::QuizRules &rules = quiz ? quiz->rules() : tap->rules();
+            QTRY_VERIFY(first() && focus() == first());
+            pressKey(quiz ? Qt::Key_Return : Qt::Key_Space);
+            QTRY_VERIFY(rules.selected().has_value());
+            QCOMPARE(*rules.selected(), rules.questions().first().options.first().id);
+            break;
+        }
+        case games::GameKind::WordMatch: {
+            auto *game = screen->findChild<WordMatchGame *>();
+            QTRY_VERIFY(game->board() && focus() == game->board());
+            pressKey(Qt::Key_Space);
+            QCOMPARE(game->board()->picked(), std::optional<QString>(game->rules().model().words().first().id));
+            break;
+        }
+        case games::GameKind::FillBlank:
+        case games::GameKind::Dictation: {
+            // The typing games: the answer typed into the field that has the keyboard, and Enter.
+            auto *blank = screen->findChild<FillBlankGame *>();
+            auto *dictation = screen->findChild<DictationGame *>();
+            const auto field = [&]() -> QWidget * { return blank ? blank->field() : dictation->field(); };
+            QTRY_VERIFY(field() && focus() == field());
+            QTest::keyClicks(focus(), blank ? blank->rules().current()->word : dictation->rules().current()->word);
+            pressKey(Qt::Key_Return);
+            QCOMPARE(blank ? blank->rules().score() : dictation->rules().score(), 1);
+            break;
+        }
+        case games::GameKind::TimerChallenge: {
+            auto *game = screen->findChild<TimerChallengeGame *>();
+            QTRY_VERIFY(game->startButton() && focus() == game->startButton());
+            pressKey(Qt::Key_Return);
+            QTRY_COMPARE(game->rules().phase(), games::TimerChallengeRules::Phase::Playing);
+            // The run goes on from the keyboard: its first answer takes the focus.
+            QTRY_VERIFY(!game->options().isEmpty() && focus() == game->options().first());
+            const games::Question round = *game->rules().round();
+            QList<bool> picks; // the tint of each pick as it is made
+            connect(&game->rules(), &games::GameRules::changed, this, [&] {
+                if (game->rules().flash())
+                    picks << *game->rules().flash();
+            });
+            pressKey(Qt::Key_Space);
+            QTRY_COMPARE(picks.size(), 1);
+            QCOMPARE(picks.first(), round.options.first().id == round.word.id);
+            break;
+        }
+        case games::GameKind::WordGuess: {
+            auto *game = screen->findChild<WordGuessGame *>();
+            QTRY_VERIFY(game->grid() && focus() == game);
+            pressKey(Qt::Key_A);
+            QCOMPARE(game->rules().current(), QStringLiteral("a"));
+            break;
+        }
+        }
+        QVERIFY(!back->hasFocus());
+        QCOMPARE(stack->depth(), 2);
+    }
+
+    // Escape on a step pauses the session rather than ending it: the sheet stays with the pause
+    // screen over the step, nothing is reported, and Escape again goes back to the answer the
+    // learner left. End on the pause screen ends the session.
+    void escapeOnAStepPausesTheSession()
+    {
+        QVERIFY(startPlaying());
+        MainTabView *tabs = root()->tabs();
+        const auto focus = [this] { return app->window()->focusWidget(); };
+        training::ui::TrainingView *view = openTraining();
+        QVERIFY(view);
+        training::TrainingSession &session = view->session();
+        QWidget *answer = nullptr;
+        QTRY_VERIFY((answer = stepAnswer(view)) && focus() == answer);
+        const auto reports = [this] {
+            int n = 0;
+            for (const RecordedRequest &r : fake->requests())
+                n += r.method == "POST" && r.path.startsWith(QStringLiteral("/practice/"));
+            return n;
+        };
+        const int reported = reports();
+        const int step = session.stepIndex();
+
+        pressKey(Qt::Key_Escape);
+        QVERIFY(tabs->trainingSheet() && tabs->trainingSheet()->isVisible());
+        QVERIFY(session.isPaused());
+        QCOMPARE(session.phase(), training::TrainingSession::Phase::Step);
+        QCOMPARE(session.stepIndex(), step);
+        training::ui::PauseOverlay *overlay = view->pauseOverlay();
+        QVERIFY(overlay && overlay->isVisible());
+        QCOMPARE(focus(), overlay->resumeButton());
+
+        pressKey(Qt::Key_Escape);
+        QVERIFY(!session.isPaused());
+        QVERIFY(!overlay->isVisible());
+        QCOMPARE(focus(), answer);
+
+        pressKey(Qt::Key_Escape);
+        QVERIFY(overlay->isVisible());
+        for (int i = 0; i < 4 && focus() != overlay->exitButton(); ++i)
+            pressKey(Qt::Key_Tab);
+        QCOMPARE(focus(), overlay->exitButton());
+        pressKey(Qt::Key_Space);
+        QTRY_VERIFY(!tabs->trainingSheet() || !tabs->trainingSheet()->isVisible());
+        QCOMPARE(reports(), reported);
     }
 
     // The Home tab keeps its place: a book opened before a switch is still open after it, and

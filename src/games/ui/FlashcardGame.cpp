@@ -24,6 +24,12 @@ FlashcardGame::FlashcardGame(GameContext context, QWidget *parent)
     connect(m_rules, &GameRules::changed, this, &FlashcardGame::refresh);
 }
 
+QWidget *FlashcardGame::focusTarget() const
+{
+    // The card: Space or Enter turns it (not one that a gate is replacing).
+    return m_card && content() && content()->isAncestorOf(m_card) ? m_card : nullptr;
+}
+
 void FlashcardGame::render()
 {
     if (gateIfNeeded(vesk::ui::GameGate::minimumWords)) {

@@ -30,6 +30,8 @@ public:
 
     void render() override;
 
+protected:
+    QWidget *focusTarget() const override;
 
 private:
     void build();

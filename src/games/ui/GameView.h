@@ -71,6 +71,16 @@ protected:
     // Where the keys go while the current content shows: its first text field by default; a
     // game that reads keys itself answers itself.
     virtual QWidget *focusTarget() const;
+    // The first of `controls` the learner can use (enabled and not hidden); null when none is:
+    // the focus target of a game answered by buttons.
+    template<typename Control>
+    static QWidget *firstOpen(const QList<Control *> &controls)
+    {
+        for (Control *control : controls)
+            if (control && control->isEnabled() && !control->isHidden())
+                return control;
+        return nullptr;
+    }
     // A focused control that the game disables or hides hands the focus to the game, never on
     // to the next control of the window (a tab button that Enter would then press).
     bool focusNextPrevChild(bool next) override;

@@ -34,6 +34,11 @@ void QuizGame::wordsLoaded()
     m_rules->buildQuestions();
 }
 
+QWidget *QuizGame::focusTarget() const
+{
+    return firstOpen(m_options);
+}
+
 void QuizGame::render()
 {
     m_options.clear();

@@ -32,6 +32,7 @@ public:
 
 protected:
     void wordsLoaded() override;
+    QWidget *focusTarget() const override;
 
 private:
     void buildQuestion();

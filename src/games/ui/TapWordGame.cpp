@@ -121,6 +121,11 @@ void TapWordGame::wordsLoaded()
     m_rules->buildQuestions();
 }
 
+QWidget *TapWordGame::focusTarget() const
+{
+    return firstOpen(m_chips);
+}
+
 void TapWordGame::render()
 {
     m_chips.clear();

@@ -50,6 +50,7 @@ public:
 
 protected:
     void wordsLoaded() override;
+    QWidget *focusTarget() const override;
 
 private:
     void buildRound();

@@ -116,6 +116,14 @@ void TimerChallengeGame::startRun()
         startClock();
 }
 
+QWidget *TimerChallengeGame::focusTarget() const
+{
+    // Start before a run, the first answer during one.
+    if (m_start)
+        return m_start;
+    return firstOpen(m_options);
+}
+
 void TimerChallengeGame::render()
 {
     m_options.clear();

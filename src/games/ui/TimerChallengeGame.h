@@ -42,6 +42,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    QWidget *focusTarget() const override;
 
 private:
     void buildPlay();

@@ -83,6 +83,14 @@ void ChoiceStepView::setPaused(bool paused)
     m_rules->setPaused(paused);
 }
 
+QWidget *ChoiceStepView::answerControl() const
+{
+    for (OptionRow *row : m_rows)
+        if (row->isEnabled())
+            return row;
+    return m_next->isEnabled() ? m_next : nullptr;
+}
+
 QCoro::Task<> ChoiceStepView::lookUpCard()
 {
     if (!m_services.cards)

@@ -25,6 +25,8 @@ public:
     QList<OptionRow *> rows() const { return m_rows; }
     NextButton *nextButton() const { return m_next; }
     void setPaused(bool paused);
+    // Where the keyboard starts: the first option the learner can pick (Next once picked).
+    QWidget *answerControl() const;
     // The card once the look-up returns (tests hand one in).
     void setCard(const std::optional<wordcard::WordCardData> &card);
 

@@ -23,6 +23,8 @@ public:
     MatchCell *rightCell(const QString &id) const { return m_rightCells.value(id); }
     NextButton *nextButton() const { return m_next; }
     void setPaused(bool paused);
+    // Where the keyboard starts: the first open word (Next once all are matched).
+    QWidget *answerControl() const { return nextOpenStop(); }
 
 Q_SIGNALS:
     void solved(const QList<vesk::training::MatchResult> &results);

@@ -188,6 +188,13 @@ void RecallStepView::setPaused(bool paused)
     m_rules->setPaused(paused);
 }
 
+QWidget *RecallStepView::answerControl() const
+{
+    if (m_field->isEnabled())
+        return m_field;
+    return m_main->isEnabled() ? m_main : nullptr;
+}
+
 void RecallStepView::setGain(std::optional<qint64> gain)
 {
     m_rules->setGain(gain);

@@ -43,6 +43,8 @@ public:
     int shakeOffset() const { return m_shakeOffset; }
 
     void setPaused(bool paused);
+    // Where the keyboard starts: the answer field (Next once answered).
+    QWidget *answerControl() const;
     void setGain(std::optional<qint64> gain);
     void setCard(const std::optional<wordcard::WordCardData> &card);
 

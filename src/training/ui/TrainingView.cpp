@@ -89,7 +89,12 @@ void TrainingView::showEvent(QShowEvent *event)
 void TrainingView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape) {
-        m_session->close();
+        // A step is never ended by a stray key: Escape pauses it, and the pause screen offers
+        // the way out (its own Escape resumes).
+        if (m_session->phase() == TrainingSession::Phase::Step)
+            m_session->setPaused(!m_session->isPaused());
+        else
+            m_session->close();
         return;
     }
     TrainingBackground::keyPressEvent(event);
@@ -107,11 +112,14 @@ void TrainingView::showPause(bool paused)
     if (!paused) {
         if (!m_pause || m_pause->isHidden())
             return;
-        // The keyboard goes back to the pause button the learner left the step from.
+        // The keyboard goes back to where the learner left the step from (the answer, or the
+        // pause button), else to the pause button.
         const bool hadFocus = m_pause->isAncestorOf(QApplication::focusWidget());
         m_pause->hide();
         if (hadFocus) {
-            if (m_topBar && m_topBar->pauseButton()->isVisible())
+            if (m_resumeFocus && m_resumeFocus->isVisible() && m_resumeFocus->isEnabled() && isAncestorOf(m_resumeFocus))
+                m_resumeFocus->setFocus(Qt::OtherFocusReason);
+            else if (m_topBar && m_topBar->pauseButton()->isVisible())
                 m_topBar->pauseButton()->setFocus(Qt::OtherFocusReason);
             else
                 setFocus(Qt::OtherFocusReason);
@@ -163,9 +171,12 @@ void TrainingView::showContent(QWidget *content)
     if (content == m_current)
         return;
     auto *layout = static_cast<QVBoxLayout *>(this->layout());
-    // The focus in the content that goes stays with the screen: Escape still closes it, and Tab
-    // starts again from its first control.
-    const bool hadFocus = (m_current && m_current->isAncestorOf(window()->focusWidget())) || hasFocus();
+    // The focus in the content that goes stays with the screen: Escape still reaches it, and Tab
+    // starts again from its first control. So does a focus on the sheet the screen lies in, or
+    // nowhere at all, as when the screen has just opened.
+    QWidget *focus = window()->focusWidget();
+    const bool hadFocus = (m_current && m_current->isAncestorOf(focus)) || hasFocus()
+                          || (isVisible() && (!focus || focus->isAncestorOf(this)));
     if (m_current) {
         layout->removeWidget(m_current);
         m_current->hide();
@@ -232,6 +243,12 @@ QWidget *TrainingView::loadingBlock()
 void TrainingView::refresh()
 {
     const TrainingSession::Phase phase = m_session->phase();
+    if (m_session->isPaused() && (!m_pause || m_pause->isHidden())) {
+        // Noted before the step closes its controls for the pause (a closed control drops the
+        // focus): the control the learner resumes on.
+        QWidget *focus = window()->focusWidget();
+        m_resumeFocus = focus && isAncestorOf(focus) ? focus : nullptr;
+    }
     setPausedEverywhere(m_session->isPaused());
     switch (phase) {
     case TrainingSession::Phase::Loading:
@@ -329,6 +346,21 @@ void TrainingView::buildStepView()
     m_stepView = view;
     m_topBar = bar;
     setPausedEverywhere(m_session->isPaused());
+    // Every step starts with the keyboard on its answer: the first key answers, and the first
+    // Tab goes on from there rather than to the close button.
+    if (QWidget *answer = stepAnswer(); answer && window()->focusWidget() == this)
+        answer->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *TrainingView::stepAnswer() const
+{
+    if (auto *choice = qobject_cast<ChoiceStepView *>(m_stepView))
+        return choice->answerControl();
+    if (auto *match = qobject_cast<MatchStepView *>(m_stepView))
+        return match->answerControl();
+    if (auto *recall = qobject_cast<RecallStepView *>(m_stepView))
+        return recall->answerControl();
+    return nullptr;
 }
 
 void TrainingView::setPausedEverywhere(bool paused)

@@ -72,6 +72,8 @@ private:
     QWidget *loadingBlock();
     void setPausedEverywhere(bool paused);
     void showPause(bool paused);
+    // The control of the current step the keyboard starts on.
+    QWidget *stepAnswer() const;
 
     Services m_services;
     TrainingSession *m_session;
@@ -87,6 +89,7 @@ private:
     QLabel *m_messageLabel = nullptr;
     QAbstractButton *m_messageClose = nullptr;
     PauseOverlay *m_pause = nullptr;
+    QPointer<QWidget> m_resumeFocus; // where the keyboard was when the step was paused
     bool m_closed = false;
     bool m_painted = false; // the screen's first frame is done
     bool m_stepDue = false; // a step waits for it
