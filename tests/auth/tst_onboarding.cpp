@@ -430,7 +430,11 @@ private Q_SLOTS:
         QTest::keyClick(view->nameField()->lineEdit(), Qt::Key_Return);
         QCOMPARE(form()->step(), 1);
         QTRY_COMPARE(view->languageRows().size(), 2);
+        // Rows added to a shown list are shown by a queued call of their layout: wait for both
+        // before the keyboard goes from one to the other.
+        QTRY_VERIFY(view->languageRows().at(0)->isVisible() && view->languageRows().at(1)->isVisible());
         view->languageRows().at(0)->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(focused(), view->languageRows().at(0));
         QTest::keyClick(focused(), Qt::Key_Tab);
         QCOMPARE(focused(), view->languageRows().at(1));
         QTest::keyClick(focused(), Qt::Key_Return);
