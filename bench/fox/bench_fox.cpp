@@ -384,7 +384,7 @@ int main(int argc, char **argv)
     vesk::test::endWithThisProcess(backend);
     backend.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../tests/support/fake-backend")),
                   backendArguments);
-    if (!backend.waitForStarted() || !vesk::test::waitForPort(port)) {
+    if (!backend.waitForStarted() || !vesk::test::waitForPort(port, backend)) {
         std::fprintf(stderr, "bench_fox: the demo back end did not start\n");
         return 1;
     }

@@ -692,7 +692,7 @@ public:
         endWithThisProcess(m_process);
         m_process.start(program, {QStringLiteral("--port"), QString::number(port), QStringLiteral("--demo"),
                                   QStringLiteral("--words"), QString::number(words)});
-        if (!m_process.waitForStarted() || !waitForPort(port)) {
+        if (!m_process.waitForStarted() || !waitForPort(port, m_process)) {
             std::fprintf(stderr, "bench_start: the demo back end did not start (%s)\n", qPrintable(program));
             return false;
         }
@@ -763,7 +763,7 @@ public:
         m_bus.setProcessEnvironment(environment);
         m_bus.start(QStringLiteral("dbus-daemon"),
                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!m_bus.waitForStarted() || !m_bus.waitForReadyRead(5000)) {
+        if (!m_bus.waitForStarted() || !vesk::test::waitForLine(m_bus)) {
             std::fprintf(stderr, "bench_start: could not start a session bus\n");
             return false;
         }
@@ -775,7 +775,7 @@ public:
                       {QStringLiteral("--unlock"), QStringLiteral("--components=secrets"), QStringLiteral("--daemonize")});
         keyring.write("pw");
         keyring.closeWriteChannel();
-        if (!keyring.waitForFinished(10000) || keyring.exitCode() != 0) {
+        if (!keyring.waitForFinished(vesk::test::kProcessWaitMs) || keyring.exitCode() != 0) {
             std::fprintf(stderr, "bench_start: gnome-keyring-daemon did not start\n");
             return false;
         }

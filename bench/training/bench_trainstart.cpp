@@ -131,7 +131,7 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         test::endWithThisProcess(m_process);
         m_process.start(program, arguments);
-        if (!m_process.waitForStarted() || !test::waitForPort(port))
+        if (!m_process.waitForStarted() || !test::waitForPort(port, m_process))
             return false;
         baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port));
         // The demo account signed in on a client of its own, whose store keeps the session.

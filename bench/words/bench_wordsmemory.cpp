@@ -204,7 +204,7 @@ int runDriver(int argc, char **argv)
         backend.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         backend.start(backendProgram, {QStringLiteral("--port"), QString::number(port), QStringLiteral("--demo"),
                                        QStringLiteral("--words"), count});
-        if (!backend.waitForStarted() || !test::waitForPort(port)) {
+        if (!backend.waitForStarted() || !test::waitForPort(port, backend)) {
             std::fprintf(stderr, "bench_wordsmemory: the demo back end did not start (%s)\n", qPrintable(backendProgram));
             return 1;
         }

@@ -10,6 +10,7 @@
 #include "shell/ui/TrayMenu.h"
 #include "shell/ui/VESKApp.h"
 
+#include "ProcessWaits.h"
 #include "RoundTrip.h"
 
 #include <QApplication>
@@ -39,7 +40,7 @@ class TstDesktopAdd : public QObject
     QByteArray ask(const QByteArray &command)
     {
         other.write(command + '\n');
-        if (!other.canReadLine() && !other.waitForReadyRead(5000))
+        if (!waitForLine(other))
             return "<no answer>";
         return other.readLine().trimmed();
     }
@@ -48,7 +49,7 @@ class TstDesktopAdd : public QObject
     {
         QProcess p;
         p.start(QStringLiteral("xdotool"), args);
-        QVERIFY(p.waitForFinished(5000));
+        QVERIFY(p.waitForFinished(kProcessWaitMs));
         QCOMPARE(p.exitCode(), 0);
     }
 
@@ -87,8 +88,8 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         other.start(QString::fromLocal8Bit(qgetenv("VESK_SELECTION_OWNER")), {});
-        QVERIFY(other.waitForStarted());
-        QVERIFY(other.waitForReadyRead(10000));
+        QVERIFY(other.waitForStarted(kProcessWaitMs));
+        QVERIFY(waitForLine(other));
         QCOMPARE(other.readLine().trimmed(), "ready");
     }
     void cleanupTestCase()

@@ -9,15 +9,24 @@ fi
 tmp=$(mktemp -d)
 Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/log" &
 xvfb=$!
-i=0
-while [ ! -s "$tmp/display" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+# Xvfb names its display once it takes clients. That takes a second alone and has taken more
+# than ten on two busy cores: wait as long as it runs, up to a minute.
+start=$(date +%s)
+while [ ! -s "$tmp/display" ] && kill -0 "$xvfb" 2>/dev/null && [ $(($(date +%s) - start)) -lt 60 ]; do
+    sleep 0.1
+done
 display=$(cat "$tmp/display")
 status=1
 if [ -n "$display" ]; then
     DISPLAY=":$display" QT_QPA_PLATFORM=xcb "$@"
     status=$?
 else
-    echo "Xvfb did not start:" >&2
+    if kill -0 "$xvfb" 2>/dev/null; then
+        echo "Xvfb did not name a display within $(($(date +%s) - start)) s; its log:" >&2
+    else
+        wait "$xvfb"
+        echo "Xvfb ended with status $? after $(($(date +%s) - start)) s; its log:" >&2
+    fi
     cat "$tmp/log" >&2
 fi
 kill "$xvfb" 2>/dev/null

@@ -1,5 +1,7 @@
 // The built `vesk` program started from a terminal with no display: what needs no window is
 // answered, and the rest says there is no display, each with its status and never an abort.
+#include "support/ProcessWaits.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -65,7 +67,7 @@ private Q_SLOTS:
         QProcess program;
         program.setProcessEnvironment(env);
         program.start(QString::fromLocal8Bit(qgetenv("VESK_PROGRAM")), arguments);
-        QVERIFY(program.waitForFinished(30000));
+        QVERIFY(program.waitForFinished(vesk::test::kProcessWaitMs));
         const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
         const QString err = QString::fromLocal8Bit(program.readAllStandardError());
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);

@@ -3,9 +3,11 @@
 // with synthetic X input (xdotool); the program tells which page and tab it shows through its
 // "vesk.shell" log lines, and the back end records the requests.
 #include "FakeBackend.h"
+#include "ProcessWaits.h"
 #include "demo/DemoBackend.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -18,7 +20,7 @@ using namespace vesk::test;
 namespace {
 
 // A bound for each step, wide enough for a sanitized program on a busy machine.
-constexpr int kStepMs = 60000;
+constexpr int kStepMs = kProcessWaitMs;
 
 // One run of the program, with its log lines collected as they arrive.
 class Program
@@ -47,7 +49,7 @@ public:
         }
     }
 
-    bool started() { return m_process.waitForStarted(5000); }
+    bool started() { return m_process.waitForStarted(kStepMs); }
     const QStringList &lines() const { return m_lines; }
     int count(const QString &line) const { return int(m_lines.count(line)); }
     // Spins the event loop until `line` was logged. False when the wait ran out or the program
@@ -133,8 +135,12 @@ private Q_SLOTS:
 
         // A screen of our own: nothing else types into it or takes its focus.
         xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
-        QVERIFY(xvfb.waitForStarted(5000));
-        QVERIFY(QTest::qWaitFor([&] { return xvfb.canReadLine(); }, 10000));
+        QVERIFY(xvfb.waitForStarted(kStepMs));
+        QElapsedTimer waited;
+        waited.start();
+        QVERIFY2(waitForLine(xvfb), qPrintable(QStringLiteral("Xvfb named no display in %1 ms: %2")
+                                                   .arg(waited.elapsed())
+                                                   .arg(QString::fromLocal8Bit(xvfb.readAllStandardError()))));
         display = ":" + QString::fromLatin1(xvfb.readLine()).trimmed();
 
         fake = std::make_unique<FakeBackend>();

@@ -1,4 +1,5 @@
 #include "platform/BackgroundWork.h"
+#include "support/ProcessWaits.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -98,7 +99,7 @@ private Q_SLOTS:
     {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--quit-during-a-job")});
-        QVERIFY(child.waitForFinished(20000));
+        QVERIFY(child.waitForFinished(vesk::test::kProcessWaitMs));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(child.readAllStandardOutput(), QByteArray("job started\njob finished\n"));

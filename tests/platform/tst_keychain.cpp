@@ -2,6 +2,7 @@
 // run it twice, once with an unlocked keyring and once with none that can take a write.
 #include "BackendFixture.h"
 #include "FileScan.h"
+#include "ProcessWaits.h"
 #include "TaskRunner.h"
 
 #include "core/net/APIClient.h"
@@ -97,7 +98,7 @@ private Q_SLOTS:
         QVERIFY(ahead);
         KeychainSecretStore store(service, ahead);
         // Changed behind the read's back once it is in: the first read still gives what was read.
-        QCOMPARE(run(ahead->take("not-asked-for", std::chrono::seconds(10))).value->outcome, SecretReadAhead::Outcome::Unknown);
+        QCOMPARE(run(ahead->take("not-asked-for", std::chrono::milliseconds(kProcessWaitMs))).value->outcome, SecretReadAhead::Outcome::Unknown);
         QVERIFY(run(plain.write(access, "access-later")).value.value_or(false));
         const auto first = run(store.read(access));
         QCOMPARE(first.value->status, SecretStore::Status::Ok);
@@ -140,7 +141,7 @@ private Q_SLOTS:
         had ? qputenv(variable.constData(), before) : qunsetenv(variable.constData());
         QCOMPARE(bool(ahead), readsAhead);
         if (ahead)
-            QCOMPARE(run(ahead->take("k", std::chrono::seconds(10))).value->outcome, SecretReadAhead::Outcome::Absent);
+            QCOMPARE(run(ahead->take("k", std::chrono::milliseconds(kProcessWaitMs))).value->outcome, SecretReadAhead::Outcome::Absent);
     }
 
     void lockedKeyringKeepsTheSessionInMemory()

@@ -1,5 +1,6 @@
 #include "FakeBackend.h"
 #include "profile/ui/DemoWebView.h"
+#include "support/ProcessWaits.h"
 #include "support/TestModules.h"
 #include "ui/Theme.h"
 
@@ -33,7 +34,8 @@ QVariant evaluate(QWebEnginePage *page, const QString &script)
         result = v;
         done = true;
     });
-    QDeadlineTimer deadline(10000);
+    // The page runs in the web engine's own process.
+    QDeadlineTimer deadline(vesk::test::kProcessWaitMs);
     while (!done && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return result;
@@ -143,27 +145,27 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(web.hasLoaded(), 30000);
         QWebEnginePage *page = view->page();
         QCOMPARE(page->backgroundColor(), QColor(Qt::transparent));
-        QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, "document.getElementById('sibling').complete").toBool(), true, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, "document.getElementById('sibling').complete").toBool(), true, vesk::test::kProcessWaitMs);
         QCOMPARE(evaluate(page, "document.getElementById('sibling').naturalWidth").toInt(), 10);
         // An image beside nothing of the page, a local file read, the network: all refused.
         for (const char *image : {"outside", "remote"}) {
             const QString element = QStringLiteral("document.getElementById('%1')").arg(image);
-            QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, element + ".complete").toBool(), true, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, element + ".complete").toBool(), true, vesk::test::kProcessWaitMs);
             QCOMPARE(evaluate(page, element + ".naturalWidth").toInt(), 0);
         }
         for (const char *attempt : {"fileXhr", "fileFetch", "netFetch", "socket"})
             QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, QStringLiteral("results.%1 || ''").arg(attempt)).toString(),
-                                      QStringLiteral("refused"), 10000);
+                                      QStringLiteral("refused"), vesk::test::kProcessWaitMs);
         const QString theme = vesk::ui::Theme::instance().isDark() ? "dark" : "light";
         QCOMPARE(evaluate(page, "document.documentElement.getAttribute('data-theme')").toString(), theme);
         // A change of appearance reaches the page without a reload.
         vesk::ui::Theme::instance().setAppearance(vesk::ui::Theme::instance().isDark() ? vesk::ui::Appearance::Light
                                                                                          : vesk::ui::Appearance::Dark);
-        QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, "document.documentElement.getAttribute('data-theme')").toString() != theme, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, "document.documentElement.getAttribute('data-theme')").toString() != theme, vesk::test::kProcessWaitMs);
         QCOMPARE(finished.size(), 1);
 
         evaluate(page, "document.getElementById('away').click(); true");
-        QTRY_COMPARE_WITH_TIMEOUT(opened, QList<QUrl>{QUrl("https://example.com/elsewhere")}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(opened, QList<QUrl>{QUrl("https://example.com/elsewhere")}, vesk::test::kProcessWaitMs);
         QTest::qWait(300); // a real web engine process: a beacon would leave in its own time
         QCOMPARE(page->url(), web.pageUrl());
         QVERIFY(!web.grab().isNull());

@@ -328,7 +328,7 @@ private Q_SLOTS:
         profile::ui::DemoWebView *web = nullptr;
         openFirstDemonstration(&web);
         QVERIFY(web);
-        QTRY_VERIFY(web->view());
+        QTRY_VERIFY_WITH_TIMEOUT(web->view(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(web->hasLoaded(), 60000);
         QFile maps(QStringLiteral("/proc/self/maps"));
         QVERIFY(maps.open(QIODevice::ReadOnly));

@@ -3,6 +3,7 @@
 #include "shell/ui/TrayMenu.h"
 #include "shell/ui/VESKApp.h"
 #include "StandinServices.h"
+#include "support/ProcessWaits.h"
 
 #include <QFile>
 #include <QProcess>
@@ -199,7 +200,7 @@ private Q_SLOTS:
         for (const QString &file : files) {
             QProcess validate;
             validate.start(validator, {file});
-            QVERIFY(validate.waitForFinished(10000));
+            QVERIFY(validate.waitForFinished(vesk::test::kProcessWaitMs));
             QVERIFY2(validate.exitCode() == 0, validate.readAll().constData());
         }
     }

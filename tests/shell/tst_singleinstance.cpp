@@ -1,3 +1,5 @@
+#include "support/ProcessWaits.h"
+
 #include <QDBusConnection>
 #include <QProcess>
 #include <QTest>
@@ -21,11 +23,9 @@ class TstSingleInstance : public QObject
     {
         primary.setProcessEnvironment(env);
         primary.start(helper, {name});
-        if (!primary.waitForStarted(5000))
+        if (!primary.waitForStarted(vesk::test::kProcessWaitMs))
             return false;
-        QDeadlineTimer deadline(10000);
-        while (!primary.canReadLine() && !deadline.hasExpired())
-            primary.waitForReadyRead(100);
+        vesk::test::waitForLine(primary);
         const QByteArray line = primary.readLine().trimmed();
         if (line != expected)
             qWarning() << "first instance said" << line << primary.readAllStandardError();
@@ -38,7 +38,7 @@ class TstSingleInstance : public QObject
         QProcess second;
         second.setProcessEnvironment(env);
         second.start(helper, QStringList{name} + extra);
-        if (!second.waitForFinished(10000)) {
+        if (!second.waitForFinished(vesk::test::kProcessWaitMs)) {
             second.kill();
             second.waitForFinished(1000);
         }
@@ -48,9 +48,7 @@ class TstSingleInstance : public QObject
 
     static QByteArray nextLine(QProcess &process)
     {
-        QDeadlineTimer deadline(10000);
-        while (!process.canReadLine() && !deadline.hasExpired())
-            process.waitForReadyRead(100);
+        vesk::test::waitForLine(process);
         return process.readLine().trimmed();
     }
 

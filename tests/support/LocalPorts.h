@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ProcessWaits.h"
+
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -21,15 +23,16 @@ inline int freePort()
     return server.serverPort();
 }
 
-// Whether something listens on `port` within about ten seconds.
-inline bool waitForPort(int port)
+// Whether `server` listens on `port`; waits as long as it runs, up to kProcessWaitMs.
+inline bool waitForPort(int port, QProcess &server)
 {
-    for (int i = 0; i < 200; ++i) {
+    const QDeadlineTimer deadline(kProcessWaitMs);
+    while (server.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, port);
         if (socket.waitForConnected(100))
             return true;
-        QThread::msleep(50);
+        server.waitForFinished(50); // a pause that also sees the server end
     }
     return false;
 }
