@@ -106,6 +106,49 @@ private Q_SLOTS:
         QVERIFY(!out->finished);
     }
 
+    // An answer that opens but brings no line (a page served with 200, an empty stream closed
+    // at once) is a failed open: the waits grow, and nothing reloads, however many come. After
+    // a stream that was really open, the next stream to open catches up once.
+    void streamsThatBringNothingBackOffAndReloadNothing_data()
+    {
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<bool>("openFirst"); // a stream that delivers a line comes first
+        const Response empty = Response::text(200, "", "text/event-stream");
+        QTest::addRow("a page with 200") << Response::text(200, "<html><body>sign in</body></html>", "text/html") << false;
+        QTest::addRow("200 with no body or type") << Response::empty(200) << false;
+        QTest::addRow("an empty event stream") << empty << false;
+        QTest::addRow("an empty event stream after an open one") << empty << true;
+    }
+    void streamsThatBringNothingBackOffAndReloadNothing()
+    {
+        QFETCH(Response, answer);
+        QFETCH(bool, openFirst);
+        if (openFirst)
+            fake->enqueue("GET", "/events", Response::events());
+        fake->on("GET", "/events", answer);
+        auto out = startListener();
+        if (openFirst) {
+            QVERIFY(fake->waitForEventStreams(1));
+            fake->pushEvent(": ping");
+            QVERIFY(roundTrip());
+            fake->closeEventStreams();
+            QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
+            clock->advanceToNext();
+        }
+        for (int attempt = 1; attempt <= 6; ++attempt) {
+            QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
+            QCOMPARE(fake->count("GET", "/events"), attempt + int(openFirst));
+            clock->advanceToNext();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(fake->count("GET", "/events"), 7 + int(openFirst), 5000);
+        const QList<Millis> waits = openFirst ? QList<Millis>({3s, 6s, 12s, 24s, 30s, 30s, 30s})
+                                              : QList<Millis>({3s, 6s, 12s, 24s, 30s, 30s});
+        QCOMPARE(clock->requestedSleeps().mid(0, waits.size()), waits);
+        // The open stream's end is caught up once, at the next open, whatever that brought.
+        QCOMPARE(stores->log.count("books!"), openFirst ? 1 : 0);
+        QVERIFY(!out->finished);
+    }
+
     void unreachableServerBacksOffToo()
     {
         const QUrl nowhere = fake->baseUrl();
@@ -143,6 +186,7 @@ private Q_SLOTS:
         QVERIFY(fake->waitForEventStreams(1));
         QVERIFY(stores->log.isEmpty()); // the first open of a run reloads nothing
 
+        fake->pushEvent(": ping"); // the stream was really open
         fake->closeEventStreams();
         QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
         QCOMPARE(clock->requestedSleeps(), QList<Millis>({3s}));

@@ -56,7 +56,7 @@ struct FileSizeLimit
 };
 
 // What a test finds at the settings file's path.
-enum class AtPath { LinkToZero, LinkToRandom, Fifo, TooBig, Folder, LinkIntoMissingFolder, FullDisk };
+enum class AtPath { LinkToZero, LinkToRandom, Fifo, TooBig, Folder, LinkIntoMissingFolder, LinkToMissingFile, FullDisk };
 
 // Sets the locale that QLocale() reports for the life of a scope.
 struct ScopedLocale
@@ -254,10 +254,11 @@ private Q_SLOTS:
     }
 
     // What is not a regular file of a bounded size is not read: a device or a FIFO at the path
-    // (neither ever ends nor may block) and a file larger than the program ever writes read as
-    // damaged and go aside at the first save. A save that can't be written whole (a full disk,
-    // a folder at the path, a link into a missing folder) leaves the file as it was and is
-    // reported once; the values stay and go with the next save once it can be written.
+    // (neither ever ends nor may block), a link to nothing (a save through it would fail at
+    // every start) and a file larger than the program ever writes read as damaged and go aside
+    // at the first save. A save that can't be written whole (a full disk, a folder at the path)
+    // leaves the file as it was and is reported once; the values stay and go with the next save
+    // once it can be written.
     void specialFilesAndFailedSaves_data()
     {
         QTest::addColumn<AtPath>("atPath");
@@ -268,7 +269,8 @@ private Q_SLOTS:
         QTest::addRow("a FIFO") << AtPath::Fifo << true << true;
         QTest::addRow("a file over the bound") << AtPath::TooBig << true << true;
         QTest::addRow("a folder") << AtPath::Folder << false << false;
-        QTest::addRow("a link into a missing folder") << AtPath::LinkIntoMissingFolder << false << false;
+        QTest::addRow("a link into a missing folder") << AtPath::LinkIntoMissingFolder << true << true;
+        QTest::addRow("a link to a missing file") << AtPath::LinkToMissingFile << true << true;
         QTest::addRow("a full disk") << AtPath::FullDisk << false << false;
     }
     void specialFilesAndFailedSaves()
@@ -288,6 +290,7 @@ private Q_SLOTS:
             break;
         case AtPath::Folder: QVERIFY(QDir(dir.path()).mkdir("defaults.json")); break;
         case AtPath::LinkIntoMissingFolder: QVERIFY(QFile::link(dir.filePath("gone/defaults.json"), file)); break;
+        case AtPath::LinkToMissingFile: QVERIFY(QFile::link(dir.filePath("gone.json"), file)); break;
         case AtPath::FullDisk: writeFile(file, before); break;
         }
         const auto leftovers = [&] {
@@ -296,8 +299,10 @@ private Q_SLOTS:
         int failures = 0;
         Defaults d(file);
         d.setSaveFailedHandler([&failures] { ++failures; });
+        const bool dangling = atPath == AtPath::LinkIntoMissingFolder || atPath == AtPath::LinkToMissingFile;
         QCOMPARE(d.wasDamaged(), damaged);
-        QCOMPARE(d.loadedCleanly(), atPath == AtPath::FullDisk || atPath == AtPath::LinkIntoMissingFolder);
+        QCOMPARE(d.wasDanglingLink(), dangling);
+        QCOMPARE(d.loadedCleanly(), atPath == AtPath::FullDisk);
         QCOMPARE(d.salvagedString("push_installation_id"), std::nullopt);
 
         const QString chat(64 * 1024, QLatin1Char('c')); // far more than the limit below lets through
@@ -318,8 +323,6 @@ private Q_SLOTS:
             // Once the file can be written, the next save holds every value.
             if (atPath == AtPath::Folder)
                 QVERIFY(QDir(file).removeRecursively());
-            else if (atPath == AtPath::LinkIntoMissingFolder)
-                QVERIFY(QDir(dir.path()).mkdir("gone"));
             QVERIFY(d.flush());
         }
         QCOMPARE(failures, saves ? 0 : 2);
@@ -329,8 +332,12 @@ private Q_SLOTS:
         QCOMPARE(saved.value("fox_sounds"), QJsonValue(!saves));
         QCOMPARE(saved.value("app_language"),
                  atPath == AtPath::FullDisk ? QJsonValue("ru") : QJsonValue(QJsonValue::Undefined));
-        QCOMPARE(QDir(dir.path()).entryList({"defaults.json.damaged-*"}, QDir::AllEntries | QDir::System).size(),
-                 damaged ? 1 : 0);
+        const QStringList kept = QDir(dir.path()).entryList({"defaults.json.damaged-*"}, QDir::AllEntries | QDir::System);
+        QCOMPARE(kept.size(), damaged ? 1 : 0);
+        // A link goes aside as it is, and the settings are saved in a file of their own.
+        QVERIFY(!QFileInfo(file).isSymLink());
+        if (dangling)
+            QVERIFY(QFileInfo(dir.filePath(kept.constFirst())).isSymLink());
     }
 
     // What a start read, the next start reads again: a save writes it within the bound a start
@@ -391,11 +398,12 @@ private Q_SLOTS:
     // change adds; numbers or control characters that take more room written than read): the
     // first save that can't fit keeps the file aside, with its bytes as they were, and writes the
     // settings afresh without the values too large to go, once, and says so once. Later saves
-    // go as usual. So does the save made as the store goes (at quit).
+    // go as usual. So does the save made as the store goes (at quit), where nobody is told: the
+    // next store over the file says it, once.
     void aFileThatCanNeverBeWrittenBackIsKeptAside_data()
     {
         QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<QString>("large"); // the key of the value that can't go
+        QTest::addColumn<QString>("large"); // the key of the value that can't go; "" for many small ones
         QTest::addColumn<QString>("when");  // "flush", "later turn" or "store goes"
         const QByteArray settings = "{\"app_language\":\"ru\",\"push_installation_id\":\"id-1\",";
         const QByteArray padStart = settings + "\"pad\":\"";
@@ -406,9 +414,16 @@ private Q_SLOTS:
         numbers.back() = ']';
         numbers += '}';
         const QByteArray controls = settings + "\"chat\":\"" + QByteArray(3'000'000, '\x01') + "\"}";
+        // A million members of 16 bytes, 35 as written: 16 MB read, 35 MB to write.
+        QByteArray million = settings;
+        million.reserve(16'000'100);
+        for (int i = 0; i < 1'000'000; ++i)
+            million += '"' + QByteArray::number(i).rightJustified(6, '0') + "\":\"\x01\x01\x01\x01\",";
+        million.back() = '}';
         QTest::addRow("exactly 16 MiB") << atBound << "pad" << "flush";
         QTest::addRow("10 MB of 1e9") << numbers << "numbers" << "flush";
         QTest::addRow("3 MB of U+0001 in a text") << controls << "chat" << "flush";
+        QTest::addRow("a million small members") << million << "" << "flush";
         QTest::addRow("exactly 16 MiB, saved on a later turn") << atBound << "pad" << "later turn";
         QTest::addRow("3 MB of U+0001 in a text, saved as the store goes") << controls << "chat" << "store goes";
     }
@@ -423,12 +438,14 @@ private Q_SLOTS:
         const auto copies = [&] { return QDir(dir.path()).entryList({"defaults.json.*"}, QDir::Files | QDir::Hidden); };
         int failures = 0;
         int tooLarge = 0;
+        const bool told = when != "store goes"; // at quit the window that says it is gone
         {
             Defaults d(path);
             QVERIFY(d.loadedCleanly());
-            QVERIFY(d.contains(large));
+            QVERIFY(large.isEmpty() || d.contains(large));
             d.setSaveFailedHandler([&failures] { ++failures; });
-            d.setTooLargeHandler([&tooLarge] { ++tooLarge; });
+            if (told)
+                d.setTooLargeHandler([&tooLarge] { ++tooLarge; });
             d.set("fox_sounds", false);
             if (when == "flush") {
                 QVERIFY(d.flush());
@@ -437,13 +454,13 @@ private Q_SLOTS:
                 QTRY_COMPARE_WITH_TIMEOUT(tooLarge, 1, 60000);
                 QTRY_VERIFY_WITH_TIMEOUT(readObject(path).value("fox_sounds") == QJsonValue(false), 60000);
             }
-            if (when != "store goes") {
-                QVERIFY(!d.contains(large));
+            if (told) {
+                QVERIFY(large.isEmpty() || !d.contains(large));
                 QVERIFY(d.set("reader_font_size", 20));
                 QVERIFY(d.flush());
             }
         }
-        QCOMPARE(tooLarge, 1);
+        QCOMPARE(tooLarge, told ? 1 : 0);
         QCOMPARE(failures, 0);
         const QStringList kept = copies();
         QCOMPARE(kept.size(), 1);
@@ -451,11 +468,27 @@ private Q_SLOTS:
                  qPrintable(kept.first()));
         QVERIFY(readFile(dir.filePath(kept.first())) == file);
         QJsonObject expected{{"app_language", "ru"}, {"push_installation_id", "id-1"}, {"fox_sounds", false}};
-        if (when != "store goes")
+        if (told)
             expected.insert("reader_font_size", 20);
-        QCOMPARE(readObject(path), expected);
         Defaults again(path);
         QVERIFY(again.loadedCleanly());
+        QCOMPARE(again.keptAsideUntold(), !told);
+        QVERIFY(again.flush());
+        QVERIFY(!Defaults(path).keptAsideUntold()); // said once
+        const QJsonObject saved = readObject(path);
+        if (!large.isEmpty()) {
+            QCOMPARE(saved, expected);
+            return;
+        }
+        // Of many values as large, the first keys stay, as far as half a file holds them.
+        const QJsonObject read = QJsonDocument::fromJson(file).object();
+        for (auto it = expected.constBegin(); it != expected.constEnd(); ++it)
+            QVERIFY2(saved.value(it.key()) == it.value(), qPrintable(it.key()));
+        QVERIFY(saved.size() > 100'000 && saved.size() < read.size());
+        QVERIFY(QFileInfo(path).size() < Defaults::kMaxFileSize / 2 + 100); // and the value set since
+        QVERIFY(saved.contains("000000") && !saved.contains("999999"));
+        for (auto it = saved.constBegin(); it != saved.constEnd(); ++it)
+            QVERIFY2(expected.contains(it.key()) || read.value(it.key()) == it.value(), qPrintable(it.key()));
     }
 
     void storedValues_data()

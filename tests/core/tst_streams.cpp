@@ -291,6 +291,11 @@ private Q_SLOTS:
         QTest::addRow("500 ignores the body") << QList<Response>{Response::error(500, "boom")} << "Server error (500)" << 0;
         QTest::addRow("401 twice") << QList<Response>{Response::error(401, "a"), Response::error(401, "b")}
                                    << "Please sign in again" << 1;
+        // A 2xx that is no event stream (a network's sign-in page, an empty answer) is no stream.
+        QTest::addRow("200 with a page") << QList<Response>{Response::text(200, "<html>sign in</html>", "text/html")}
+                                         << "Unexpected response: expected an event stream, got text/html" << 0;
+        QTest::addRow("200 with nothing") << QList<Response>{Response::empty(200)}
+                                          << "Unexpected response: expected an event stream, got no content type" << 0;
     }
     void eventStreamFailures()
     {

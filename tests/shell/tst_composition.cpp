@@ -29,6 +29,7 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -214,19 +215,43 @@ private Q_SLOTS:
         QCOMPARE(toasts.count(), 1);
     }
 
-    // A damaged settings file: the program starts on defaults and says so once in the window;
-    // the file is kept aside when the settings are first saved.
-    void aDamagedSettingsFileIsToldAndKept()
+    // A settings file the start can't use (damaged, a link to a file that does not exist) or
+    // that the last run kept aside at quit, when no window could say it: the program starts
+    // and says it once in the window, above the page it opens on; what can't be used is kept
+    // aside when the settings are first saved, and the settings then save as usual.
+    void settingsNoticesOfTheStart_data()
     {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<QString>("keptAs");
+        QTest::addRow("a damaged file") << "damaged" << "settings.damaged" << "damaged";
+        QTest::addRow("a link to a file that does not exist") << "dangling link" << "settings.danglingLink" << "damaged";
+        QTest::addRow("a file kept aside as too large at the last quit") << "kept aside at quit" << "settings.tooLarge"
+                                                                         << "too-large";
+    }
+    void settingsNoticesOfTheStart()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, notice);
+        QFETCH(QString, keptAs);
         FakeBackend fake;
         QVERIFY(fake.listen());
         fake.on("GET", "/events", Response::events());
         QTemporaryDir folder;
         const QString file = folder.filePath("defaults.json");
-        {
-            QFile damaged(file);
-            QVERIFY(damaged.open(QIODevice::WriteOnly));
-            damaged.write("{\"app_language\": \"ru\", \"reader_font");
+        const auto write = [&file](const QByteArray &bytes) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        if (before == "damaged") {
+            write("{\"app_language\": \"ru\", \"reader_font");
+        } else if (before == "dangling link") {
+            QVERIFY(QFile::link(folder.filePath("gone/defaults.json"), file));
+        } else {
+            write("{\"app_language\":\"en\",\"chat\":\"" + QByteArray(3'000'000, '\x01') + "\"}");
+            Defaults atQuit(file); // as at quit: no handler tells
+            atQuit.set("fox_sounds", false);
         }
         VESKApp::Options options;
         options.parts = testParts(fake.baseUrl(), file);
@@ -236,7 +261,7 @@ private Q_SLOTS:
         app.openWindow();
         QCOMPARE(toasts.count(), 1);
         QVERIFY(app.toast().current()->isError);
-        QCOMPARE(app.toast().current()->text, localized("settings.damaged"));
+        QCOMPARE(app.toast().current()->text, localized(notice));
         // Above the page the window opens on, which comes after the notice.
         RootView *root = app.windowContent()->rootView();
         QTRY_COMPARE(root->page(), RootView::Page::AuthFlow);
@@ -252,8 +277,12 @@ private Q_SLOTS:
 
         app.settings().setLang(AppLang::en);
         QVERIFY(app.defaults().flush());
-        const QStringList kept = QDir(folder.path()).entryList({"defaults.json.damaged-*"}, QDir::Files);
+        QCoreApplication::processEvents(); // a failed save would be reported on a later turn
+        const QStringList kept = QDir(folder.path()).entryList({"defaults.json.*"}, QDir::AllEntries | QDir::System);
         QCOMPARE(kept.size(), 1);
+        QVERIFY2(kept.constFirst().startsWith("defaults.json." + keptAs + "-"), qPrintable(kept.constFirst()));
+        QVERIFY(!QFileInfo(file).isSymLink());
+        QVERIFY(!Defaults(file).keptAsideUntold());
         app.window()->close();
         QTRY_VERIFY(!app.window());
         app.openWindow();

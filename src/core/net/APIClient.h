@@ -203,7 +203,9 @@ public:
     // Opens the server-sent-events stream at `path` ("Accept: text/event-stream", 90 s idle
     // time-out, the bearer token stored at this moment). A 401 refreshes once and reopens; a
     // second 401 throws ApiError::unauthorized; other error statuses throw ApiError::http
-    // without a message, the body unread. Read the lines with EventStream::nextLine().
+    // without a message, the body unread. A 2xx answer that is not declared
+    // "text/event-stream" throws ApiError::decoding, the body unread. Read the lines with
+    // EventStream::nextLine().
     QCoro::Task<std::unique_ptr<EventStream>> events(QString path, std::stop_token stop = {});
 
     // Paths whose 401 is an answer about the credentials, not about the session.

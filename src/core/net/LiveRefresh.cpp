@@ -58,7 +58,8 @@ QCoro::Task<> LiveRefresh::eventsListener(bool signedIn, std::stop_token stop)
         co_return;
     m_stop = stop;
     Millis backoff = kFirstBackoff;
-    bool wasOpen = false;
+    // A stream that was really open has ended since the last catch-up: changes may have been missed.
+    bool missedChanges = false;
     const QString path = QString::fromLatin1(kPath);
 
     for (;;) {
@@ -69,37 +70,40 @@ QCoro::Task<> LiveRefresh::eventsListener(bool signedIn, std::stop_token stop)
             if (isCancellation(e) || stop.stop_requested())
                 co_return;
         }
-        if (!stream) {
-            // A wait cut short by the stop is no error: the check below ends the run.
-            const bool waited = co_await Clock::instance().sleep(backoff, stop);
-            if (!waited || stop.stop_requested())
-                co_return;
-            backoff = std::min(backoff * 2, kBackoffCap);
-            continue;
-        }
-
-        if (wasOpen)
-            co_await catchUpRefresh();
-        wasOpen = true;
-        try {
-            while (!stop.stop_requested()) {
-                const std::optional<QString> line = co_await stream->nextLine();
-                if (!line)
-                    break;
-                if (isChangeEvent(*line))
-                    co_await catchUpRefresh();
+        bool delivered = false; // a line came: the stream was really open
+        if (stream) {
+            if (std::exchange(missedChanges, false))
+                co_await catchUpRefresh();
+            try {
+                while (!stop.stop_requested()) {
+                    const std::optional<QString> line = co_await stream->nextLine();
+                    if (!line)
+                        break;
+                    delivered = true;
+                    if (isChangeEvent(*line))
+                        co_await catchUpRefresh();
+                }
+            } catch (const std::exception &e) {
+                if (isCancellation(e))
+                    co_return;
             }
-        } catch (const std::exception &e) {
-            if (isCancellation(e))
-                co_return;
+            stream.reset();
         }
-        stream.reset();
         if (stop.stop_requested())
             co_return;
-        const bool waited = co_await Clock::instance().sleep(kFirstBackoff, stop);
+        // A stream that ended without a line (an empty answer, a page a proxy closed) failed as
+        // an open does: the wait grows, and its end asks for no reload.
+        const Millis wait = delivered ? kFirstBackoff : backoff;
+        // A wait cut short by the stop is no error: the check below ends the run.
+        const bool waited = co_await Clock::instance().sleep(wait, stop);
         if (!waited || stop.stop_requested())
             co_return;
-        backoff = 2 * kFirstBackoff;
+        if (delivered) {
+            missedChanges = true;
+            backoff = 2 * kFirstBackoff;
+        } else {
+            backoff = std::min(backoff * 2, kBackoffCap);
+        }
     }
 }
 

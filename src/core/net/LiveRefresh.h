@@ -42,9 +42,10 @@ public:
 
     // Runs until `stop` is requested (sign-out, an expired session, the window closed); when
     // nobody is signed in it returns at once without a request. Never throws. A run whose opens
-    // keep failing waits 3, 6, 12, 24, 30, 30... s between attempts; a stream that ends or
-    // breaks is reopened after 3 s, and every open after the first of a run reloads before it
-    // reads.
+    // keep failing waits 3, 6, 12, 24, 30, 30... s between attempts; a stream that ends before
+    // its first line (an empty answer) counts as a failed open. A stream that delivered a line
+    // and then ends or breaks is reopened after 3 s, and the next stream that opens reloads
+    // before it reads; the first open of a run reloads nothing.
     QCoro::Task<> eventsListener(bool signedIn, std::stop_token stop);
 
     // The words (when their last fetch is at least 1 s old), then the books, one after the other.

@@ -280,6 +280,11 @@ QCoro::Task<std::unique_ptr<EventStream>> APIClient::events(QString path, std::s
         }
         if (status < 200 || status > 299)
             throw ApiError::http(status); // the body is not read
+        // Anything but an event stream answered with 2xx (a sign-in page of a network on the way,
+        // a proxy's error page, no body at all) is no stream.
+        if (const QString type = declaredType(stream->reply()); type != QLatin1String("text/event-stream"))
+            throw ApiError::decoding(QStringLiteral("expected an event stream, got %1")
+                                         .arg(type.isEmpty() ? QStringLiteral("no content type") : type));
         co_return std::make_unique<EventStream>(std::move(stream));
     }
 }

@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <numeric>
+#include <vector>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -74,20 +76,36 @@ Written writeFile(const QString &filePath, const QJsonObject &values)
     return Written::Yes;
 }
 
-// What each member of `values` takes in the written file, without the comma between members.
-QHash<QString, qint64> writtenSizes(const QJsonObject &values)
+// What one member takes in the written file, without the comma between members.
+qint64 writtenSize(const QString &key, const QJsonValue &value)
 {
-    QHash<QString, qint64> sizes;
+    return QJsonDocument(QJsonObject{{key, value}}).toJson(QJsonDocument::Compact).size() - 2;
+}
+
+// What each member of `values` takes as written, in the object's order.
+QList<qint64> writtenSizes(const QJsonObject &values)
+{
+    QList<qint64> sizes;
+    sizes.reserve(values.size());
     for (auto it = values.constBegin(); it != values.constEnd(); ++it)
-        sizes.insert(it.key(), QJsonDocument(QJsonObject{{it.key(), it.value()}}).toJson(QJsonDocument::Compact).size() - 2);
+        sizes.append(writtenSize(it.key(), it.value()));
     return sizes;
+}
+
+// Whether anything at all is at `path`: a link to nothing is.
+bool presentAt(const QString &path)
+{
+    struct stat status{};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
 // Reads the settings file when it is a regular file (a link is followed) of at most
 // Defaults::kMaxFileSize bytes. Opening never waits (a FIFO, a device), and nothing else is read.
+// A link to nothing (its file or its folder gone) is not a missing file: saving through it
+// would write where the link points, and fail there at every save.
 struct FileRead
 {
-    enum class Outcome { Read, Missing, NotReadable, NotAFile, TooBig };
+    enum class Outcome { Read, Missing, NotReadable, NotAFile, TooBig, DanglingLink };
     Outcome outcome;
     QByteArray bytes;
 };
@@ -96,8 +114,13 @@ FileRead readFile(const QString &filePath)
 {
     using Outcome = FileRead::Outcome;
     const int fd = ::open(QFile::encodeName(filePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return {errno == ENOENT ? Outcome::Missing : Outcome::NotReadable, {}};
+    if (fd < 0) {
+        if (errno != ENOENT)
+            return {Outcome::NotReadable, {}};
+        struct stat link{};
+        const bool dangling = ::lstat(QFile::encodeName(filePath).constData(), &link) == 0 && S_ISLNK(link.st_mode);
+        return {dangling ? Outcome::DanglingLink : Outcome::Missing, {}};
+    }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
@@ -116,6 +139,17 @@ FileRead readFile(const QString &filePath)
     return {Outcome::Read, std::move(bytes)};
 }
 
+// How many of the values dropped from a save too large the log names.
+constexpr qsizetype kLoggedKeys = 10;
+
+// The values of a save that came to more than a file may hold, and what each member took as
+// written, in their order.
+struct Oversize
+{
+    QJsonObject values;
+    QList<qint64> sizes;
+};
+
 // A free name beside `filePath` for the copy kept aside, with why and the time of the move:
 // "defaults.json.damaged-2026-12-15T03-04-05" (UTC), then "…-2", "…-3" within the same second.
 QString keptCopyName(const QString &filePath, const QString &why)
@@ -123,7 +157,7 @@ QString keptCopyName(const QString &filePath, const QString &why)
     const QString base = filePath + QLatin1Char('.') + why + QLatin1Char('-')
                          + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss"));
     QString name = base;
-    for (int n = 2; QFileInfo::exists(name); ++n)
+    for (int n = 2; presentAt(name); ++n)
         name = base + QLatin1Char('-') + QString::number(n);
     return name;
 }
@@ -154,9 +188,9 @@ public:
         m_keepAsideAs = std::move(why);
     }
 
-    // After a save whose values came to more than a file may hold: what each of them took as
-    // written. Taken once.
-    std::optional<QHash<QString, qint64>> takeOversize()
+    // After a save whose values came to more than a file may hold: those values and what each
+    // of them took as written. Taken once.
+    std::optional<Oversize> takeOversize()
     {
         std::lock_guard guard(m_lock);
         return std::exchange(m_oversize, std::nullopt);
@@ -211,9 +245,9 @@ private:
             }
             // A damaged file is never written over: the learner's only copy stays where it is.
             const Written written = moveDamagedAsideIfKept() ? writeFile(m_filePath, values) : Written::No;
-            std::optional<QHash<QString, qint64>> oversize;
+            std::optional<Oversize> oversize;
             if (written == Written::TooLarge)
-                oversize = writtenSizes(values);
+                oversize = Oversize{values, writtenSizes(values)};
             {
                 std::lock_guard guard(m_lock);
                 m_lastOk = written == Written::Yes;
@@ -233,7 +267,10 @@ private:
         if (!m_keepAside)
             return true;
         const QString copy = keptCopyName(m_filePath, m_keepAsideAs);
-        if (QFileInfo::exists(m_filePath) && !QFile::rename(m_filePath, copy)) {
+        // The entry itself goes, a link included (QFile::rename() follows it, and finds nothing
+        // behind a link to nothing).
+        if (presentAt(m_filePath)
+            && ::rename(QFile::encodeName(m_filePath).constData(), QFile::encodeName(copy).constData()) != 0) {
             qCWarning(lcDefaults).noquote() << "cannot keep the settings file aside as" << QFileInfo(copy).fileName()
                                             << "; it is not written over";
             return false;
@@ -250,7 +287,7 @@ private:
     const std::function<void()> m_tooLarge;
     bool m_keepAside = false;
     QString m_keepAsideAs;
-    std::optional<QHash<QString, qint64>> m_oversize;
+    std::optional<Oversize> m_oversize;
     QString m_keptCopy;
     std::mutex m_lock;
     std::condition_variable m_idle;
@@ -294,6 +331,15 @@ Defaults::Defaults(QString filePath)
         m_loadedCleanly = false;
         qCWarning(lcDefaults) << "cannot read the settings file; starting with defaults";
         return;
+    case FileRead::Outcome::DanglingLink:
+        m_loadedCleanly = false;
+        m_damaged = true;
+        m_danglingLink = true;
+        m_writer->keepAsideBeforeSaving();
+        qCWarning(lcDefaults).noquote() << QStringLiteral("the settings file is a link to %1, which does not exist; starting "
+                                                          "with defaults (the link is kept aside at the first change)")
+                                               .arg(QFileInfo(m_filePath).symLinkTarget());
+        return;
     case FileRead::Outcome::NotAFile:
     case FileRead::Outcome::TooBig:
     case FileRead::Outcome::Read:
@@ -314,6 +360,17 @@ Defaults::Defaults(QString filePath)
         return;
     }
     m_values = doc.object();
+    // A file kept aside at a save nobody was told of (the one at quit) is told now, once.
+    if (m_values.contains(keptAsideNoteKey())) {
+        m_keptAsideUntold = true;
+        m_values.remove(keptAsideNoteKey());
+        scheduleSave();
+    }
+}
+
+QString Defaults::keptAsideNoteKey()
+{
+    return QStringLiteral("settings_kept_aside");
 }
 
 int Defaults::removeStaleTemporaryFiles(const QString &filePath, std::chrono::seconds minAge)
@@ -455,37 +512,67 @@ void Defaults::setTooLargeHandler(std::function<void()> handler)
 
 bool Defaults::keepTooLargeAside()
 {
-    const std::optional<QHash<QString, qint64>> measured = m_writer->takeOversize();
+    std::optional<Oversize> measured = m_writer->takeOversize();
     if (!measured)
         return false;
     // What each value takes as written: as the failed save measured it, or measured now for a
-    // value set since (the program's own, small).
-    QList<QPair<qint64, QString>> sizes;
+    // value set since (the program's own, small). Unchanged values (the usual case) share their
+    // data with the save's, and the comparison ends at once.
+    const bool unchanged = m_values == measured->values;
+    QList<qint64> sizes;
+    sizes.reserve(m_values.size());
     qint64 total = 2; // the braces
     for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
-        const qint64 size = measured->contains(it.key())
-                                ? measured->value(it.key())
-                                : QJsonDocument(QJsonObject{{it.key(), it.value()}}).toJson(QJsonDocument::Compact).size() - 2;
-        sizes.append({size, it.key()});
+        qint64 size = -1;
+        if (unchanged) {
+            size = measured->sizes.at(sizes.size());
+        } else if (const auto was = measured->values.constFind(it.key());
+                   was != measured->values.constEnd() && *was == it.value()) {
+            size = measured->sizes.at(was - measured->values.constBegin());
+        } else {
+            size = writtenSize(it.key(), it.value());
+        }
+        sizes.append(size);
         total += size + 1; // and a comma
     }
-    // The largest go first, until the rest fills no more than half a file: the program's own
-    // values have room to grow again.
-    std::sort(sizes.begin(), sizes.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    QStringList dropped;
-    for (const auto &[size, key] : std::as_const(sizes)) {
+    measured.reset();
+    // The largest go first (of equal ones, the later key), until the rest fills no more than
+    // half a file: the program's own values have room to grow again. What stays is built once,
+    // in order: taking members out of an object one at a time moves all behind each of them.
+    QList<qsizetype> order(sizes.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::sort(order.begin(), order.end(), [&sizes](qsizetype a, qsizetype b) {
+        return sizes.at(a) != sizes.at(b) ? sizes.at(a) > sizes.at(b) : a > b;
+    });
+    std::vector<bool> drop(sizes.size(), false);
+    qsizetype dropped = 0;
+    for (const qsizetype index : std::as_const(order)) {
         if (total <= kMaxFileSize / 2)
             break;
-        m_values.remove(key);
-        dropped.append(key);
-        total -= size + 1;
+        drop[index] = true;
+        ++dropped;
+        total -= sizes.at(index) + 1;
     }
+    QJsonObject kept;
+    QStringList named; // the first few dropped, for the log
+    qsizetype index = 0;
+    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it, ++index) {
+        if (!drop[index])
+            kept.insert(it.key(), it.value());
+        else if (named.size() < kLoggedKeys)
+            named.append(it.key());
+    }
+    m_values = std::move(kept);
+    if (dropped > named.size())
+        named.append(QStringLiteral("%1 more").arg(dropped - named.size()));
     qCWarning(lcDefaults).noquote() << "the settings came to more than a file may hold; the file is kept aside and"
-                                    << "the settings are saved afresh without" << dropped.join(QStringLiteral(", "));
+                                    << "the settings are saved afresh without" << named.join(QStringLiteral(", "));
     m_writer->keepAsideBeforeSaving(QStringLiteral("too-large"));
     m_saveQueued = true;
     if (m_tooLarge)
         m_tooLarge();
+    else // nobody to tell now (the save at quit): the next start tells
+        m_values.insert(keptAsideNoteKey(), QStringLiteral("too-large"));
     return true;
 }
 

@@ -26,13 +26,16 @@ class QObject;
 // kMaxFileSize as written (a file read at the bound, to which a change adds; numbers or
 // control characters that take more room written than read) could never be saved: the file is
 // moved aside as "<name>.too-large-<UTC date and time>", and the values are saved afresh without
-// the largest of them, until what is left fills at most half the bound.
+// the largest of them, until what is left fills at most half the bound. When nobody is there to
+// be told (the save as the store goes, at quit), the fresh file carries a note of it, and the
+// next store over it reports it (keptAsideUntold()) and drops the note.
 //
 // A missing file is an empty store. A damaged file (not JSON, or not an object; also anything
-// but a regular file, such as a FIFO or a device, and a file larger than kMaxFileSize, neither
-// of which is read) is an empty store too, and stays on disk as it is until the next change:
-// that save first moves it aside, beside it, as "<name>.damaged-<UTC date and time>" (and
-// writes nothing when it cannot). A folder at the path is neither read nor written over.
+// but a regular file, such as a FIFO, a device or a link to nothing, and a file larger than
+// kMaxFileSize, none of which is read) is an empty store too, and stays on disk as it is until
+// the next change: that save first moves it aside, beside it (a link as a link), as
+// "<name>.damaged-<UTC date and time>" (and writes nothing when it cannot). A folder at the
+// path is neither read nor written over.
 //
 // Main thread only.
 namespace vesk {
@@ -67,8 +70,14 @@ public:
     const QString &filePath() const { return m_filePath; }
     // False when the file existed but could not be read as a JSON object.
     bool loadedCleanly() const { return m_loadedCleanly; }
-    // True when the file was read but is not a JSON object (it is moved aside at the first save).
+    // True when the file was read but is not a JSON object, or could not be read as a file (it
+    // is moved aside at the first save).
     bool wasDamaged() const { return m_damaged; }
+    // True when the path holds a link to a file that does not exist (also damaged).
+    bool wasDanglingLink() const { return m_danglingLink; }
+    // True when the last store over this file kept it aside as too large at a save nobody was
+    // told of (the one at quit).
+    bool keptAsideUntold() const { return m_keptAsideUntold; }
 
     bool contains(const QString &key) const { return m_values.contains(key); }
     QJsonValue value(const QString &key) const; // Undefined when absent
@@ -109,11 +118,15 @@ private:
     // and queues a save of what is left. False when no save was too large.
     bool keepTooLargeAside();
     static QList<Defaults *> &liveStores();
+    // The member that notes a file kept aside untold.
+    static QString keptAsideNoteKey();
 
     QString m_filePath;
     QJsonObject m_values;
     bool m_loadedCleanly = true;
     bool m_damaged = false;
+    bool m_danglingLink = false;
+    bool m_keptAsideUntold = false;
     bool m_saveQueued = false;
     std::unique_ptr<QObject> m_context; // the queued save goes with the store
     std::function<void()> m_saveFailed;

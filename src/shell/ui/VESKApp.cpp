@@ -334,8 +334,14 @@ VESKApp::VESKApp(Options options)
     // Settings that came to more than a file may hold: the file was kept aside and they are
     // saved afresh without the largest values. Said once, on screen.
     m_defaults->setTooLargeHandler([this] { showNotice(m_settingsTooLargeNotice); });
-    if (m_defaults->wasDamaged())
+    // A link to nothing at the settings path is named as such: its saves went nowhere.
+    if (m_defaults->wasDanglingLink())
+        m_danglingSettingsNotice.pending = true;
+    else if (m_defaults->wasDamaged())
         m_damagedSettingsNotice.pending = true;
+    // A file kept aside as too large at the last quit, when there was no window to say so.
+    if (m_defaults->keptAsideUntold())
+        m_settingsTooLargeNotice.pending = true;
     m_localization = std::make_unique<Localization>();
     Localization::setShared(m_localization.get());
     // Qt's own texts (the file chooser, the network's errors) follow the interface language.
@@ -550,7 +556,8 @@ void VESKApp::openWindow()
     // The word list and the stored session's check go out now, while the window is hidden.
     window->content->start();
     Q_EMIT windowOpened(window);
-    for (Notice *notice : {&m_sessionNotice, &m_damagedSettingsNotice, &m_settingsNotSavedNotice, &m_settingsTooLargeNotice}) {
+    for (Notice *notice : {&m_sessionNotice, &m_damagedSettingsNotice, &m_danglingSettingsNotice,
+                           &m_settingsNotSavedNotice, &m_settingsTooLargeNotice}) {
         if (notice->pending)
             showNotice(*notice);
     }

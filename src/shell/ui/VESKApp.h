@@ -255,6 +255,7 @@ private:
     QPointer<QWidget> m_window;
     Notice m_sessionNotice{"session.notPersisted", "the sign-in won't be remembered after quitting"};
     Notice m_damagedSettingsNotice{"settings.damaged", "the settings file was damaged"};
+    Notice m_danglingSettingsNotice{"settings.danglingLink", "the settings file was a link to nothing"};
     Notice m_settingsNotSavedNotice{"settings.notSaved", "the settings can't be saved"};
     Notice m_settingsTooLargeNotice{"settings.tooLarge", "the settings file grew too large to save and was kept aside"};
     bool m_startOver = false; // the window has shown once
