@@ -11,7 +11,6 @@
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -99,60 +98,19 @@ WordsChange difference(const QList<Word> &before, const QList<Word> &after)
 {
     WordsChange change;
     if (before.isEmpty()) {
-        // The first list: every id is new, in list order, each once. A big list's ids are hashed
-        // and listed in blocks on the pool; one pass over the hashes alone then finds repeated
-        // ids, in an open-addressed table of list positions (the hash is seeded per process, as
-        // QHash's is, so no list of ids can be made to collide).
-        const qsizetype count = after.size();
-        constexpr qsizetype kBlock = 512;
-        std::vector<qsizetype> blocks;
-        for (qsizetype at = 0; at < count; at += kBlock)
-            blocks.push_back(at);
-        const auto inBlocks = [&blocks](auto &&work) {
-            if (blocks.size() > 1)
-                QtConcurrent::blockingMap(&workerPool(), blocks, work);
-            else
-                std::for_each(blocks.begin(), blocks.end(), work);
-        };
-        const size_t seed = QHashSeed::globalSeed();
-        std::vector<size_t> hashes(static_cast<std::size_t>(count), 0);
-        inBlocks([&](qsizetype from) {
-            for (qsizetype i = from; i < std::min(count, from + kBlock); ++i)
-                hashes[size_t(i)] = qHash(QStringView(after.at(i).id), seed);
-        });
-        qsizetype capacity = 16;
-        while (capacity < count * 2)
-            capacity *= 2;
-        std::vector<qsizetype> positions(size_t(capacity), -1);
-        const size_t mask = size_t(capacity - 1);
-        std::vector<bool> repeated(static_cast<std::size_t>(count), false);
-        qsizetype repeats = 0;
-        for (qsizetype i = 0; i < count; ++i) {
-            const size_t hash = hashes[size_t(i)];
-            size_t slot = hash & mask;
-            for (; positions[slot] >= 0; slot = (slot + 1) & mask) {
-                const qsizetype seen = positions[slot];
-                if (hashes[size_t(seen)] == hash && after.at(seen).id == after.at(i).id) {
-                    repeated[size_t(i)] = true;
-                    ++repeats;
-                    break;
-                }
-            }
-            if (!repeated[size_t(i)])
-                positions[slot] = i;
+        // The first list: every id is new, in list order, each once. One pass over the ids: it
+        // runs on the decode's own thread, which may be the only one the pool has.
+        QSet<QStringView> seen;
+        seen.reserve(after.size());
+        change.added.reserve(after.size());
+        for (const Word &w : after) {
+            const qsizetype had = seen.size();
+            seen.insert(QStringView(w.id));
+            if (seen.size() != had)
+                change.added.append(w.id);
         }
-        std::vector<QStringList> parts(blocks.size());
-        inBlocks([&](qsizetype from) {
-            QStringList &part = parts[size_t(from / kBlock)];
-            for (qsizetype i = from; i < std::min(count, from + kBlock); ++i)
-                if (!repeated[size_t(i)])
-                    part.append(after.at(i).id);
-        });
-        change.added.reserve(count - repeats);
-        for (QStringList &part : parts)
-            change.added.append(std::move(part));
         // Repeated ids show only as a different order.
-        change.reordered = repeats > 0;
+        change.reordered = change.added.size() != after.size();
         return change;
     }
     const auto old = byId(before);
@@ -212,7 +170,7 @@ WordsStore::WordsStore(APIClient &client, QObject *parent)
 WordsStore::~WordsStore()
 {
     // Waiting loads end (on a later turn of the event loop) without touching the store.
-    for (detail::Wakeup *waiter : std::exchange(m_loadWaiters, {}))
+    for (detail::Wakeup *waiter : std::exchange(m_loadWaiters, {}) + std::exchange(m_reloadWaiters, {}))
         waiter->fireQueued(false);
 }
 
@@ -400,30 +358,53 @@ QCoro::Task<> WordsStore::load(bool force)
 {
     if (m_loaded && !force)
         co_return;
-    if (!force && m_sessionLoadsInFlight > 0) {
-        // Two screens that open together ask once: a big list is not fetched and decoded twice.
-        // A load of the session before is not waited for: its answer will be dropped.
-        detail::Wakeup waiter;
-        m_loadWaiters.append(&waiter);
-        co_await waiter.wait();
-        co_return;
-    }
     QPointer<WordsStore> self(this);
     const quint64 generation = m_generation;
+    // The session's list is fetched and decoded once at a time: a big list twice at once would
+    // hold it twice. A load of the session before is not waited for: its answer will be dropped.
+    QList<detail::Wakeup *> answered; // forced loads this one answers
+    if (m_sessionLoadsInFlight > 0 || m_reloadQueued) {
+        detail::Wakeup waiter;
+        if (!force) {
+            // Two screens that open together ask once.
+            m_loadWaiters.append(&waiter);
+            co_await waiter.wait();
+            co_return;
+        }
+        if (m_reloadQueued) {
+            // The reload already waiting goes out after this asked: it answers this one too.
+            m_reloadWaiters.append(&waiter);
+            co_await waiter.wait();
+            co_return;
+        }
+        // Asked while a load is on its way (a change the back end announced, a word saved): that
+        // answer may have been written before, so one load follows it, for every ask meanwhile.
+        m_reloadQueued = true;
+        m_loadWaiters.append(&waiter);
+        co_await waiter.wait();
+        if (!self || generation != m_generation)
+            co_return; // signed out meanwhile: reset() ended those waiting on this one
+        m_reloadQueued = false;
+        answered = std::exchange(m_reloadWaiters, {});
+    }
     if (++m_loadsInFlight == 1)
         Q_EMIT isLoadInFlightChanged(true);
     ++m_sessionLoadsInFlight;
-    // Counts the load out however it ends (the store may be gone by then).
+    // Counts the load out however it ends (the store may be gone by then), and ends the loads
+    // it answers.
     struct InFlight
     {
         QPointer<WordsStore> store;
         quint64 generation;
+        QList<detail::Wakeup *> answered;
         ~InFlight()
         {
             if (store)
                 store->loadEnded(generation);
+            for (detail::Wakeup *waiter : answered)
+                waiter->fireQueued(true);
         }
-    } inFlight{self, generation};
+    } inFlight{self, generation, std::move(answered)};
     const quint64 number = ++m_loadsStarted;
     const quint64 changesBefore = m_changesMade; // those made later stay over the answer
     setIsLoading(m_words.isEmpty());
@@ -596,8 +577,9 @@ void WordsStore::reset()
 {
     ++m_generation;
     m_sessionLoadsInFlight = 0;
+    m_reloadQueued = false;
     // Loads waiting for one of the session that ends here end with it.
-    for (detail::Wakeup *waiter : std::exchange(m_loadWaiters, {}))
+    for (detail::Wakeup *waiter : std::exchange(m_loadWaiters, {}) + std::exchange(m_reloadWaiters, {}))
         waiter->fireQueued(true);
     m_localChanges.clear();
     ++m_wordsVersion;

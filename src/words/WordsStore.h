@@ -100,13 +100,15 @@ public:
     void replace(const Word &word);
 
     // Fetches the list unless it is loaded and `force` is false; without `force`, a load already
-    // on its way is waited for rather than fetching the list again. Never fails: a failure leaves
-    // the list as it was and, when the list is empty, sets loadFailed. Answers that arrive after
-    // reset(), or after the answer of a load started later, are dropped. A word put in, changed or
-    // deleted here after the load was sent stays so over its answer, which the back end may have
-    // written before that change. The answer is decoded off the GUI thread; an answer byte for
-    // byte the same as the one the list was last loaded from (with no change made here since) is
-    // not decoded again and changes nothing.
+    // on its way is waited for rather than fetching the list again. With `force`, while a load is
+    // on its way, the list is fetched once that load has ended (a list is never fetched and
+    // decoded twice side by side), and every forced load asked meanwhile ends with that one.
+    // Never fails: a failure leaves the list as it was and, when the list is empty, sets
+    // loadFailed. Answers that arrive after reset() are dropped. A word put in, changed or deleted
+    // here after the load was sent stays so over its answer, which the back end may have written
+    // before that change. The answer is decoded off the GUI thread; an answer byte for byte the
+    // same as the one the list was last loaded from (with no change made here since) is not
+    // decoded again and changes nothing.
     QCoro::Task<> load(bool force = false);
 
     // These pass the back end's failures on and leave the store as it was.
@@ -184,7 +186,9 @@ private:
     int m_loadsInFlight = 0;
     int m_sessionLoadsInFlight = 0; // those of the current generation, which unforced loads join
     int m_fetching = 0; // loads waiting for their answer
-    QList<detail::Wakeup *> m_loadWaiters; // unforced loads waiting for the session's in flight
+    QList<detail::Wakeup *> m_loadWaiters; // loads waiting for the session's in flight to end
+    bool m_reloadQueued = false; // a forced load waits for those to end, then goes out
+    QList<detail::Wakeup *> m_reloadWaiters; // forced loads that one answers
     // Changes made while loads were on their way; emptied once none is.
     QList<LocalChange> m_localChanges;
     quint64 m_changesMade = 0;

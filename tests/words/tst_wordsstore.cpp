@@ -7,6 +7,7 @@
 #include "words/WordsStore.h"
 
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -69,7 +70,7 @@ private Q_SLOTS:
         QVERIFY(run(fresh.load(false)).ok());
         QCOMPARE(fake->count("GET", "/words"), 1); // loaded: nothing sent
 
-        // A forced reload goes out even while another is running, and keeps isLoading false.
+        // A forced reload asked while another runs goes out after it, and keeps isLoading false.
         auto first = start(fresh.load(true));
         auto second = start(fresh.load(true));
         QVERIFY(fake->waitForRequests(3));
@@ -324,7 +325,7 @@ private Q_SLOTS:
         QTest::addRow("distinct ids") << QJsonArray{wordJson("b"), wordJson("a")} << QStringList{"b", "a"} << false;
         QTest::addRow("a repeated id")
             << QJsonArray{wordJson("b"), wordJson("a"), wordJson("b")} << QStringList{"b", "a"} << true;
-        // A big list is looked at in blocks: ids repeated within a block and across blocks.
+        // A big list: ids repeated next to each other and far apart.
         QJsonArray big;
         QStringList bigAdded;
         for (int i = 0; i < 1500; ++i) {
@@ -333,8 +334,8 @@ private Q_SLOTS:
             bigAdded.append(id);
         }
         QTest::addRow("big, distinct ids") << big << bigAdded << false;
-        big.insert(3, wordJson("w1"));    // within the first block
-        big.insert(1200, wordJson("w7")); // in a later block
+        big.insert(3, wordJson("w1"));    // close by
+        big.insert(1200, wordJson("w7")); // far apart
         big.append(wordJson("w1499"));    // the last id, at the very end
         QTest::addRow("big, repeated ids") << big << bigAdded << true;
     }
@@ -350,6 +351,36 @@ private Q_SLOTS:
         QCOMPARE(change.added, added);
         QCOMPARE(change.reordered, reordered);
         QVERIFY(change.updated.isEmpty() && change.removed.isEmpty() && !change.reset);
+    }
+
+    // On one core the pool has one thread and the list is decoded on it: nothing the decode
+    // waits for may need a second one. The first list and a changed one load whole.
+    void aBigListLoadsOnOneCore_data()
+    {
+        QTest::addColumn<int>("pieceSize"); // 0: sent at once
+        QTest::addRow("as it arrives") << 65536;
+        QTest::addRow("at once") << 0;
+    }
+    void aBigListLoadsOnOneCore()
+    {
+        QFETCH(int, pieceSize);
+        QThreadPool &pool = workerPool();
+        const int threads = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
+        const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(threads); });
+        QSignalSpy changes(store.get(), &words::WordsStore::wordsChanged);
+        for (const QString prefix : {"w", "v"}) {
+            const QByteArray body = QJsonDocument(QJsonObject{{"data", wordsJson(10000, prefix)}}).toJson(QJsonDocument::Compact);
+            fake->on("GET", "/words", pieceSize > 0 ? Response::dribbled(body, pieceSize, 1ms)
+                                                    : Response::text(200, body, "application/json"));
+            QVERIFY(run(store->load(true), 60000).ok());
+            QCOMPARE(store->words().size(), 10000);
+            QCOMPARE(store->words().constLast().id, prefix + "9999");
+        }
+        QCOMPARE(changes.size(), 2);
+        QCOMPARE(changes.first().first().value<words::WordsChange>().added.size(), 10000);
+        QCOMPARE(changes.last().first().value<words::WordsChange>().removed.size(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(store->containsIndexReady(), 60000);
     }
 
     void reloadSaysWhatChanged()
@@ -581,22 +612,41 @@ private Q_SLOTS:
         QCOMPARE(store->words().size(), 3);
     }
 
-    void olderLoadNeverOverwritesNewer()
+    // A reload asked for while the list loads (a change the back end announced meanwhile) is not
+    // fetched beside it: one load follows it for every ask meanwhile, and its answer is the list.
+    // A sign-out ends the reload that waited, unsent.
+    void aReloadAskedWhileTheListLoadsFollowsIt()
     {
-        VirtualClock answers;
-        BackendClock delays(*fake, answers);
-        fake->enqueue("GET", "/words", Response::data(wordsJson(3, "old")).withDelay(Millis(300)));
-        fake->enqueue("GET", "/words", Response::data(wordsJson(2, "new")));
-        auto older = start(store->load(true));
-        QVERIFY(fake->waitForRequests(1));
-        auto newer = start(store->load(true));
-        QTRY_VERIFY(newer->finished);
+        int sentWhileOneWasOut = 0;
+        int asked = 0;
+        fake->handle("GET", "/words", [&](const RecordedRequest &) {
+            if (fake->heldCount() > 0)
+                ++sentWhileOneWasOut;
+            return ++asked == 1 ? Response::data(wordsJson(3, "old")).heldBack() : Response::data(wordsJson(2, "new"));
+        });
+        auto loading = start(store->load(false));
+        QTRY_COMPARE(fake->heldCount(), 1);
+        auto changed = start(store->load(true));
+        auto changedAgain = start(store->load(true));
+        auto opened = start(store->load(false));
+        QVERIFY(!changed->finished && !changedAgain->finished && !opened->finished);
+        fake->releaseHeld();
+        QTRY_VERIFY(loading->finished && changed->finished && changedAgain->finished && opened->finished);
         QCOMPARE(ids(), QStringList({"new0", "new1"}));
-        QVERIFY(store->isLoading() == false);
-        QVERIFY(!older->finished);
-        answers.advance(Millis(300)); // the older answer comes last
-        QTRY_VERIFY(older->finished);
-        QCOMPARE(ids(), QStringList({"new0", "new1"}));
+        QCOMPARE(asked, 2);
+        QCOMPARE(sentWhileOneWasOut, 0);
+        QVERIFY(!store->isLoading() && !store->isLoadInFlight());
+
+        asked = 0;
+        auto next = start(store->load(true));
+        QTRY_COMPARE(fake->heldCount(), 1);
+        auto queued = start(store->load(true));
+        store->reset();
+        QTRY_VERIFY(queued->finished);
+        fake->releaseHeld();
+        QTRY_VERIFY(next->finished);
+        QCOMPARE(asked, 1);
+        QVERIFY(store->words().isEmpty() && !store->loaded());
     }
 };
 
