@@ -38,6 +38,9 @@ public:
 
     // Restores a stored session; ends with isLoading() false whatever happened.
     virtual QCoro::Task<> restore() = 0;
+    // True while the check of a stored session could not be made (the server was not reached,
+    // or its answer was not understood): the session is kept, to be tried again.
+    virtual bool restoreUndecided() const { return false; }
     // Makes a rejected token refresh clear the user.
     virtual QCoro::Task<> installSessionExpiredHandler() = 0;
 
@@ -52,9 +55,12 @@ class ResettablePort
 public:
     virtual ~ResettablePort() = default;
     virtual void reset() = 0;
+    // Empties only what is held in memory; what is kept on disk for the learner stays (a stored
+    // session that could not be checked may still come back).
+    virtual void unload() { reset(); }
     // Starts loading for the stored session, if there is one, without waiting for the load;
     // true when a load was started. Called at start-up before the session is confirmed, which
-    // resets the cache when it is not.
+    // resets the cache when it is refused and unloads it when it could not be checked.
     virtual QCoro::Task<bool> preload() { co_return false; }
 };
 

@@ -19,6 +19,8 @@ using namespace vesk::profile;
 using namespace vesk::profile::ui;
 using namespace vesk::test;
 
+Q_DECLARE_METATYPE(vesk::profile::ui::QuizDelivery)
+
 namespace {
 
 QJsonObject settingsJson(bool enabled, const QString &source, int count, QJsonArray ids = {},
@@ -54,6 +56,7 @@ class TstNotificationsView : public QObject
     std::unique_ptr<words::WordsStore> words;
     int permission = 2;
     int registrations = 0;
+    QuizDelivery delivery = QuizDelivery::Registered;
 
     NotificationSettingsView *open()
     {
@@ -63,6 +66,7 @@ class TstNotificationsView : public QObject
             ++registrations;
             co_return;
         };
+        access.delivery = [this] { return delivery; };
         auto *view = f.host(new NotificationSettingsView(*f.client, words.get(), access, f.toast.get()));
         view->appeared();
         return view;
@@ -75,6 +79,7 @@ private Q_SLOTS:
         words = std::make_unique<words::WordsStore>(*f.client);
         permission = 2;
         registrations = 0;
+        delivery = QuizDelivery::Registered;
         f.fake->on("GET", "/words", Response::data(QJsonArray{wordJson("w1", "apple"), wordJson("w2", "pear")}));
     }
     void cleanup()
@@ -286,25 +291,37 @@ private Q_SLOTS:
         QVERIFY(view->alert());
     }
 
+    // The test quiz is asked of the back end only when it holds this computer's push token;
+    // otherwise the page says why no quiz can arrive.
     void testNotification_data()
     {
+        QTest::addColumn<QuizDelivery>("delivery");
         QTest::addColumn<bool>("ok");
-        QTest::addRow("sent") << true;
-        QTest::addRow("server error") << false;
+        QTest::addColumn<QString>("message");
+        QTest::addRow("sent") << QuizDelivery::Registered << true << localized("notifications.testSentDesc", {{"word", "apple"}});
+        QTest::addRow("server error") << QuizDelivery::Registered << false << QString("Server error (500)");
+        QTest::addRow("no push service") << QuizDelivery::NoPushService << true << localized("notifications.testNoPushService");
+        QTest::addRow("token exchange failed") << QuizDelivery::NoToken << true << localized("notifications.testNoToken");
+        QTest::addRow("token not taken") << QuizDelivery::NotRegistered << true << localized("notifications.testNotRegistered");
     }
     void testNotification()
     {
+        QFETCH(QuizDelivery, delivery);
         QFETCH(bool, ok);
+        QFETCH(QString, message);
+        this->delivery = delivery;
         f.fake->on("GET", "/notifications/settings", Response::data(settingsJson(true, "recent", 10)));
         f.fake->on("POST", "/notifications/test", ok ? Response::data(QJsonObject{{"word", "apple"}}) : Response::text(500, ""));
         NotificationSettingsView *view = open();
         QTRY_VERIFY(view->settings());
         QTest::mouseClick(view->testRow(), Qt::LeftButton);
-        QVERIFY(!view->testRow()->isEnabled());
+        if (delivery == QuizDelivery::Registered)
+            QVERIFY(!view->testRow()->isEnabled()); // while the back end is asked
         QTRY_VERIFY(view->message());
-        QCOMPARE(*view->message(), ok ? localized("notifications.testSentDesc", {{"word", "apple"}}) : QString("Server error (500)"));
+        QCOMPARE(*view->message(), message);
         QCOMPARE(registrations, 1);
         QTRY_VERIFY(view->testRow()->isEnabled());
+        QCOMPARE(f.fake->count("POST", "/notifications/test"), delivery == QuizDelivery::Registered ? 1 : 0);
     }
 
     void chooser()

@@ -58,6 +58,8 @@
 #include "ui/AnimationClock.h"
 #include "ui/AnswerOption.h"
 #include "ui/ConfirmationSheet.h"
+#include "ui/LoadFailureNotice.h"
+#include "ui/Buttons.h"
 #include "ui/Sheets.h"
 #include "ui/fox/FoxMascot.h"
 #include "words/ui/SearchView.h"
@@ -1042,6 +1044,57 @@ private Q_SLOTS:
         QVERIFY(fake->waitForEventStreams(1));
         QCOMPARE(app->resetLog().size(), 2);
         QCOMPARE(root()->page(), RootView::Page::Tabs);
+    }
+
+    // A stored session whose check at start cannot be made keeps the learner's sentence chats
+    // and translations, and Try Again signs the same learner in with them; a session the back
+    // end refuses forgets them.
+    void aStartThatCannotCheckTheSessionForgetsNothing_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("kept");
+        QTest::addRow("connection closed") << "hung up" << true;
+        QTest::addRow("redirect to another origin") << "redirect" << true;
+        QTest::addRow("server error") << "500" << true;
+        QTest::addRow("session refused") << "401" << false;
+    }
+    void aStartThatCannotCheckTheSessionForgetsNothing()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, kept);
+        Response failed = Response::error(401, "expired");
+        if (answer == "hung up") {
+            failed = Response::empty().hangingUp();
+        } else if (answer == "redirect") {
+            failed = Response::redirect(307, "https://elsewhere.example/api/auth/me");
+        } else if (answer == "500") {
+            failed = Response::error(500, "boom");
+        }
+        fake->on("GET", "/auth/me", failed);
+        fake->on("POST", "/auth/refresh-token", Response::error(401, "expired"));
+        fake->on("GET", "/words", Response::data(wordsJson(3)));
+        makeApp();
+        storeToken();
+        sentences::SentenceCaches caches(app->defaults());
+        caches.saveChat({{QUuid::createUuid(), "user", "Why?"}}, "It rained.");
+        caches.storeTranslation("Шёл дождь.", "It rained.");
+        openAndStart();
+        QCOMPARE(root()->page(), RootView::Page::AuthFlow);
+        QVERIFY(app->words().words().isEmpty()); // nothing of the learner is shown meanwhile
+        QCOMPARE(caches.loadChats().order.size(), kept ? 1 : 0);
+        QCOMPARE(caches.cachedTranslation("It rained."), kept ? std::optional<QString>("Шёл дождь.") : std::nullopt);
+        if (!kept)
+            return;
+
+        auto *flow = root()->pageWidget()->findChild<auth::ui::AuthFlow *>();
+        QVERIFY(flow);
+        vesk::ui::LoadFailureNotice *notice = flow->signInView()->restoreFailure();
+        QTRY_VERIFY(notice->isVisible());
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        QTest::mouseClick(notice->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(root()->page(), RootView::Page::Tabs, 5000);
+        QCOMPARE(caches.loadChats().order.size(), 1);
+        QCOMPARE(caches.cachedTranslation("It rained."), std::optional<QString>("Шёл дождь."));
     }
 
     // The screens report their answers through the application's one reporter, and an answer

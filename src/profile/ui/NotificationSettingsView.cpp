@@ -427,6 +427,12 @@ QCoro::Task<> NotificationSettingsView::sendTest()
     const bool granted = co_await requestPermission();
     if (!self || !granted)
         co_return;
+    // Without a token the back end holds, it would send the quiz to no device and still say it
+    // is on its way.
+    if (const std::optional<QString> why = self->undeliverableReason()) {
+        self->setMessage(why);
+        co_return;
+    }
     std::optional<QString> text;
     try {
         const QString word = co_await sendTestNotification(client);
@@ -436,6 +442,22 @@ QCoro::Task<> NotificationSettingsView::sendTest()
     }
     if (self)
         setMessage(text);
+}
+
+std::optional<QString> NotificationSettingsView::undeliverableReason() const
+{
+    const QuizDelivery delivery = m_access.delivery ? m_access.delivery() : QuizDelivery::Registered;
+    switch (delivery) {
+    case QuizDelivery::Registered:
+        return std::nullopt;
+    case QuizDelivery::NoPushService:
+        return localized(QStringLiteral("notifications.testNoPushService"));
+    case QuizDelivery::NoToken:
+        return localized(QStringLiteral("notifications.testNoToken"));
+    case QuizDelivery::NotRegistered:
+        return localized(QStringLiteral("notifications.testNotRegistered"));
+    }
+    return std::nullopt;
 }
 
 void NotificationSettingsView::chooseCount(int count)

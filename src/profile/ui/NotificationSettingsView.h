@@ -70,6 +70,8 @@ public:
     QCoro::Task<> toggleEnabled();
     QCoro::Task<> applyUpdate(NotificationSettingsUpdate update);
     QCoro::Task<> sendTest();
+    // Why a quiz cannot reach this computer now, or none when it can.
+    std::optional<QString> undeliverableReason() const;
     void chooseCount(int count);
     void openChooser();
 

@@ -27,6 +27,14 @@ class ToastCenter;
 // opener of outside addresses (a recorder in tests).
 namespace vesk::profile::ui {
 
+// How far this computer got towards receiving quizzes.
+enum class QuizDelivery {
+    Registered,    // the back end holds this computer's push token
+    NoPushService, // no push service gave this computer an address
+    NoToken,       // the address could not be exchanged for a push token
+    NotRegistered, // the back end did not take the push token
+};
+
 // The desktop's notification permission and the push registration, for the quiz settings.
 struct NotificationAccess
 {
@@ -34,6 +42,8 @@ struct NotificationAccess
     std::function<int()> permission;
     // Registers for push messages again (after every granted answer).
     std::function<QCoro::Task<>()> registerIfAuthorized;
+    // Where the registration stands once it has run (none: taken as registered).
+    std::function<QuizDelivery()> delivery;
 };
 
 // The program's update check, the tray menu's, offered on the help screen as well.

@@ -67,6 +67,11 @@ QCoro::Task<> AuthSession::restore()
     return m_store.restore();
 }
 
+bool AuthSession::restoreUndecided() const
+{
+    return m_store.restoreFailure() != auth::AuthStore::RestoreFailure::None;
+}
+
 QCoro::Task<> AuthSession::installSessionExpiredHandler()
 {
     m_store.installSessionExpiredHandler();
@@ -97,6 +102,13 @@ void WordsReset::reset()
     // learner who signed out; the marks of visited sentences stay.
     m_cards.clear();
     m_sentences.forgetChatsAndTranslations();
+}
+
+void WordsReset::unload()
+{
+    if (m_log)
+        m_log->append(QStringLiteral("words.unload"));
+    m_store.reset();
 }
 
 QCoro::Task<bool> WordsReset::preload()

@@ -54,6 +54,7 @@ public:
     bool isSignedIn() const override;
     bool needsOnboarding() const override;
     QCoro::Task<> restore() override;
+    bool restoreUndecided() const override;
     // Makes a rejected refresh of the store's client clear the user.
     QCoro::Task<> installSessionExpiredHandler() override;
 
@@ -86,6 +87,8 @@ public:
                sentences::SentenceCaches sentences, QStringList *log)
         : m_client(client), m_store(store), m_cards(cards), m_sentences(sentences), m_log(log) {}
     void reset() override;
+    // Empties the list only: the word cards, chats and translations stay.
+    void unload() override;
     // The list of a stored session starts loading at once, beside the session's own check.
     QCoro::Task<bool> preload() override;
 

@@ -431,7 +431,15 @@ VESKApp::VESKApp(Options options)
     m_liveRefresh = std::make_unique<EventsListener>(*m_client, *m_session, *m_words, *m_books);
     m_screens = std::make_unique<ProgramScreens>(context(), nullptr);
     m_screens->setNotificationAccess({[channel = m_pushChannel.get()] { return int(channel->authorizationStatus()); },
-                                      [push = m_push.get()] { return push->registerIfAuthorized(); }});
+                                      [push = m_push.get()] { return push->registerIfAuthorized(); },
+                                      [push = m_push.get()] {
+                                          using D = profile::ui::QuizDelivery;
+                                          if (push->registeredToken())
+                                              return D::Registered;
+                                          if (!push->deviceToken())
+                                              return D::NoPushService;
+                                          return push->expoToken() ? D::NotRegistered : D::NoToken;
+                                      }});
     // The help screen's "Check for Updates…" is the tray menu's.
     m_screens->setUpdateCheck({[port = m_updaterPort] { port->checkForUpdates(); },
                                [port = m_updaterPort] { return port->canCheck(); },

@@ -22,9 +22,15 @@ QCoro::Task<> runStartUp(ShellServices services, std::stop_token stop, QPointer<
         co_return;
     const bool signedIn = services.session->isSignedIn();
     // A stored session that did not come back leaves nothing of its learner in memory (a
-    // learner signed in before is signed out, and reset, like at any sign-out).
-    if (preloaded && !signedInBefore && !signedIn)
-        services.words->reset();
+    // learner signed in before is signed out, and reset, like at any sign-out). Only a session
+    // the back end refused forgets what is kept of its learner on disk; one that could not be
+    // checked is still stored and may come back with a retry.
+    if (preloaded && !signedInBefore && !signedIn) {
+        if (services.session->restoreUndecided())
+            services.words->unload();
+        else
+            services.words->reset();
+    }
     co_await services.push->setSignedIn(signedIn);
     if (content && !stop.stop_requested())
         done();
