@@ -1,6 +1,7 @@
 #include "wordcard/WordChatSession.h"
 
 #include "core/i18n/Localization.h"
+#include "core/net/FailureText.h"
 #include "core/text/Text.h"
 #include "wordcard/WordChatAPI.h"
 
@@ -167,7 +168,7 @@ QCoro::Task<> WordChatSession::send(QString text)
             }
         }
         if (!isCancellation(e) && toast)
-            toast(describe(e), true);
+            toast(failurePhrase(e), true);
     }
     if (!self)
         co_return;

@@ -65,7 +65,7 @@ class TstWordNotesView : public QObject, protected BackendFixture
         SectionServices s;
         s.store = store.get();
         s.client = client.get();
-        s.toast = [this](const QString &t, bool e) { toasts.append({t, e}); };
+        s.toast = [this](const Phrase &t, bool e) { toasts.append({t.text(), e}); };
         s.copyText = [this](const QString &t) { copied << t; };
         s.drafts = &drafts;
         return s;

@@ -108,14 +108,14 @@ QCoro::Task<bool> writeNote(QString wordId, std::optional<QString> noteId, QStri
         if (ended && services.drafts)
             services.drafts->keep(noteDraftKey(wordId, noteId), text);
         if (services.toast)
-            services.toast(localized(ended ? QStringLiteral("common.sessionEndedTextKept")
+            services.toast(Phrase::key(ended ? QStringLiteral("common.sessionEndedTextKept")
                                            : QStringLiteral("wordCard.noteSaveFailed")), true);
         co_return false;
     }
     if (onSaved)
         co_await onSaved();
     if (services.toast)
-        services.toast(localized(QStringLiteral("wordCard.noteSaved")), false);
+        services.toast(Phrase::key(QStringLiteral("wordCard.noteSaved")), false);
     co_return true;
 }
 
@@ -129,13 +129,13 @@ QCoro::Task<> deleteNote(QPointer<WordNotesView> section, QString wordId, words:
         co_await words::WordsAPI::deleteNote(std::move(wordId), std::move(noteId), services.api());
     } catch (...) {
         if (services.toast)
-            services.toast(localized(QStringLiteral("wordCard.noteSaveFailed")), true);
+            services.toast(Phrase::key(QStringLiteral("wordCard.noteSaveFailed")), true);
         co_return;
     }
     if (section)
         section->dropNote(note.id);
     if (services.toast)
-        services.toast(localized(QStringLiteral("wordCard.noteDeleted")), false);
+        services.toast(Phrase::key(QStringLiteral("wordCard.noteDeleted")), false);
     if (store)
         co_await store->load(true);
 }
@@ -271,7 +271,7 @@ void WordNotesView::copy(const words::WordNote &note)
 {
     m_services.copy(note.text);
     if (m_services.toast)
-        m_services.toast(localized(QStringLiteral("books.copied")), false);
+        m_services.toast(Phrase::key(QStringLiteral("books.copied")), false);
 }
 
 void WordNotesView::openEditor(std::optional<words::WordNote> note)
