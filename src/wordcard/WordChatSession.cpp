@@ -134,11 +134,11 @@ void WordChatSession::boundAnswer(WordChatMessage &message)
         message.content += QStringLiteral("\n\n") + localized(QStringLiteral("books.answerCut"));
 }
 
-QCoro::Task<> WordChatSession::send(QString text)
+QCoro::Task<bool> WordChatSession::send(QString text)
 {
     const QString trimmed = text::trimmedWhitespaceAndNewlines(text);
     if (trimmed.isEmpty() || m_sending || !m_chat)
-        co_return;
+        co_return false;
     QPointer<WordChatSession> self(this);
     m_sending = true;
     Q_EMIT sendingChanged(true);
@@ -150,9 +150,11 @@ QCoro::Task<> WordChatSession::send(QString text)
     QString chatId = m_chat->id;
     QString message = trimmed;
     const Toaster toast = m_toast;
+    bool answered = false;
     try {
         WordChatMessage reply = co_await WordChatAPI::sendWordChatMessage(std::move(chatId), std::move(message), *client);
         boundAnswer(reply);
+        answered = true;
         if (self) {
             m_messages.append(std::move(reply));
             Q_EMIT messagesChanged();
@@ -171,9 +173,10 @@ QCoro::Task<> WordChatSession::send(QString text)
             toast(failurePhrase(e), true);
     }
     if (!self)
-        co_return;
+        co_return answered;
     m_sending = false;
     Q_EMIT sendingChanged(false);
+    co_return answered;
 }
 
 } // namespace vesk::wordcard
