@@ -91,7 +91,7 @@ QCoro::Task<> BooksStore::load(bool force)
     setIsLoading(m_books.isEmpty());
 
     std::optional<QList<Book>> answer;
-    QString failure;
+    Phrase failure;
     bool cancelled = false;
     try {
         QByteArray body = co_await client().send(BooksAPI::requests::fetchBooks());
@@ -111,7 +111,7 @@ QCoro::Task<> BooksStore::load(bool force)
         answer = std::move(decoded.first);
     } catch (const std::exception &e) {
         // A failed load keeps what was there; with nothing there, it says what failed.
-        failure = whatFailed(e);
+        failure = whatFailedPhrase(e);
         cancelled = isCancellation(e);
     } catch (...) {
     }
@@ -310,9 +310,9 @@ void BooksStore::setBooks(QList<Book> books)
     Q_EMIT booksChanged();
 }
 
-void BooksStore::setLoadFailed(bool value, const QString &error)
+void BooksStore::setLoadFailed(bool value, const Phrase &error)
 {
-    m_loadError = value ? error : QString();
+    m_loadError = value ? error : Phrase();
     if (std::exchange(m_loadFailed, value) != value)
         Q_EMIT loadFailedChanged(value);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "books/BooksAPI.h"
+#include "core/i18n/Phrase.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -37,9 +38,9 @@ public:
     bool loaded() const { return m_loaded; }
     // True when the last list load failed while the store had no books, so there is no list to
     // show; the next successful load and reset() clear it. loadError() says what failed, in the
-    // learner's words (whatFailed()).
+    // learner's words (whatFailed()) and the interface language of the moment it is asked.
     bool loadFailed() const { return m_loadFailed; }
-    const QString &loadError() const { return m_loadError; }
+    QString loadError() const { return m_loadError.text(); }
 
     // The first book of the list with `id`, the cached detail of `bookId`, one cached page.
     const Book *book(const QString &id) const;
@@ -91,7 +92,7 @@ private:
     void setBooks(QList<Book> books);
     void setIsLoading(bool value);
     void setLoaded(bool value);
-    void setLoadFailed(bool value, const QString &error = {});
+    void setLoadFailed(bool value, const Phrase &error = {});
     Book *findBook(const QString &id);
     // Applies `edit` to the first listed book with `id`; signals when it changed something.
     template<typename F>
@@ -105,7 +106,7 @@ private:
     bool m_isLoading = false;
     bool m_loaded = false;
     bool m_loadFailed = false;
-    QString m_loadError;
+    Phrase m_loadError;
 
     quint64 m_generation = 0;   // bumped by reset(): answers of an older generation are dropped
     quint64 m_loadsStarted = 0; // each list load's number, in the order they started

@@ -43,18 +43,28 @@ int ToastCenter::visibleMsFor(const QString &text)
     return int(std::clamp<qsizetype>(reading, visibleMs, maxVisibleMs));
 }
 
-void ToastCenter::show(const QString &text, bool isError)
+void ToastCenter::show(const Phrase &text, bool isError)
 {
-    ToastMessage message{QUuid::createUuid(), text, isError};
-    m_due = Clock::instance().now() + Millis(visibleMsFor(text));
+    ToastMessage message{QUuid::createUuid(), text.text(), isError};
+    m_phrase = text;
+    m_due = Clock::instance().now() + Millis(visibleMsFor(message.text));
     m_onScreen = false;
     setCurrent(message);
     removeWhenDue(message);
 }
 
+void ToastCenter::sayAgain()
+{
+    if (!m_current)
+        return;
+    ToastMessage message = *m_current;
+    message.text = m_phrase.text();
+    setCurrent(message);
+}
+
 void ToastCenter::markOnScreen(const ToastMessage &shown)
 {
-    if (m_current != shown || m_onScreen)
+    if (!isCurrent(shown) || m_onScreen)
         return;
     m_onScreen = true;
     m_due = std::max(m_due, Clock::instance().now() + Millis(visibleMsFor(shown.text)));
@@ -72,14 +82,14 @@ QCoro::Task<> ToastCenter::removeWhenDue(ToastMessage shown)
             co_return;
         }
         co_await Clock::instance().sleep(left);
-        if (!self || self->m_current != shown)
+        if (!self || !self->isCurrent(shown))
             co_return;
     }
 }
 
 void ToastCenter::dismiss(const ToastMessage &shown)
 {
-    if (m_current == shown)
+    if (isCurrent(shown))
         setCurrent(std::nullopt);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/i18n/Phrase.h"
+
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
@@ -37,13 +39,17 @@ public:
     static int visibleMsFor(const QString &text);
 
     const std::optional<ToastMessage> &current() const { return m_current; }
-    // Shows `text` (verbatim, plain text) at once, replacing any toast on screen, and removes it
+    // Shows `text` (plain text) at once, replacing any toast on screen, and removes it
     // visibleMsFor(text) later unless a newer toast has replaced it by then.
-    void show(const QString &text, bool isError);
+    void show(const Phrase &text, bool isError);
+    // The interface language changed: the toast on screen says its text again, in the new
+    // language (a text from the back end or the learner stays as it came), for the rest of its time.
+    void sayAgain();
     // An overlay tells that `shown` has reached the screen. The first time, its time is counted
     // again from now: a toast posted while the window was still opening stays its full time.
     void markOnScreen(const ToastMessage &shown);
-    // Removes `shown` if it is still the current toast; a newer toast is left alone.
+    // Removes `shown` (said in any language) if it is still the current toast; a newer toast is
+    // left alone.
     void dismiss(const ToastMessage &shown);
 
 Q_SIGNALS:
@@ -52,7 +58,9 @@ Q_SIGNALS:
 private:
     void setCurrent(const std::optional<ToastMessage> &message);
     QCoro::Task<> removeWhenDue(ToastMessage shown);
+    bool isCurrent(const ToastMessage &shown) const { return m_current && m_current->id == shown.id; }
     std::optional<ToastMessage> m_current;
+    Phrase m_phrase; // what the current toast says
     std::chrono::milliseconds m_due{0}; // when the current toast goes, on the program's clock
     bool m_onScreen = false;            // whether the current toast has reached the screen
 };

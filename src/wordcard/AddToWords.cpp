@@ -2,6 +2,7 @@
 
 #include "core/i18n/Localization.h"
 #include "core/net/CreateOnce.h"
+#include "core/net/FailureText.h"
 #include "words/WordsStore.h"
 
 #include <QPointer>
@@ -33,6 +34,14 @@ QCoro::Task<words::AddWordResult> createWordOnce(words::WordWriteBody body, cons
         [](const words::AddWordResult &) { return true; });
 }
 
+// "Word added" and the word, in the interface language of the moment it is read.
+Phrase wordAdded(const QString &word)
+{
+    return Phrase::of([word]() -> QString {
+        return localized(QStringLiteral("words.wordAdded")) + QStringLiteral(" \"") + word + QLatin1Char('"');
+    });
+}
+
 } // namespace
 
 QCoro::Task<> addToWords(QString text, words::WordsStore *store, Toaster toast, APIClient &client)
@@ -40,7 +49,7 @@ QCoro::Task<> addToWords(QString text, words::WordsStore *store, Toaster toast, 
     QPointer<words::WordsStore> storeRef(store);
     auto report = [&toast](const std::exception &e) {
         if (toast && !isCancellation(e))
-            toast(describe(e), true);
+            toast(failurePhrase(e), true);
     };
 
     words::TranslateResult translated;
@@ -65,10 +74,10 @@ QCoro::Task<> addToWords(QString text, words::WordsStore *store, Toaster toast, 
 
     if (storeRef)
         co_await storeRef->load(true);
-    if (toast)
-        toast(localized(QStringLiteral("words.wordAdded")) + QStringLiteral(" \"") + translated.word
-                  + QLatin1Char('"'),
-              false);
+    if (toast) {
+        const Phrase added = wordAdded(translated.word);
+        toast(added, false);
+    }
     // Not awaited: the card is prepared in the background.
     words::WordsAPI::requestWordCard(translated.word, client);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/i18n/Phrase.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -9,8 +11,9 @@
 // that tests can record instead of showing or opening anything.
 namespace vesk::wordcard {
 
-// Shows a short message after one action (the window's toast centre in the program).
-using Toaster = std::function<void(const QString &text, bool isError)>;
+// Shows a short message after one action (the window's toast centre in the program), said again
+// in the new language should the interface language change while it shows.
+using Toaster = std::function<void(const Phrase &text, bool isError)>;
 
 // Opens an address in the system browser (QDesktopServices in the program).
 using UrlOpener = std::function<void(const QUrl &url)>;

@@ -1,6 +1,7 @@
 #include "wordcard/WordChatSession.h"
 
 #include "core/i18n/Localization.h"
+#include "core/net/FailureText.h"
 #include "core/text/Text.h"
 #include "wordcard/WordChatAPI.h"
 
@@ -133,11 +134,11 @@ void WordChatSession::boundAnswer(WordChatMessage &message)
         message.content += QStringLiteral("\n\n") + localized(QStringLiteral("books.answerCut"));
 }
 
-QCoro::Task<> WordChatSession::send(QString text)
+QCoro::Task<bool> WordChatSession::send(QString text)
 {
     const QString trimmed = text::trimmedWhitespaceAndNewlines(text);
     if (trimmed.isEmpty() || m_sending || !m_chat)
-        co_return;
+        co_return false;
     QPointer<WordChatSession> self(this);
     m_sending = true;
     Q_EMIT sendingChanged(true);
@@ -149,9 +150,11 @@ QCoro::Task<> WordChatSession::send(QString text)
     QString chatId = m_chat->id;
     QString message = trimmed;
     const Toaster toast = m_toast;
+    bool answered = false;
     try {
         WordChatMessage reply = co_await WordChatAPI::sendWordChatMessage(std::move(chatId), std::move(message), *client);
         boundAnswer(reply);
+        answered = true;
         if (self) {
             m_messages.append(std::move(reply));
             Q_EMIT messagesChanged();
@@ -167,12 +170,13 @@ QCoro::Task<> WordChatSession::send(QString text)
             }
         }
         if (!isCancellation(e) && toast)
-            toast(describe(e), true);
+            toast(failurePhrase(e), true);
     }
     if (!self)
-        co_return;
+        co_return answered;
     m_sending = false;
     Q_EMIT sendingChanged(false);
+    co_return answered;
 }
 
 } // namespace vesk::wordcard

@@ -49,8 +49,9 @@ public:
 
     // Sends one question: trimmed of white space and line breaks; nothing happens for an empty
     // text, without a chat or while another question is on its way. The question shows at
-    // once; a failure takes it away again and reports the error as a toast.
-    QCoro::Task<> send(QString text);
+    // once; a failure takes it away again and reports the error as a toast. True once the answer
+    // has come: otherwise the caller still holds the question (a screen gives it back to its field).
+    QCoro::Task<bool> send(QString text);
 
     // Whether the send button is enabled for the typed text (line breaks are not trimmed here).
     bool canSend(const QString &input) const;

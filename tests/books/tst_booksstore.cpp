@@ -3,7 +3,9 @@
 #include "TaskRunner.h"
 
 #include "books/BooksStore.h"
+#include "core/i18n/Localization.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -309,6 +311,21 @@ private Q_SLOTS:
         QVERIFY(run(store->load(true)).ok());
         QCOMPARE(store->books().size(), 2);
         QVERIFY(store->loaded());
+    }
+
+    // What a failed first load says follows the interface language: the failed library still
+    // on screen after a switch says it in the new language.
+    void whatFailedFollowsTheLanguage()
+    {
+        Localization::shared().setCurrentLang(AppLang::en);
+        const auto restore = qScopeGuard([] { Localization::shared().setCurrentLang(AppLang::en); });
+        fake->on("GET", "/books", Response::text(500, "oops"));
+        QVERIFY(run(store->load(false)).ok());
+        QVERIFY(store->loadFailed());
+        QCOMPARE(store->loadError(), "Server error (500)");
+        Localization::shared().setCurrentLang(AppLang::ru);
+        QCOMPARE(store->loadError(), localized("network.serverError", {{"status", 500}}, AppLang::ru));
+        QVERIFY(store->loadError() != "Server error (500)");
     }
 
     // A library longer in bytes than an ordinary answer may be (long titles, many books) is

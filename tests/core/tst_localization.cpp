@@ -8,10 +8,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace vesk;
 
@@ -260,6 +263,67 @@ private Q_SLOTS:
         QCOMPARE(lost.description(), "The network connection was lost.");
         Localization::setShared(nullptr);
         test::reinstallTestServices();
+    }
+
+    // The program's failure texts are said in the interface language, and Qt's own words for a
+    // failed transfer ("Insecure redirect", "Too many redirects") are never shown.
+    void failureTextsFollowTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("russian");
+        const auto row = [](const char *name, int index, const char *english, const char *russian) {
+            QTest::addRow("%s", name) << index << QString::fromUtf8(english) << QString::fromUtf8(russian);
+        };
+        row("status 500", 0, "Server error (500)", "Ошибка сервера (500)");
+        row("redirect not followed", 1, "The server sent the request on to another address, and VESK didn’t follow it.",
+            "Сервер перенаправил запрос на другой адрес, и VESK не стал по нему переходить.");
+        row("server message", 2, "Tutor is busy", "Tutor is busy");
+        row("unreadable answer", 3, "Unexpected response: missing key", "Непонятный ответ сервера: missing key");
+        row("invalid address", 4, "Invalid URL", "Неверный адрес");
+        row("session over", 5, "Please sign in again", "Войдите снова");
+        row("answer too large", 6, "The server's answer was too large (over 4 kB).",
+            "Ответ сервера оказался слишком большим (больше 4 kB).");
+        row("insecure redirect", 7, "The server sent the request on to another address, and VESK didn’t follow it.",
+            "Сервер перенаправил запрос на другой адрес, и VESK не стал по нему переходить.");
+        row("too many redirects", 8, "The server redirected the request too many times.",
+            "Сервер перенаправлял запрос слишком много раз.");
+        row("proxy", 9, "Could not connect to the server through the proxy.", "Не удалось подключиться к серверу через прокси.");
+        row("protocol failure", 10, "A network error occurred.", "Произошла ошибка сети.");
+    }
+    void failureTextsFollowTheInterfaceLanguage()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, english);
+        QFETCH(QString, russian);
+        using N = QNetworkReply::NetworkError;
+        const auto network = [](N code, const char *qtWords) {
+            return std::make_shared<TransportError>(TransportError::Kind::Network, code, QString::fromLatin1(qtWords));
+        };
+        const QList<std::shared_ptr<Error>> errors{
+            std::make_shared<ApiError>(ApiError::http(500)),
+            std::make_shared<ApiError>(ApiError::http(307)),
+            std::make_shared<ApiError>(ApiError::http(503, QStringLiteral("Tutor is busy"))),
+            std::make_shared<ApiError>(ApiError::decoding(QStringLiteral("missing key"))),
+            std::make_shared<ApiError>(ApiError::invalidUrl()),
+            std::make_shared<ApiError>(ApiError::unauthorized()),
+            std::make_shared<ApiError>(ApiError::tooLarge(200, 4096)),
+            network(N::InsecureRedirectError, "Insecure redirect"),
+            network(N::TooManyRedirectsError, "Too many redirects"),
+            network(N::ProxyConnectionRefusedError, "Proxy refused"),
+            network(N::ProtocolFailure, "Protocol failure"),
+        };
+        Localization loc; // ":/i18n"
+        Localization::setShared(&loc);
+        const auto restore = qScopeGuard([] {
+            Localization::setShared(nullptr);
+            test::reinstallTestServices();
+        });
+        const Error &error = *errors.at(index);
+        loc.setCurrentLang(AppLang::en);
+        QCOMPARE(describe(error), english);
+        loc.setCurrentLang(AppLang::ru);
+        QCOMPARE(describe(error), russian);
     }
 
     // The shipped tables: both parse, hold the same keys, and use the same placeholders.

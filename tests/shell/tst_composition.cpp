@@ -215,6 +215,35 @@ private Q_SLOTS:
         QCOMPARE(toasts.count(), 1);
     }
 
+    // A notice still on screen when the interface language changes is said again in the new
+    // language by the window built anew.
+    void aNoticeOnScreenIsSaidAgainAfterALanguageSwitch()
+    {
+        FakeBackend fake;
+        QVERIFY(fake.listen());
+        fake.on("GET", "/events", Response::events());
+        auto state = std::make_shared<SecretState>();
+        state->failWrites = true;
+        VESKApp::Options options;
+        options.parts = testParts(fake.baseUrl(), dir.filePath("defaults.json"), std::make_unique<FakeSecretStore>(state));
+        options.useTray = false;
+        VESKApp app(std::move(options));
+        app.settings().setLang(AppLang::en);
+        app.openWindow();
+        QVERIFY(run(app.vault().save({"a1", "r1"})).ok());
+        QTRY_VERIFY(app.sessionNoticeShown());
+        QCOMPARE(app.toast().current()->text, localized("session.notPersisted", {}, AppLang::en));
+
+        app.settings().setLang(AppLang::ru);
+        const QString russian = localized("session.notPersisted", {}, AppLang::ru);
+        QVERIFY(app.toast().current());
+        QCOMPARE(app.toast().current()->text, russian);
+        auto *overlay = app.windowContent()->rootView()->findChild<vesk::ui::ToastOverlay *>();
+        QVERIFY(overlay);
+        QTRY_COMPARE(overlay->shownText(), russian);
+        app.settings().setLang(AppLang::en);
+    }
+
     // A settings file the start can't use (damaged, a link to a file that does not exist) or
     // that the last run kept aside at quit, when no window could say it: the program starts
     // and says it once in the window, above the page it opens on; what can't be used is kept

@@ -8,6 +8,26 @@
 using namespace vesk;
 using namespace vesk::ui;
 
+namespace {
+
+// A window with a toast overlay over it (not shown yet), on a clock of the test's own.
+struct ToastWindow
+{
+    VirtualClock clock;
+    ScopedClock scoped{clock};
+    ToastCenter center;
+    QWidget window;
+    ToastOverlay *overlay = nullptr;
+
+    ToastWindow()
+    {
+        window.resize(800, 500);
+        overlay = new ToastOverlay(&center, &window);
+    }
+};
+
+} // namespace
+
 class TstToasts : public QObject
 {
     Q_OBJECT
@@ -78,48 +98,64 @@ private Q_SLOTS:
 
     void aNoticePostedAsTheWindowOpensStaysItsFullTime()
     {
-        VirtualClock clock;
-        ScopedClock scoped(clock);
-        ToastCenter center;
-        QWidget window;
-        window.resize(800, 500);
-        auto *overlay = new ToastOverlay(&center, &window);
+        ToastWindow t;
         const QString notice = QStringLiteral("Your settings file was damaged, so VESK started with its defaults.");
-        center.show(notice, true);
-        clock.advance(700ms); // the window is still being built
-        window.show();
-        QVERIFY(overlay->isToastVisible());
-        clock.advance(Millis(ToastCenter::visibleMsFor(notice) - 1));
-        QCOMPARE(overlay->shownText(), notice);
-        clock.advance(1ms);
-        QVERIFY(!overlay->isToastVisible());
+        t.center.show(notice, true);
+        t.clock.advance(700ms); // the window is still being built
+        t.window.show();
+        QVERIFY(t.overlay->isToastVisible());
+        t.clock.advance(Millis(ToastCenter::visibleMsFor(notice) - 1));
+        QCOMPARE(t.overlay->shownText(), notice);
+        t.clock.advance(1ms);
+        QVERIFY(!t.overlay->isToastVisible());
+    }
+
+    // A language switch while a toast shows: the program's own text is said again in the new
+    // language, in place and for the rest of its time; a text that came from elsewhere stays.
+    void aToastOnScreenIsSaidAgainAfterALanguageSwitch()
+    {
+        ToastWindow t;
+        t.window.show();
+        bool russian = false;
+        t.center.show(Phrase::of([&russian] { return russian ? QStringLiteral("Сохранено") : QStringLiteral("Saved"); }), false);
+        QCOMPARE(t.overlay->shownText(), "Saved");
+        t.clock.advance(2000ms);
+        russian = true;
+        t.center.sayAgain();
+        QCOMPARE(t.center.current()->text, "Сохранено");
+        QCOMPARE(t.overlay->shownText(), "Сохранено");
+        t.clock.advance(999ms);
+        QVERIFY(t.center.current());
+        t.clock.advance(1ms); // 3 s after it was first shown
+        QVERIFY(!t.center.current());
+
+        t.center.show(QStringLiteral("Tutor is busy"), true);
+        russian = false;
+        t.center.sayAgain();
+        QCOMPARE(t.center.current()->text, "Tutor is busy");
+        QCOMPARE(t.overlay->shownText(), "Tutor is busy");
     }
 
     void overlayShowsTheToastAsPlainText()
     {
-        VirtualClock clock;
-        ScopedClock scoped(clock);
-        ToastCenter center;
-        QWidget window;
-        window.resize(800, 500);
-        auto *overlay = new ToastOverlay(&center, &window);
-        window.show();
-        QVERIFY(!overlay->isToastVisible());
+        ToastWindow t;
+        t.window.show();
+        QVERIFY(!t.overlay->isToastVisible());
         const QString serverText = QStringLiteral("Bad <b>word</b> & <i>more</i>");
-        center.show(serverText, true);
-        QVERIFY(overlay->isToastVisible());
-        QVERIFY(overlay->isShowingError());
-        QCOMPARE(overlay->shownText(), serverText);
-        auto *label = overlay->findChild<QLabel *>(QStringLiteral("toastText"));
+        t.center.show(serverText, true);
+        QVERIFY(t.overlay->isToastVisible());
+        QVERIFY(t.overlay->isShowingError());
+        QCOMPARE(t.overlay->shownText(), serverText);
+        auto *label = t.overlay->findChild<QLabel *>(QStringLiteral("toastText"));
         QCOMPARE(label->textFormat(), Qt::PlainText);
         // Centred at the top, 8 px below the edge.
-        QCOMPARE(overlay->capsuleRect().top(), 8);
-        QVERIFY(qAbs(overlay->capsuleRect().center().x() - 400) <= 1);
-        center.show(QStringLiteral("Saved"), false);
-        QVERIFY(!overlay->isShowingError());
-        clock.advance(3000ms);
-        QVERIFY(!overlay->isToastVisible());
-        QVERIFY(overlay->isHidden());
+        QCOMPARE(t.overlay->capsuleRect().top(), 8);
+        QVERIFY(qAbs(t.overlay->capsuleRect().center().x() - 400) <= 1);
+        t.center.show(QStringLiteral("Saved"), false);
+        QVERIFY(!t.overlay->isShowingError());
+        t.clock.advance(3000ms);
+        QVERIFY(!t.overlay->isToastVisible());
+        QVERIFY(t.overlay->isHidden());
     }
 };
 

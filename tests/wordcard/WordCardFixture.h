@@ -32,7 +32,7 @@ struct WordCardFixture : BackendFixture
     }
     wordcard::Toaster toaster()
     {
-        return [this](const QString &text, bool isError) { toasts.append({text, isError}); };
+        return [this](const Phrase &text, bool isError) { toasts.append({text.text(), isError}); };
     }
     // The store after a forced load of `words`.
     void loadWords(const QJsonArray &words)

@@ -30,7 +30,7 @@ class TstStaleWrites : public QObject, private DemoEnvironment
 
     Toaster toaster()
     {
-        return [this](const QString &text, bool isError) { toasts.append({text, isError}); };
+        return [this](const Phrase &text, bool isError) { toasts.append({text.text(), isError}); };
     }
     QList<QJsonObject> sentBodies(const QString &id) const
     {

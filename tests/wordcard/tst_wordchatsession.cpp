@@ -143,6 +143,7 @@ private Q_SLOTS:
         QVERIFY(s->isSending() && !s->canSend("more"));
         QVERIFY(run(s->send("another")).ok());
         QTRY_VERIFY(first->finished);
+        QCOMPARE(first->value, std::optional<bool>(true));
         QCOMPARE(env.fake->requests().size(), 1);
         QCOMPARE(env.fake->requests()[0].json(), (QJsonObject{{"message", "why?"}}));
         QCOMPARE(s->messages().size(), 3);
@@ -151,7 +152,7 @@ private Q_SLOTS:
 
         // A failure removes only this question and reports the server's text.
         env.fake->enqueue("POST", "/word-chats/:id/messages", Response::error(500, "Tutor is busy"));
-        QVERIFY(run(s->send("again")).ok());
+        QCOMPARE(run(s->send("again")).value, std::optional<bool>(false)); // the caller keeps the question
         QCOMPARE(s->messages().size(), 3);
         QCOMPARE(s->messages().last().content, "Because.");
         QCOMPARE(env.toasts, (QList<QPair<QString, bool>>{{"Tutor is busy", true}}));

@@ -203,16 +203,6 @@ private Q_SLOTS:
         QTRY_VERIFY((answers.advance(Millis(200)), texts(view->messagesView()).contains("Because.")));
         QVERIFY(view->inputField()->isEnabled());
 
-        // A failure removes the question and shows the error.
-        env.fake->enqueue("POST", "/word-chats/:id/messages", Response::error(500, "Tutor is busy"));
-        QTest::keyClicks(view->inputField(), "and now?");
-        QTest::mouseClick(view->sendButton(), Qt::LeftButton);
-        QTRY_COMPARE(env.toasts.size(), 1);
-        QCOMPARE(env.toasts[0], qMakePair(QString("Tutor is busy"), true));
-        QTRY_VERIFY(!texts(view->messagesView()).contains("and now?"));
-        QTRY_VERIFY(texts(view->messagesView()).contains("Earlier reply"));
-        QCOMPARE(view->inputField()->toPlainText(), ""); // not put back
-
         // Only line breaks: the button is enabled, pressing it empties the field and sends nothing.
         env.fake->clearRequests();
         view->inputField()->setPlainText("\n\n");
@@ -221,6 +211,50 @@ private Q_SLOTS:
         QCOMPARE(view->inputField()->toPlainText(), "");
         QVERIFY(roundTrip(*env.fake, *env.client));
         QCOMPARE(env.fake->requests().size(), 0);
+    }
+
+    // A question whose sending fails leaves the conversation and goes back to the field, to be
+    // sent again; the toast says why in the program's words.
+    void aFailedQuestionGoesBackToTheField_data()
+    {
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<bool>("elsewhere"); // the redirect goes to another origin
+        QTest::addColumn<QString>("toast");
+        QTest::addRow("server error") << Response::error(500, "Tutor is busy") << false << "Tutor is busy";
+        QTest::addRow("redirect for ever") << Response::redirect(307, "/api/word-chats/chat-1/messages") << false
+                                           << localized("network.redirected");
+        QTest::addRow("redirect elsewhere") << Response() << true << localized("network.redirected");
+        QTest::addRow("connection dropped") << Response::data(chatMessage("m3", "assistant", "Lost.")).hangingUp() << false
+                                            << localized("network.connectionLost");
+    }
+    void aFailedQuestionGoesBackToTheField()
+    {
+        QFETCH(Response, answer);
+        QFETCH(bool, elsewhere);
+        QFETCH(QString, toast);
+        FakeBackend other; // 127.0.0.1 on another port: another origin
+        QVERIFY(other.listen());
+        if (elsewhere)
+            answer = Response::redirect(307, other.baseUrl().toString().toUtf8() + "/word-chats/chat-1/messages");
+        auto view = openScreen({chatMessage("m1", "assistant", "Earlier reply")});
+        env.fake->on("POST", "/word-chats/:id/messages", answer);
+        QTest::keyClicks(view->inputField(), "and now?");
+        QTest::mouseClick(view->sendButton(), Qt::LeftButton);
+        QCOMPARE(view->inputField()->toPlainText(), "");
+        QTRY_COMPARE(env.toasts.size(), 1);
+        QCOMPARE(env.toasts[0], qMakePair(toast, true));
+        QCOMPARE(view->inputField()->toPlainText(), "and now?");
+        QVERIFY(view->inputField()->isEnabled() && view->sendButton()->isEnabled());
+        QTRY_VERIFY(!texts(view->messagesView()).contains("and now?"));
+        QVERIFY(texts(view->messagesView()).contains("Earlier reply"));
+        QVERIFY(other.requests().isEmpty());
+
+        // Sent again, it is answered and leaves the field.
+        env.fake->enqueue("POST", "/word-chats/:id/messages", Response::data(chatMessage("m3", "assistant", "Because.")));
+        QTest::mouseClick(view->sendButton(), Qt::LeftButton);
+        QTRY_VERIFY(texts(view->messagesView()).contains("Because."));
+        QVERIFY(texts(view->messagesView()).contains("and now?"));
+        QCOMPARE(view->inputField()->toPlainText(), "");
     }
 
     // Enter sends the question; Shift+Enter starts a new line of it.

@@ -4,10 +4,12 @@
 
 #include "core/i18n/Localization.h"
 #include "core/settings/Drafts.h"
+#include "core/time/Clock.h"
 #include "ui/Buttons.h"
 #include "ui/ConfirmationSheet.h"
 #include "ui/Theme.h"
 #include "ui/IconChip.h"
+#include "ui/LoadFailureNotice.h"
 #include "wordcard/ui/WordNotesView.h"
 #include "wordcard/ui/WordOriginView.h"
 #include "words/WordsStore.h"
@@ -27,6 +29,7 @@ using namespace vesk;
 using namespace vesk::test;
 using namespace vesk::wordcard;
 using namespace vesk::wordcard::ui;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -65,7 +68,7 @@ class TstWordNotesView : public QObject, protected BackendFixture
         SectionServices s;
         s.store = store.get();
         s.client = client.get();
-        s.toast = [this](const QString &t, bool e) { toasts.append({t, e}); };
+        s.toast = [this](const Phrase &t, bool e) { toasts.append({t.text(), e}); };
         s.copyText = [this](const QString &t) { copied << t; };
         s.drafts = &drafts;
         return s;
@@ -191,12 +194,83 @@ private Q_SLOTS:
         QCOMPARE(toasts.last(), qMakePair(localized("books.copied"), false));
     }
 
-    void failedFetchLooksEmpty()
+    // A fetch that fails, whatever the way, says the notes could not be loaded and why, never
+    // that there are none; Try Again that succeeds shows them.
+    void aFailedLoadSaysSoWithTryAgain_data()
     {
-        fake->enqueue("GET", "/words/w1/notes", Response::error(500, "boom"));
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<bool>("elsewhere"); // the redirect goes to another origin
+        Response cut = Response::data(kThreeNotes);
+        cut.dropAfter = 12;
+        const QString unreadable = localized("common.answerUnreadable");
+        QTest::addRow("server error") << Response::error(500, "boom") << "boom" << false;
+        QTest::addRow("an HTML page") << Response::text(200, "<html>portal</html>", "text/html") << unreadable << false;
+        QTest::addRow("cut mid-body") << cut << localized("network.connectionLost") << false;
+        QTest::addRow("wrong types") << Response::data(QJsonObject{{"id", 5}}) << unreadable << false;
+        QTest::addRow("empty 200") << Response::text(200, "", "application/json") << unreadable << false;
+        QTest::addRow("redirect for ever") << Response::redirect(307, "/api/words/w1/notes") << localized("network.tooManyRedirects") << false;
+        QTest::addRow("redirect elsewhere") << Response() << localized("network.redirected") << true;
+    }
+    void aFailedLoadSaysSoWithTryAgain()
+    {
+        QFETCH(Response, answer);
+        QFETCH(QString, detail);
+        QFETCH(bool, elsewhere);
+        FakeBackend other; // 127.0.0.1 on another port: another origin
+        QVERIFY(other.listen());
+        if (elsewhere)
+            answer = Response::redirect(307, other.baseUrl().toString().toUtf8() + "/words/w1/notes");
+        if (answer.status == 307 && !elsewhere)
+            fake->on("GET", "/words/w1/notes", answer);
+        else
+            fake->enqueue("GET", "/words/w1/notes", answer);
         auto *view = host(new WordNotesView(word(), services()));
-        QTRY_VERIFY(view->isLoaded());
-        QVERIFY(view->emptyLabel()->isVisible());
+        QTRY_VERIFY(view->loadFailed());
+        QVERIFY(view->failureNotice()->isVisible());
+        QCOMPARE(view->failureNotice()->titleLabel()->text(), localized("wordCard.notesLoadFailed"));
+        QCOMPARE(view->failureNotice()->detailLabel()->text(), detail);
+        QVERIFY(!view->emptyLabel()->isVisible());
+        QVERIFY(!view->spinner()->isVisible());
+        QVERIFY(view->rows().isEmpty());
+        QVERIFY(toasts.isEmpty());
+        QVERIFY(other.requests().isEmpty());
+
+        fake->enqueue("GET", "/words/w1/notes", Response::data(kThreeNotes));
+        QTest::mouseClick(view->failureNotice()->retryButton(), Qt::LeftButton);
+        QTRY_COMPARE(view->rows().size(), 3);
+        QVERIFY(view->isLoaded() && !view->loadFailed());
+        QVERIFY(!view->failureNotice()->isVisible());
+        QVERIFY(!view->emptyLabel()->isVisible());
+    }
+
+    // A fetch that hangs shows that the notes load until its time runs out, then says so.
+    void aHangingLoadShowsItLoadsUntilItTimesOut()
+    {
+        VirtualClock clock;
+        ScopedClock scoped(clock);
+        BackendClock delays(*fake, clock);
+        fake->enqueue("GET", "/words/w1/notes", Response::data(kThreeNotes).withDelay(120s));
+        auto *view = host(new WordNotesView(word(), services()));
+        QVERIFY(fake->waitForRequests(1));
+        QVERIFY(view->spinner()->isVisible());
+        QVERIFY(!view->emptyLabel()->isVisible() && !view->failureNotice()->isVisible());
+        // The answer comes past the call's deadline (a minute): the call has timed out by then.
+        clock.advance(121s);
+        QTRY_VERIFY(view->loadFailed());
+        QVERIFY(!view->spinner()->isVisible());
+        QVERIFY(view->failureNotice()->isVisible());
+        QCOMPARE(view->failureNotice()->detailLabel()->text(), localized("network.timedOut"));
+    }
+
+    // Notes already shown stay when a later fetch fails.
+    void aFailedRefetchKeepsTheNotes()
+    {
+        auto *view = loadedNotes(kThreeNotes);
+        fake->enqueue("GET", "/words/w1/notes", Response::error(500, "boom"));
+        run(view->load());
+        QCOMPARE(view->rows().size(), 3);
+        QVERIFY(!view->failureNotice()->isVisible() && !view->spinner()->isVisible());
         QVERIFY(toasts.isEmpty());
     }
 

@@ -11,6 +11,19 @@
 
 namespace vesk {
 
+namespace {
+
+// The program's text for a failure, in the interface language; English where the interface
+// texts are not there (a program built without them).
+QString networkText(const char *key, const char *english, const LocalizedArgs &args = {})
+{
+    const QString fullKey = QStringLiteral("network.") + QLatin1String(key);
+    const QString text = localized(fullKey, args);
+    return text == fullKey ? substitutePlaceholders(QString::fromUtf8(english), args) : text;
+}
+
+} // namespace
+
 const char *Error::what() const noexcept
 {
     m_what = description().toUtf8();
@@ -57,15 +70,22 @@ QString ApiError::description() const
     switch (m_kind) {
     case Kind::Http:
         // The server's own message wins, even when it is empty.
-        return m_message ? *m_message : QStringLiteral("Server error (%1)").arg(m_status);
+        if (m_message)
+            return *m_message;
+        // A redirect that reaches here was not followed: to another origin, or round and round.
+        if (m_status >= 300 && m_status <= 399)
+            return networkText("redirected", "The server sent the request on to another address, and VESK didn’t follow it.");
+        return networkText("serverError", "Server error ({{status}})", {{QStringLiteral("status"), m_status}});
     case Kind::Decoding:
-        return text::boundedMessage(QStringLiteral("Unexpected response: ") + m_message.value_or(QString()));
+        return text::boundedMessage(networkText("unexpectedAnswer", "Unexpected response: {{detail}}",
+                                                {{QStringLiteral("detail"), m_message.value_or(QString())}}));
     case Kind::InvalidUrl:
-        return QStringLiteral("Invalid URL");
+        return networkText("invalidUrl", "Invalid URL");
     case Kind::Unauthorized:
-        return QStringLiteral("Please sign in again");
+        return networkText("signInAgain", "Please sign in again");
     case Kind::TooLarge:
-        return QStringLiteral("The server's answer was too large (over %1).").arg(QLocale::c().formattedDataSize(m_limit, 0, QLocale::DataSizeTraditionalFormat));
+        return networkText("answerTooLarge", "The server's answer was too large (over {{size}}).",
+                           {{QStringLiteral("size"), QLocale::c().formattedDataSize(m_limit, 0, QLocale::DataSizeTraditionalFormat)}});
     }
     return {};
 }
@@ -75,18 +95,6 @@ bool ApiError::operator==(const ApiError &other) const
     return m_kind == other.m_kind && m_status == other.m_status && m_message == other.m_message && m_limit == other.m_limit;
 }
 
-namespace {
-
-// The desktop's text for a failed connection, in the interface language; English where the
-// interface texts are not there (a program built without them).
-QString networkText(const char *key, const char *english)
-{
-    const QString fullKey = QStringLiteral("network.") + QLatin1String(key);
-    const QString text = localized(fullKey);
-    return text == fullKey ? QString::fromUtf8(english) : text;
-}
-
-} // namespace
 
 TransportError::TransportError(Kind kind, QNetworkReply::NetworkError code, QString detail, bool requestSent)
     : m_kind(kind)
@@ -111,11 +119,14 @@ QString TransportError::description() const
     case Kind::Network:
         break;
     }
+    // Qt's own words (its redirect refusals, its protocol errors) are never shown: each failure
+    // says in the program's words what happened.
     switch (m_code) {
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
     case QNetworkReply::UnknownNetworkError:
         return networkText("cannotConnect", "Could not connect to the server.");
     case QNetworkReply::RemoteHostClosedError:
@@ -123,8 +134,21 @@ QString TransportError::description() const
         return networkText("connectionLost", "The network connection was lost.");
     case QNetworkReply::SslHandshakeFailedError:
         return networkText("secureConnectionFailed", "A secure connection to the server could not be made.");
+    case QNetworkReply::TimeoutError:
+        return networkText("timedOut", "The request timed out.");
+    case QNetworkReply::InsecureRedirectError:
+        return networkText("redirected", "The server sent the request on to another address, and VESK didn’t follow it.");
+    case QNetworkReply::TooManyRedirectsError:
+        return networkText("tooManyRedirects", "The server redirected the request too many times.");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        return networkText("proxyFailed", "Could not connect to the server through the proxy.");
     default:
-        return m_detail.isEmpty() ? networkText("failed", "A network error occurred.") : m_detail;
+        return networkText("failed", "A network error occurred.");
     }
 }
 

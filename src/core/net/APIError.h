@@ -69,6 +69,8 @@ public:
     // The request had gone out whole, or its answer had begun, when the transfer failed: the back
     // end may have carried it out.
     bool requestSent() const { return m_requestSent; }
+    // Qt's own words for the failure (English, for the log); description() never shows them.
+    const QString &detail() const { return m_detail; }
     QString description() const override;
 
     static TransportError cancelled();
@@ -80,7 +82,8 @@ private:
     bool m_requestSent = false;
 };
 
-// The text of whatever a task threw, for a toast or an inline error line.
+// The text of whatever a task threw, for a toast or an inline error line, in the interface
+// language of the moment it is asked for.
 QString describe(const std::exception &e);
 bool isCancellation(const std::exception &e);
 // Whether `e` says the session ended (the token refresh was refused): only a new sign-in helps.

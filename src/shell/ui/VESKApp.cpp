@@ -11,7 +11,6 @@
 #include "shell/ui/WindowContent.h"
 
 #include "shell/ShellLog.h"
-#include "shell/Texts.h"
 
 #include "addword/AddWordService.h"
 #include "addword/ui/ServiceHUD.h"
@@ -386,7 +385,7 @@ VESKApp::VESKApp(Options options)
     // says so in a toast when an answer could not be saved after its retries.
     m_practice = std::make_unique<words::PracticeReporter>(*m_client, *m_words);
     connect(m_practice.get(), &words::PracticeReporter::reportFailed, this, [this] {
-        m_toast->show(localized(QStringLiteral("practice.saveFailed")), true);
+        m_toast->show(Phrase::key(QStringLiteral("practice.saveFailed")), true);
     });
     m_trainingPrefs = std::make_unique<training::TrainingPrefsStore>(*m_defaults);
     m_books = std::make_unique<books::BooksStore>(*m_client);
@@ -469,8 +468,10 @@ VESKApp::VESKApp(Options options)
         });
         m_tray->show();
     }
-    // The interface language is the identity of the window content: a switch builds it anew.
+    // The interface language is the identity of the window content: a switch builds it anew,
+    // and a toast still up says its text again in the new language.
     connect(m_settings.get(), &AppSettings::langChanged, this, [this] {
+        m_toast->sayAgain();
         if (WindowContent *content = windowContent())
             content->rebuild();
     });
@@ -513,7 +514,7 @@ void VESKApp::showNotice(Notice &notice)
     notice.pending = false;
     notice.shown = true;
     qCInfo(lcShell).noquote() << "notice:" << notice.logLine;
-    m_toast->show(localizedText(notice.textKey), true);
+    m_toast->show(Phrase::key(QString::fromLatin1(notice.textKey)), true);
 }
 
 void VESKApp::finishPendingWrites(std::chrono::milliseconds limit)

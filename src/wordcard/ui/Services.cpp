@@ -9,7 +9,7 @@ namespace vesk::wordcard::ui {
 Toaster toasterFor(vesk::ui::ToastCenter *center)
 {
     QPointer<vesk::ui::ToastCenter> guarded(center);
-    return [guarded](const QString &text, bool isError) {
+    return [guarded](const Phrase &text, bool isError) {
         if (guarded)
             guarded->show(text, isError);
     };

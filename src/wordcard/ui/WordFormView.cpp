@@ -1,6 +1,7 @@
 #include "wordcard/ui/WordFormView.h"
 
 #include "core/i18n/Localization.h"
+#include "core/net/FailureText.h"
 #include "ui/CapsuleChip.h"
 #include "ui/CardSection.h"
 #include "ui/FilterChip.h"
@@ -327,7 +328,7 @@ QCoro::Task<> EditWordSheet::save()
         co_await store->updateCurrent(std::move(id), std::move(build));
     } catch (const std::exception &e) {
         if (toast && !isCancellation(e))
-            toast(describe(e), true);
+            toast(failurePhrase(e), true);
         if (self)
             setSaving(false);
         co_return;

@@ -258,7 +258,21 @@ void WordLabView::submitInput()
         return;
     const QString text = m_input->toPlainText();
     m_input->clear();
-    m_session->send(text);
+    // Only line breaks: nothing goes out, and nothing comes back to the field.
+    if (!text::isBlank(text))
+        ask(text);
+}
+
+QCoro::Task<> WordLabView::ask(QString text)
+{
+    QPointer<WordLabView> self(this);
+    QString question = text;
+    const bool answered = co_await m_session->send(std::move(question));
+    // A question that got no answer goes back to the field, to be sent again or changed.
+    if (answered || !self || !m_input->toPlainText().isEmpty())
+        co_return;
+    m_input->setPlainText(text);
+    m_input->moveCursor(QTextCursor::End);
 }
 
 void WordLabView::updateComposer()

@@ -83,6 +83,8 @@ public:
     void runDeeperPrompt(const QString &key);
     // What the send button does.
     void submitInput();
+    // Sends a typed question; one that gets no answer goes back to the empty field.
+    QCoro::Task<> ask(QString text);
 
     // For tests and screenshots.
     QTextEdit *inputField() const { return m_input; }

@@ -3,12 +3,15 @@
 #include "core/i18n/Localization.h"
 #include "core/net/CreateOnce.h"
 #include "core/json/Json.h"
+#include "core/net/FailureText.h"
 #include "core/settings/Drafts.h"
 #include "ui/Divider.h"
 #include "ui/IconChip.h"
 #include "ui/Labels.h"
+#include "ui/LoadFailureNotice.h"
 #include "ui/Panel.h"
 #include "ui/RoundIconButton.h"
+#include "ui/Spinner.h"
 #include "ui/SystemFont.h"
 #include "ui/ThemeFollow.h"
 #include "wordcard/InlineMarkdown.h"
@@ -108,14 +111,14 @@ QCoro::Task<bool> writeNote(QString wordId, std::optional<QString> noteId, QStri
         if (ended && services.drafts)
             services.drafts->keep(noteDraftKey(wordId, noteId), text);
         if (services.toast)
-            services.toast(localized(ended ? QStringLiteral("common.sessionEndedTextKept")
+            services.toast(Phrase::key(ended ? QStringLiteral("common.sessionEndedTextKept")
                                            : QStringLiteral("wordCard.noteSaveFailed")), true);
         co_return false;
     }
     if (onSaved)
         co_await onSaved();
     if (services.toast)
-        services.toast(localized(QStringLiteral("wordCard.noteSaved")), false);
+        services.toast(Phrase::key(QStringLiteral("wordCard.noteSaved")), false);
     co_return true;
 }
 
@@ -129,13 +132,13 @@ QCoro::Task<> deleteNote(QPointer<WordNotesView> section, QString wordId, words:
         co_await words::WordsAPI::deleteNote(std::move(wordId), std::move(noteId), services.api());
     } catch (...) {
         if (services.toast)
-            services.toast(localized(QStringLiteral("wordCard.noteSaveFailed")), true);
+            services.toast(Phrase::key(QStringLiteral("wordCard.noteSaveFailed")), true);
         co_return;
     }
     if (section)
         section->dropNote(note.id);
     if (services.toast)
-        services.toast(localized(QStringLiteral("wordCard.noteDeleted")), false);
+        services.toast(Phrase::key(QStringLiteral("wordCard.noteDeleted")), false);
     if (store)
         co_await store->load(true);
 }
@@ -177,6 +180,15 @@ WordNotesView::WordNotesView(words::Word word, SectionServices services, QWidget
     m_empty->setObjectName(QStringLiteral("notesEmpty"));
     m_empty->hide();
     column->addWidget(m_empty);
+    m_spinner = new vesk::ui::Spinner(this, 22);
+    m_spinner->setObjectName(QStringLiteral("notesSpinner"));
+    m_spinner->hide();
+    column->addWidget(m_spinner, 0, Qt::AlignHCenter);
+    m_failure = new vesk::ui::LoadFailureNotice(localized(QStringLiteral("wordCard.notesLoadFailed")), this);
+    m_failure->setObjectName(QStringLiteral("notesLoadFailed"));
+    m_failure->hide();
+    connect(m_failure, &vesk::ui::LoadFailureNotice::retryRequested, this, [this] { load(); });
+    column->addWidget(m_failure);
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(10);
     column->addLayout(m_rows);
@@ -198,22 +210,26 @@ QList<QWidget *> WordNotesView::rows() const
     return out;
 }
 
+QWidget *WordNotesView::spinner() const
+{
+    return m_spinner;
+}
+
 QCoro::Task<> WordNotesView::load()
 {
     QPointer<WordNotesView> self(this);
     QString id = m_word.id;
     APIClient &client = m_services.api();
+    ++m_loads;
+    showState();
     try {
         QList<words::WordNote> notes = co_await words::WordsAPI::notes(std::move(id), client);
-        if (!self)
-            co_return;
-        m_notes = std::move(notes);
-    } catch (...) {
-        if (!self)
-            co_return;
+        if (self)
+            fetched(std::move(notes));
+    } catch (const std::exception &e) {
+        if (self)
+            fetchFailed(e);
     }
-    m_loaded = true;
-    rebuildRows();
 }
 
 QCoro::Task<> WordNotesView::reload()
@@ -222,32 +238,50 @@ QCoro::Task<> WordNotesView::reload()
     QString id = m_word.id;
     QPointer<words::WordsStore> store = m_services.store;
     APIClient &client = m_services.api();
-    bool fetched = false;
+    ++m_loads;
+    showState();
+    QList<words::WordNote> notes;
     try {
-        QList<words::WordNote> notes = co_await words::WordsAPI::notes(std::move(id), client);
-        fetched = true;
-        if (self) {
-            // A note that was not listed before is the one just added: it is brought into view.
-            QSet<QString> known;
-            for (const words::WordNote &n : std::as_const(m_notes))
-                known.insert(n.id);
-            m_notes = std::move(notes);
-            m_loaded = true;
-            rebuildRows();
-            for (QWidget *row : rows())
-                if (!known.contains(row->property("noteId").toString())) {
-                    scrollIntoView(row);
-                    break;
-                }
-        }
-    } catch (...) {
+        notes = co_await words::WordsAPI::notes(std::move(id), client);
+    } catch (const std::exception &e) {
+        if (self)
+            fetchFailed(e);
+        co_return;
     }
-    if (self && !fetched) {
-        m_loaded = true;
-        rebuildRows();
+    if (self) {
+        // A note that was not listed before is the one just added: it is brought into view.
+        QSet<QString> known;
+        for (const words::WordNote &n : std::as_const(m_notes))
+            known.insert(n.id);
+        fetched(std::move(notes));
+        for (QWidget *row : rows())
+            if (!known.contains(row->property("noteId").toString())) {
+                scrollIntoView(row);
+                break;
+            }
     }
-    if (fetched && store)
+    if (store)
         co_await store->load(true);
+}
+
+void WordNotesView::fetched(QList<words::WordNote> notes)
+{
+    --m_loads;
+    m_notes = std::move(notes);
+    m_loaded = true;
+    m_failed = false;
+    rebuildRows();
+}
+
+void WordNotesView::fetchFailed(const std::exception &e)
+{
+    --m_loads;
+    // Notes already on screen stay as they were.
+    if (!m_loaded) {
+        m_failed = true;
+        m_failure->setDetail(isCancellation(e) ? QString() : whatFailed(e));
+    }
+    showState();
 }
 
 QCoro::Task<> WordNotesView::remove(words::WordNote note)
@@ -271,7 +305,7 @@ void WordNotesView::copy(const words::WordNote &note)
 {
     m_services.copy(note.text);
     if (m_services.toast)
-        m_services.toast(localized(QStringLiteral("books.copied")), false);
+        m_services.toast(Phrase::key(QStringLiteral("books.copied")), false);
 }
 
 void WordNotesView::openEditor(std::optional<words::WordNote> note)
@@ -332,9 +366,17 @@ void WordNotesView::rebuildRows()
         }
         delete item;
     }
-    m_empty->setVisible(m_loaded && m_notes.isEmpty());
+    showState();
     for (const words::WordNote &note : m_notes)
         m_rows->addWidget(buildRow(note));
+}
+
+void WordNotesView::showState()
+{
+    // Until the notes have come once: a spinner while a fetch is on its way, else the failure.
+    m_empty->setVisible(m_loaded && m_notes.isEmpty());
+    m_spinner->setVisible(!m_loaded && m_loads > 0);
+    m_failure->setVisible(!m_loaded && m_loads == 0 && m_failed);
 }
 
 QWidget *WordNotesView::buildRow(const words::WordNote &note)

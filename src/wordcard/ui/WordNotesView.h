@@ -19,12 +19,18 @@ class QLabel;
 class QMenu;
 class QVBoxLayout;
 
+namespace vesk::ui {
+class LoadFailureNotice;
+class Spinner;
+}
+
 // A saved word's notes: fetched each time the section comes on screen and listed in the back
 // end's order, each with a badge of its author, its date in the interface language and its text
 // as inline Markdown. The learner adds, edits, copies and deletes notes; after each change the
 // section updates itself, reloads the whole word list (a word's note count follows it) and
-// says so in a toast. Failed fetches are silent; a failed save or delete shows
-// "wordCard.noteSaveFailed".
+// says so in a toast. While nothing has been fetched yet a spinner shows; a fetch that fails
+// then says the notes could not be loaded, why, and offers Try Again (a failed fetch of notes
+// already shown keeps them). A failed save or delete shows "wordCard.noteSaveFailed".
 namespace vesk::wordcard::ui {
 
 struct NoteAuthorBadge
@@ -48,7 +54,10 @@ public:
     WordNotesView(words::Word word, SectionServices services, QWidget *parent = nullptr);
 
     const QList<words::WordNote> &notes() const { return m_notes; }
+    // The notes have been fetched once; until then a fetch is on its way or has failed.
     bool isLoaded() const { return m_loaded; }
+    bool isLoading() const { return m_loads > 0; }
+    bool loadFailed() const { return m_failed; }
 
     QCoro::Task<> load();
     // After a save: the notes again (a note new to the list is brought into view), then a forced
@@ -70,6 +79,8 @@ public:
     // For tests and screenshots.
     QAbstractButton *addButton() const { return m_add; }
     QLabel *emptyLabel() const { return m_empty; }
+    QWidget *spinner() const;
+    vesk::ui::LoadFailureNotice *failureNotice() const { return m_failure; }
     QList<QWidget *> rows() const;
     QWidget *editor() const { return m_editor; }
     QWidget *confirmation() const { return m_confirmation; }
@@ -79,14 +90,22 @@ protected:
 
 private:
     void rebuildRows();
+    void showState();
+    // Takes in the notes of a fetch that answered, or the failure of one that did not.
+    void fetched(QList<words::WordNote> notes);
+    void fetchFailed(const std::exception &e);
     QWidget *buildRow(const words::WordNote &note);
 
     words::Word m_word;
     SectionServices m_services;
     QList<words::WordNote> m_notes;
     bool m_loaded = false;
+    int m_loads = 0; // fetches on their way
+    bool m_failed = false;
     QAbstractButton *m_add = nullptr;
     QLabel *m_empty = nullptr;
+    vesk::ui::Spinner *m_spinner = nullptr;
+    vesk::ui::LoadFailureNotice *m_failure = nullptr;
     QVBoxLayout *m_rows = nullptr;
     QPointer<QWidget> m_editor;
     QPointer<QWidget> m_confirmation;

@@ -122,7 +122,7 @@ void WordOriginView::copyOrigin()
 {
     m_services.copy(currentOrigin());
     if (m_services.toast)
-        m_services.toast(localized(QStringLiteral("books.copied")), false);
+        m_services.toast(Phrase::key(QStringLiteral("books.copied")), false);
 }
 
 void WordOriginView::setWord(const words::Word &word)
@@ -179,14 +179,14 @@ QCoro::Task<bool> writeOrigin(words::Word word, QString origin, SectionServices 
         if (kept && services.drafts)
             services.drafts->keep(originDraftKey(word.id), origin);
         if (services.toast)
-            services.toast(localized(kept ? QStringLiteral("common.sessionEndedTextKept") : QStringLiteral("wordCard.originSaveFailed")),
+            services.toast(Phrase::key(kept ? QStringLiteral("common.sessionEndedTextKept") : QStringLiteral("wordCard.originSaveFailed")),
                            true);
         co_return false;
     }
     if (store)
         co_await store->load(true);
     if (services.toast)
-        services.toast(localized(removing ? QStringLiteral("wordCard.originDeleted") : QStringLiteral("wordCard.originSaved")),
+        services.toast(Phrase::key(removing ? QStringLiteral("wordCard.originDeleted") : QStringLiteral("wordCard.originSaved")),
                        false);
     co_return true;
 }
