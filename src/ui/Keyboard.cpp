@@ -26,10 +26,29 @@ const char *const kGapProperty = "veskFocusRingGap";
 const char *const kColorProperty = "veskFocusRingColor";
 const char *const kFirstFieldProperty = "veskFocusesFirstField";
 const char *const kEnterContinuesProperty = "veskEnterContinues";
+const char *const kEnterKeepsProperty = "veskEnterKeeps"; // Enter goes on without picking
 
 bool isEnter(const QKeyEvent *key)
 {
     return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+// A modifier pressed alone (on its way to a shortcut, or a click with Ctrl) is no key yet.
+bool isModifier(const QKeyEvent *key)
+{
+    switch (key->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default: return false;
+    }
 }
 
 // The ring itself: a child laid over the whole control, above its other children, that lets
@@ -200,14 +219,19 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         m_keyboardLast = true;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // The keyboard is in use: the control that has the focus shows it, however the focus
+        // got there (given by the program after a click, say).
+        if (!isModifier(key))
+            ringFocus();
         // Enter presses the focused button, as Space does.
         auto *button = qobject_cast<QAbstractButton *>(watched);
-        const auto *key = static_cast<QKeyEvent *>(event);
         if (button && !qobject_cast<QPushButton *>(button) && isEnter(key) && key->modifiers() == Qt::NoModifier
             && button->isEnabled() && button->hasFocus()) {
             if (auto *next = qobject_cast<QAbstractButton *>(button->property(kEnterContinuesProperty).value<QObject *>())) {
                 // At once, not animated: the option is picked before the step goes on.
-                button->click();
+                if (!button->property(kEnterKeepsProperty).toBool())
+                    button->click();
                 if (next->isEnabled() && next->isVisible())
                     next->click();
                 return true;
@@ -265,6 +289,18 @@ bool FocusRing::eventFilter(QObject *watched, QEvent *event)
     default: break;
     }
     return false;
+}
+
+void FocusRing::ringFocus()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus == m_keyboardFocus || focus->isWindow())
+        return;
+    m_keyboardFocus = focus;
+    if (takesPart(focus))
+        attach(focus);
+    // A view that rings its own current item paints it now.
+    focus->update();
 }
 
 void FocusRing::attach(QWidget *target)
@@ -439,11 +475,24 @@ void submitOnEnter(QWidget *form, QAbstractButton *submit)
     new EnterSubmits(form, submit);
 }
 
-void enterPicksAndContinues(QAbstractButton *option, QAbstractButton *next)
+namespace {
+void continueOnEnter(QAbstractButton *option, QAbstractButton *next, bool picks)
 {
     FocusRing::ensureInstalled();
     option->setProperty(kEnterContinuesProperty, QVariant::fromValue(static_cast<QObject *>(next)));
+    option->setProperty(kEnterKeepsProperty, !picks);
     QObject::connect(next, &QObject::destroyed, option, [option] { option->setProperty(kEnterContinuesProperty, QVariant()); });
+}
+} // namespace
+
+void enterPicksAndContinues(QAbstractButton *option, QAbstractButton *next)
+{
+    continueOnEnter(option, next, true);
+}
+
+void enterContinues(QAbstractButton *option, QAbstractButton *next)
+{
+    continueOnEnter(option, next, false);
 }
 
 void sendOnEnter(QTextEdit *field, std::function<void()> send)

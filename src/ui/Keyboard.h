@@ -19,8 +19,9 @@ namespace vesk::ui {
 // ---- focus ring ----
 
 // Paints an accent ring on the control that has the focus when the focus came from the keyboard
-// (Tab, Backtab, a shortcut, or a programmatic move while the learner is using the keyboard);
-// a mouse click leaves no ring. Every button takes part, and any widget marked with
+// (Tab, Backtab, a shortcut, or a programmatic move while the learner is using the keyboard),
+// and on the control that has it as soon as a key is pressed, however the focus arrived; a mouse
+// click leaves no ring. Every button takes part, and any widget marked with
 // setFocusRing(widget, true). Installed once per application; kit controls install it themselves.
 // Scroll areas, containers with no ring of their own, take no focus unless marked.
 class FocusRing : public QObject
@@ -46,6 +47,8 @@ protected:
 
 private:
     FocusRing() = default;
+    // The control that has the focus now shows it (a key was pressed).
+    void ringFocus();
     void attach(QWidget *target);
     void detach();
 
@@ -96,6 +99,9 @@ void submitOnEnter(QWidget *form, QAbstractButton *submit);
 // as a click on it would: a step of one answer goes on with one key. Space and a click still only
 // pick the option.
 void enterPicksAndContinues(QAbstractButton *option, QAbstractButton *next);
+// Enter on `option`, one of several the learner ticks (Space and a click tick or untick it),
+// leaves it as it is and presses `next` when that is enabled and shown.
+void enterContinues(QAbstractButton *option, QAbstractButton *next);
 
 // The composer of a chat: Enter in `field` calls `send`, Shift+Enter starts a new line.
 void sendOnEnter(QTextEdit *field, std::function<void()> send);

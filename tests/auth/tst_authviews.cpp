@@ -99,6 +99,35 @@ class TstAuthViews : public QObject, protected BackendFixture
         return qobject_cast<V *>(flow->currentView());
     }
 
+    // Signs in as ana@x.com, lets a refused refresh end the session, and answers the sign-in form
+    // that follows, which says the session expired; null when it does not.
+    SignInView *expiredSessionForm()
+    {
+        client->setOnSessionExpired(store->sessionExpiredHandler());
+        fake->on("POST", "/auth/signin", Response::json(kSession));
+        SignInView *view = flow->signInView();
+        if (view->sessionNotice()->isVisible())
+            return nullptr;
+        paste(view->emailField()->lineEdit(), "ana@x.com");
+        QTest::keyClicks(view->passwordField()->lineEdit(), "pw");
+        QTest::keyClick(view->passwordField()->lineEdit(), Qt::Key_Return);
+        if (!QTest::qWaitFor([this] { return store->isSignedIn(); }, 5000))
+            return nullptr;
+
+        fake->on("GET", "/auth/me", Response::error(401, "expired"));
+        fake->on("POST", "/auth/refresh-token", Response::error(401, "expired"));
+        if (run(AuthAPI::me(*client)).ok() || !QTest::qWaitFor([this] { return !store->isSignedIn(); }, 5000))
+            return nullptr;
+
+        flow = std::make_unique<AuthFlow>(store.get());
+        flow->resize(AuthFlow::kMaxWidth, 760);
+        flow->show();
+        if (!QTest::qWaitForWindowExposed(flow.get()))
+            return nullptr;
+        view = flow->signInView();
+        return view->sessionNotice()->isVisible() ? view : nullptr;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -443,26 +472,8 @@ private Q_SLOTS:
     // keeps the address, and the notice goes with the next sign-in.
     void expiredSessionSaysSoOnTheSignInForm()
     {
-        client->setOnSessionExpired(store->sessionExpiredHandler());
-        fake->on("POST", "/auth/signin", Response::json(kSession));
-        SignInView *view = flow->signInView();
-        QVERIFY(!view->sessionNotice()->isVisible());
-        paste(view->emailField()->lineEdit(), "ana@x.com");
-        QTest::keyClicks(view->passwordField()->lineEdit(), "pw");
-        QTest::keyClick(view->passwordField()->lineEdit(), Qt::Key_Return);
-        QTRY_VERIFY(store->isSignedIn());
-
-        fake->on("GET", "/auth/me", Response::error(401, "expired"));
-        fake->on("POST", "/auth/refresh-token", Response::error(401, "expired"));
-        QVERIFY(!run(AuthAPI::me(*client)).ok());
-        QTRY_VERIFY(!store->isSignedIn());
-
-        flow = std::make_unique<AuthFlow>(store.get());
-        flow->resize(AuthFlow::kMaxWidth, 760);
-        flow->show();
-        QVERIFY(QTest::qWaitForWindowExposed(flow.get()));
-        view = flow->signInView();
-        QVERIFY(view->sessionNotice()->isVisible());
+        SignInView *view = expiredSessionForm();
+        QVERIFY(view);
         QCOMPARE(view->sessionNoticeLabel()->text(), "Your session has expired. Please sign in again.");
         QCOMPARE(view->emailField()->text(), "ana@x.com");
         QTRY_COMPARE(flow->focusWidget(), view->passwordField()->lineEdit());
@@ -471,6 +482,31 @@ private Q_SLOTS:
         QTRY_VERIFY(store->isSignedIn());
         QCOMPARE(fake->requests("POST", "/auth/signin").last().json().value("email").toString(), "ana@x.com");
         QVERIFY(!store->expiredSessionEmail());
+    }
+
+    // A reset begun from the form that says the session expired ends there saying only that
+    // the password changed: the expiry is old news.
+    void aResetAfterAnExpiredSessionSaysOnlyThatThePasswordChanged()
+    {
+        SignInView *view = expiredSessionForm();
+        QVERIFY(view);
+        fake->on("POST", "/auth/forgot-password", Response::json(QJsonObject{{"success", true}}));
+        fake->on("POST", "/auth/verify-otp", Response::json(QJsonObject{{"reset_token", "rt"}}));
+        fake->on("POST", "/auth/reset-password", Response::json(QJsonObject{{"success", true}}));
+        QTest::mouseClick(view->forgotLink(), Qt::LeftButton);
+        auto *forgot = top<ForgotPasswordView>();
+        QVERIFY(forgot);
+        QTest::mouseClick(forgot->sendButton(), Qt::LeftButton);
+        QTRY_VERIFY(top<VerifyOTPView>());
+        QTest::keyClicks(top<VerifyOTPView>()->codeField()->input(), "123456");
+        QTRY_VERIFY(top<ResetPasswordView>());
+        auto *reset = top<ResetPasswordView>();
+        QTest::keyClicks(reset->passwordField()->lineEdit(), "newpass1");
+        QTest::keyClicks(reset->confirmField()->lineEdit(), "newpass1");
+        QTest::mouseClick(reset->resetButton(), Qt::LeftButton);
+        QTRY_COMPARE(flow->currentView(), static_cast<QWidget *>(view));
+        QVERIFY(view->passwordChangedNotice()->isVisible());
+        QVERIFY(!view->sessionNotice()->isVisible());
     }
 
     // A start whose check of the kept session failed shows the form saying why, with Try Again:

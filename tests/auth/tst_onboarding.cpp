@@ -458,6 +458,16 @@ private Q_SLOTS:
         view->levelRows().at(2)->setFocus(Qt::TabFocusReason);
         QTest::keyClick(focused(), Qt::Key_Return);
         QCOMPARE(form()->step(), 3);
+
+        // On the topics, of many answers, Space ticks the chip with the focus and Enter goes on,
+        // leaving it ticked.
+        QTRY_COMPARE(view->topicChips().size(), 12);
+        QTRY_COMPARE(focused(), view->topicChips().at(0));
+        QTest::keyClick(focused(), Qt::Key_Space);
+        QTRY_VERIFY(view->topicChips().at(0)->isSelected());
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QVERIFY(form()->interests().contains(view->topicChips().at(0)->value()));
+        QTRY_COMPARE(fake->count("POST", "/auth/onboarding"), 1);
     }
 
     // In a low window the level list scrolls; what goes up out of sight goes below the step

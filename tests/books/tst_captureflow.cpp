@@ -15,6 +15,7 @@
 #include "RoundTrip.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QBuffer>
 #include <QPointer>
 #include <QDir>
@@ -189,8 +190,9 @@ private Q_SLOTS:
         QVERIFY(flow->findChild<QWidget *>("captureLibrary")->isVisible());
     }
 
-    // Escape closes the sheet as its Close does, wherever the focus is in it; Tab reaches the
-    // area a picture is pasted into, and the area shows the ring.
+    // The sheet opens on its first choice; Escape closes it as its Close does, wherever the
+    // focus is in it; Shift+Tab reaches the area a picture is pasted into, and the area shows
+    // the ring.
     void escapeClosesFromAnyStop_data()
     {
         QTest::addColumn<int>("tabs");
@@ -204,8 +206,7 @@ private Q_SLOTS:
         QFETCH(int, tabs);
         QVERIFY(QTest::qWaitForWindowActive(host.get()));
         QPointer<CaptureFlow> flow = present();
-        QCOMPARE(QApplication::focusWidget(), flow.data());
-        QTest::keyClick(flow, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), "captureLibrary");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), flow.data());
         QCOMPARE(vesk::ui::FocusRing::instance().ringed(), flow.data());
@@ -482,6 +483,19 @@ private Q_SLOTS:
         QMimeData image;
         image.setImageData(photo(300, 300));
         QVERIFY(!flow->processMimeData(&image)); // refused while the first runs
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kProcessed);
+        QCOMPARE(fake->count("POST", "/books/upload"), 1);
+    }
+
+    // Opened on its first choice, the sheet still takes a picture pasted with Ctrl+V.
+    void aPasteFromTheFirstChoiceReachesTheArea()
+    {
+        scriptSuccess();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        present();
+        QApplication::clipboard()->setImage(photo(300, 300));
+        QCOMPARE(QApplication::focusWidget()->objectName(), "captureLibrary");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kProcessed);
         QCOMPARE(fake->count("POST", "/books/upload"), 1);
     }

@@ -4,12 +4,17 @@
 #include "games/ui/FillBlankGame.h"
 #include "games/ui/GameScreen.h"
 #include "games/ui/GamesView.h"
+#include "games/ui/QuizGame.h"
 #include "games/ui/TapWordGame.h"
+#include "games/ui/TimerChallengeGame.h"
 #include "games/ui/WordGuessGame.h"
 #include "games/ui/WordMatchGame.h"
+#include "ui/AnswerOption.h"
+#include "ui/GameResultView.h"
 #include "ui/Sheets.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -23,6 +28,7 @@ using namespace vesk;
 using namespace vesk::games;
 using namespace vesk::games::ui;
 using namespace vesk::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -61,6 +67,42 @@ class TstGameKeys : public QObject
     Q_OBJECT
 
     GameFixture bed;
+
+    // Plays `Game` to its end by clicks, then checks that its end screen has the keyboard on its
+    // action and that Space there plays anew.
+    template<typename Game>
+    void endsOnItsAction()
+    {
+        Window<Game> w(bed);
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        Game &game = *w.game;
+        if constexpr (std::is_same_v<Game, WordMatchGame>) {
+            QTRY_VERIFY(game.board());
+            for (const GameWord &word : game.rules().model().words())
+                game.rules().drop(word.id, word.id);
+        } else if constexpr (std::is_same_v<Game, TimerChallengeGame>) {
+            QTRY_VERIFY(game.startButton());
+            QTest::mouseClick(game.startButton(), Qt::LeftButton);
+            bed.advance(std::chrono::seconds(TimerChallengeRules::duration));
+        } else {
+            const auto options = [&game] {
+                if constexpr (std::is_same_v<Game, QuizGame>)
+                    return game.options();
+                else
+                    return game.chips();
+            };
+            QTRY_VERIFY(!options().isEmpty());
+            for (int guard = 0; guard < 20 && !game.rules().finished(); ++guard) {
+                QTest::mouseClick(options().first(), Qt::LeftButton);
+                bed.advance(900ms);
+            }
+        }
+        auto *end = qobject_cast<vesk::ui::GameResultView *>(game.content());
+        QVERIFY(end);
+        QTRY_COMPARE(QApplication::focusWidget(), end->actionButton());
+        QTest::keyClick(end->actionButton(), Qt::Key_Space);
+        QTRY_VERIFY(!qobject_cast<vesk::ui::GameResultView *>(game.content()));
+    }
 
 private Q_SLOTS:
     void init() { QVERIFY(bed.setUp()); }
@@ -117,12 +159,15 @@ private Q_SLOTS:
         QVERIFY(w.game->rules().current().isEmpty());
         QVERIFY(w.game->hasFocus());
 
-        // After a click on "Next word" (which took the focus and then went), the keys still play.
+        // After a click on "Next word" (which took the focus and then went) the keyboard is not
+        // lost: the end screen that follows the last word has it on Play again.
         QTest::keyClicks(w.game, w.game->rules().hiddenWord());
         QTest::keyClick(w.game, Qt::Key_Return);
         QVERIFY(w.game->nextButton()->isVisible());
         QTest::mouseClick(w.game->nextButton(), Qt::LeftButton);
-        QTRY_VERIFY(w.game->hasFocus());
+        auto *end = qobject_cast<vesk::ui::GameResultView *>(w.game->content());
+        QVERIFY(end);
+        QTRY_COMPARE(QApplication::focusWidget(), end->actionButton());
         QCOMPARE(left.size(), 0);
     }
 
@@ -185,6 +230,29 @@ private Q_SLOTS:
         QTest::mouseClick(board, Qt::LeftButton, {}, board->wordFrame(id).center().toPoint());
         QTest::mouseClick(board, Qt::LeftButton, {}, ownFrame.center().toPoint());
         QVERIFY(w.game->rules().isMatched(id));
+    }
+
+    // The end screens open with the keyboard on Play again (Try again), never on nothing.
+    void endScreensOpenOnTheirAction_data()
+    {
+        QTest::addColumn<GameKind>("kind");
+        QTest::addRow("quiz") << GameKind::Quiz;
+        QTest::addRow("word match") << GameKind::WordMatch;
+        QTest::addRow("tap the word") << GameKind::TapWord;
+        QTest::addRow("timer challenge") << GameKind::TimerChallenge;
+    }
+    void endScreensOpenOnTheirAction()
+    {
+        QFETCH(GameKind, kind);
+        bed.fake->on("GET", "/words", Response::data(gameWords(6)));
+        bed.fake->on("POST", "/practice/:id", Response::error(400, "refused")); // refused for good: not sent again
+        switch (kind) {
+        case GameKind::Quiz: endsOnItsAction<QuizGame>(); break;
+        case GameKind::WordMatch: endsOnItsAction<WordMatchGame>(); break;
+        case GameKind::TapWord: endsOnItsAction<TapWordGame>(); break;
+        case GameKind::TimerChallenge: endsOnItsAction<TimerChallengeGame>(); break;
+        default: QFAIL("no such row");
+        }
     }
 
     // Chips are as wide as their words, wrapping to more rows as they must; only a word longer

@@ -593,8 +593,9 @@ private Q_SLOTS:
         QVERIFY(!menu->mask().contains(QPoint(0, 0)));
         QVERIFY(!menu->mask().contains(QPoint(menu->width() - 1, menu->height() - 1)));
         QVERIFY(menu->mask().contains(menu->rect().center()));
-        // Up and Down go between the rows, round at either end.
-        menu->row(AppLang::ru)->setFocus(Qt::OtherFocusReason);
+        // It opens with the keyboard on the language in use; Up and Down go between the rows,
+        // round at either end.
+        QCOMPARE(menu->focusWidget(), menu->row(AppLang::ru));
         const QList<std::pair<Qt::Key, AppLang>> arrows{
             {Qt::Key_Down, AppLang::en}, {Qt::Key_Down, AppLang::ru}, {Qt::Key_Up, AppLang::en}, {Qt::Key_Up, AppLang::ru}};
         for (const auto &[key, lands] : arrows) {

@@ -346,6 +346,75 @@ private Q_SLOTS:
         QVERIFY(!m.hasMistakeThisRound());
     }
 
+    // The whole quiz from the keyboard: each round opens with the keyboard on its answer (the
+    // first letter, No, the first word to pair, the field), never on what would close the quiz,
+    // and the result opens on Finish, which Enter presses.
+    void eachRoundOpensOnItsAnswer_data()
+    {
+        QTest::addColumn<QJsonArray>("list");
+        QTest::addRow("build, judge, pair") << garden();
+        QTest::addRow("build, judge, type") << QJsonArray{entry("1", "apple", "яблоко")};
+    }
+    void eachRoundOpensOnItsAnswer()
+    {
+        QFETCH(QJsonArray, list);
+        fake->on("GET", "/words", Response::data(list));
+        QVERIFY(run(store->load()).ok());
+        PushQuizView *view = open("apple");
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.get()));
+        PushQuizModel &m = *view->model();
+        const auto focus = [] { return QApplication::focusWidget(); };
+        for (int r = 0; r < 3; ++r) {
+            const PushQuizRound round = *m.currentRound();
+            switch (round.kind) {
+            case Kind::Arrange: {
+                auto *v = this->round<ArrangeRoundView>(view);
+                QTRY_COMPARE(focus(), v->poolTiles().first());
+                for (const QChar c : m.word()->word)
+                    QTest::keyClick(focus(), c.toLatin1());
+                break;
+            }
+            case Kind::Judge: {
+                auto *v = this->round<JudgeRoundView>(view);
+                QTRY_COMPARE(focus(), v->noButton());
+                if (round.isMatch)
+                    QTest::keyClick(focus(), Qt::Key_Tab);
+                QCOMPARE(focus(), round.isMatch ? v->yesButton() : v->noButton());
+                QTest::keyClick(focus(), Qt::Key_Space);
+                break;
+            }
+            case Kind::Pairs: {
+                auto *v = this->round<PairsRoundView>(view);
+                QTRY_COMPARE(focus(), v->leftTiles().first());
+                for (int i = 0; i < round.left.size(); ++i) {
+                    v->leftTiles().at(i)->setFocus(Qt::TabFocusReason);
+                    QTest::keyClick(focus(), Qt::Key_Space);
+                    v->rightTiles().at(round.match.at(i))->setFocus(Qt::TabFocusReason);
+                    QTest::keyClick(focus(), Qt::Key_Space);
+                }
+                break;
+            }
+            case Kind::Type: {
+                auto *v = this->round<TypeRoundView>(view);
+                QTRY_COMPARE(focus(), v->field());
+                QTest::keyClicks(focus(), m.word()->word);
+                QTest::keyClick(focus(), Qt::Key_Return);
+                break;
+            }
+            }
+            QVERIFY(m.answered());
+            clock->advance(900ms);
+        }
+        QCOMPARE(view->screen(), PushQuizView::Screen::Done);
+        QCOMPARE(m.score(), 3);
+        auto *result = view->doneView()->findChild<vesk::ui::GameResultView *>();
+        QVERIFY(result);
+        QTRY_COMPARE(focus(), result->actionButton());
+        QTest::keyClick(focus(), Qt::Key_Return);
+        QTRY_COMPARE(dismissed, 1);
+    }
+
     void judgeBySwipe_data()
     {
         QTest::addColumn<QPointF>("move");

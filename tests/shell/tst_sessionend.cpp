@@ -237,6 +237,10 @@ private Q_SLOTS:
         wordcard::ui::LimitedEditorSheet *again = openEditor(editor);
         QVERIFY(again);
         QCOMPARE(again->text(), signOut ? QString() : QString("Typed before the end"));
+        // Typing goes on after the kept text.
+        QTRY_COMPARE(QApplication::focusWidget(), again->field());
+        QTest::keyClicks(again->field(), "!");
+        QCOMPARE(again->text(), signOut ? QString("!") : QString("Typed before the end!"));
     }
 
     // Sign Out from the account sheet: the form that follows has the keyboard in its e-mail field.

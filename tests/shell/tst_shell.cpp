@@ -1948,6 +1948,17 @@ private Q_SLOTS:
             QTRY_VERIFY(game->card() && focus() == game->card());
             pressKey(Qt::Key_Space);
             QVERIFY(game->rules().flipped());
+            // After a verdict the keyboard is back on the card: Space turns the next one and
+            // counts nothing unseen.
+            for (int i = 0; i < 4 && focus() != game->knewButton(); ++i)
+                pressKey(Qt::Key_Tab);
+            QCOMPARE(focus(), game->knewButton());
+            pressKey(Qt::Key_Space);
+            QTRY_COMPARE(game->rules().index(), 1);
+            QTRY_COMPARE(focus(), game->card());
+            pressKey(Qt::Key_Space);
+            QVERIFY(game->rules().flipped());
+            QCOMPARE(game->rules().known(), 1);
             break;
         }
         case games::GameKind::Quiz:
@@ -1981,6 +1992,13 @@ private Q_SLOTS:
             auto *dictation = screen->findChild<DictationGame *>();
             const auto field = [&]() -> QWidget * { return blank ? blank->field() : dictation->field(); };
             QTRY_VERIFY(field() && focus() == field());
+            if (dictation) {
+                // With Check disabled and Show answer hidden, Tab goes on to a speaker, not Back.
+                pressKey(Qt::Key_Tab);
+                QCOMPARE(focus(), screen->findChild<QWidget *>(QStringLiteral("speak")));
+                pressKey(Qt::Key_Backtab);
+                QCOMPARE(focus(), field());
+            }
             QTest::keyClicks(focus(), blank ? blank->rules().current()->word : dictation->rules().current()->word);
             pressKey(Qt::Key_Return);
             QCOMPARE(blank ? blank->rules().score() : dictation->rules().score(), 1);

@@ -82,6 +82,38 @@ private Q_SLOTS:
         QVERIFY(w.widget.focusWidget() != secondary);
     }
 
+    // A focus the program gives after a click shows no ring, until the keyboard is used: the
+    // first key (a modifier alone is none) rings the control that has the focus, and a painted
+    // view that rings its own current item hears that it has the keyboard.
+    void aKeyRingsTheFocusHoweverItArrived()
+    {
+        Window w;
+        QVERIFY(QTest::qWaitForWindowActive(&w.widget));
+        auto *column = new QVBoxLayout(&w.widget);
+        auto *start = new PrimaryButton("Start");
+        auto *board = new QWidget(); // a view of painted items, without the kit's ring
+        board->setFocusPolicy(Qt::StrongFocus);
+        board->setMinimumSize(120, 40);
+        for (QWidget *c : {static_cast<QWidget *>(start), board})
+            column->addWidget(c);
+        QCoreApplication::processEvents();
+        const FocusRing &ring = FocusRing::instance();
+
+        QTest::mouseClick(board, Qt::LeftButton);
+        start->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(ring.ringed(), nullptr);
+        QTest::keyClick(start, Qt::Key_Shift);
+        QCOMPARE(ring.ringed(), nullptr);
+        QTest::keyClick(start, Qt::Key_A);
+        QCOMPARE(ring.ringed(), start);
+
+        QTest::mouseClick(start, Qt::LeftButton);
+        board->setFocus(Qt::OtherFocusReason);
+        QVERIFY(!ring.hasKeyboardFocus(board));
+        QTest::keyClick(board, Qt::Key_Right);
+        QVERIFY(ring.hasKeyboardFocus(board));
+    }
+
     // On a control filled with the accent the ring still shows: a band of the background colour
     // sets it off from the fill, where the fill showed before.
     void ringShowsOnAccentFills()

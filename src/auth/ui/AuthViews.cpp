@@ -201,7 +201,8 @@ void SignInView::focusFirstEmptyField()
 
 void SignInView::showNotices(const AuthStore &store)
 {
-    m_notice->setVisible(store.expiredSessionEmail().has_value());
+    // A password changed since the session expired is the newer news: it alone is said.
+    m_notice->setVisible(store.expiredSessionEmail().has_value() && !m_form->passwordChanged());
     const AuthStore::RestoreFailure failure = store.restoreFailure();
     m_restoreNotice->setVisible(failure != AuthStore::RestoreFailure::None);
     m_restoreFailure->titleLabel()->setText(text(failure == AuthStore::RestoreFailure::Unreachable
@@ -218,6 +219,8 @@ void SignInView::refresh()
     if (m_password->text() != m_form->password())
         m_password->setText(m_form->password());
     m_changedNotice->setVisible(m_form->passwordChanged());
+    if (m_form->passwordChanged())
+        m_notice->hide();
     showBusy(m_submit, m_form->busy(), m_form->canSubmit());
     m_error->setMessage(m_form->error());
 }

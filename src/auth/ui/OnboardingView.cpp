@@ -488,6 +488,8 @@ void OnboardingView::rebuildLists()
             auto *chip = new vesk::ui::EmojiChip(topic.emoji, topic.label, topic.slug, m_chipBox);
             const QString slug = topic.slug;
             connect(chip, &QAbstractButton::clicked, m_form, [this, slug] { m_form->toggleInterest(slug); });
+            // Space ticks, Enter goes on, as on the other steps.
+            vesk::ui::enterContinues(chip, m_primary);
             m_chips.append(chip);
             m_chipFlow->addWidget(chip);
         }

@@ -234,7 +234,8 @@ CaptureFlow *CaptureFlow::present(QWidget *host, BookWithPages book, CaptureServ
 {
     auto *flow = new CaptureFlow(std::move(book), std::move(services), receiver, std::move(onFinished));
     vesk::ui::Sheet::present(host, flow, vesk::ui::SheetKind::Full);
-    flow->setFocus();
+    // It opens on its first choice, which Enter takes; a paste still reaches the area from there.
+    flow->m_library->setFocus(Qt::OtherFocusReason);
     return flow;
 }
 

@@ -142,6 +142,13 @@ void DictationGame::buildWord()
     page.column->addStretch(1);
     m_shownIndex = m_rules->index();
     setContent(page.page);
+    // Tab goes from the field to the game's own controls, the speakers last: with Check disabled
+    // and Show answer hidden on a fresh word, the next stop is a speaker, not Back (which Space
+    // would press, leaving the game).
+    QWidget::setTabOrder(m_field, check);
+    QWidget::setTabOrder(check, reveal);
+    QWidget::setTabOrder(reveal, normal);
+    QWidget::setTabOrder(normal, slow);
     refresh();
     // Each word is spoken as it appears, with the field ready for typing.
     m_field->setFocus();

@@ -88,8 +88,13 @@ void FlashcardGame::refresh()
     m_streak->setStreak(m_rules->streak());
     m_known->setText(QStringLiteral("Known: %1 / %2").arg(m_rules->known()).arg(n));
     if (m_shownIndex != m_rules->index()) {
+        const bool next = m_shownIndex >= 0;
         m_shownIndex = m_rules->index();
         m_card->setCard(m_rules->current());
+        // After a verdict the keyboard goes back to the card: Space turns the next card, never
+        // gives it a verdict unseen.
+        if (next)
+            takeFocus();
     }
     m_card->setFlipped(m_rules->flipped());
 }

@@ -4,6 +4,7 @@
 #include "ui/AnimationClock.h"
 #include "ui/Card.h"
 #include "ui/Icons.h"
+#include "ui/Keyboard.h"
 #include "ui/SystemFont.h"
 #include "ui/Theme.h"
 #include "ui/ThemeColor.h"
@@ -74,6 +75,8 @@ FlipCard::FlipCard(QWidget *parent) : QAbstractButton(parent)
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("Flashcard"));
+    // The kit's ring, set off by a band of the background: it shows on the accent back too.
+    vesk::ui::setFocusShape(this, vesk::ui::FocusShape::Rounded, FaceStyle::radius);
     vesk::ui::followTheme(this, [this] { invalidate(); });
 }
 
@@ -258,12 +261,6 @@ void FlipCard::paintEvent(QPaintEvent *)
         // well inside a frame's time.
         p.drawPixmap(0, 0, pixmap);
         p.resetTransform();
-    }
-    if (hasFocus() && qFuzzyIsNull(shown)) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(vesk::ui::Theme::accent(), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), FaceStyle::radius, FaceStyle::radius);
     }
 }
 

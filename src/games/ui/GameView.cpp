@@ -3,9 +3,11 @@
 #include "games/GameRules.h"
 #include "ui/fox/FoxReaction.h"
 #include "ui/GameGate.h"
+#include "ui/GameResultView.h"
 #include "ui/Keyboard.h"
 #include "words/WordsStore.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -109,7 +111,9 @@ QWidget *GameView::focusTarget() const
 
 void GameView::takeFocus()
 {
-    QWidget *target = focusTarget();
+    // An end screen opens on its action (Play again), whatever the game answers with.
+    auto *end = qobject_cast<vesk::ui::GameResultView *>(m_content.data());
+    QWidget *target = end ? end->actionButton() : focusTarget();
     if (!target || !isVisible())
         return;
     // The page this game is shown on: the one the navigation stack holds, or the window.

@@ -211,6 +211,8 @@ void HomeBar::showLanguageMenu()
     const QPoint below = m_language->mapToGlobal(QPoint(m_language->width() / 2, m_language->height() + 6));
     m_menu->move(below.x() - m_menu->width() / 2, below.y());
     m_menu->show();
+    // The keyboard starts on the language in use: Down and Enter choose the other one.
+    m_menu->row(m_settings.lang())->setFocus(Qt::PopupFocusReason);
 }
 
 void HomeBar::paintEvent(QPaintEvent *)

@@ -3,6 +3,7 @@
 #include "core/i18n/Localization.h"
 #include "platform/Feedback.h"
 #include "push/ui/QuizRounds.h"
+#include "push/ui/QuizTile.h"
 #include "ui/Buttons.h"
 #include "ui/GameHeader.h"
 #include "ui/GameResultView.h"
@@ -253,12 +254,17 @@ void PushQuizView::showRound()
     m_scroll->verticalScrollBar()->setValue(0);
     showScreen(Screen::Running);
     greet();
-    if (round.kind == PushQuizRound::Kind::Type)
-        if (auto *type = qobject_cast<TypeRoundView *>(view))
-            type->field()->setFocus(Qt::OtherFocusReason);
-    // Typed letters build the word from the start.
+    // Each round opens with the keyboard on its answer, never on the sheet's close button that
+    // the next Enter would press: the first letter (typed letters build the word from the
+    // start), the first of no / yes, the first word to pair, the field to type in.
     if (auto *arrange = qobject_cast<ArrangeRoundView *>(view))
         arrange->focusFirstTile();
+    else if (auto *judge = qobject_cast<JudgeRoundView *>(view))
+        judge->noButton()->setFocus(Qt::OtherFocusReason);
+    else if (auto *pairs = qobject_cast<PairsRoundView *>(view); pairs && !pairs->leftTiles().isEmpty())
+        pairs->leftTiles().first()->setFocus(Qt::OtherFocusReason);
+    else if (auto *type = qobject_cast<TypeRoundView *>(view))
+        type->field()->setFocus(Qt::OtherFocusReason);
 }
 
 void PushQuizView::showDone()
@@ -290,7 +296,8 @@ void PushQuizView::showDone()
     auto *column = new QVBoxLayout(done);
     column->setSpacing(SheetStyle::doneSpacing);
     column->addStretch();
-    column->addWidget(new vesk::ui::GameResultView(result, *m_services.fox, done));
+    auto *end = new vesk::ui::GameResultView(result, *m_services.fox, done);
+    column->addWidget(end);
     m_openWord = new vesk::ui::LinkButton(localized(QStringLiteral("pushQuiz.openLab")),
                                           vesk::ui::systemFont(15, QFont::DemiBold), done);
     m_openWord->setObjectName(QStringLiteral("openWord"));
@@ -307,6 +314,8 @@ void PushQuizView::showDone()
     m_done = done;
     m_pages->addWidget(done);
     showScreen(Screen::Done);
+    // Enter ends the quiz from its result.
+    end->actionButton()->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace vesk::push::ui

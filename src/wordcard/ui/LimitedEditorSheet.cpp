@@ -81,7 +81,7 @@ LimitedEditorSheet::LimitedEditorSheet(const QString &title, const QString &init
     buttons->addWidget(m_save);
     column->addLayout(buttons);
 
-    m_field->setPlainText(initial);
+    setText(initial);
     connect(m_field, &QTextEdit::textChanged, this, [this] {
         refresh();
         Q_EMIT textEdited(text());
@@ -101,7 +101,12 @@ LimitedEditorSheet::LimitedEditorSheet(const QString &title, const QString &init
 }
 
 QString LimitedEditorSheet::text() const { return m_field->toPlainText(); }
-void LimitedEditorSheet::setText(const QString &text) { m_field->setPlainText(text); }
+void LimitedEditorSheet::setText(const QString &text)
+{
+    m_field->setPlainText(text);
+    // Typing goes on after the text (a kept draft, the note being edited), not in front of it.
+    m_field->moveCursor(QTextCursor::End);
+}
 bool LimitedEditorSheet::hasUnsavedChanges() const { return !m_saving && text() != m_initial; }
 void LimitedEditorSheet::keepDraft()
 {
