@@ -89,6 +89,7 @@ void WordGuessRules::typeLetter(QChar letter)
     if (!acceptsKeys() || m_current.size() >= hiddenWord().size())
         return;
     m_current += letter.toLower();
+    m_refusedShort = false;
     Q_EMIT changed();
 }
 
@@ -97,6 +98,7 @@ void WordGuessRules::deleteLetter()
     if (!acceptsKeys() || m_current.isEmpty())
         return;
     m_current.chop(1);
+    m_refusedShort = false;
     Q_EMIT changed();
 }
 
@@ -106,6 +108,7 @@ void WordGuessRules::submit()
         return;
     if (m_current.size() != hiddenWord().size()) {
         ++m_shake;
+        m_refusedShort = true;
         errorCue();
         Q_EMIT changed();
         return;
@@ -127,6 +130,7 @@ void WordGuessRules::nextWord()
         return;
     m_guesses.clear();
     m_current.clear();
+    m_refusedShort = false;
     setIndex(index() + 1);
     Q_EMIT changed();
 }
@@ -138,6 +142,7 @@ void WordGuessRules::restart(const QList<words::Word> &storeWords)
     drawPool();
     m_guesses.clear();
     m_current.clear();
+    m_refusedShort = false;
     setScore(0);
     setIndex(0);
     Q_EMIT changed();

@@ -41,6 +41,9 @@ public:
     const QStringList &guesses() const { return m_guesses; }
     const QString &current() const { return m_current; }
     int shake() const { return m_shake; }
+    // Whether the last Enter was refused for too few letters: until the next letter, deletion
+    // or word.
+    bool refusedShort() const { return m_refusedShort; }
     bool solved() const;
     bool over() const { return solved() || m_guesses.size() >= tries; }
     bool showsHint() const;
@@ -49,7 +52,8 @@ public:
     // The keys do nothing unless a word is in play and not over.
     void typeLetter(QChar letter);
     void deleteLetter();
-    // A guess of the wrong length is refused: the row shakes and the error cue plays.
+    // A guess of the wrong length is refused: the row shakes, the error cue plays and
+    // refusedShort() holds.
     void submit();
     void nextWord();
     void restart(const QList<words::Word> &storeWords);
@@ -61,6 +65,7 @@ private:
     QStringList m_guesses;
     QString m_current;
     int m_shake = 0;
+    bool m_refusedShort = false;
 };
 
 } // namespace vesk::games

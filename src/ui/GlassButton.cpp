@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vesk::ui {
@@ -22,7 +23,10 @@ GlassButton::GlassButton(const QString &iconName, const QString &text, GlassKind
     setText(text);
     setAccessibleName(text);
     setFont(m_style.font);
-    setSizePolicy(m_style.spansWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // A button that wraps takes the height its lines need for its width (a fixed height would
+    // hold it at one line).
+    setSizePolicy(m_style.spansWidth ? QSizePolicy::Expanding : (m_style.wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed),
+                  m_style.wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
     setFocusShape(this, text.isEmpty() ? FocusShape::Circle : FocusShape::Capsule);
     if (kind == GlassKind::Prominent)
@@ -80,7 +84,59 @@ QSize GlassButton::sizeHint() const
 
 QSize GlassButton::minimumSizeHint() const
 {
-    return sizeHint();
+    if (!m_style.wraps || text().isEmpty())
+        return sizeHint();
+    // As narrow as the longest word allows.
+    const QFontMetricsF fm(font());
+    qreal word = 0;
+    for (const QString &part : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        word = std::max(word, fm.horizontalAdvance(part));
+    qreal width = word + 2 * m_style.padX;
+    if (!m_icon.isEmpty())
+        width += m_style.iconSize + m_style.spacing;
+    return {int(std::ceil(width)), m_style.minHeight};
+}
+
+bool GlassButton::hasHeightForWidth() const
+{
+    return m_style.wraps && !text().isEmpty();
+}
+
+int GlassButton::heightForWidth(int width) const
+{
+    if (!hasHeightForWidth())
+        return m_style.minHeight;
+    const QFontMetricsF fm(font());
+    const qreal room = textRoom(width);
+    if (fm.horizontalAdvance(text()) <= room)
+        return m_style.minHeight;
+    // One line sits in minHeight; each further line adds its height.
+    return std::max(m_style.minHeight, int(std::ceil(wrappedText(room).height() + m_style.minHeight - fm.height())));
+}
+
+bool GlassButton::cutsText() const
+{
+    if (text().isEmpty())
+        return false;
+    const qreal room = textRoom(width());
+    if (QFontMetricsF(font()).horizontalAdvance(text()) <= room + 1)
+        return false;
+    if (!m_style.wraps)
+        return true;
+    return wrappedText(room).width() > room + 1 || heightForWidth(width()) > height();
+}
+
+qreal GlassButton::textRoom(int width) const
+{
+    qreal room = width - 2 * m_style.padX;
+    if (!m_icon.isEmpty())
+        room -= m_style.iconSize + m_style.spacing;
+    return std::max<qreal>(room, 0);
+}
+
+QRectF GlassButton::wrappedText(qreal room) const
+{
+    return QFontMetricsF(font()).boundingRect(QRectF(0, 0, room, 1e6), Qt::TextWordWrap | Qt::AlignHCenter, text());
 }
 
 QColor GlassButton::fillColor(GlassKind kind, bool hovered)
@@ -137,13 +193,23 @@ void GlassButton::paintEvent(QPaintEvent *)
     const qreal iconWidth = m_icon.isEmpty() ? 0 : m_style.iconSize;
     const qreal gap = hasText && iconWidth > 0 ? m_style.spacing : 0;
     const qreal available = width() - 2 * (hasText ? m_style.padX : 0);
-    const qreal content = std::min(available, iconWidth + gap + textWidth);
+    const qreal room = textRoom(width());
+    const bool wrapped = hasText && m_style.wraps && textWidth > room + 1;
+    const QRectF block = wrapped ? wrappedText(room) : QRectF();
+    const qreal content = std::min(available, iconWidth + gap + (wrapped ? block.width() : textWidth));
     qreal x = (width() - content) / 2;
     if (iconWidth > 0) {
         icons::paint(p, QRectF(x, (height() - iconWidth) / 2, iconWidth, iconWidth), m_icon, fg);
         x += iconWidth + gap;
     }
-    if (hasText) {
+    if (wrapped) {
+        // The lines centred on the block beside the icon.
+        p.setFont(font());
+        p.setPen(fg);
+        const qreal middle = x + std::min(block.width(), room) / 2;
+        p.drawText(QRectF(middle - room / 2, (height() - block.height()) / 2, room, block.height()),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
+    } else if (hasText) {
         p.setFont(font());
         p.setPen(fg);
         const QRectF textRect(x, 0, std::max<qreal>(0, content - iconWidth - gap), height());

@@ -42,7 +42,9 @@ struct SheetStyle
 {
     static constexpr qreal radius = 16;
     static constexpr int closeInset = 12;
+    static constexpr int closeSize = 30;
 };
+static_assert(SheetStyle::closeInset + SheetStyle::closeSize <= SheetMetrics::closeBand);
 
 struct HeaderStyle
 {
@@ -578,7 +580,7 @@ void FullSheet::setPresented(bool presented)
 SheetCloseButton::SheetCloseButton(QWidget *parent) : HoverButton(parent)
 {
     setObjectName(QStringLiteral("sheetClose"));
-    setFixedSize(30, 30);
+    setFixedSize(SheetStyle::closeSize, SheetStyle::closeSize);
     setAccessibleName(localized(QStringLiteral("common.close")));
     setToolTip(localized(QStringLiteral("common.close")));
     connect(this, &QAbstractButton::clicked, this, [this] {

@@ -55,6 +55,9 @@ struct SheetMetrics
     static constexpr QSize minimum{560, 560};
     static constexpr QSize ideal{600, 680};
     static constexpr int margin = 24; // kept free around a sheet when the window is small
+    // The strip at the top of a standard sheet that holds its close button: a content that
+    // scrolls starts below it, so nothing passes under the button.
+    static constexpr int closeBand = 44;
 };
 
 enum class SheetKind {

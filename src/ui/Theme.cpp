@@ -61,6 +61,7 @@ constexpr Pair kColors[] = {
     {0xE8685A, 0xC0392B}, // vocabWrong
     {0x3DBE75, 0x1E8E4F}, // vocabRight
     {0xBF5AF2, 0xAF52DE}, // wordFigurative
+    {0x3DD16A, 0x1A7F37}, // successInk
 
 };
 static_assert(std::size(kColors) == static_cast<size_t>(ColorToken::Count), "a token without its colours");

@@ -57,6 +57,7 @@ enum class ColorToken {
     VocabWrong,         // a false friend's wrong and right meanings
     VocabRight,
     WordFigurative,     // the figurative word type: the desktop's usual purple
+    SuccessInk,         // text and marks in the success colour on its pale tint (a right or matched cell)
 
     Count
 };

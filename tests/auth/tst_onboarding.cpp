@@ -13,6 +13,7 @@
 #include "shell/ui/RootView.h"
 #include "ui/AnimationClock.h"
 #include "ui/Buttons.h"
+#include "ui/ScrollEdgeFade.h"
 #include "ui/Theme.h"
 #include "ui/VQField.h"
 #include "ui/fox/FoxMascot.h"
@@ -471,7 +472,8 @@ private Q_SLOTS:
     }
 
     // In a low window the level list scrolls; what goes up out of sight goes below the step
-    // dots, with room between them, never under them.
+    // dots, with room between them, never under them. Above the buttons it fades out while more
+    // of it lies below, and shows whole at its end.
     void theLevelListScrollsBelowTheDots()
     {
         serveLists();
@@ -485,9 +487,17 @@ private Q_SLOTS:
         QCOMPARE(form()->step(), 2);
         QScrollBar *bar = view->scrollArea()->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
-        bar->setValue(bar->maximum());
         const QWidget *viewport = view->scrollArea()->viewport();
         const QRect shown(viewport->mapTo(view.get(), QPoint(0, 0)), viewport->size());
+        const auto *fade = viewport->findChild<vesk::ui::ScrollEdgeFade *>();
+        QVERIFY(fade);
+        QTRY_VERIFY(fade->isVisible());
+        const QRect faded(fade->mapTo(view.get(), QPoint(0, 0)), fade->size());
+        QCOMPARE(faded.bottom(), shown.bottom());
+        QCOMPARE(faded.width(), shown.width());
+        QVERIFY(faded.height() >= 16);
+        bar->setValue(bar->maximum());
+        QVERIFY(!fade->isVisible());
         const QRect dots = view->progressDots()->geometry();
         QVERIFY2(shown.top() >= dots.bottom() + 8, qPrintable(QStringLiteral("content from %1, dots to %2").arg(shown.top()).arg(dots.bottom())));
         // The fox has gone up out of sight, not under the dots.

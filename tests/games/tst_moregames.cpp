@@ -1,5 +1,7 @@
 #include "GameFixture.h"
 
+#include "core/i18n/Localization.h"
+
 #include "games/ui/DictationGame.h"
 #include "games/ui/FillBlankGame.h"
 #include "games/ui/GameScreen.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainterPath>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <optional>
@@ -411,6 +414,37 @@ private Q_SLOTS:
         QVERIFY(end);
         QCOMPARE(end->titleLabel()->text(), QStringLiteral("All done"));
         QCOMPARE(end->subtitleLabel()->text(), QStringLiteral("1 / 1 guessed"));
+    }
+
+    // Enter with too few letters says why it did nothing, until the next key.
+    void wordGuessSaysWhyAShortGuessIsRefused_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("English") << "en" << "Not enough letters: the word has 5 letters.";
+        QTest::addRow("Russian") << "ru" << QString::fromUtf8("Не хватает букв: в слове 5 букв.");
+    }
+    void wordGuessSaysWhyAShortGuessIsRefused()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, message);
+        Localization::shared().setCurrentLang(*appLangFromRaw(lang));
+        const auto english = qScopeGuard([] { Localization::shared().setCurrentLang(AppLang::en); });
+        bed.fake->on("GET", "/words", Response::data(QJsonArray{gameWord("a", "apple", "x")}));
+        auto game = startGame<WordGuessGame>(bed);
+        QTRY_VERIFY(game->grid());
+        QVERIFY(game->notice()->text().isEmpty());
+        for (QChar c : QStringLiteral("app"))
+            QTest::mouseClick(game->key(c), Qt::LeftButton);
+        QTest::mouseClick(game->returnKey(), Qt::LeftButton);
+        QCOMPARE(game->notice()->text(), message);
+        QVERIFY(game->notice()->isVisible());
+        QTest::mouseClick(game->deleteKey(), Qt::LeftButton);
+        QVERIFY(game->notice()->text().isEmpty());
+        QTest::keyClick(game.get(), Qt::Key_Return);
+        QCOMPARE(game->notice()->text(), message);
+        QTest::keyClick(game.get(), Qt::Key_P);
+        QVERIFY(game->notice()->text().isEmpty());
     }
 
     void wordGuessEmptyPool()

@@ -10,6 +10,7 @@
 #include "ui/AvatarView.h"
 #include "ui/Buttons.h"
 #include "ui/ConfirmationSheet.h"
+#include "ui/Sheets.h"
 #include "ui/LoadFailureNotice.h"
 #include "ui/Theme.h"
 #include "ui/VQField.h"
@@ -22,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <optional>
@@ -230,6 +233,35 @@ private Q_SLOTS:
         QTest::mouseClick(view->stack()->currentPage()->findChild<QAbstractButton *>("sheetBack"), Qt::LeftButton);
         QCOMPARE(view->stack()->depth(), 1);
         QCOMPARE(view->currentRoute(), "");
+    }
+
+    // In its sheet, at the window's smallest, the page scrolls below the sheet's close button:
+    // no row, scrolled to the top, lies under it.
+    void theCloseButtonCoversNoRow()
+    {
+        f.fake->on("GET", "/reviews/stats", Response::error(500, "x"));
+        f.window = std::make_unique<QWidget>();
+        f.window->resize(860, 600);
+        f.window->show();
+        auto *view = new ProfileView(f.services());
+        auto *sheet = vesk::ui::Sheet::present(f.window.get(), view);
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        QWidget *close = sheet->closeButton();
+        const QRect closeRect(close->mapToGlobal(QPoint()), close->size());
+        auto *scroll = view->rootPage()->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        const QStringList keys{"profile.editProfile", "profile.changePassword", "profile.language", "profile.notes",
+                               "profile.notifications", "profile.helpSupport"};
+        for (const QString &key : keys) {
+            QAbstractButton *row = view->rootPage()->row(key);
+            QVERIFY(row);
+            scroll->verticalScrollBar()->setValue(row->mapTo(scroll->widget(), QPoint()).y());
+            QCoreApplication::processEvents();
+            const QRect shown = QRect(row->mapToGlobal(QPoint()), row->size())
+                                    .intersected(QRect(scroll->viewport()->mapToGlobal(QPoint()), scroll->viewport()->size()));
+            QVERIFY2(!shown.isEmpty(), qPrintable(key));
+            QVERIFY2(!shown.intersects(closeRect), qPrintable(key));
+        }
     }
 
     void headerButtonsOpenTheEditor()

@@ -2,12 +2,14 @@
 #include "BackendFixture.h"
 #include "SentenceFixture.h"
 
+#include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
 #include "core/time/Clock.h"
 #include "sentences/SentenceCaches.h"
 #include "sentences/ui/SentencePeekBar.h"
 #include "ui/CopyButton.h"
+#include "ui/GlassButton.h"
 #include "ui/WordProgressRing.h"
 
 #include "RoundTrip.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -248,6 +251,40 @@ private Q_SLOTS:
         QCOMPARE(area->height() == SentencePeekBar::kMaxTranslationHeight, scrolls);
         QCOMPARE(area->verticalScrollBar()->maximum() > 0, scrolls);
         QVERIFY(area->height() > 0);
+    }
+
+    // In the reader's panel of a window at its smallest, in Russian: everything fits in the bar,
+    // the translation takes the room left (two lines at least) and scrolls to its end, and the
+    // ask button shows its whole text.
+    void aShortNarrowBarKeepsEverythingReadable_data()
+    {
+        QTest::addColumn<int>("repeat");
+        QTest::addRow("within the limit") << 4;
+        QTest::addRow("past the limit") << 60;
+    }
+    void aShortNarrowBarKeepsEverythingReadable()
+    {
+        QFETCH(int, repeat);
+        Localization::shared().setCurrentLang(AppLang::ru);
+        const auto english = qScopeGuard([] { Localization::shared().setCurrentLang(AppLang::en); });
+        caches().storeTranslation(QStringLiteral("Очень длинный перевод. ").repeated(repeat), QStringLiteral("Long."));
+        auto bar = std::make_unique<SentencePeekBar>(peek(QStringLiteral("Long.")), *client, caches(), speaker);
+        bar->resize(298, 356);
+        bar->show();
+        QCoreApplication::processEvents();
+        const auto top = [&bar](const QWidget *w) { return w->mapTo(bar.get(), QPoint()).y(); };
+        QScrollArea *area = bar->translationScroll();
+        QVERIFY(area->isVisible());
+        QVERIFY(top(bar->listenButton()) + bar->listenButton()->height() <= bar->height());
+        QVERIFY(top(area) + area->height() <= top(bar->askButton()));
+        QVERIFY(area->height() >= 2 * area->widget()->fontMetrics().lineSpacing());
+        const int hidden = area->widget()->height() - area->viewport()->height();
+        QVERIFY(hidden > 0);
+        QVERIFY(area->verticalScrollBar()->isVisible());
+        QCOMPARE(area->verticalScrollBar()->maximum(), hidden);
+        auto *ask = qobject_cast<vesk::ui::GlassButton *>(bar->askButton());
+        QVERIFY(ask);
+        QVERIFY2(!ask->cutsText(), qPrintable(QStringLiteral("%1x%2 (hfw %3) for \"%4\"").arg(ask->width()).arg(ask->height()).arg(ask->heightForWidth(ask->width())).arg(ask->text())));
     }
 };
 

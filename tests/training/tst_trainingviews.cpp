@@ -4,6 +4,7 @@
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
 #include "platform/Speech.h"
+#include "support/Contrast.h"
 #include "support/KeyboardWalk.h"
 #include "training/TrainingFixture.h"
 #include "training/TrainingPrefsStore.h"
@@ -15,6 +16,8 @@
 #include "ui/AnimationClock.h"
 #include "ui/Buttons.h"
 #include "ui/Keyboard.h"
+#include "ui/Theme.h"
+#include "ui/ThemeFollow.h"
 #include "ui/fox/FoxReaction.h"
 #include "words/PracticeReporter.h"
 #include "words/WordFixture.h"
@@ -38,6 +41,8 @@ using namespace vesk;
 using namespace vesk::training;
 using namespace vesk::training::ui;
 using vesk::test::W;
+
+Q_DECLARE_METATYPE(vesk::ui::Appearance)
 
 namespace {
 
@@ -340,6 +345,40 @@ private Q_SLOTS:
         QSignalSpy next(&view, &MatchStepView::next);
         QTest::keyClick(view.nextButton(), Qt::Key_Return);
         QTRY_COMPARE(next.count(), 1);
+    }
+
+    // A matched pair stays readable on its pale tint: its text against the cell's fill, in
+    // either appearance.
+    void matchedPairsReadClearly_data()
+    {
+        QTest::addColumn<vesk::ui::Appearance>("appearance");
+        QTest::addRow("light") << vesk::ui::Appearance::Light;
+        QTest::addRow("dark") << vesk::ui::Appearance::Dark;
+    }
+    void matchedPairsReadClearly()
+    {
+        QFETCH(vesk::ui::Appearance, appearance);
+        vesk::ui::Theme::instance().setAppearance(appearance);
+        const auto light = qScopeGuard([] { vesk::ui::Theme::instance().setAppearance(vesk::ui::Appearance::Light); });
+        const QList<words::Word> words{W("a").word("cat").translation("кот"), W("b").word("dog").translation("собака")};
+        QWidget page;
+        vesk::ui::fillBackground(&page, vesk::ui::ColorToken::Background);
+        auto *layout = new QVBoxLayout(&page);
+        auto *view = new MatchStepView(TrainingStep::match(words, {}), services());
+        layout->addWidget(view);
+        page.resize(700, 800);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTest::mouseClick(view->leftCell("a"), Qt::LeftButton);
+        QTest::mouseClick(view->rightCell("a"), Qt::LeftButton);
+        QVERIFY(view->rules().leftMatched("a"));
+        const QImage shot = page.grab().toImage();
+        for (const MatchCell *cell : {view->leftCell("a"), view->rightCell("a")}) {
+            const QRect area(cell->mapTo(&page, QPoint()), cell->size());
+            const QColor fill = shot.pixelColor(area.left() + 8, area.center().y());
+            const qreal contrast = test::strongestContrast(shot, area.adjusted(8, 4, -8, -4), fill);
+            QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3").arg(cell->text(), fill.name()).arg(contrast)));
+        }
     }
 
     // A choice answered from the keyboard leaves the focus on Next, ringed, as a match does:

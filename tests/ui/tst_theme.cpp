@@ -1,3 +1,4 @@
+#include "support/Contrast.h"
 #include "ui/AnimationClock.h"
 #include "ui/AppStyle.h"
 #include "ui/Buttons.h"
@@ -341,18 +342,7 @@ private Q_SLOTS:
         QVERIFY(!item.isEmpty());
         const QColor fill = shot.pixelColor(item.left() + Picker::Style::itemInsetX + 2, item.center().y());
         QVERIFY2(near(fill, Theme::accentSoft()), qPrintable(fill.name()));
-        const auto luminance = [](const QColor &c) {
-            const auto channel = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-        };
-        const auto contrast = [&](const QColor &a, const QColor &b) {
-            const qreal la = luminance(a), lb = luminance(b);
-            return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-        };
-        qreal best = 1;
-        for (int x = item.left(); x <= item.right(); ++x)
-            for (int y = item.top(); y <= item.bottom(); ++y)
-                best = std::max(best, contrast(shot.pixelColor(x, y), fill));
+        const qreal best = vesk::test::strongestContrast(shot, item, fill);
         QVERIFY2(best >= 4.5, qPrintable(QString::number(best)));
         picker->hidePopup();
     }

@@ -13,6 +13,7 @@
 #include "ui/Icons.h"
 #include "ui/Keyboard.h"
 #include "ui/Labels.h"
+#include "ui/ScrollEdgeFade.h"
 #include "ui/Spinner.h"
 #include "ui/Spring.h"
 #include "ui/SystemFont.h"
@@ -290,6 +291,8 @@ OnboardingView::OnboardingView(AuthStore *store, QWidget *parent)
     column->addStretch(1);
     m_scroll->setWidget(content);
     content->setAutoFillBackground(false); // setWidget() turns it on; the view paints the background
+    // A list longer than the window fades out above the buttons rather than running under them.
+    new vesk::ui::ScrollEdgeFade(m_scroll);
     root->addWidget(m_scroll, 1);
 
     auto *footer = new QVBoxLayout;

@@ -48,6 +48,9 @@ struct CardStyle
     static constexpr int margin = 14; // room for the shadow around the card
 };
 
+// Above the hub's title: as much as the other tabs leave above theirs.
+constexpr int kHubTop = 12;
+
 QColor white(qreal alpha) { return vesk::ui::withAlpha(vesk::ui::Theme::color(vesk::ui::ColorToken::TextOnColor), alpha); }
 
 // A capsule with an icon and a text; returns its width.
@@ -223,7 +226,7 @@ GamesView::GamesView(QWidget *parent) : QScrollArea(parent), m_grid(new QWidget)
     auto *page = new QWidget;
     page->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 4, 20, 20);
+    column->setContentsMargins(20, kHubTop, 20, 20);
     column->setSpacing(16);
     auto *header = new QVBoxLayout;
     header->setSpacing(4);

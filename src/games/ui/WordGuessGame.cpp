@@ -1,5 +1,6 @@
 #include "games/ui/WordGuessGame.h"
 
+#include "core/i18n/Localization.h"
 #include "games/ui/GameParts.h"
 #include "ui/AnimationClock.h"
 #include "ui/Buttons.h"
@@ -276,6 +277,7 @@ GuessKey *WordGuessGame::key(QChar letter) const
 void WordGuessGame::render()
 {
     m_grid = nullptr;
+    m_notice = nullptr;
     m_keys.clear();
     m_return = m_delete = nullptr;
     m_empty = nullptr;
@@ -334,6 +336,12 @@ void WordGuessGame::buildBoard()
 
     m_grid = new GuessGrid(*m_rules);
     page.column->addWidget(m_grid);
+    // Why Enter did nothing; the line keeps its room so the keys below stay put.
+    m_notice = vesk::ui::themedLabel(QString(), 14, QFont::DemiBold, vesk::ui::ColorToken::Danger, nullptr);
+    m_notice->setObjectName(QStringLiteral("guessNotice"));
+    m_notice->setAlignment(Qt::AlignHCenter);
+    m_notice->setMinimumHeight(m_notice->fontMetrics().height());
+    page.column->addWidget(m_notice);
     page.column->addStretch(1);
 
     m_keyboard = new QWidget;
@@ -437,6 +445,9 @@ void WordGuessGame::refresh()
         static_cast<vesk::ui::FittedLabel *>(m_meaning)->setFittedText(words::shortMeaning(w.translation));
         m_grid->updateGeometry();
     }
+    m_notice->setText(m_rules->refusedShort() ? localized(QStringLiteral("games.guessTooShort"),
+                                                          {{QStringLiteral("count"), m_rules->hiddenWord().size()}})
+                                              : QString());
     m_hint->setVisible(m_rules->showsHint());
     m_hint->setText(QStringLiteral("Starts with \u201C") + m_rules->hiddenWord().left(1).toUpper() + QStringLiteral("\u201D"));
     const auto states = m_rules->keyboardStates();

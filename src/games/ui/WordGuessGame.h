@@ -80,6 +80,8 @@ public:
     GuessGrid *grid() const { return m_grid; }
     QLabel *meaning() const { return m_meaning; }
     QLabel *hint() const { return m_hint; }
+    // Says why Enter was refused (too few letters); empty otherwise.
+    QLabel *notice() const { return m_notice; }
     QLabel *resultLine() const { return m_resultLine; }
     QAbstractButton *nextButton() const { return m_next; }
     QLabel *emptyText() const { return m_empty; }
@@ -105,6 +107,7 @@ private:
     vesk::ui::ScoreBadge *m_score = nullptr;
     QLabel *m_meaning = nullptr;
     QLabel *m_hint = nullptr;
+    QLabel *m_notice = nullptr;
     GuessGrid *m_grid = nullptr;
     QWidget *m_keyboard = nullptr;
     QList<GuessKey *> m_keys;

@@ -144,11 +144,11 @@ ProfileRootPage::~ProfileRootPage()
 void ProfileRootPage::build()
 {
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    // The page scrolls below the sheet's close button, never under it.
+    outer->setContentsMargins(0, vesk::ui::SheetMetrics::closeBand, 0, 0);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    // Room at the top right for the sheet's close button.
-    column->setContentsMargins(Style::sideInset, 44, Style::sideInset, 24);
+    column->setContentsMargins(Style::sideInset, 0, Style::sideInset, 24);
     column->setSpacing(Style::columnGap);
     outer->addWidget(scrollPage(content));
 

@@ -96,6 +96,7 @@ vesk::ui::GlassButton *glassButton(const QString &icon, const QString &text, QWi
     vesk::ui::GlassStyle style;
     style.minHeight = Style::askHeight;
     style.spansWidth = true; // the panel's actions are as wide as the panel
+    style.wraps = true;      // and take two lines when the panel is too narrow for one
     return new vesk::ui::GlassButton(icon, text, vesk::ui::GlassKind::Regular, parent, style);
 }
 

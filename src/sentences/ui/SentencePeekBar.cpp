@@ -43,6 +43,8 @@ namespace {
 using vesk::ui::ColorToken;
 using vesk::ui::Theme;
 
+constexpr int kTranslationStretch = 100;
+
 // The two pulsing placeholder lines shown while the translation loads.
 class ShimmerLines : public QWidget
 {
@@ -191,15 +193,18 @@ SentencePeekBar::SentencePeekBar(PeekTarget target, APIClient &client, SentenceC
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_scroll->setWidget(m_text);
     states->addWidget(m_scroll);
-    column->addWidget(m_states);
+    // The translation takes the room it needs before the space below it does.
+    column->addWidget(m_states, kTranslationStretch);
     column->addStretch(1);
 
     // Actions: ask; below it the word and listen.
     auto *actions = new QVBoxLayout;
     actions->setSpacing(8);
+    vesk::ui::GlassStyle askStyle;
+    askStyle.spansWidth = true;
+    askStyle.wraps = true; // a long question (in Russian) takes two lines in a narrow panel
     m_ask = new vesk::ui::GlassButton(QStringLiteral("sparkles"), localized(QStringLiteral("books.askAi")),
-                                vesk::ui::GlassKind::Prominent, this);
-    m_ask->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+                                vesk::ui::GlassKind::Prominent, this, askStyle);
     connect(m_ask, &QAbstractButton::clicked, this, &SentencePeekBar::askRequested);
     actions->addWidget(m_ask);
     m_actionsRow = new QHBoxLayout;
@@ -342,14 +347,13 @@ void SentencePeekBar::fitTranslation()
     if (m_state != Translation::Ready)
         return;
     const int width = std::max(1, m_states->width());
-    const int full = m_text->heightForWidth(width);
-    if (full <= kMaxTranslationHeight) {
-        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->setFixedHeight(std::max(full, 0));
-    } else {
-        m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        m_scroll->setFixedHeight(kMaxTranslationHeight);
-    }
+    const int full = std::max(m_text->heightForWidth(width), 0);
+    // Whole up to kMaxTranslationHeight; a short panel gives it less, down to two lines, and
+    // what does not fit scrolls.
+    const int most = std::min(full, kMaxTranslationHeight);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setMinimumHeight(std::min(most, 2 * m_text->fontMetrics().lineSpacing()));
+    m_scroll->setMaximumHeight(most);
 }
 
 void SentencePeekBar::rebuildWordButton()

@@ -68,7 +68,8 @@ public:
     QAbstractButton *listenButton() const;
     QAbstractButton *closeButton() const;
     vesk::ui::CopyButton *copyButton() const { return m_copy; }
-    // The translation as shown: never taller than kMaxTranslationHeight; a longer one scrolls.
+    // The translation as shown: never taller than kMaxTranslationHeight, nor than the bar leaves
+    // room for (down to two lines); a longer one scrolls.
     QScrollArea *translationScroll() const { return m_scroll; }
 
 Q_SIGNALS:

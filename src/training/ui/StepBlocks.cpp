@@ -316,14 +316,18 @@ void TintedCell::paintEvent(QPaintEvent *)
         outline.fill = vesk::ui::withAlpha(Theme::accent(), 0.05);
     vesk::ui::paintCard(p, QRectF(rect()), outline);
 
+    // Only the box fades: the text and its mark stay whole, the success colour darkened for text
+    // on its pale tint.
+    p.setOpacity(1.0);
+    const QColor ink = m_tint == Tint::Success ? Theme::color(ColorToken::SuccessInk) : tone;
     QRect textRect = rect().adjusted(m_style.padX, m_style.padY, -m_style.padX, -m_style.padY);
     if (m_style.marks && (m_tint == Tint::Success || m_tint == Tint::Danger)) {
         const QRectF mark(textRect.right() - kMark, rect().center().y() - kMark / 2.0, kMark, kMark);
-        vesk::ui::icons::paint(p, mark, m_tint == Tint::Success ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"), tone);
+        vesk::ui::icons::paint(p, mark, m_tint == Tint::Success ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("xmark.circle.fill"), ink);
         textRect.setRight(textRect.right() - kMark - kMarkGap);
     }
     p.setFont(font());
-    p.setPen(tinted ? tone : Theme::textPrimary());
+    p.setPen(tinted ? ink : Theme::textPrimary());
     p.drawText(textRect, int(m_style.alignment | Qt::AlignVCenter) | Qt::TextWordWrap, text());
 }
 

@@ -130,8 +130,9 @@ private:
     QVBoxLayout *m_content;
 };
 
-// A rounded cell of a step (a choice's option, a match cell): its text in the tint, over the tint
-// at 10 % inside a tinted border; Theme.background and Theme.border without a tint.
+// A rounded cell of a step (a choice's option, a match cell): its text in the tint (success in
+// its darker ink), over the tint at 10 % inside a tinted border; Theme.background and
+// Theme.border without a tint.
 class TintedCell : public vesk::ui::HoverButton
 {
     Q_OBJECT
@@ -147,7 +148,7 @@ public:
     };
 
     TintedCell(const QString &text, Style style, QWidget *parent = nullptr);
-    // `faded`: drawn at 60 % (a matched cell).
+    // `faded`: the box drawn at 60 %, the text whole (a matched cell).
     void setState(Tint tint, bool faded = false);
     Tint tint() const { return m_tint; }
     qreal cellOpacity() const { return m_faded ? 0.6 : 1.0; }
