@@ -47,3 +47,5 @@ issue expired.pem "$local_names" 20010101000000Z 20011231000000Z
 issue wrong-host.pem "subjectAltName=DNS:vesk.invalid" 20260101000000Z 21250101000000Z
 openssl req -x509 -new -key server.key -subj "/CN=VESK stranger" -days 36500 -addext "$local_names" \
   -out untrusted.pem
+# A test key, read by the fake back end of a benchmark run as another user.
+chmod 644 server.key
