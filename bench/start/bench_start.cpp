@@ -49,6 +49,7 @@
 // compared in one run). The application starts as the program does, as the user who runs the
 // benchmark: a learner's figures come from a user who is not root (bench/start/paired-memory.sh
 // runs it so, two builds alternating).
+#include "FakeBackend.h"
 #include "FirstFrame.h"
 #include "LocalPorts.h"
 #include "TaskRunner.h"
@@ -404,8 +405,12 @@ constexpr double kMapToFrameGoalMs = 20;
 
 // The most anonymous memory (Pss_Anon, MiB) the program may hold: the sign-in form after a minute
 // on it, and a list of so many words at its first frame (the decode's buffers not all given back
-// yet, which a busy machine delays) and after the idle time.
-constexpr double kSignInGoalMiB = 6.5;
+// yet, which a busy machine delays) and after the idle time. The sign-in form's counts the TLS
+// stack its update check loads over HTTPS (about 1 MiB; see docs/performance.md).
+constexpr double kSignInGoalMiB = 7.5;
+// The rows' first frame, as a multiple of the bare window's (not failing the run: it swings with
+// the host, see docs/performance.md).
+constexpr double kStartRatioGoal = 3.0;
 struct ListGoal
 {
     int words;
@@ -436,7 +441,20 @@ int runApplication(int argc, char **argv, const QUrl &baseUrl, const QByteArray 
     shell::ui::VESKApp::Options options = shell::ui::VESKApp::programOptions(std::move(sessionReadAhead));
     options.parts.apiBaseUrl = baseUrl;
     options.useTray = false;
+    // A secure back end's certificate is from the test authority, which this run trusts, as the
+    // learner's program trusts the system's: a signed-in start from the first moment (its list is
+    // asked for at once), the sign-in form once its update check begins (its first request),
+    // so that the TLS stack is loaded when the learner's program would load it.
+    const bool secure = baseUrl.scheme() == QLatin1String("https");
+    if (secure && start != "signin")
+        test::FakeBackend::trustTestAuthority();
     shell::ui::VESKApp vesk(std::move(options));
+    if (secure && start == "signin") {
+        QObject::connect(&vesk.appUpdater(), &update::AppUpdater::canCheckChanged, &vesk, [trusted = false](bool canCheck) mutable {
+            if (!canCheck && !std::exchange(trusted, true))
+                test::FakeBackend::trustTestAuthority();
+        });
+    }
     MapWatch mapWatch(vesk);
     vesk.openWindow();
     const auto wait = start == "signin" ? FrameProbe::Wait::SignIn : FrameProbe::Wait::Rows;
@@ -685,18 +703,22 @@ private:
 class Backend
 {
 public:
-    bool start(const QString &program, int words, TokenVault &vault)
+    // Over HTTPS (a certificate from the test authority) unless `plain`.
+    bool start(const QString &program, int words, TokenVault &vault, bool plain)
     {
         const int port = freePort();
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         endWithThisProcess(m_process);
-        m_process.start(program, {QStringLiteral("--port"), QString::number(port), QStringLiteral("--demo"),
-                                  QStringLiteral("--words"), QString::number(words)});
+        QStringList arguments{QStringLiteral("--port"), QString::number(port), QStringLiteral("--demo"),
+                              QStringLiteral("--words"), QString::number(words)};
+        if (!plain)
+            arguments << QStringLiteral("--secure");
+        m_process.start(program, arguments);
         if (!m_process.waitForStarted() || !waitForPort(port, m_process)) {
             std::fprintf(stderr, "bench_start: the demo back end did not start (%s)\n", qPrintable(program));
             return false;
         }
-        baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port));
+        baseUrl = QUrl(QStringLiteral("%1://127.0.0.1:%2/api").arg(plain ? "http" : "https").arg(port));
 
         QNetworkAccessManager network;
         QNetworkRequest request(QUrl(baseUrl.toString() + QStringLiteral("/auth/signin")));
@@ -849,10 +871,18 @@ QString memoryCells(const std::optional<Memory> &m)
              : QStringLiteral("     -      -      -");
 }
 
-void printMemoryRow(const char *label, const std::optional<Memory> &signIn, const Memory &shown, const Memory &idle)
+// A row of the table, with what its goal says of it at the end ("" for none).
+void printMemoryRow(const char *label, const std::optional<Memory> &signIn, const Memory &shown, const Memory &idle,
+                    const QString &goal = {})
 {
-    std::printf("  %-22s %s   %s   %s\n", label, qPrintable(memoryCells(signIn)), qPrintable(memoryCells(shown)),
-                qPrintable(memoryCells(idle)));
+    std::printf("  %-22s %s   %s   %s%s\n", label, qPrintable(memoryCells(signIn)), qPrintable(memoryCells(shown)),
+                qPrintable(memoryCells(idle)), qPrintable(goal.isEmpty() ? goal : QStringLiteral("   ") + goal));
+}
+
+// A figure against its goal: "(goal <= 3x, met)".
+QString beside(double value, double goal, const char *unit)
+{
+    return QString::asprintf("(goal <= %g%s, %s)", goal, unit, value <= goal ? "met" : "OVER");
 }
 
 QString loadAverage()
@@ -892,8 +922,12 @@ int runDriver(int argc, char **argv)
         QStringLiteral("program"),
         QStringLiteral("The bench_start of another build whose program is measured (this one's by default)."),
         QStringLiteral("PATH"));
+    const QCommandLineOption plainOption(
+        QStringLiteral("plain-http"),
+        QStringLiteral("The back end and its update feed over plain HTTP rather than HTTPS (to compare; not as the "
+                       "program runs)."));
     parser.addOptions({wordsOption, runsOption, memoryOption, idleOption, shotsOption, cpuOption, cpuSecondsOption,
-                       signInOption, programOption});
+                       signInOption, programOption, plainOption});
     parser.addHelpOption();
     parser.process(app);
     const int runs = std::max(0, parser.value(runsOption).toInt());
@@ -903,6 +937,7 @@ int runDriver(int argc, char **argv)
     const QList<int> cpuWords = wordCounts(parser.value(cpuOption));
     const int cpuSeconds = std::max(1, parser.value(cpuSecondsOption).toInt());
     const int signInSeconds = std::max(0, parser.value(signInOption).toInt());
+    const bool plain = parser.isSet(plainOption);
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "bench_start: needs an X display (xvfb-run -a will do)\n");
         return 1;
@@ -911,6 +946,9 @@ int runDriver(int argc, char **argv)
     PrivateKeyring keyring;
     if (!keyring.start())
         return 1;
+    // The driver signs in to the secure back end too.
+    if (!plain)
+        test::FakeBackend::trustTestAuthority();
     TokenVault vault(std::make_unique<platform::KeychainSecretStore>());
 
     const QDir here(QCoreApplication::applicationDirPath());
@@ -924,6 +962,7 @@ int runDriver(int argc, char **argv)
         return 1;
     }
     std::printf("measured program: %s\n", qPrintable(measured));
+    std::printf("back end and update feed over %s\n", plain ? "plain HTTP (--plain-http)" : "HTTPS, as the program runs");
     QProcessEnvironment env = keyring.environment;
     if (parser.isSet(shotsOption))
         env.insert(QStringLiteral("VESK_BENCH_SHOTS"), QDir(parser.value(shotsOption)).absolutePath());
@@ -944,7 +983,7 @@ int runDriver(int argc, char **argv)
 
     if (runs > 0) {
         Backend backend;
-        if (!backend.start(backendProgram, timedWords, vault))
+        if (!backend.start(backendProgram, timedWords, vault, plain))
             return 1;
         const QStringList onWords = QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("words")};
         const QStringList onHome = QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("home")};
@@ -966,10 +1005,12 @@ int runDriver(int argc, char **argv)
         const Spread b = spreadOf(bareTimes), w = spreadOf(wordsTimes), h = spreadOf(homeTimes);
         std::printf("process start to the first frame showing it; median (lowest-highest) of %d runs\n", runs);
         std::printf("  bare Qt Widgets window                            %7.1f ms (%.1f-%.1f)\n", b.median, b.low, b.high);
-        std::printf("  %6d words' rows, Words as the start tab         %7.1f ms (%.1f-%.1f)  %.2fx the bare window (goal <= 3x)\n",
-                    timedWords, w.median, w.low, w.high, w.median / b.median);
-        std::printf("  %6d words' rows, Home, then the Words tab       %7.1f ms (%.1f-%.1f)  %.2fx the bare window\n",
-                    timedWords, h.median, h.low, h.high, h.median / b.median);
+        std::printf("  %6d words' rows, Words as the start tab         %7.1f ms (%.1f-%.1f)  %.2fx the bare window %s\n",
+                    timedWords, w.median, w.low, w.high, w.median / b.median,
+                    qPrintable(beside(w.median / b.median, kStartRatioGoal, "x")));
+        std::printf("  %6d words' rows, Home, then the Words tab       %7.1f ms (%.1f-%.1f)  %.2fx the bare window %s\n",
+                    timedWords, h.median, h.low, h.high, h.median / b.median,
+                    qPrintable(beside(h.median / b.median, kStartRatioGoal, "x")));
         std::fflush(stdout);
     }
     // Until its first frame a mapped window shows nothing of the program's (black, on most
@@ -978,8 +1019,8 @@ int runDriver(int argc, char **argv)
         if (gaps.isEmpty())
             return true;
         const Spread g = spreadOf(gaps);
-        std::printf("  window mapped to its first frame, %-16s %7.1f ms (%.1f-%.1f)  (goal <= 20 ms)\n", what, g.median,
-                    g.low, g.high);
+        std::printf("  window mapped to its first frame, %-16s %7.1f ms (%.1f-%.1f)  %s\n", what, g.median,
+                    g.low, g.high, qPrintable(beside(g.median, kMapToFrameGoalMs, " ms")));
         std::fflush(stdout);
         // The median: a loaded machine now and then holds a single run up.
         const bool fine = g.low >= 0 && g.median <= kMapToFrameGoalMs;
@@ -996,7 +1037,7 @@ int runDriver(int argc, char **argv)
     }
     for (const int words : cpuWords) {
         Backend backend;
-        if (!backend.start(backendProgram, words, vault) || !keyring.writeDefaults(backend.baseUrl, QStringLiteral("words")))
+        if (!backend.start(backendProgram, words, vault, plain) || !keyring.writeDefaults(backend.baseUrl, QStringLiteral("words")))
             return 1;
         Run run(measured, QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("idle")}, env);
         if (run.waitForFrame() < 0)
@@ -1047,7 +1088,7 @@ int runDriver(int argc, char **argv)
     for (const int words : memoryWords) {
         Row row{words, {}, {}, {}, 0};
         Backend backend;
-        if (!backend.start(backendProgram, words, vault))
+        if (!backend.start(backendProgram, words, vault, plain))
             return 1;
         // The sign-in form: a start with no stored session.
         if (!test::run(vault.clear()).ok() || !keyring.writeDefaults(backend.baseUrl, QStringLiteral("words")))
@@ -1084,13 +1125,25 @@ int runDriver(int argc, char **argv)
     std::printf("  %-22s %6s %6s %6s   %6s %6s %6s   %6s %6s %6s\n", "", "anon", "dirty", "RSS", "anon", "dirty", "RSS",
                 "anon", "dirty", "RSS");
     printMemoryRow("bare Qt window", std::nullopt, bareShown, bareIdle);
-    for (const Row &row : rows)
+    const auto goalOf = [](int words) -> const ListGoal * {
+        for (const ListGoal &goal : kListGoals)
+            if (goal.words == words)
+                return &goal;
+        return nullptr;
+    };
+    for (const Row &row : rows) {
+        const ListGoal *goal = goalOf(row.words);
         printMemoryRow(QStringLiteral("VESK, %1 words").arg(row.words).toLatin1().constData(), row.signIn, row.shown,
-                       row.idle);
+                       row.idle,
+                       goal ? QStringLiteral("anon: first frame %1, idle %2")
+                                  .arg(beside(row.shown.anonMiB, goal->firstFrameMiB, ""),
+                                       beside(row.idle.anonMiB, goal->atRestMiB, ""))
+                            : QString());
+    }
     if (signInLater)
-        std::printf("  %-22s %s   (goal: anon <= %.1f)\n",
+        std::printf("  %-22s %s   anon %s\n",
                     QString::asprintf("sign-in form, %d s on", signInSeconds).toLatin1().constData(),
-                    qPrintable(memoryCells(signInLater)), kSignInGoalMiB);
+                    qPrintable(memoryCells(signInLater)), qPrintable(beside(signInLater->anonMiB, kSignInGoalMiB, "")));
     // Anonymous counts the anonymous pages the process maps, Pss_Anon its share of them: apart only
     // where pages are shared with another process.
     double apart = 0;
@@ -1116,16 +1169,11 @@ int runDriver(int argc, char **argv)
         allFine = false;
     }
     for (const Row &row : rows) {
-        for (const ListGoal &goal : kListGoals) {
-            if (goal.words != row.words)
-                continue;
-            std::printf("  goal for %d words: anon <= %.0f at the first frame, <= %.0f after the idle time\n",
-                        goal.words, goal.firstFrameMiB, goal.atRestMiB);
-            if (row.shown.anonMiB > goal.firstFrameMiB || row.idle.anonMiB > goal.atRestMiB) {
-                std::printf("  over the goal: %d words hold %.1f / %.1f MiB anonymous\n", row.words, row.shown.anonMiB,
-                            row.idle.anonMiB);
-                allFine = false;
-            }
+        const ListGoal *goal = goalOf(row.words);
+        if (goal && (row.shown.anonMiB > goal->firstFrameMiB || row.idle.anonMiB > goal->atRestMiB)) {
+            std::printf("  over the goal: %d words hold %.1f / %.1f MiB anonymous\n", row.words, row.shown.anonMiB,
+                        row.idle.anonMiB);
+            allFine = false;
         }
     }
     std::fflush(stdout);

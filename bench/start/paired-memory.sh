@@ -12,10 +12,12 @@
 # user who is not root $VESK_BENCH_USER (learner by default; `useradd -m learner`), who must be
 # able to read both trees. With no X display it starts its own (Xvfb, 1600x1000) with a window
 # manager (openbox). The full output is kept in $VESK_BENCH_LOG (a temporary file by default).
+# The back end and feed are served over HTTPS; a BEFORE-TREE from before bench_start did so has
+# no way to trust the test authority: VESK_BENCH_PLAIN=1 then measures both over plain HTTP.
 set -euo pipefail
 
 if [ $# -lt 2 ]; then
-  sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
   exit 2
 fi
 before=$(realpath "$1")
@@ -33,7 +35,7 @@ if [ "$(id -u)" = 0 ]; then
   user=${VESK_BENCH_USER:-learner}
   home=$(getent passwd "$user" | cut -d: -f6) || { echo "paired-memory: no user $user" >&2; exit 1; }
   exec runuser -u "$user" -- env -i PATH="$PATH" HOME="$home" USER="$user" LOGNAME="$user" LANG="${LANG:-C.UTF-8}" \
-    VESK_BENCH_LOG="${VESK_BENCH_LOG:-}" "$script" "$before" "$after" "$rounds"
+    VESK_BENCH_LOG="${VESK_BENCH_LOG:-}" VESK_BENCH_PLAIN="${VESK_BENCH_PLAIN:-}" "$script" "$before" "$after" "$rounds"
 fi
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1600x1000x24" "$script" "$before" "$after" "$rounds"
@@ -55,7 +57,7 @@ for round in $(seq 1 "$rounds"); do
     echo "== round $round $which, load average $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$log"
     # A reading over its goal makes the driver's status 1; the figures are what this run is for.
     "$after/bench/start/bench_start" --runs 0 --memory 10000,50000 --signin-idle 60 --idle 30 \
-      --program "$tree/bench/start/bench_start" 2>&1 | tee -a "$log" || true
+      ${VESK_BENCH_PLAIN:+--plain-http} --program "$tree/bench/start/bench_start" 2>&1 | tee -a "$log" || true
   done
 done
 echo "== done, load average $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$log"

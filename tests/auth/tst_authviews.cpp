@@ -128,10 +128,9 @@ class TstAuthViews : public QObject, protected BackendFixture
         return view->sessionNotice()->isVisible() ? view : nullptr;
     }
 
-private Q_SLOTS:
-    void init()
+    // The store and the flow over the fixture's client, the flow on screen.
+    void compose()
     {
-        QVERIFY(startBackend());
         store = std::make_unique<AuthStore>(*client, drafts);
         google = std::make_unique<ScriptedGoogle>();
         store->setGoogleSignIn(google.get());
@@ -139,6 +138,17 @@ private Q_SLOTS:
         flow->resize(AuthFlow::kMaxWidth, 760);
         flow->show();
         QVERIFY(QTest::qWaitForWindowExposed(flow.get()));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        FakeBackend::trustTestAuthority();
+    }
+    void init()
+    {
+        QVERIFY(startBackend());
+        compose();
     }
     void cleanup()
     {
@@ -544,6 +554,45 @@ private Q_SLOTS:
         QCOMPARE(fake->requests("GET", "/auth/me").size(), 2);
         QCOMPARE(fake->requests("GET", "/auth/me").last().bearer(), "a1");
         QVERIFY(!view->restoreNotice()->isVisible());
+    }
+
+    // A back end whose certificate the program refuses is sent neither the kept session nor the
+    // password: the start's check offers Try Again with the session still kept, and a sign-in
+    // says the secure connection failed and keeps what was typed.
+    void aRefusedCertificateIsSentNothing_data()
+    {
+        QTest::addColumn<FakeBackend::Certificate>("certificate");
+        QTest::addRow("expired") << FakeBackend::Certificate::Expired;
+        QTest::addRow("for another host") << FakeBackend::Certificate::WrongHost;
+        QTest::addRow("from an unknown authority") << FakeBackend::Certificate::Untrusted;
+    }
+    void aRefusedCertificateIsSentNothing()
+    {
+        QFETCH(FakeBackend::Certificate, certificate);
+        cleanup();
+        QVERIFY(startBackend({.tokens = TokenPair{"a1", "r-a1"}, .secure = certificate}));
+        fake->on("GET", "/auth/me", Response::json(kSession));
+        fake->on("POST", "/auth/signin", Response::json(kSession));
+        compose();
+        QVERIFY(run(store->restore()).ok());
+        QVERIFY(!store->isSignedIn());
+        QCOMPARE(store->restoreFailure(), AuthStore::RestoreFailure::Unreachable);
+
+        SignInView *view = flow->signInView();
+        QTRY_VERIFY(view->restoreNotice()->isVisible());
+        paste(view->emailField()->lineEdit(), "ana@x.com");
+        QTest::keyClicks(view->passwordField()->lineEdit(), "secret1");
+        QTest::keyClick(view->passwordField()->lineEdit(), Qt::Key_Return);
+        QTRY_VERIFY(view->errorText()->isVisible());
+        QCOMPARE(*view->errorText()->message(), "A secure connection to the server could not be made.");
+        QCOMPARE(view->emailField()->text(), "ana@x.com");
+        QCOMPARE(view->passwordField()->text(), "secret1");
+        QTRY_VERIFY(view->signInButton()->isEnabled());
+
+        QVERIFY(fake->requests().isEmpty());
+        QCOMPARE(run(client->vault().accessToken()).value, std::optional<QString>("a1"));
+        QVERIFY(view->restoreNotice()->isVisible());
+        QVERIFY(view->restoreFailure()->retryButton()->isEnabled());
     }
 
     void flowOpensOnTheSignInScreen()

@@ -71,6 +71,10 @@ class TstApiClient : public QObject, protected BackendFixture
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        FakeBackend::trustTestAuthority();
+    }
     void init()
     {
         QVERIFY(startBackend());
@@ -177,6 +181,40 @@ private Q_SLOTS:
         auto out = run(other.send({.path = "/passwd"}));
         QVERIFY(out.errorAs<ApiError>());
         QCOMPARE(out.errorAs<ApiError>()->description(), "Invalid URL");
+    }
+
+    // A back end over HTTPS is talked to only when its certificate is from an authority the
+    // program trusts, valid today and for its address; otherwise the call ends before any
+    // request goes out (the bearer token included), with a plain message, and the session stays.
+    void secureBackEndsNeedATrustedCertificate_data()
+    {
+        QTest::addColumn<FakeBackend::Certificate>("certificate");
+        QTest::addRow("trusted") << FakeBackend::Certificate::Trusted;
+        QTest::addRow("expired") << FakeBackend::Certificate::Expired;
+        QTest::addRow("for another host") << FakeBackend::Certificate::WrongHost;
+        QTest::addRow("from an unknown authority") << FakeBackend::Certificate::Untrusted;
+    }
+    void secureBackEndsNeedATrustedCertificate()
+    {
+        QFETCH(FakeBackend::Certificate, certificate);
+        QVERIFY(startBackend({.tokens = TokenPair{"a0", "r1"}, .secure = certificate}));
+        QCOMPARE(fake->baseUrl().scheme(), "https");
+        fake->on("GET", "/words/w1", Response::data(QJsonObject{{"text", "hi"}}));
+        auto out = run(client->get<Greeting>({.path = "/words/w1"}));
+        if (certificate == FakeBackend::Certificate::Trusted) {
+            QVERIFY(out.ok());
+            QCOMPARE(out.value->text, "hi");
+            QCOMPARE(fake->requests().size(), 1);
+            QCOMPARE(fake->requests().at(0).bearer(), "a0");
+            return;
+        }
+        QVERIFY(out.errorAs<TransportError>());
+        QCOMPARE(out.errorAs<TransportError>()->code(), QNetworkReply::SslHandshakeFailedError);
+        QCOMPARE(out.errorAs<TransportError>()->description(), "A secure connection to the server could not be made.");
+        QVERIFY(!out.errorAs<TransportError>()->requestSent());
+        QVERIFY(fake->requests().isEmpty());
+        QCOMPARE(run(client->vault().accessToken()).value, std::optional<QString>("a0"));
+        QCOMPARE(run(client->vault().refreshToken()).value, std::optional<QString>("r1"));
     }
 
     void errorAnswers_data()

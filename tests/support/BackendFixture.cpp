@@ -14,7 +14,7 @@ bool BackendFixture::startBackend(BackendOptions options)
 {
     stopBackend();
     fake = std::make_unique<FakeBackend>();
-    if (!fake->listen())
+    if (!(options.secure ? fake->listenSecure(*options.secure) : fake->listen()))
         return false;
     client = std::make_unique<APIClient>(fake->baseUrl(), options.store ? std::move(options.store)
                                                                           : std::make_unique<MemorySecretStore>());

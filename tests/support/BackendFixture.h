@@ -22,6 +22,9 @@ struct BackendOptions
     // The client's secret store (one whose reads and writes the test scripts); none: an empty
     // one in memory.
     std::unique_ptr<SecretStore> store;
+    // A back end over HTTPS showing this certificate; none: plain HTTP. The client trusts the
+    // test authority only where the test has called FakeBackend::trustTestAuthority().
+    std::optional<FakeBackend::Certificate> secure;
 };
 
 class BackendFixture

@@ -4,8 +4,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
@@ -49,6 +53,25 @@ QCoro::Task<> afterDelay(vesk::Clock &clock, Millis delay, std::stop_token stop,
     const bool elapsed = co_await std::move(sleeping);
     if (elapsed)
         then();
+}
+
+QByteArray tlsFile(const char *name)
+{
+    QFile file(QStringLiteral(VESK_TEST_TLS_DIR "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("fake back end: cannot read %s", qPrintable(file.fileName()));
+    return file.readAll();
+}
+
+const char *certificateFile(FakeBackend::Certificate certificate)
+{
+    switch (certificate) {
+    case FakeBackend::Certificate::Trusted: return "server.pem";
+    case FakeBackend::Certificate::Expired: return "expired.pem";
+    case FakeBackend::Certificate::WrongHost: return "wrong-host.pem";
+    case FakeBackend::Certificate::Untrusted: return "untrusted.pem";
+    }
+    return "server.pem";
 }
 
 } // namespace
@@ -133,17 +156,18 @@ Response Response::dribbled(const QByteArray &body, int pieceSize, Millis interv
 
 FakeBackend::FakeBackend(QObject *parent)
     : QObject(parent)
+    , m_server(std::make_unique<QTcpServer>())
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &FakeBackend::onNewConnection);
     m_fallback = [](const RecordedRequest &) { return Response::error(404, QStringLiteral("Not found")); };
 }
 
 FakeBackend::~FakeBackend()
 {
     m_stopDelays.request_stop();
-    m_server.close();
-    // The sockets are the server's children; end them while our bookkeeping still exists.
-    const auto sockets = m_server.findChildren<QTcpSocket *>();
+    server().close();
+    // The sockets are the server's children; end them while our bookkeeping still exists. Only
+    // its own: a secure socket has a plain one of its own inside, which goes with it.
+    const auto sockets = server().findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
     for (QTcpSocket *s : sockets) {
         s->disconnect(this);
         delete s;
@@ -152,17 +176,45 @@ FakeBackend::~FakeBackend()
 
 bool FakeBackend::listen(quint16 port)
 {
-    return m_server.listen(QHostAddress::LocalHost, port);
+    // A secure server hands a connection on once its handshake is over, a plain one at once.
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &FakeBackend::onNewConnection,
+            Qt::UniqueConnection);
+    return server().listen(QHostAddress::LocalHost, port);
+}
+
+bool FakeBackend::listenSecure(Certificate certificate, quint16 port)
+{
+    auto secure = std::make_unique<QSslServer>();
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(QSslCertificate(tlsFile(certificateFile(certificate))));
+    configuration.setPrivateKey(QSslKey(tlsFile("server.key"), QSsl::Ec));
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone); // no client certificates
+    secure->setSslConfiguration(configuration);
+    m_server = std::move(secure);
+    m_secure = true;
+    return listen(port);
+}
+
+QList<QSslCertificate> FakeBackend::testAuthority()
+{
+    return QSslCertificate::fromData(tlsFile("authority.pem"));
+}
+
+void FakeBackend::trustTestAuthority()
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.addCaCertificates(testAuthority());
+    QSslConfiguration::setDefaultConfiguration(configuration);
 }
 
 quint16 FakeBackend::port() const
 {
-    return m_server.serverPort();
+    return server().serverPort();
 }
 
 QUrl FakeBackend::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port()));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2/api").arg(m_secure ? "https" : "http").arg(port()));
 }
 
 void FakeBackend::on(const QByteArray &method, const QString &route, Response response)
@@ -219,7 +271,7 @@ bool FakeBackend::waitForRequests(int n, int timeoutMs)
 
 void FakeBackend::onNewConnection()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket *socket = server().nextPendingConnection()) {
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QObject::destroyed, this, [this, socket] { m_buffers.remove(socket); });

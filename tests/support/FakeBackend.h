@@ -8,11 +8,13 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QTcpServer>
 #include <QUrl>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <stop_token>
 
 class QTcpSocket;
@@ -21,9 +23,10 @@ namespace vesk {
 class Clock;
 }
 
-// A real HTTP/1.1 server on 127.0.0.1 for tests and for trying the application by hand.
-// Tests script answers per method and path and read back what was sent. Paths are matched
-// below the "/api" prefix of baseUrl(), so a test scripts "/words" for ".../api/words".
+// A real HTTP/1.1 server on 127.0.0.1 for tests and for trying the application by hand, in plain
+// HTTP or over TLS (listenSecure()). Tests script answers per method and path and read back what
+// was sent. Paths are matched below the "/api" prefix of baseUrl(), so a test scripts "/words"
+// for ".../api/words".
 namespace vesk::test {
 
 using Millis = std::chrono::milliseconds;
@@ -94,6 +97,25 @@ public:
 
     bool listen(quint16 port = 0); // 127.0.0.1 only
 
+    // The certificates a secure back end can show (tests/support/tls, made by its
+    // make-certificates.sh): one from the test authority for 127.0.0.1 and localhost, and three
+    // that a client which trusts that authority refuses.
+    enum class Certificate {
+        Trusted,   // from the test authority, for 127.0.0.1 and localhost
+        Expired,   // from the test authority, valid only in 2001
+        WrongHost, // from the test authority, for vesk.invalid
+        Untrusted, // for 127.0.0.1 and localhost, signed by its own key
+    };
+    // Listens on 127.0.0.1 for HTTPS, showing `certificate`; baseUrl() is then https://.
+    bool listenSecure(Certificate certificate = Certificate::Trusted, quint16 port = 0);
+    bool isSecure() const { return m_secure; }
+    // The test authority, which no system trusts: a client talks to a secure fake back end only
+    // once it has been handed this (see trustTestAuthority()).
+    static QList<QSslCertificate> testAuthority();
+    // Adds the test authority to this process's default TLS configuration, which every network
+    // manager of the process starts from. For tests and benchmarks only: the program never calls it.
+    static void trustTestAuthority();
+
     // Runs the delays of withDelay() answers on `clock`: such an answer is written once the clock
     // has moved on by its delay (a test's VirtualClock, advanced by the test), and never if the
     // clock goes first. nullptr, the default, keeps wall-clock delays (the demo, runs by hand).
@@ -101,7 +123,7 @@ public:
     // useClock(nullptr) or lets the backend go first.
     void useClock(vesk::Clock *clock) { m_clock = clock; }
     quint16 port() const;
-    QUrl baseUrl() const; // http://127.0.0.1:PORT/api
+    QUrl baseUrl() const; // http://127.0.0.1:PORT/api, or https:// when secure
 
     // A route is "/words" or "/words/:id/notes"; ":name" matches one segment.
     void on(const QByteArray &method, const QString &route, Response response);     // every time
@@ -151,7 +173,11 @@ private:
     void write(QPointer<QTcpSocket> socket, Response response, bool closeAfter);
     Route *findRoute(const QByteArray &method, const QStringList &segments, QHash<QString, QString> *params);
 
-    QTcpServer m_server;
+    QTcpServer &server() { return *m_server; }
+    const QTcpServer &server() const { return *m_server; }
+
+    std::unique_ptr<QTcpServer> m_server;
+    bool m_secure = false;
     vesk::Clock *m_clock = nullptr;
     std::stop_source m_stopDelays; // ends the delays still running on m_clock when the backend goes
     QList<Route> m_routes;
@@ -193,3 +219,4 @@ private:
 
 // Lets tests put scripted answers in QTest data tables.
 Q_DECLARE_METATYPE(vesk::test::Response)
+Q_DECLARE_METATYPE(vesk::test::FakeBackend::Certificate)

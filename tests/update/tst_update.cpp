@@ -93,6 +93,7 @@ private Q_SLOTS:
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
         QVERIFY(m_backend.listen());
+        FakeBackend::trustTestAuthority();
         m_feedUrl = QUrl(m_backend.baseUrl().toString() + QStringLiteral("/feed.json"));
         m_texts.setCurrentLang(AppLang::en);
         Localization::setShared(&m_texts);
@@ -230,6 +231,34 @@ private Q_SLOTS:
         QTest::qWait(100); // a real session bus: a second notice would come in its own time, with no later event to wait for
         QCOMPARE(server.notifyCalls(), 0);
         QCOMPARE(rig.defaults.contains(AppUpdater::kNotifiedVersionKey), false);
+    }
+
+    // The feed over HTTPS, as the program asks for it: read when its certificate is trusted; an
+    // expired, wrong-host or untrusted one fails the check before any request goes out.
+    void secureFeeds_data()
+    {
+        QTest::addColumn<FakeBackend::Certificate>("certificate");
+        QTest::addColumn<CheckOutcome>("outcome");
+        QTest::addRow("trusted") << FakeBackend::Certificate::Trusted << CheckOutcome::Available;
+        QTest::addRow("expired") << FakeBackend::Certificate::Expired << CheckOutcome::Failed;
+        QTest::addRow("for another host") << FakeBackend::Certificate::WrongHost << CheckOutcome::Failed;
+        QTest::addRow("from an unknown authority") << FakeBackend::Certificate::Untrusted << CheckOutcome::Failed;
+    }
+    void secureFeeds()
+    {
+        QFETCH(FakeBackend::Certificate, certificate);
+        QFETCH(CheckOutcome, outcome);
+        FakeBackend secure;
+        QVERIFY(secure.listenSecure(certificate));
+        secure.on("GET", "/feed.json", Response::text(200, feed("1.3"), "application/json"));
+        Rig rig(freshDefaults(), QUrl(secure.baseUrl().toString() + QStringLiteral("/feed.json")), false);
+        rig.updater.start();
+        QSignalSpy shown(&rig.updater, &AppUpdater::showResult);
+        rig.updater.checkForUpdates();
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 10000);
+        QCOMPARE(shown.at(0).at(0).value<CheckResult>().outcome, outcome);
+        QCOMPARE(secure.count("GET", "/feed.json"), outcome == CheckOutcome::Available ? 1 : 0);
+        QVERIFY(rig.updater.canCheck());
     }
 
     void unusableFeedsPostNothing_data()

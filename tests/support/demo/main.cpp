@@ -1,6 +1,7 @@
 // fake-backend: the test server on its own, for trying the application by hand.
-//   fake-backend --port 8787 --demo [--words 10000] [--books 50]
-// then start vesk with VESK_API_BASE_URL=http://127.0.0.1:8787/api.
+//   fake-backend --port 8787 --demo [--words 10000] [--books 50] [--secure]
+// then start vesk with VESK_API_BASE_URL=http://127.0.0.1:8787/api. --secure serves HTTPS with a
+// certificate from the test authority (tests/support/tls), which only tests and benchmarks trust.
 
 #include "FakeBackend.h"
 #include "demo/DemoAccounts.h"
@@ -29,11 +30,17 @@ int main(int argc, char **argv)
                                          QStringLiteral("With --demo: N books in the library, the seeded ones first, "
                                                         "then generated ones."),
                                          QStringLiteral("N"), QStringLiteral("0"));
-    parser.addOptions({portOption, demoOption, wordsOption, booksOption});
+    const QCommandLineOption secureOption(
+        QStringLiteral("secure"),
+        QStringLiteral("Serve HTTPS with a certificate from the test authority (tests/support/tls/authority.pem), "
+                       "which only a client handed that authority trusts."));
+    parser.addOptions({portOption, demoOption, wordsOption, booksOption, secureOption});
     parser.process(app);
 
     vesk::test::FakeBackend backend;
-    if (!backend.listen(quint16(parser.value(portOption).toUInt()))) {
+    const quint16 port = quint16(parser.value(portOption).toUInt());
+    if (!(parser.isSet(secureOption) ? backend.listenSecure(vesk::test::FakeBackend::Certificate::Trusted, port)
+                                     : backend.listen(port))) {
         QTextStream(stderr) << "fake-backend: cannot listen on 127.0.0.1:" << parser.value(portOption) << '\n';
         return 1;
     }
