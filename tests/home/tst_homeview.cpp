@@ -494,6 +494,34 @@ private Q_SLOTS:
         QCOMPARE(v.path(), (QList<BooksRoute>{BooksRoute::book("b5000")}));
     }
 
+    // A grid laid out anew without being told (its move and resize lost while the window's
+    // layout settled) makes the tiles in sight once it is painted there.
+    void aGridPaintedInSightMakesItsMissingTiles()
+    {
+        struct Swallow : QObject
+        {
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                return e->type() == QEvent::Resize || e->type() == QEvent::Move;
+            }
+        } swallow;
+        QWidget window;
+        window.resize(1000, 500);
+        auto *grid = new BooksGrid(&window);
+        grid->setGeometry(0, 0, 100, 30);
+        grid->setTiles(8, [](int) { return new QWidget; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(grid->tiles().size(), 1);
+
+        grid->installEventFilter(&swallow);
+        grid->setGeometry(0, 0, 1000, grid->heightForWidth(1000));
+        grid->removeEventFilter(&swallow);
+        QTRY_COMPARE(grid->tiles().size(), 8);
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(grid->tileAt(i)->geometry(), grid->cellRect(i));
+    }
+
     void emptyStoreShowsOnlyTheCreateTile()
     {
         BooksSection section(*bed.books, nullptr);

@@ -25,6 +25,7 @@
 #include "addword/ui/AddWordFlow.h"
 #include "home/ui/BooksHomeView.h"
 #include "home/ui/BooksSection.h"
+#include "home/ui/HomeDashboard.h"
 #include "home/ui/HomeBar.h"
 #include "reader/ui/PageReaderView.h"
 #include "reader/ui/ReadingTextView.h"
@@ -1334,6 +1335,56 @@ private Q_SLOTS:
         QCOMPARE(fake->count("GET", "/events"), 1);
         QCOMPARE(fake->openEventStreams(), 1);
         app->settings().setLang(AppLang::en);
+    }
+
+    // A start with a stored session shows every book's tile and the New book tile on Home,
+    // whichever answer comes first, and they stay in sight through a resize.
+    void aRestoredStartShowsEveryBookOnHome_data()
+    {
+        QTest::addColumn<int>("sessionDelay");
+        QTest::addColumn<int>("booksDelay");
+        QTest::addRow("all at once") << 0 << 0;
+        QTest::addRow("books after the session") << 0 << 300;
+        QTest::addRow("books before the session") << 300 << 0;
+        QTest::addRow("books long after the window") << 0 << 1200;
+    }
+    void aRestoredStartShowsEveryBookOnHome()
+    {
+        QFETCH(int, sessionDelay);
+        QFETCH(int, booksDelay);
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}).withDelay(Millis(sessionDelay)));
+        fake->on("GET", "/words", Response::data(wordsJson(3)));
+        QJsonArray books;
+        for (const char *title : {"Emma", "Dune", "Ulysses"})
+            books.append(bookJson(QString::fromLatin1(title).toLower(), {{"title", title}, {"page_count", 2}}));
+        fake->on("GET", "/books", Response::data(books).withDelay(Millis(booksDelay)));
+        makeApp();
+        storeToken();
+        openAndStart();
+        app->window()->resize(1100, 760);
+        auto *home = qobject_cast<home::ui::BooksHomeView *>(root()->tabs()->currentScreen());
+        QVERIFY(home);
+        home::ui::BooksSection *section = home->dashboard()->booksSection();
+        QWidget *window = app->window();
+        home::ui::BooksGrid *grid = section->grid();
+        // Every tile exists and shows in its cell, and the grid is tall enough for all of them.
+        auto allInSight = [&] {
+            if (!grid->isVisible() || grid->height() != grid->heightForWidth(grid->width()) || grid->tiles().size() != 4)
+                return false;
+            for (int i = 0; i < 4; ++i) {
+                QWidget *tile = grid->tileAt(i);
+                if (!tile || !tile->isVisible() || tile->geometry() != grid->cellRect(i))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allInSight(), 5000);
+        QCOMPARE(section->bookTiles().size(), 3);
+        QVERIFY(section->createTile());
+        window->resize(900, 700);
+        QTRY_VERIFY_WITH_TIMEOUT(allInSight(), 5000);
+        window->resize(1280, 860);
+        QTRY_VERIFY_WITH_TIMEOUT(allInSight(), 5000);
     }
 
     // The home bar's language menu: the choice is stored and the window's content is built

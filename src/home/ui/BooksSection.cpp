@@ -256,6 +256,7 @@ bool BooksGrid::eventFilter(QObject *, QEvent *event)
         watchAncestors();
         place();
         break;
+    case QEvent::Show:
     case QEvent::Move: // scrolled, or laid out anew
     case QEvent::Resize:
         place();
@@ -307,22 +308,51 @@ QWidget *BooksGrid::make(int index)
     return tile;
 }
 
-void BooksGrid::place()
+BooksGrid::Rows BooksGrid::rowsWanted() const
 {
     const int columns = columnCount();
     const int rows = (m_count + columns - 1) / columns;
     const int rowStep = S::tileHeight + S::gap;
     const QRect sight = areaInSight();
     // Tiles are made a screen's height either side of what is in sight and kept up to two.
-    int makeFirst = 0, makeLast = -1, keepFirst = 0, keepLast = -1;
+    Rows wanted;
     if (!sight.isEmpty() && rows > 0 && m_make) {
         const int margin = sight.height();
         auto rowAt = [&](int y) { return std::clamp(std::max(0, y) / rowStep, 0, rows - 1); };
-        makeFirst = rowAt(sight.top() - margin);
-        makeLast = rowAt(sight.bottom() + margin);
-        keepFirst = rowAt(sight.top() - 2 * margin);
-        keepLast = rowAt(sight.bottom() + 2 * margin);
+        wanted.makeFirst = rowAt(sight.top() - margin);
+        wanted.makeLast = rowAt(sight.bottom() + margin);
+        wanted.keepFirst = rowAt(sight.top() - 2 * margin);
+        wanted.keepLast = rowAt(sight.bottom() + 2 * margin);
     }
+    return wanted;
+}
+
+void BooksGrid::paintEvent(QPaintEvent *)
+{
+    // Painted, the grid is in sight: a tile that belongs here and is missing (placed while the
+    // window's layout had not settled, and no move or resize told of it since) is made on the
+    // next turn.
+    if (m_placeQueued)
+        return;
+    const int columns = columnCount();
+    const Rows wanted = rowsWanted();
+    const int end = std::min(m_count, (wanted.makeLast + 1) * columns);
+    for (int i = wanted.makeFirst * columns; i < end; ++i) {
+        if (!m_made.count(i)) {
+            m_placeQueued = true;
+            QMetaObject::invokeMethod(this, [this] {
+                m_placeQueued = false;
+                place();
+            }, Qt::QueuedConnection);
+            return;
+        }
+    }
+}
+
+void BooksGrid::place()
+{
+    const int columns = columnCount();
+    const auto [makeFirst, makeLast, keepFirst, keepLast] = rowsWanted();
     for (auto it = m_made.begin(); it != m_made.end();) {
         const int row = it->first / columns;
         QWidget *tile = it->second;

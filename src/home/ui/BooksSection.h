@@ -116,8 +116,18 @@ public:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    // The rows whose tiles are made, and those kept, for the area in sight (none when it is empty).
+    struct Rows
+    {
+        int makeFirst = 0;
+        int makeLast = -1;
+        int keepFirst = 0;
+        int keepLast = -1;
+    };
+    Rows rowsWanted() const;
     // The part of the grid its ancestors leave in sight, in its own coordinates.
     QRect areaInSight() const;
     void watchAncestors();
@@ -129,6 +139,7 @@ private:
     TileMaker m_make;
     std::map<int, QWidget *> m_made;
     QList<QPointer<QWidget>> m_watched;
+    bool m_placeQueued = false;
 };
 
 class BooksSection : public QWidget
