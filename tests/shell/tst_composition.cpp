@@ -6,6 +6,7 @@
 #include "support/TestServices.h"
 #include "core/FakeSecretStore.h"
 #include "shell/TestParts.h"
+#include "words/WordFixture.h"
 
 #include "auth/AuthStore.h"
 #include "books/BooksStore.h"
@@ -13,6 +14,7 @@
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
 #include "core/settings/Defaults.h"
+#include "core/threads/WorkerPool.h"
 #include "push/PushManager.h"
 #include "platform/KeychainSecretStore.h"
 #include "shell/ui/RootView.h"
@@ -30,9 +32,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <optional>
 
@@ -146,6 +151,42 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(fake.count("POST", exchange), 1, 30000);
         }
         QCOMPARE(fake.count("POST", "/notifications/token"), 0);
+        reinstallTestServices();
+    }
+
+    // On one core the program's pool has one thread: the list a signed-in start waits for loads
+    // whole all the same, and quitting while the next one is on its way leaves the exit nothing
+    // to wait for (it waits for the pool's jobs).
+    void quittingWhileTheListLoadsOnOneCoreLeavesNothingWaiting()
+    {
+        QThreadPool &pool = workerPool();
+        const int threads = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
+        const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(threads); });
+        FakeBackend fake;
+        QVERIFY(fake.listen());
+        fake.on("GET", "/auth/me",
+                Response::json(QJsonObject{{"user", QJsonObject{{"id", "u1"}, {"email", "ana@example.com"},
+                                                                {"onboarding_completed", true}}}}));
+        fake.on("GET", "/events", Response::events());
+        const QByteArray list = QJsonDocument(QJsonObject{{"data", wordsJson(10000)}}).toJson(QJsonDocument::Compact);
+        fake.enqueue("GET", "/words", Response::dribbled(list, 65536, 1ms));
+        fake.on("GET", "/words", Response::data(wordsJson(10000, "v")).heldBack());
+        {
+            VESKApp::Options options;
+            options.parts = testParts(fake.baseUrl(), dir.filePath("defaults.json"));
+            options.useTray = false;
+            options.autostartDirectory = dir.filePath("autostart");
+            VESKApp app(std::move(options));
+            QVERIFY(run(app.vault().save({"a1", "r1"})).ok());
+            app.openWindow();
+            QTRY_VERIFY_WITH_TIMEOUT(app.words().loaded(), 60000);
+            QCOMPARE(app.words().words().size(), 10000);
+            app.words().load(true);
+            QTRY_COMPARE_WITH_TIMEOUT(fake.heldCount(), 1, 30000);
+            app.finishPendingWrites(std::chrono::seconds(5));
+        }
+        QVERIFY(pool.waitForDone(60000));
         reinstallTestServices();
     }
 
