@@ -423,7 +423,11 @@ private Q_SLOTS:
         QTest::addRow("exactly 16 MiB") << atBound << "pad" << "flush";
         QTest::addRow("10 MB of 1e9") << numbers << "numbers" << "flush";
         QTest::addRow("3 MB of U+0001 in a text") << controls << "chat" << "flush";
+#ifndef __SANITIZE_ADDRESS__
+        // Under the address sanitizer each of its millions of allocations records its whole
+        // stack, which takes minutes: the row shows how the time grows, which the plain tree runs.
         QTest::addRow("a million small members") << million << "" << "flush";
+#endif
         QTest::addRow("exactly 16 MiB, saved on a later turn") << atBound << "pad" << "later turn";
         QTest::addRow("3 MB of U+0001 in a text, saved as the store goes") << controls << "chat" << "store goes";
     }
