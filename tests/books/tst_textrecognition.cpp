@@ -187,7 +187,9 @@ private Q_SLOTS:
         if (!engine.isAvailable())
             QSKIP("no Tesseract language data on this machine");
         const QImage cover = printed({900, 1200}, {{QStringLiteral("DUNE"), 160}, {QStringLiteral("Frank Herbert"), 36}}, true);
-        const auto guess = run(recognizeCoverTitle(encodeImage(cover), engine), 120000);
+        // Tesseract allocates heavily: in the sanitized tree on two busy cores one guess has
+        // taken over two minutes.
+        const auto guess = run(recognizeCoverTitle(encodeImage(cover), engine), 400000);
         QVERIFY(guess.finished);
         QCOMPARE(guess.value->value_or(QString()), "Dune");
     }
