@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTest>
 
 #include <optional>
@@ -465,6 +466,28 @@ private Q_SLOTS:
         flow.reset();
         makeFlow();
         QCOMPARE(search().field()->text(), QString());
+    }
+
+    // At the window's smallest, the search scrolls below the sheet's close button, never under it.
+    void theSearchScrollsBelowTheCloseButton()
+    {
+        QWidget host;
+        host.resize(860, 600);
+        vesk::ui::markSheetHost(&host);
+        host.show();
+        auto *content = new AddWordFlow(
+            AddWordServices{client.get(), words.get(), books.get(), nullptr, nullptr, nullptr, &testDefaults()}, {});
+        QPointer<vesk::ui::Sheet> sheet = vesk::ui::Sheet::present(&host, content);
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        const auto areas = content->searchView()->findChildren<QScrollArea *>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(areas.size(), 1);
+        QWidget *close = sheet->closeButton();
+        QTRY_VERIFY(close->isVisible());
+        const QRect closeRect(close->mapToGlobal(QPoint()), close->size());
+        const QRect viewport(areas.first()->viewport()->mapToGlobal(QPoint()), areas.first()->viewport()->size());
+        QVERIFY(!viewport.intersects(closeRect));
+        sheet->close();
+        QTRY_VERIFY(!sheet);
     }
 
     void closedWhileTheAddIsHeld()

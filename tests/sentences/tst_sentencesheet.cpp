@@ -24,6 +24,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
@@ -372,6 +374,28 @@ private Q_SLOTS:
         QCOMPARE(texts(sheet->chatRows()),
                  (QStringList{"Why?", "Half an \n\n" + localized(QStringLiteral("books.answerBrokenOff"))}));
         QVERIFY(sheet->retryButton()->isVisible());
+    }
+
+    // At the window's smallest, with a chat longer than the sheet, the sentence and the chat
+    // scroll below the sheet's close button: nothing scrolled passes under it.
+    void theChatScrollsBelowTheCloseButton()
+    {
+        host->resize(860, 600);
+        QList<ChatLine> lines;
+        for (int i = 0; i < 6; ++i) {
+            lines.append({QUuid::createUuid(), QStringLiteral("user"), QStringLiteral("Why is it said this way, number %1?").arg(i)});
+            lines.append({QUuid::createUuid(), QStringLiteral("assistant"), QString(QStringLiteral("Because it is. ")).repeated(12)});
+        }
+        SentenceCaches(testDefaults()).saveChat(lines, kSentence);
+        open(sentenceTarget(kSentence));
+        QVERIFY(QTest::qWaitForWindowExposed(host.get()));
+        QWidget *close = layer->closeButton();
+        auto *scroll = sheet->findChild<QScrollArea *>();
+        QVERIFY(close && scroll);
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        const QRect closeRect(close->mapToGlobal(QPoint()), close->size());
+        const QRect viewport(scroll->viewport()->mapToGlobal(QPoint()), scroll->viewport()->size());
+        QVERIFY(!viewport.intersects(closeRect));
     }
 
     void closingMidAnswerStopsItQuietly()

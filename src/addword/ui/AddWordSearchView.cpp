@@ -17,6 +17,7 @@
 #include "ui/Picker.h"
 #include "ui/Pill.h"
 #include "ui/ScrollBarStyle.h"
+#include "ui/Sheets.h"
 #include "ui/Spinner.h"
 #include "ui/SystemFont.h"
 #include "ui/Theme.h"
@@ -228,7 +229,8 @@ AddWordSearchView::AddWordSearchView(APIClient &client, words::WordsStore &words
     setObjectName(QStringLiteral("addWordSearch"));
     vesk::ui::fillBackground(this, vesk::ui::ColorToken::Background);
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    // What scrolls starts below the sheet's close button, never under it.
+    outer->setContentsMargins(0, vesk::ui::SheetMetrics::closeBand, 0, 0);
     outer->setSpacing(0);
 
     auto *scroll = new QScrollArea(this);
@@ -237,8 +239,7 @@ AddWordSearchView::AddWordSearchView(APIClient &client, words::WordsStore &words
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    // Room at the top for the sheet's close button.
-    column->setContentsMargins(Style::padX, 4 + 36, Style::padX, 20);
+    column->setContentsMargins(Style::padX, 0, Style::padX, 20);
     column->setSpacing(Style::spacing);
 
     // Header

@@ -179,14 +179,15 @@ SentenceSheet::SentenceSheet(SentenceTarget target, SentenceSheetServices servic
     : QWidget(parent), m_services(services), m_chat(new SentenceChat(std::move(target), *services.client, SentenceCaches(*services.defaults), this))
 {
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    // The sentence and the chat scroll below the sheet's close button, never under it.
+    outer->setContentsMargins(0, vesk::ui::SheetMetrics::closeBand, 0, 0);
     outer->setSpacing(0);
 
     m_scroll = plainScrollArea(this);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 24, 24, 12);
+    column->setContentsMargins(24, 4, 24, 12);
     column->setSpacing(16);
     buildHeader(column);
     buildChat(column);
@@ -244,7 +245,6 @@ void SentenceSheet::buildHeader(QVBoxLayout *column)
     header->setSpacing(10);
     auto *top = new QHBoxLayout;
     top->setSpacing(8);
-    top->setContentsMargins(0, 0, 40, 0); // room for the sheet's close button
     auto *sentence = vesk::ui::label(m_chat->target().text, 19, QFont::Normal, ColorToken::TextPrimary);
     sentence->setFont(serif(19));
     sentence->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
