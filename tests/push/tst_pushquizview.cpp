@@ -388,7 +388,8 @@ private Q_SLOTS:
                 auto *v = this->round<PairsRoundView>(view);
                 QTRY_COMPARE(focus(), v->leftTiles().first());
                 for (int i = 0; i < round.left.size(); ++i) {
-                    v->leftTiles().at(i)->setFocus(Qt::TabFocusReason);
+                    // Each match hands the keyboard to the next word to pair.
+                    QCOMPARE(focus(), v->leftTiles().at(i));
                     QTest::keyClick(focus(), Qt::Key_Space);
                     v->rightTiles().at(round.match.at(i))->setFocus(Qt::TabFocusReason);
                     QTest::keyClick(focus(), Qt::Key_Space);

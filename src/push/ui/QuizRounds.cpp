@@ -407,6 +407,9 @@ PairsRoundView::TileState PairsRoundView::rightState(int j) const
 
 void PairsRoundView::refresh()
 {
+    // The tile with the focus may be matched below and put out of use.
+    auto *focused = qobject_cast<QuizTile *>(QApplication::focusWidget());
+    const bool boardHadFocus = focused && (m_left.contains(focused) || m_right.contains(focused));
     auto paint = [](QuizTile *tile, TileState state) {
         switch (state) {
         case TileState::Matched:
@@ -431,6 +434,16 @@ void PairsRoundView::refresh()
         paint(m_left.at(i), leftState(i));
     for (int j = 0; j < m_right.size(); ++j)
         paint(m_right.at(j), rightState(j));
+    // A pair just matched with the keyboard: the next word to pair takes the focus, which never
+    // wanders to another meaning or off the board to the sheet's close button.
+    if (boardHadFocus && !focused->isEnabled()) {
+        for (QuizTile *tile : std::as_const(m_left)) {
+            if (tile->isEnabled()) {
+                tile->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
+    }
 }
 
 // ---- judge ----
