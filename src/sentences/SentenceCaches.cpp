@@ -13,6 +13,7 @@ namespace {
 const QString kChatsKey = QStringLiteral("vesk.sentence-chats-v1");
 const QString kTranslationsKey = QStringLiteral("vesk.sentence-translations-v2");
 const QString kVisitedKey = QStringLiteral("vesk.visited-sentences-v1");
+const QString kOwnerKey = QStringLiteral("vesk.sentence-learner-v1"); // whose the chats and translations are
 
 std::optional<QList<ChatLine>> linesFromJson(const QJsonValue &value)
 {
@@ -198,6 +199,19 @@ void SentenceCaches::forgetChatsAndTranslations()
 {
     m_defaults->remove(kChatsKey);
     m_defaults->remove(kTranslationsKey);
+}
+
+void SentenceCaches::setLearner(const std::optional<QString> &learnerId)
+{
+    if (!learnerId)
+        return;
+    const QJsonValue owner = m_defaults->value(kOwnerKey);
+    if (owner == QJsonValue(*learnerId))
+        return;
+    // An owner record that is there but unreadable may be anyone's: its records go as well.
+    if (!owner.isUndefined())
+        forgetChatsAndTranslations();
+    m_defaults->set(kOwnerKey, *learnerId);
 }
 
 } // namespace vesk::sentences

@@ -75,6 +75,10 @@ public:
 
     // At sign-out: the chats and translations belong to the learner; the visited marks stay.
     void forgetChatsAndTranslations();
+    // At every sign-in: records whose the chats and translations are, and forgets them first when
+    // they are another learner's. Those kept before an owner was recorded go to the first learner
+    // who signs in. None (signed out) changes nothing.
+    void setLearner(const std::optional<QString> &learnerId);
 
 private:
     std::optional<QJsonObject> translations() const;

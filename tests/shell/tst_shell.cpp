@@ -382,6 +382,23 @@ class TstShell : public QObject
         return startActive() && QTest::qWaitFor([this] { return app->words().loaded(); }, 5000);
     }
 
+    // Signs in as the learner `id` on the window's sign-in screen and waits for the tabs.
+    void signInOnTheForm(const QString &id, const QString &email)
+    {
+        auto *flow = root()->pageWidget()->findChild<auth::ui::AuthFlow *>();
+        QVERIFY(flow);
+        fake->enqueue("POST", "/auth/signin",
+                      Response::json(QJsonObject{{"user", QJsonObject{{"id", id}, {"email", email}, {"onboarding_completed", true}}},
+                                                 {"token", "a2"},
+                                                 {"refresh_token", "r2"}}));
+        QLineEdit *address = flow->signInView()->emailField()->lineEdit();
+        address->selectAll();
+        QTest::keyClicks(address, email);
+        QTest::keyClicks(flow->signInView()->passwordField()->lineEdit(), "secret");
+        QTest::mouseClick(flow->signInView()->signInButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(root()->page(), RootView::Page::Tabs, 5000);
+    }
+
     // Offscreen, the window may lose its activation as a layer starts: it is given back.
     bool activate()
     {
@@ -1098,6 +1115,51 @@ private Q_SLOTS:
         QCOMPARE(caches.cachedTranslation("It rained."), std::optional<QString>("Шёл дождь."));
     }
 
+    // After a start whose session check could not be made, the sentence chats and translations
+    // on disk go to whoever signs in on the form only when they are that learner's, or were kept
+    // before their owner was recorded; another learner's are gone from the settings file too.
+    void aLearnerSigningInAfterAnUncheckedStartFindsOnlyTheirOwnChats_data()
+    {
+        QTest::addColumn<QString>("owner"); // empty: a file from before the owner was recorded
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<bool>("kept");
+        QTest::addRow("another learner") << "u1" << "u2" << "ben@example.com" << false;
+        QTest::addRow("the same learner") << "u1" << "u1" << "ana@example.com" << true;
+        QTest::addRow("no owner recorded") << "" << "u2" << "ben@example.com" << true;
+    }
+    void aLearnerSigningInAfterAnUncheckedStartFindsOnlyTheirOwnChats()
+    {
+        QFETCH(QString, owner);
+        QFETCH(QString, id);
+        QFETCH(QString, email);
+        QFETCH(bool, kept);
+        fake->on("GET", "/auth/me", Response::error(500, "boom"));
+        fake->on("GET", "/words", Response::data(wordsJson(3)));
+        makeApp();
+        storeToken();
+        sentences::SentenceCaches caches(app->defaults());
+        if (!owner.isEmpty())
+            caches.setLearner(owner);
+        caches.saveChat({{QUuid::createUuid(), "user", "Why?"}}, "It rained.");
+        caches.storeTranslation("Шёл дождь.", "It rained.");
+        openAndStart();
+        QCOMPARE(root()->page(), RootView::Page::AuthFlow);
+
+        signInOnTheForm(id, email);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(app->auth().user()->id, id);
+        QCOMPARE(caches.loadChats().order.size(), kept ? 1 : 0);
+        QCOMPARE(caches.cachedTranslation("It rained."), kept ? std::optional<QString>("Шёл дождь.") : std::nullopt);
+        QVERIFY(app->defaults().flush());
+        QFile file(dir.filePath("defaults.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        QCOMPARE(saved.contains("Why?"), kept);
+        QCOMPARE(saved.contains("Шёл дождь."), kept);
+    }
+
     // The screens report their answers through the application's one reporter, and an answer
     // it could not save is said in a toast.
     void anAnswerThatCannotBeSavedIsToasted()
@@ -1504,22 +1566,6 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(root()->page(), RootView::Page::AuthFlow, 5000);
             QTRY_COMPARE(toasts, QStringList{localized("common.sessionEndedTextKept")});
         };
-        // Signs in on the window's sign-in screen.
-        const auto signIn = [&](const QString &id, const QString &email) {
-            auto *flow = root()->pageWidget()->findChild<auth::ui::AuthFlow *>();
-            QVERIFY(flow);
-            fake->enqueue("POST", "/auth/signin",
-                          Response::json(QJsonObject{{"user", QJsonObject{{"id", id}, {"email", email}, {"onboarding_completed", true}}},
-                                                     {"token", "a2"},
-                                                     {"refresh_token", "r2"}}));
-            QLineEdit *address = flow->signInView()->emailField()->lineEdit();
-            address->selectAll();
-            QTest::keyClicks(address, email);
-            QTest::keyClicks(flow->signInView()->passwordField()->lineEdit(), "secret");
-            QTest::mouseClick(flow->signInView()->signInButton(), Qt::LeftButton);
-            QTRY_COMPARE_WITH_TIMEOUT(root()->page(), RootView::Page::Tabs, 5000);
-        };
-
         reader::ui::PageReaderView *reader = openEditor();
         QVERIFY(reader);
         saveIntoAnEndingSession(reader, "It rained all night.");
@@ -1528,7 +1574,7 @@ private Q_SLOTS:
         QCOMPARE(fake->count("PATCH", "/books/b1/pages/p1"), 1);
         QCOMPARE(fake->count("POST", "/auth/refresh-token"), 1);
 
-        signIn("u1", "ana@example.com");
+        signInOnTheForm("u1", "ana@example.com");
         if (QTest::currentTestFailed())
             return;
         reader = openEditor();
@@ -1540,7 +1586,7 @@ private Q_SLOTS:
         saveIntoAnEndingSession(reader, "It rained all week.");
         if (QTest::currentTestFailed())
             return;
-        signIn("u2", "ben@example.com");
+        signInOnTheForm("u2", "ben@example.com");
         if (QTest::currentTestFailed())
             return;
         reader = openEditor();

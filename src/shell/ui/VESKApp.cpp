@@ -21,6 +21,7 @@
 #include "core/settings/Defaults.h"
 #include "core/threads/FreedMemory.h"
 #include "core/time/Clock.h"
+#include "sentences/SentenceCaches.h"
 #include "ui/FontWarmup.h"
 #include "ui/RemoteImage.h"
 #include "ui/AnimationClock.h"
@@ -371,6 +372,12 @@ VESKApp::VESKApp(Options options)
     // Google sign-in over the environment's and the defaults' client, in the system browser.
     m_auth->setGoogleSignIn(new auth::GoogleSignIn(auth::GoogleSignInConfig::fromSettings(*m_defaults), auth::GoogleSignIn::systemBrowser(),
                                              m_auth.get()));
+    // The sentence chats and translations kept on disk learn each signed-in learner before
+    // anything else hears of the sign-in: another learner's are gone before a screen shows.
+    connect(m_auth.get(), &auth::AuthStore::userChanged, this,
+            [caches = sentences::SentenceCaches(*m_defaults), auth = m_auth.get()]() mutable {
+                caches.setLearner(auth->user() ? std::optional<QString>(auth->user()->id) : std::nullopt);
+            });
     m_session = std::make_unique<AuthSession>(*m_auth);
     // Nothing waits for the handler's installation.
     m_session->installSessionExpiredHandler();
