@@ -8,6 +8,7 @@
 #include "ui/ClampedLabel.h"
 #include "ui/ConfirmationSheet.h"
 
+#include "LanguageSwitch.h"
 #include "RoundTrip.h"
 
 #include <QAbstractButton>
@@ -258,17 +259,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("confirm");
         QTest::addColumn<Response>("answer");
         QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("russian"); // the toast after a switch to Russian
         QTest::addColumn<int>("rowsLeft");
-        QTest::addRow("cancelled") << false << Response::empty() << "" << 2;
-        QTest::addRow("deleted") << true << Response::empty() << "Page deleted" << 1;
-        QTest::addRow("refused") << true << Response::error(500, "x") << "Couldn't delete the page. Please try again." << 2;
-        QTest::addRow("already gone (404)") << true << Response::error(404, "Not found") << "Page deleted" << 1;
+        const QString deleted = "Страница удалена";
+        QTest::addRow("cancelled") << false << Response::empty() << "" << "" << 2;
+        QTest::addRow("deleted") << true << Response::empty() << "Page deleted" << deleted << 1;
+        QTest::addRow("refused") << true << Response::error(500, "x") << "Couldn't delete the page. Please try again."
+                                 << "Не удалось удалить страницу. Попробуйте ещё раз." << 2;
+        QTest::addRow("already gone (404)") << true << Response::error(404, "Not found") << "Page deleted" << deleted << 1;
     }
     void deleting()
     {
         QFETCH(bool, confirm);
         QFETCH(Response, answer);
         QFETCH(QString, toast);
+        QFETCH(QString, russian);
         QFETCH(int, rowsLeft);
         show({pageJson("p1", "b1", 1, {{"vocab", vocab(1)}}), pageJson("p2", "b1", 2, {{"vocab", vocab(3)}})});
         fake->on("DELETE", "/books/:id/pages/:page", answer);
@@ -284,6 +289,8 @@ private Q_SLOTS:
         QTRY_COMPARE(view->pageRows().size(), rowsLeft);
         QCOMPARE(view->countsText(), rowsLeft == 1 ? QString("1 page · 1 word") : QString("2 pages · 4 words"));
         QCOMPARE(store->books().first().pageCount.value(), rowsLeft);
+        const auto english = switchToRussian(*toasts);
+        QCOMPARE(toastText(), russian);
     }
 
     void coverUpdate_data()

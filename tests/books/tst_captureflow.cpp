@@ -347,11 +347,14 @@ private Q_SLOTS:
         // Far more than a page holds: not stored.
         QTest::addRow("back end's text too long") << "long" << "en" << failed << 1;
         QTest::addRow("device's text too long") << "long on device" << "en" << failed << 1;
-        // The texts follow the interface language.
+        // The texts follow the interface language, also one still on screen when it changes.
         QTest::addRow("undecodable, in Russian") << "bytes" << "ru" << "Не удалось использовать это фото. Попробуйте ещё раз." << 0;
         QTest::addRow("page 500, in Russian") << "page" << "ru" << "Не удалось прочитать страницу. Попробуйте ещё раз." << 1;
         QTest::addRow("blank text, in Russian") << "blank" << "ru"
                                                 << "На этой странице не найден текст. Попробуйте ещё раз при лучшем освещении." << 1;
+        QTest::addRow("undecodable, then Russian") << "bytes" << "en, then ru" << "Не удалось использовать это фото. Попробуйте ещё раз."
+                                                   << 0;
+        QTest::addRow("page 500, then Russian") << "page" << "en, then ru" << "Не удалось прочитать страницу. Попробуйте ещё раз." << 1;
     }
     void failures()
     {
@@ -373,6 +376,10 @@ private Q_SLOTS:
         CaptureFlow *flow = present();
         flow->process(failing == "bytes" ? QByteArray("not an image") : encodeImage(photo(400, 300)));
         QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), kProcessed);
+        if (language == "en, then ru") {
+            Localization::shared().setCurrentLang(AppLang::ru); // English comes back with `english`
+            toasts->sayAgain();
+        }
         QCOMPARE(toastText(), toast);
         QVERIFY(toasts->current()->isError);
         QCOMPARE(fake->count("POST", "/books/upload"), uploads);

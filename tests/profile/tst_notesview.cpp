@@ -1,4 +1,5 @@
 #include "ProfileFixture.h"
+#include "LanguageSwitch.h"
 #include "core/i18n/Localization.h"
 #include "ScopedTimeZone.h"
 
@@ -242,6 +243,39 @@ private Q_SLOTS:
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{"text/plain"});
         QCOMPARE(f.lastToast(), localized("books.copied"));
         QVERIFY(!f.lastToastIsError());
+    }
+
+    // Each notice of the notes, still up when the interface switches to Russian, is said again in Russian.
+    void noticesFollowALanguageSwitch_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("russian");
+        QTest::addRow("copied") << "copy" << "Скопировано";
+        QTest::addRow("not deleted") << "delete" << "Не удалось сохранить заметку. Попробуйте ещё раз.";
+        QTest::addRow("not saved") << "save" << "Не удалось сохранить заметку. Попробуйте ещё раз.";
+    }
+    void noticesFollowALanguageSwitch()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, russian);
+        f.fake->on("GET", "/notes", Response::data(QJsonArray{noteJson("1", "one")}));
+        f.fake->on("DELETE", "/notes/1", Response::error(500, "no"));
+        f.fake->on("PUT", "/notes/1", Response::error(500, "no"));
+        NotesView *view = open();
+        QTRY_COMPARE(view->rows().size(), 1);
+        if (action == "copy") {
+            view->copy(view->notes().first());
+        } else if (action == "delete") {
+            view->remove(view->notes().first());
+        } else {
+            view->openEditor(view->notes().first());
+            auto *editor = qobject_cast<UserNoteEditor *>(view->editor());
+            editor->setText("two");
+            QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        }
+        QTRY_VERIFY(f.toast->current());
+        const auto english = switchToRussian(*f.toast);
+        QCOMPARE(f.toast->current()->text, russian);
     }
 
     void editorLimit_data()

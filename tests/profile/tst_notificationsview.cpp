@@ -5,6 +5,7 @@
 #include "ui/Theme.h"
 #include "words/WordsStore.h"
 
+#include "LanguageSwitch.h"
 #include "RoundTrip.h"
 
 #include <QComboBox>
@@ -249,10 +250,21 @@ private Q_SLOTS:
         QCOMPARE(registrations, action == "toggle" && !enabled ? 1 : 0);
     }
 
+    void pickerFollowsTheBackEndAfterAFailure_data()
+    {
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<QString>("english");
+        QTest::addColumn<QString>("russian"); // after a language switch
+        QTest::addRow("the back end's reason") << Response::error(500, "no") << "no" << "no";
+        QTest::addRow("no reason") << Response::text(500, "oops") << "Server error (500)" << "Ошибка сервера (500)";
+    }
     void pickerFollowsTheBackEndAfterAFailure()
     {
+        QFETCH(Response, answer);
+        QFETCH(QString, english);
+        QFETCH(QString, russian);
         f.fake->on("GET", "/notifications/settings", Response::data(settingsJson(true, "recent", 10)));
-        f.fake->on("PUT", "/notifications/settings", Response::error(500, "no"));
+        f.fake->on("PUT", "/notifications/settings", answer);
         NotificationSettingsView *view = open();
         QTRY_VERIFY(view->settings());
         view->sourcePicker()->setCurrentIndex(1);
@@ -265,7 +277,9 @@ private Q_SLOTS:
         // The failure is said, with the back end's description.
         QTRY_VERIFY(!f.toasts.isEmpty() && f.toasts.last());
         QVERIFY(f.toasts.last()->isError);
-        QCOMPARE(f.toasts.last()->text, QStringLiteral("no"));
+        QCOMPARE(f.toasts.last()->text, english);
+        const auto backToEnglish = switchToRussian(*f.toast);
+        QCOMPARE(f.toast->current()->text, russian);
     }
 
     void refusedPermissionSendsNothing_data()

@@ -15,6 +15,7 @@
 #include "ui/Theme.h"
 #include "ui/VQField.h"
 
+#include "LanguageSwitch.h"
 #include "RoundTrip.h"
 
 #include <QAbstractButton>
@@ -527,6 +528,45 @@ private Q_SLOTS:
         QCOMPARE(page->errorLine()->message(), std::nullopt);
         QTRY_COMPARE(view->stack()->depth(), 1);
         QCOMPARE(f.lastToast(), "Password updated");
+    }
+
+    // A toast still up when the interface switches to Russian is said again in Russian; the
+    // back end's own reason stays as it came.
+    void noticesFollowALanguageSwitch_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<QString>("russian");
+        const Response saved = Response::data(QJsonObject{{"user", userJson("Ann", "rand-01")}});
+        QTest::addRow("profile updated") << "edit" << saved << "Профиль обновлён";
+        QTest::addRow("profile failed") << "edit" << Response::text(500, "oops") << "Ошибка сервера (500)";
+        QTest::addRow("server's reason") << "edit" << Response::error(500, "Server exploded") << "Server exploded";
+        QTest::addRow("password updated") << "password" << Response::json(QJsonObject{{"success", true}}) << "Пароль обновлён";
+    }
+    void noticesFollowALanguageSwitch()
+    {
+        QFETCH(QString, page);
+        QFETCH(Response, answer);
+        QFETCH(QString, russian);
+        f.auth->setUser(ProfileFixture::user("Ann"));
+        f.fake->on("GET", "/reviews/stats", Response::error(500, "x"));
+        f.fake->on("PUT", "/auth/me", answer);
+        f.fake->on("POST", "/auth/update-password", answer);
+        ProfileView *view = open();
+        if (page == "edit") {
+            view->push(ProfileRoute::Edit);
+            QTest::mouseClick(pageOf<EditProfileView>(view)->saveButton(), Qt::LeftButton);
+        } else {
+            view->push(ProfileRoute::Password);
+            auto *password = pageOf<UpdatePasswordView>(view);
+            QTest::keyClicks(password->currentField()->lineEdit(), "old");
+            QTest::keyClicks(password->newField()->lineEdit(), "12345678");
+            QTest::keyClicks(password->confirmField()->lineEdit(), "12345678");
+            QTest::mouseClick(password->updateButton(), Qt::LeftButton);
+        }
+        QTRY_VERIFY(f.toast->current());
+        const auto english = switchToRussian(*f.toast);
+        QCOMPARE(f.toast->current()->text, russian);
     }
 
     // ---- language and help ----

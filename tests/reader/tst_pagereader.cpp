@@ -14,6 +14,7 @@
 #include "ui/ConfirmationSheet.h"
 #include "ui/RemoteImage.h"
 
+#include "LanguageSwitch.h"
 #include "RoundTrip.h"
 
 #include <QAbstractButton>
@@ -437,6 +438,10 @@ private Q_SLOTS:
         QCOMPARE(view->editor()->toPlainText(), "Fixed text.");
         QCOMPARE(env->toastText(), localized("books.unsavedEditBack"));
         QVERIFY(env->toastIsError());
+        {
+            const auto english = switchToRussian(*env->toasts);
+            QCOMPARE(env->toastText(), "Ваша правка не сохранилась. Вот она снова: сохраните её, когда будете готовы.");
+        }
         // Taken once: after a cancel the editor starts from the page again.
         QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
         view->toggleEditing();
@@ -481,6 +486,9 @@ private Q_SLOTS:
         QTRY_COMPARE(stack->depth(), succeeds ? 1 : 2);
         if (!succeeds)
             QVERIFY(guard && guard->showsPage());
+        // Still up when the interface switches to Russian, it is said again in Russian.
+        const auto english = switchToRussian(*env->toasts);
+        QCOMPARE(env->toastText(), succeeds ? "Страница удалена" : "Не удалось удалить страницу. Попробуйте ещё раз.");
     }
 
     void leavingWhileTheDeleteRunsLeavesTheStackAlone()

@@ -16,6 +16,7 @@
 #include "ui/Toasts.h"
 #include "words/WordsStore.h"
 
+#include "LanguageSwitch.h"
 #include "RoundTrip.h"
 
 #include <QApplication>
@@ -165,6 +166,27 @@ private Q_SLOTS:
                  (QJsonObject{{"word", "ran"}, {"sourceLang", "en"}, {"context", kSentence},
                               {"source", QJsonObject{{"kind", "book"}, {"pageId", "p1"}}}}));
         QVERIFY(!sheet->saveButton()->isVisible());
+    }
+
+    // The save's notice, still up when the interface switches to Russian, is said again in Russian.
+    void saveNoticesFollowALanguageSwitch_data()
+    {
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<QString>("russian");
+        QTest::addRow("saved") << Response::json(QJsonObject{{"data", QJsonObject{{"id", "w9"}, {"word", "ran"}, {"translation", "бежал"}}}})
+                               << "«ran» сохранено в ваши слова";
+        QTest::addRow("not saved") << Response::error(500, "boom") << "Не удалось сохранить слово. Попробуйте ещё раз.";
+    }
+    void saveNoticesFollowALanguageSwitch()
+    {
+        QFETCH(Response, answer);
+        QFETCH(QString, russian);
+        fake->on("POST", "/reader/add-word", answer);
+        open(sentenceTarget(kSentence, QStringLiteral("ran")));
+        QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+        QTRY_VERIFY(toast->current());
+        const auto english = switchToRussian(*toast);
+        QCOMPARE(toast->current()->text, russian);
     }
 
     void aFailedSaveSaysSoAndCanBeRetried()

@@ -18,6 +18,7 @@
 #include "words/ui/WordTypeColors.h"
 #include "words/ui/WordsView.h"
 
+#include "LanguageSwitch.h"
 #include "RoundTrip.h"
 #include "StandinServices.h"
 
@@ -629,6 +630,32 @@ private Q_SLOTS:
         QTRY_VERIFY(!guard || !guard->isVisible());
         QTRY_COMPARE(store->words()[0].progress, 41);
         QCOMPARE(toasts.size(), 1);
+    }
+
+    // A failure still on screen when the interface switches to Russian is said again in Russian.
+    void failuresFollowALanguageSwitch_data()
+    {
+        QTest::addColumn<bool>("deleting");
+        QTest::addRow("status not changed") << false;
+        QTest::addRow("word not deleted") << true;
+    }
+    void failuresFollowALanguageSwitch()
+    {
+        QFETCH(bool, deleting);
+        show(QJsonArray{wordJson("1")});
+        fake->on(deleting ? "DELETE" : "PUT", "/words/:id", Response::text(500, "oops"));
+        if (deleting) {
+            menuAction(0, L("common.delete"))->trigger();
+            QTest::mouseClick(view->deleteConfirmation()->destructiveButton(), Qt::LeftButton);
+        } else {
+            menuAction(0, L("words.changeStatus"))->trigger();
+            auto *sheet = qobject_cast<ChangeStatusSheet *>(view->presentedSheet());
+            QTest::mouseClick(sheet->optionButton(words::WordStatus::Learned), Qt::LeftButton);
+        }
+        QTRY_COMPARE(toasts.size(), 1);
+        QCOMPARE(toasts[0].first, QString("Server error (500)"));
+        const auto english = switchToRussian(toastCenter);
+        QCOMPARE(toastCenter.current()->text, QString("Ошибка сервера (500)"));
     }
 
     void keyboardReachesEveryControl()

@@ -519,7 +519,7 @@ QCoro::Task<> BookDetailView::deletePage(QString pageId)
         failed = true;
     }
     if (toast)
-        toast->show(localized(failed ? QStringLiteral("books.deletePageFailed") : QStringLiteral("books.pageDeleted")), failed);
+        toast->show(Phrase::key(failed ? QStringLiteral("books.deletePageFailed") : QStringLiteral("books.pageDeleted")), failed);
 }
 
 void BookDetailView::updateCover(const QByteArray &bytes)

@@ -314,7 +314,7 @@ QCoro::Task<> CaptureFlow::fetchAndRun(std::function<std::optional<QByteArray>()
         co_return;
     if (!bytes) {
         if (m_services.toast)
-            m_services.toast->show(localized(QString::fromLatin1(kUnusablePhoto)), true);
+            m_services.toast->show(Phrase::key(QString::fromLatin1(kUnusablePhoto)), true);
         setProcessing(false);
         co_return;
     }
@@ -339,7 +339,7 @@ QCoro::Task<> CaptureFlow::run(QByteArray bytes)
 
     auto fail = [&](const char *messageKey) {
         if (toast)
-            toast->show(localized(QString::fromLatin1(messageKey)), true);
+            toast->show(Phrase::key(QString::fromLatin1(messageKey)), true);
         if (self)
             self->setProcessing(false);
     };

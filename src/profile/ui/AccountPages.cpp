@@ -205,7 +205,7 @@ void UpdatePasswordView::submit()
             failure = describe(e);
         }
         if (!failure && services.toast)
-            services.toast->show(localized(QStringLiteral("password.updateSuccess")), false);
+            services.toast->show(Phrase::key(QStringLiteral("password.updateSuccess")), false);
         if (!self)
             co_return;
         self->m_saving = false;

@@ -7,6 +7,7 @@
 #include "auth/AuthStore.h"
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
+#include "core/net/FailureText.h"
 #include "ui/AvatarView.h"
 #include "ui/Buttons.h"
 #include "ui/FilterChip.h"
@@ -248,17 +249,17 @@ void EditProfileView::save()
     // The save outlives the page when the learner leaves it: results reach it only while it lives.
     [](QPointer<EditProfileView> self, ProfileServices services, auth::ProfileUpdateBody body) -> QCoro::Task<> {
         std::optional<auth::AuthUser> saved;
-        QString failure;
+        Phrase failure;
         try {
             saved = co_await auth::AuthAPI::updateProfile(std::move(body), *services.client);
         } catch (const std::exception &e) {
-            failure = describe(e);
+            failure = failurePhrase(e);
         }
         if (saved) {
             if (services.auth)
                 services.auth->setUser(*saved);
             if (services.toast)
-                services.toast->show(localized(QStringLiteral("profile.profileUpdated")), false);
+                services.toast->show(Phrase::key(QStringLiteral("profile.profileUpdated")), false);
         } else if (services.toast) {
             services.toast->show(failure, true);
         }

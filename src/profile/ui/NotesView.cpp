@@ -121,8 +121,8 @@ QCoro::Task<bool> writeUserNote(APIClient &client, std::optional<QString> id, QS
         if (ended && drafts)
             drafts->keep(userNoteDraftKey(id), text);
         if (toast)
-            toast->show(localized(ended ? QStringLiteral("common.sessionEndedTextKept")
-                                        : QStringLiteral("wordCard.noteSaveFailed")), true);
+            toast->show(Phrase::key(ended ? QStringLiteral("common.sessionEndedTextKept")
+                                          : QStringLiteral("wordCard.noteSaveFailed")), true);
         co_return false;
     }
     if (onSaved)
@@ -414,7 +414,7 @@ void NotesView::copy(const UserNote &note)
     mime->setText(note.text);
     QGuiApplication::clipboard()->setMimeData(mime);
     if (m_toast)
-        m_toast->show(localized(QStringLiteral("books.copied")), false);
+        m_toast->show(Phrase::key(QStringLiteral("books.copied")), false);
 }
 
 void NotesView::remove(const UserNote &note)
@@ -432,7 +432,7 @@ void NotesView::remove(const UserNote &note)
         }
         if (!gone) {
             if (toast)
-                toast->show(localized(QStringLiteral("wordCard.noteSaveFailed")), true);
+                toast->show(Phrase::key(QStringLiteral("wordCard.noteSaveFailed")), true);
             co_return;
         }
         if (!self)

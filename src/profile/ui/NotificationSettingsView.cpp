@@ -403,11 +403,11 @@ QCoro::Task<> NotificationSettingsView::applyUpdate(NotificationSettingsUpdate u
     QPointer<NotificationSettingsView> self(this);
     APIClient &client = m_client;
     std::optional<NotificationSettings> saved;
-    QString failure;
+    std::optional<Phrase> failure;
     try {
         saved = co_await updateNotificationSettings(std::move(update), client);
     } catch (const std::exception &e) {
-        failure = describe(e);
+        failure = failurePhrase(e);
     }
     if (!self)
         co_return;
@@ -416,8 +416,8 @@ QCoro::Task<> NotificationSettingsView::applyUpdate(NotificationSettingsUpdate u
     // The rows and the picker show what the back end holds, after a failure too; the failure
     // itself is said, since the chooser has already closed as if the change were kept.
     refresh();
-    if (!failure.isEmpty() && m_toast)
-        m_toast->show(failure, true);
+    if (failure && m_toast)
+        m_toast->show(*failure, true);
 }
 
 QCoro::Task<> NotificationSettingsView::sendTest()

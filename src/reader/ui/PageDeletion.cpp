@@ -31,11 +31,11 @@ QCoro::Task<> deletePage(QPointer<QWidget> reader, ReaderServices services, QStr
         co_await services.books->deletePage(bookId, pageId);
     } catch (...) {
         if (services.toast)
-            services.toast->show(localized(QStringLiteral("books.deletePageFailed")), true);
+            services.toast->show(Phrase::key(QStringLiteral("books.deletePageFailed")), true);
         co_return;
     }
     if (services.toast)
-        services.toast->show(localized(QStringLiteral("books.pageDeleted")), false);
+        services.toast->show(Phrase::key(QStringLiteral("books.pageDeleted")), false);
     // Leave the reader only while it is what the learner sees: a blind pop would close another screen.
     if (reader && isTopOfStack(reader))
         vesk::ui::dismiss(reader);

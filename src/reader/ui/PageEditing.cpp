@@ -52,7 +52,7 @@ void PageEditing::toggle()
         m_draft = kept.value_or(*pageText);
         setEditing(true);
         if (kept && m_services.toast)
-            m_services.toast->show(localized(QStringLiteral("books.unsavedEditBack")), true);
+            m_services.toast->show(Phrase::key(QStringLiteral("books.unsavedEditBack")), true);
         return;
     }
     m_draft = m_editor->toPlainText();
@@ -83,7 +83,7 @@ QCoro::Task<> PageEditing::save(QPointer<PageEditing> self, ReaderServices servi
         if ((ended || !reopens) && services.drafts)
             services.drafts->keep(pageDraftKey(bookId, pageId), draft);
         if (services.toast)
-            services.toast->show(ended ? localized(QStringLiteral("common.sessionEndedTextKept")) : QString::fromLatin1(kSaveFailed),
+            services.toast->show(ended ? Phrase::key(QStringLiteral("common.sessionEndedTextKept")) : Phrase(QString::fromLatin1(kSaveFailed)),
                                  true);
         if (reopens) {
             self->m_draft = draft;

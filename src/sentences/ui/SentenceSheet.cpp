@@ -563,7 +563,7 @@ void SentenceSheet::copy(const QString &text)
     clipboard->clear();
     clipboard->setText(text);
     if (m_services.toast)
-        m_services.toast->show(localized(QStringLiteral("books.copied")), false);
+        m_services.toast->show(Phrase::key(QStringLiteral("books.copied")), false);
 }
 
 void SentenceSheet::setSaving(bool saving)
@@ -600,7 +600,7 @@ void SentenceSheet::saveSelection()
         }
         if (!saved) {
             if (services.toast)
-                services.toast->show(localized(QStringLiteral("books.saveWordFailed")), true);
+                services.toast->show(Phrase::key(QStringLiteral("books.saveWordFailed")), true);
             if (self)
                 self->setSaving(false);
             co_return;
@@ -610,7 +610,7 @@ void SentenceSheet::saveSelection()
             self->updateSelection();
         }
         if (services.toast)
-            services.toast->show(localized(QStringLiteral("books.savedToWords"), {{QStringLiteral("text"), word}}), false);
+            services.toast->show(Phrase::key(QStringLiteral("books.savedToWords"), {{QStringLiteral("text"), word}}), false);
         if (services.words)
             co_await services.words->load(true);
         if (self)

@@ -2,6 +2,7 @@
 
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
+#include "core/net/FailureText.h"
 #include "ui/CardSection.h"
 #include "ui/Icons.h"
 #include "ui/Row.h"
@@ -131,11 +132,11 @@ QCoro::Task<> ChangeStatusSheet::change(WordStatus status)
     // The store's copy goes out, not the one this sheet opened with: a practice answer may have
     // moved the progress on since.
     QString id = m_word.id;
-    std::optional<QString> failure;
+    std::optional<Phrase> failure;
     try {
         co_await store->setStatus(std::move(id), status);
     } catch (const std::exception &e) {
-        failure = describe(e);
+        failure = failurePhrase(e);
     }
     if (failure && toast)
         toast->show(*failure, true);

@@ -25,7 +25,7 @@ QWidget *Presenters::presentTrainingPreferences(QWidget *parent) const
     return trainingPreferences(parent);
 }
 
-void WordScreenServices::showError(const QString &text) const
+void WordScreenServices::showError(const Phrase &text) const
 {
     if (toast)
         toast->show(text, true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/i18n/Phrase.h"
 #include "words/Word.h"
 
 #include <QWidget>
@@ -42,7 +43,7 @@ struct WordScreenServices
     platform::Speaker *speaker = nullptr;    // null: silent
     Presenters presenters;
 
-    void showError(const QString &text) const;
+    void showError(const Phrase &text) const;
     void speak(const QString &text, const QString &language) const;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
+#include "core/net/FailureText.h"
 #include "core/text/Text.h"
 #include "ui/AppStyle.h"
 #include "ui/Buttons.h"
@@ -586,7 +587,7 @@ QCoro::Task<> WordsView::deleteNow(Word word)
         QString id = word.id;
         co_await store->deleteWord(std::move(id));
     } catch (const std::exception &e) {
-        services.showError(describe(e));
+        services.showError(failurePhrase(e));
     }
 }
 
