@@ -94,7 +94,7 @@ void SentenceChat::ask(const QString &question, QList<AskTurn> history)
 
     m_answerId.reset();
     setSending(true);
-    setErrorText(std::nullopt);
+    setErrorKey(std::nullopt);
     setCanRetry(false);
     m_caches.saveChat(m_lines, m_target.text);
 
@@ -170,7 +170,7 @@ void SentenceChat::endAnswer(Ending ending, const std::optional<QString> &errorK
     }
     m_answerId.reset();
     if (errorKey)
-        setErrorText(localized(*errorKey));
+        setErrorKey(errorKey);
     setCanRetry(ending == Ending::Failed);
     finishSending();
 }
@@ -220,12 +220,12 @@ void SentenceChat::setSending(bool sending)
     Q_EMIT sendingChanged(sending);
 }
 
-void SentenceChat::setErrorText(std::optional<QString> text)
+void SentenceChat::setErrorKey(std::optional<QString> key)
 {
-    if (text == m_errorText)
+    if (key == m_errorKey)
         return;
-    m_errorText = std::move(text);
-    Q_EMIT errorTextChanged();
+    m_errorKey = std::move(key);
+    Q_EMIT errorChanged();
 }
 
 } // namespace vesk::sentences

@@ -38,7 +38,9 @@ public:
     // The last question got no whole answer (an error, or an answer that broke off): retry()
     // asks it again.
     bool canRetry() const { return m_canRetry; }
-    const std::optional<QString> &errorText() const { return m_errorText; }
+    // The interface text (its key) that says why the last question got no answer; none once
+    // another is asked.
+    const std::optional<QString> &errorKey() const { return m_errorKey; }
 
     // The cached translation, else the back end's. A translation that is blank after trimming
     // counts as failed and is not cached.
@@ -58,7 +60,7 @@ Q_SIGNALS:
     void translationChanged();
     void linesChanged();
     void sendingChanged(bool sending);
-    void errorTextChanged();
+    void errorChanged();
     void canRetryChanged();
 
 private:
@@ -69,7 +71,7 @@ private:
     void setCanRetry(bool canRetry);
     void finishSending();
     void setSending(bool sending);
-    void setErrorText(std::optional<QString> text);
+    void setErrorKey(std::optional<QString> key);
 
     SentenceTarget m_target;
     APIClient &m_client;
@@ -78,7 +80,7 @@ private:
     QString m_translation;
     QList<ChatLine> m_lines;
     bool m_sending = false;
-    std::optional<QString> m_errorText;
+    std::optional<QString> m_errorKey;
     bool m_canRetry = false;
     std::optional<QUuid> m_answerId; // the answer line of the question on its way
     std::unique_ptr<std::stop_source> m_answerStop;

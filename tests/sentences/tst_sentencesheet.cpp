@@ -373,6 +373,10 @@ private Q_SLOTS:
             QVERIFY(toast->current()->isError);
         }
         QCOMPARE(toasts.size(), 2);
+        // Still up when the interface switches to Russian, it is said again in Russian.
+        const auto english = switchToRussian(*toast);
+        QCOMPARE(toast->current()->text, localized(QStringLiteral("books.askFailed"), {}, AppLang::ru));
+        QVERIFY(toast->current()->text != localized(QStringLiteral("books.askFailed"), {}, AppLang::en));
         // The question is the last line: no prompts, but the chat can be cleared.
         QVERIFY(!sheet->promptsRow()->isVisible());
         QVERIFY(sheet->clearButton()->isVisible());

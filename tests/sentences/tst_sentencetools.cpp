@@ -391,7 +391,7 @@ private Q_SLOTS:
         QCOMPARE(chat.lines().at(7).text, QStringLiteral("Why?"));
         QCOMPARE(chat.lines().at(8).role, QStringLiteral("assistant"));
         QCOMPARE(chat.lines().at(8).text, QStringLiteral("The verb is past."));
-        QVERIFY(!chat.errorText());
+        QVERIFY(!chat.errorKey());
 
         const QJsonObject body = fake->requests("POST", "/reader/ask").first().json();
         QJsonArray history;
@@ -426,12 +426,12 @@ private Q_SLOTS:
         SentenceChat chat(target(QStringLiteral("S.")), *client, caches());
         chat.send(QStringLiteral("First?"));
         QTRY_VERIFY(!chat.isSending());
-        QCOMPARE(chat.errorText(), localized(QStringLiteral("books.askLimit")));
+        QCOMPARE(chat.errorKey(), QStringLiteral("books.askLimit"));
         QCOMPARE(caches().loadChats().chats.value(QStringLiteral("S.")).size(), 1);
         fake->enqueue("POST", "/reader/ask", Response::error(500, "boom"));
         chat.send(QStringLiteral("Second?"));
         QTRY_VERIFY(!chat.isSending());
-        QCOMPARE(chat.errorText(), localized(QStringLiteral("books.askFailed")));
+        QCOMPARE(chat.errorKey(), QStringLiteral("books.askFailed"));
         QCOMPARE(fake->requests("POST", "/reader/ask").last().json().value("history").toArray().size(), 1);
     }
 
@@ -448,7 +448,7 @@ private Q_SLOTS:
         QVERIFY(cut.size() <= SentenceChat::kAnswerBoundBytes + 200);
         QVERIFY(cut.startsWith(QStringLiteral("word word ")));
         QVERIFY(cut.endsWith(QStringLiteral("\n\n") + localized(QStringLiteral("books.answerCut"))));
-        QVERIFY(!chat.errorText());
+        QVERIFY(!chat.errorKey());
         QVERIFY(!chat.canRetry());
         QCOMPARE(caches().loadChats().chats.value(QStringLiteral("S.")).last().text, cut);
 
@@ -459,7 +459,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!chat.isSending());
         QCOMPARE(chat.lines().last().text,
                  QStringLiteral("Half an answer \n\n") + localized(QStringLiteral("books.answerBrokenOff")));
-        QCOMPARE(chat.errorText(), localized(QStringLiteral("books.askFailed")));
+        QCOMPARE(chat.errorKey(), QStringLiteral("books.askFailed"));
         QVERIFY(chat.canRetry());
 
         fake->enqueue("POST", "/reader/ask", Response::text(200, "Whole.", "text/plain"));
@@ -480,7 +480,7 @@ private Q_SLOTS:
         SentenceChat chat(target(QStringLiteral("S.")), *client, caches());
         chat.send(QStringLiteral("First?"));
         QTRY_VERIFY(!chat.isSending());
-        QCOMPARE(chat.errorText(), localized(QStringLiteral("books.askFailed")));
+        QCOMPARE(chat.errorKey(), QStringLiteral("books.askFailed"));
         QCOMPARE(chat.lines().size(), 1);
         QCOMPARE(caches().loadChats().chats.value(QStringLiteral("S.")), chat.lines());
         // The next question's history holds the question alone.
@@ -498,7 +498,7 @@ private Q_SLOTS:
                  Response{200, {{"Content-Type", "text/plain"}}, {}, Millis(0), {"First bit. ", "never"}, Millis(3000)});
         {
             SentenceChat chat(target(QStringLiteral("S.")), *client, caches());
-            QSignalSpy errors(&chat, &SentenceChat::errorTextChanged);
+            QSignalSpy errors(&chat, &SentenceChat::errorChanged);
             chat.send(QStringLiteral("Q"));
             QTRY_COMPARE(chat.lines().size(), 2);
             chat.close();
@@ -557,7 +557,7 @@ private Q_SLOTS:
         connect(&chat, &SentenceChat::linesChanged, this, [&] { ++updates; });
         QVERIFY(chat.send(QStringLiteral("Why smiled?")));
         QTRY_VERIFY_WITH_TIMEOUT(!chat.isSending(), 20000);
-        QVERIFY(!chat.errorText());
+        QVERIFY(!chat.errorKey());
         QCOMPARE(chat.lines().size(), 2);
         QVERIFY(chat.lines().last().text.contains(QStringLiteral("Why smiled?")));
         QVERIFY(updates > 5); // the question, then the answer growing word by word

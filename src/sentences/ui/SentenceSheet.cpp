@@ -214,9 +214,9 @@ SentenceSheet::SentenceSheet(SentenceTarget target, SentenceSheetServices servic
         scrollToEnd();
     });
     connect(m_chat, &SentenceChat::canRetryChanged, this, &SentenceSheet::updateChrome);
-    connect(m_chat, &SentenceChat::errorTextChanged, this, [this] {
-        if (m_chat->errorText() && m_services.toast)
-            m_services.toast->show(*m_chat->errorText(), true);
+    connect(m_chat, &SentenceChat::errorChanged, this, [this] {
+        if (m_chat->errorKey() && m_services.toast)
+            m_services.toast->show(vesk::Phrase::key(*m_chat->errorKey()), true);
     });
     if (m_services.words)
         connect(m_services.words, &words::WordsStore::wordsChanged, this, &SentenceSheet::updateSelection);
