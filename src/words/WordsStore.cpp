@@ -49,21 +49,30 @@ struct DecodedList
 WordsChange difference(const QList<Word> &before, const QList<Word> &after);
 
 // What a list decoded while it arrived gives, or the whole answer decoded now.
-QList<Word> decodeWords(QByteArray body, json::ListAsItArrives<Word> *arrived)
+QList<Word> decodeWords(QByteArray body, json::ListAsItArrives<Word> *arrived, const std::stop_token &stop)
 {
     if (arrived) {
         std::optional<QList<Word>> words = arrived->finish();
         if (words)
             return std::move(*words);
     }
+    if (stop.stop_requested())
+        throw json::DecodingStopped(); // not decoded again whole
     return WordsAPI::decodeWords(std::move(body));
 }
 
-std::optional<DecodedList> decodeList(QByteArray body, const QList<Word> &before, json::ListAsItArrives<Word> *arrived)
+// Stopped (stopBackgroundWork()), the decode gives up between its records and between its steps.
+std::optional<DecodedList> decodeList(QByteArray body, const QList<Word> &before, json::ListAsItArrives<Word> *arrived,
+                                      const std::stop_token &stop)
 {
     try {
-        DecodedList out{decodeWords(std::move(body), arrived), before, std::nullopt, {}};
+        const json::StoppableDecoding stoppable(stop);
+        DecodedList out{decodeWords(std::move(body), arrived, stop), before, std::nullopt, {}};
+        if (stop.stop_requested())
+            return std::nullopt;
         out.filterIndex.filterAndSort(out.words, QString(), WordFilters());
+        if (stop.stop_requested())
+            return std::nullopt;
         if (!(out.words == before))
             out.change = difference(before, out.words);
         return out;
@@ -72,14 +81,17 @@ std::optional<DecodedList> decodeList(QByteArray body, const QList<Word> &before
     }
 }
 
-// The contains() index of a list, built off the GUI thread.
-QHash<QString, int> indexOf(const QList<Word> &words)
+// The contains() index of a list, built off the GUI thread; stopped, it gives up part-way.
+QHash<QString, int> indexOf(const QList<Word> &words, const std::stop_token &stop)
 {
     QHash<QString, int> index;
     index.reserve(words.size() * 3);
-    for (const Word &w : words)
+    for (const Word &w : words) {
+        if (stop.stop_requested())
+            return {};
         for (const QString &key : indexKeys(w))
             ++index[key];
+    }
     return index;
 }
 
@@ -169,6 +181,7 @@ WordsStore::WordsStore(APIClient &client, QObject *parent)
 
 WordsStore::~WordsStore()
 {
+    stopBackgroundWork();
     // Waiting loads end (on a later turn of the event loop) without touching the store.
     for (detail::Wakeup *waiter : std::exchange(m_loadWaiters, {}) + std::exchange(m_reloadWaiters, {}))
         waiter->fireQueued(false);
@@ -234,6 +247,8 @@ void WordsStore::buildIndex()
     m_index.clear();
     if (m_indexBuild)
         return; // the build under way sees the words changed and builds again
+    if (m_stop.stop_requested())
+        return;
     if (m_indexHeld) {
         m_indexWaits = true;
         return;
@@ -245,6 +260,8 @@ void WordsStore::buildIndex()
     connect(build, &QFutureWatcherBase::finished, this, [this, build, version] {
         build->deleteLater();
         m_indexBuild = nullptr;
+        if (m_stop.stop_requested())
+            return; // given up part-way: no index
         if (version != m_wordsVersion) {
             buildIndex();
             return;
@@ -254,7 +271,7 @@ void WordsStore::buildIndex()
         // The list's decode and its index are over: what their passing buffers took goes back.
         releaseFreedMemory();
     });
-    build->setFuture(QtConcurrent::run(&workerPool(), indexOf, m_words));
+    build->setFuture(QtConcurrent::run(&workerPool(), indexOf, m_words, m_stop.get_token()));
 }
 
 void WordsStore::changed(WordsChange change)
@@ -419,7 +436,8 @@ QCoro::Task<> WordsStore::load(bool force)
     std::shared_ptr<json::ListAsItArrives<Word>> arriving;
     ArrivingBytes takeArriving;
     if (m_words.isEmpty()) {
-        arriving = std::make_shared<json::ListAsItArrives<Word>>(workerPool());
+        arriving = std::make_shared<json::ListAsItArrives<Word>>(workerPool(), json::ListAsItArrives<Word>::kPieceBytes,
+                                                                 m_stop.get_token());
         takeArriving = [arriving](QByteArrayView bytes, const std::shared_ptr<const void> &kept) { arriving->take(bytes, kept); };
     }
     try {
@@ -444,19 +462,20 @@ QCoro::Task<> WordsStore::load(bool force)
     }
     std::optional<DecodedList> answer;
     const bool unchanged = maybeSame && print == m_loadedBody;
-    const bool decode = !body.isEmpty() && !unchanged;
+    const bool decode = !body.isEmpty() && !unchanged && !m_stop.stop_requested();
     QFuture<std::pair<std::optional<DecodedList>, BodyPrint>> decoding;
     if (decode) {
         // Handed over whole, the answer is parsed where it lies and goes with its decode. A list
         // that replaces none is what the window waits for (nothing of it shows yet): its decode
         // takes every core.
         const bool awaited = m_words.isEmpty();
-        decoding = QtConcurrent::run(&workerPool(), [body = std::exchange(body, {}), before = m_words, print, awaited, arriving]() mutable {
+        decoding = QtConcurrent::run(&workerPool(), [body = std::exchange(body, {}), before = m_words, print, awaited, arriving,
+                                                     stop = m_stop.get_token()]() mutable {
             const BodyPrint taken = print.size >= 0 ? print : BodyPrint::of(body);
             std::optional<json::EveryCoreDecoding> everyCore;
             if (awaited)
                 everyCore.emplace();
-            std::pair result(decodeList(std::move(body), before, arriving.get()), taken);
+            std::pair result(decodeList(std::move(body), before, arriving.get(), stop), taken);
             // The pieces it was decoded in went once their words moved into the list: their
             // room goes back before the list shows, rather than after its index is built.
             if (arriving)
@@ -474,6 +493,8 @@ QCoro::Task<> WordsStore::load(bool force)
     }
     if (!self || generation != m_generation || number < m_loadApplied)
         co_return; // signed out meanwhile, or a later load already answered
+    if (m_stop.stop_requested())
+        co_return; // the program quits: whatever came is dropped
 
     if (answer || unchanged) {
         m_loadApplied = number;
@@ -571,6 +592,11 @@ QCoro::Task<> WordsStore::deleteWord(QString id)
     m_words.removeIf([&](const Word &w) { return w.id == id; });
     m_loadedBody = {};
     changed(WordsChange::ofRemoved({id}));
+}
+
+void WordsStore::stopBackgroundWork()
+{
+    m_stop.request_stop();
 }
 
 void WordsStore::reset()

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QSet>
 
+#include <stop_token>
+
 // The learner's word list in memory, on the GUI thread, for the whole application. Screens
 // read it and change it only through these operations; the list itself lives on the back end
 // and is reloaded whole.
@@ -122,6 +124,12 @@ public:
     QCoro::Task<> setStatus(QString id, WordStatus status);
     QCoro::Task<> deleteWord(QString id);
 
+    // Gives up, for good, the decodes and index builds under way and every one asked later: what
+    // they would give is dropped and nothing of the store changes by them (no list, no failure).
+    // For the program's quit, whose wait for the pool's jobs is then short. The store's end does
+    // the same.
+    void stopBackgroundWork();
+
     // Empties the store at sign-out: not loaded, no failure, nothing loading. Late answers of
     // earlier requests are dropped.
     void reset();
@@ -173,6 +181,7 @@ private:
     bool replayChanges(QList<Word> &words, quint64 since) const;
 
     APIClient &m_client;
+    std::stop_source m_stop; // stopBackgroundWork()
     QList<Word> m_words;
     bool m_isLoading = false;
     bool m_loadFailed = false;

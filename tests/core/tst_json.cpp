@@ -10,11 +10,13 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 
 using namespace vesk;
@@ -141,6 +143,24 @@ struct Gated
         const std::lock_guard lock(mutex);
         open = true;
         changed.notify_all();
+    }
+};
+
+// An item that raises `stop` once `stopAt` items were decoded, counting the items decoded.
+struct Stopping
+{
+    int n = 0;
+    bool operator==(const Stopping &) const = default;
+
+    static inline std::atomic<int> decoded{0};
+    static inline int stopAt = 0;
+    static inline std::stop_source *stop = nullptr;
+
+    static Stopping fromJson(const Reader &r)
+    {
+        if (++decoded == stopAt)
+            stop->request_stop();
+        return {r.required<int>("n")};
     }
 };
 
@@ -556,6 +576,61 @@ private Q_SLOTS:
         opener.join();
         QVERIFY(pool.waitForDone(30000));
         QCOMPARE(Gated::started, 1);
+    }
+
+    // A long list told to stop part-way gives up within a few items, on every thread it is
+    // decoded on, and gives no list; a stop never raised changes nothing.
+    void aStoppedDecodeGivesNoList_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("stopAt"); // 0: raised before the decode starts; -1: never
+        for (const QString how : {"one thread", "in chunks", "as it arrives"}) {
+            QTest::addRow("%s, part-way", qPrintable(how)) << how << 3000;
+            QTest::addRow("%s, before", qPrintable(how)) << how << 0;
+            QTest::addRow("%s, never", qPrintable(how)) << how << -1;
+        }
+    }
+    void aStoppedDecodeGivesNoList()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, stopAt);
+        constexpr int kCount = 50000;
+        QByteArray body = "{\"data\":[";
+        for (int i = 0; i < kCount; ++i)
+            body += (i > 0 ? ",{\"n\":" : "{\"n\":") + QByteArray::number(i) + "}";
+        body += "]}";
+        std::stop_source stop;
+        if (stopAt == 0)
+            stop.request_stop();
+        Stopping::stop = &stop;
+        Stopping::stopAt = stopAt;
+        Stopping::decoded = 0;
+        std::optional<QList<Stopping>> list;
+        if (how == "as it arrives") {
+            ListAsItArrives<Stopping> arriving(workerPool(), 4096, stop.get_token());
+            arriving.take(body);
+            list = arriving.finish();
+        } else {
+            std::optional<OneThreadDecoding> alone;
+            if (how == "one thread")
+                alone.emplace();
+            const StoppableDecoding stoppable(stop.get_token());
+            try {
+                list = decode<Envelope<QList<Stopping>>>(body).data;
+            } catch (const DecodingStopped &) {
+            }
+        }
+        QVERIFY(workerPool().waitForDone(60000));
+        if (stopAt < 0) {
+            QVERIFY(list);
+            QCOMPARE(list->size(), kCount);
+            QCOMPARE(list->constLast().n, kCount - 1);
+            return;
+        }
+        QVERIFY(!list);
+        // Each thread decodes at most the item it had begun when the stop came.
+        const int most = stopAt == 0 ? 0 : stopAt + workerPool().maxThreadCount() + 1;
+        QVERIFY2(Stopping::decoded <= most, qPrintable(QString::number(Stopping::decoded)));
     }
 
     void tokenPairKeysAreExact()

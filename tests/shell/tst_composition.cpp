@@ -38,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <optional>
 
@@ -51,6 +52,29 @@ class TstComposition : public QObject
     Q_OBJECT
 
     QTemporaryDir dir;
+
+    // The program's pool with one thread, as on one core, until the guard goes.
+    static auto oneThreadPool()
+    {
+        QThreadPool &pool = workerPool();
+        const int threads = pool.maxThreadCount();
+        pool.setMaxThreadCount(1);
+        return qScopeGuard([&pool, threads] { pool.setMaxThreadCount(threads); });
+    }
+
+    // The program, without a tray, against `fake` answering for a signed-in learner.
+    VESKApp::Options signedInProgram(FakeBackend &fake)
+    {
+        fake.on("GET", "/auth/me",
+                Response::json(QJsonObject{{"user", QJsonObject{{"id", "u1"}, {"email", "ana@example.com"},
+                                                                {"onboarding_completed", true}}}}));
+        fake.on("GET", "/events", Response::events());
+        VESKApp::Options options;
+        options.parts = testParts(fake.baseUrl(), dir.filePath("defaults.json"));
+        options.useTray = false;
+        options.autostartDirectory = dir.filePath("autostart");
+        return options;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -160,24 +184,14 @@ private Q_SLOTS:
     void quittingWhileTheListLoadsOnOneCoreLeavesNothingWaiting()
     {
         QThreadPool &pool = workerPool();
-        const int threads = pool.maxThreadCount();
-        pool.setMaxThreadCount(1);
-        const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(threads); });
+        const auto restore = oneThreadPool();
         FakeBackend fake;
         QVERIFY(fake.listen());
-        fake.on("GET", "/auth/me",
-                Response::json(QJsonObject{{"user", QJsonObject{{"id", "u1"}, {"email", "ana@example.com"},
-                                                                {"onboarding_completed", true}}}}));
-        fake.on("GET", "/events", Response::events());
         const QByteArray list = QJsonDocument(QJsonObject{{"data", wordsJson(10000)}}).toJson(QJsonDocument::Compact);
         fake.enqueue("GET", "/words", Response::dribbled(list, 65536, 1ms));
         fake.on("GET", "/words", Response::data(wordsJson(10000, "v")).heldBack());
         {
-            VESKApp::Options options;
-            options.parts = testParts(fake.baseUrl(), dir.filePath("defaults.json"));
-            options.useTray = false;
-            options.autostartDirectory = dir.filePath("autostart");
-            VESKApp app(std::move(options));
+            VESKApp app(signedInProgram(fake));
             QVERIFY(run(app.vault().save({"a1", "r1"})).ok());
             app.openWindow();
             QTRY_VERIFY_WITH_TIMEOUT(app.words().loaded(), 60000);
@@ -187,6 +201,40 @@ private Q_SLOTS:
             app.finishPendingWrites(std::chrono::seconds(5));
         }
         QVERIFY(pool.waitForDone(60000));
+        reinstallTestServices();
+    }
+
+    // Quitting (the event loop ends, as SIGTERM and the tray's Quit end it) while a long list
+    // decodes on a one-thread pool gives the decode up: once the quit has run, the pool's one
+    // thread is free in a moment, not once the list is done, and the list is not shown.
+    void quittingWhileALongListDecodesGivesTheDecodeUp()
+    {
+        QThreadPool &pool = workerPool();
+        const auto restore = oneThreadPool();
+        FakeBackend fake;
+        QVERIFY(fake.listen());
+        fake.on("GET", "/words", Response::data(wordsJson(50000)));
+        {
+            VESKApp app(signedInProgram(fake));
+            QVERIFY(run(app.vault().save({"a1", "r1"})).ok());
+            // The program quits as the list's answer is in and its decode begins.
+            bool decoding = false;
+            connect(&app.words(), &words::WordsStore::isFetchingChanged, &app, [&](bool fetching) {
+                if (!fetching && app.words().isLoadInFlight()) {
+                    decoding = true;
+                    QCoreApplication::quit();
+                }
+            });
+            QTimer::singleShot(0, &app, [&] { app.openWindow(); });
+            QTimer::singleShot(60000, &app, &QCoreApplication::quit);
+            QCoreApplication::exec();
+            QVERIFY(decoding);
+            QVERIFY(pool.waitForDone(1000));
+            app.finishPendingWrites(std::chrono::seconds(5));
+            QVERIFY(app.words().words().isEmpty());
+        }
+        QVERIFY(pool.waitForDone(1000));
+        QCOMPARE(pool.activeThreadCount(), 0);
         reinstallTestServices();
     }
 

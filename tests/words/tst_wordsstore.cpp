@@ -383,6 +383,52 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(store->containsIndexReady(), 60000);
     }
 
+    // Stopped while the list is on its way or decoding (the program quits), a load gives up:
+    // nothing of the list is delivered, the store says no failure, and no index is built.
+    void aStoppedLoadDeliversNothing_data()
+    {
+        QTest::addColumn<int>("pieceSize"); // 0: sent at once
+        QTest::addColumn<bool>("whileFetching");
+        QTest::addRow("as it arrives, while fetching") << 65536 << true;
+        QTest::addRow("as it arrives, while decoding") << 65536 << false;
+        QTest::addRow("at once, while decoding") << 0 << false;
+    }
+    void aStoppedLoadDeliversNothing()
+    {
+        QFETCH(int, pieceSize);
+        QFETCH(bool, whileFetching);
+        const QByteArray body = QJsonDocument(QJsonObject{{"data", wordsJson(50000)}}).toJson(QJsonDocument::Compact);
+        fake->on("GET", "/words", pieceSize > 0 ? Response::dribbled(body, pieceSize, 1ms)
+                                                : Response::text(200, body, "application/json"));
+        QSignalSpy changes(store.get(), &words::WordsStore::wordsChanged);
+        QSignalSpy failed(store.get(), &words::WordsStore::loadFailedChanged);
+        QSignalSpy fetching(store.get(), &words::WordsStore::isFetchingChanged);
+        auto load = start(store->load(true));
+        QVERIFY(fetching.wait(30000));
+        if (!whileFetching)
+            QTRY_VERIFY_WITH_TIMEOUT(!store->isFetching(), 30000); // the decode has started
+        store->stopBackgroundWork();
+        QTRY_VERIFY_WITH_TIMEOUT(load->finished, 60000);
+        QVERIFY(workerPool().waitForDone(60000));
+        QCoreApplication::processEvents();
+        QVERIFY(store->words().isEmpty());
+        QCOMPARE(changes.size(), 0);
+        QVERIFY(!store->loaded() && !store->loadFailed());
+        QCOMPARE(failed.size(), 0);
+        QVERIFY(!store->isLoadInFlight());
+    }
+    // The index of a loaded list, stopped while it is built, is given up.
+    void aStoppedIndexIsNotBuilt()
+    {
+        store->holdIndex(true);
+        loadWith(wordsJson(2000));
+        store->holdIndex(false);
+        store->stopBackgroundWork();
+        QVERIFY(workerPool().waitForDone(60000));
+        QCoreApplication::processEvents();
+        QVERIFY(!store->containsIndexReady());
+    }
+
     void reloadSaysWhatChanged()
     {
         loadWith({wordJson("a"), wordJson("b"), wordJson("c")});

@@ -421,6 +421,33 @@ void growThreadHeap()
 }
 } // namespace
 
+namespace {
+thread_local const std::stop_token *t_stop = nullptr;
+} // namespace
+
+const std::stop_token *detail::decodingStop()
+{
+    return t_stop;
+}
+
+void detail::throwIfStopped(const std::stop_token *stop)
+{
+    if (stop && stop->stop_requested())
+        throw DecodingStopped();
+}
+
+StoppableDecoding::StoppableDecoding(std::stop_token stop)
+    : m_stop(std::move(stop))
+    , m_before(t_stop)
+{
+    t_stop = &m_stop;
+}
+
+StoppableDecoding::~StoppableDecoding()
+{
+    t_stop = m_before;
+}
+
 bool detail::chunkedDecoding()
 {
     return !t_oneThread;

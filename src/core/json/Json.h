@@ -18,6 +18,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 #include <type_traits>
 #include <functional>
@@ -53,6 +54,13 @@ public:
 private:
     QString m_description;
     QByteArray m_utf8;
+};
+
+// A decode given up because it was told to stop (see StoppableDecoding): it gives no value.
+class DecodingStopped : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "decoding stopped"; }
 };
 
 // "user_id" -> "userId": an underscore followed by a letter becomes that letter in upper case.
@@ -234,6 +242,10 @@ inline constexpr qsizetype kChunkedItems = 1000;
 inline constexpr qsizetype kChunkItems = 250;
 // False on a thread inside a OneThreadDecoding.
 bool chunkedDecoding();
+// The stop the lists decoded on this thread look at (StoppableDecoding); null when none.
+const std::stop_token *decodingStop();
+// Throws DecodingStopped when `stop` is raised.
+void throwIfStopped(const std::stop_token *stop);
 // Calls work(context, c) for each c in [0, chunks) on the calling thread and on as many threads
 // of the worker pool as are free (at most the ideal thread count in all); returns when every
 // call has returned. `work` must not throw.
@@ -267,6 +279,22 @@ public:
 
 private:
     bool m_before;
+};
+
+// While one lives, the lists of records its thread decodes look at `stop` before each record (on
+// every thread a long list is decoded on) and, once it is raised, give up with DecodingStopped:
+// a long decode that is no longer wanted (the program quits) ends within a record's time.
+class StoppableDecoding
+{
+public:
+    explicit StoppableDecoding(std::stop_token stop);
+    ~StoppableDecoding();
+    StoppableDecoding(const StoppableDecoding &) = delete;
+    StoppableDecoding &operator=(const StoppableDecoding &) = delete;
+
+private:
+    std::stop_token m_stop;
+    const std::stop_token *m_before;
 };
 
 // Reads the members of one JSON object by their declared camelCase names.
@@ -382,7 +410,15 @@ T decodeValue(const Value &v)
         }
         T out;
         out.reserve(v.size());
-        v.forEachItem([&](const Value &item) { out.push_back(decodeValue<Item>(item)); });
+        if constexpr (JsonRecord<Item>) {
+            const std::stop_token *stop = detail::decodingStop();
+            v.forEachItem([&](const Value &item) {
+                detail::throwIfStopped(stop);
+                out.push_back(decodeValue<Item>(item));
+            });
+        } else {
+            v.forEachItem([&](const Value &item) { out.push_back(decodeValue<Item>(item)); });
+        }
         return out;
     } else if constexpr (JsonEnum<T>) {
         const QString text = v.toString();
@@ -420,6 +456,8 @@ QList<Item> decodeInChunks(const Value &array)
     std::vector<Chunk> results(static_cast<size_t>(chunks));
     // The lowest chunk that failed so far: the chunks after it need not run.
     std::atomic<qsizetype> firstFailed{chunks};
+    // The caller's stop, looked at on every thread the chunks run on (the caller waits for them).
+    const std::stop_token *stop = decodingStop();
     auto work = [&](qsizetype c) {
         if (c > firstFailed.load(std::memory_order_relaxed))
             return;
@@ -428,6 +466,7 @@ QList<Item> decodeInChunks(const Value &array)
         const qsizetype end = std::min(count, begin + kChunkItems);
         try {
             for (qsizetype i = begin; i < end; ++i) {
+                throwIfStopped(stop);
                 const Path p(&array.path(), i);
                 new (places + i) Item(decodeValue<Item>(Value(items[size_t(i)], p)));
                 ++chunk.made;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <unordered_set>
 #include <vector>
 
@@ -116,11 +117,13 @@ class ListAsItArrives
 public:
     static constexpr qsizetype kPieceBytes = 128 << 10;
 
-    explicit ListAsItArrives(QThreadPool &pool, qsizetype pieceBytes = kPieceBytes)
+    // Once `stop` is raised, the pieces give up their decode (StoppableDecoding) and finish() gives
+    // none.
+    explicit ListAsItArrives(QThreadPool &pool, qsizetype pieceBytes = kPieceBytes, std::stop_token stop = {})
         : m_pieces(std::make_shared<Pieces>())
         , m_jobs(std::make_shared<detail::PoolJobs>(pool))
-        , m_core(m_jobs, pieceBytes, [jobs = m_jobs, pieces = m_pieces](QByteArray piece) {
-            auto decoded = std::make_shared<Decoded>(std::move(piece));
+        , m_core(m_jobs, pieceBytes, [jobs = m_jobs, pieces = m_pieces, stop](QByteArray piece) {
+            auto decoded = std::make_shared<Decoded>(std::move(piece), stop);
             {
                 const std::lock_guard lock(pieces->mutex);
                 pieces->all.push_back(decoded);
@@ -140,8 +143,8 @@ public:
     void take(QByteArrayView bytes, std::shared_ptr<const void> kept = nullptr) { m_core.take(bytes, std::move(kept)); }
 
     // Once every byte was taken (blocks until the pieces are decoded): the list, or none when the
-    // answer is not of that form or a piece did not decode. Nothing it started runs on the pool
-    // once it returns.
+    // answer is not of that form, a piece did not decode or the decode was stopped. Nothing it
+    // started runs on the pool once it returns.
     std::optional<QList<Item>> finish()
     {
         std::optional<QList<Item>> list = gather();
@@ -196,7 +199,7 @@ private:
     // waits for it (so a busy pool never leaves the waiter waiting on a queued job).
     struct Decoded
     {
-        explicit Decoded(QByteArray bytes) : piece(std::move(bytes)) {}
+        Decoded(QByteArray bytes, std::stop_token stopToken) : piece(std::move(bytes)), stop(std::move(stopToken)) {}
 
         void run()
         {
@@ -223,6 +226,7 @@ private:
         bool claimed = false;
         bool finished = false;
         QByteArray piece; // until claimed
+        const std::stop_token stop;
         std::optional<QList<Item>> items;
 
     private:
@@ -230,9 +234,10 @@ private:
         {
             std::optional<QList<Item>> out;
             try {
+                const StoppableDecoding stoppable(stop);
                 out = json::decode<QList<Item>>(std::move(bytes));
             } catch (...) {
-                out.reset(); // the whole answer is decoded again, for its error
+                out.reset(); // the whole answer is decoded again, for its error (unless stopped)
             }
             const std::lock_guard lock(mutex);
             items = std::move(out);

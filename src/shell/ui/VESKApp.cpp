@@ -384,6 +384,9 @@ VESKApp::VESKApp(Options options)
     m_settings = std::make_unique<AppSettings>(*m_defaults, *m_localization);
     m_words = std::make_unique<words::WordsStore>(*m_client);
     m_words->holdIndex(true); // until the start is over (endStart())
+    // A quit gives up the list's decode and index under way at once: the exit waits for the
+    // pool's jobs.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { m_words->stopBackgroundWork(); });
     m_wordsPort = std::make_unique<WordsReset>(*m_client, *m_words, *m_cardCache, sentences::SentenceCaches(*m_defaults),
                                                &m_resetLog);
     m_listLoad = std::make_unique<ListLoad>(*m_words, m_options.listPaintHold);
