@@ -98,10 +98,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace vesk;
@@ -418,6 +421,11 @@ struct ListGoal
     double atRestMiB;
 };
 constexpr ListGoal kListGoals[] = {{10000, 35, 32}, {50000, 128, 111}};
+// The highest anonymous memory of a start with 50,000 words, from the process's start until
+// kPeakAfterFrame after its rows' first frame: the list replacing the splash, the start's end.
+constexpr double kStartPeakGoalMiB = 128;
+constexpr int kStartPeakGoalWords = 50000;
+constexpr std::chrono::milliseconds kPeakAfterFrame{2500};
 
 // How long the driver lets a shown list settle before its idle time is measured.
 constexpr int kSettleSeconds = 10;
@@ -539,6 +547,54 @@ Memory memoryOf(qint64 pid)
     return memory;
 }
 
+// The highest anonymous memory (Anonymous, MiB) of a process, read from its smaps_rollup every
+// couple of milliseconds on a thread of its own until stop(): short peaks, such as the moment the
+// list replaces the splash, fall between the table's readings. Each reading takes the kernel a
+// walk over the process's mappings, not the program's own time.
+class AnonymousPeak
+{
+public:
+    explicit AnonymousPeak(qint64 pid) : m_thread([this, pid] { sample(pid); }) {}
+    ~AnonymousPeak() { stop(); }
+    // Ends the sampling; the peak and when it was reached (monotonic nanoseconds) stay.
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    double peakMiB() const { return m_peakKiB / 1024.0; }
+    qint64 peakAt() const { return m_peakAt; }
+
+private:
+    void sample(qint64 pid)
+    {
+        const QByteArray path = QStringLiteral("/proc/%1/smaps_rollup").arg(pid).toLatin1();
+        static constexpr char field[] = "\nAnonymous:";
+        char text[4096];
+        while (!m_stop) {
+            if (const int fd = ::open(path.constData(), O_RDONLY); fd >= 0) {
+                const ssize_t n = ::read(fd, text, sizeof text - 1);
+                ::close(fd);
+                text[std::max<ssize_t>(0, n)] = 0;
+                if (const char *at = std::strstr(text, field)) {
+                    const long long kib = std::strtoll(at + sizeof field - 1, nullptr, 10);
+                    if (kib > m_peakKiB) {
+                        m_peakKiB = kib;
+                        m_peakAt = bench::monotonicNanos();
+                    }
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<long long> m_peakKiB{0};
+    std::atomic<qint64> m_peakAt{0};
+    std::thread m_thread;
+};
+
 // One measured program, started at construction and ended (SIGTERM, then SIGKILL) at the end.
 class Run
 {
@@ -600,6 +656,14 @@ public:
         return -1;
     }
     Memory memory() const { return memoryOf(m_process.processId()); }
+    // The process's id once it has started (0 when it did not).
+    qint64 pid()
+    {
+        m_process.waitForStarted();
+        return m_process.processId();
+    }
+    // When the awaited frame was on screen (monotonic nanoseconds), once waitForFrame() returned.
+    qint64 frameNanos() const { return m_frame; }
     // Milliseconds from the window's map to its first frame, once waitForFrame() returned; -1
     // when either was not reported.
     double mapToFirstFrame() const { return m_mapped && m_painted ? (m_painted - m_mapped) / 1e6 : -1; }
@@ -1082,11 +1146,13 @@ int runDriver(int argc, char **argv)
         int words;
         Memory signIn, shown, idle;
         double waited = 0; // seconds the idle reading waited for a reload to end
+        double peak = -1;  // the highest anonymous memory of the start (MiB)
+        double peakAfterFrame = 0; // when, in ms after the rows' first frame
     };
     QList<Row> rows;
     std::optional<Memory> signInLater;
     for (const int words : memoryWords) {
-        Row row{words, {}, {}, {}, 0};
+        Row row{words, {}, {}, {}, 0, -1, 0};
         Backend backend;
         if (!backend.start(backendProgram, words, vault, plain))
             return 1;
@@ -1110,9 +1176,14 @@ int runDriver(int argc, char **argv)
             return 1;
         {
             Run run(measured, QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("words")}, env);
+            AnonymousPeak peak(run.pid());
             if (run.waitForFrame() < 0)
                 return 1;
             row.shown = run.memory();
+            QThread::msleep(kPeakAfterFrame.count());
+            peak.stop();
+            row.peak = peak.peakMiB();
+            row.peakAfterFrame = (peak.peakAt() - run.frameNanos()) / 1e6;
             row.idle = run.memoryAtRest(idleSeconds, &row.waited);
         }
         rows << row;
@@ -1158,6 +1229,15 @@ int runDriver(int argc, char **argv)
         note(row.idle);
     }
     std::printf("  (Anonymous is within %.2f MiB of Pss_Anon in every reading of the program)\n", apart);
+    std::printf("highest anonymous memory of each start (Anonymous, read every 2 ms from the process's start until\n"
+                "%lld ms after the rows' first frame), and when, after that frame:\n",
+                static_cast<long long>(kPeakAfterFrame.count()));
+    for (const Row &row : rows) {
+        std::printf("  VESK, %-6d words %8.1f MiB at %+7.0f ms%s\n", row.words, row.peak, row.peakAfterFrame,
+                    row.words == kStartPeakGoalWords
+                        ? qPrintable(QStringLiteral("   ") + beside(row.peak, kStartPeakGoalMiB, ""))
+                        : "");
+    }
     for (const Row &row : rows) {
         if (row.waited >= 0.05)
             std::printf("  (%d words: the idle reading waited %.1f s more for a periodic reload of the list to end)\n",
@@ -1170,6 +1250,10 @@ int runDriver(int argc, char **argv)
     }
     for (const Row &row : rows) {
         const ListGoal *goal = goalOf(row.words);
+        if (row.words == kStartPeakGoalWords && row.peak > kStartPeakGoalMiB) {
+            std::printf("  over the goal: %d words' start peaks at %.1f MiB anonymous\n", row.words, row.peak);
+            allFine = false;
+        }
         if (goal && (row.shown.anonMiB > goal->firstFrameMiB || row.idle.anonMiB > goal->atRestMiB)) {
             std::printf("  over the goal: %d words hold %.1f / %.1f MiB anonymous\n", row.words, row.shown.anonMiB,
                         row.idle.anonMiB);

@@ -4,9 +4,31 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRgba64>
 #include <QWidget>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 namespace vesk::ui {
+
+namespace {
+
+// Blended the way the painter blends them on screen, to the last bit.
+QColor paintedOnce(std::initializer_list<QColor> layers)
+{
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(Qt::black);
+    {
+        QPainter painter(&pixel);
+        for (const QColor &layer : layers)
+            painter.fillRect(pixel.rect(), layer);
+    }
+    return pixel.pixelColor(0, 0);
+}
+
+} // namespace
 
 QColor colourBeneath(const QWidget *widget)
 {
@@ -26,15 +48,27 @@ QColor colourBeneath(const QWidget *widget)
 
 QColor layered(std::initializer_list<QColor> layers)
 {
-    // Blended the way the painter blends them on screen, to the last bit.
-    QImage pixel(1, 1, QImage::Format_RGB32);
-    pixel.fill(Qt::black);
+    // Setting up a painter costs far more than the blend, and a fox asks for the colour beneath
+    // it at every frame: the last few answers are kept, by the colours asked for.
+    struct Blend
     {
-        QPainter painter(&pixel);
-        for (const QColor &layer : layers)
-            painter.fillRect(pixel.rect(), layer);
+        std::vector<QRgba64> layers;
+        QColor colour;
+    };
+    thread_local std::array<Blend, 8> recent;
+    thread_local std::size_t nextSlot = 0;
+    for (const Blend &blend : recent) {
+        if (blend.colour.isValid()
+            && std::equal(layers.begin(), layers.end(), blend.layers.begin(), blend.layers.end(),
+                          [](const QColor &asked, QRgba64 kept) { return asked.rgba64() == kept; }))
+            return blend.colour;
     }
-    return pixel.pixelColor(0, 0);
+    Blend &blend = recent[nextSlot++ % recent.size()];
+    blend.layers.clear();
+    for (const QColor &layer : layers)
+        blend.layers.push_back(layer.rgba64());
+    blend.colour = paintedOnce(layers);
+    return blend.colour;
 }
 
 } // namespace vesk::ui

@@ -52,7 +52,7 @@ WordsChange difference(const QList<Word> &before, const QList<Word> &after);
 QList<Word> decodeWords(QByteArray body, json::ListAsItArrives<Word> *arrived, const std::stop_token &stop)
 {
     if (arrived) {
-        std::optional<QList<Word>> words = arrived->finish();
+        std::optional<QList<Word>> words = arrived->finish([&body] { body = QByteArray(); });
         if (words)
             return std::move(*words);
     }

@@ -509,6 +509,9 @@ private Q_SLOTS:
                 for (const bool kept : {false, true}) {
                     auto buffer = std::make_shared<QByteArray>(answer);
                     std::optional<QList<Item>> arrived;
+                    // Told that the pieces are all in only when they make the list: the answer's
+                    // bytes may go then, and an answer decoded whole needs them.
+                    int toldWhole = 0;
                     {
                         ListAsItArrives<Item> list(workerPool(), pieceBytes);
                         for (qsizetype at = 0; at < answer.size(); at += block) {
@@ -517,11 +520,12 @@ private Q_SLOTS:
                             if (!kept)
                                 std::fill_n(buffer->data() + at, bytes.size(), '#');
                         }
-                        arrived = list.finish();
+                        arrived = list.finish([&toldWhole] { ++toldWhole; });
                     }
                     const QByteArray where = "pieces of " + QByteArray::number(block) + ", cut at "
                                              + QByteArray::number(pieceBytes) + (kept ? ", kept" : ", copied");
                     QVERIFY2(arrived.has_value() == streams, where.constData());
+                    QVERIFY2(toldWhole == (streams ? 1 : 0), where.constData());
                     if (arrived)
                         QVERIFY2(*arrived == *whole, where.constData());
                     QVERIFY2(buffer.use_count() == 1, where.constData());

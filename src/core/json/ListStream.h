@@ -144,16 +144,18 @@ public:
 
     // Once every byte was taken (blocks until the pieces are decoded): the list, or none when the
     // answer is not of that form, a piece did not decode or the decode was stopped. Nothing it
-    // started runs on the pool once it returns.
-    std::optional<QList<Item>> finish()
+    // started runs on the pool once it returns. `whole`, when given, runs once every piece has
+    // decoded, before they are put together: the answer's own bytes, kept in case it must be
+    // decoded whole, can go then rather than lie beside the list's storage while it fills.
+    std::optional<QList<Item>> finish(const std::function<void()> &whole = {})
     {
-        std::optional<QList<Item>> list = gather();
+        std::optional<QList<Item>> list = gather(whole);
         m_jobs->stop(true);
         return list;
     }
 
 private:
-    std::optional<QList<Item>> gather()
+    std::optional<QList<Item>> gather(const std::function<void()> &whole)
     {
         if (!m_core.finish())
             return std::nullopt;
@@ -169,6 +171,8 @@ private:
                 return std::nullopt;
             count += items->size();
         }
+        if (whole)
+            whole();
         if (all.size() == 1)
             return std::move(*all.front()->items);
         // The pieces move into one list's storage, on as many threads as the decode may take.

@@ -1,10 +1,10 @@
 #include "ui/fox/FoxFrame.h"
 
-#include <QHash>
 #include <QImage>
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace vesk::ui {
 
@@ -62,15 +62,16 @@ QList<QPointF> inkHull(const FoxArt::Sprite &sprite, int pixelSide)
     return hull;
 }
 
-// Hulls by image: a pixmap's cache key is never reused for other pixels.
+// Hulls by image: a pixmap's cache key is never reused for other pixels. Kept for the process,
+// each where it was first put (frames point at them).
 const QList<QPointF> &hullOf(const FoxArt::Sprite &sprite, int pixelSide)
 {
-    static QHash<qint64, QList<QPointF>> hulls;
+    static std::unordered_map<qint64, QList<QPointF>> hulls;
     const qint64 key = sprite.pixmap.cacheKey();
     auto it = hulls.find(key);
     if (it == hulls.end())
-        it = hulls.insert(key, inkHull(sprite, pixelSide));
-    return *it;
+        it = hulls.emplace(key, inkHull(sprite, pixelSide)).first;
+    return it->second;
 }
 
 QTransform toDevice(const FoxPlacement &placement, int pixelSide)
@@ -88,11 +89,10 @@ FoxFrame::Layer FoxFrame::place(const FoxPlacement &placement, int pixelSide, Fo
     const FoxArt::Sprite *sprite = art.sprite(placement.layer, pixelSide);
     if (!sprite)
         return layer; // a missing image draws nothing
-    const QTransform map = toDevice(placement, pixelSide);
     layer.drawn = true;
-    for (const QPointF &p : hullOf(*sprite, pixelSide))
-        layer.ink.append(map.map(p));
-    layer.bounds = map.mapRect(sprite->artRect);
+    layer.hull = &hullOf(*sprite, pixelSide);
+    layer.map = toDevice(placement, pixelSide);
+    layer.artRect = sprite->artRect;
     return layer;
 }
 
@@ -105,10 +105,10 @@ bool FoxFrame::moved(const Layer &a, double opacityA, const Layer &b, double opa
         return false;
     if (std::abs(opacityA - opacityB) >= opacity)
         return true;
-    if (a.ink.size() != b.ink.size())
+    if (a.hull != b.hull)
         return true;
-    for (qsizetype i = 0; i < a.ink.size(); ++i) {
-        const QPointF d = b.ink[i] - a.ink[i];
+    for (const QPointF &corner : *a.hull) {
+        const QPointF d = b.map.map(corner) - a.map.map(corner);
         if (d.x() * d.x() + d.y() * d.y() >= distance * distance)
             return true;
     }
@@ -126,7 +126,7 @@ QRectF FoxFrame::layerBounds(FoxLayer layer) const
 {
     for (int i = 0; i < foxLayerCount; ++i) {
         if (m_placements[i].layer == layer)
-            return m_layers[i].drawn ? m_layers[i].bounds : QRectF();
+            return m_layers[i].drawn ? m_layers[i].bounds() : QRectF();
     }
     return {};
 }
@@ -213,9 +213,9 @@ QRect FoxFrame::advanceTo(const FoxFrame &next)
         if (!movedBy(i, kCatchUp))
             continue;
         if (m_layers[i].drawn)
-            changed |= m_layers[i].bounds;
+            changed |= m_layers[i].bounds();
         if (next.m_layers[i].drawn)
-            changed |= next.m_layers[i].bounds;
+            changed |= next.m_layers[i].bounds();
         m_layers[i] = next.m_layers[i];
         m_placements[i] = next.m_placements[i];
     }

@@ -5,6 +5,7 @@
 
 #include <QPointF>
 #include <QRect>
+#include <QTransform>
 #include <QList>
 
 #include <array>
@@ -48,13 +49,15 @@ public:
     QRect advanceTo(const FoxFrame &next);
 
 private:
-    // A plain list: Qt 6.4's QVarLengthArray leaks the heap block it holds when another is moved onto it.
-    using Points = QList<QPointF>;
+    // A layer keeps where it maps its image rather than its ink's corners mapped: a frame looked
+    // at ahead allocates nothing, and a corner is mapped only when it is compared.
     struct Layer
     {
         bool drawn = false;
-        Points ink; // the corners of the ink's hull, in device pixels
-        QRectF bounds;
+        const QList<QPointF> *hull = nullptr; // the corners of the image's ink, on the artboard
+        QTransform map;                       // the artboard to device pixels, as placed
+        QRectF artRect;                       // where the image lies on the artboard
+        QRectF bounds() const { return map.mapRect(artRect); }
     };
     static Layer place(const FoxPlacement &placement, int pixelSide, FoxArt &art);
     static bool moved(const Layer &a, double opacityA, const Layer &b, double opacityB, double distance,
