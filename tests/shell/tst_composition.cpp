@@ -187,9 +187,9 @@ private Q_SLOTS:
         const auto restore = oneThreadPool();
         FakeBackend fake;
         QVERIFY(fake.listen());
-        const QByteArray list = QJsonDocument(QJsonObject{{"data", wordsJson(10000)}}).toJson(QJsonDocument::Compact);
+        const QByteArray list = wordsAnswer(10000);
         fake.enqueue("GET", "/words", Response::dribbled(list, 65536, 1ms));
-        fake.on("GET", "/words", Response::data(wordsJson(10000, "v")).heldBack());
+        fake.on("GET", "/words", Response::text(200, wordsAnswer(10000, "v"), "application/json").heldBack());
         {
             VESKApp app(signedInProgram(fake));
             QVERIFY(run(app.vault().save({"a1", "r1"})).ok());
@@ -213,7 +213,7 @@ private Q_SLOTS:
         const auto restore = oneThreadPool();
         FakeBackend fake;
         QVERIFY(fake.listen());
-        fake.on("GET", "/words", Response::data(wordsJson(50000)));
+        fake.on("GET", "/words", Response::text(200, wordsAnswer(50000), "application/json"));
         {
             VESKApp app(signedInProgram(fake));
             QVERIFY(run(app.vault().save({"a1", "r1"})).ok());

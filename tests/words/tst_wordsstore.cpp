@@ -355,6 +355,12 @@ private Q_SLOTS:
 
     // On one core the pool has one thread and the list is decoded on it: nothing the decode
     // waits for may need a second one. The first list and a changed one load whole.
+    // The big lists below are written as bytes: the same answer as the list made as JSON.
+    void aBigListIsWrittenAsTheJsonList()
+    {
+        QCOMPARE(wordsAnswer(3, "x"), QJsonDocument(QJsonObject{{"data", wordsJson(3, "x")}}).toJson(QJsonDocument::Compact));
+    }
+
     void aBigListLoadsOnOneCore_data()
     {
         QTest::addColumn<int>("pieceSize"); // 0: sent at once
@@ -370,7 +376,7 @@ private Q_SLOTS:
         const auto restore = qScopeGuard([&] { pool.setMaxThreadCount(threads); });
         QSignalSpy changes(store.get(), &words::WordsStore::wordsChanged);
         for (const QString prefix : {"w", "v"}) {
-            const QByteArray body = QJsonDocument(QJsonObject{{"data", wordsJson(10000, prefix)}}).toJson(QJsonDocument::Compact);
+            const QByteArray body = wordsAnswer(10000, prefix);
             fake->on("GET", "/words", pieceSize > 0 ? Response::dribbled(body, pieceSize, 1ms)
                                                     : Response::text(200, body, "application/json"));
             QVERIFY(run(store->load(true), 60000).ok());
@@ -397,7 +403,7 @@ private Q_SLOTS:
     {
         QFETCH(int, pieceSize);
         QFETCH(bool, whileFetching);
-        const QByteArray body = QJsonDocument(QJsonObject{{"data", wordsJson(50000)}}).toJson(QJsonDocument::Compact);
+        const QByteArray body = wordsAnswer(50000);
         fake->on("GET", "/words", pieceSize > 0 ? Response::dribbled(body, pieceSize, 1ms)
                                                 : Response::text(200, body, "application/json"));
         QSignalSpy changes(store.get(), &words::WordsStore::wordsChanged);
