@@ -102,7 +102,9 @@ private Q_SLOTS:
         QVERIFY(flow);
 
         QVERIFY(flow->process(encodeImage(printed({1200, 500}, "The quiet river"))));
-        QTRY_COMPARE_WITH_TIMEOUT(fake->count("POST", "/books/b1/pages"), 1, 60000);
+        // Recognising the page takes a second here, and over a minute in the sanitized tree on
+        // busy cores.
+        QTRY_COMPARE_WITH_TIMEOUT(fake->count("POST", "/books/b1/pages"), 1, 400000);
         const QJsonObject sent = QJsonDocument::fromJson(fake->requests("POST", "/books/b1/pages").first().body).object();
         QVERIFY2(sent.value("text").toString().contains("river", Qt::CaseInsensitive),
                  qPrintable(sent.value("text").toString()));
@@ -115,7 +117,7 @@ private Q_SLOTS:
         auto *sheet = host->findChild<books::ui::CreateBookSheet *>();
         QVERIFY(sheet);
         sheet->pick(encodeImage(printed({900, 1200}, "DUNE", "Frank Herbert")));
-        QTRY_COMPARE_WITH_TIMEOUT(sheet->title(), QString("Dune"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(sheet->title(), QString("Dune"), 400000);
     }
 };
 
