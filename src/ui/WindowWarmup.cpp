@@ -1,5 +1,7 @@
 #include "ui/WindowWarmup.h"
 
+#include "ui/WidgetRender.h"
+
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QPainter>
@@ -47,9 +49,10 @@ void warmUp(QPointer<QWidget> window, Step step, std::function<bool()> keepGoing
         break;
     case Step::Layout: {
         // Rendering a pixel lays the whole window out (polish, layouts, the moves and resizes
-        // its widgets wait to be told of) and paints next to nothing.
+        // its widgets wait to be told of) and paints next to nothing. A widget made meanwhile
+        // (tiles for a grid's new width) paints once the window shows (see ui::render()).
         QImage pixel(1, 1, QImage::Format_ARGB32_Premultiplied);
-        window->render(&pixel, QPoint(), QRegion(0, 0, 1, 1), flags);
+        render(window, &pixel, QPoint(), QRegion(0, 0, 1, 1), flags);
         break;
     }
     case Step::Paint: {
@@ -66,12 +69,12 @@ void warmUp(QPointer<QWidget> window, Step step, std::function<bool()> keepGoing
         });
         if (store && store->size() == window->size()) {
             store->beginPaint(area);
-            window->render(store->paintDevice(), QPoint(), area, flags);
+            render(window, store->paintDevice(), QPoint(), area, flags);
             store->endPaint();
         } else {
             QImage scratch(window->size() * window->devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
             scratch.setDevicePixelRatio(window->devicePixelRatio());
-            window->render(&scratch, QPoint(), area, flags);
+            render(window, &scratch, QPoint(), area, flags);
         }
         return;
     }

@@ -81,6 +81,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QCursor>
@@ -351,6 +353,24 @@ class TstShell : public QObject
     }
 
     RootView *root() const { return app->windowContent()->rootView(); }
+
+    static QJsonArray threeBooks()
+    {
+        QJsonArray books;
+        for (const char *title : {"Emma", "Dune", "Ulysses"})
+            books.append(bookJson(QString::fromLatin1(title).toLower(), {{"title", title}, {"page_count", 2}}));
+        return books;
+    }
+
+    // The program's settings file before it starts; a big one (about 8 MB) makes a slow start.
+    void writeSettings(QJsonObject values, bool big)
+    {
+        for (int i = 0; big && i < 60000; ++i)
+            values.insert(QStringLiteral("note.%1").arg(i), QString(120, QLatin1Char('x')));
+        QFile file(dir.filePath("defaults.json"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(QJsonDocument(values).toJson(QJsonDocument::Compact)) > 0);
+    }
 
     // Opens the window and waits until the start-up steps are done and the window shows (it
     // may wait for the word list's answer a little longer).
@@ -1405,23 +1425,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("sessionDelay");
         QTest::addColumn<int>("booksDelay");
-        QTest::addRow("all at once") << 0 << 0;
-        QTest::addRow("books after the session") << 0 << 300;
-        QTest::addRow("books before the session") << 300 << 0;
-        QTest::addRow("books long after the window") << 0 << 1200;
+        QTest::addColumn<bool>("bigSettings");
+        QTest::addColumn<bool>("booksFirst");
+        QTest::addRow("all at once") << 0 << 0 << false << false;
+        QTest::addRow("books after the session") << 0 << 300 << false << false;
+        QTest::addRow("books before the session") << 300 << 0 << false << false;
+        QTest::addRow("books long after the window") << 0 << 1200 << false << false;
+        QTest::addRow("a big settings file") << 0 << 0 << true << false;
+        // The books in before the window is first laid out, as on a slow start (a big settings
+        // file): the grid makes its tiles while the hidden window is laid out and painted ahead.
+        QTest::addRow("books in before the window is laid out") << 0 << 0 << false << true;
+        QTest::addRow("books in first, a big settings file") << 0 << 0 << true << true;
     }
     void aRestoredStartShowsEveryBookOnHome()
     {
         QFETCH(int, sessionDelay);
         QFETCH(int, booksDelay);
+        QFETCH(bool, bigSettings);
+        QFETCH(bool, booksFirst);
+        if (bigSettings)
+            writeSettings({}, true);
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}).withDelay(Millis(sessionDelay)));
         fake->on("GET", "/words", Response::data(wordsJson(3)));
-        QJsonArray books;
-        for (const char *title : {"Emma", "Dune", "Ulysses"})
-            books.append(bookJson(QString::fromLatin1(title).toLower(), {{"title", title}, {"page_count", 2}}));
-        fake->on("GET", "/books", Response::data(books).withDelay(Millis(booksDelay)));
+        fake->on("GET", "/books", Response::data(threeBooks()).withDelay(Millis(booksDelay)));
         makeApp();
         storeToken();
+        if (booksFirst)
+            QVERIFY(run(app->books().load()).ok());
         openAndStart();
         app->window()->resize(1100, 760);
         auto *home = qobject_cast<home::ui::BooksHomeView *>(root()->tabs()->currentScreen());
@@ -1429,13 +1459,14 @@ private Q_SLOTS:
         home::ui::BooksSection *section = home->dashboard()->booksSection();
         QWidget *window = app->window();
         home::ui::BooksGrid *grid = section->grid();
-        // Every tile exists and shows in its cell, and the grid is tall enough for all of them.
+        // Every tile exists, shows in its cell and paints, and the grid is tall enough for all
+        // of them.
         auto allInSight = [&] {
             if (!grid->isVisible() || grid->height() != grid->heightForWidth(grid->width()) || grid->tiles().size() != 4)
                 return false;
             for (int i = 0; i < 4; ++i) {
                 QWidget *tile = grid->tileAt(i);
-                if (!tile || !tile->isVisible() || tile->geometry() != grid->cellRect(i))
+                if (!tile || !tile->isVisible() || tile->geometry() != grid->cellRect(i) || !tile->updatesEnabled())
                     return false;
             }
             return true;
@@ -1447,6 +1478,44 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(allInSight(), 5000);
         window->resize(1280, 860);
         QTRY_VERIFY_WITH_TIMEOUT(allInSight(), 5000);
+    }
+
+    // A restored start leaves no widget it shows unable to paint, whichever tab it opens on:
+    // widgets made while the window was laid out and painted ahead, hidden, paint once it shows.
+    void aRestoredStartLeavesEveryWidgetAbleToPaint_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<bool>("bigSettings");
+        for (const char *tab : {"home", "words", "games"}) {
+            QTest::addRow("%s", tab) << QString::fromLatin1(tab) << false;
+            QTest::addRow("%s, a big settings file", tab) << QString::fromLatin1(tab) << true;
+        }
+    }
+    void aRestoredStartLeavesEveryWidgetAbleToPaint()
+    {
+        QFETCH(QString, tab);
+        QFETCH(bool, bigSettings);
+        writeSettings({{"VESKStartTab", tab}}, bigSettings);
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
+        fake->on("GET", "/words", Response::data(wordsJson(40)));
+        fake->on("GET", "/books", Response::data(threeBooks()));
+        makeApp();
+        storeToken();
+        // The books in before the window is first laid out, as on a slow start.
+        QVERIFY(run(app->books().load()).ok());
+        openAndStart();
+        QWidget *window = app->window();
+        const auto unableToPaint = [window] {
+            QStringList out;
+            const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+            for (QWidget *w : widgets)
+                if (w->isVisible() && !w->isWindow() && !w->updatesEnabled())
+                    out.append(QString::fromLatin1(w->metaObject()->className()) + u' ' + w->objectName());
+            return out;
+        };
+        // Once the start has settled (its list shown, its paint hold let go).
+        QTRY_VERIFY_WITH_TIMEOUT(window->updatesEnabled() && !app->words().isLoading(), 5000);
+        QCOMPARE(unableToPaint(), QStringList());
     }
 
     // The home bar's language menu: the choice is stored and the window's content is built

@@ -1,6 +1,8 @@
 #include "ui/WindowWarmup.h"
+#include "ui/WidgetRender.h"
 
 #include <QBackingStore>
+#include <QPointer>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
@@ -39,6 +41,43 @@ struct Window
         auto *layout = new QVBoxLayout(&window);
         layout->addWidget(probe);
         window.resize(300, 200);
+    }
+};
+
+// Makes a tile the first time it is resized, as a grid makes the tiles its width holds.
+class Grid : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QPointer<Probe> tile;
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        if (tile)
+            return;
+        tile = new Probe;
+        tile->setParent(this);
+        tile->setGeometry(0, 0, 40, 40);
+        tile->show();
+    }
+};
+
+// A hidden window with a grid inside a panel, the grid not yet resized.
+struct GridWindow
+{
+    QWidget window;
+    QWidget *panel = new QWidget;
+    Grid *grid = new Grid;
+    GridWindow()
+    {
+        (new QVBoxLayout(&window))->addWidget(panel);
+        (new QVBoxLayout(panel))->addWidget(grid);
+        window.resize(300, 200);
+    }
+    QColor onScreen(QPoint at) const
+    {
+        return window.screen()->grabWindow(window.winId()).toImage().pixelColor(grid->mapTo(&window, at));
     }
 };
 
@@ -83,6 +122,49 @@ private Q_SLOTS:
         QTRY_COMPARE(w.probe->warmUpPaints, 1);
         QVERIFY(!w.window.updatesEnabled());
         QVERIFY(!w.probe->updatesEnabled());
+    }
+
+    // A widget made while the window is rendered (the tiles a grid makes for the width the render
+    // lays it out at) paints once the window shows, however it was rendered.
+    void aWidgetMadeDuringTheRenderPaints_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addRow("warm-up of the hidden window") << "warm-up";
+        QTest::addRow("warm-up of a held window") << "held";
+        QTest::addRow("grab of a shown window, the grid hidden") << "grab";
+    }
+    void aWidgetMadeDuringTheRenderPaints()
+    {
+        QFETCH(QString, how);
+        GridWindow w;
+        if (how == "grab") {
+            w.grid->hide();
+            w.window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+            w.grid->setGeometry(0, 0, 200, 100); // hidden: told of it at the next show or render
+            vesk::ui::grab(&w.window);
+            QVERIFY(w.grid->tile);
+            w.grid->show();
+        } else {
+            if (how == "held")
+                w.window.setUpdatesEnabled(false);
+            bool ended = false;
+            warmUpHiddenWindow(&w.window, [] { return true; }, [&ended] { ended = true; });
+            QTRY_VERIFY(ended);
+            QVERIFY(w.grid->tile);
+            QCOMPARE(w.grid->tile->warmUpPaints, 1);
+            if (how == "held")
+                w.window.setUpdatesEnabled(true);
+            w.window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+        }
+        QVERIFY(w.grid->tile->updatesEnabled());
+        QTRY_VERIFY(w.grid->tile->paints > w.grid->tile->warmUpPaints);
+        QTRY_COMPARE(w.onScreen(QPoint(20, 20)), QColor(Qt::darkCyan));
+        // And so does a later change.
+        const int paints = w.grid->tile->paints;
+        w.grid->tile->update();
+        QTRY_COMPARE(w.grid->tile->paints, paints + 1);
     }
 
     void stopsWhenToldOrShown_data()

@@ -5,6 +5,7 @@
 #include "ui/Spring.h"
 #include "ui/Sheets.h"
 #include "ui/Toasts.h"
+#include "ui/WidgetRender.h"
 #include "ui/AnimationClock.h"
 #include "ui/Theme.h"
 
@@ -51,7 +52,7 @@ public:
         m_fade = fade;
         m_offset = offset;
         if (m_stale && m_page) {
-            m_incoming = m_page->grab();
+            m_incoming = vesk::ui::grab(m_page);
             m_stale = false;
         }
         m_painting = true;
@@ -205,7 +206,7 @@ void RootView::follow()
     auto &clock = AnimationClock::instance();
     if (animate && !clock.reduceMotion() && isVisible() && m_pageWidget) {
         // Interrupted, the new switch starts from what is on screen.
-        const QPixmap outgoing = m_transition ? m_transition->grab() : m_pageWidget->grab();
+        const QPixmap outgoing = vesk::ui::grab(m_transition ? m_transition.data() : m_pageWidget.data());
         delete m_transition;
         m_transition = new PageTransition(outgoing, this);
         m_transitionStart = clock.time();
