@@ -41,10 +41,45 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
+# Another apt may hold the package lock for a while: on a fresh machine the automatic updates
+# run at boot and take minutes. Rather than fail at once, wait for it, up to this many seconds.
+lock_wait=${VESK_APT_LOCK_WAIT:-600}
+
+# Runs apt-get, waiting for the lock of another apt, or dpkg, to be let go within lock_wait.
+# apt waits for dpkg's lock itself (DPkg::Lock::Timeout); a run that still fails on a held lock
+# (the package lists' lock, which that setting does not cover everywhere) is tried again until
+# the time is up.
+apt_get() {
+  local deadline=$((SECONDS + lock_wait)) said="" errors rc
+  errors=$(mktemp)
+  while :; do
+    rc=0
+    $SUDO env LC_ALL=C apt-get -o "DPkg::Lock::Timeout=$((deadline > SECONDS ? deadline - SECONDS : 0))" "$@" \
+      2>"$errors" || rc=$?
+    cat "$errors" >&2
+    if ((rc == 0)) || ! grep -qE 'Could not get lock|Unable to lock' "$errors"; then
+      rm -f "$errors"
+      return "$rc"
+    fi
+    if ((SECONDS >= deadline)); then
+      echo "install-deps: apt's lock was still held after $lock_wait s; run this again once the other" \
+        "package manager has finished" >&2
+      rm -f "$errors"
+      return "$rc"
+    fi
+    if [ -z "$said" ]; then
+      echo "install-deps: another package manager (the automatic updates, most likely) holds apt's lock;" \
+        "waiting up to $((deadline - SECONDS)) s for it to finish (VESK_APT_LOCK_WAIT sets the limit)" >&2
+      said=1
+    fi
+    sleep 5
+  done
+}
+
 if ((${#missing[@]})); then
   SUDO=""
   [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_get update -qq
+  apt_get install -y -qq --no-install-recommends "${missing[@]}"
 fi

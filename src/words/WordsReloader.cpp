@@ -68,7 +68,9 @@ QCoro::Task<> WordsReloader::periodic(std::stop_token stop)
         // Leaving the tab ends the check at once, without a last look.
         if (!waited || stop.stop_requested() || !self || !self->m_store)
             co_return;
-        if (self->isActive() && self->m_store->fetchAge() >= kPeriodicAge) {
+        // A load on its way is as new as this one would be. Queued behind it, this one would
+        // go out the moment it failed, so a list that never came whole would never say so.
+        if (self->isActive() && self->m_store->fetchAge() >= kPeriodicAge && !self->m_store->isLoadInFlight()) {
             QPointer<WordsStore> store = self->m_store;
             co_await store->load(true);
         }

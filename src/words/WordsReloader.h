@@ -11,7 +11,8 @@
 // When the Words tab reloads the list: once when it comes into view (only if nothing is
 // loaded), on demand, when the application becomes active and the last fetch is at least 5 s
 // old, and, while the tab is in view, every 30 s when the application is active and the last
-// fetch is at least 20 s old. It only calls the store; the store's state drives the screen.
+// fetch is at least 20 s old. Neither of the last two reloads while a load is on its way. It
+// only calls the store; the store's state drives the screen.
 namespace vesk::words {
 
 class WordsReloader : public QObject

@@ -131,6 +131,7 @@ private Q_SLOTS:
             QVERIFY(fake->waitForEventStreams(1));
             fake->pushEvent(": ping");
             QVERIFY(roundTrip());
+            clock->advance(LiveRefresh::kShortestOpenStream);
             fake->closeEventStreams();
             QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
             clock->advanceToNext();
@@ -146,6 +147,55 @@ private Q_SLOTS:
         QCOMPARE(clock->requestedSleeps().mid(0, waits.size()), waits);
         // The open stream's end is caught up once, at the next open, whatever that brought.
         QCOMPARE(stores->log.count("books!"), openFirst ? 1 : 0);
+        QVERIFY(!out->finished);
+    }
+
+    // Two minutes of a back end, or a proxy on the way, that ends every stream the same way. One
+    // that ends soon after it opened is a failed open, whatever it brought: the waits grow, and
+    // only a change event in it reloads. One that stayed open is reopened after 3 s, and the
+    // reopened stream catches up.
+    void streamEndingsOverTwoMinutes_data()
+    {
+        QTest::addColumn<QByteArray>("brings");
+        QTest::addColumn<Millis>("lasts");
+        QTest::addColumn<QList<Millis>>("waits");
+        QTest::addColumn<int>("reloads"); // of the words, and of the books
+        const QList<Millis> failing{3s, 6s, 12s, 24s, 30s, 30s}; // opens at 0, 3, 9, 21, 45, 75 and 105 s
+        const Millis bound = LiveRefresh::kShortestOpenStream;
+        QTest::addRow("nothing") << QByteArray() << Millis(0) << failing << 0;
+        QTest::addRow("half a line") << QByteArray("data: parti") << Millis(0) << failing << 0;
+        QTest::addRow("a comment") << QByteArray(": hi\n") << Millis(0) << failing << 0;
+        QTest::addRow("a change event cut off") << QByteArray("event: changed") << Millis(0) << failing << 0;
+        QTest::addRow("a change event") << QByteArray("event: changed\n") << Millis(0) << failing << 7;
+        QTest::addRow("a comment, cut just short of the bound")
+            << QByteArray(": hi\n") << bound - 1ms << QList<Millis>{3s, 6s, 12s, 24s} << 0;
+        // Opens every 13 s, each reopen catching up.
+        QTest::addRow("a comment, open for the bound")
+            << QByteArray(": hi\n") << bound << QList<Millis>(9, 3s) << 9;
+        QTest::addRow("pings for a minute") << QByteArray(": ping\n: ping\n") << Millis(60s) << QList<Millis>{3s} << 1;
+    }
+    void streamEndingsOverTwoMinutes()
+    {
+        QFETCH(QByteArray, brings);
+        QFETCH(Millis, lasts);
+        QFETCH(QList<Millis>, waits);
+        QFETCH(int, reloads);
+        fake->on("GET", "/events", Response::events());
+        auto out = startListener();
+        for (;;) {
+            QVERIFY(fake->waitForEventStreams(1));
+            fake->pushRaw(brings);
+            clock->advance(lasts);
+            fake->closeEventStreams();
+            QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
+            if (clock->now() + clock->requestedSleeps().last() >= 120s)
+                break;
+            clock->advanceToNext();
+        }
+        QCOMPARE(clock->requestedSleeps().mid(0, waits.size()), waits);
+        QCOMPARE(fake->count("GET", "/events"), waits.size() + 1);
+        QCOMPARE(stores->log.count("words!"), reloads);
+        QCOMPARE(stores->log.count("books!"), reloads);
         QVERIFY(!out->finished);
     }
 
@@ -186,7 +236,8 @@ private Q_SLOTS:
         QVERIFY(fake->waitForEventStreams(1));
         QVERIFY(stores->log.isEmpty()); // the first open of a run reloads nothing
 
-        fake->pushEvent(": ping"); // the stream was really open
+        fake->pushEvent(": ping");
+        clock->advance(LiveRefresh::kShortestOpenStream); // the stream was really open
         fake->closeEventStreams();
         QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
         QCOMPARE(clock->requestedSleeps(), QList<Millis>({3s}));

@@ -275,12 +275,12 @@ private Q_SLOTS:
         fake->pushRaw("ta: split\n");
         fake->pushRaw(QByteArray(EventStream::kMaxLineBytes + 4096, 'x')); // no end in sight: dropped
         fake->pushRaw("yyy\nafter the long line\nПривет\n");
-        fake->pushRaw("last without end");
+        fake->pushRaw("event: changed, cut off"); // the stream ends before the line does: dropped
         fake->closeEventStreams(); // after all that was written has gone out
         QTRY_VERIFY_WITH_TIMEOUT(out->finished, 5000);
         QVERIFY(out->ok());
         QCOMPARE(*out->value, QStringList({"event: changed", "data: {}", "", ": ping", "data: split",
-                                           "after the long line", "Привет", "last without end"}));
+                                           "after the long line", "Привет"}));
     }
 
     void eventStreamFailures_data()

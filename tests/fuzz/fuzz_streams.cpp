@@ -30,6 +30,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     text.finish();
     if (!text.text().startsWith(before))
         __builtin_trap();
-    (void)lines.finish();
     return 0;
 }

@@ -173,18 +173,24 @@ private Q_SLOTS:
         QVERIFY(view->filtersButton()->isActive());
     }
 
-    // A list that trickles in a byte at a time fails at the call's deadline (virtual time),
-    // and the spinner goes.
-    void tricklingListLeavesTheSpinnerAtItsDeadline()
+    // A list that trickles in a byte at a time fails at the call's deadline (virtual time): the
+    // spinner goes and the screen says so, with the periodic checks of that minute leaving the
+    // load on its way alone rather than sending another as it fails.
+    void tricklingListSaysSoAtItsDeadline()
     {
         fake->on("GET", "/words", Response::dribbled(QByteArray(10'000, ' '), 1, 100ms, "application/json"));
-        open(false); // no periodic reload meanwhile
+        open();
         QVERIFY(fake->waitForRequests(1));
         QTRY_VERIFY(view->spinner()->isVisible());
         clock->advance(61s);
         QTRY_VERIFY(!view->spinner()->isVisible());
         QVERIFY(!store->isLoading());
         QVERIFY(!store->loaded());
+        QVERIFY(view->loadFailure()->isVisible());
+        QCOMPARE(view->loadFailure()->detailLabel()->text(), L("words.loadUnreachable"));
+        QVERIFY(view->loadFailure()->retryButton()->isVisible());
+        QVERIFY(roundTrip(*fake, *client));
+        QCOMPARE(fake->count("GET", "/words"), 1);
     }
 
     void barCountsAllWordsAndSearchNarrows()

@@ -97,7 +97,7 @@ public:
     ~EventStream(); // ends the transfer
 
     // The next line without its terminator ("\n" or "\r\n"), decoded as UTF-8; none once the
-    // back end closed the stream. Throws TransportError when the transfer fails, times out or
+    // back end closed the stream. A last line cut off before its terminator is dropped. Throws TransportError when the transfer fails, times out or
     // is stopped.
     QCoro::Task<std::optional<QString>> nextLine();
 

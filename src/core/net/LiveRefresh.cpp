@@ -52,6 +52,13 @@ QCoro::Task<> LiveRefresh::catchUpRefresh()
         co_await m_targets.loadBooks(true);
 }
 
+QCoro::Task<> LiveRefresh::timedCatchUp(Millis &spent)
+{
+    const Millis from = Clock::instance().now();
+    co_await catchUpRefresh();
+    spent += Clock::instance().now() - from;
+}
+
 QCoro::Task<> LiveRefresh::eventsListener(bool signedIn, std::stop_token stop)
 {
     if (!signedIn || stop.stop_requested())
@@ -63,6 +70,10 @@ QCoro::Task<> LiveRefresh::eventsListener(bool signedIn, std::stop_token stop)
     const QString path = QString::fromLatin1(kPath);
 
     for (;;) {
+        const Millis asked = Clock::instance().now();
+        // The time the stream's refreshes took: one cut on the way has brought all its lines at
+        // once, however long they kept it from reading its end.
+        Millis refreshing{0};
         std::unique_ptr<EventStream> stream;
         try {
             stream = co_await m_client.events(path, stop);
@@ -70,18 +81,17 @@ QCoro::Task<> LiveRefresh::eventsListener(bool signedIn, std::stop_token stop)
             if (isCancellation(e) || stop.stop_requested())
                 co_return;
         }
-        bool delivered = false; // a line came: the stream was really open
-        if (stream) {
+        const bool opened = stream != nullptr;
+        if (opened) {
             if (std::exchange(missedChanges, false))
-                co_await catchUpRefresh();
+                co_await timedCatchUp(refreshing);
             try {
                 while (!stop.stop_requested()) {
                     const std::optional<QString> line = co_await stream->nextLine();
                     if (!line)
                         break;
-                    delivered = true;
                     if (isChangeEvent(*line))
-                        co_await catchUpRefresh();
+                        co_await timedCatchUp(refreshing);
                 }
             } catch (const std::exception &e) {
                 if (isCancellation(e))
@@ -91,14 +101,15 @@ QCoro::Task<> LiveRefresh::eventsListener(bool signedIn, std::stop_token stop)
         }
         if (stop.stop_requested())
             co_return;
-        // A stream that ended without a line (an empty answer, a page a proxy closed) failed as
+        // A stream that ended at once (an empty answer, a page or a stream a proxy cut) failed as
         // an open does: the wait grows, and its end asks for no reload.
-        const Millis wait = delivered ? kFirstBackoff : backoff;
+        const bool wasOpen = opened && Clock::instance().now() - asked - refreshing >= kShortestOpenStream;
+        const Millis wait = wasOpen ? kFirstBackoff : backoff;
         // A wait cut short by the stop is no error: the check below ends the run.
         const bool waited = co_await Clock::instance().sleep(wait, stop);
         if (!waited || stop.stop_requested())
             co_return;
-        if (delivered) {
+        if (wasOpen) {
             missedChanges = true;
             backoff = 2 * kFirstBackoff;
         } else {

@@ -37,15 +37,23 @@ public:
     static constexpr Millis kFirstBackoff = 3s;
     static constexpr Millis kBackoffCap = 30s;
     static constexpr Millis kWordsStaleAfter = 1s;
+    // A stream that ended less than this after it was asked for (the refreshes it asked for left
+    // out) was cut on the way, by a proxy or a network that ends such answers, rather than ended
+    // by the back end. Such a cut comes within a round trip or two of the request, with whatever
+    // the stream had brought; the back end ends a stream only after a while (a restart, a deploy,
+    // a host's cap on an answer's life, its 90 s of silence) and writes a comment line every
+    // ~30 s. A stream cut just past the bound reloads once every 13 s at most, not every 3 s.
+    static constexpr Millis kShortestOpenStream = 10s;
 
     LiveRefresh(APIClient &client, RefreshTargets targets);
 
     // Runs until `stop` is requested (sign-out, an expired session, the window closed); when
     // nobody is signed in it returns at once without a request. Never throws. A run whose opens
-    // keep failing waits 3, 6, 12, 24, 30, 30... s between attempts; a stream that ends before
-    // its first line (an empty answer) counts as a failed open. A stream that delivered a line
-    // and then ends or breaks is reopened after 3 s, and the next stream that opens reloads
-    // before it reads; the first open of a run reloads nothing.
+    // keep failing waits 3, 6, 12, 24, 30, 30... s between attempts; a stream that ends or breaks
+    // within kShortestOpenStream of its request counts as a failed open, whatever it brought (a
+    // change event in it still refreshes). A stream that stayed open longer is reopened after
+    // 3 s, and the next stream that opens reloads before it reads; the first open of a run
+    // reloads nothing.
     QCoro::Task<> eventsListener(bool signedIn, std::stop_token stop);
 
     // The words (when their last fetch is at least 1 s old), then the books, one after the other.
@@ -60,6 +68,8 @@ public:
 
 private:
     void scheduleTrailingWordsReload(Millis wait);
+    // catchUpRefresh(), adding the time it took to `spent`.
+    QCoro::Task<> timedCatchUp(Millis &spent);
 
     APIClient &m_client;
     RefreshTargets m_targets;

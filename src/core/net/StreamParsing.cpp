@@ -91,17 +91,6 @@ std::optional<QString> LineReader::next()
     }
 }
 
-std::optional<QString> LineReader::finish()
-{
-    std::optional<QString> last;
-    if (!m_buffer.isEmpty() && !m_discarding)
-        last = take(m_buffer.size(), 0);
-    m_buffer.clear();
-    m_scanned = 0;
-    m_discarding = false;
-    return last;
-}
-
 QString LineReader::take(qsizetype length, qsizetype skip)
 {
     QByteArray line = m_buffer.left(length);

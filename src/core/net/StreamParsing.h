@@ -49,8 +49,6 @@ public:
     void append(QByteArrayView bytes) { m_buffer.append(bytes); }
     // The next whole line, or none until more bytes arrive.
     std::optional<QString> next();
-    // The last line when the stream ended without its terminator.
-    std::optional<QString> finish();
 
 private:
     QString take(qsizetype length, qsizetype skip);

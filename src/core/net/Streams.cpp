@@ -311,9 +311,8 @@ QCoro::Task<std::optional<QString>> EventStream::nextLine()
         if (m_reply->finished()) {
             m_reply->throwIfFailed();
             m_ended = true;
-            // A last line without its terminator still counts.
-            std::optional<QString> last = m_lines->finish();
-            co_return last;
+            // A last line without its terminator is a fragment of a line cut off: dropped.
+            co_return std::nullopt;
         }
         co_await m_reply->activity();
     }

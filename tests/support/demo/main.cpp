@@ -1,5 +1,6 @@
 // fake-backend: the test server on its own, for trying the application by hand.
 //   fake-backend --port 8787 --demo [--words 10000] [--books 50] [--secure]
+//                [--events-answer 'data: parti'] [--log-requests]
 // then start vesk with VESK_API_BASE_URL=http://127.0.0.1:8787/api. --secure serves HTTPS with a
 // certificate from the test authority (tests/support/tls), which only tests and benchmarks trust.
 
@@ -10,6 +11,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTextStream>
 
 int main(int argc, char **argv)
@@ -34,7 +36,14 @@ int main(int argc, char **argv)
         QStringLiteral("secure"),
         QStringLiteral("Serve HTTPS with a certificate from the test authority (tests/support/tls/authority.pem), "
                        "which only a client handed that authority trusts."));
-    parser.addOptions({portOption, demoOption, wordsOption, booksOption, secureOption});
+    const QCommandLineOption eventsOption(
+        QStringLiteral("events-answer"),
+        QStringLiteral("Answer every GET /events with 200, text/event-stream and TEXT (\\n for a line end), then "
+                       "close the connection: a stream that a proxy on the way cuts at once."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption logOption(QStringLiteral("log-requests"),
+                                       QStringLiteral("Print the method and path of every request as it arrives."));
+    parser.addOptions({portOption, demoOption, wordsOption, booksOption, secureOption, eventsOption, logOption});
     parser.process(app);
 
     vesk::test::FakeBackend backend;
@@ -50,7 +59,19 @@ int main(int argc, char **argv)
     if (demo && parser.value(booksOption).toInt() > 0)
         demo->findChild<vesk::test::DemoBooks *>()->fillUpTo(parser.value(booksOption).toInt());
 
+    if (parser.isSet(eventsOption)) {
+        const QByteArray text = parser.value(eventsOption).toUtf8().replace("\\n", "\n");
+        backend.on("GET", "/events", vesk::test::Response::text(200, text, "text/event-stream").withoutLength());
+    }
+
     QTextStream out(stdout);
+    if (parser.isSet(logOption)) {
+        QObject::connect(&backend, &vesk::test::FakeBackend::requestReceived, &app,
+                         [&out](const vesk::test::RecordedRequest &r) {
+                             out << QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) << ' ' << r.method << ' '
+                                 << r.path << Qt::endl;
+                         });
+    }
     out << "fake-backend listening on " << backend.baseUrl().toString() << '\n';
     if (demo) {
         out << "demo account: " << vesk::test::DemoBackend::kEmail << " / " << vesk::test::DemoBackend::kPassword << '\n';
