@@ -1476,6 +1476,31 @@ private Q_SLOTS:
         app->settings().setLang(AppLang::en);
     }
 
+    // The language chosen by keys from the home bar's menu (Return, Down, Return) leaves the
+    // keyboard on the rebuilt bar's language button: the next Return opens the menu again.
+    void theLanguageMenuByKeysKeepsTheFocusOnItsButton()
+    {
+        QVERIFY(startActive());
+        auto *home = qobject_cast<home::ui::BooksHomeView *>(root()->tabs()->currentScreen());
+        QVERIFY(home);
+        QPointer<RootView> before = root();
+        home->bar()->languageButton()->setFocus(Qt::TabFocusReason);
+        pressKey(Qt::Key_Return);
+        QTRY_VERIFY(home->bar()->languageMenu());
+        QTRY_COMPARE(QApplication::focusWidget(), home->bar()->languageMenu()->row(AppLang::en));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!before);
+        home = qobject_cast<home::ui::BooksHomeView *>(root()->tabs()->currentScreen());
+        QVERIFY(home);
+        QCOMPARE(home->bar()->languageButton()->text(), QStringLiteral("RU"));
+        QTRY_COMPARE(app->window()->focusWidget(), home->bar()->languageButton());
+        pressKey(Qt::Key_Return);
+        QTRY_VERIFY(home->bar()->languageMenu());
+        home->bar()->languageMenu()->close();
+        app->settings().setLang(AppLang::en);
+    }
+
     // A page opened on the Home tab shows the reader over the program's books store, with the
     // book's title and the reader's items in the window toolbar.
     void aPageOpensInTheReader()
