@@ -471,6 +471,54 @@ private Q_SLOTS:
         QTRY_COMPARE(fake->count("POST", "/auth/onboarding"), 1);
     }
 
+    // The topics step opens on its first chip, never on the button that would skip it, whether
+    // it was reached by a click or a key and whether its topics came before it or after.
+    void theTopicsOpenOnTheFirstChip_data()
+    {
+        QTest::addColumn<bool>("byKeys");
+        QTest::addColumn<bool>("topicsLate");
+        QTest::addRow("clicked, topics in") << false << false;
+        QTest::addRow("clicked, topics late") << false << true;
+        QTest::addRow("by keys, topics late") << true << true;
+    }
+    void theTopicsOpenOnTheFirstChip()
+    {
+        QFETCH(bool, byKeys);
+        QFETCH(bool, topicsLate);
+        fake->on("GET", "/languages", Response::data(kLanguages));
+        Response topicsAnswer = Response::data(topics(12));
+        if (topicsLate)
+            topicsAnswer.heldBack();
+        fake->on("GET", "/feed/topics", topicsAnswer);
+        open();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        QTest::keyClicks(view->nameField()->lineEdit(), "ab");
+        click(view->primaryButton());
+        QTRY_COMPARE(view->languageRows().size(), 2);
+        click(view->languageRows().at(1));
+        click(view->primaryButton());
+        if (byKeys) {
+            view->levelRows().at(2)->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(view->levelRows().at(2), Qt::Key_Return);
+        } else {
+            click(view->levelRows().at(2));
+            click(view->primaryButton());
+        }
+        QCOMPARE(form()->step(), 3);
+        if (topicsLate) {
+            QTRY_COMPARE(fake->heldCount(), 1);
+            QVERIFY(view->topicChips().isEmpty());
+            fake->releaseHeld();
+        }
+        QTRY_COMPARE(view->topicChips().size(), 12);
+        QTRY_COMPARE(QApplication::focusWidget(), view->topicChips().at(0));
+        // Space ticks it and stays on the step.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTRY_VERIFY(view->topicChips().at(0)->isSelected());
+        QCOMPARE(form()->step(), 3);
+    }
+
     // In a low window the level list scrolls; what goes up out of sight goes below the step
     // dots, with room between them, never under them. Above the buttons it fades out while more
     // of it lies below, and shows whole at its end.

@@ -132,6 +132,33 @@ private Q_SLOTS:
         QCOMPARE(left.size(), 0);
     }
 
+    // Fill the Blank's end screen has no button: it opens on the page's Back, which Space presses.
+    void fillTheBlankEndsOnBack()
+    {
+        bed.fake->on("GET", "/words", Response::data(withExamples(1, QStringLiteral("Our house is old."))));
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *stack = qobject_cast<vesk::ui::NavStack *>(makeGamesTab(bed.context()));
+        column->addWidget(stack, 1);
+        window.resize(760, 860);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(stack->pushValue(QVariant::fromValue(GameKind::FillBlank)));
+        auto *game = stack->currentPage()->findChild<FillBlankGame *>();
+        QVERIFY(game);
+        QTRY_VERIFY(game->field() && game->field()->hasFocus());
+        QTest::keyClicks(game->field(), QStringLiteral("house"));
+        QTest::keyClick(game->field(), Qt::Key_Return);
+        bed.advance(1100ms);
+        QVERIFY(qobject_cast<vesk::ui::GameResultView *>(game->content()));
+        auto *back = stack->currentPage()->findChild<QAbstractButton *>(QStringLiteral("windowBack"));
+        QVERIFY(back);
+        QTRY_COMPARE(QApplication::focusWidget(), back);
+        QTest::keyClick(back, Qt::Key_Space);
+        QTRY_COMPARE(stack->depth(), 1);
+    }
+
     void wordGuessPlaysFromTheKeyboard()
     {
         bed.fake->on("GET", "/words", Response::data(QJsonArray{gameWord("a", "apple", "x"), gameWord("b", "bread", "y")}));
@@ -390,6 +417,52 @@ private Q_SLOTS:
         GameCard *last = hub->cards().constLast();
         QVERIFY(last->hasFocus());
         QVERIFY(inView(last));
+    }
+
+    // The arrows move through the grid as it is laid out: Up and Down keep the column, Left and
+    // Right follow the reading order, the grid's edges hold the focus, and the card reached is
+    // scrolled into view.
+    void arrowsMoveThroughTheGrid_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("to");
+        QTest::addRow("up from timer challenge") << 1000 << 2 << 5 << int(Qt::Key_Up) << 3;
+        QTest::addRow("down from quiz") << 1000 << 2 << 1 << int(Qt::Key_Down) << 3;
+        QTest::addRow("down to the last row") << 1000 << 2 << 4 << int(Qt::Key_Down) << 6;
+        QTest::addRow("right from a row's end") << 1000 << 2 << 1 << int(Qt::Key_Right) << 2;
+        QTest::addRow("left from a row's start") << 1000 << 2 << 2 << int(Qt::Key_Left) << 1;
+        QTest::addRow("up from the top row") << 1000 << 2 << 1 << int(Qt::Key_Up) << 1;
+        QTest::addRow("down from the bottom row") << 1000 << 2 << 6 << int(Qt::Key_Down) << 6;
+        QTest::addRow("left from the first") << 1000 << 2 << 0 << int(Qt::Key_Left) << 0;
+        QTest::addRow("right from the last") << 1000 << 2 << 7 << int(Qt::Key_Right) << 7;
+        QTest::addRow("three columns: up") << 1300 << 3 << 5 << int(Qt::Key_Up) << 2;
+        QTest::addRow("three columns: down to a shorter row") << 1300 << 3 << 5 << int(Qt::Key_Down) << 7;
+    }
+    void arrowsMoveThroughTheGrid()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(int, to);
+        auto *hub = new GamesView;
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(hub);
+        window.resize(width, 600);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_COMPARE(hub->columns(), columns);
+        QTRY_VERIFY(hub->verticalScrollBar()->maximum() > 0); // the cards are laid out
+        hub->cards().at(from)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(hub->cards().at(from), Qt::Key(key));
+        GameCard *reached = hub->cards().at(to);
+        QVERIFY2(reached->hasFocus(), qPrintable(QApplication::focusWidget()->objectName()));
+        QVERIFY(hub->viewport()->rect().contains(QRect(reached->mapTo(hub->viewport(), QPoint(0, 0)), reached->size())));
     }
 };
 

@@ -346,6 +346,40 @@ private Q_SLOTS:
         QVERIFY(!m.hasMistakeThisRound());
     }
 
+    // Backspace takes back the last letter placed, a wrong word's too, one at a time until none
+    // is left; the letters typed again then solve the round.
+    void backspaceTakesBackTheLastLetter()
+    {
+        QVERIFY(run(store->load()).ok());
+        PushQuizView *view = open("apple");
+        sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(sheet.get()));
+        auto *v = round<ArrangeRoundView>(view);
+        QVERIFY(v);
+        QTRY_COMPARE(QApplication::focusWidget(), v->poolTiles().first());
+        const PushQuizModel &m = *view->model();
+        const auto placed = [&m] {
+            QString out;
+            for (const int p : m.built())
+                out += m.currentRound()->tokens.at(p);
+            return out;
+        };
+        QTest::keyClicks(QApplication::focusWidget(), "pplea");
+        QVERIFY(m.hasMistakeThisRound());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        QCOMPARE(placed(), "pple");
+        QVERIFY(!m.hasMistakeThisRound());
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            // The keyboard stays in the round.
+            QVERIFY(v->isAncestorOf(QApplication::focusWidget()));
+        }
+        QCOMPARE(placed(), "");
+        QCOMPARE(v->placedTiles().size(), 0);
+        QTest::keyClicks(QApplication::focusWidget(), "apple");
+        QVERIFY(m.answered());
+    }
+
     // The whole quiz from the keyboard: each round opens with the keyboard on its answer (the
     // first letter, No, the first word to pair, the field), never on what would close the quiz,
     // and the result opens on Finish, which Enter presses.

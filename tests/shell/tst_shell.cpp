@@ -91,10 +91,12 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QStyle>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <limits>
 #include <optional>
 
 Q_DECLARE_METATYPE(vesk::shell::MainTab)
@@ -1395,6 +1397,44 @@ private Q_SLOTS:
         }
     }
 
+    // A kept place far off every screen (or no place at all) opens on a screen with the whole
+    // window in its free area, its title bar included, maximised or not.
+    void aKeptPlaceOffTheScreensOpensOnOne_data()
+    {
+        QTest::addColumn<QRect>("kept");
+        QTest::addColumn<bool>("maximised");
+        constexpr int kMax = std::numeric_limits<qint32>::max();
+        for (const bool maximised : {false, true}) {
+            const char *state = maximised ? ", maximised" : "";
+            QTest::addRow("50000, 50000%s", state) << QRect(50000, 50000, 900, 650) << maximised;
+            QTest::addRow("inverted%s", state) << QRect(QPoint(900, 700), QPoint(100, 100)) << maximised;
+            QTest::addRow("INT32_MAX corners%s", state) << QRect(QPoint(kMax - 899, kMax - 649), QPoint(kMax, kMax)) << maximised;
+        }
+    }
+    void aKeptPlaceOffTheScreensOpensOnOne()
+    {
+        QFETCH(QRect, kept);
+        QFETCH(bool, maximised);
+        {
+            QWidget elsewhere;
+            elsewhere.setGeometry(kept);
+            if (maximised)
+                elsewhere.setWindowState(Qt::WindowMaximized);
+            QFile file(dir.filePath("defaults.json"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QJsonDocument(QJsonObject{{"VESKWindowGeometry", QString::fromLatin1(elsewhere.saveGeometry().toBase64())}})
+                           .toJson());
+        }
+        makeApp();
+        openAndStart();
+        QWidget *window = app->window();
+        QCOMPARE(window->isMaximized(), maximised);
+        // What the window is when not maximised, with the title bar above it.
+        const int titleBar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+        const QRect outer = window->normalGeometry().adjusted(0, -titleBar, 0, 0);
+        QVERIFY2(window->screen()->availableGeometry().contains(outer), qPrintable(QDebug::toString(outer)));
+    }
+
     void languageSwitchRebuildsTheContentButNotTheTasks()
     {
         fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(true)}}));
@@ -1542,6 +1582,31 @@ private Q_SLOTS:
         QVERIFY(home);
         QVERIFY(home->path().isEmpty());
         QCOMPARE(home->bar()->languageButton()->text(), QStringLiteral("RU"));
+        app->settings().setLang(AppLang::en);
+    }
+
+    // The language chosen by keys from the home bar's menu (Return, Down, Return) leaves the
+    // keyboard on the rebuilt bar's language button: the next Return opens the menu again.
+    void theLanguageMenuByKeysKeepsTheFocusOnItsButton()
+    {
+        QVERIFY(startActive());
+        auto *home = qobject_cast<home::ui::BooksHomeView *>(root()->tabs()->currentScreen());
+        QVERIFY(home);
+        QPointer<RootView> before = root();
+        home->bar()->languageButton()->setFocus(Qt::TabFocusReason);
+        pressKey(Qt::Key_Return);
+        QTRY_VERIFY(home->bar()->languageMenu());
+        QTRY_COMPARE(QApplication::focusWidget(), home->bar()->languageMenu()->row(AppLang::en));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(!before);
+        home = qobject_cast<home::ui::BooksHomeView *>(root()->tabs()->currentScreen());
+        QVERIFY(home);
+        QCOMPARE(home->bar()->languageButton()->text(), QStringLiteral("RU"));
+        QTRY_COMPARE(app->window()->focusWidget(), home->bar()->languageButton());
+        pressKey(Qt::Key_Return);
+        QTRY_VERIFY(home->bar()->languageMenu());
+        home->bar()->languageMenu()->close();
         app->settings().setLang(AppLang::en);
     }
 

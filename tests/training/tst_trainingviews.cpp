@@ -464,9 +464,11 @@ private Q_SLOTS:
         QTest::keyClick(view.field(), Qt::Key_Return);
         QCOMPARE(view.rules().mistakes(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(!view.rules().isShaking() && view.shakeOffset() == 0, 10000);
+        // The last offset reaches the field when its layout next runs, a turn of the event loop
+        // later; the shake keeps the field's width all along, so only its left edge shows that.
         // (The banner above it pushes it down.)
-        QTRY_COMPARE(placeOf(view.field()).width(), before.width()); // its layout settles
-        QCOMPARE(placeOf(view.field()).left(), before.left());
+        QTRY_COMPARE(placeOf(view.field()).left(), before.left());
+        QCOMPARE(placeOf(view.field()).width(), before.width());
         QCOMPARE(placeOf(view.field()).height(), before.height());
         QCOMPARE(placeOf(view.field()).left(), placeOf(view.prompt()).left());
         QCOMPARE(placeOf(view.field()).right(), placeOf(view.prompt()).right());

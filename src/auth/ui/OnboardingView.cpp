@@ -51,6 +51,8 @@ constexpr int kFoxSize = 130;
 // dots, never under them.
 constexpr int kDotsGap = 8;
 constexpr int kBackMaxWidth = 120;
+// The step that asks for topics.
+constexpr int kTopicsStep = 3;
 // The fixed name of the language being learnt, the same in every interface language.
 const char *const kEnglish = "English";
 
@@ -327,7 +329,8 @@ OnboardingView::OnboardingView(AuthStore *store, QWidget *parent)
     for (ChoiceRow *row : std::as_const(m_levelRows))
         vesk::ui::enterPicksAndContinues(row, m_primary);
     connect(m_form, &OnboardingForm::stepChanged, this, [this](int step) {
-        // A step left from one of its answers hands the keyboard to the answers of the next.
+        // A step left from one of its answers hands the keyboard to the answers of the next. The
+        // topics always open on their first chip, never on the button that would skip them.
         QWidget *focus = QApplication::focusWidget();
         const bool fromAnswers = focus && m_scroll->widget()->isAncestorOf(focus);
         refresh();
@@ -335,7 +338,7 @@ OnboardingView::OnboardingView(AuthStore *store, QWidget *parent)
         m_scroll->verticalScrollBar()->setValue(0);
         if (step == 0)
             m_nameField->lineEdit()->setFocus();
-        else if (fromAnswers)
+        else if (fromAnswers || step == kTopicsStep)
             focusAnswers(step);
     });
     rebuildLists();
@@ -432,12 +435,12 @@ OnboardingView::LoadFailure OnboardingView::buildLoadFailure(const QString &mess
 
 QLabel *OnboardingView::loadFailureLabel() const
 {
-    return m_form->step() == 3 ? m_topicFailure.label : m_languageFailure.label;
+    return m_form->step() == kTopicsStep ? m_topicFailure.label : m_languageFailure.label;
 }
 
 QAbstractButton *OnboardingView::retryButton() const
 {
-    return m_form->step() == 3 ? m_topicFailure.retry : m_languageFailure.retry;
+    return m_form->step() == kTopicsStep ? m_topicFailure.retry : m_languageFailure.retry;
 }
 
 void OnboardingView::retry()
@@ -483,7 +486,8 @@ void OnboardingView::rebuildLists()
     m_languageSpinner->setVisible(m_form->languagesState() == State::Loading);
     m_languageFailure.box->setVisible(m_form->languagesState() == State::Failed);
 
-    if (m_form->topics() != m_shownTopics) {
+    const bool chipsMade = m_form->topics() != m_shownTopics;
+    if (chipsMade) {
         m_shownTopics = m_form->topics();
         qDeleteAll(m_chips);
         m_chips.clear();
@@ -500,6 +504,14 @@ void OnboardingView::rebuildLists()
     m_chipBox->setVisible(!m_chips.isEmpty());
     m_topicFailure.box->setVisible(m_form->topicsState() == State::Failed);
     refresh();
+    // Topics that come while their step shows take the keyboard to the first chip, unless the
+    // learner took it to a button meanwhile.
+    if (chipsMade && m_form->step() == kTopicsStep) {
+        QWidget *focus = QApplication::focusWidget();
+        QWidget *content = m_scroll->widget();
+        if (!focus || focus == this || focus == content || content->isAncestorOf(focus))
+            focusAnswers(kTopicsStep);
+    }
 }
 
 void OnboardingView::focusAnswers(int step)
@@ -509,7 +521,7 @@ void OnboardingView::focusAnswers(int step)
         answers = QList<QAbstractButton *>(m_languageRows.cbegin(), m_languageRows.cend());
     else if (step == 2)
         answers = QList<QAbstractButton *>(m_levelRows.cbegin(), m_levelRows.cend());
-    else if (step == 3)
+    else if (step == kTopicsStep)
         answers = QList<QAbstractButton *>(m_chips.cbegin(), m_chips.cend());
     QAbstractButton *target = answers.value(0);
     for (QAbstractButton *answer : std::as_const(answers)) {
@@ -519,6 +531,9 @@ void OnboardingView::focusAnswers(int step)
     }
     if (target)
         target->setFocus(Qt::OtherFocusReason);
+    else if (step == kTopicsStep)
+        // Until the topics come the keyboard waits in the step, not on the button that skips it.
+        m_scroll->widget()->setFocus(Qt::OtherFocusReason);
 }
 
 void OnboardingView::refresh()

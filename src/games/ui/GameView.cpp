@@ -5,6 +5,7 @@
 #include "ui/GameGate.h"
 #include "ui/GameResultView.h"
 #include "ui/Keyboard.h"
+#include "ui/WindowToolbar.h"
 #include "words/WordsStore.h"
 
 #include <QAbstractButton>
@@ -111,9 +112,14 @@ QWidget *GameView::focusTarget() const
 
 void GameView::takeFocus()
 {
-    // An end screen opens on its action (Play again), whatever the game answers with.
+    // An end screen opens on its action (Play again), whatever the game answers with; one with
+    // no action on the page's Back, as leaving is all there is left to do.
     auto *end = qobject_cast<vesk::ui::GameResultView *>(m_content.data());
     QWidget *target = end ? end->actionButton() : focusTarget();
+    if (end && !target) {
+        if (QWidget *toolbar = vesk::ui::windowToolbarOf(this))
+            target = toolbar->findChild<QAbstractButton *>(QStringLiteral("windowBack"));
+    }
     if (!target || !isVisible())
         return;
     // The page this game is shown on: the one the navigation stack holds, or the window.

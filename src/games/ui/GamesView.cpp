@@ -26,6 +26,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vesk::games::ui {
 
 namespace {
@@ -263,12 +265,39 @@ bool GamesView::focusNextPrevChild(bool next)
 
 bool GamesView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && moveByArrow(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event)))
+        return true;
     if (event->type() == QEvent::FocusIn) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
             ensureWidgetVisible(static_cast<QWidget *>(watched));
     }
     return QScrollArea::eventFilter(watched, event);
+}
+
+bool GamesView::moveByArrow(QWidget *card, const QKeyEvent *event)
+{
+    const qsizetype at = m_cards.indexOf(static_cast<GameCard *>(card));
+    if (at < 0 || m_columns <= 0 || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const qsizetype count = m_cards.size();
+    qsizetype to = at;
+    switch (event->key()) {
+    case Qt::Key_Left: to = at - 1; break;
+    case Qt::Key_Right: to = at + 1; break;
+    case Qt::Key_Up: to = at - m_columns; break;
+    case Qt::Key_Down:
+        // A shorter last row: the card below is its last one.
+        to = at / m_columns < (count - 1) / m_columns ? std::min(at + m_columns, count - 1) : at;
+        break;
+    default: return false;
+    }
+    // At the grid's edge the focus stays where it is.
+    if (to >= 0 && to < count && to != at) {
+        m_cards.at(to)->setFocus(Qt::OtherFocusReason);
+        ensureWidgetVisible(m_cards.at(to));
+    }
+    return true;
 }
 
 void GamesView::resizeEvent(QResizeEvent *event)

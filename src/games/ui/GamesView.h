@@ -11,6 +11,7 @@
 #include <array>
 
 class QGridLayout;
+class QKeyEvent;
 
 // The Games tab: a header and a grid of eight painted cards, one per game. Clicking a card (or
 // Space or Enter on it) opens that game.
@@ -61,6 +62,9 @@ protected:
 
 private:
     void arrange();
+    // The arrows move the focus through the grid as it is laid out: Left and Right to the card
+    // before or after, Up and Down to the card above or below. True when `event` was one of them.
+    bool moveByArrow(QWidget *card, const QKeyEvent *event);
 
     QWidget *m_grid;
     QGridLayout *m_layout;

@@ -334,6 +334,12 @@ bool ArrangeRoundView::eventFilter(QObject *watched, QEvent *event)
     const auto *key = static_cast<QKeyEvent *>(event);
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
+    // Backspace takes back the last letter placed, a wrong word's too, as in the word game.
+    if (key->key() == Qt::Key_Backspace) {
+        if (event->type() == QEvent::KeyPress && !m_model.built().isEmpty())
+            m_model.removeToken(m_model.built().last());
+        return true;
+    }
     const QString typed = key->text();
     const bool printable = !typed.isEmpty() && std::all_of(typed.begin(), typed.end(), [](QChar c) { return c.isPrint(); });
     // A typed character is the learner's answer, a space too: it never presses the tile that has

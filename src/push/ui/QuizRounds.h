@@ -31,7 +31,7 @@ vesk::ui::ThemeColor roundColor(const PushQuizModel &model);
 
 // Build the word: the placed tiles in an answer area, and the pool of every letter below.
 // Typing a letter places its tile; Space types a space, never presses the tile with the focus
-// (Enter does).
+// (Enter does); Backspace takes back the last letter placed.
 class ArrangeRoundView : public QWidget
 {
     Q_OBJECT

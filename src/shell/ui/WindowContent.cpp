@@ -1,5 +1,7 @@
 #include "shell/ui/WindowContent.h"
 
+#include "home/ui/HomeBar.h"
+#include "ui/IconCapsuleButton.h"
 #include "shell/ui/MainTabView.h"
 #include "shell/ui/RootView.h"
 
@@ -108,12 +110,22 @@ void WindowContent::rebuild()
 {
     // A language chosen on the profile's language page reopens the profile on that page.
     const bool onLanguagePage = m_root && m_root->tabs() && m_root->tabs()->profileRoute() == QLatin1String("language");
+    // One chosen from the home bar's menu leaves the keyboard on the bar's language button.
+    const bool onLanguageButton = homeLanguageButton() && homeLanguageButton() == window()->focusWidget();
     delete m_root;
     m_root = new RootView(m_services, this);
     m_root->setGeometry(rect());
     m_root->show();
     if (onLanguagePage && m_root->tabs())
         m_root->tabs()->showProfile(QStringLiteral("language"));
+    else if (QWidget *button = homeLanguageButton(); onLanguageButton && button)
+        button->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget *WindowContent::homeLanguageButton() const
+{
+    auto *bar = m_root ? m_root->findChild<home::ui::HomeBar *>() : nullptr;
+    return bar ? bar->languageButton() : nullptr;
 }
 
 void WindowContent::resizeEvent(QResizeEvent *)

@@ -39,6 +39,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The language button of the Home tab's bar, when it is built.
+    QWidget *homeLanguageButton() const;
     void startUp();
     void followSession();
     void restartListener();
