@@ -77,7 +77,9 @@ QCoro::Task<AuthStore::SessionCheck> AuthStore::checkStoredSession()
         if (e.kind() != ApiError::Kind::Unauthorized)
             check.failure = RestoreFailure::BadAnswer;
     } catch (const TransportError &e) {
-        if (e.kind() != TransportError::Kind::Cancelled)
+        if (e.code() == QNetworkReply::SslHandshakeFailedError)
+            check.failure = RestoreFailure::InsecureConnection;
+        else if (e.kind() != TransportError::Kind::Cancelled)
             check.failure = RestoreFailure::Unreachable;
     } catch (...) {
         check.failure = RestoreFailure::BadAnswer;

@@ -46,10 +46,11 @@ public:
     QCoro::Task<> restore();
 
     // Why the start-up check of the stored session could not tell whether it holds: the server
-    // was not reached, or it answered something else than the user (an error status, an answer
-    // that could not be read). The session is kept; the sign-in form says so and offers
-    // retryRestore(). None after a success, a refused session, a sign-in or a sign-out.
-    enum class RestoreFailure { None, Unreachable, BadAnswer };
+    // was not reached, no secure connection could be made to it (its certificate was refused),
+    // or it answered something else than the user (an error status, an answer that could not
+    // be read). The session is kept; the sign-in form says so and offers retryRestore(). None
+    // after a success, a refused session, a sign-in or a sign-out.
+    enum class RestoreFailure { None, Unreachable, InsecureConnection, BadAnswer };
     RestoreFailure restoreFailure() const { return m_restoreFailure; }
     bool isRetryingRestore() const { return m_retrying; }
     // Asks GET /auth/me again with the stored session (nothing when none is stored or one is

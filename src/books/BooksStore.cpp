@@ -111,7 +111,7 @@ QCoro::Task<> BooksStore::load(bool force)
         answer = std::move(decoded.first);
     } catch (const std::exception &e) {
         // A failed load keeps what was there; with nothing there, it says what failed.
-        failure = whatFailedPhrase(e);
+        failure = failurePhrase(e);
         cancelled = isCancellation(e);
     } catch (...) {
     }

@@ -38,7 +38,7 @@ public:
     bool loaded() const { return m_loaded; }
     // True when the last list load failed while the store had no books, so there is no list to
     // show; the next successful load and reset() clear it. loadError() says what failed, in the
-    // learner's words (whatFailed()) and the interface language of the moment it is asked.
+    // learner's words (describe()) and the interface language of the moment it is asked.
     bool loadFailed() const { return m_loadFailed; }
     QString loadError() const { return m_loadError.text(); }
 

@@ -13,7 +13,7 @@ namespace {
 const QString kChatsKey = QStringLiteral("vesk.sentence-chats-v1");
 const QString kTranslationsKey = QStringLiteral("vesk.sentence-translations-v2");
 const QString kVisitedKey = QStringLiteral("vesk.visited-sentences-v1");
-const QString kOwnerKey = QStringLiteral("vesk.sentence-learner-v1"); // whose the chats and translations are
+const QString kOwnerKey = QStringLiteral("vesk.sentence-learner-v1"); // whose all the records above are
 
 std::optional<QList<ChatLine>> linesFromJson(const QJsonValue &value)
 {
@@ -195,10 +195,11 @@ void SentenceCaches::markVisited(const QString &sentence)
     m_defaults->set(kVisitedKey, QJsonArray::fromStringList(keys));
 }
 
-void SentenceCaches::forgetChatsAndTranslations()
+void SentenceCaches::forgetLearnerRecords()
 {
     m_defaults->remove(kChatsKey);
     m_defaults->remove(kTranslationsKey);
+    m_defaults->remove(kVisitedKey);
 }
 
 void SentenceCaches::setLearner(const std::optional<QString> &learnerId)
@@ -210,7 +211,7 @@ void SentenceCaches::setLearner(const std::optional<QString> &learnerId)
         return;
     // An owner record that is there but unreadable may be anyone's: its records go as well.
     if (!owner.isUndefined())
-        forgetChatsAndTranslations();
+        forgetLearnerRecords();
     m_defaults->set(kOwnerKey, *learnerId);
 }
 

@@ -73,11 +73,11 @@ public:
     void markVisited(const QString &sentence);
     QStringList visitedKeys() const;
 
-    // At sign-out: the chats and translations belong to the learner; the visited marks stay.
-    void forgetChatsAndTranslations();
-    // At every sign-in: records whose the chats and translations are, and forgets them first when
-    // they are another learner's. Those kept before an owner was recorded go to the first learner
-    // who signs in. None (signed out) changes nothing.
+    // At sign-out: the chats, translations and visited marks belong to the learner.
+    void forgetLearnerRecords();
+    // At every sign-in: records whose the chats, translations and visited marks are, and forgets
+    // them first when they are another learner's. Those kept before an owner was recorded go to
+    // the first learner who signs in. None (signed out) changes nothing.
     void setLearner(const std::optional<QString> &learnerId);
 
 private:

@@ -112,7 +112,7 @@ private Q_SLOTS:
             << "“xyz” isn't an English word";
         QTest::addRow("rejected session") << Response::error(401, "expired") << Response::error(401, "no")
                                           << int(StatusKind::Warning) << "Sign in to VESK first";
-        QTest::addRow("server message") << Response::error(500, "Boom") << noRefresh << int(StatusKind::Warning)
+        QTest::addRow("server message") << Response::error(422, "Boom") << noRefresh << int(StatusKind::Warning)
                                         << "Boom";
         QTest::addRow("saved without a word") << Response::data(QJsonObject{{"status", "saved"}}) << noRefresh
                                               << int(StatusKind::Warning) << "Couldn't add “xyz”. Try again.";
@@ -158,7 +158,7 @@ private Q_SLOTS:
                                                                {{"word", r.json().value("word")}})));
             });
         } else {
-            fake->on("POST", "/words/quick", answer == "server message" ? Response::error(500, "Boom") : Response::error(401, "expired"));
+            fake->on("POST", "/words/quick", answer == "server message" ? Response::error(422, "Boom") : Response::error(401, "expired"));
             fake->on("POST", "/auth/refresh-token", Response::error(401, "no"));
         }
         service->attach(words.get());
@@ -182,7 +182,7 @@ private Q_SLOTS:
         texts.sort();
         QCOMPARE(texts, outcomes);
         // Nothing more waits: a later text shows at once, alone.
-        fake->on("POST", "/words/quick", Response::error(500, "Boom"));
+        fake->on("POST", "/words/quick", Response::error(422, "Boom"));
         QVERIFY(run(service->handle("breeze")).ok());
         QCOMPARE(display->shown.last(), (Status{StatusKind::Warning, "Boom"}));
     }

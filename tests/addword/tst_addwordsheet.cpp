@@ -292,7 +292,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         QTest::addColumn<QList<AddWordRoute>>("path");
         QTest::addRow("saved without a word") << quickAnswer({{"status", "saved"}}) << "Couldn't add the word. Try again." << QList<AddWordRoute>{};
-        QTest::addRow("500 Boom") << Response::error(500, "Boom") << "Boom" << QList<AddWordRoute>{};
+        QTest::addRow("422 Boom") << Response::error(422, "Boom") << "Boom" << QList<AddWordRoute>{};
         QTest::addRow("saved") << quickAnswer({{"status", "saved"}, {"word", wordJson("w9", {{"word", "cat"}})}}) << ""
                                << QList<AddWordRoute>{{"cat", std::nullopt}};
         QTest::addRow("base form") << quickAnswer({{"status", "saved"}, {"word", wordJson("w9", {{"word", "run"}})}, {"from", "ran"}})

@@ -164,7 +164,8 @@ private Q_SLOTS:
         auto out = run(AuthAPI::verifyResetOTP("a@b.c", "123456", *client));
         if (token.isEmpty()) {
             QVERIFY(!out.ok());
-            QCOMPARE(out.errorAs<ApiError>()->description(), "Unexpected response: Missing reset token");
+            QCOMPARE(out.errorAs<ApiError>()->message(), std::optional<QString>("Missing reset token"));
+            QCOMPARE(out.errorAs<ApiError>()->description(), "The server’s answer couldn’t be read.");
         } else {
             QVERIFY(out.ok());
             QCOMPARE(*out.value, token);

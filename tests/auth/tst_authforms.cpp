@@ -239,7 +239,7 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("answer");
         QTest::addColumn<QString>("error");
         QTest::addRow("token") << QJsonObject{{"reset_token", "rt"}} << "";
-        QTest::addRow("no token") << QJsonObject{{"success", true}} << "Unexpected response: Missing reset token";
+        QTest::addRow("no token") << QJsonObject{{"success", true}} << "The server’s answer couldn’t be read.";
     }
     void resetCodeLeadsToTheResetScreen()
     {

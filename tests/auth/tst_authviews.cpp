@@ -344,7 +344,7 @@ private Q_SLOTS:
         QVERIFY(code->scaffold()->subtitle().endsWith(" ana@x.com"));
 
         QTest::keyClicks(code->codeField()->input(), "111111");
-        QTRY_COMPARE(code->errorText()->message(), QString("Unexpected response: Missing reset token"));
+        QTRY_COMPARE(code->errorText()->message(), QString("The server’s answer couldn’t be read."));
         QCOMPARE(code->codeField()->code(), "");
         QTest::keyClicks(code->codeField()->input(), "123456");
         QTRY_VERIFY(top<ResetPasswordView>());
@@ -557,8 +557,8 @@ private Q_SLOTS:
     }
 
     // A back end whose certificate the program refuses is sent neither the kept session nor the
-    // password: the start's check offers Try Again with the session still kept, and a sign-in
-    // says the secure connection failed and keeps what was typed.
+    // password: the start's check says the secure connection failed and offers Try Again with the
+    // session still kept, and a sign-in says the same and keeps what was typed.
     void aRefusedCertificateIsSentNothing_data()
     {
         QTest::addColumn<FakeBackend::Certificate>("certificate");
@@ -576,10 +576,11 @@ private Q_SLOTS:
         compose();
         QVERIFY(run(store->restore()).ok());
         QVERIFY(!store->isSignedIn());
-        QCOMPARE(store->restoreFailure(), AuthStore::RestoreFailure::Unreachable);
+        QCOMPARE(store->restoreFailure(), AuthStore::RestoreFailure::InsecureConnection);
 
         SignInView *view = flow->signInView();
         QTRY_VERIFY(view->restoreNotice()->isVisible());
+        QCOMPARE(view->restoreFailure()->titleLabel()->text(), "A secure connection to the server could not be made.");
         paste(view->emailField()->lineEdit(), "ana@x.com");
         QTest::keyClicks(view->passwordField()->lineEdit(), "secret1");
         QTest::keyClick(view->passwordField()->lineEdit(), Qt::Key_Return);

@@ -315,11 +315,11 @@ private Q_SLOTS:
 
     // What a failed first load says follows the interface language: the failed library still
     // on screen after a switch says it in the new language.
-    void whatFailedFollowsTheLanguage()
+    void theLoadErrorFollowsTheLanguage()
     {
         Localization::shared().setCurrentLang(AppLang::en);
         const auto restore = qScopeGuard([] { Localization::shared().setCurrentLang(AppLang::en); });
-        fake->on("GET", "/books", Response::text(500, "oops"));
+        fake->on("GET", "/books", Response::error(500, "Internal")); // the server's own word is not the learner's
         QVERIFY(run(store->load(false)).ok());
         QVERIFY(store->loadFailed());
         QCOMPARE(store->loadError(), "Server error (500)");

@@ -89,8 +89,7 @@ private Q_SLOTS:
             const ApiError *e = outcome.errorAs<ApiError>();
             QVERIFY(e);
             QCOMPARE(e->kind(), ApiError::Kind::Decoding);
-            QVERIFY2(e->description().startsWith("Unexpected response: "), qPrintable(e->description()));
-            QVERIFY2(e->description().contains(error), qPrintable(e->description()));
+            QVERIFY2(e->message().value_or(QString()).contains(error), qPrintable(e->message().value_or(QString())));
             return;
         }
         QVERIFY(outcome.ok());

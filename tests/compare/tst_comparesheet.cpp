@@ -238,7 +238,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addRow("409") << Response::error(409, "x") << localized("compare.typeHint");
         QTest::addRow("bare 500") << Response::text(500, "") << "Server error (500)";
-        QTest::addRow("markup in the message") << Response::error(500, "<b>x</b>") << "<b>x</b>";
+        QTest::addRow("markup in the message") << Response::error(422, "<b>x</b>") << "<b>x</b>";
         // An answer that cannot be read is told in the learner's words, not the reader's.
         QTest::addRow("wrong shape") << Response::data(QJsonArray{}) << localized("compare.failed");
         QTest::addRow("HTML for JSON") << Response::text(200, "<html>ok</html>", "text/html") << localized("compare.failed");
@@ -262,7 +262,7 @@ private Q_SLOTS:
 
         // Try Again compares the same text again.
         QVERIFY(sheet->retryButton()->isVisible());
-        fake->on("POST", "/compare", Response::error(500, "still"));
+        fake->on("POST", "/compare", Response::error(422, "still"));
         QTest::mouseClick(sheet->retryButton(), Qt::LeftButton);
         QTRY_COMPARE(fake->count("POST", "/compare"), 2);
         QCOMPARE(fake->requests("POST", "/compare").last().json(), fake->requests("POST", "/compare").first().json());
@@ -297,7 +297,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("gone");
         QTest::addRow("204") << Response::empty(204) << true;
         QTest::addRow("404 counts as deleted") << Response::error(404, "no") << true;
-        QTest::addRow("500 keeps it") << Response::error(500, "Locked") << false;
+        QTest::addRow("409 keeps it") << Response::error(409, "Locked") << false;
     }
     void deleting()
     {

@@ -1,6 +1,7 @@
 #include "MemorySecretStore.h"
 #include "BackendFixture.h"
 #include "Crc32.h"
+#include "LogCapture.h"
 #include "TaskRunner.h"
 
 #include "core/net/APIClient.h"
@@ -226,6 +227,7 @@ private Q_SLOTS:
         QTest::addRow("error not a text") << 400 << QByteArray(R"({"error":5,"message":"y"})") << "y";
         QTest::addRow("empty error text") << 422 << QByteArray(R"({"error":""})") << "";
         QTest::addRow("null error, no message") << 500 << QByteArray(R"({"error":null})") << "Server error (500)";
+        QTest::addRow("the server's own failure") << 500 << QByteArray(R"({"error":"Internal"})") << "Server error (500)";
         QTest::addRow("plain text 503") << 503 << QByteArray("Service Unavailable") << "Server error (503)";
         QTest::addRow("html page") << 502 << QByteArray("<html><h1>Bad gateway</h1></html>") << "Server error (502)";
         QTest::addRow("empty 404") << 404 << QByteArray() << "Server error (404)";
@@ -237,14 +239,14 @@ private Q_SLOTS:
             return QJsonDocument(QJsonObject{{"error", text}}).toJson(QJsonDocument::Compact);
         };
         const QString ellipsis = QString::fromUtf8("…");
-        QTest::addRow("300 characters kept") << 500 << errorOf(QString(300, 'x')) << QString(300, 'x');
-        QTest::addRow("301 characters cut") << 500 << errorOf(QString(301, 'x')) << QString(299, 'x') + ellipsis;
-        QTest::addRow("60 KB message") << 500 << errorOf(QString(60 << 10, 'y')) << QString(299, 'y') + ellipsis;
-        QTest::addRow("60 KB message text") << 500 << QByteArray(R"({"message":")" + QByteArray(60 << 10, 'z') + R"("})")
+        QTest::addRow("300 characters kept") << 400 << errorOf(QString(300, 'x')) << QString(300, 'x');
+        QTest::addRow("301 characters cut") << 400 << errorOf(QString(301, 'x')) << QString(299, 'x') + ellipsis;
+        QTest::addRow("60 KB message") << 400 << errorOf(QString(60 << 10, 'y')) << QString(299, 'y') + ellipsis;
+        QTest::addRow("60 KB message text") << 400 << QByteArray(R"({"message":")" + QByteArray(60 << 10, 'z') + R"("})")
                                              << QString(299, 'z') + ellipsis;
         // An error answer is read only as far as a message may go: past it, no message.
-        QTest::addRow("1 MB message") << 500 << errorOf(QString(1 << 20, 'y')) << "Server error (500)";
-        QTest::addRow("only white space") << 500 << errorOf(" \n\t ") << "";
+        QTest::addRow("1 MB message") << 400 << errorOf(QString(1 << 20, 'y')) << "Server error (400)";
+        QTest::addRow("only white space") << 400 << errorOf(" \n\t ") << "";
         QTest::addRow("trimmed") << 409 << errorOf("\n  Taken \n") << "Taken";
         QTest::addRow("markup kept as characters") << 400 << errorOf("<b>bold</b> &amp;") << "<b>bold</b> &amp;";
     }
@@ -273,7 +275,27 @@ private Q_SLOTS:
         fake->on("GET", "/g", Response::empty(204));
         auto decoded = run(client->get<Greeting>({.path = "/g"}));
         QVERIFY(decoded.errorAs<ApiError>());
-        QVERIFY(decoded.errorAs<ApiError>()->description().startsWith("Unexpected response: "));
+        QCOMPARE(decoded.errorAs<ApiError>()->kind(), ApiError::Kind::Decoding);
+    }
+
+    // What a failure's text leaves out for the learner goes to the log: the server's word for
+    // its own failure, and the reader's words for an answer it could not read.
+    void theDetailOfAFailureGoesToTheLog()
+    {
+        LogCapture log("vesk.net");
+        fake->on("GET", "/g", Response::error(500, "Internal"));
+        auto failed = run(client->get<Greeting>({.path = "/g"}));
+        QVERIFY(failed.errorAs<ApiError>());
+        QCOMPARE(failed.errorAs<ApiError>()->description(), "Server error (500)");
+        fake->on("GET", "/g", Response::text(200, "<html>portal</html>", "text/html"));
+        auto unread = run(client->get<Greeting>({.path = "/g"}));
+        const ApiError *e = unread.errorAs<ApiError>();
+        QVERIFY(e);
+        QCOMPARE(e->description(), "The server’s answer couldn’t be read.");
+        QVERIFY(e->message() && !e->message()->isEmpty());
+        QCOMPARE(log.errors().size(), 2);
+        QVERIFY(log.errors().at(0).contains("Internal"));
+        QVERIFY(log.errors().at(1).contains(*e->message()));
     }
 
     // Every answer has a bound. Past it reading stops: a success fails as too large, an error
@@ -301,7 +323,7 @@ private Q_SLOTS:
             << Response::text(500, QByteArray(5 << 20, 'x')).withoutLength() << kMaxAnswerBytes << 500
             << "Server error (500)";
         QTest::addRow("a short error, no length")
-            << Response::text(500, R"({"error":"Busy"})").withoutLength() << kMaxAnswerBytes << 500 << "Busy";
+            << Response::text(429, R"({"error":"Busy"})").withoutLength() << kMaxAnswerBytes << 429 << "Busy";
     }
     void answersStopAtTheirBound()
     {

@@ -447,7 +447,7 @@ private Q_SLOTS:
             QFAIL("an answer without \"data\" decoded");
         } catch (const ApiError &e) {
             QCOMPARE(e.kind(), ApiError::Kind::Decoding);
-            QVERIFY(e.description().startsWith("Unexpected response: missing key \"data\""));
+            QVERIFY(e.message().value_or(QString()).startsWith("missing key \"data\""));
         }
         // A list with one broken element fails whole.
         QVERIFY_THROWS_EXCEPTION(ApiError,

@@ -278,8 +278,8 @@ private Q_SLOTS:
         row("status 500", 0, "Server error (500)", "Ошибка сервера (500)");
         row("redirect not followed", 1, "The server sent the request on to another address, and VESK didn’t follow it.",
             "Сервер перенаправил запрос на другой адрес, и VESK не стал по нему переходить.");
-        row("server message", 2, "Tutor is busy", "Tutor is busy");
-        row("unreadable answer", 3, "Unexpected response: missing key", "Непонятный ответ сервера: missing key");
+        row("the server's own failure", 2, "Server error (503)", "Ошибка сервера (503)");
+        row("unreadable answer", 3, "The server’s answer couldn’t be read.", "Не удалось прочитать ответ сервера.");
         row("invalid address", 4, "Invalid URL", "Неверный адрес");
         row("session over", 5, "Please sign in again", "Войдите снова");
         row("answer too large", 6, "The server's answer was too large (over 4 kB).",
@@ -290,6 +290,7 @@ private Q_SLOTS:
             "Сервер перенаправлял запрос слишком много раз.");
         row("proxy", 9, "Could not connect to the server through the proxy.", "Не удалось подключиться к серверу через прокси.");
         row("protocol failure", 10, "A network error occurred.", "Произошла ошибка сети.");
+        row("the server's reason", 11, "Name taken", "Name taken");
     }
     void failureTextsFollowTheInterfaceLanguage()
     {
@@ -312,6 +313,7 @@ private Q_SLOTS:
             network(N::TooManyRedirectsError, "Too many redirects"),
             network(N::ProxyConnectionRefusedError, "Proxy refused"),
             network(N::ProtocolFailure, "Protocol failure"),
+            std::make_shared<ApiError>(ApiError::http(409, QStringLiteral("Name taken"))),
         };
         Localization loc; // ":/i18n"
         Localization::setShared(&loc);

@@ -84,12 +84,12 @@ private Q_SLOTS:
         created.status = 201;
         QTest::addRow("refresh 201 with a valid pair") << "/words" << created << 200 << "Server error (201)" << false << 1 << "a0" << 0;
         QTest::addRow("token only") << "/words" << Response::json(QJsonObject{{"token", "a"}}) << 200
-                                    << "Unexpected response: missing key \"refreshToken\" at $" << false << 1 << "a0" << 0;
+                                    << "missing key \"refreshToken\" at $" << false << 1 << "a0" << 0;
         QTest::addRow("snake case pair") << "/words"
                                          << Response::json(QJsonObject{{"token", "a"}, {"refresh_token", "b"}}) << 200
-                                         << "Unexpected response: missing key \"refreshToken\" at $" << false << 1 << "a0"
+                                         << "missing key \"refreshToken\" at $" << false << 1 << "a0"
                                          << 0;
-        QTest::addRow("refresh 500") << "/words" << Response::error(500, "down") << 200 << "down" << false << 1 << "a0" << 0;
+        QTest::addRow("refresh 500") << "/words" << Response::error(500, "down") << 200 << "Server error (500)" << false << 1 << "a0" << 0;
         QTest::addRow("dropped connection") << "/words" << dropped << 200 << "transport" << false << 1 << "a0" << 0;
     }
     void rule401()
@@ -124,9 +124,11 @@ private Q_SLOTS:
             QVERIFY(out.errorAs<TransportError>());
             return;
         }
-        QVERIFY(out.errorAs<ApiError>());
-        QCOMPARE(out.errorAs<ApiError>()->description(), outcome);
-        QCOMPARE(out.errorAs<ApiError>()->kind() == ApiError::Kind::Unauthorized, unauthorized);
+        const ApiError *e = out.errorAs<ApiError>();
+        QVERIFY(e);
+        // An unreadable answer is told by the reader's words, which only the log gets.
+        QCOMPARE(e->kind() == ApiError::Kind::Decoding ? e->message().value_or(QString()) : e->description(), outcome);
+        QCOMPARE(e->kind() == ApiError::Kind::Unauthorized, unauthorized);
     }
 
     void fiveConcurrent401sShareOneRefresh()

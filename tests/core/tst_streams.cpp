@@ -98,8 +98,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<Response>("answer");
         QTest::addColumn<QString>("description");
-        QTest::addRow("500 with an error text") << Response::error(500, "Quota") << "Quota";
+        QTest::addRow("429 with an error text") << Response::error(429, "Quota") << "Quota";
         QTest::addRow("dribbled error body") << Response::dribbled(R"({"error":"Slow quota"})", 2, 5ms) << "Slow quota";
+        QTest::addRow("500 with an error text") << Response::error(500, "Internal") << "Server error (500)";
         QTest::addRow("429 plain text") << Response::text(429, "Too many words. Really.") << "Server error (429)";
         // Read only as far as a message may go, never waiting for the rest.
         QTest::addRow("5 MB error that never ends")
@@ -110,7 +111,7 @@ private Q_SLOTS:
         QFETCH(Response, answer);
         QFETCH(QString, description);
         if (answer.status == 200)
-            answer.status = 500;
+            answer.status = 429; // the dribbled body's
         fake->on("POST", "/reader/ask", answer);
         QStringList got;
         auto out = run(ask(*client, &got));
@@ -293,9 +294,9 @@ private Q_SLOTS:
                                    << "Please sign in again" << 1;
         // A 2xx that is no event stream (a network's sign-in page, an empty answer) is no stream.
         QTest::addRow("200 with a page") << QList<Response>{Response::text(200, "<html>sign in</html>", "text/html")}
-                                         << "Unexpected response: expected an event stream, got text/html" << 0;
+                                         << "expected an event stream, got text/html" << 0;
         QTest::addRow("200 with nothing") << QList<Response>{Response::empty(200)}
-                                          << "Unexpected response: expected an event stream, got no content type" << 0;
+                                          << "expected an event stream, got no content type" << 0;
     }
     void eventStreamFailures()
     {
@@ -306,8 +307,10 @@ private Q_SLOTS:
         for (const Response &a : answers)
             fake->enqueue("GET", "/events", a);
         auto out = run(readAll(*client));
-        QVERIFY(out.errorAs<ApiError>());
-        QCOMPARE(out.errorAs<ApiError>()->description(), description);
+        const ApiError *e = out.errorAs<ApiError>();
+        QVERIFY(e);
+        // An answer that is no stream is told by the reader's words, which only the log gets.
+        QCOMPARE(e->kind() == ApiError::Kind::Decoding ? e->message().value_or(QString()) : e->description(), description);
         QCOMPARE(fake->count("POST", "/auth/refresh-token"), refreshes);
     }
 

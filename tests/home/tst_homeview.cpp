@@ -210,7 +210,7 @@ private Q_SLOTS:
         QTest::addColumn<Response>("answer");
         QTest::addColumn<QString>("detail");
         QTest::addRow("server error") << Response::text(500, "oops") << "Server error (500)";
-        QTest::addRow("server message") << Response::error(503, "Down for maintenance") << "Down for maintenance";
+        QTest::addRow("the server's own word") << Response::error(503, "Down for maintenance") << "Server error (503)";
         QTest::addRow("a web page") << Response::text(200, "<html><body>Sign in to the Wi-Fi</body></html>", "text/html")
                                     << localized("common.answerUnreadable");
     }

@@ -7,6 +7,7 @@
 #include "profile/ui/ProfileView.h"
 #include "ui/Buttons.h"
 #include "ui/Theme.h"
+#include "ui/LoadFailureNotice.h"
 #include "ui/fox/FoxEmptyState.h"
 
 #include <QAbstractButton>
@@ -142,18 +143,38 @@ private Q_SLOTS:
         QVERIFY(fox->messageLabel());
     }
 
+    // A first load that fails says so and why, in the learner's words, with Try Again; a later
+    // failure with notes listed leaves them there.
+    void failedLoad_data()
+    {
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<QString>("detail");
+        Response cut = Response::data(QJsonArray{noteJson("1", "one")});
+        cut.dropAfter = 12;
+        QTest::addRow("server error") << Response::error(500, "Internal") << "Server error (500)";
+        QTest::addRow("an HTML page") << Response::text(200, "<html>portal</html>", "text/html")
+                                      << localized("common.answerUnreadable");
+        QTest::addRow("cut mid-body") << cut << localized("network.connectionLost");
+    }
     void failedLoad()
     {
-        f.fake->enqueue("GET", "/notes", Response::error(500, "boom"));
+        QFETCH(Response, answer);
+        QFETCH(QString, detail);
+        f.fake->enqueue("GET", "/notes", answer);
         f.fake->enqueue("GET", "/notes", Response::data(QJsonArray{noteJson("1", "one")}));
         f.fake->enqueue("GET", "/notes", Response::error(500, "boom"));
         NotesView *view = open();
         QTRY_COMPARE(view->state(), NotesView::State::Failed);
-        QCOMPARE(qobject_cast<vesk::ui::FoxEmptyState *>(view->stateView())->titleLabel()->text(), localized("profile.notesLoadFailed"));
+        auto *notice = qobject_cast<vesk::ui::LoadFailureNotice *>(view->stateView());
+        QVERIFY(notice);
+        QCOMPARE(notice->titleLabel()->text(), localized("profile.notesLoadFailed"));
+        QCOMPARE(notice->detailLabel()->text(), detail);
+        QVERIFY(notice->detailLabel()->isVisible());
         QVERIFY(f.toasts.isEmpty());
-        view->appeared();
+        QTest::mouseClick(notice->retryButton(), Qt::LeftButton);
         QTRY_COMPARE(view->state(), NotesView::State::List);
         QVERIFY(!view->stateView());
+        QCOMPARE(rowText(view->rows().first()), "one");
         // A failure with notes listed leaves them there, with nothing over them.
         view->appeared();
         QTRY_COMPARE(f.fake->count("GET", "/notes"), 3);

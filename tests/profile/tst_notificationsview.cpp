@@ -185,7 +185,7 @@ private Q_SLOTS:
         Response cut = Response::data(settingsJson(true, "recent", 10));
         cut.dropAfter = 10;
         QTest::addRow("500") << Response::text(500, "<html>oops</html>", "text/html") << "Server error (500)";
-        QTest::addRow("500 with a message") << Response::error(500, "Down for maintenance") << "Down for maintenance";
+        QTest::addRow("500 with the server's own word") << Response::error(500, "Internal") << "Server error (500)";
         QTest::addRow("HTML for JSON") << Response::text(200, "<html>Gateway</html>", "text/html")
                                        << localized("common.answerUnreadable");
         QTest::addRow("wrong shape") << Response::data(QJsonArray{}) << localized("common.answerUnreadable");
@@ -255,7 +255,7 @@ private Q_SLOTS:
         QTest::addColumn<Response>("answer");
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("russian"); // after a language switch
-        QTest::addRow("the back end's reason") << Response::error(500, "no") << "no" << "no";
+        QTest::addRow("the back end's reason") << Response::error(422, "no") << "no" << "no";
         QTest::addRow("no reason") << Response::text(500, "oops") << "Server error (500)" << "Ошибка сервера (500)";
     }
     void pickerFollowsTheBackEndAfterAFailure()
@@ -303,6 +303,40 @@ private Q_SLOTS:
         QCOMPARE(f.fake->count("POST", "/notifications/test"), 0);
         QCOMPARE(registrations, 0);
         QVERIFY(view->alert());
+    }
+
+    // Quizzes turned on are said to arrive only when this computer is signed up for them; once a
+    // registration made from the page succeeds, the status says so.
+    void theStatusSaysWhetherQuizzesCanArrive_data()
+    {
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QuizDelivery>("delivery");
+        QTest::addColumn<QString>("status");
+        QTest::addRow("on, signed up") << true << QuizDelivery::Registered << localized("notifications.statusOn", {{"hours", 2}});
+        QTest::addRow("on, no push service")
+            << true << QuizDelivery::NoPushService
+            << "Quizzes are on, but none can arrive: no push service is running on this computer";
+        QTest::addRow("on, no token") << true << QuizDelivery::NoToken << localized("notifications.statusOnNotRegistered");
+        QTest::addRow("on, token not taken") << true << QuizDelivery::NotRegistered
+                                             << localized("notifications.statusOnNotRegistered");
+        QTest::addRow("off, no push service") << false << QuizDelivery::NoPushService << localized("notifications.statusOff");
+    }
+    void theStatusSaysWhetherQuizzesCanArrive()
+    {
+        QFETCH(bool, enabled);
+        QFETCH(QuizDelivery, delivery);
+        QFETCH(QString, status);
+        this->delivery = delivery;
+        f.fake->on("GET", "/notifications/settings", Response::data(settingsJson(enabled, "recent", 10)));
+        f.fake->on("POST", "/notifications/test", Response::data(QJsonObject{{"word", "apple"}}));
+        NotificationSettingsView *view = open();
+        QTRY_VERIFY(view->settings());
+        QCOMPARE(view->statusText(), status);
+        if (!enabled || delivery == QuizDelivery::Registered)
+            return;
+        this->delivery = QuizDelivery::Registered; // the next registration gets through
+        QTest::mouseClick(view->testRow(), Qt::LeftButton);
+        QTRY_COMPARE(view->statusText(), localized("notifications.statusOn", {{"hours", 2}}));
     }
 
     // The test quiz is asked of the back end only when it holds this computer's push token;

@@ -81,7 +81,7 @@ private Q_SLOTS:
         } else {
             const ApiError *e = out.errorAs<ApiError>();
             QVERIFY(e);
-            QVERIFY(e->description().startsWith("Unexpected response: "));
+            QCOMPARE(e->kind(), ApiError::Kind::Decoding);
         }
         QCOMPARE(fake.count("GET", "/reviews/stats"), 1);
         QCOMPARE(fake.requests().first().body, QByteArray());
@@ -96,7 +96,8 @@ private Q_SLOTS:
         const auto out = run(fetchReviewStats(*backend.client));
         const ApiError *e = out.errorAs<ApiError>();
         QVERIFY(e);
-        QCOMPARE(e->description(), "boom");
+        QCOMPARE(e->status(), 500);
+        QCOMPARE(e->message(), std::optional<QString>("boom"));
     }
 
     void explanations_data()

@@ -90,25 +90,31 @@ private Q_SLOTS:
     void cleanup() { f.tearDown(); }
 
     // A load that fails, whatever the way, is said with Try Again in place of the statistics,
-    // never shown as zeros; Try Again that succeeds shows the learner's figures.
+    // never shown as zeros, and why in the learner's words (never the server's or the reader's);
+    // Try Again that succeeds shows the learner's figures.
     void aFailedLoadIsShownWithTryAgainNotAsZeros_data()
     {
         QTest::addColumn<Response>("answer");
+        QTest::addColumn<QString>("detail");
         Response cut = Response::data(statsJson(38, 424, 5, 3));
         cut.dropAfter = 12;
-        QTest::addRow("server error") << Response::error(503, "down");
-        QTest::addRow("cut mid-body") << cut;
-        QTest::addRow("wrong types") << Response::data(QJsonObject{{"words_count", "38"}, {"reviews_count", true}});
-        QTest::addRow("nulls") << Response::data(QJsonObject{{"words_count", QJsonValue::Null}, {"streak", QJsonValue::Null}});
-        QTest::addRow("an HTML page") << Response::text(200, "<html>portal</html>", "text/html");
+        const QString unreadable = localized("common.answerUnreadable");
+        QTest::addRow("server error") << Response::error(500, "Internal") << "Server error (500)";
+        QTest::addRow("cut mid-body") << cut << localized("network.connectionLost");
+        QTest::addRow("wrong types") << Response::data(QJsonObject{{"words_count", "38"}, {"reviews_count", true}})
+                                     << unreadable;
+        QTest::addRow("nulls") << Response::data(QJsonObject{{"words_count", QJsonValue::Null}, {"streak", QJsonValue::Null}})
+                               << unreadable;
+        QTest::addRow("an HTML page") << Response::text(200, "<html>portal</html>", "text/html") << unreadable;
         QTest::addRow("bad UTF-8") << Response::text(
             200, "{\"data\":{\"words_count\":38,\"reviews_count\":424,\"streak\":5,\"weekly_delta\":3,\"heatmap\":[],"
                  "\"joined_at\":\"\xff\xfe\"}}",
-            "application/json");
+            "application/json") << unreadable;
     }
     void aFailedLoadIsShownWithTryAgainNotAsZeros()
     {
         QFETCH(Response, answer);
+        QFETCH(QString, detail);
         f.fake->enqueue("GET", "/reviews/stats", answer);
         f.fake->on("GET", "/reviews/stats", Response::data(statsJson(38, 424, 5, 3, {}, "2025-03-14T10:00:00Z")));
         ProfileView *view = open();
@@ -118,7 +124,7 @@ private Q_SLOTS:
         QVERIFY(root->showsLoadFailure());
         QVERIFY(root->loadFailure()->isVisibleTo(root));
         QCOMPARE(root->loadFailure()->titleLabel()->text(), localized("profile.statsLoadFailed"));
-        QVERIFY(!root->loadFailure()->detailLabel()->text().isEmpty());
+        QCOMPARE(root->loadFailure()->detailLabel()->text(), detail);
         QVERIFY(!root->card(StatKind::Words)->isVisibleTo(root));
         QVERIFY(!root->heatmap()->isVisibleTo(root));
         // No user: the fallbacks; no join date without statistics.
@@ -396,7 +402,7 @@ private Q_SLOTS:
     {
         f.auth->setUser(ProfileFixture::user("Ann", "ru", "custom-picture", "C1"));
         f.fake->on("GET", "/reviews/stats", Response::error(500, "x"));
-        f.fake->on("PUT", "/auth/me", Response::error(500, "Server exploded"));
+        f.fake->on("PUT", "/auth/me", Response::error(422, "Server exploded"));
         ProfileView *view = open();
         view->push(ProfileRoute::Edit);
         auto *edit = pageOf<EditProfileView>(view);
@@ -540,7 +546,8 @@ private Q_SLOTS:
         const Response saved = Response::data(QJsonObject{{"user", userJson("Ann", "rand-01")}});
         QTest::addRow("profile updated") << "edit" << saved << "Профиль обновлён";
         QTest::addRow("profile failed") << "edit" << Response::text(500, "oops") << "Ошибка сервера (500)";
-        QTest::addRow("server's reason") << "edit" << Response::error(500, "Server exploded") << "Server exploded";
+        QTest::addRow("server's reason") << "edit" << Response::error(409, "Name taken") << "Name taken";
+        QTest::addRow("server's own failure") << "edit" << Response::error(500, "Internal") << "Ошибка сервера (500)";
         QTest::addRow("password updated") << "password" << Response::json(QJsonObject{{"success", true}}) << "Пароль обновлён";
     }
     void noticesFollowALanguageSwitch()

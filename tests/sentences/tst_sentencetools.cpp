@@ -336,37 +336,37 @@ private Q_SLOTS:
         QCOMPARE(caches().visitedKeys(), keys);
 
         caches().saveChat(linesOf(1), QStringLiteral("s"));
-        caches().forgetChatsAndTranslations(); // sign-out
+        caches().forgetLearnerRecords(); // sign-out
         QVERIFY(caches().loadChats().order.isEmpty());
         QCOMPARE(caches().cachedTranslation(QStringLiteral("s200")), std::nullopt);
-        QCOMPARE(caches().visitedKeys().size(), 800);
+        QVERIFY(caches().visitedKeys().isEmpty());
     }
 
-    // The chats and translations stay with the learner who signs in again, past a restart and a
-    // sign-in nobody finished, and go when anyone else signs in; the visited marks stay.
-    void chatsAndTranslationsBelongToOneLearner()
+    // The chats, translations and visited marks stay with the learner who signs in again, past a
+    // restart and a sign-in nobody finished, and go when anyone else signs in.
+    void sentenceRecordsBelongToOneLearner()
     {
+        const auto held = [this] {
+            return caches().loadChats().order.size() + (caches().cachedTranslation(QStringLiteral("s")) ? 1 : 0)
+                + caches().visitedKeys().size();
+        };
         const auto keep = [this] {
             caches().saveChat(linesOf(1), QStringLiteral("s"));
             caches().storeTranslation(QStringLiteral("t"), QStringLiteral("s"));
+            caches().markVisited(QStringLiteral("s"));
         };
-        const auto held = [this] {
-            return caches().loadChats().order.size() + (caches().cachedTranslation(QStringLiteral("s")) ? 1 : 0);
-        };
-        caches().markVisited(QStringLiteral("s"));
         keep();
         caches().setLearner(QStringLiteral("a")); // kept before any owner: a's now
-        QCOMPARE(held(), 2);
+        QCOMPARE(held(), 3);
         caches().setLearner(std::nullopt);
         reopenDefaults();
         caches().setLearner(QStringLiteral("a"));
-        QCOMPARE(held(), 2);
+        QCOMPARE(held(), 3);
         caches().setLearner(QStringLiteral("b"));
         QCOMPARE(held(), 0);
-        QCOMPARE(caches().visitedKeys().size(), 1);
         keep();
         caches().setLearner(QStringLiteral("b"));
-        QCOMPARE(held(), 2);
+        QCOMPARE(held(), 3);
         // An owner record that cannot be read may be anyone's.
         defaults->set(QStringLiteral("vesk.sentence-learner-v1"), 7);
         caches().setLearner(QStringLiteral("b"));

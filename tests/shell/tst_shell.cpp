@@ -421,6 +421,15 @@ class TstShell : public QObject
         QTRY_COMPARE_WITH_TIMEOUT(root()->page(), RootView::Page::Tabs, 5000);
     }
 
+    // The settings file as written once the defaults are saved (empty when it cannot be read).
+    QByteArray savedDefaults()
+    {
+        if (!app->defaults().flush())
+            return {};
+        QFile file(dir.filePath("defaults.json"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     // Offscreen, the window may lose its activation as a layer starts: it is given back.
     bool activate()
     {
@@ -1068,10 +1077,13 @@ private Q_SLOTS:
 
         app->auth().setUser(std::nullopt);
         QCOMPARE(app->resetLog(), (QStringList{"words.reset", "books.reset"}));
-        // The learner's sentence chats and translations go; the visited marks stay.
+        // The learner's sentence chats, translations and visited marks go, from the file too.
         QVERIFY(caches.loadChats().order.isEmpty());
         QCOMPARE(caches.cachedTranslation("It rained."), std::nullopt);
-        QCOMPARE(caches.visitedKeys(), QStringList{"10|It rained."});
+        QVERIFY(caches.visitedKeys().isEmpty());
+        const QByteArray saved = savedDefaults();
+        QVERIFY(!saved.isEmpty());
+        QVERIFY(!saved.contains("It rained."));
         QVERIFY(app->books().books().isEmpty());
         QVERIFY(!app->books().loaded());
         QCOMPARE(root()->page(), RootView::Page::AuthFlow);
@@ -1165,6 +1177,7 @@ private Q_SLOTS:
             caches.setLearner(owner);
         caches.saveChat({{QUuid::createUuid(), "user", "Why?"}}, "It rained.");
         caches.storeTranslation("Шёл дождь.", "It rained.");
+        caches.markVisited("It rained.");
         openAndStart();
         QCOMPARE(root()->page(), RootView::Page::AuthFlow);
 
@@ -1174,12 +1187,12 @@ private Q_SLOTS:
         QCOMPARE(app->auth().user()->id, id);
         QCOMPARE(caches.loadChats().order.size(), kept ? 1 : 0);
         QCOMPARE(caches.cachedTranslation("It rained."), kept ? std::optional<QString>("Шёл дождь.") : std::nullopt);
-        QVERIFY(app->defaults().flush());
-        QFile file(dir.filePath("defaults.json"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray saved = file.readAll();
+        QCOMPARE(caches.visitedKeys().size(), kept ? 1 : 0);
+        const QByteArray saved = savedDefaults();
+        QVERIFY(!saved.isEmpty());
         QCOMPARE(saved.contains("Why?"), kept);
         QCOMPARE(saved.contains("Шёл дождь."), kept);
+        QCOMPARE(saved.contains("It rained."), kept);
     }
 
     // The screens report their answers through the application's one reporter, and an answer

@@ -96,7 +96,6 @@ private Q_SLOTS:
             QFAIL("decoded");
         } catch (const ApiError &e) {
             QCOMPARE(e.kind(), ApiError::Kind::Decoding);
-            QVERIFY(e.description().startsWith("Unexpected response: "));
         }
     }
 

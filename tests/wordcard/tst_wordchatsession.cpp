@@ -151,7 +151,7 @@ private Q_SLOTS:
         QVERIFY(!s->isSending());
 
         // A failure removes only this question and reports the server's text.
-        env.fake->enqueue("POST", "/word-chats/:id/messages", Response::error(500, "Tutor is busy"));
+        env.fake->enqueue("POST", "/word-chats/:id/messages", Response::error(429, "Tutor is busy"));
         QCOMPARE(run(s->send("again")).value, std::optional<bool>(false)); // the caller keeps the question
         QCOMPARE(s->messages().size(), 3);
         QCOMPARE(s->messages().last().content, "Because.");
@@ -162,6 +162,31 @@ private Q_SLOTS:
         auto closed = session();
         QVERIFY(run(closed->send("hi")).ok());
         QVERIFY(closed->messages().isEmpty());
+    }
+
+    // A send that fails says what the learner can act on, never the server's own word for its
+    // failure or the reader's words for an answer it could not read.
+    void aFailedSendSaysItInTheLearnersWords_data()
+    {
+        QTest::addColumn<Response>("answer");
+        QTest::addColumn<QString>("toast");
+        const QString unreadable = "The server’s answer couldn’t be read.";
+        QTest::addRow("an HTML page") << Response::text(200, "<html><body>Sign in to the Wi-Fi</body></html>", "text/html")
+                                      << unreadable;
+        // A 302 turns the POST into a GET, which lists the chat's messages.
+        QTest::addRow("redirected to a GET") << Response::redirect(302, "/api/word-chats/c%2F1/messages") << unreadable;
+        QTest::addRow("the server's own failure") << Response::error(500, "Internal") << "Server error (500)";
+    }
+    void aFailedSendSaysItInTheLearnersWords()
+    {
+        QFETCH(Response, answer);
+        QFETCH(QString, toast);
+        auto s = openSession();
+        env.fake->on("GET", "/word-chats/:id/messages", Response::data(QJsonArray{chatMessage("m1", "assistant", "Hi!")}));
+        env.fake->enqueue("POST", "/word-chats/:id/messages", answer);
+        QCOMPARE(run(s->send("why?")).value, std::optional<bool>(false));
+        QCOMPARE(env.toasts, (QList<QPair<QString, bool>>{{toast, true}}));
+        QCOMPARE(s->messages().size(), 1);
     }
 
     // A reply long enough to freeze its view ends at the bound, with a note that it was cut.
@@ -223,7 +248,7 @@ private Q_SLOTS:
     void addingStopsAtTheFirstFailure()
     {
         words::WordsStore &store = *env.store;
-        env.fake->enqueue("POST", "/vocabulary/translate", Response::error(500, "no"));
+        env.fake->enqueue("POST", "/vocabulary/translate", Response::error(422, "no"));
         QVERIFY(run(addToWords("x", &store, env.toaster(), *env.client)).ok());
         QCOMPARE(env.fake->requests().size(), 1);
         QCOMPARE(env.toasts, (QList<QPair<QString, bool>>{{"no", true}}));
@@ -235,8 +260,7 @@ private Q_SLOTS:
         env.fake->enqueue("GET", "/words", Response::data(QJsonArray{wordJson("w1", {{"word", "x"}, {"translation", "other"}})}));
         QVERIFY(run(addToWords("x", &store, env.toaster(), *env.client)).ok());
         QCOMPARE(env.fake->requests().size(), 3); // the list looked at (no such word), no reload, no card
-        QCOMPARE(env.toasts.size(), 1);
-        QVERIFY(env.toasts[0].first.startsWith("Unexpected response: "));
+        QCOMPARE(env.toasts, (QList<QPair<QString, bool>>{{"The server’s answer couldn’t be read.", true}}));
     }
 
     // A word whose answer was cut once the request had gone out, and which the server made, is

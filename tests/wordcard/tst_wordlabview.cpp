@@ -220,7 +220,7 @@ private Q_SLOTS:
         QTest::addColumn<Response>("answer");
         QTest::addColumn<bool>("elsewhere"); // the redirect goes to another origin
         QTest::addColumn<QString>("toast");
-        QTest::addRow("server error") << Response::error(500, "Tutor is busy") << false << "Tutor is busy";
+        QTest::addRow("server error") << Response::error(429, "Tutor is busy") << false << "Tutor is busy";
         QTest::addRow("redirect for ever") << Response::redirect(307, "/api/word-chats/chat-1/messages") << false
                                            << localized("network.redirected");
         QTest::addRow("redirect elsewhere") << Response() << true << localized("network.redirected");

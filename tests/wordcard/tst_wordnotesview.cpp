@@ -204,7 +204,7 @@ private Q_SLOTS:
         Response cut = Response::data(kThreeNotes);
         cut.dropAfter = 12;
         const QString unreadable = localized("common.answerUnreadable");
-        QTest::addRow("server error") << Response::error(500, "boom") << "boom" << false;
+        QTest::addRow("server error") << Response::error(500, "Internal") << "Server error (500)" << false;
         QTest::addRow("an HTML page") << Response::text(200, "<html>portal</html>", "text/html") << unreadable << false;
         QTest::addRow("cut mid-body") << cut << localized("network.connectionLost") << false;
         QTest::addRow("wrong types") << Response::data(QJsonObject{{"id", 5}}) << unreadable << false;

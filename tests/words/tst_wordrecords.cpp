@@ -48,7 +48,6 @@ private Q_SLOTS:
             QFAIL("the list decoded");
         } catch (const ApiError &e) {
             QCOMPARE(e.kind(), ApiError::Kind::Decoding);
-            QVERIFY2(e.description().startsWith("Unexpected response: "), qPrintable(e.description()));
         }
     }
 

@@ -615,7 +615,7 @@ private Q_SLOTS:
         QVERIFY(sheet);
         QVERIFY(sheet->isVisible());
 
-        fake->enqueue("PUT", "/words/:id", Response::json(QJsonObject{{"message", "nope"}}, 500));
+        fake->enqueue("PUT", "/words/:id", Response::json(QJsonObject{{"message", "nope"}}, 422));
         QTest::mouseClick(sheet->optionButton(words::WordStatus::Learned), Qt::LeftButton);
         QVERIFY(sheet->isBusy());
         QVERIFY(!sheet->optionButton(words::WordStatus::New)->isEnabled());
@@ -703,7 +703,7 @@ private Q_SLOTS:
         QCOMPARE(rows(), 2);
 
         // A failure keeps the row and shows the error.
-        fake->enqueue("DELETE", "/words/:id", Response::error(500, "cannot delete"));
+        fake->enqueue("DELETE", "/words/:id", Response::error(409, "cannot delete"));
         menuAction(0, L("common.delete"))->trigger();
         QTest::mouseClick(view->deleteConfirmation()->destructiveButton(), Qt::LeftButton);
         QTRY_COMPARE(toasts.size(), 1);

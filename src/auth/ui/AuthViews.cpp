@@ -205,9 +205,12 @@ void SignInView::showNotices(const AuthStore &store)
     m_notice->setVisible(store.expiredSessionEmail().has_value() && !m_form->passwordChanged());
     const AuthStore::RestoreFailure failure = store.restoreFailure();
     m_restoreNotice->setVisible(failure != AuthStore::RestoreFailure::None);
-    m_restoreFailure->titleLabel()->setText(text(failure == AuthStore::RestoreFailure::Unreachable
-                                                     ? QStringLiteral("auth.serverUnreachable")
-                                                     : QStringLiteral("auth.serverAnsweredWrongly")));
+    QString title = QStringLiteral("auth.serverAnsweredWrongly");
+    if (failure == AuthStore::RestoreFailure::Unreachable)
+        title = QStringLiteral("auth.serverUnreachable");
+    else if (failure == AuthStore::RestoreFailure::InsecureConnection)
+        title = QStringLiteral("network.secureConnectionFailed"); // as a sign-in on the form says it
+    m_restoreFailure->titleLabel()->setText(text(title));
     m_restoreFailure->retryButton()->setEnabled(!store.isRetryingRestore());
 }
 

@@ -8,18 +8,25 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QLoggingCategory>
 
 namespace vesk {
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcNet, "vesk.net")
+
 // The program's text for a failure, in the interface language; English where the interface
 // texts are not there (a program built without them).
+QString interfaceText(const QString &key, const char *english, const LocalizedArgs &args = {})
+{
+    const QString text = localized(key, args);
+    return text == key ? substitutePlaceholders(QString::fromUtf8(english), args) : text;
+}
+
 QString networkText(const char *key, const char *english, const LocalizedArgs &args = {})
 {
-    const QString fullKey = QStringLiteral("network.") + QLatin1String(key);
-    const QString text = localized(fullKey, args);
-    return text == fullKey ? substitutePlaceholders(QString::fromUtf8(english), args) : text;
+    return interfaceText(QStringLiteral("network.") + QLatin1String(key), english, args);
 }
 
 } // namespace
@@ -40,7 +47,10 @@ ApiError::ApiError(Kind kind, int status, std::optional<QString> message)
 
 ApiError ApiError::http(int status, std::optional<QString> message)
 {
-    return ApiError(Kind::Http, status, std::move(message));
+    ApiError e(Kind::Http, status, std::move(message));
+    if (e.m_message && status >= 500)
+        qCWarning(lcNet).noquote() << "server error" << status << *e.m_message;
+    return e;
 }
 
 ApiError ApiError::tooLarge(int status, qint64 limitBytes)
@@ -52,7 +62,9 @@ ApiError ApiError::tooLarge(int status, qint64 limitBytes)
 
 ApiError ApiError::decoding(QString text)
 {
-    return ApiError(Kind::Decoding, 0, std::move(text));
+    ApiError e(Kind::Decoding, 0, std::move(text));
+    qCWarning(lcNet).noquote() << "unreadable answer:" << *e.m_message;
+    return e;
 }
 
 ApiError ApiError::invalidUrl()
@@ -69,16 +81,17 @@ QString ApiError::description() const
 {
     switch (m_kind) {
     case Kind::Http:
-        // The server's own message wins, even when it is empty.
-        if (m_message)
+        // What the server says of a request it turned down is said as it came, even when empty;
+        // what it says of its own failure ("Internal", a stack) only goes to the log.
+        if (m_message && m_status < 500)
             return *m_message;
         // A redirect that reaches here was not followed: to another origin, or round and round.
         if (m_status >= 300 && m_status <= 399)
             return networkText("redirected", "The server sent the request on to another address, and VESK didn’t follow it.");
         return networkText("serverError", "Server error ({{status}})", {{QStringLiteral("status"), m_status}});
     case Kind::Decoding:
-        return text::boundedMessage(networkText("unexpectedAnswer", "Unexpected response: {{detail}}",
-                                                {{QStringLiteral("detail"), m_message.value_or(QString())}}));
+        // The reader's words (a key, a type, a JSON path) only go to the log.
+        return interfaceText(QStringLiteral("common.answerUnreadable"), "The server’s answer couldn’t be read.");
     case Kind::InvalidUrl:
         return networkText("invalidUrl", "Invalid URL");
     case Kind::Unauthorized:

@@ -34,6 +34,8 @@ public:
 
     Kind kind() const { return m_kind; }
     int status() const { return m_status; }
+    // The server's message (shown only for a status below 500), or the reader's text of an
+    // answer that could not be read (never shown); both are logged when the error is made.
     const std::optional<QString> &message() const { return m_message; }
     QString description() const override;
 

@@ -5,12 +5,14 @@
 #include "core/i18n/Localization.h"
 #include "core/net/APIError.h"
 #include "core/net/CreateOnce.h"
+#include "core/net/FailureText.h"
 #include "core/settings/Drafts.h"
 #include "ui/Buttons.h"
 #include "ui/Card.h"
 #include "ui/HoverButton.h"
 #include "ui/Icons.h"
 #include "ui/Labels.h"
+#include "ui/LoadFailureNotice.h"
 #include "ui/Spinner.h"
 #include "ui/SystemFont.h"
 #include "ui/Theme.h"
@@ -298,10 +300,13 @@ QCoro::Task<> NotesView::load()
     const quint64 serial = ++m_loads;
     QPointer<NotesView> self(this);
     std::optional<QList<UserNote>> loaded;
+    Phrase failure;
     try {
         loaded = co_await fetchNotes(m_client);
+    } catch (const std::exception &e) {
+        if (!isCancellation(e))
+            failure = failurePhrase(e);
     } catch (...) {
-        loaded.reset();
     }
     if (!self)
         co_return;
@@ -313,6 +318,7 @@ QCoro::Task<> NotesView::load()
     } else {
         m_failed = true;
     }
+    m_failure = failure;
     m_loaded = true;
     showNotes();
     Q_EMIT loadFinished();
@@ -366,10 +372,13 @@ void NotesView::showState()
     case State::Loading:
         view = new vesk::ui::Spinner(m_overlay, 28);
         break;
-    case State::Failed:
-        view = new vesk::ui::FoxEmptyState(vesk::FoxMood::Sad, localized(QStringLiteral("profile.notesLoadFailed")), std::nullopt,
-                                     m_overlay);
+    case State::Failed: {
+        auto *failure = new vesk::ui::LoadFailureNotice(localized(QStringLiteral("profile.notesLoadFailed")), m_overlay);
+        failure->setDetail(m_failure.text());
+        connect(failure, &vesk::ui::LoadFailureNotice::retryRequested, this, [this] { load(); });
+        view = failure;
         break;
+    }
     case State::Empty:
         view = new vesk::ui::FoxEmptyState(vesk::FoxMood::Idle, localized(QStringLiteral("profile.notesEmpty")),
                                      localized(QStringLiteral("profile.notesEmptyHint")), m_overlay);
@@ -377,6 +386,8 @@ void NotesView::showState()
     case State::List:
         break;
     }
+    // The overlay lets clicks through to the list, but not past Try Again.
+    m_overlay->setAttribute(Qt::WA_TransparentForMouseEvents, state() != State::Failed);
     if (view) {
         view->setObjectName(QStringLiteral("notesState"));
         m_overlay->layout()->addWidget(view);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/i18n/Phrase.h"
 #include "profile/NotesAPI.h"
 #include "ui/Sheets.h"
 #include "wordcard/ui/LimitedEditorSheet.h"
@@ -25,8 +26,9 @@ class ToastCenter;
 
 // The learner's personal notes: the list in the back end's order (each row opens the editor;
 // its context menu copies or deletes it, and so does the Delete key), the add button, and
-// the state over the list (a spinner on the first load, the sad fox when the load failed with
-// nothing listed, the idle fox when there is nothing yet). Each appearance loads again.
+// the state over the list (a spinner on the first load; when the load failed with nothing
+// listed, what failed and why with Try Again; the idle fox when there is nothing yet). Each
+// appearance loads again.
 namespace vesk::profile::ui {
 
 class NotesView : public QWidget, public vesk::ui::NavPage
@@ -45,6 +47,8 @@ public:
     bool isLoaded() const { return m_loaded; }
     bool hasFailed() const { return m_failed; }
     State state() const;
+    // Why the last load failed, in the learner's words (empty after a success or a cancel).
+    QString failureText() const { return m_failure.text(); }
     QAbstractButton *addButton() const { return m_add; }
     QList<QAbstractButton *> rows() const;
     QWidget *stateView() const { return m_stateView; }
@@ -69,6 +73,7 @@ private:
     QList<UserNote> m_notes;
     bool m_loaded = false;
     bool m_failed = false;
+    Phrase m_failure;
     quint64 m_loads = 0;
     QAbstractButton *m_add;
     QVBoxLayout *m_list;

@@ -349,7 +349,7 @@ QCoro::Task<> NotificationSettingsView::load()
     try {
         loaded = co_await fetchNotificationSettings(m_client);
     } catch (const std::exception &e) {
-        failure = whatFailed(e);
+        failure = describe(e);
     } catch (...) {
     }
     if (!self || m_generation != generation)
@@ -373,6 +373,8 @@ QCoro::Task<bool> NotificationSettingsView::requestPermission()
     if (granted) {
         if (m_access.registerIfAuthorized)
             co_await m_access.registerIfAuthorized();
+        if (self)
+            self->refresh(); // the status says whether quizzes can arrive now
     } else {
         setMessage(localized(QStringLiteral("notifications.permDeniedDesc")));
     }
@@ -442,6 +444,23 @@ QCoro::Task<> NotificationSettingsView::sendTest()
     }
     if (self)
         setMessage(text);
+}
+
+// Quizzes turned on arrive only when this computer is signed up for them.
+QString NotificationSettingsView::statusLine(const NotificationSettings &s) const
+{
+    if (!s.enabled)
+        return localized(QStringLiteral("notifications.statusOff"));
+    switch (m_access.delivery ? m_access.delivery() : QuizDelivery::Registered) {
+    case QuizDelivery::Registered:
+        break;
+    case QuizDelivery::NoPushService:
+        return localized(QStringLiteral("notifications.statusOnNoPushService"));
+    case QuizDelivery::NoToken:
+    case QuizDelivery::NotRegistered:
+        return localized(QStringLiteral("notifications.statusOnNotRegistered"));
+    }
+    return localized(QStringLiteral("notifications.statusOn"), {{QStringLiteral("hours"), s.intervalHours.value_or(2)}});
 }
 
 std::optional<QString> NotificationSettingsView::undeliverableReason() const
@@ -560,9 +579,7 @@ void NotificationSettingsView::refresh()
     if (!have)
         return;
     const NotificationSettings &s = *m_settings;
-    m_status->setText(s.enabled ? localized(QStringLiteral("notifications.statusOn"),
-                                            {{QStringLiteral("hours"), s.intervalHours.value_or(2)}})
-                                : localized(QStringLiteral("notifications.statusOff")));
+    m_status->setText(statusLine(s));
     auto *toggle = static_cast<ActionRow *>(m_toggle);
     if (s.enabled)
         toggle->show(QStringLiteral("bell.slash"), vesk::ui::ColorToken::Success, localized(QStringLiteral("notifications.disable")),

@@ -78,6 +78,7 @@ public:
 private:
     void runAction(std::function<QCoro::Task<>()> work);
     void refresh();
+    QString statusLine(const NotificationSettings &s) const;
     void readPermission();
     void setMessage(std::optional<QString> message);
 

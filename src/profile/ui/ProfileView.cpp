@@ -13,7 +13,7 @@
 
 #include "auth/AuthStore.h"
 #include "core/i18n/Localization.h"
-#include "core/net/FailureText.h"
+#include "core/net/APIError.h"
 #include "core/settings/AppSettings.h"
 #include "ui/AvatarView.h"
 #include "ui/Buttons.h"
@@ -395,7 +395,7 @@ void ProfileRootPage::load()
         try {
             loaded = co_await load();
         } catch (const std::exception &e) {
-            failure = whatFailed(e);
+            failure = describe(e);
         } catch (...) {
             failure = QString();
         }

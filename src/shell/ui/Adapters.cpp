@@ -98,10 +98,10 @@ void WordsReset::reset()
     if (m_log)
         m_log->append(QStringLiteral("words.reset"));
     m_store.reset();
-    // The word cards kept for training, and the sentence chats and translations, belong to the
-    // learner who signed out; the marks of visited sentences stay.
+    // The word cards kept for training, and the sentence chats, translations and visited marks,
+    // belong to the learner who signed out.
     m_cards.clear();
-    m_sentences.forgetChatsAndTranslations();
+    m_sentences.forgetLearnerRecords();
 }
 
 void WordsReset::unload()

@@ -372,8 +372,9 @@ VESKApp::VESKApp(Options options)
     // Google sign-in over the environment's and the defaults' client, in the system browser.
     m_auth->setGoogleSignIn(new auth::GoogleSignIn(auth::GoogleSignInConfig::fromSettings(*m_defaults), auth::GoogleSignIn::systemBrowser(),
                                              m_auth.get()));
-    // The sentence chats and translations kept on disk learn each signed-in learner before
-    // anything else hears of the sign-in: another learner's are gone before a screen shows.
+    // The sentence chats, translations and visited marks kept on disk learn each signed-in
+    // learner before anything else hears of the sign-in: another learner's are gone before a
+    // screen shows.
     connect(m_auth.get(), &auth::AuthStore::userChanged, this,
             [caches = sentences::SentenceCaches(*m_defaults), auth = m_auth.get()]() mutable {
                 caches.setLearner(auth->user() ? std::optional<QString>(auth->user()->id) : std::nullopt);

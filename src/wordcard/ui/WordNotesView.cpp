@@ -3,7 +3,7 @@
 #include "core/i18n/Localization.h"
 #include "core/net/CreateOnce.h"
 #include "core/json/Json.h"
-#include "core/net/FailureText.h"
+#include "core/net/APIError.h"
 #include "core/settings/Drafts.h"
 #include "ui/Divider.h"
 #include "ui/IconChip.h"
@@ -279,7 +279,7 @@ void WordNotesView::fetchFailed(const std::exception &e)
     // Notes already on screen stay as they were.
     if (!m_loaded) {
         m_failed = true;
-        m_failure->setDetail(isCancellation(e) ? QString() : whatFailed(e));
+        m_failure->setDetail(isCancellation(e) ? QString() : describe(e));
     }
     showState();
 }
