@@ -1,5 +1,7 @@
 #include "core/json/ListStream.h"
 
+#include <QHashFunctions>
+
 #include <atomic>
 #include <cstring>
 #include <utility>
@@ -56,6 +58,12 @@ bool isEnvelopeOpening(QByteArrayView text)
 }
 
 } // namespace
+
+PiecePrint PiecePrint::of(QByteArrayView piece)
+{
+    static_assert(sizeof(size_t) >= 8, "the print needs a 64-bit hash");
+    return {piece.size(), qHash(piece, size_t(0x9e3779b97f4a7c15u)), 0};
+}
 
 EnvelopeListSplitter::EnvelopeListSplitter(qsizetype pieceBytes)
     : m_pieceBytes(std::max<qsizetype>(pieceBytes, 1))
