@@ -209,6 +209,13 @@ constexpr qint64 kReadAheadBytes = qint64(256) << 10;
 // the read-ahead's buffers are made on the connection's thread, and once the allocator has seen
 // a big block go (the answer's own buffer), it keeps what that thread's heap freed at its top.
 constexpr qint64 kArrivingReadAheadBytes = qint64(1) << 20;
+// An answer handed over as it arrives and not kept (a reload beside a list already shown, which
+// nothing waits for) passes through the ordinary read-ahead: what it holds in flight is what it
+// adds to the list it may replace.
+qint64 arrivingReadAhead(bool keepArrived)
+{
+    return keepArrived ? kArrivingReadAheadBytes : kReadAheadBytes;
+}
 
 // An answer as it arrives, in one buffer with room for the JSON reader past its end.
 struct Received
@@ -243,7 +250,8 @@ void takeSlice(QNetworkReply *reply, const std::shared_ptr<Received> &answer)
     Received &received = *answer;
     // An answer decoded as it arrives is taken as far as it has come (its read-ahead at most):
     // what waits for it waits for its decode, not for the window's turns.
-    const qint64 available = std::min(reply->bytesAvailable(), received.arriving ? kArrivingReadAheadBytes : kReadSliceBytes);
+    const qint64 available
+        = std::min(reply->bytesAvailable(), received.arriving ? arrivingReadAhead(received.keepArrived) : kReadSliceBytes);
     if (available <= 0 || received.overflowed)
         return;
     QByteArray &body = received.bytes;
@@ -427,7 +435,7 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transferOnce(PreparedRequest prepar
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { takeArrived(reply, received); });
         // An answer decoded as it arrives is taken as fast as it comes: its read-ahead is the
         // only place it waits.
-        reply->setReadBufferSize(onItsThread ? kArrivingReadAheadBytes : kReadAheadBytes);
+        reply->setReadBufferSize(onItsThread ? arrivingReadAhead(prepared.keepArrived) : kReadAheadBytes);
         if (onItsThread) {
             // Its thread takes the rest and lets the caller go on, on the GUI thread, through the
             // client (whose end delivers it, see ~APIClient).
