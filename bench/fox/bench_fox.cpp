@@ -3,9 +3,11 @@
 // cached layers; then what a fox visible in a window costs the process once its screen has
 // settled, in percent of one core, with the frames it drew, the widgets painted and the
 // wake-ups, beside a plain square repainted as often in the same window: the small fox of an
-// empty word list, and the coaches of a training step and of a game, on their screens as the
-// program composes them (its stores, its fox reaction, its session rules) over the demo back end,
-// once the fox has waved and settled to what it shows there (--window: those alone;
+// empty word list, and the coaches of a training step and of a game, on their screens in the
+// program as it ships (its platform parts: speaker, notifier, launcher badge, push channel, fox
+// voice, selection reader, hot key, update checker and tray; its session in memory rather than
+// the keyring, its settings in a folder of the run), over the demo back end, once the fox has
+// waved and settled to what it shows there (--window: those alone;
 // --empty-list, --training or --game: that one alone; --words N: N generated words in place of
 // the demo list). Run by hand on an X display (xvfb-run -a bench_fox) for the window figures as
 // the program pays them; QT_QPA_PLATFORM=offscreen for the frames alone.
@@ -20,9 +22,11 @@
 #include "ui/fox/FoxReaction.h"
 
 #include "LocalPorts.h"
+#include "MemorySecretStore.h"
 #include "TaskRunner.h"
-#include "TestParts.h"
 #include "demo/DemoSignIn.h"
+#include "demo/DemoUpdates.h"
+#include "support/PrivateSessionBus.h"
 
 #include "core/i18n/Localization.h"
 #include "core/net/APIClient.h"
@@ -30,12 +34,16 @@
 #include "shell/AppContext.h"
 #include "shell/ui/VESKApp.h"
 #include "training/ui/TrainingView.h"
+#include "update/AppUpdater.h"
 #include "platform/ProgramStart.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QPaintEvent>
@@ -264,6 +272,13 @@ void measureIdleFox(const QString &name, QWidget &window)
 
 int main(int argc, char **argv)
 {
+    // The program's settings stay in a folder of this run, and its D-Bus services on a bus of the
+    // run's own when there is none (what that bus starts ends with it).
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qunsetenv(name);
+    const vesk::bench::PrivateSessionBus bus("bench_fox");
     vesk::platform::Program<QApplication> app(argc, argv);
     // --window: only the window figure (for a profiler attached to the idle phase).
     const bool windowOnly = app.arguments().contains(QStringLiteral("--window"));
@@ -389,11 +404,22 @@ int main(int argc, char **argv)
         return 1;
     }
     const QUrl baseUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port));
-    QTemporaryDir dir;
-    vesk::shell::ui::VESKApp::Options options;
-    options.parts = vesk::test::testParts(baseUrl, dir.filePath(QStringLiteral("defaults.json")));
-    options.useTray = false;
-    options.autostartDirectory = dir.filePath(QStringLiteral("autostart"));
+    // The program as it ships, its update check against the demo back end's feed; the session
+    // the demo sign-in gives is kept in memory.
+    vesk::shell::ui::VESKApp::Options options = vesk::shell::ui::VESKApp::programOptions(nullptr);
+    options.parts.apiBaseUrl = baseUrl;
+    options.parts.secrets = std::make_unique<vesk::test::MemorySecretStore>();
+    {
+        QFile defaults(options.parts.defaultsPath);
+        QJsonObject feed;
+        feed.insert(QString::fromLatin1(vesk::update::AppUpdater::kFeedUrlKey),
+                    QString(baseUrl.toString() + QString::fromLatin1(vesk::test::DemoUpdates::kFeedPath)));
+        if (!QDir().mkpath(QFileInfo(defaults).absolutePath()) || !defaults.open(QIODevice::WriteOnly)
+            || defaults.write(QJsonDocument(feed).toJson()) <= 0) {
+            std::fprintf(stderr, "bench_fox: could not write the program's settings\n");
+            return 1;
+        }
+    }
     vesk::shell::ui::VESKApp program(std::move(options));
     program.settings().setLang(vesk::AppLang::en);
     if (!vesk::test::run(vesk::test::signInAsDemo(&program.client())).ok()) {

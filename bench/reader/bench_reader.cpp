@@ -10,6 +10,7 @@
 #include "reader/ReadingState.h"
 #include "reader/ui/ReadingTextView.h"
 #include "platform/ProgramStart.h"
+#include "support/PrivateSessionBus.h"
 
 #include <QApplication>
 #include <QImage>
@@ -91,6 +92,7 @@ QString generatePage(int words)
 
 int main(int argc, char **argv)
 {
+    const vesk::bench::PrivateSessionBus bus("bench_reader");
     vesk::platform::Program<QApplication> app(argc, argv);
     const int words = argc > 1 ? std::max(100, atoi(argv[1])) : 5000;
     const QString text = generatePage(words);

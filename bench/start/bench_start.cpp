@@ -27,7 +27,13 @@
 // goals are in anonymous memory: the sign-in form after 60 s, 10,000 and 50,000 words at the
 // first frame and after the idle time; a reading over its goal fails the run. Only one measured
 // program runs at a time (PSS shares the libraries' pages among the processes that map them; the
-// driver and the back end map Qt too, in every row alike).
+// driver and the back end map Qt too, in every row alike). The highest anonymous memory is also
+// read every 2 ms over a start (until 2.5 s after its rows' first frame) and, from there, over a
+// whole reload cycle: the idle time and a periodic reload of the list until its aftermath is over.
+//
+// A typed sign-in: a start on the sign-in form into which the run types the demo account's address
+// and password and clicks its button, timed from that click to the rows' first frame, and with
+// the memory readings of a restored start (--no-typed leaves it out, for a program from before).
 //
 // Each run is the composed application, as the program composes it: the session is read from
 // the keyring as main() reads it (read ahead from the process's start, for the program's
@@ -39,7 +45,7 @@
 // Run by hand, on an X display (Xvfb will do) with a window manager, from a Release tree:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" build-rel/bench/start/bench_start
 //       [--words 10000] [--runs 7] [--memory 36,10000,50000] [--idle 30] [--cpu 50000] [--cpu-seconds 120]
-//       [--signin-idle 60] [--program OTHER-TREE/bench/start/bench_start]
+//       [--signin-idle 60] [--program OTHER-TREE/bench/start/bench_start] [--no-typed]
 // --memory none skips the memory table; --runs 0 skips the timing; --shots DIR keeps the window
 // as the X server showed it at every look at the list, named by the run's process id, whether
 // the list's area showed rows and whether the list was still loading. --cpu measures the
@@ -55,6 +61,7 @@
 #include "TaskRunner.h"
 #include "demo/DemoUpdates.h"
 
+#include "auth/ui/AuthViews.h"
 #include "core/net/TokenVault.h"
 #include "platform/KeychainSecretStore.h"
 #include "shell/ui/MainTabView.h"
@@ -64,7 +71,9 @@
 #include "update/AppUpdater.h"
 #include "ui/AppStyle.h"
 #include "ui/Row.h"
+#include "ui/Buttons.h"
 #include "ui/Theme.h"
+#include "ui/VQField.h"
 #include "ui/WindowWarmup.h"
 #include "words/WordsStore.h"
 #include "words/ui/WordsView.h"
@@ -89,6 +98,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -297,8 +307,9 @@ class FrameProbe : public QObject
 public:
     enum class Wait { Rows, SignIn };
 
-    FrameProbe(shell::ui::VESKApp &app, MapWatch &mapWatch, Wait wait, bool chooseWordsTab)
-        : m_app(app), m_mapWatch(mapWatch), m_wait(wait)
+    // `what`: the word the frame is reported with.
+    FrameProbe(shell::ui::VESKApp &app, MapWatch &mapWatch, Wait wait, bool chooseWordsTab, const char *what = "frame")
+        : m_app(app), m_mapWatch(mapWatch), m_wait(wait), m_what(what)
     {
         qApp->installEventFilter(this);
         if (chooseWordsTab) {
@@ -338,11 +349,15 @@ private:
             shell::ui::WindowContent *content = m_app.windowContent();
             if (!content || content->rootView()->page() != shell::ui::RootView::Page::AuthFlow)
                 return;
-            finish("frame", onScreen);
+            finish(m_what, onScreen);
             return;
         }
         auto *words = window->findChild<words::ui::WordsView *>();
         if (!words || !words->isVisible())
+            return;
+        // Rows painted before the list is in are a placeholder's, not the list's (a typed
+        // sign-in shows the tab while its list still arrives).
+        if (m_app.words().words().isEmpty())
             return;
         QWidget *viewport = words->list()->viewport();
         // The top of the list's area: room for a few rows, clear of the spinner in its middle.
@@ -364,7 +379,7 @@ private:
                            .arg(++m_checks, 2, 10, QLatin1Char('0')).arg(rows ? "rows" : "empty")
                            .arg(m_app.words().isLoading() ? "loading" : "loaded"));
         if (rows)
-            finish("frame", onScreen);
+            finish(m_what, onScreen);
     }
 
     void finish(const char *what, qint64 nanos)
@@ -387,6 +402,7 @@ private:
     shell::ui::VESKApp &m_app;
     MapWatch &m_mapWatch;
     Wait m_wait;
+    const char *m_what;
     QTimer m_poll;
     bool m_checkQueued = false;
     bool m_done = false;
@@ -426,6 +442,17 @@ constexpr ListGoal kListGoals[] = {{10000, 35, 32}, {50000, 128, 111}};
 constexpr double kStartPeakGoalMiB = 128;
 constexpr int kStartPeakGoalWords = 50000;
 constexpr std::chrono::milliseconds kPeakAfterFrame{2500};
+// The highest anonymous memory over a whole reload cycle of a shown list: from the start's end
+// (kPeakAfterFrame after the rows' first frame) through the idle time and the periodic reload of
+// the list until its aftermath is over. The list at rest beside what one reload holds.
+struct ReloadGoal
+{
+    int words;
+    double peakMiB;
+};
+constexpr ReloadGoal kReloadPeakGoals[] = {{10000, 32}, {50000, 128}};
+// The longest a reload cycle's reading waits for a periodic reload (every 30 s) to come and end.
+constexpr int kReloadCycleSeconds = 60;
 
 // How long the driver lets a shown list settle before its idle time is measured.
 constexpr int kSettleSeconds = 10;
@@ -436,9 +463,28 @@ constexpr std::chrono::milliseconds kReloadAftermath{3000};
 // The longest an idle memory reading waits for a reload of the list to end.
 constexpr std::chrono::milliseconds kLongestReloadWait{20000};
 
+// Types the demo account's address and password into the sign-in form, key by key, and clicks
+// its button; reports "typed" as the click goes in.
+void typeSignIn(shell::ui::VESKApp &app)
+{
+    auto *flow = app.window()->findChild<auth::ui::AuthFlow *>();
+    if (!flow) {
+        std::fprintf(stderr, "bench_start: no sign-in form to type into\n");
+        QCoreApplication::exit(1);
+        return;
+    }
+    auth::ui::SignInView *form = flow->signInView();
+    QTest::keyClicks(form->emailField()->lineEdit(), QStringLiteral("demo@vesk.app"));
+    QTest::keyClicks(form->passwordField()->lineEdit(), QStringLiteral("demo1234"));
+    bench::report("typed");
+    QTest::mouseClick(form->signInButton(), Qt::LeftButton);
+}
+
 // The application as the program composes it (its platform parts, its keyring, its settings
 // under HOME, its update check, against the back end's feed), against `baseUrl`, without the
 // tray icon. It reports its frame and stays until it is ended, so that its memory can be read.
+// "typed" starts on the sign-in form, types the sign-in there once the form is on screen and
+// reports the rows' frame that follows.
 int runApplication(int argc, char **argv, const QUrl &baseUrl, const QByteArray &start)
 {
     // As main() starts: the session's read from the keyring first.
@@ -465,15 +511,36 @@ int runApplication(int argc, char **argv, const QUrl &baseUrl, const QByteArray 
     }
     MapWatch mapWatch(vesk);
     vesk.openWindow();
+    const bool typed = start == "typed";
     const auto wait = start == "signin" ? FrameProbe::Wait::SignIn : FrameProbe::Wait::Rows;
-    FrameProbe probe(vesk, mapWatch, wait, start == "home");
+    std::optional<FrameProbe> form;
+    if (typed)
+        form.emplace(vesk, mapWatch, FrameProbe::Wait::SignIn, false, "form");
+    // A typed sign-in's rows are looked for once the click went in.
+    std::optional<FrameProbe> rows;
+    if (!typed)
+        rows.emplace(vesk, mapWatch, wait, start == "home");
+    QTimer typing;
+    if (typed) {
+        QObject::connect(&typing, &QTimer::timeout, &vesk, [&] {
+            if (!form->done())
+                return;
+            typing.stop();
+            typeSignIn(vesk);
+            rows.emplace(vesk, mapWatch, FrameProbe::Wait::Rows, false);
+        });
+        typing.start(1);
+    }
+    // What the memory readings and the idle reloads go by: the awaited frame is there.
+    QObject probe;
+    const auto done = [&rows] { return rows && rows->done(); };
     // An idle run reports what each reload of its list costs the process, all its threads:
     // "reload <CPU nanoseconds>", from the load's start until a few seconds after its end (the
     // answer's buffers are freed and given back then, some on other threads).
     std::optional<qint64> reloadStarted;
     if (start == "idle") {
         QObject::connect(&vesk.words(), &words::WordsStore::isLoadInFlightChanged, &probe, [&](bool inFlight) {
-            if (!probe.done())
+            if (!done())
                 return;
             if (inFlight) {
                 reloadStarted = processCpuNanos();
@@ -490,14 +557,14 @@ int runApplication(int argc, char **argv, const QUrl &baseUrl, const QByteArray 
     // Every run tells the driver when a load of its list is out and when it ended, once the
     // awaited frame is there, so that a reading of its memory at rest waits for a periodic
     // reload to end and give its answer's buffers back.
-    QObject::connect(&vesk.words(), &words::WordsStore::isLoadInFlightChanged, &probe, [&probe](bool inFlight) {
-        if (!probe.done())
+    QObject::connect(&vesk.words(), &words::WordsStore::isLoadInFlightChanged, &probe, [&done](bool inFlight) {
+        if (!done())
             return;
         std::printf("load %d\n", inFlight ? 1 : 0);
         std::fflush(stdout);
     });
-    QTimer::singleShot(60000, &probe, [&probe] {
-        if (probe.done())
+    QTimer::singleShot(60000, &probe, [&done] {
+        if (done())
             return;
         std::fprintf(stderr, "bench_start: the awaited frame never showed\n");
         QCoreApplication::exit(1);
@@ -611,6 +678,7 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         endWithThisProcess(m_process);
         m_started = bench::monotonicNanos();
+        m_clock.start();
         m_process.start(program, arguments);
     }
     ~Run()
@@ -630,15 +698,7 @@ public:
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 90000) {
-            while (m_process.canReadLine()) {
-                const QByteArray line = m_process.readLine().trimmed();
-                if (line.startsWith("map "))
-                    m_mapped = line.mid(4).toLongLong();
-                else if (line.startsWith("painted "))
-                    m_painted = line.mid(8).toLongLong();
-                else if (line.startsWith("frame "))
-                    m_frame = line.mid(6).toLongLong();
-            }
+            takeLines();
             // The map and the first frame may be reported after the awaited frame (the same one).
             // A program that reports neither ends at its frame: the next run then starts at once,
             // as after any other, rather than on a machine left idle for seconds (which starts a
@@ -667,6 +727,9 @@ public:
     // Milliseconds from the window's map to its first frame, once waitForFrame() returned; -1
     // when either was not reported.
     double mapToFirstFrame() const { return m_mapped && m_painted ? (m_painted - m_mapped) / 1e6 : -1; }
+    // A typed sign-in's: milliseconds from its click to the rows' frame, once waitForFrame()
+    // returned; -1 when no click was reported.
+    double typedToFrame() const { return m_typed && m_frame ? (m_frame - m_typed) / 1e6 : -1; }
 
     // The memory after `seconds` idle, at rest: a reload of the list still out then, or ended
     // less than kReloadAftermath before, is waited for (at most kLongestReloadWait more), since
@@ -677,29 +740,34 @@ public:
         QElapsedTimer clock;
         clock.start();
         const qint64 idleEnd = seconds * 1000LL;
-        qint64 lastEnd = -1; // when the last load ended, on `clock`
-        const auto atRest = [&] {
-            return !m_loading && (lastEnd < 0 || clock.elapsed() - lastEnd >= kReloadAftermath.count());
-        };
         while (m_process.state() != QProcess::NotRunning) {
             const qint64 now = clock.elapsed();
             if (now >= idleEnd && (atRest() || now >= idleEnd + kLongestReloadWait.count()))
                 break;
             const qint64 until = now < idleEnd ? idleEnd : now + 50;
             m_process.waitForReadyRead(int(std::max<qint64>(1, until - now)));
-            while (m_process.canReadLine()) {
-                const QByteArray line = m_process.readLine().trimmed();
-                if (line == "load 1") {
-                    m_loading = true;
-                } else if (line == "load 0") {
-                    m_loading = false;
-                    lastEnd = clock.elapsed();
-                }
-            }
+            takeLines();
         }
         if (waited)
             *waited = std::max<qint64>(0, clock.elapsed() - idleEnd) / 1000.0;
         return memory();
+    }
+
+    // The loads of the list that have ended since the awaited frame.
+    int loadsEnded() const { return m_loadsEnded; }
+    // Waits until more than `ended` loads of the list have ended and the last one's aftermath is
+    // over (at most `seconds`); whether they did.
+    bool waitForLoadEnd(int ended, int seconds)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (m_process.state() != QProcess::NotRunning && clock.elapsed() < seconds * 1000LL) {
+            if (m_loadsEnded > ended && atRest())
+                return true;
+            m_process.waitForReadyRead(50);
+            takeLines();
+        }
+        return m_loadsEnded > ended && atRest();
     }
 
     // The lines starting with `prefix ` the program prints in the next `seconds`, each the
@@ -752,14 +820,46 @@ public:
     }
 
 private:
+    // Takes what the program reported so far.
+    void takeLines()
+    {
+        while (m_process.canReadLine()) {
+            const QByteArray line = m_process.readLine().trimmed();
+            if (line.startsWith("map ")) {
+                m_mapped = line.mid(4).toLongLong();
+            } else if (line.startsWith("painted ")) {
+                m_painted = line.mid(8).toLongLong();
+            } else if (line.startsWith("frame ")) {
+                m_frame = line.mid(6).toLongLong();
+            } else if (line.startsWith("typed ")) {
+                m_typed = line.mid(6).toLongLong();
+            } else if (line == "load 1") {
+                m_loading = true;
+            } else if (line == "load 0") {
+                m_loading = false;
+                ++m_loadsEnded;
+                m_lastLoadEnd = m_clock.elapsed();
+            }
+        }
+    }
+    // No load of the list is out, and the last one's aftermath is over.
+    bool atRest() const
+    {
+        return !m_loading && (m_lastLoadEnd < 0 || m_clock.elapsed() - m_lastLoadEnd >= kReloadAftermath.count());
+    }
+
     QProcess m_process;
     Reports m_reports;
+    QElapsedTimer m_clock; // since the start
     qint64 m_started = 0;
     qint64 m_mapped = 0;
     qint64 m_painted = 0;
     qint64 m_frame = 0;
+    qint64 m_typed = 0;
     qint64 m_frameSeen = 0; // waited so far when the frame came
     bool m_loading = false; // a load of the list is out (after the awaited frame)
+    int m_loadsEnded = 0;
+    qint64 m_lastLoadEnd = -1; // on m_clock
 };
 
 // The demo back end serving `words` generated words, with the demo account signed in and its
@@ -986,12 +1086,15 @@ int runDriver(int argc, char **argv)
         QStringLiteral("program"),
         QStringLiteral("The bench_start of another build whose program is measured (this one's by default)."),
         QStringLiteral("PATH"));
+    const QCommandLineOption noTypedOption(
+        QStringLiteral("no-typed"),
+        QStringLiteral("No sign-in typed on the form (for a program from before the benchmark typed one)."));
     const QCommandLineOption plainOption(
         QStringLiteral("plain-http"),
         QStringLiteral("The back end and its update feed over plain HTTP rather than HTTPS (to compare; not as the "
                        "program runs)."));
     parser.addOptions({wordsOption, runsOption, memoryOption, idleOption, shotsOption, cpuOption, cpuSecondsOption,
-                       signInOption, programOption, plainOption});
+                       signInOption, programOption, plainOption, noTypedOption});
     parser.addHelpOption();
     parser.process(app);
     const int runs = std::max(0, parser.value(runsOption).toInt());
@@ -1002,6 +1105,7 @@ int runDriver(int argc, char **argv)
     const int cpuSeconds = std::max(1, parser.value(cpuSecondsOption).toInt());
     const int signInSeconds = std::max(0, parser.value(signInOption).toInt());
     const bool plain = parser.isSet(plainOption);
+    const bool typing = !parser.isSet(noTypedOption);
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "bench_start: needs an X display (xvfb-run -a will do)\n");
         return 1;
@@ -1054,19 +1158,35 @@ int runDriver(int argc, char **argv)
         const auto timeStart = [&](const QStringList &arguments, const QString &startTab) {
             return keyring.writeDefaults(backend.baseUrl, startTab) ? timeRun(measured, arguments) : -1;
         };
+        // A sign-in typed on the form, Words as the start tab: from its click to the rows' first
+        // frame. The session it stores is replaced by the driver's for the restored starts.
+        const QStringList typed = QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("typed")};
+        const auto timeTyped = [&]() -> double {
+            if (!test::run(vault.clear()).ok() || !keyring.writeDefaults(backend.baseUrl, QStringLiteral("words")))
+                return -1;
+            Run run(measured, typed, env);
+            const bool shown = run.waitForFrame() >= 0;
+            gaps << run.mapToFirstFrame();
+            const double ms = shown ? run.typedToFrame() : -1;
+            return backend.storeSession(vault) ? ms : -1;
+        };
         // One run of each first, so all find the libraries in the file cache.
         timeRun(bare, {});
         timeStart(onWords, QStringLiteral("words"));
         timeStart(onHome, QString());
-        QList<double> bareTimes, wordsTimes, homeTimes;
+        if (typing)
+            timeTyped();
+        QList<double> bareTimes, wordsTimes, homeTimes, typedTimes;
         for (int i = 0; i < runs; ++i) {
             bareTimes << timeRun(bare, {});
             wordsTimes << timeStart(onWords, QStringLiteral("words"));
             homeTimes << timeStart(onHome, QString());
+            if (typing)
+                typedTimes << timeTyped();
         }
-        if (bareTimes.contains(-1) || wordsTimes.contains(-1) || homeTimes.contains(-1))
+        if (bareTimes.contains(-1) || wordsTimes.contains(-1) || homeTimes.contains(-1) || typedTimes.contains(-1))
             return 1;
-        const Spread b = spreadOf(bareTimes), w = spreadOf(wordsTimes), h = spreadOf(homeTimes);
+        const Spread b = spreadOf(bareTimes), w = spreadOf(wordsTimes), h = spreadOf(homeTimes), t = spreadOf(typedTimes);
         std::printf("process start to the first frame showing it; median (lowest-highest) of %d runs\n", runs);
         std::printf("  bare Qt Widgets window                            %7.1f ms (%.1f-%.1f)\n", b.median, b.low, b.high);
         std::printf("  %6d words' rows, Words as the start tab         %7.1f ms (%.1f-%.1f)  %.2fx the bare window %s\n",
@@ -1075,6 +1195,11 @@ int runDriver(int argc, char **argv)
         std::printf("  %6d words' rows, Home, then the Words tab       %7.1f ms (%.1f-%.1f)  %.2fx the bare window %s\n",
                     timedWords, h.median, h.low, h.high, h.median / b.median,
                     qPrintable(beside(h.median / b.median, kStartRatioGoal, "x")));
+        if (typing)
+            std::printf("  %6d words' rows after a sign-in typed on the form, from its click\n"
+                    "                                                    %7.1f ms (%.1f-%.1f)  %.2fx the bare window %s\n",
+                    timedWords, t.median, t.low, t.high, t.median / b.median,
+                    qPrintable(beside(t.median / b.median, kStartRatioGoal, "x")));
         std::fflush(stdout);
     }
     // Until its first frame a mapped window shows nothing of the program's (black, on most
@@ -1148,6 +1273,13 @@ int runDriver(int argc, char **argv)
         double waited = 0; // seconds the idle reading waited for a reload to end
         double peak = -1;  // the highest anonymous memory of the start (MiB)
         double peakAfterFrame = 0; // when, in ms after the rows' first frame
+        double reloadPeak = -1; // the highest anonymous memory over a reload cycle (MiB)
+        int reloads = 0;        // the loads of the list that ended in that cycle
+        // A sign-in typed on the form: the rows' first frame and after the idle time, the
+        // highest anonymous memory from the process's start, and the click to the rows (ms).
+        Memory typedShown, typedIdle;
+        double typedPeak = -1;
+        double typedMs = -1;
     };
     QList<Row> rows;
     std::optional<Memory> signInLater;
@@ -1172,6 +1304,19 @@ int runDriver(int argc, char **argv)
                 signInLater = run.memory();
             }
         }
+        // A sign-in typed on that form (still no stored session).
+        if (typing) {
+            Run run(measured, QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("typed")}, env);
+            AnonymousPeak peak(run.pid());
+            if (run.waitForFrame() < 0)
+                return 1;
+            row.typedShown = run.memory();
+            row.typedMs = run.typedToFrame();
+            QThread::msleep(kPeakAfterFrame.count());
+            peak.stop();
+            row.typedPeak = peak.peakMiB();
+            row.typedIdle = run.memoryAtRest(idleSeconds, nullptr);
+        }
         if (!backend.storeSession(vault))
             return 1;
         {
@@ -1184,7 +1329,15 @@ int runDriver(int argc, char **argv)
             peak.stop();
             row.peak = peak.peakMiB();
             row.peakAfterFrame = (peak.peakAt() - run.frameNanos()) / 1e6;
+            // From here through the idle time and a whole periodic reload of the list.
+            AnonymousPeak cycle(run.pid());
+            const int ended = run.loadsEnded();
             row.idle = run.memoryAtRest(idleSeconds, &row.waited);
+            if (!run.waitForLoadEnd(ended, kReloadCycleSeconds))
+                std::fprintf(stderr, "bench_start: %d words: no periodic reload of the list ended\n", words);
+            cycle.stop();
+            row.reloadPeak = cycle.peakMiB();
+            row.reloads = run.loadsEnded() - ended;
         }
         rows << row;
     }
@@ -1204,12 +1357,15 @@ int runDriver(int argc, char **argv)
     };
     for (const Row &row : rows) {
         const ListGoal *goal = goalOf(row.words);
+        const auto goals = [goal](const Memory &shown, const Memory &idle) {
+            return goal ? QStringLiteral("anon: first frame %1, idle %2")
+                              .arg(beside(shown.anonMiB, goal->firstFrameMiB, ""), beside(idle.anonMiB, goal->atRestMiB, ""))
+                        : QString();
+        };
         printMemoryRow(QStringLiteral("VESK, %1 words").arg(row.words).toLatin1().constData(), row.signIn, row.shown,
-                       row.idle,
-                       goal ? QStringLiteral("anon: first frame %1, idle %2")
-                                  .arg(beside(row.shown.anonMiB, goal->firstFrameMiB, ""),
-                                       beside(row.idle.anonMiB, goal->atRestMiB, ""))
-                            : QString());
+                       row.idle, goals(row.shown, row.idle));
+        if (typing)
+            printMemoryRow("  typed sign-in", std::nullopt, row.typedShown, row.typedIdle, goals(row.typedShown, row.typedIdle));
     }
     if (signInLater)
         std::printf("  %-22s %s   anon %s\n",
@@ -1227,6 +1383,10 @@ int runDriver(int argc, char **argv)
         note(row.signIn);
         note(row.shown);
         note(row.idle);
+        if (typing) {
+            note(row.typedShown);
+            note(row.typedIdle);
+        }
     }
     std::printf("  (Anonymous is within %.2f MiB of Pss_Anon in every reading of the program)\n", apart);
     std::printf("highest anonymous memory of each start (Anonymous, read every 2 ms from the process's start until\n"
@@ -1237,6 +1397,26 @@ int runDriver(int argc, char **argv)
                     row.words == kStartPeakGoalWords
                         ? qPrintable(QStringLiteral("   ") + beside(row.peak, kStartPeakGoalMiB, ""))
                         : "");
+        if (typing)
+            std::printf("    typed sign-in     %8.1f MiB (the rows %.0f ms after its click)%s\n", row.typedPeak, row.typedMs,
+                    row.words == kStartPeakGoalWords
+                        ? qPrintable(QStringLiteral("   ") + beside(row.typedPeak, kStartPeakGoalMiB, ""))
+                        : "");
+    }
+    const auto reloadGoalOf = [](int words) -> const ReloadGoal * {
+        for (const ReloadGoal &goal : kReloadPeakGoals)
+            if (goal.words == words)
+                return &goal;
+        return nullptr;
+    };
+    std::printf("highest anonymous memory over a reload cycle (Anonymous, read every 2 ms from %lld ms after the\n"
+                "rows' first frame, through the idle time, until a periodic reload of the list has ended and %lld ms\n"
+                "more):\n",
+                static_cast<long long>(kPeakAfterFrame.count()), static_cast<long long>(kReloadAftermath.count()));
+    for (const Row &row : rows) {
+        const ReloadGoal *goal = reloadGoalOf(row.words);
+        std::printf("  VESK, %-6d words %8.1f MiB over %d reload(s)%s\n", row.words, row.reloadPeak, row.reloads,
+                    goal ? qPrintable(QStringLiteral("   ") + beside(row.reloadPeak, goal->peakMiB, "")) : "");
     }
     for (const Row &row : rows) {
         if (row.waited >= 0.05)
@@ -1257,6 +1437,20 @@ int runDriver(int argc, char **argv)
         if (goal && (row.shown.anonMiB > goal->firstFrameMiB || row.idle.anonMiB > goal->atRestMiB)) {
             std::printf("  over the goal: %d words hold %.1f / %.1f MiB anonymous\n", row.words, row.shown.anonMiB,
                         row.idle.anonMiB);
+            allFine = false;
+        }
+        if (typing && row.words == kStartPeakGoalWords && row.typedPeak > kStartPeakGoalMiB) {
+            std::printf("  over the goal: %d words' typed sign-in peaks at %.1f MiB anonymous\n", row.words, row.typedPeak);
+            allFine = false;
+        }
+        if (typing && goal && (row.typedShown.anonMiB > goal->firstFrameMiB || row.typedIdle.anonMiB > goal->atRestMiB)) {
+            std::printf("  over the goal: %d words after a typed sign-in hold %.1f / %.1f MiB anonymous\n", row.words,
+                        row.typedShown.anonMiB, row.typedIdle.anonMiB);
+            allFine = false;
+        }
+        if (const ReloadGoal *reload = reloadGoalOf(row.words); reload && (row.reloads == 0 || row.reloadPeak > reload->peakMiB)) {
+            std::printf("  over the goal: %d words peak at %.1f MiB anonymous over a reload cycle (%d reloads)\n", row.words,
+                        row.reloadPeak, row.reloads);
             allFine = false;
         }
     }

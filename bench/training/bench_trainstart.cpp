@@ -25,6 +25,7 @@
 #include "core/net/APIClient.h"
 #include "core/net/TokenVault.h"
 #include "platform/ProgramStart.h"
+#include "support/PrivateSessionBus.h"
 #include "shell/ui/VESKApp.h"
 #include "training/ui/ChoiceStepView.h"
 #include "training/ui/MatchStepView.h"
@@ -244,6 +245,7 @@ int main(int argc, char **argv)
         qunsetenv(name);
     // The program's informational log lines would drown the table; its warnings still show.
     qputenv("QT_LOGGING_RULES", "vesk.*.debug=false;vesk.*.info=false");
+    const bench::PrivateSessionBus bus("bench_trainstart");
     platform::Program<QApplication> app(argc, argv);
     vesk::ui::Theme::instance().followSystem();
     vesk::ui::installAppStyle(app);

@@ -110,11 +110,12 @@ QCoro::Task<QList<Word>> fetchWords(APIClient &client)
     co_return co_await client.get<QList<Word>>(std::move(r));
 }
 
-QCoro::Task<QByteArray> fetchWordsBody(APIClient &client, ArrivingBytes arriving)
+QCoro::Task<QByteArray> fetchWordsBody(APIClient &client, ArrivingBytes arriving, bool keep)
 {
     ApiRequest r = request(HTTPMethod::GET, "/words");
     r.maxBytes = kMaxWordListBytes;
     r.arriving = std::move(arriving);
+    r.keepArrived = keep;
     co_return co_await client.send(std::move(r));
 }
 

@@ -59,8 +59,9 @@ QCoro::Task<QList<VocabHit>> randomVocabulary(int limit, APIClient &client);
 QCoro::Task<QList<Word>> fetchWords(APIClient &client);
 // GET /words, the answer's body as it came, for a caller that decodes it elsewhere
 // (WordsAPI::decodeWords, on any thread). `arriving`, if given, gets a successful answer's bytes
-// as they come (to decode them meanwhile).
-QCoro::Task<QByteArray> fetchWordsBody(APIClient &client, ArrivingBytes arriving = {});
+// as they come (to decode them meanwhile); without `keep`, those bytes are not kept and the body
+// of a successful answer is empty.
+QCoro::Task<QByteArray> fetchWordsBody(APIClient &client, ArrivingBytes arriving = {}, bool keep = true);
 QList<Word> decodeWords(QByteArray body);
 // GET /search/recent
 QCoro::Task<QList<RecentSearch>> recentSearches(APIClient &client);

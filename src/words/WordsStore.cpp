@@ -43,33 +43,36 @@ struct DecodedList
     QList<Word> words;
     QList<Word> before; // the list `change` was found against
     std::optional<WordsChange> change; // none: the same words as before
-    WordFilterIndex filterIndex; // of `words`, in the default order
+    WordFilterIndex filterIndex; // of `words`, in the default order (not built when unchanged)
+    // The answer's pieces came as those of `before` did: `words` is `before`.
+    bool unchanged = false;
+    std::vector<json::PiecePrint> prints; // of the answer's pieces; none when it was decoded whole
 };
 
 WordsChange difference(const QList<Word> &before, const QList<Word> &after);
 
-// What a list decoded while it arrived gives, or the whole answer decoded now.
-QList<Word> decodeWords(QByteArray body, json::ListAsItArrives<Word> *arrived, const std::stop_token &stop)
-{
-    if (arrived) {
-        std::optional<QList<Word>> words = arrived->finish([&body] { body = QByteArray(); });
-        if (words)
-            return std::move(*words);
-    }
-    if (stop.stop_requested())
-        throw json::DecodingStopped(); // not decoded again whole
-    return WordsAPI::decodeWords(std::move(body));
-}
-
 // Stopped (stopBackgroundWork()), the decode gives up between its records and between its steps.
-std::optional<DecodedList> decodeList(QByteArray body, const QList<Word> &before, json::ListAsItArrives<Word> *arrived,
+// The list as it arrived, or, when the answer was not of that form, the whole answer decoded now
+// (a body not kept fails then).
+std::optional<DecodedList> decodeList(QByteArray body, const QList<Word> &before, json::ListAsItArrives<Word> &arrived,
                                       const std::stop_token &stop)
 {
     try {
         const json::StoppableDecoding stoppable(stop);
-        DecodedList out{decodeWords(std::move(body), arrived, stop), before, std::nullopt, {}};
+        DecodedList out{{}, before, std::nullopt, {}};
+        if (std::optional<QList<Word>> words = arrived.finish([&body] { body = QByteArray(); }, before)) {
+            out.words = std::move(*words);
+            out.prints = arrived.prints();
+            out.unchanged = arrived.unchanged();
+        } else if (stop.stop_requested()) {
+            throw json::DecodingStopped(); // not decoded again whole
+        } else {
+            out.words = WordsAPI::decodeWords(std::move(body));
+        }
         if (stop.stop_requested())
             return std::nullopt;
+        if (out.unchanged)
+            return out;
         out.filterIndex.filterAndSort(out.words, QString(), WordFilters());
         if (stop.stop_requested())
             return std::nullopt;
@@ -161,15 +164,6 @@ WordsChange difference(const QList<Word> &before, const QList<Word> &after)
 QString MissingWordError::description() const
 {
     return localized(QStringLiteral("words.wordGone"));
-}
-
-WordsStore::BodyPrint WordsStore::BodyPrint::of(QByteArrayView bytes)
-{
-    // One 64-bit hash of the whole answer beside its length: a changed answer of the same length
-    // passing for the same one is out of the question. One pass over a long answer is all it
-    // costs (reading a freshly received answer once takes longer than hashing it).
-    static_assert(sizeof(size_t) >= 8, "the print needs a 64-bit hash");
-    return {bytes.size(), qHash(bytes, size_t(0x9e3779b97f4a7c15u))};
 }
 
 WordsStore::WordsStore(APIClient &client, QObject *parent)
@@ -308,7 +302,7 @@ bool WordsStore::replaceAt(const QString &id, const Word &word)
             QStringList ids{id};
             if (word.id != id)
                 ids.append(word.id);
-            m_loadedBody = {};
+            m_loadedPieces.clear();
             indexWord(w, -1);
             indexWord(word, +1);
             w = word;
@@ -360,7 +354,7 @@ void WordsStore::upsert(const Word &word)
     if (replaceAt(word.id, word))
         return;
     m_words.prepend(word);
-    m_loadedBody = {};
+    m_loadedPieces.clear();
     indexWord(word, +1);
     changed(WordsChange::ofAdded({word.id}));
 }
@@ -431,17 +425,22 @@ QCoro::Task<> WordsStore::load(bool force)
     LoadFailure failure = LoadFailure::Server; // unless the answer comes and decodes
     if (++m_fetching == 1)
         Q_EMIT isFetchingChanged(true);
-    // A list that replaces none is what the window waits for: it is decoded while it arrives,
-    // so little is left to decode once its last byte is in.
-    std::shared_ptr<json::ListAsItArrives<Word>> arriving;
-    ArrivingBytes takeArriving;
-    if (m_words.isEmpty()) {
-        arriving = std::make_shared<json::ListAsItArrives<Word>>(workerPool(), json::ListAsItArrives<Word>::kPieceBytes,
-                                                                 m_stop.get_token());
-        takeArriving = [arriving](QByteArrayView bytes, const std::shared_ptr<const void> &kept) { arriving->take(bytes, kept); };
-    }
+    // The list is decoded while it arrives, so little is left to decode once its last byte is in.
+    // A reload does not keep the answer whole beside the list it may replace: the pieces that come
+    // as those of the loaded answer did take their words from the loaded list, so an unchanged
+    // list holds no more than its pieces in flight. That needs the loaded answer's pieces; the
+    // first list, and one loaded from an answer of another form, keep the answer to decode it
+    // whole should its pieces fail.
+    const bool handOver = !m_words.isEmpty() && !m_loadedPieces.empty();
+    auto arriving = std::make_shared<json::ListAsItArrives<Word>>(workerPool(), json::ListAsItArrives<Word>::kPieceBytes,
+                                                                  m_stop.get_token(), m_loadedPieces);
+    ArrivingBytes takeArriving = [arriving](QByteArrayView bytes, const std::shared_ptr<const void> &kept) {
+        arriving->take(bytes, kept);
+    };
+    bool arrived = false; // a successful answer came whole
     try {
-        body = co_await WordsAPI::fetchWordsBody(api, std::move(takeArriving));
+        body = co_await WordsAPI::fetchWordsBody(api, std::move(takeArriving), !handOver);
+        arrived = true;
     } catch (const TransportError &) {
         failure = LoadFailure::Unreachable;
     } catch (...) {
@@ -449,67 +448,57 @@ QCoro::Task<> WordsStore::load(bool force)
     }
     if (!self)
         co_return;
-    // A reload as long as the loaded answer may be that answer again: it is printed (off the
-    // GUI thread: a long answer takes milliseconds) before it is decoded or not. Any other answer
-    // is printed beside its decode, so a first load waits for nothing more.
-    const bool maybeSame = !body.isEmpty() && body.size() == m_loadedBody.size && generation == m_generation;
-    BodyPrint print;
-    if (maybeSame) {
-        QFuture<BodyPrint> printing = QtConcurrent::run(&workerPool(), [bytes = QByteArrayView(body)] { return BodyPrint::of(bytes); });
-        print = co_await printing;
-        if (!self)
-            co_return;
-    }
     std::optional<DecodedList> answer;
-    const bool unchanged = maybeSame && print == m_loadedBody;
-    const bool decode = !body.isEmpty() && !unchanged && !m_stop.stop_requested();
-    QFuture<std::pair<std::optional<DecodedList>, BodyPrint>> decoding;
+    const bool decode = arrived && (handOver || !body.isEmpty()) && !m_stop.stop_requested();
+    QFuture<std::optional<DecodedList>> decoding;
     if (decode) {
         // Handed over whole, the answer is parsed where it lies and goes with its decode. A list
         // that replaces none is what the window waits for (nothing of it shows yet): its decode
         // takes every core.
         const bool awaited = m_words.isEmpty();
-        decoding = QtConcurrent::run(&workerPool(), [body = std::exchange(body, {}), before = m_words, print, awaited, arriving,
+        decoding = QtConcurrent::run(&workerPool(), [body = std::exchange(body, {}), before = m_words, awaited, arriving,
                                                      stop = m_stop.get_token()]() mutable {
-            const BodyPrint taken = print.size >= 0 ? print : BodyPrint::of(body);
             std::optional<json::EveryCoreDecoding> everyCore;
             if (awaited)
                 everyCore.emplace();
-            std::pair result(decodeList(std::move(body), before, arriving.get(), stop), taken);
+            std::optional<DecodedList> result = decodeList(std::move(body), before, *arriving, stop);
             // The pieces it was decoded in went once their words moved into the list: their
             // room goes back before the list shows, rather than after its index is built.
-            if (arriving)
-                releaseFreedMemory();
+            releaseFreedMemory();
             return result;
         });
     }
     // The answer is in and decoding: what waited for it goes on beside the decode.
     if (--m_fetching == 0)
         Q_EMIT isFetchingChanged(false);
-    if (decode) {
-        std::pair<std::optional<DecodedList>, BodyPrint> decoded = co_await decoding;
-        answer = std::move(decoded.first);
-        print = decoded.second;
-    }
+    if (decode)
+        answer = co_await decoding;
     if (!self || generation != m_generation || number < m_loadApplied)
         co_return; // signed out meanwhile, or a later load already answered
     if (m_stop.stop_requested())
         co_return; // the program quits: whatever came is dropped
 
-    if (answer || unchanged) {
+    if (answer) {
         m_loadApplied = number;
-        if (answer) {
+        // Unchanged from the list the load began with, which is still the one held.
+        const bool unchanged = answer->unchanged && answer->before.constData() == m_words.constData()
+                               && answer->before.size() == m_words.size();
+        if (!unchanged) {
             // The back end may have written the answer before a word was added, changed or
             // deleted here: that change is made again on top of it.
             const bool replayed = replayChanges(answer->words, changesBefore);
             if (replayed)
                 answer->filterIndex.invalidate();
             // Compared with the list off the GUI thread; again here if either changed meanwhile.
-            if (replayed || answer->before.constData() != m_words.constData() || answer->before.size() != m_words.size())
+            if (replayed || answer->unchanged || answer->before.constData() != m_words.constData()
+                || answer->before.size() != m_words.size())
                 answer->change = answer->words == m_words ? std::nullopt : std::optional(difference(m_words, answer->words));
             answer->before = {};
             setWords(std::move(answer->words), std::move(answer->change), std::move(answer->filterIndex));
-            m_loadedBody = replayed ? BodyPrint{} : print;
+            if (replayed)
+                m_loadedPieces.clear();
+            else
+                m_loadedPieces = std::move(answer->prints);
         } else {
             // The same list again: nothing is decoded or indexed, but the answer's buffers (tens
             // of megabytes for a long list) were freed, some on the connection's own thread a
@@ -521,6 +510,11 @@ QCoro::Task<> WordsStore::load(bool force)
         setLoadFailed(false);
         setLastLoadFailure(LoadFailure::None);
         setLoaded(true);
+    } else if (handOver && arrived && !m_stop.stop_requested()) {
+        // The answer did not come in the loaded answer's form, or a piece of it did not decode:
+        // it is asked for again and kept whole, to be decoded whole (with that decode's error).
+        m_loadedPieces.clear();
+        load(true);
     } else {
         if (m_words.isEmpty())
             setLoadFailed(true);
@@ -590,7 +584,7 @@ QCoro::Task<> WordsStore::deleteWord(QString id)
         if (w.id == id)
             indexWord(w, -1);
     m_words.removeIf([&](const Word &w) { return w.id == id; });
-    m_loadedBody = {};
+    m_loadedPieces.clear();
     changed(WordsChange::ofRemoved({id}));
 }
 
@@ -609,7 +603,7 @@ void WordsStore::reset()
         waiter->fireQueued(true);
     m_localChanges.clear();
     ++m_wordsVersion;
-    m_loadedBody = {};
+    m_loadedPieces.clear();
     m_filterIndex.invalidate();
     m_index.clear();
     m_indexWaits = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/ListStream.h"
 #include "core/time/Clock.h"
 #include "words/WordFilters.h"
 #include "words/WordsAPI.h"
@@ -209,16 +210,10 @@ private:
     bool m_indexWaits = false;    // a build waits for the hold's end
     QObject *m_indexBuild = nullptr; // the index build under way
     quint64 m_wordsVersion = 0;   // bumped by every change of m_words
-    // What tells the body the list was loaded from (the body itself is not kept: it is as large
-    // as the list); cleared by any change made here.
-    struct BodyPrint
-    {
-        qsizetype size = -1;
-        size_t hash = 0;
-        static BodyPrint of(QByteArrayView bytes);
-        bool operator==(const BodyPrint &) const = default;
-    };
-    BodyPrint m_loadedBody;
+    // The prints of the pieces of the answer m_words was loaded from (the answer itself is not
+    // kept: it is as large as the list), in order; none when it was decoded whole, and cleared by
+    // any change made here.
+    std::vector<json::PiecePrint> m_loadedPieces;
     // The loaded words' filter index, standing while m_wordsVersion is m_filterIndexVersion.
     WordFilterIndex m_filterIndex;
     quint64 m_filterIndexVersion = 0;

@@ -464,6 +464,49 @@ private Q_SLOTS:
         QVERIFY(kept == body);
     }
 
+    // An answer handed over as it arrives is not kept: the call gives an empty body, the reader
+    // has every byte, and the bound still holds over what was handed over. An error answer is
+    // never handed over, so its message is read as ever.
+    void handedOverAnswersAreNotKept_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status"); // 0: the call succeeds
+        QTest::addRow("announced") << "/list" << 0;
+        QTest::addRow("in pieces") << "/pieces" << 0;
+        QTest::addRow("past its bound") << "/large" << 200;
+        QTest::addRow("error answer") << "/down" << 500;
+    }
+    void handedOverAnswersAreNotKept()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        const QByteArray body = "[" + QByteArray(700'000, 'a') + "]";
+        fake->on("GET", "/list", Response::text(200, body, "application/json"));
+        fake->on("GET", "/pieces", Response::dribbled(body, 50'000, 1ms));
+        fake->on("GET", "/large", Response::text(200, body).withoutLength());
+        fake->on("GET", "/down", Response::text(500, R"({"error":"down"})", "application/json"));
+        QByteArray arrived;
+        ApiRequest request{.path = path, .maxBytes = path == "/large" ? 300'000 : kMaxWordListBytes};
+        request.arriving = [&](QByteArrayView bytes, const std::shared_ptr<const void> &) { arrived += bytes; };
+        request.keepArrived = false;
+        auto out = run(client->send(std::move(request)));
+        QCOMPARE(out.ok(), status == 0);
+        if (status == 0) {
+            QVERIFY(out.value->isEmpty());
+            QVERIFY(arrived == body);
+            return;
+        }
+        QVERIFY(out.errorAs<ApiError>());
+        QCOMPARE(out.errorAs<ApiError>()->status(), status);
+        if (path == "/large") {
+            QCOMPARE(out.errorAs<ApiError>()->kind(), ApiError::Kind::TooLarge);
+            QVERIFY(arrived.size() <= 300'000 && body.startsWith(arrived));
+        } else {
+            QCOMPARE(out.errorAs<ApiError>()->message(), QString("down"));
+            QVERIFY(arrived.isEmpty());
+        }
+    }
+
     // Only the answer the call gives is watched as it arrives: never an error answer, a
     // redirect's own body, or the 401 a refresh answers before the request goes out again.
     void onlyTheSuccessfulAnswerArrives_data()

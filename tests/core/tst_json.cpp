@@ -533,6 +533,59 @@ private Q_SLOTS:
             }
         }
     }
+    // A list loaded before stands in for the pieces that come again as they were: an unchanged
+    // answer gives that list itself, a changed one what decoding it whole gives, with the pieces
+    // before the change taken from the list before.
+    void listAsItArrivesFindsKnownPieces_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("unchanged");
+        QTest::addColumn<bool>("firstPieceFound");
+        const QByteArray before = bigList(2601, {});
+        QTest::addRow("the same") << before << true << true;
+        QTest::addRow("an item changed in the middle") << QByteArray(before).replace("\"word 1300\"", "\"word 1300b\"") << false << true;
+        QTest::addRow("an item more at the end") << bigList(2602, {}) << false << true;
+        QTest::addRow("the first item changed") << QByteArray(before).replace("\"word 0\"", "\"word zero\"") << false << false;
+        QTest::addRow("a broken item at the end") << bigList(2601, {2600}) << false << true;
+        QTest::addRow("of another form") << QByteArray(R"({"count":1,"data":)" + before.sliced(8)) << false << false;
+    }
+    void listAsItArrivesFindsKnownPieces()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, unchanged);
+        QFETCH(bool, firstPieceFound);
+        std::optional<QList<Item>> whole;
+        try {
+            whole = decode<Envelope<QList<Item>>>(answer).data;
+        } catch (const DecodingError &) {
+        }
+        ListAsItArrives<Item> first(workerPool(), 1024);
+        first.take(bigList(2601, {}));
+        const std::optional<QList<Item>> before = first.finish();
+        QVERIFY(before && first.prints().size() > 10);
+        ListAsItArrives<Item> again(workerPool(), 1024, {}, first.prints());
+        QByteArray buffer = answer;
+        for (qsizetype at = 0; at < answer.size(); at += 4093) {
+            const QByteArrayView bytes = QByteArrayView(buffer).sliced(at, std::min<qsizetype>(4093, answer.size() - at));
+            again.take(bytes);
+            std::fill_n(buffer.data() + at, bytes.size(), '#'); // copied as they came
+        }
+        const std::optional<QList<Item>> arrived = again.finish({}, *before);
+        const bool ofTheForm = !answer.startsWith(R"({"count")");
+        QCOMPARE(arrived.has_value(), whole.has_value() && ofTheForm);
+        if (!arrived)
+            return;
+        QVERIFY(*arrived == *whole);
+        QCOMPARE(again.unchanged(), unchanged);
+        if (unchanged)
+            QCOMPARE(arrived->constData(), before->constData());
+        // Taken from the list before rather than decoded again: the same texts.
+        QCOMPARE(arrived->constFirst().wordText.constData() == before->constFirst().wordText.constData(), firstPieceFound);
+        qsizetype printed = 0;
+        for (const PiecePrint &print : again.prints())
+            printed += print.items;
+        QCOMPARE(printed, arrived->size());
+    }
     void listAsItArrivesGoneBeforeItsDecodes()
     {
         // Dropped while its pieces still decode on the pool (a load abandoned): nothing waits.

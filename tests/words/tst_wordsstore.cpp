@@ -2,6 +2,7 @@
 #include "TaskRunner.h"
 #include "WordFixture.h"
 
+#include "core/threads/FreedMemory.h"
 #include "core/threads/WorkerPool.h"
 #include "words/WordsAPI.h"
 #include "words/WordsStore.h"
@@ -11,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
+
+#include <malloc.h>
 
 using namespace vesk;
 using namespace vesk::test;
@@ -313,6 +316,78 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), 2);
         QCOMPARE(changes.last().first().value<words::WordsChange>().removed, QStringList{"local"});
         QVERIFY(!store->contains("word local"));
+    }
+
+    // A reload reads its answer as it arrives, against the pieces of the answer loaded before:
+    // what it gives is what decoding the whole answer gives. An answer that is not of the form
+    // the loaded one was is asked for once more and decoded whole.
+    void aReloadGivesWhatItsWholeAnswerGives_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("loads");
+        QTest::addColumn<int>("requests");
+        const QByteArray list = wordsAnswer(3000);
+        QTest::addRow("unchanged") << list << true << 1;
+        QTest::addRow("a word changed in the middle") << QByteArray(list).replace("\"w1500\"", "\"w1500b\"") << true << 1;
+        QTest::addRow("a word more at the end") << wordsAnswer(3001) << true << 1;
+        QTest::addRow("the first word gone") << QByteArray("{\"data\":[" + list.sliced(list.indexOf(",{") + 1)) << true << 1;
+        QTest::addRow("another member first") << QByteArray(R"({"count":3000,"data":)" + list.sliced(8)) << true << 2;
+        QTest::addRow("cut short") << list.chopped(300) << false << 2;
+    }
+    void aReloadGivesWhatItsWholeAnswerGives()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, loads);
+        QFETCH(int, requests);
+        const QByteArray first = wordsAnswer(3000);
+        fake->enqueue("GET", "/words", Response::dribbled(first, 65536, 1ms));
+        QVERIFY(run(store->load(true)).ok());
+        const QList<words::Word> before = store->words();
+        QCOMPARE(before.size(), 3000);
+        fake->clearRequests();
+        QSignalSpy changes(store.get(), &words::WordsStore::wordsChanged);
+        fake->on("GET", "/words", Response::dribbled(body, 65536, 1ms));
+        QVERIFY(run(store->load(true)).ok());
+        QTRY_COMPARE(fake->count("GET", "/words"), requests);
+        QTRY_VERIFY(!store->isLoadInFlight());
+        if (!loads) {
+            QVERIFY(store->words() == before);
+            QCOMPARE(store->lastLoadFailure(), words::WordsStore::LoadFailure::Server);
+            QVERIFY(!store->loadFailed()); // the list stays
+            return;
+        }
+        const QList<words::Word> whole = words::WordsAPI::decodeWords(body);
+        QVERIFY(store->words() == whole);
+        QCOMPARE(changes.size(), whole == before ? 0 : 1);
+        if (body == first)
+            QCOMPARE(store->words().constData(), before.constData());
+    }
+
+    // An unchanged reload does not hold its answer beside the list: once the answer is in, the
+    // process holds little more than before it was asked for.
+    void anUnchangedReloadDoesNotHoldItsAnswer()
+    {
+        const QByteArray body = wordsAnswer(50000);
+        fake->on("GET", "/words", Response::text(200, body, "application/json"));
+        QVERIFY(run(store->load(true), 60000).ok());
+        QTRY_VERIFY_WITH_TIMEOUT(store->containsIndexReady(), 60000);
+        releaseFreedMemory();
+        const auto heldBytes = [] {
+            const struct mallinfo2 info = mallinfo2();
+            return qint64(info.uordblks + info.hblkhd);
+        };
+        const qint64 before = heldBytes();
+        qint64 answered = -1;
+        connect(store.get(), &words::WordsStore::isFetchingChanged, this, [&](bool fetching) {
+            if (!fetching)
+                answered = heldBytes();
+        });
+        QSignalSpy changes(store.get(), &words::WordsStore::wordsChanged);
+        QVERIFY(run(store->load(true), 60000).ok());
+        QCOMPARE(changes.size(), 0);
+        QVERIFY(answered > 0);
+        QVERIFY2(answered - before < body.size() / 2,
+                 qPrintable(QStringLiteral("%1 bytes more for an answer of %2").arg(answered - before).arg(body.size())));
     }
 
     // The first list: every id is new, each once and in list order; repeated ids show as a

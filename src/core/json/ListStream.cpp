@@ -1,5 +1,7 @@
 #include "core/json/ListStream.h"
 
+#include <QHashFunctions>
+
 #include <atomic>
 #include <cstring>
 #include <utility>
@@ -56,6 +58,12 @@ bool isEnvelopeOpening(QByteArrayView text)
 }
 
 } // namespace
+
+PiecePrint PiecePrint::of(QByteArrayView piece)
+{
+    static_assert(sizeof(size_t) >= 8, "the print needs a 64-bit hash");
+    return {piece.size(), qHash(piece, size_t(0x9e3779b97f4a7c15u)), 0};
+}
 
 EnvelopeListSplitter::EnvelopeListSplitter(qsizetype pieceBytes)
     : m_pieceBytes(std::max<qsizetype>(pieceBytes, 1))
@@ -288,11 +296,10 @@ struct ListStreamCore::Shared
     EnvelopeListSplitter splitter; // used by whoever cuts, one at a time
     std::mutex mutex;
     std::condition_variable idle;
-    // Bytes not cut yet: where they lie (a copy of them, or the caller's buffer, kept).
+    // Bytes not cut yet, where they lie in the caller's buffer, kept.
     struct Queued
     {
         QByteArrayView bytes;
-        QByteArray copy;
         std::shared_ptr<const void> kept;
     };
     std::deque<Queued> queued;
@@ -335,6 +342,29 @@ struct ListStreamCore::Shared
         cutting = false;
         idle.notify_all();
     }
+
+    // Cuts `bytes` on the calling thread, after what is queued: bytes that are valid only during
+    // the call are not copied first (a reload handed over as it arrives would otherwise pile up
+    // copies of itself on the connection's thread whenever the pool lags).
+    void cutHere(QByteArrayView bytes)
+    {
+        cut(true);
+        std::unique_lock lock(mutex);
+        idle.wait(lock, [this] { return !cutting; });
+        if (failed)
+            return;
+        cutting = true;
+        lock.unlock();
+        std::vector<QByteArray> pieces;
+        splitter.take(bytes, pieces);
+        if (splitter.failed())
+            failed = true;
+        for (QByteArray &piece : pieces)
+            startPiece(std::move(piece));
+        lock.lock();
+        cutting = false;
+        idle.notify_all();
+    }
 };
 
 ListStreamCore::ListStreamCore(std::shared_ptr<PoolJobs> jobs, qsizetype pieceBytes, StartPiece startPiece)
@@ -346,11 +376,11 @@ void ListStreamCore::take(QByteArrayView bytes, std::shared_ptr<const void> kept
 {
     if (bytes.isEmpty() || m_shared->failed)
         return;
-    Shared::Queued queued{bytes, {}, std::move(kept)};
-    if (!queued.kept) {
-        queued.copy = bytes.toByteArray();
-        queued.bytes = queued.copy;
+    if (!kept) {
+        m_shared->cutHere(bytes);
+        return;
     }
+    Shared::Queued queued{bytes, std::move(kept)};
     bool start = false;
     {
         const std::lock_guard lock(m_shared->mutex);

@@ -24,7 +24,26 @@
 // any other form, or a piece that fails, gives nothing, and the whole answer is then decoded as
 // before (with the error that decode gives): the pieces only ever stand for an answer that would
 // decode whole to the same list.
+//
+// A list loaded before can stand in for the pieces that come again as they were: each piece's
+// print is kept with the count of items it gave, and a piece of a later answer with the same
+// print, at the same place, takes its items from that list instead of being decoded. An answer
+// whose every piece is one of those, in order, is found unchanged while only its pieces in
+// flight are held.
 namespace vesk::json {
+
+// What tells a piece of a list answer from another: its length and a 64-bit hash of its bytes
+// (two different pieces of one length passing for each other are out of the question), with the
+// number of items it held.
+struct PiecePrint
+{
+    qsizetype bytes = 0;
+    size_t hash = 0;
+    qsizetype items = 0;
+
+    static PiecePrint of(QByteArrayView piece);
+    bool sameBytes(const PiecePrint &other) const { return bytes == other.bytes && hash == other.hash; }
+};
 
 // Cuts the bytes of {"data": [item, item, ...]} into pieces "[item, ...]" of about `pieceBytes`
 // each, with the parser's padding reserved past their end. Only the envelope around the list is
@@ -118,19 +137,24 @@ public:
     static constexpr qsizetype kPieceBytes = 128 << 10;
 
     // Once `stop` is raised, the pieces give up their decode (StoppableDecoding) and finish() gives
-    // none.
-    explicit ListAsItArrives(QThreadPool &pool, qsizetype pieceBytes = kPieceBytes, std::stop_token stop = {})
+    // none. `known`: the prints of the answer the list given to finish() came from (see above).
+    explicit ListAsItArrives(QThreadPool &pool, qsizetype pieceBytes = kPieceBytes, std::stop_token stop = {},
+                             std::vector<PiecePrint> known = {})
         : m_pieces(std::make_shared<Pieces>())
         , m_jobs(std::make_shared<detail::PoolJobs>(pool))
         , m_core(m_jobs, pieceBytes, [jobs = m_jobs, pieces = m_pieces, stop](QByteArray piece) {
-            auto decoded = std::make_shared<Decoded>(std::move(piece), stop);
+            std::shared_ptr<Decoded> decoded;
             {
                 const std::lock_guard lock(pieces->mutex);
+                const size_t at = pieces->all.size();
+                decoded = std::make_shared<Decoded>(std::move(piece), stop,
+                                                    at < pieces->known.size() ? std::optional(pieces->known[at]) : std::nullopt);
                 pieces->all.push_back(decoded);
             }
             jobs->start([decoded] { decoded->run(); });
         })
     {
+        m_pieces->known = std::move(known); // before any byte is taken
     }
     // Dropped before its end (a load abandoned): what has not started never does; nothing waits
     // for what runs.
@@ -147,51 +171,86 @@ public:
     // started runs on the pool once it returns. `whole`, when given, runs once every piece has
     // decoded, before they are put together: the answer's own bytes, kept in case it must be
     // decoded whole, can go then rather than lie beside the list's storage while it fills.
-    std::optional<QList<Item>> finish(const std::function<void()> &whole = {})
+    // `before` is the list the known prints were taken from: the pieces found again take their
+    // items from it.
+    std::optional<QList<Item>> finish(const std::function<void()> &whole = {}, const QList<Item> &before = {})
     {
-        std::optional<QList<Item>> list = gather(whole);
+        std::optional<QList<Item>> list = gather(whole, before);
         m_jobs->stop(true);
         return list;
     }
 
+    // Once finish() gave a list: whether each piece was the known one at its place, and no more
+    // came (that list is then `before` itself).
+    bool unchanged() const { return m_unchanged; }
+    // Once finish() gave a list: the prints of the answer's pieces, in order.
+    const std::vector<PiecePrint> &prints() const { return m_prints; }
+
 private:
-    std::optional<QList<Item>> gather(const std::function<void()> &whole)
+    std::optional<QList<Item>> gather(const std::function<void()> &whole, const QList<Item> &before)
     {
         if (!m_core.finish())
             return std::nullopt;
         std::vector<std::shared_ptr<Decoded>> all;
+        size_t known = 0;
         {
             const std::lock_guard lock(m_pieces->mutex);
             all = m_pieces->all;
+            known = m_pieces->known.size();
         }
         qsizetype count = 0;
+        qsizetype fromBefore = 0; // where the next known piece's items start in `before`
+        bool unchanged = all.size() == known;
+        std::vector<PiecePrint> prints;
+        std::vector<qsizetype> beforeStarts; // for each piece found again
         for (const std::shared_ptr<Decoded> &piece : all) {
             const std::optional<QList<Item>> &items = piece->wait();
-            if (!items)
+            if (!items && !piece->found)
                 return std::nullopt;
-            count += items->size();
+            beforeStarts.push_back(fromBefore);
+            if (piece->known)
+                fromBefore += piece->known->items;
+            if (piece->found && fromBefore > before.size())
+                return std::nullopt; // `before` is not the list those prints came from
+            unchanged = unchanged && piece->found;
+            count += piece->print.items;
+            prints.push_back(piece->print);
         }
         if (whole)
             whole();
-        if (all.size() == 1)
+        m_prints = std::move(prints);
+        if (unchanged && count == before.size()) {
+            m_unchanged = true;
+            return before;
+        }
+        if (all.size() == 1 && !all.front()->found)
             return std::move(*all.front()->items);
-        // The pieces move into one list's storage, on as many threads as the decode may take.
+        // The pieces move (or, found again, are copied from `before`) into one list's storage, on
+        // as many threads as the decode may take.
         QArrayDataPointer<Item> storage(QTypedArrayData<Item>::allocate(count));
         std::vector<qsizetype> starts;
         qsizetype at = 0;
         for (const std::shared_ptr<Decoded> &piece : all) {
             starts.push_back(at);
-            at += piece->items->size();
+            at += piece->print.items;
         }
         struct Move
         {
             std::vector<std::shared_ptr<Decoded>> &all;
             std::vector<qsizetype> &starts;
+            std::vector<qsizetype> &beforeStarts;
+            const QList<Item> &before;
             Item *places;
-        } move{all, starts, storage.data()};
+        } move{all, starts, beforeStarts, before, storage.data()};
         detail::runChunks(qsizetype(all.size()), &move, [](void *context, qsizetype c) {
             auto &m = *static_cast<Move *>(context);
-            QList<Item> &items = *m.all[size_t(c)]->items;
+            Decoded &piece = *m.all[size_t(c)];
+            if (piece.found) {
+                const auto from = m.before.begin() + m.beforeStarts[size_t(c)];
+                std::uninitialized_copy(from, from + piece.print.items, m.places + m.starts[size_t(c)]);
+                return;
+            }
+            QList<Item> &items = *piece.items;
             std::uninitialized_move(items.begin(), items.end(), m.places + m.starts[size_t(c)]);
             items = {};
         });
@@ -203,7 +262,10 @@ private:
     // waits for it (so a busy pool never leaves the waiter waiting on a queued job).
     struct Decoded
     {
-        Decoded(QByteArray bytes, std::stop_token stopToken) : piece(std::move(bytes)), stop(std::move(stopToken)) {}
+        Decoded(QByteArray bytes, std::stop_token stopToken, std::optional<PiecePrint> knownPrint)
+            : piece(std::move(bytes)), stop(std::move(stopToken)), known(std::move(knownPrint))
+        {
+        }
 
         void run()
         {
@@ -231,19 +293,34 @@ private:
         bool finished = false;
         QByteArray piece; // until claimed
         const std::stop_token stop;
+        const std::optional<PiecePrint> known; // the known piece at this place, if any
+        // Once finished: the piece's print; whether it is the known one (then it has no items of
+        // its own), else its items, none when it did not decode.
+        PiecePrint print;
+        bool found = false;
         std::optional<QList<Item>> items;
 
     private:
         void decode(QByteArray bytes)
         {
+            PiecePrint printed = PiecePrint::of(bytes);
+            const bool same = known && known->sameBytes(printed);
             std::optional<QList<Item>> out;
-            try {
-                const StoppableDecoding stoppable(stop);
-                out = json::decode<QList<Item>>(std::move(bytes));
-            } catch (...) {
-                out.reset(); // the whole answer is decoded again, for its error (unless stopped)
+            if (same) {
+                printed.items = known->items;
+                bytes = QByteArray(); // not decoded: its items are those of the list before
+            } else {
+                try {
+                    const StoppableDecoding stoppable(stop);
+                    out = json::decode<QList<Item>>(std::move(bytes));
+                    printed.items = out->size();
+                } catch (...) {
+                    out.reset(); // the whole answer is decoded again, for its error (unless stopped)
+                }
             }
             const std::lock_guard lock(mutex);
+            print = printed;
+            found = same;
             items = std::move(out);
             finished = true;
             done.notify_all();
@@ -253,11 +330,14 @@ private:
     {
         std::mutex mutex;
         std::vector<std::shared_ptr<Decoded>> all;
+        std::vector<PiecePrint> known; // the pieces of the list before
     };
 
     std::shared_ptr<Pieces> m_pieces;
     std::shared_ptr<detail::PoolJobs> m_jobs;
     detail::ListStreamCore m_core;
+    bool m_unchanged = false;
+    std::vector<PiecePrint> m_prints;
 };
 
 } // namespace vesk::json

@@ -99,6 +99,7 @@ QCoro::Task<PreparedRequest> APIClient::makeRequest(const ApiRequest &request)
     prepared.verb = wireText(request.method);
     prepared.maxBytes = request.maxBytes;
     prepared.arriving = request.arriving;
+    prepared.keepArrived = request.keepArrived;
     QNetworkRequest &r = prepared.request;
     r.setUrl(url);
     r.setTransferTimeout(int(request.timeout.count()));
@@ -208,6 +209,13 @@ constexpr qint64 kReadAheadBytes = qint64(256) << 10;
 // the read-ahead's buffers are made on the connection's thread, and once the allocator has seen
 // a big block go (the answer's own buffer), it keeps what that thread's heap freed at its top.
 constexpr qint64 kArrivingReadAheadBytes = qint64(1) << 20;
+// An answer handed over as it arrives and not kept (a reload beside a list already shown, which
+// nothing waits for) passes through the ordinary read-ahead: what it holds in flight is what it
+// adds to the list it may replace.
+qint64 arrivingReadAhead(bool keepArrived)
+{
+    return keepArrived ? kArrivingReadAheadBytes : kReadAheadBytes;
+}
 
 // An answer as it arrives, in one buffer with room for the JSON reader past its end.
 struct Received
@@ -221,6 +229,8 @@ struct Received
     // to `arriving` where they lie, for as long as the reader keeps this answer.
     bool lends = false;
     QList<QByteArray> retired; // a lent buffer that had to grow after all: its bytes stay
+    bool keepArrived = true;   // ApiRequest::keepArrived
+    qint64 handedOver = 0;     // bytes given to `arriving` and not kept
 };
 
 // Aborts `reply` on a later turn of its thread's event loop, if it still runs then.
@@ -240,15 +250,17 @@ void takeSlice(QNetworkReply *reply, const std::shared_ptr<Received> &answer)
     Received &received = *answer;
     // An answer decoded as it arrives is taken as far as it has come (its read-ahead at most):
     // what waits for it waits for its decode, not for the window's turns.
-    const qint64 available = std::min(reply->bytesAvailable(), received.arriving ? kArrivingReadAheadBytes : kReadSliceBytes);
+    const qint64 available
+        = std::min(reply->bytesAvailable(), received.arriving ? arrivingReadAhead(received.keepArrived) : kReadSliceBytes);
     if (available <= 0 || received.overflowed)
         return;
     QByteArray &body = received.bytes;
     const qsizetype at = body.size();
+    const qint64 taken = received.handedOver + at;
     qint64 wanted = available;
-    if (at + available > received.limit) {
+    if (taken + available > received.limit) {
         received.overflowed = true;
-        wanted = std::max<qint64>(0, received.limit - at);
+        wanted = std::max<qint64>(0, received.limit - taken);
         abortLater(reply);
     }
     const qsizetype needed = at + qsizetype(wanted) + json::kReadPadding;
@@ -261,11 +273,17 @@ void takeSlice(QNetworkReply *reply, const std::shared_ptr<Received> &answer)
     body.resize(at + qsizetype(wanted));
     const qint64 read = wanted > 0 ? reply->read(body.data() + at, wanted) : 0;
     body.resize(at + qsizetype(std::max<qint64>(read, 0)));
-    if (received.overflowed)
+    if (received.overflowed) {
         received.arriving = nullptr;
-    else if (received.arriving && read > 0)
+    } else if (received.arriving && read > 0) {
         received.arriving(QByteArrayView(body.constData() + at, qsizetype(read)),
                           received.lends ? std::shared_ptr<const void>(answer, body.constData()) : nullptr);
+        if (!received.keepArrived) {
+            // Handed over: the buffer takes the next slice in the same place.
+            received.handedOver += read;
+            body.resize(at);
+        }
+    }
 }
 
 bool hasMoreToTake(QNetworkReply *reply, const Received &received)
@@ -363,6 +381,7 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transferOnce(PreparedRequest prepar
     // than it sends grows as it comes.
     auto received = std::make_shared<Received>();
     received->limit = prepared.maxBytes;
+    received->keepArrived = prepared.keepArrived;
     const qint64 successLimit = prepared.maxBytes;
     // An answer decoded as it arrives comes on a thread of its own, where it is taken as fast as
     // it comes: the window being built meanwhile holds up neither the transfer nor the decode.
@@ -388,7 +407,8 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transferOnce(PreparedRequest prepar
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, received, successLimit, arriving = prepared.arriving] {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             received->limit = isSuccess(status) ? successLimit : std::min(successLimit, kMaxErrorBodyBytes);
-            received->arriving = isSuccess(status) && received->bytes.isEmpty() ? arriving : nullptr;
+            const bool untouched = received->bytes.isEmpty() && received->handedOver == 0;
+            received->arriving = isSuccess(status) && untouched ? arriving : nullptr;
             bool known = false;
             const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
             if (known && length > received->limit && !received->overflowed) {
@@ -402,7 +422,7 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transferOnce(PreparedRequest prepar
             // same advice, was slower than no advice). That is address room, not memory: its
             // pages are taken as the bytes come, so an answer that announces much and sends little
             // holds only what came; room the system refuses leaves the buffer to grow as it comes.
-            if (known && received->arriving && length > 0 && !received->overflowed && received->bytes.isEmpty()
+            if (known && received->arriving && received->keepArrived && length > 0 && !received->overflowed && received->bytes.isEmpty()
                 && received->bytes.capacity() < qsizetype(length) + json::kReadPadding) {
                 try {
                     received->bytes.reserve(qsizetype(length) + json::kReadPadding);
@@ -415,7 +435,7 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transferOnce(PreparedRequest prepar
         QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received] { takeArrived(reply, received); });
         // An answer decoded as it arrives is taken as fast as it comes: its read-ahead is the
         // only place it waits.
-        reply->setReadBufferSize(onItsThread ? kArrivingReadAheadBytes : kReadAheadBytes);
+        reply->setReadBufferSize(onItsThread ? arrivingReadAhead(prepared.keepArrived) : kReadAheadBytes);
         if (onItsThread) {
             // Its thread takes the rest and lets the caller go on, on the GUI thread, through the
             // client (whose end delivers it, see ~APIClient).
@@ -482,6 +502,8 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transferOnce(PreparedRequest prepar
     // Bytes lent as they arrived stay where they lie while the reader keeps them: the answer
     // shares its buffer with it then.
     QByteArray body = received->lends ? received->bytes : std::move(received->bytes);
+    if (received->handedOver > 0)
+        body = QByteArray(); // the reader had it all: not even the buffer it passed through stays
     // An answer past its limit: an error answer is what came of it, a success is refused.
     if (received->overflowed && !cancelled && status.isValid()) {
         if (isSuccess(status.toInt()))

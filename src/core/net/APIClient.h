@@ -61,6 +61,9 @@ struct ApiRequest
     // own, which carries this transfer whatever the GUI thread is busy with (the whole answer is
     // still what send() returns, on the GUI thread).
     ArrivingBytes arriving;
+    // False: a successful answer's bytes go to `arriving` only and are not kept (send() gives an
+    // empty body), for a reader that holds what it needs of them itself.
+    bool keepArrived = true;
 };
 
 // The result of one token refresh.
@@ -115,6 +118,7 @@ struct PreparedRequest
     std::optional<QByteArray> body;
     qint64 maxBytes = kMaxAnswerBytes; // ApiRequest::maxBytes
     ArrivingBytes arriving; // ApiRequest::arriving
+    bool keepArrived = true; // ApiRequest::keepArrived
 };
 
 // The one back-end client. Every exchange with the REST back end passes through send(): it
