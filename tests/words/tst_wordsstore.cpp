@@ -367,6 +367,9 @@ private Q_SLOTS:
     // process holds little more than before it was asked for.
     void anUnchangedReloadDoesNotHoldItsAnswer()
     {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__)
+        QSKIP("counts what the GNU C library's allocator holds");
+#endif
         const QByteArray body = wordsAnswer(50000);
         fake->on("GET", "/words", Response::text(200, body, "application/json"));
         QVERIFY(run(store->load(true), 60000).ok());
