@@ -203,13 +203,63 @@ constexpr qint64 kMeasuredFrom = Defaults::kMaxFileSize / 6;
 // How many of the values dropped from a save too large the log names.
 constexpr qsizetype kLoggedKeys = 10;
 
-// The values of a save that came to more than a file may hold, and what each member took as
-// written, in their order.
+// What stays of values too large to be written, and the first few keys of those that go, for
+// the log.
+struct Kept
+{
+    QJsonObject values;
+    QStringList named;
+};
+
+// The largest go first (of equal ones, the later key), until the rest fills no more than half a
+// file: the program's own values have room to grow again. `sizes` is what each member of
+// `values` takes as written, in order, `total` the whole. What stays is built once, in order:
+// taking members out of an object one at a time moves all behind each of them.
+Kept keptWithinHalf(const QJsonObject &values, const QList<qint64> &sizes, qint64 total)
+{
+    QList<qsizetype> order(sizes.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::sort(order.begin(), order.end(), [&sizes](qsizetype a, qsizetype b) {
+        return sizes.at(a) != sizes.at(b) ? sizes.at(a) > sizes.at(b) : a > b;
+    });
+    std::vector<bool> drop(sizes.size(), false);
+    qsizetype dropped = 0;
+    for (const qsizetype index : std::as_const(order)) {
+        if (total <= Defaults::kMaxFileSize / 2)
+            break;
+        drop[index] = true;
+        ++dropped;
+        total -= sizes.at(index) + 1;
+    }
+    Kept kept;
+    qsizetype index = 0;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it, ++index) {
+        if (!drop[index])
+            kept.values.insert(it.key(), it.value());
+        else if (kept.named.size() < kLoggedKeys)
+            kept.named.append(it.key());
+    }
+    if (dropped > kept.named.size())
+        kept.named.append(QStringLiteral("%1 more").arg(dropped - kept.named.size()));
+    return kept;
+}
+
+// The values of a save that came to more than a file may hold, what each member took as
+// written, in their order, and what stays of them: worked out beside the save, off the main
+// thread.
 struct Oversize
 {
     QJsonObject values;
     QList<qint64> sizes;
+    Kept kept;
 };
+
+Oversize measuredOversize(const QJsonObject &values, const QByteArray &written)
+{
+    Oversize found{values, memberSizes(written), {}};
+    found.kept = keptWithinHalf(values, found.sizes, written.size());
+    return found;
+}
 
 // A free name beside `filePath` for the copy kept aside, with why and the time of the move:
 // "defaults.json.damaged-2026-12-15T03-04-05" (UTC), then "…-2", "…-3" within the same second.
@@ -365,7 +415,7 @@ private:
         if (bytes.size() > Defaults::kMaxFileSize) {
             qCWarning(lcDefaults).noquote() << "cannot save the settings file, the last one stays: its" << bytes.size()
                                             << "bytes are more than a start reads";
-            oversize = Oversize{values, memberSizes(bytes)};
+            oversize = measuredOversize(values, bytes);
             return {Written::Outcome::TooLarge};
         }
         return measureOnly ? Written{Written::Outcome::Yes} : writeFile(m_filePath, bytes);
@@ -652,62 +702,35 @@ bool Defaults::keepTooLargeAside()
     std::optional<Oversize> measured = m_writer->takeOversize();
     if (!measured)
         return false;
-    // What each value takes as written: as the failed save measured it, or measured now for a
-    // value set since (the program's own, small). Unchanged values (the usual case) share their
-    // data with the save's, and the comparison ends at once.
-    const bool unchanged = m_values == measured->values;
-    QList<qint64> sizes;
-    sizes.reserve(m_values.size());
-    qint64 total = 2; // the braces
-    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
-        qint64 size = -1;
-        if (unchanged) {
-            size = measured->sizes.at(sizes.size());
-        } else if (const auto was = measured->values.constFind(it.key());
-                   was != measured->values.constEnd() && *was == it.value()) {
-            size = measured->sizes.at(was - measured->values.constBegin());
-        } else {
-            size = writtenSize(it.key(), it.value());
+    Kept kept;
+    if (m_values == measured->values) {
+        // Unchanged since (the usual case: their data is shared, and the comparison ends at
+        // once): what stays was worked out beside the save.
+        kept = std::move(measured->kept);
+    } else {
+        // What each value takes as written: as the failed save measured it, or measured now for
+        // a value set since (the program's own, small).
+        QList<qint64> sizes;
+        sizes.reserve(m_values.size());
+        qint64 total = 2; // the braces
+        for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) {
+            const auto was = measured->values.constFind(it.key());
+            const qint64 size = was != measured->values.constEnd() && *was == it.value()
+                                    ? measured->sizes.at(was - measured->values.constBegin())
+                                    : writtenSize(it.key(), it.value());
+            sizes.append(size);
+            total += size + 1; // and a comma
         }
-        sizes.append(size);
-        total += size + 1; // and a comma
+        measured.reset();
+        if (total <= kMaxFileSize) { // a change since took enough away: they only need their save
+            m_saveQueued = true;
+            return true;
+        }
+        kept = keptWithinHalf(m_values, sizes, total);
     }
-    measured.reset();
-    if (total <= kMaxFileSize) { // a change since took enough away: they only need their save
-        m_saveQueued = true;
-        return true;
-    }
-    // The largest go first (of equal ones, the later key), until the rest fills no more than
-    // half a file: the program's own values have room to grow again. What stays is built once,
-    // in order: taking members out of an object one at a time moves all behind each of them.
-    QList<qsizetype> order(sizes.size());
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    std::sort(order.begin(), order.end(), [&sizes](qsizetype a, qsizetype b) {
-        return sizes.at(a) != sizes.at(b) ? sizes.at(a) > sizes.at(b) : a > b;
-    });
-    std::vector<bool> drop(sizes.size(), false);
-    qsizetype dropped = 0;
-    for (const qsizetype index : std::as_const(order)) {
-        if (total <= kMaxFileSize / 2)
-            break;
-        drop[index] = true;
-        ++dropped;
-        total -= sizes.at(index) + 1;
-    }
-    QJsonObject kept;
-    QStringList named; // the first few dropped, for the log
-    qsizetype index = 0;
-    for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it, ++index) {
-        if (!drop[index])
-            kept.insert(it.key(), it.value());
-        else if (named.size() < kLoggedKeys)
-            named.append(it.key());
-    }
-    m_values = std::move(kept);
-    if (dropped > named.size())
-        named.append(QStringLiteral("%1 more").arg(dropped - named.size()));
+    m_values = std::move(kept.values);
     qCWarning(lcDefaults).noquote() << "the settings came to more than a file may hold; the file is kept aside and"
-                                    << "the settings are saved afresh without" << named.join(QStringLiteral(", "));
+                                    << "the settings are saved afresh without" << kept.named.join(QStringLiteral(", "));
     m_writer->keepAsideBeforeSaving(QStringLiteral("too-large"));
     m_saveQueued = true;
     if (m_tooLarge)
