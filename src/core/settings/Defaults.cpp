@@ -11,11 +11,13 @@
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSaveFile>
+#include <QSet>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <numeric>
+#include <functional>
+#include <limits>
 #include <vector>
 #include <condition_variable>
 #include <mutex>
@@ -217,19 +219,31 @@ struct Kept
 // taking members out of an object one at a time moves all behind each of them.
 Kept keptWithinHalf(const QJsonObject &values, const QList<qint64> &sizes, qint64 total)
 {
-    QList<qsizetype> order(sizes.size());
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    std::sort(order.begin(), order.end(), [&sizes](qsizetype a, qsizetype b) {
-        return sizes.at(a) != sizes.at(b) ? sizes.at(a) > sizes.at(b) : a > b;
-    });
-    std::vector<bool> drop(sizes.size(), false);
-    qsizetype dropped = 0;
-    for (const qsizetype index : std::as_const(order)) {
+    // The size from which values go, and how many of that size go (the last ones): only the
+    // sizes are sorted, and what goes is marked in one pass.
+    std::vector<qint64> largestFirst(sizes.cbegin(), sizes.cend());
+    std::sort(largestFirst.begin(), largestFirst.end(), std::greater<>());
+    qint64 threshold = std::numeric_limits<qint64>::max();
+    qsizetype ofThreshold = 0;
+    for (const qint64 size : largestFirst) {
         if (total <= Defaults::kMaxFileSize / 2)
             break;
-        drop[index] = true;
-        ++dropped;
-        total -= sizes.at(index) + 1;
+        if (size != threshold) {
+            threshold = size;
+            ofThreshold = 0;
+        }
+        ++ofThreshold;
+        total -= size + 1;
+    }
+    std::vector<bool> drop(sizes.size(), false);
+    qsizetype dropped = 0;
+    for (qsizetype i = sizes.size() - 1; i >= 0; --i) {
+        const qint64 size = sizes.at(i);
+        if (size > threshold || (size == threshold && ofThreshold > 0)) {
+            ofThreshold -= size == threshold;
+            drop[i] = true;
+            ++dropped;
+        }
     }
     Kept kept;
     qsizetype index = 0;
@@ -252,6 +266,7 @@ struct Oversize
     QJsonObject values;
     QList<qint64> sizes;
     Kept kept;
+    bool ofTheRead = false; // measured as read, before any save
 };
 
 Oversize measuredOversize(const QJsonObject &values, const QByteArray &written)
@@ -324,6 +339,19 @@ public:
     // then dropped: the store hands them over again, without what can't go, once the file is
     // kept aside.
     void measure(QJsonObject values) { start(std::move(values), true); }
+
+    // The keys set or removed since the values were read (the program's own: a few), which a
+    // measure of the values as read does not hold.
+    void noteChange(const QString &key)
+    {
+        std::lock_guard guard(m_lock);
+        m_changedSinceRead.insert(key);
+    }
+    QSet<QString> changedSinceRead()
+    {
+        std::lock_guard guard(m_lock);
+        return m_changedSinceRead;
+    }
 
     // Waits until nothing is pending or being written; the last save's outcome.
     bool wait()
@@ -416,6 +444,7 @@ private:
             qCWarning(lcDefaults).noquote() << "cannot save the settings file, the last one stays: its" << bytes.size()
                                             << "bytes are more than a start reads";
             oversize = measuredOversize(values, bytes);
+            oversize->ofTheRead = measureOnly;
             return {Written::Outcome::TooLarge};
         }
         return measureOnly ? Written{Written::Outcome::Yes} : writeFile(m_filePath, bytes);
@@ -455,6 +484,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_idle;
     std::optional<QJsonObject> m_pending;
+    QSet<QString> m_changedSinceRead;
     bool m_measureOnly = false;
     bool m_writing = false;
     bool m_lastOk = true;
@@ -662,6 +692,7 @@ bool Defaults::set(const QString &key, const QJsonValue &value)
     if (value.isUndefined())
         return remove(key);
     m_values.insert(key, value);
+    m_writer->noteChange(key);
     scheduleSave();
     return m_writer->lastOk();
 }
@@ -669,6 +700,7 @@ bool Defaults::set(const QString &key, const QJsonValue &value)
 bool Defaults::remove(const QString &key)
 {
     m_values.remove(key);
+    m_writer->noteChange(key);
     scheduleSave();
     return m_writer->lastOk();
 }
@@ -707,6 +739,16 @@ bool Defaults::keepTooLargeAside()
         // Unchanged since (the usual case: their data is shared, and the comparison ends at
         // once): what stays was worked out beside the save.
         kept = std::move(measured->kept);
+    } else if (measured->ofTheRead) {
+        // The values as read, and the few set or removed since (the save at quit sets the
+        // window's place), which join what stays as they are now.
+        kept = std::move(measured->kept);
+        for (const QString &key : m_writer->changedSinceRead()) {
+            if (const auto it = m_values.constFind(key); it != m_values.constEnd())
+                kept.values.insert(key, *it);
+            else
+                kept.values.remove(key);
+        }
     } else {
         // What each value takes as written: as the failed save measured it, or measured now for
         // a value set since (the program's own, small).
