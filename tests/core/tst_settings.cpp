@@ -2,6 +2,7 @@
 #include "core/settings/AppSettings.h"
 #include "core/settings/Defaults.h"
 #include "core/settings/Drafts.h"
+#include "support/RefusingDefaultsAccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,12 +10,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -56,7 +59,19 @@ struct FileSizeLimit
 };
 
 // What a test finds at the settings file's path.
-enum class AtPath { LinkToZero, LinkToRandom, Fifo, TooBig, Folder, LinkIntoMissingFolder, LinkToMissingFile, FullDisk };
+enum class AtPath {
+    LinkToZero,
+    LinkToRandom,
+    Fifo,
+    TooBig,
+    Folder,
+    LinkIntoMissingFolder,
+    LinkToMissingFile,
+    LinkLoop,
+    Unreadable,
+    ReadOnlyFolder,
+    FullDisk
+};
 
 // Sets the locale that QLocale() reports for the life of a scope.
 struct ScopedLocale
@@ -148,6 +163,43 @@ private Q_SLOTS:
         drafts.keep("k", "text of b");
         drafts.forgetAll();
         QVERIFY(!drafts.has("k"));
+    }
+
+    // A read takes memory for what the file holds, not for the largest file a start reads: a
+    // store over a small file is made within a few MiB more than the process has mapped.
+    void aReadTakesWhatTheFileHolds()
+    {
+#ifdef __SANITIZE_ADDRESS__
+        QSKIP("the address sanitizer maps more than a limit on the address space leaves");
+#endif
+        const QString file = path("small.json");
+        writeFile(file, R"({"app_language": "ru"})");
+        // Large blocks come from the system each time, and the free memory the heap holds goes
+        // back to it: an allocation past the limit below fails instead of reusing what is free.
+        ::mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+        ::malloc_trim(0);
+        QFile status(QStringLiteral("/proc/self/status"));
+        QVERIFY(status.open(QIODevice::ReadOnly));
+        QByteArray vmSize; // "VmSize:  123456 kB"
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmSize:"))
+                vmSize = line;
+        }
+        bool read = false;
+        const rlim_t mapped = vmSize.mid(7).trimmed().split(' ').value(0).toULongLong(&read) * 1024;
+        QVERIFY2(read, vmSize.constData());
+        rlimit before{};
+        ::getrlimit(RLIMIT_AS, &before);
+        rlimit limited = before;
+        limited.rlim_cur = mapped + 8 * 1024 * 1024;
+        std::optional<QString> lang;
+        {
+            ::setrlimit(RLIMIT_AS, &limited);
+            const auto restore = qScopeGuard([&before] { ::setrlimit(RLIMIT_AS, &before); });
+            Defaults d(file);
+            lang = d.string("app_language");
+        }
+        QCOMPARE(lang, QStringLiteral("ru"));
     }
 
     // A save killed between writing and renaming leaves "defaults.json.XXXXXX": the next start
@@ -254,33 +306,43 @@ private Q_SLOTS:
     }
 
     // What is not a regular file of a bounded size is not read: a device or a FIFO at the path
-    // (neither ever ends nor may block), a link to nothing (a save through it would fail at
-    // every start) and a file larger than the program ever writes read as damaged and go aside
-    // at the first save. A save that can't be written whole (a full disk, a folder at the path)
-    // leaves the file as it was and is reported once; the values stay and go with the next save
-    // once it can be written.
+    // (neither ever ends nor may block), a link to nothing or one that loops (a save through it
+    // would fail at every start, or replace it unsaid), a file the user may not read and a file
+    // larger than the program ever writes read as damaged, each told apart, and go aside at the
+    // first save. A save that can't be written (a full disk, a folder at the path or one the
+    // user may not write in) leaves the file as it was and is reported with why each time; the
+    // values stay and go with the next save once it can be written.
     void specialFilesAndFailedSaves_data()
     {
         QTest::addColumn<AtPath>("atPath");
-        QTest::addColumn<bool>("damaged");
-        QTest::addColumn<bool>("saves");
-        QTest::addRow("a link to /dev/zero") << AtPath::LinkToZero << true << true;
-        QTest::addRow("a link to /dev/urandom") << AtPath::LinkToRandom << true << true;
-        QTest::addRow("a FIFO") << AtPath::Fifo << true << true;
-        QTest::addRow("a file over the bound") << AtPath::TooBig << true << true;
-        QTest::addRow("a folder") << AtPath::Folder << false << false;
-        QTest::addRow("a link into a missing folder") << AtPath::LinkIntoMissingFolder << true << true;
-        QTest::addRow("a link to a missing file") << AtPath::LinkToMissingFile << true << true;
-        QTest::addRow("a full disk") << AtPath::FullDisk << false << false;
+        QTest::addColumn<Defaults::Damage>("damage");
+        QTest::addColumn<QString>("keptAs"); // the name a damaged file goes aside under
+        QTest::addColumn<int>("failure");    // a Defaults::SaveFailure, or -1 when saves work
+        using D = Defaults::Damage;
+        using F = Defaults::SaveFailure;
+        QTest::addRow("a link to /dev/zero") << AtPath::LinkToZero << D::Content << "damaged" << -1;
+        QTest::addRow("a link to /dev/urandom") << AtPath::LinkToRandom << D::Content << "damaged" << -1;
+        QTest::addRow("a FIFO") << AtPath::Fifo << D::Content << "damaged" << -1;
+        QTest::addRow("a file over the bound") << AtPath::TooBig << D::Content << "damaged" << -1;
+        QTest::addRow("a folder") << AtPath::Folder << D::None << "" << int(F::PathIsFolder);
+        QTest::addRow("a link into a missing folder") << AtPath::LinkIntoMissingFolder << D::DanglingLink << "damaged" << -1;
+        QTest::addRow("a link to a missing file") << AtPath::LinkToMissingFile << D::DanglingLink << "damaged" << -1;
+        QTest::addRow("a link that loops") << AtPath::LinkLoop << D::LinkLoop << "damaged" << -1;
+        QTest::addRow("a file the user may not read") << AtPath::Unreadable << D::NotPermitted << "unreadable" << -1;
+        QTest::addRow("a folder the user may not write in") << AtPath::ReadOnlyFolder << D::None << "" << int(F::FolderNotWritable);
+        QTest::addRow("a full disk") << AtPath::FullDisk << D::None << "" << int(F::DiskFull);
     }
     void specialFilesAndFailedSaves()
     {
         QFETCH(AtPath, atPath);
-        QFETCH(bool, damaged);
-        QFETCH(bool, saves);
+        QFETCH(Defaults::Damage, damage);
+        QFETCH(QString, keptAs);
+        QFETCH(int, failure);
+        const bool saves = failure < 0;
         QTemporaryDir dir;
         const QString file = dir.filePath("defaults.json");
         const QByteArray before = R"({"app_language": "ru", "push_installation_id": "id-1"})";
+        auto access = std::make_shared<test::RefusingDefaultsAccess>();
         switch (atPath) {
         case AtPath::LinkToZero: QVERIFY(QFile::link("/dev/zero", file)); break;
         case AtPath::LinkToRandom: QVERIFY(QFile::link("/dev/urandom", file)); break;
@@ -291,18 +353,30 @@ private Q_SLOTS:
         case AtPath::Folder: QVERIFY(QDir(dir.path()).mkdir("defaults.json")); break;
         case AtPath::LinkIntoMissingFolder: QVERIFY(QFile::link(dir.filePath("gone/defaults.json"), file)); break;
         case AtPath::LinkToMissingFile: QVERIFY(QFile::link(dir.filePath("gone.json"), file)); break;
+        case AtPath::LinkLoop:
+            QVERIFY(QFile::link(dir.filePath("other.json"), file));
+            QVERIFY(QFile::link(file, dir.filePath("other.json")));
+            break;
+        case AtPath::Unreadable:
+            writeFile(file, before);
+            access->refuseReading = true;
+            break;
+        case AtPath::ReadOnlyFolder:
+            writeFile(file, before);
+            access->refuseWriting = true;
+            break;
         case AtPath::FullDisk: writeFile(file, before); break;
         }
         const auto leftovers = [&] {
             return QDir(dir.path()).entryList({"defaults.json.??????"}, QDir::AllEntries | QDir::Hidden | QDir::System);
         };
-        int failures = 0;
-        Defaults d(file);
-        d.setSaveFailedHandler([&failures] { ++failures; });
-        const bool dangling = atPath == AtPath::LinkIntoMissingFolder || atPath == AtPath::LinkToMissingFile;
-        QCOMPARE(d.wasDamaged(), damaged);
-        QCOMPARE(d.wasDanglingLink(), dangling);
-        QCOMPARE(d.loadedCleanly(), atPath == AtPath::FullDisk);
+        QList<Defaults::SaveFailure> failures;
+        Defaults d(file, access);
+        d.setSaveFailedHandler([&failures](Defaults::SaveFailure why) { failures.append(why); });
+        QCOMPARE(d.wasDamaged(), damage != Defaults::Damage::None);
+        QCOMPARE(d.damage(), damage);
+        const bool readable = atPath == AtPath::FullDisk || atPath == AtPath::ReadOnlyFolder;
+        QCOMPARE(d.loadedCleanly(), readable);
         QCOMPARE(d.salvagedString("push_installation_id"), std::nullopt);
 
         const QString chat(64 * 1024, QLatin1Char('c')); // far more than the limit below lets through
@@ -317,26 +391,32 @@ private Q_SLOTS:
             }
         }
         if (!saves) {
-            QTRY_COMPARE(failures, 2); // each failed save is reported; the shell says it once
-            if (atPath == AtPath::FullDisk)
+            // Each failed save is reported, with why; the shell says it once.
+            const auto why = Defaults::SaveFailure(failure);
+            QTRY_COMPARE(failures, QList<Defaults::SaveFailure>({why, why}));
+            if (readable)
                 QCOMPARE(readFile(file), before);
             // Once the file can be written, the next save holds every value.
             if (atPath == AtPath::Folder)
                 QVERIFY(QDir(file).removeRecursively());
+            access->refuseWriting = false;
             QVERIFY(d.flush());
         }
-        QCOMPARE(failures, saves ? 0 : 2);
+        QCOMPARE(failures.size(), saves ? 0 : 2);
         QVERIFY2(leftovers().isEmpty(), qPrintable(leftovers().join(' ')));
         const QJsonObject saved = readObject(file);
         QCOMPARE(saved.value("chat").toString(), chat);
         QCOMPARE(saved.value("fox_sounds"), QJsonValue(!saves));
-        QCOMPARE(saved.value("app_language"),
-                 atPath == AtPath::FullDisk ? QJsonValue("ru") : QJsonValue(QJsonValue::Undefined));
-        const QStringList kept = QDir(dir.path()).entryList({"defaults.json.damaged-*"}, QDir::AllEntries | QDir::System);
-        QCOMPARE(kept.size(), damaged ? 1 : 0);
+        QCOMPARE(saved.value("app_language"), readable ? QJsonValue("ru") : QJsonValue(QJsonValue::Undefined));
+        const QStringList kept = QDir(dir.path()).entryList({"defaults.json.*-*"}, QDir::AllEntries | QDir::System);
+        QCOMPARE(kept.size(), keptAs.isEmpty() ? 0 : 1);
+        if (!keptAs.isEmpty())
+            QVERIFY2(kept.constFirst().startsWith("defaults.json." + keptAs + "-"), qPrintable(kept.constFirst()));
+        if (atPath == AtPath::Unreadable)
+            QCOMPARE(readFile(dir.filePath(kept.constFirst())), before);
         // A link goes aside as it is, and the settings are saved in a file of their own.
         QVERIFY(!QFileInfo(file).isSymLink());
-        if (dangling)
+        if (damage == Defaults::Damage::DanglingLink || damage == Defaults::Damage::LinkLoop)
             QVERIFY(QFileInfo(dir.filePath(kept.constFirst())).isSymLink());
     }
 
@@ -373,7 +453,7 @@ private Q_SLOTS:
         {
             Defaults d(path);
             QVERIFY(d.loadedCleanly());
-            d.setSaveFailedHandler([&failures] { ++failures; });
+            d.setSaveFailedHandler([&failures](Defaults::SaveFailure) { ++failures; });
             QVERIFY(d.set("fox_sounds", false));
             if (added > 0)
                 QVERIFY(d.set("chat", QString(added, QLatin1Char('c'))));
@@ -447,7 +527,7 @@ private Q_SLOTS:
             Defaults d(path);
             QVERIFY(d.loadedCleanly());
             QVERIFY(large.isEmpty() || d.contains(large));
-            d.setSaveFailedHandler([&failures] { ++failures; });
+            d.setSaveFailedHandler([&failures](Defaults::SaveFailure) { ++failures; });
             if (told)
                 d.setTooLargeHandler([&tooLarge] { ++tooLarge; });
             d.set("fox_sounds", false);
@@ -493,6 +573,48 @@ private Q_SLOTS:
         QVERIFY(saved.contains("000000") && !saved.contains("999999"));
         for (auto it = saved.constBegin(); it != saved.constEnd(); ++it)
             QVERIFY2(expected.contains(it.key()) || read.value(it.key()) == it.value(), qPrintable(it.key()));
+    }
+
+    // A file whose values as they stand can't be written back goes aside soon after it is read,
+    // without waiting for a change: the save at quit is then one of what is left. A large file
+    // that can be written back is only read.
+    void aFileThatCannotBeWrittenBackGoesAsideUnasked_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("fits");
+        const QByteArray settings = "{\"app_language\": \"ru\", \"push_installation_id\": \"id-1\", ";
+        // Marks that end a text or a member in the written file, inside the text that can't go.
+        QTest::addRow("3 MB of U+0001 in a text") << settings + "\"chat\": \"\\\",}]{[" + QByteArray(3'000'000, '\x01') + "\"}"
+                                                  << false;
+        QTest::addRow("3 MB of letters in a text") << settings + "\"chat\": \"" + QByteArray(3'000'000, 'a') + "\"}" << true;
+    }
+    void aFileThatCannotBeWrittenBackGoesAsideUnasked()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, fits);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        writeFile(path, file);
+        int tooLarge = 0;
+        Defaults d(path);
+        d.setTooLargeHandler([&tooLarge] { ++tooLarge; });
+        QVERIFY(d.loadedCleanly());
+        const QStringList none;
+        const auto kept = [&] { return QDir(dir.path()).entryList({"defaults.json.*"}, QDir::Files | QDir::Hidden); };
+        if (fits) {
+            QVERIFY(d.flush()); // the measure is over
+            QCoreApplication::processEvents();
+            QCOMPARE(tooLarge, 0);
+            QCOMPARE(kept(), none);
+            QCOMPARE(readFile(path), file);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(tooLarge, 1, 60000);
+        QVERIFY(!d.contains("chat"));
+        QVERIFY(d.flush());
+        QCOMPARE(kept().size(), 1);
+        QCOMPARE(readFile(dir.filePath(kept().constFirst())), file);
+        QCOMPARE(readObject(path), QJsonObject({{"app_language", "ru"}, {"push_installation_id", "id-1"}}));
     }
 
     void storedValues_data()

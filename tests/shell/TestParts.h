@@ -26,6 +26,7 @@ inline shell::ui::PlatformParts testParts(const QUrl &baseUrl, const QString &de
     shell::ui::PlatformParts parts;
     parts.apiBaseUrl = baseUrl;
     parts.defaultsPath = defaultsPath;
+    parts.defaultsAccess = std::make_shared<DefaultsAccess>();
     parts.secrets = std::move(secrets);
     parts.speaker = std::make_unique<platform::SilentSpeaker>();
     parts.notifier = std::make_unique<platform::SilentNotifier>();

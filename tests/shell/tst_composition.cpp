@@ -3,6 +3,7 @@
 #include "FakeBackend.h"
 #include "ScriptedPushChannel.h"
 #include "TaskRunner.h"
+#include "support/RefusingDefaultsAccess.h"
 #include "support/TestServices.h"
 #include "core/FakeSecretStore.h"
 #include "shell/TestParts.h"
@@ -344,6 +345,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("keptAs");
         QTest::addRow("a damaged file") << "damaged" << "settings.damaged" << "damaged";
         QTest::addRow("a link to a file that does not exist") << "dangling link" << "settings.danglingLink" << "damaged";
+        QTest::addRow("a link that loops") << "link loop" << "settings.linkLoop" << "damaged";
+        QTest::addRow("a file the learner may not read") << "unreadable" << "settings.unreadable" << "unreadable";
         QTest::addRow("a file kept aside as too large at the last quit") << "kept aside at quit" << "settings.tooLarge"
                                                                          << "too-large";
     }
@@ -362,10 +365,16 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(bytes);
         };
+        auto access = std::make_shared<RefusingDefaultsAccess>();
         if (before == "damaged") {
             write("{\"app_language\": \"ru\", \"reader_font");
         } else if (before == "dangling link") {
             QVERIFY(QFile::link(folder.filePath("gone/defaults.json"), file));
+        } else if (before == "link loop") {
+            QVERIFY(QFile::link(file, file));
+        } else if (before == "unreadable") {
+            write("{\"app_language\": \"ru\"}");
+            access->refuseReading = true;
         } else {
             write("{\"app_language\":\"en\",\"chat\":\"" + QByteArray(3'000'000, '\x01') + "\"}");
             Defaults atQuit(file); // as at quit: no handler tells
@@ -373,6 +382,7 @@ private Q_SLOTS:
         }
         VESKApp::Options options;
         options.parts = testParts(fake.baseUrl(), file);
+        options.parts.defaultsAccess = access;
         options.useTray = false;
         VESKApp app(std::move(options));
         QSignalSpy toasts(&app.toast(), &vesk::ui::ToastCenter::currentChanged);
@@ -407,18 +417,32 @@ private Q_SLOTS:
         QCOMPARE(toasts.count(), 1);
     }
 
-    // Settings that can't be saved (here a folder stands where the file goes): the window says
-    // so once, also when the failure came before it opened and when later saves fail too.
+    // Settings that can't be saved: the window names why once, also when the failure came
+    // before it opened and when later saves fail too.
+    void settingsThatCannotBeSavedAreToldOnce_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("notice");
+        QTest::addRow("a folder where the file goes") << "folder" << "settings.pathIsFolder";
+        QTest::addRow("a folder the learner may not write in") << "read-only folder" << "settings.folderNotWritable";
+    }
     void settingsThatCannotBeSavedAreToldOnce()
     {
+        QFETCH(QString, cause);
+        QFETCH(QString, notice);
         FakeBackend fake;
         QVERIFY(fake.listen());
         fake.on("GET", "/events", Response::events());
         QTemporaryDir folder;
         const QString file = folder.filePath("defaults.json");
-        QVERIFY(QDir(folder.path()).mkdir("defaults.json"));
+        auto access = std::make_shared<RefusingDefaultsAccess>();
+        if (cause == "folder")
+            QVERIFY(QDir(folder.path()).mkdir("defaults.json"));
+        else
+            access->refuseWriting = true;
         VESKApp::Options options;
         options.parts = testParts(fake.baseUrl(), file);
+        options.parts.defaultsAccess = access;
         options.useTray = false;
         VESKApp app(std::move(options));
         QSignalSpy toasts(&app.toast(), &vesk::ui::ToastCenter::currentChanged);
@@ -429,7 +453,7 @@ private Q_SLOTS:
         app.openWindow();
         QCOMPARE(toasts.count(), 1);
         QVERIFY(app.toast().current()->isError);
-        QCOMPARE(app.toast().current()->text, localized("settings.notSaved"));
+        QCOMPARE(app.toast().current()->text, localized(notice));
         app.settings().setReaderFontSize(30);
         QVERIFY(!app.defaults().flush());
         QCoreApplication::processEvents();

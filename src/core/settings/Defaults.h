@@ -30,22 +30,45 @@ class QObject;
 // be told (the save as the store goes, at quit), the fresh file carries a note of it, and the
 // next store over it reports it (keptAsideUntold()) and drops the note.
 //
+// A file large enough that its values may take more than kMaxFileSize as written is measured
+// on the writer's thread as soon as it is read; when they would, it is kept aside and what is
+// left saved at once, as after a change, so the save at quit writes only what is left.
+//
 // A missing file is an empty store. A damaged file (not JSON, or not an object; also anything
-// but a regular file, such as a FIFO, a device or a link to nothing, and a file larger than
-// kMaxFileSize, none of which is read) is an empty store too, and stays on disk as it is until
-// the next change: that save first moves it aside, beside it (a link as a link), as
-// "<name>.damaged-<UTC date and time>" (and writes nothing when it cannot). A folder at the
-// path is neither read nor written over.
+// but a regular file, such as a FIFO, a device, a link to nothing or a link that loops, a file
+// the user may not read, and a file larger than kMaxFileSize, none of which is read) is an
+// empty store too, and stays on disk as it is until the next change: that save first moves it
+// aside, beside it (a link as a link), as "<name>.damaged-<UTC date and time>" (and writes
+// nothing when it cannot). A folder at the path is neither read nor written over: every save
+// fails, naming it.
 //
 // Main thread only.
 namespace vesk {
 
+// Where the user's permissions decide what the store may do: the file system as this process
+// finds it, or in tests one that refuses as it would refuse a user who is not root.
+class DefaultsAccess
+{
+public:
+    virtual ~DefaultsAccess() = default;
+    // open(2) of the file to read it: a descriptor, or -1 with errno set.
+    virtual int openToRead(const QByteArray &path, int flags) const;
+    // Whether files may be made and renamed in `folder`: 0, or -1 with errno set.
+    virtual int mayWriteIn(const QByteArray &folder) const;
+};
+
 class Defaults
 {
 public:
-    // A store over `filePath` (tests give a temporary file). Removes temporary files that an
-    // earlier save left beside it when it was killed before the rename.
+    // Why the file the store was made over was not read (see the top).
+    enum class Damage { None, Content, DanglingLink, LinkLoop, NotPermitted };
+    // Why a save failed.
+    enum class SaveFailure { Other, DiskFull, FolderNotWritable, PathIsFolder };
+
+    // A store over `filePath` (tests give a temporary file), reached through `access`. Removes
+    // temporary files that an earlier save left beside it when it was killed before the rename.
     explicit Defaults(QString filePath);
+    Defaults(QString filePath, std::shared_ptr<const DefaultsAccess> access);
     ~Defaults(); // saves what is pending, and waits for it
     Defaults(const Defaults &) = delete;
     Defaults &operator=(const Defaults &) = delete;
@@ -72,9 +95,10 @@ public:
     bool loadedCleanly() const { return m_loadedCleanly; }
     // True when the file was read but is not a JSON object, or could not be read as a file (it
     // is moved aside at the first save).
-    bool wasDamaged() const { return m_damaged; }
-    // True when the path holds a link to a file that does not exist (also damaged).
-    bool wasDanglingLink() const { return m_danglingLink; }
+    bool wasDamaged() const { return m_damage != Damage::None; }
+    // Why: its text, or a link to a file that does not exist, a link that loops, a file the
+    // user may not read.
+    Damage damage() const { return m_damage; }
     // True when the last store over this file kept it aside as too large at a save nobody was
     // told of (the one at quit).
     bool keptAsideUntold() const { return m_keptAsideUntold; }
@@ -103,8 +127,9 @@ public:
     // until they are on disk. False when the save failed.
     bool flush();
 
-    // Called on the main thread after each save that failed (but for one too large, below).
-    void setSaveFailedHandler(std::function<void()> handler);
+    // Called on the main thread after each save that failed (but for one too large, below),
+    // with why.
+    void setSaveFailedHandler(std::function<void(SaveFailure)> handler);
     // Called on the main thread when the values came to more than a file may hold, before they
     // are saved afresh without the largest (see the top).
     void setTooLargeHandler(std::function<void()> handler);
@@ -114,8 +139,9 @@ public:
 private:
     void scheduleSave();
     void handOver();
-    // After a save too large to be written: drops the largest values, has the file kept aside
-    // and queues a save of what is left. False when no save was too large.
+    // After a save (or the measure after the read) too large to be written: drops the largest
+    // values, has the file kept aside and queues a save of what is left; when the values fit by
+    // now, only queues their save. False when nothing was too large.
     bool keepTooLargeAside();
     static QList<Defaults *> &liveStores();
     // The member that notes a file kept aside untold.
@@ -124,13 +150,13 @@ private:
     QString m_filePath;
     QJsonObject m_values;
     bool m_loadedCleanly = true;
-    bool m_damaged = false;
-    bool m_danglingLink = false;
+    Damage m_damage = Damage::None;
     bool m_keptAsideUntold = false;
     bool m_saveQueued = false;
     std::unique_ptr<QObject> m_context; // the queued save goes with the store
-    std::function<void()> m_saveFailed;
+    std::function<void(SaveFailure)> m_saveFailed;
     std::function<void()> m_tooLarge;
+    std::shared_ptr<const DefaultsAccess> m_access;
     std::shared_ptr<Writer> m_writer;
 };
 

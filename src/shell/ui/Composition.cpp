@@ -22,6 +22,7 @@ PlatformParts programParts(std::shared_ptr<platform::SecretReadAhead> sessionRea
     parts.modules = platform::ModuleLoader::besideProgram();
     parts.apiBaseUrl = APIClient::defaultBaseUrl();
     parts.defaultsPath = Defaults::sharedFilePath();
+    parts.defaultsAccess = std::make_shared<DefaultsAccess>();
     parts.secrets = std::make_unique<platform::KeychainSecretStore>(
         QString::fromLatin1(platform::KeychainSecretStore::kService), std::move(sessionReadAhead));
     parts.speaker = std::make_unique<platform::QtSpeaker>();

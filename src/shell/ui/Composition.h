@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/net/SecretStore.h"
+#include "core/settings/Defaults.h"
 #include "platform/Feedback.h"
 #include "platform/GlobalHotkey.h"
 #include "platform/ModuleLoader.h"
@@ -25,6 +26,7 @@ struct PlatformParts
 {
     QUrl apiBaseUrl;
     QString defaultsPath;                           // the user defaults file
+    std::shared_ptr<const DefaultsAccess> defaultsAccess; // what the user may read and write there
     std::unique_ptr<SecretStore> secrets;           // under the token vault
     std::unique_ptr<platform::Speaker> speaker;
     std::unique_ptr<platform::Notifier> notifier;   // the one notifier of the process

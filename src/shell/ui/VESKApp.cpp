@@ -327,18 +327,31 @@ VESKApp::VESKApp(Options options)
     PlatformParts &parts = m_options.parts;
     // The user defaults and the interface texts (installed for the free localized() lookup)
     // before any service is made, and the back-end client the stores are given.
-    m_defaults = std::make_unique<Defaults>(parts.defaultsPath);
-    // A save that failed (a full disk, a folder that can't be written): said once, on screen;
-    // the settings go again with the next save.
-    m_defaults->setSaveFailedHandler([this] { showNotice(m_settingsNotSavedNotice); });
+    if (!parts.defaultsAccess)
+        qFatal("VESKApp was given no access to the settings file");
+    m_defaults = std::make_unique<Defaults>(parts.defaultsPath, parts.defaultsAccess);
+    // A save that failed (a full disk, a folder that can't be written): said once for each
+    // cause, on screen; the settings go again with the next save.
+    m_defaults->setSaveFailedHandler([this](Defaults::SaveFailure why) {
+        switch (why) {
+        case Defaults::SaveFailure::DiskFull: showNotice(m_settingsDiskFullNotice); break;
+        case Defaults::SaveFailure::FolderNotWritable: showNotice(m_settingsFolderNotWritableNotice); break;
+        case Defaults::SaveFailure::PathIsFolder: showNotice(m_settingsPathIsFolderNotice); break;
+        case Defaults::SaveFailure::Other: showNotice(m_settingsNotSavedNotice); break;
+        }
+    });
     // Settings that came to more than a file may hold: the file was kept aside and they are
     // saved afresh without the largest values. Said once, on screen.
     m_defaults->setTooLargeHandler([this] { showNotice(m_settingsTooLargeNotice); });
-    // A link to nothing at the settings path is named as such: its saves went nowhere.
-    if (m_defaults->wasDanglingLink())
-        m_danglingSettingsNotice.pending = true;
-    else if (m_defaults->wasDamaged())
-        m_damagedSettingsNotice.pending = true;
+    // A file the start could not use is named for why: a link to nothing (its saves went
+    // nowhere), a link that loops, a file the user may not read, or its damaged text.
+    switch (m_defaults->damage()) {
+    case Defaults::Damage::None: break;
+    case Defaults::Damage::Content: m_damagedSettingsNotice.pending = true; break;
+    case Defaults::Damage::DanglingLink: m_danglingSettingsNotice.pending = true; break;
+    case Defaults::Damage::LinkLoop: m_linkLoopSettingsNotice.pending = true; break;
+    case Defaults::Damage::NotPermitted: m_unreadableSettingsNotice.pending = true; break;
+    }
     // A file kept aside as too large at the last quit, when there was no window to say so.
     if (m_defaults->keptAsideUntold())
         m_settingsTooLargeNotice.pending = true;
@@ -577,7 +590,9 @@ void VESKApp::openWindow()
     window->content->start();
     Q_EMIT windowOpened(window);
     for (Notice *notice : {&m_sessionNotice, &m_damagedSettingsNotice, &m_danglingSettingsNotice,
-                           &m_settingsNotSavedNotice, &m_settingsTooLargeNotice}) {
+                           &m_linkLoopSettingsNotice, &m_unreadableSettingsNotice, &m_settingsNotSavedNotice,
+                           &m_settingsDiskFullNotice, &m_settingsFolderNotWritableNotice, &m_settingsPathIsFolderNotice,
+                           &m_settingsTooLargeNotice}) {
         if (notice->pending)
             showNotice(*notice);
     }

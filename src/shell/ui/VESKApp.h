@@ -256,7 +256,13 @@ private:
     Notice m_sessionNotice{"session.notPersisted", "the sign-in won't be remembered after quitting"};
     Notice m_damagedSettingsNotice{"settings.damaged", "the settings file was damaged"};
     Notice m_danglingSettingsNotice{"settings.danglingLink", "the settings file was a link to nothing"};
+    Notice m_linkLoopSettingsNotice{"settings.linkLoop", "the settings file was a link that loops"};
+    Notice m_unreadableSettingsNotice{"settings.unreadable", "the settings file may not be read"};
     Notice m_settingsNotSavedNotice{"settings.notSaved", "the settings can't be saved"};
+    Notice m_settingsDiskFullNotice{"settings.diskFull", "the settings can't be saved: the disk is full"};
+    Notice m_settingsFolderNotWritableNotice{"settings.folderNotWritable",
+                                             "the settings can't be saved: the folder may not be written"};
+    Notice m_settingsPathIsFolderNotice{"settings.pathIsFolder", "the settings can't be saved: a folder is in the way"};
     Notice m_settingsTooLargeNotice{"settings.tooLarge", "the settings file grew too large to save and was kept aside"};
     bool m_startOver = false; // the window has shown once
     bool m_startEnded = false; // endStart() ran
