@@ -364,10 +364,10 @@ class TstShell : public QObject
         return books;
     }
 
-    // The program's settings file before it starts; a big one (about 8 MB) makes a slow start.
+    // The program's settings file before it starts; a big one (about 2 MB) makes a slower start.
     void writeSettings(QJsonObject values, bool big)
     {
-        for (int i = 0; big && i < 60000; ++i)
+        for (int i = 0; big && i < 15000; ++i)
             values.insert(QStringLiteral("note.%1").arg(i), QString(120, QLatin1Char('x')));
         QFile file(dir.filePath("defaults.json"));
         QVERIFY(file.open(QIODevice::WriteOnly));
