@@ -374,6 +374,16 @@ class TstShell : public QObject
         QVERIFY(file.write(QJsonDocument(values).toJson(QJsonDocument::Compact)) > 0);
     }
 
+    // The settings file holds the place of a window last shown at `place`.
+    void keepWindowPlace(QRect place, bool maximised)
+    {
+        QWidget elsewhere;
+        elsewhere.setGeometry(place);
+        if (maximised)
+            elsewhere.setWindowState(Qt::WindowMaximized);
+        writeSettings({{"VESKWindowGeometry", QString::fromLatin1(elsewhere.saveGeometry().toBase64())}}, false);
+    }
+
     // Opens the window and waits until the start-up steps are done and the window shows (it
     // may wait for the word list's answer a little longer).
     void openAndStart()
@@ -1385,16 +1395,7 @@ private Q_SLOTS:
     void aHugeKeptWindowOpensFittedToTheScreen()
     {
         QFETCH(bool, maximised);
-        {
-            QWidget elsewhere; // a window on a 100000-pixel arrangement
-            elsewhere.setGeometry(0, 0, 100000, 100000);
-            if (maximised)
-                elsewhere.setWindowState(Qt::WindowMaximized);
-            QFile file(dir.filePath("defaults.json"));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QJsonDocument(QJsonObject{{"VESKWindowGeometry", QString::fromLatin1(elsewhere.saveGeometry().toBase64())}})
-                           .toJson());
-        }
+        keepWindowPlace(QRect(0, 0, 100000, 100000), maximised); // a window on a 100000-pixel arrangement
         const auto fitted = [this] {
             const QRect area = app->window()->screen()->availableGeometry();
             const QRect normal = app->window()->normalGeometry();
@@ -1428,16 +1429,7 @@ private Q_SLOTS:
     {
         QFETCH(QRect, kept);
         QFETCH(bool, maximised);
-        {
-            QWidget elsewhere;
-            elsewhere.setGeometry(kept);
-            if (maximised)
-                elsewhere.setWindowState(Qt::WindowMaximized);
-            QFile file(dir.filePath("defaults.json"));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QJsonDocument(QJsonObject{{"VESKWindowGeometry", QString::fromLatin1(elsewhere.saveGeometry().toBase64())}})
-                           .toJson());
-        }
+        keepWindowPlace(kept, maximised);
         makeApp();
         openAndStart();
         QWidget *window = app->window();
