@@ -438,8 +438,7 @@ private Q_SLOTS:
         flow->process(encodeImage(photo(400, 300)));
         QCOMPARE(flow->messageIndex(), 0);
         QCOMPARE(flow->messageText(), "Reading the page…");
-        QTRY_COMPARE(clock->sleepers(), 1);
-        clock->advance(Millis(1399));
+        QVERIFY(clock->advanceOnceAsleep(1, Millis(1399)));
         QCOMPARE(flow->messageIndex(), 0);
         clock->advance(Millis(1));
         QTRY_COMPARE(flow->messageIndex(), 1);
@@ -454,11 +453,14 @@ private Q_SLOTS:
     void aSecondRunStartsAtTheFirstMessage()
     {
         fake->on("POST", "/books/upload", Response::error(500, "x"));
+        // The first run's failure waits until its messages have moved on.
+        fake->enqueue("POST", "/books/upload", Response::error(500, "x").heldBack());
         CaptureFlow *flow = present();
         flow->process(encodeImage(photo(400, 300)));
-        QTRY_COMPARE(clock->sleepers(), 1);
-        clock->advance(Millis(3000));
+        QVERIFY(clock->advanceOnceAsleep(1, Millis(3000)));
         QTRY_COMPARE(flow->messageIndex(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(fake->heldCount(), 1, kProcessed);
+        fake->releaseHeld();
         QTRY_VERIFY_WITH_TIMEOUT(!flow->isProcessing(), kProcessed);
         flow->process(encodeImage(photo(400, 300)));
         QCOMPARE(flow->messageIndex(), 0);

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QTest>
+#include <QTimer>
 
 using namespace vesk;
 
@@ -47,6 +48,24 @@ private Q_SLOTS:
         QCOMPARE(clock.sleepers(), 0);
         clock.advance(20s); // nothing left to wake
         QCOMPARE(log.size(), 1);
+    }
+
+    // A task busy when the test moves time (a reply on its way) lies down later: a plain advance
+    // leaves it asleep from the new time, one that waits for it first wakes it at its deadline.
+    void advanceOnceAsleepWaitsForALateSleeper()
+    {
+        VirtualClock clock;
+        QList<QString> log;
+        QTimer::singleShot(20ms, [&] { sleeper(clock, 30s, log, "late"); });
+        QVERIFY(clock.advanceOnceAsleep(1, 30s));
+        QCOMPARE(log, QList<QString>({"late:done@30000"}));
+
+        QTimer::singleShot(20ms, [&] { sleeper(clock, 30s, log, "missed"); });
+        clock.advance(30s);
+        QVERIFY(clock.waitForSleepers(1));
+        QCOMPARE(log.size(), 1); // not woken by the advance that came first
+        QVERIFY(clock.advanceToNext());
+        QCOMPARE(log.last(), "missed:done@90000");
     }
 
     void alreadyStoppedDoesNotSleep()

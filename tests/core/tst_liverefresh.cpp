@@ -96,7 +96,7 @@ private Q_SLOTS:
         fake->on("GET", "/events", Response::error(503, "down"));
         auto out = startListener();
         for (int attempt = 1; attempt <= 6; ++attempt) {
-            QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
+            QVERIFY(clock->waitForSleepers(1));
             QCOMPARE(fake->count("GET", "/events"), attempt);
             clock->advanceToNext();
         }
@@ -133,11 +133,11 @@ private Q_SLOTS:
             QVERIFY(roundTrip());
             clock->advance(LiveRefresh::kShortestOpenStream);
             fake->closeEventStreams();
-            QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
+            QVERIFY(clock->waitForSleepers(1));
             clock->advanceToNext();
         }
         for (int attempt = 1; attempt <= 6; ++attempt) {
-            QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
+            QVERIFY(clock->waitForSleepers(1));
             QCOMPARE(fake->count("GET", "/events"), attempt + int(openFirst));
             clock->advanceToNext();
         }
@@ -187,7 +187,7 @@ private Q_SLOTS:
             fake->pushRaw(brings);
             clock->advance(lasts);
             fake->closeEventStreams();
-            QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
+            QVERIFY(clock->waitForSleepers(1));
             if (clock->now() + clock->requestedSleeps().last() >= 120s)
                 break;
             clock->advanceToNext();
@@ -212,7 +212,7 @@ private Q_SLOTS:
         LiveRefresh listener(orphan, stores->targets());
         auto out = start(listener.eventsListener(true, signOut.get_token()));
         for (int attempt = 1; attempt <= 3; ++attempt) {
-            QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
+            QVERIFY(clock->waitForSleepers(1));
             clock->advanceToNext();
         }
         QCOMPARE(clock->requestedSleeps().mid(0, 3), QList<Millis>({3s, 6s, 12s}));
@@ -224,7 +224,7 @@ private Q_SLOTS:
     {
         fake->on("GET", "/events", Response::error(503, "down"));
         auto out = startListener();
-        QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
+        QVERIFY(clock->waitForSleepers(1));
         signOut.request_stop();
         QTRY_VERIFY_WITH_TIMEOUT(out->finished, 5000);
         QVERIFY(out->ok());
@@ -244,7 +244,7 @@ private Q_SLOTS:
         fake->pushEvent(": ping");
         clock->advance(LiveRefresh::kShortestOpenStream); // the stream was really open
         fake->closeEventStreams();
-        QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
+        QVERIFY(clock->waitForSleepers(1));
         QCOMPARE(clock->requestedSleeps(), QList<Millis>({3s}));
         stores->wordsLoadTakes = 5s;
         clock->advanceToNext();
@@ -317,7 +317,7 @@ private Q_SLOTS:
         // Signing out cancels a waiting one.
         clock->advance(100ms);
         fake->pushEvent("event: changed");
-        QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
+        QVERIFY(clock->waitForSleepers(1));
         signOut.request_stop();
         QTRY_VERIFY_WITH_TIMEOUT(out->finished, 5000);
         QCOMPARE(clock->sleepers(), 0); // the waiting reload went with the listener

@@ -397,8 +397,7 @@ private Q_SLOTS:
         ReadingFocus focus;
         focus.activeSentence = 60;
         view->setInputs(readingTextInputs(layout, focus, {}, true, 20));
-        QTRY_COMPARE(clock.sleepers(), 1);
-        clock.advance(Millis(319));
+        QVERIFY(clock.advanceOnceAsleep(1, Millis(319)));
         QCoreApplication::processEvents();
         QCOMPARE(scrolled.size(), 0);
         QCOMPARE(area.verticalScrollBar()->value(), 0);
@@ -410,8 +409,7 @@ private Q_SLOTS:
         // A sentence already in the band scrolls nothing.
         focus.activeSentence = 61;
         view->setInputs(readingTextInputs(layout, focus, {}, true, 20));
-        QTRY_COMPARE(clock.sleepers(), 1);
-        clock.advance(Millis(400));
+        QVERIFY(clock.advanceOnceAsleep(1, Millis(400)));
         QCoreApplication::processEvents();
         QCOMPARE(scrolled.size(), 1);
     }

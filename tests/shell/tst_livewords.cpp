@@ -70,7 +70,7 @@ private Q_SLOTS:
             if (change == 1)
                 QCOMPARE(words.words().value(0).progress, 20);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(clock->sleepers(), 1, 5000);
+        QVERIFY(clock->waitForSleepers(1));
         clock->advanceToNext();
         QTRY_COMPARE_WITH_TIMEOUT(words.words().value(0).progress, 40, 5000);
         QCOMPARE(fake->count("GET", "/words"), 2);

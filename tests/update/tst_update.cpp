@@ -360,7 +360,7 @@ private Q_SLOTS:
         QCOMPARE(clock.requestedSleeps(), QList<Millis>({std::chrono::seconds(30)}));
         QVERIFY(clock.advanceToNext());
         QVERIFY(m_backend.waitForRequests(1));
-        QTRY_COMPARE_WITH_TIMEOUT(clock.sleepers(), 1, 5000);
+        QVERIFY(clock.waitForSleepers(1));
         QCOMPARE(clock.requestedSleeps().last(), Millis(std::chrono::hours(24)));
     }
 

@@ -105,7 +105,7 @@ private Q_SLOTS:
             const QString word = r.json().value("word").toString();
             Response answer = Response::data(card(word));
             if (word == "slow")
-                answer.withDelay(Millis(400));
+                answer.heldBack();
             return answer;
         });
         QList<int> progress;
@@ -119,6 +119,8 @@ private Q_SLOTS:
         QCOMPARE(progress, (QList<int>{0, 1, 2}));
         QVERIFY(cache.cachedCard("fast") && !cache.cachedCard("slow"));
         // The late card is still kept and reported.
+        QTRY_COMPARE(fake->heldCount(), 1);
+        fake->releaseHeld();
         QTRY_VERIFY(cache.cachedCard("slow"));
         QCOMPARE(progress, (QList<int>{0, 1, 2, 2}));
     }

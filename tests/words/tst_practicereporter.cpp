@@ -172,7 +172,7 @@ private Q_SLOTS:
         bed.fake->on("POST", "/practice/:id", practiceReply("a", 60));
         report("a", "correct");
         report("a", "wrong");
-        QTRY_COMPARE(bed.clock->sleepers(), 1);
+        QVERIFY(bed.clock->waitForSleepers(1));
         bed.store->reset();
         bed.clock->advance(2s);
         QTRY_COMPARE(replies.size(), 2);

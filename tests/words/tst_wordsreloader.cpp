@@ -112,7 +112,7 @@ private Q_SLOTS:
         QTRY_COMPARE(store->lastFetch(), clock->now());
         // Inactive: the next cycle does nothing.
         active = false;
-        clock->advance(30s);
+        QVERIFY(clock->advanceOnceAsleep(1, 30s));
         QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(gets(), 1);
         // Leaving the tab stops the check, before and after the wait would have ended.
@@ -134,7 +134,8 @@ private Q_SLOTS:
         QVERIFY(fake->waitForRequests(1));
         QVERIFY(roundTrip(*fake, *client)); // the failure has arrived
         QCOMPARE(store->words().size(), 2);
-        clock->advance(30s);
+        // The check goes back to sleep once the failure has reached it, not with the answer.
+        QVERIFY(clock->advanceOnceAsleep(1, 30s));
         QVERIFY(fake->waitForRequests(2)); // still old: tried again
     }
 };

@@ -1,9 +1,13 @@
 #include "core/time/Clock.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
 #include <QTimer>
+
+#include <set>
 
 namespace vesk {
 namespace {
@@ -188,8 +192,54 @@ bool VirtualClock::advanceToNext()
     return true;
 }
 
-void VirtualClock::advance(Millis by)
+bool VirtualClock::waitForSleepers(int count)
 {
+    // Work on its way to a sleep (a reply another thread reads, a queued call) arrives as events;
+    // a short timer wakes the loop when none comes.
+    QDeadlineTimer deadline(std::chrono::minutes(1));
+    while (sleepers() < count) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(5ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+bool VirtualClock::advanceOnceAsleep(int count, Millis by)
+{
+    if (!waitForSleepers(count))
+        return false;
+    advance(by);
+    return true;
+}
+
+// VESK_CHECK_CLOCK_ADVANCES=MS: before each advance, lets the program run for MS real
+// milliseconds and names the advance whose time a sleeper that lay down meanwhile would have
+// woken in: a test that moved time before the task it waits for was asleep (scripts/
+// stress-tests.sh --check-advances).
+void VirtualClock::reportLateSleepers(Millis by, int settleMs, const std::source_location &from)
+{
+    std::set<detail::Wakeup *> asleep;
+    for (const auto &[due, wakeup] : m_sleepers)
+        asleep.insert(wakeup);
+    QEventLoop loop;
+    QTimer::singleShot(settleMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    int late = 0;
+    for (const auto &[due, wakeup] : m_sleepers)
+        late += !asleep.contains(wakeup) && due <= m_now + by;
+    if (late > 0)
+        qWarning("VirtualClock: the advance of %lld ms at %s:%u came before %d sleeper(s) due within it were asleep",
+                 qlonglong(by.count()), from.file_name(), unsigned(from.line()), late);
+}
+
+void VirtualClock::advance(Millis by, std::source_location from)
+{
+    static const int checkMs = qEnvironmentVariableIntValue("VESK_CHECK_CLOCK_ADVANCES");
+    if (checkMs > 0)
+        reportLateSleepers(by, checkMs, from);
     const Millis target = m_now + by;
     while (!m_sleepers.empty() && m_sleepers.begin()->first <= target) {
         auto it = m_sleepers.begin();

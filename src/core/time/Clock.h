@@ -8,6 +8,7 @@
 #include <coroutine>
 #include <map>
 #include <optional>
+#include <source_location>
 #include <stop_token>
 
 // The program's one time layer: a monotonic "now", the wall-clock date and cancellable sleeps.
@@ -84,7 +85,17 @@ public:
     QDateTime wallNow() const override { return m_wallStart.addMSecs(m_now.count()); }
     QCoro::Task<bool> sleep(Millis duration, std::stop_token stop = {}) override;
 
-    void advance(Millis by);
+    // Moves time on by `by` at once, waking the sleepers due meanwhile, each at its deadline.
+    // A task that is busy when it is called (woken by an earlier advance and waiting on a reply,
+    // say) sleeps again from the new time, so the wake it waits for is not reached: a test that
+    // expects such a sleeper to wake uses advanceOnceAsleep().
+    void advance(Millis by, std::source_location from = std::source_location::current());
+    // Runs the event loop until `count` sleepers wait (up to a minute of real time), then
+    // advances by `by`. False, with the time unmoved, when they never did.
+    [[nodiscard]] bool advanceOnceAsleep(int count, Millis by);
+    // Runs the event loop until `count` sleepers wait, up to a minute of real time; false when
+    // they never did.
+    [[nodiscard]] bool waitForSleepers(int count);
     // Advances straight to the next sleeper's deadline and wakes it; false when none sleeps.
     bool advanceToNext();
     int sleepers() const { return int(m_sleepers.size()); }
@@ -93,6 +104,8 @@ public:
     void clearRequestedSleeps() { m_requested.clear(); }
 
 private:
+    void reportLateSleepers(Millis by, int settleMs, const std::source_location &from);
+
     Millis m_now{0};
     QDateTime m_wallStart;
     std::multimap<Millis, detail::Wakeup *> m_sleepers;
