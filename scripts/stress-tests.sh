@@ -95,11 +95,12 @@ done
 
 # A build of the program's core, over and over, in a tree of its own, with no compiler cache.
 load_build_dir=$logs/load-build
+configure_load_build() {
+  [[ -f "$load_build_dir/build.ninja" ]] && return 0
+  cmake -S "$root" -B "$load_build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESK_BUILD_TESTS=OFF \
+    -DVESK_BUILD_BENCH=OFF -DVESK_BUILD_TOOLS=OFF -DVESK_PCH=OFF >/dev/null
+}
 background_build() {
-  if [[ ! -f "$load_build_dir/build.ninja" ]]; then
-    cmake -S "$root" -B "$load_build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESK_BUILD_TESTS=OFF \
-      -DVESK_BUILD_BENCH=OFF -DVESK_BUILD_TOOLS=OFF -DVESK_PCH=OFF >/dev/null
-  fi
   while :; do
     CCACHE_DISABLE=1 cmake --build "$load_build_dir" --target vesk_core --parallel 2 >/dev/null 2>&1 || true
     cmake --build "$load_build_dir" --target clean >/dev/null 2>&1 || true
@@ -111,10 +112,10 @@ background_build() {
 background_suite() {
   local exclude
   exclude="^($(IFS='|'; echo "${tests[*]}"))\$"
-  while :; do
-    dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" \
-      ctest --test-dir "$build_dir" --parallel 3 --schedule-random -E "$exclude" >/dev/null 2>&1 || true
-  done
+  VESK_XVFB_SCREEN=1600x1000x24 dbus-run-session -- tests/addword/with-xvfb.sh bash -c '
+    while :; do
+      ctest --test-dir "$1" --parallel 3 --schedule-random -E "$2" >/dev/null 2>&1
+    done' loop "$build_dir" "$exclude" >/dev/null 2>&1
 }
 
 background=""
@@ -127,6 +128,7 @@ start_background() {
       running="/tests/"
       ;;
     build)
+      configure_load_build
       set -m; background_build & background=$!; set +m
       running="cc1plus"
       ;;
@@ -160,7 +162,8 @@ run_round() {
 if [[ -z "${VESK_STRESS_INSIDE:-}" ]]; then
   export VESK_STRESS_INSIDE=1
   export VESK_STRESS_LOGS=$logs
-  exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" "$0" "$@" \
+  export VESK_XVFB_SCREEN=1600x1000x24
+  exec dbus-run-session -- tests/addword/with-xvfb.sh "$0" \
     --runs "$runs" --cores "$cores" --load "$load" --check-advances "$check_ms" --logs "$logs" \
     $($sanitize && echo --sanitize) "${tests[@]}"
 fi

@@ -28,5 +28,8 @@ build_dir=${VESK_BUILD_DIR:-build}
 
 # Most tests spend their time waiting on a fake server, a timer or a display rather than
 # computing, so twice as many run at once as there are cores.
-exec dbus-run-session -- xvfb-run -a -s "-screen 0 1600x1000x24" \
+# The screen takes the first free display itself (tests/addword/with-xvfb.sh), so it never takes
+# one that a test's own screen, or another run's, started beside it is taking.
+export VESK_XVFB_SCREEN=1600x1000x24
+exec dbus-run-session -- tests/addword/with-xvfb.sh \
   ctest --test-dir "$build_dir" --output-on-failure --parallel "$((2 * $(nproc)))" "$@"

@@ -55,8 +55,7 @@ class TstPracticeReporter : public QObject
     [[nodiscard]] bool passTheWait(Millis wait)
     {
         // The failed attempt's answer may take seconds in the sanitizer tree on a busy machine.
-        if (!QTest::qWaitFor([&] { return bed.clock->sleepers() == 1; }, 30000)
-            || bed.clock->requestedSleeps().last() != wait)
+        if (!bed.clock->waitForSleepers(1) || bed.clock->requestedSleeps().last() != wait)
             return false;
         bed.clock->advance(wait);
         return true;
