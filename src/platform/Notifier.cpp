@@ -41,15 +41,41 @@ FreedesktopNotifier::FreedesktopNotifier(QDBusConnection bus, QObject *parent)
     askCapabilities();
 }
 
-bool FreedesktopNotifier::serviceAvailable(const QDBusConnection &bus)
+namespace {
+// Whether the notification server is on the bus, only known to the bus (which starts it when a
+// call comes), or neither.
+enum class ServerPresence { None, OnDemand, Running };
+ServerPresence serverPresence(const QDBusConnection &bus)
 {
     if (!bus.isConnected() || !bus.interface())
-        return false;
-    const QString service = str(kService);
+        return ServerPresence::None;
+    const QString service = str(FreedesktopNotifier::kService);
     if (bus.interface()->isServiceRegistered(service))
-        return true;
+        return ServerPresence::Running;
     const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
-    return activatable.isValid() && activatable.value().contains(service);
+    return activatable.isValid() && activatable.value().contains(service) ? ServerPresence::OnDemand
+                                                                          : ServerPresence::None;
+}
+} // namespace
+
+bool FreedesktopNotifier::serviceAvailable(const QDBusConnection &bus)
+{
+    return serverPresence(bus) != ServerPresence::None;
+}
+
+bool FreedesktopNotifier::serviceRunning(const QDBusConnection &bus)
+{
+    const ServerPresence presence = serverPresence(bus);
+    if (presence == ServerPresence::OnDemand) {
+        // Asked, not awaited: a server that fails to start leaves the answer as it is.
+        QDBusMessage start = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                            QStringLiteral("/org/freedesktop/DBus"),
+                                                            QStringLiteral("org.freedesktop.DBus"),
+                                                            QStringLiteral("StartServiceByName"));
+        start << str(kService) << 0u;
+        bus.asyncCall(start);
+    }
+    return presence == ServerPresence::Running;
 }
 
 bool FreedesktopNotifier::isAvailable() const

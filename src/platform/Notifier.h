@@ -72,7 +72,12 @@ public:
 
     explicit FreedesktopNotifier(QDBusConnection bus = QDBusConnection::sessionBus(), QObject *parent = nullptr);
 
+    // Whether a notice can be posted: a notification server is on the bus, or the bus starts one
+    // on demand.
     static bool serviceAvailable(const QDBusConnection &bus);
+    // Whether a notification server is on the bus now. One the bus would only start on demand
+    // is asked to start (without waiting for it): a later look finds it there once it runs.
+    static bool serviceRunning(const QDBusConnection &bus);
     bool isAvailable() const override;
     void post(const Notification &notification) override;
     void remove(const QString &identifier) override;

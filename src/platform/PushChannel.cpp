@@ -61,7 +61,9 @@ UnifiedPushChannel::~UnifiedPushChannel()
 
 PushAuthorization UnifiedPushChannel::authorizationStatus() const
 {
-    return FreedesktopNotifier::serviceAvailable(m_bus) ? PushAuthorization::Authorized : PushAuthorization::Denied;
+    // Allowed once a notification server is on the bus: one the bus only knows how to start may
+    // fail to start, and then no notice shows.
+    return FreedesktopNotifier::serviceRunning(m_bus) ? PushAuthorization::Authorized : PushAuthorization::Denied;
 }
 
 void UnifiedPushChannel::registerForPush()

@@ -39,6 +39,8 @@ public:
     bool hasKeyboardFocus(const QWidget *widget) const { return widget && m_keyboardFocus == widget && widget->hasFocus(); }
     // Whether `widget` takes part (buttons unless opted out, and widgets opted in).
     static bool takesPart(const QWidget *widget);
+    // Whether the learner's last press was a key rather than a mouse button.
+    bool keyboardInUse() const { return m_keyboardLast; }
 
     static constexpr qreal width = 2.0;
 

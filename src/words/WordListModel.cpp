@@ -58,9 +58,9 @@ int WordListModel::rowOf(const QString &id) const
     return int(m_ids.indexOf(id));
 }
 
-WordsEmptyState WordListModel::emptyState() const
+WordsEmptyState WordListModel::emptyState(bool loading) const
 {
-    return wordsEmptyState(m_rows.isEmpty(), m_store && m_store->isLoading(), m_search, m_filters);
+    return wordsEmptyState(m_rows.isEmpty(), loading, m_search, m_filters);
 }
 
 int WordListModel::rowCount(const QModelIndex &parent) const

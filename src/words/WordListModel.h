@@ -32,8 +32,8 @@ public:
     int rowOf(const QString &id) const;
     WordsStore &store() const { return *m_store; }
 
-    // What to show in place of rows.
-    WordsEmptyState emptyState() const;
+    // What to show in place of rows, while the screen shows the list loading or not.
+    WordsEmptyState emptyState(bool loading) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -33,7 +33,7 @@ void WordsReloader::appear()
     if (m_shown || !m_store)
         return;
     m_shown = true;
-    m_store->load(false);
+    askedLoad(false);
     m_periodicStop = std::stop_source();
     periodic(m_periodicStop.get_token());
 }
@@ -49,7 +49,18 @@ void WordsReloader::disappear()
 void WordsReloader::reload()
 {
     if (m_store)
-        m_store->load(true);
+        askedLoad(true);
+}
+
+QCoro::Task<> WordsReloader::askedLoad(bool force)
+{
+    QPointer<WordsReloader> self(this);
+    QPointer<WordsStore> store = m_store;
+    if (++m_askedLoads == 1)
+        Q_EMIT askedLoadOnWayChanged();
+    co_await store->load(force);
+    if (self && --self->m_askedLoads == 0)
+        Q_EMIT self->askedLoadOnWayChanged();
 }
 
 void WordsReloader::activated()

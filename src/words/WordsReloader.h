@@ -12,7 +12,10 @@
 // loaded), on demand, when the application becomes active and the last fetch is at least 5 s
 // old, and, while the tab is in view, every 30 s when the application is active and the last
 // fetch is at least 20 s old. Neither of the last two reloads while a load is on its way. It
-// only calls the store; the store's state drives the screen.
+// only calls the store; the store's state drives the screen. The loads of the first two are
+// asked for (the screen shows that they are on their way); those of the last two run in the
+// background, and the screen goes on showing what it showed (the list, or why it could not be
+// loaded) until they end.
 namespace vesk::words {
 
 class WordsReloader : public QObject
@@ -40,14 +43,24 @@ public:
     // The application became active.
     void activated();
 
+    // Whether a load asked for here (the tab's first load, a reload the learner asked for) is on
+    // its way.
+    bool isAskedLoadOnWay() const { return m_askedLoads > 0; }
+
+Q_SIGNALS:
+    void askedLoadOnWayChanged();
+
 private:
     QCoro::Task<> periodic(std::stop_token stop);
+    // Loads through the store, counted as asked for until the load ends.
+    QCoro::Task<> askedLoad(bool force);
     bool isActive() const;
 
     QPointer<WordsStore> m_store;
     std::function<bool()> m_isActive;
     std::stop_source m_periodicStop;
     bool m_shown = false;
+    int m_askedLoads = 0;
 };
 
 } // namespace vesk::words

@@ -441,8 +441,8 @@ QCoro::Task<> WordsStore::load(bool force)
     try {
         body = co_await WordsAPI::fetchWordsBody(api, std::move(takeArriving), !handOver);
         arrived = true;
-    } catch (const TransportError &) {
-        failure = LoadFailure::Unreachable;
+    } catch (const TransportError &e) {
+        failure = e.kind() == TransportError::Kind::TimedOut ? LoadFailure::TimedOut : LoadFailure::Unreachable;
     } catch (...) {
         // A failed load changes nothing but the failed state below.
     }

@@ -64,8 +64,10 @@ public:
     bool isLoading() const { return m_isLoading; }
     bool loadFailed() const { return m_loadFailed; }
     // Why the newest load that answered failed; None once one succeeds (and after reset()). A
-    // failed reload keeps the list, so this can be set while the list holds words.
-    enum class LoadFailure { None, Unreachable, Server };
+    // failed reload keeps the list, so this can be set while the list holds words. TimedOut: the
+    // server answered too slowly (its answer stalled, or did not come whole within the call's
+    // deadline); Unreachable: no answer could be had at all.
+    enum class LoadFailure { None, Unreachable, TimedOut, Server };
     LoadFailure lastLoadFailure() const { return m_lastLoadFailure; }
     bool loaded() const { return m_loaded; }
     // Whether a load waits for the back end's answer (its decode comes after).

@@ -2,6 +2,7 @@
 #include "core/settings/AppSettings.h"
 #include "core/settings/Defaults.h"
 #include "core/settings/Drafts.h"
+#include "core/time/Clock.h"
 #include "support/RefusingDefaultsAccess.h"
 
 #include <QDir>
@@ -418,6 +419,51 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo(file).isSymLink());
         if (damage == Defaults::Damage::DanglingLink || damage == Defaults::Damage::LinkLoop)
             QVERIFY(QFileInfo(dir.filePath(kept.constFirst())).isSymLink());
+    }
+
+    // A save that failed for room goes again a while later, and after each failure, until the
+    // values are written, with no change to set it off; a store that goes while it waits leaves
+    // no wait behind.
+    void aFailedSaveIsTriedAgainOnceThereIsRoom()
+    {
+        VirtualClock clock;
+        ScopedClock scoped(clock);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("defaults.json");
+        const QByteArray before = R"({"app_language": "ru"})";
+        writeFile(file, before);
+        QList<Defaults::SaveFailure> failures;
+        auto d = std::make_unique<Defaults>(file);
+        d->setSaveFailedHandler([&failures](Defaults::SaveFailure why) { failures.append(why); });
+        const QString chat(64 * 1024, QLatin1Char('c'));
+        {
+            FileSizeLimit limit(4096);
+            QVERIFY(d->set("chat", chat));
+            QTRY_COMPARE(failures.size(), 1);
+            QTRY_COMPARE(clock.sleepers(), 1);
+            clock.advance(Defaults::kRetryAfter - 1s);
+            QCOMPARE(failures.size(), 1);
+            clock.advance(1s); // still no room
+            QTRY_COMPARE(failures, QList<Defaults::SaveFailure>({Defaults::SaveFailure::DiskFull,
+                                                                 Defaults::SaveFailure::DiskFull}));
+            QTRY_COMPARE(clock.sleepers(), 1);
+        }
+        QCOMPARE(readFile(file), before);
+        clock.advance(Defaults::kRetryAfter); // room again
+        QTRY_COMPARE(readObject(file).value("chat").toString(), chat);
+        QCOMPARE(readObject(file).value("app_language"), QJsonValue("ru"));
+        QCOMPARE(failures.size(), 2);
+        QCOMPARE(clock.sleepers(), 0);
+
+        {
+            FileSizeLimit limit(4096);
+            QVERIFY(d->set("chat", QString(chat + chat)));
+            QTRY_COMPARE(failures.size(), 3);
+            QTRY_COMPARE(clock.sleepers(), 1);
+        }
+        d.reset(); // the save as it goes writes them
+        QCOMPARE(clock.sleepers(), 0);
+        QCOMPARE(readObject(file).value("chat").toString(), QString(chat + chat));
     }
 
     // What a start read, the next start reads again: a save writes it within the bound a start

@@ -420,8 +420,9 @@ private Q_SLOTS:
     }
 
     // The arrows move through the grid as it is laid out: Up and Down keep the column, Left and
-    // Right follow the reading order, the grid's edges hold the focus, and the card reached is
-    // scrolled into view.
+    // Right follow the reading order across the rows (Right on a row's last card goes to the next
+    // row's first), the first and last cards and the top and bottom rows hold the focus, and the
+    // card reached is scrolled into view.
     void arrowsMoveThroughTheGrid_data()
     {
         QTest::addColumn<int>("width");
@@ -432,8 +433,9 @@ private Q_SLOTS:
         QTest::addRow("up from timer challenge") << 1000 << 2 << 5 << int(Qt::Key_Up) << 3;
         QTest::addRow("down from quiz") << 1000 << 2 << 1 << int(Qt::Key_Down) << 3;
         QTest::addRow("down to the last row") << 1000 << 2 << 4 << int(Qt::Key_Down) << 6;
-        QTest::addRow("right from a row's end") << 1000 << 2 << 1 << int(Qt::Key_Right) << 2;
-        QTest::addRow("left from a row's start") << 1000 << 2 << 2 << int(Qt::Key_Left) << 1;
+        QTest::addRow("right from a row's last card to the next row's first") << 1000 << 2 << 1 << int(Qt::Key_Right) << 2;
+        QTest::addRow("left from a row's first card to the row above's last") << 1000 << 2 << 2 << int(Qt::Key_Left) << 1;
+        QTest::addRow("three columns: right from a row's last card") << 1300 << 3 << 2 << int(Qt::Key_Right) << 3;
         QTest::addRow("up from the top row") << 1000 << 2 << 1 << int(Qt::Key_Up) << 1;
         QTest::addRow("down from the bottom row") << 1000 << 2 << 6 << int(Qt::Key_Down) << 6;
         QTest::addRow("left from the first") << 1000 << 2 << 0 << int(Qt::Key_Left) << 0;

@@ -1,8 +1,14 @@
 #include "FakeDistributor.h"
+#include "ProcessWaits.h"
 
 #include "platform/PushChannel.h"
 
 #include <QDBusConnectionInterface>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -131,6 +137,52 @@ private Q_SLOTS:
         QCOMPARE(messages.size(), 2);
         QCOMPARE(messages.at(0).constFirst().toByteArray(), QByteArray(R"({"word":"apple"})"));
         QCOMPARE(messages.at(1).constFirst().toByteArray(), QByteArray(R"({"word":"pear"})"));
+    }
+
+    // Notices are allowed only while a notification server is on the bus: one the bus knows how
+    // to start on demand, but which does not start, allows nothing. On a bus of the test's own,
+    // whose only notification server is such a one.
+    void noticesAreAllowedOnlyWithANotificationServerOnTheBus()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir("services"));
+        const QString service = QStringLiteral("org.freedesktop.Notifications");
+        QFile file(dir.filePath("services/" + service + ".service"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[D-BUS Service]\nName=" + service.toUtf8() + "\nExec=/bin/false\n");
+        file.close();
+        QFile config(dir.filePath("bus.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                     " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                     "<busconfig><type>session</type><listen>unix:tmpdir=" + dir.path().toUtf8() + "</listen>"
+                     "<servicedir>" + dir.filePath("services").toUtf8() + "</servicedir>"
+                     "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                     "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+                     "</busconfig>\n");
+        config.close();
+        QProcess daemon;
+        daemon.start("dbus-daemon", {"--config-file=" + config.fileName(), "--nofork", "--print-address=1"});
+        if (!daemon.waitForStarted(kProcessWaitMs))
+            QSKIP("dbus-daemon is not installed");
+        const auto stop = qScopeGuard([&daemon] {
+            QDBusConnection::disconnectFromBus("vesk-test-own-bus");
+            QDBusConnection::disconnectFromBus("vesk-test-own-bus-server");
+            daemon.terminate();
+            daemon.waitForFinished(kProcessWaitMs);
+        });
+        QVERIFY(waitForLine(daemon));
+        const QString address = QString::fromUtf8(daemon.readLine()).trimmed();
+        QDBusConnection ownBus = QDBusConnection::connectToBus(address, "vesk-test-own-bus");
+        QVERIFY(ownBus.isConnected());
+        QVERIFY(ownBus.interface()->activatableServiceNames().value().contains(service));
+        UnifiedPushChannel channel({}, ownBus, kAppName);
+        QCOMPARE(channel.authorizationStatus(), platform::PushAuthorization::Denied);
+        QCOMPARE(channel.requestAuthorization(), platform::PushAuthorization::Denied);
+
+        QDBusConnection server = QDBusConnection::connectToBus(address, "vesk-test-own-bus-server");
+        QVERIFY(server.registerService(service));
+        QCOMPARE(channel.authorizationStatus(), platform::PushAuthorization::Authorized);
     }
 };
 

@@ -57,6 +57,7 @@
 #include "games/ui/FlipCard.h"
 #include "games/ui/DictationGame.h"
 #include "ui/AnimationClock.h"
+#include "ui/FocusLayer.h"
 #include "ui/AnswerOption.h"
 #include "ui/ConfirmationSheet.h"
 #include "ui/LoadFailureNotice.h"
@@ -1809,32 +1810,93 @@ private Q_SLOTS:
     }
 
     // A tab button hands the focus to its page: Enter then acts on the page in front, never on
-    // the button (which would open that tab again, or another one). Search opens ready to type.
+    // the button (which would open that tab again, or another one). Picked from the keyboard,
+    // the page's first control takes it and shows its ring, so the arrows work at once (the
+    // Games hub's cards); Search opens ready to type.
+    void theFocusLeavesTheTabBarForThePage_data()
+    {
+        QTest::addColumn<MainTab>("tab");
+        QTest::addColumn<int>("key");
+        QTest::addRow("Games by Space") << MainTab::Games << int(Qt::Key_Space);
+        QTest::addRow("Words by Enter") << MainTab::Words << int(Qt::Key_Return);
+        QTest::addRow("Home by Space") << MainTab::Home << int(Qt::Key_Space);
+    }
     void theFocusLeavesTheTabBarForThePage()
     {
+        QFETCH(MainTab, tab);
+        QFETCH(int, key);
+        fake->on("GET", "/words", Response::data(wordsJson(3)));
         QVERIFY(startActive());
         MainTabView *tabs = root()->tabs();
         TabBar *bar = tabs->tabBar();
+        if (tab == MainTab::Home)
+            tabs->setTab(MainTab::Words);
 
-        bar->button(MainTab::Games)->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(bar->button(MainTab::Games), Qt::Key_Space);
-        QCOMPARE(tabs->tab(), MainTab::Games);
+        bar->button(tab)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bar->button(tab), Qt::Key(key));
+        QTRY_COMPARE(tabs->tab(), tab);
         QWidget *focus = QApplication::focusWidget();
         QVERIFY(focus && !bar->isAncestorOf(focus));
-        QVERIFY(focus == tabs->currentScreen() || tabs->currentScreen()->isAncestorOf(focus));
-        QTest::keyClick(focus, Qt::Key_Return);
-        QCOMPARE(tabs->tab(), MainTab::Games);
+        QVERIFY(tabs->currentScreen()->isAncestorOf(focus));
+        QCOMPARE(focus, vesk::ui::layerStops(tabs->currentScreen()).value(0));
+        QVERIFY2(testing::showsFocus(focus), focus->metaObject()->className());
+        if (tab == MainTab::Games) {
+            auto *hub = tabs->currentScreen()->findChild<games::ui::GamesView *>();
+            QVERIFY(hub);
+            QCOMPARE(focus, hub->cards().at(0));
+            QTest::keyClick(focus, Qt::Key_Right);
+            QCOMPARE(QApplication::focusWidget(), hub->cards().at(1));
+            QVERIFY(testing::showsFocus(hub->cards().at(1)));
+        }
 
         // The selected tab's button, pressed again from the keyboard, lets go of the focus too.
-        bar->button(MainTab::Games)->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(bar->button(MainTab::Games), Qt::Key_Return);
-        QTRY_VERIFY(!bar->isAncestorOf(QApplication::focusWidget()));
+        bar->button(tab)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(bar->button(tab), Qt::Key_Return);
+        QCOMPARE(tabs->tab(), tab);
+        QTRY_VERIFY(tabs->currentScreen()->isAncestorOf(QApplication::focusWidget()));
 
         QTest::mouseClick(bar->button(MainTab::Search), Qt::LeftButton);
         auto *search = qobject_cast<vesk::ui::NavStack *>(tabs->currentScreen());
         QVERIFY(search);
         QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
         QVERIFY(search->isAncestorOf(QApplication::focusWidget()));
+    }
+
+    // Home in front again from the keyboard, after the quiz a notice opened or after the
+    // onboarding: its first control has the focus and shows its ring.
+    void homeFromTheKeyboardFocusesItsFirstControl_data()
+    {
+        QTest::addColumn<bool>("onboarding"); // else a quiz closed with Escape
+        QTest::addRow("the quiz closed") << false;
+        QTest::addRow("the onboarding done") << true;
+    }
+    void homeFromTheKeyboardFocusesItsFirstControl()
+    {
+        QFETCH(bool, onboarding);
+        fake->on("GET", "/auth/me", Response::json(QJsonObject{{"user", user(!onboarding)}}));
+        makeApp();
+        storeToken();
+        openAndStart();
+        QVERIFY(activate());
+        if (onboarding) {
+            QCOMPARE(root()->page(), RootView::Page::Onboarding);
+            pressKey(Qt::Key_Tab); // the last step is done from the keyboard
+            app->auth().setUser(authUser());
+        } else {
+            app->push().setPendingWord(QString("serendipity"));
+            QTRY_VERIFY(root()->tabs()->quizSheet());
+            QVERIFY(activate());
+            QTRY_VERIFY(root()->tabs()->quizSheet()->isAncestorOf(QApplication::focusWidget()));
+            pressKey(Qt::Key_Escape);
+            QVERIFY(!root()->tabs()->quizSheet());
+        }
+        MainTabView *tabs = root()->tabs();
+        QVERIFY(tabs);
+        QCOMPARE(tabs->tab(), MainTab::Home);
+        QTRY_VERIFY(tabs->currentScreen()->isAncestorOf(QApplication::focusWidget()));
+        QWidget *focus = QApplication::focusWidget();
+        QCOMPARE(focus, vesk::ui::layerStops(tabs->currentScreen()).value(0));
+        QVERIFY2(testing::showsFocus(focus), focus->metaObject()->className());
     }
 
     // The learner's loop from the keyboard alone, in the composed window, from Home: Tab to a

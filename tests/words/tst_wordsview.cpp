@@ -174,8 +174,10 @@ private Q_SLOTS:
     }
 
     // A list that trickles in a byte at a time fails at the call's deadline (virtual time): the
-    // spinner goes and the screen says so, with the periodic checks of that minute leaving the
-    // load on its way alone rather than sending another as it fails.
+    // spinner goes and the screen says the server is too slow, with the periodic checks of that
+    // minute leaving the load on its way alone rather than sending another as it fails. The next
+    // check's retry, which trickles as well, leaves the notice on screen for its whole minute;
+    // Try Again shows that the list is coming.
     void tricklingListSaysSoAtItsDeadline()
     {
         fake->on("GET", "/words", Response::dribbled(QByteArray(10'000, ' '), 1, 100ms, "application/json"));
@@ -186,11 +188,95 @@ private Q_SLOTS:
         QTRY_VERIFY(!view->spinner()->isVisible());
         QVERIFY(!store->isLoading());
         QVERIFY(!store->loaded());
-        QVERIFY(view->loadFailure()->isVisible());
-        QCOMPARE(view->loadFailure()->detailLabel()->text(), L("words.loadUnreachable"));
-        QVERIFY(view->loadFailure()->retryButton()->isVisible());
+        vesk::ui::LoadFailureNotice *failure = view->loadFailure();
+        QVERIFY(failure->isVisible());
+        QCOMPARE(failure->detailLabel()->text(), L("words.loadTimedOut"));
+        QVERIFY(failure->retryButton()->isVisible());
         QVERIFY(roundTrip(*fake, *client));
         QCOMPARE(fake->count("GET", "/words"), 1);
+
+        clock->advance(30s); // the periodic check at 90 s tries again
+        QVERIFY(fake->waitForRequests(2));
+        QTRY_VERIFY(store->isLoadInFlight());
+        for (const Millis step : {20s, 20s, 19s}) {
+            QVERIFY(failure->isVisible());
+            QVERIFY(!view->spinner()->isVisible());
+            QCOMPARE(failure->detailLabel()->text(), L("words.loadTimedOut"));
+            clock->advance(step);
+        }
+        QVERIFY(store->isLoadInFlight());
+        clock->advance(2s); // its deadline
+        QTRY_VERIFY(!store->isLoadInFlight());
+        QVERIFY(failure->isVisible());
+        QCOMPARE(failure->detailLabel()->text(), L("words.loadTimedOut"));
+
+        QTest::mouseClick(failure->retryButton(), Qt::LeftButton);
+        QVERIFY(fake->waitForRequests(3));
+        QTRY_VERIFY(view->spinner()->isVisible());
+        QVERIFY(!failure->isVisible());
+    }
+
+    // A load the screen did not ask for (the periodic check, the window coming to the front)
+    // leaves what the screen shows as it is until it ends: an empty vocabulary keeps its fox, a
+    // list whose reload failed keeps its line, a first load that failed keeps its notice. A
+    // reload the learner asks for meanwhile shows that it is on its way.
+    void aBackgroundReloadLeavesTheScreenAsItIs_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("periodic"); // else the window came to the front
+        for (const bool periodic : {true, false}) {
+            const char *how = periodic ? "periodic" : "activated";
+            QTest::addRow("%s: an empty vocabulary", how) << "fox" << periodic;
+            QTest::addRow("%s: a failed reload", how) << "reload failed" << periodic;
+            QTest::addRow("%s: a failed first load", how) << "load failed" << periodic;
+        }
+    }
+    void aBackgroundReloadLeavesTheScreenAsItIs()
+    {
+        QFETCH(QString, shown);
+        QFETCH(bool, periodic);
+        if (shown == "fox") {
+            show(QJsonArray{});
+        } else if (shown == "reload failed") {
+            show(wordsJson(3));
+            fake->on("GET", "/words", Response::error(500, "Boom"));
+            QTest::mouseClick(view->reloadButton(), Qt::LeftButton);
+        } else {
+            fake->on("GET", "/words", Response::error(500, "Boom"));
+            open();
+        }
+        QWidget *notice = shown == "fox"             ? static_cast<QWidget *>(view->emptyFox())
+                          : shown == "reload failed" ? view->reloadFailedNotice()
+                                                     : static_cast<QWidget *>(view->loadFailure());
+        QTRY_VERIFY(notice->isVisible());
+        QTRY_VERIFY(!store->isLoadInFlight());
+        const int sent = fake->count("GET", "/words");
+
+        fake->on("GET", "/words", Response::data(wordsJson(2)).heldBack());
+        if (periodic) {
+            clock->advance(30s);
+        } else {
+            clock->advance(6s);
+            view->reloader().activated();
+        }
+        QTRY_COMPARE(fake->heldCount(), 1);
+        QVERIFY(store->isLoadInFlight());
+        QVERIFY(notice->isVisible());
+        QVERIFY(!view->spinner()->isVisible());
+
+        // The learner's reload goes once that one has answered, and shows it is on its way now.
+        QTest::mouseClick(view->reloadButton(), Qt::LeftButton);
+        QTRY_VERIFY(!notice->isVisible());
+        QCOMPARE(view->spinner()->isVisible(), store->words().isEmpty());
+        fake->releaseHeld();
+        QTRY_COMPARE(fake->heldCount(), 1);
+        QVERIFY(!notice->isVisible());
+        fake->releaseHeld();
+        QTRY_VERIFY(!store->isLoadInFlight());
+        QCOMPARE(rows(), 2);
+        QVERIFY(!notice->isVisible());
+        QVERIFY(!view->spinner()->isVisible());
+        QCOMPARE(fake->count("GET", "/words"), sent + 2);
     }
 
     void barCountsAllWordsAndSearchNarrows()

@@ -1,6 +1,7 @@
 #include "core/settings/Defaults.h"
 
 #include "core/text/Text.h"
+#include "core/time/Clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QPointer>
 #include <QSaveFile>
 #include <QSet>
 #include <QRegularExpression>
@@ -523,6 +525,7 @@ Defaults::Defaults(QString filePath, std::shared_ptr<const DefaultsAccess> acces
             QMetaObject::invokeMethod(context, [this, why] {
                 if (m_saveFailed)
                     m_saveFailed(why);
+                retryLater();
             }, Qt::QueuedConnection);
         },
         [this, context = m_context.get()] {
@@ -616,6 +619,7 @@ int Defaults::removeStaleTemporaryFiles(const QString &filePath, std::chrono::se
 
 Defaults::~Defaults()
 {
+    m_retryStop.request_stop();
     liveStores().removeOne(this);
     flush();
 }
@@ -717,6 +721,24 @@ void Defaults::handOver()
     if (!std::exchange(m_saveQueued, false))
         return;
     m_writer->submit(m_values);
+}
+
+QCoro::Task<> Defaults::retryLater()
+{
+    if (std::exchange(m_retryWaiting, true))
+        co_return;
+    // Ended by the store's end; the context goes with the store.
+    const std::stop_token stop = m_retryStop.get_token();
+    const QPointer<QObject> alive(m_context.get());
+    const bool waited = co_await Clock::instance().sleep(kRetryAfter, stop);
+    if (!waited || stop.stop_requested() || !alive)
+        co_return;
+    m_retryWaiting = false;
+    // A save since (a change, a flush) wrote them, or failed and waits again itself.
+    if (m_writer->lastOk())
+        co_return;
+    m_saveQueued = true;
+    handOver();
 }
 
 void Defaults::setSaveFailedHandler(std::function<void(SaveFailure)> handler)

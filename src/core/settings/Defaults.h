@@ -5,10 +5,13 @@
 #include <QJsonValue>
 #include <QString>
 
+#include <QCoroTask>
+
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class QObject;
 
@@ -21,7 +24,8 @@ class QObject;
 // made over a file that another store of this process is still saving waits for that save, and
 // a store that goes away saves what it has first. A save that cannot be written whole (a full
 // disk, a folder that can't be written) leaves the file as it was; the values stay in the store
-// and go with the next save, also the one when the store goes. The file is written as compact
+// and go again kRetryAfter later (on vesk::Clock), after each failure until one is written, and
+// with the next save, also the one when the store goes. The file is written as compact
 // JSON, so what was read comes back at about its size; values that still come to more than
 // kMaxFileSize as written (a file read at the bound, to which a change adds; numbers or
 // control characters that take more room written than read) could never be saved: the file is
@@ -78,6 +82,8 @@ public:
     // to a save in progress in another process, and is left alone. Returns how many went.
     static int removeStaleTemporaryFiles(const QString &filePath, std::chrono::seconds minAge = kStaleAfter);
     static constexpr std::chrono::seconds kStaleAfter{120};
+    // How long after a failed save the values go again.
+    static constexpr std::chrono::seconds kRetryAfter{30};
 
     // The program's file, which the application builds its store over: "defaults.json" in the
     // "app.vesk.Vesk" folder of the user's configuration directory.
@@ -139,6 +145,9 @@ public:
 private:
     void scheduleSave();
     void handOver();
+    // After a failed save: hands the values over again kRetryAfter later, unless a save went
+    // through meanwhile. One wait at a time.
+    QCoro::Task<> retryLater();
     // After a save (or the measure after the read) too large to be written: drops the largest
     // values, has the file kept aside and queues a save of what is left; when the values fit by
     // now, only queues their save. False when nothing was too large.
@@ -158,6 +167,8 @@ private:
     std::function<void()> m_tooLarge;
     std::shared_ptr<const DefaultsAccess> m_access;
     std::shared_ptr<Writer> m_writer;
+    std::stop_source m_retryStop; // ends the wait of retryLater() when the store goes
+    bool m_retryWaiting = false;
 };
 
 } // namespace vesk

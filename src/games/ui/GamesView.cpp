@@ -292,7 +292,8 @@ bool GamesView::moveByArrow(QWidget *card, const QKeyEvent *event)
         break;
     default: return false;
     }
-    // At the grid's edge the focus stays where it is.
+    // Before the first card, after the last, above the top row and below the bottom one the
+    // focus stays where it is.
     if (to >= 0 && to < count && to != at) {
         m_cards.at(to)->setFocus(Qt::OtherFocusReason);
         ensureWidgetVisible(m_cards.at(to));

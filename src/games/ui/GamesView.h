@@ -62,8 +62,11 @@ protected:
 
 private:
     void arrange();
-    // The arrows move the focus through the grid as it is laid out: Left and Right to the card
-    // before or after, Up and Down to the card above or below. True when `event` was one of them.
+    // The arrows move the focus through the grid as it is laid out: Up and Down to the card above
+    // or below, Left and Right to the card before or after in reading order (Right on a row's last
+    // card goes to the next row's first, Left on a row's first card to the row above's last). The
+    // first card holds it against Left, the last against Right, the top row against Up and the
+    // bottom row against Down. True when `event` was one of them.
     bool moveByArrow(QWidget *card, const QKeyEvent *event);
 
     QWidget *m_grid;

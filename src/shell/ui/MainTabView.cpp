@@ -2,6 +2,7 @@
 
 #include "shell/ShellLog.h"
 #include "shell/ui/TabBar.h"
+#include "ui/FocusLayer.h"
 #include "ui/Keyboard.h"
 #include "ui/PaintHold.h"
 
@@ -70,9 +71,11 @@ void MainTabView::buildTab()
     case MainTab::Search: screen = Screen::Search; maxWidth = TabShellStyle::searchWidth; break;
     }
     // The focus follows to the new page when it was on the tab bar, on the page going away, or
-    // nowhere; a sheet in front keeps it.
+    // nowhere (on a page the window no longer shows, as the onboarding just done); a sheet in
+    // front keeps it.
     QWidget *focus = QApplication::focusWidget();
-    const bool moveFocus = !focus || m_bar->isAncestorOf(focus) || (m_frame && m_frame->isAncestorOf(focus));
+    const bool moveFocus = !focus || !focus->isVisible() || m_bar->isAncestorOf(focus)
+                           || (m_frame && m_frame->isAncestorOf(focus));
     if (m_frame && m_frame == m_homeFrame) {
         m_frame->hide();
         if (auto *hooks = dynamic_cast<vesk::ui::NavPage *>(m_homeScreen.data()))
@@ -126,6 +129,15 @@ void MainTabView::focusScreen()
         return;
     if (m_tab == MainTab::Search && vesk::ui::focusFirstField(m_screen))
         return;
+    // From the keyboard (a tab picked with Enter or Space, a sheet or the onboarding left by
+    // keys) the page's first control takes the focus and shows its ring: the arrows, Enter and
+    // Space act on the page at once. After a click the page holds it, ringing nothing.
+    if (vesk::ui::FocusRing::instance().keyboardInUse()) {
+        if (const QList<QWidget *> stops = vesk::ui::layerStops(m_screen); !stops.isEmpty()) {
+            stops.first()->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     m_screen->setFocus(Qt::OtherFocusReason);
 }
 
@@ -144,6 +156,12 @@ Sheet *MainTabView::openSheet(Screen screen, const QString &term, SheetKind kind
     QWidget *content = m_services.screens->create(screen, args, nullptr);
     Sheet *sheet = Sheet::present(this, content, kind);
     *holder = sheet;
+    // Closed from the keyboard, a sheet that gave the focus back to the page itself (one that
+    // opened by itself, as a quiz does) lets the page's first control have it.
+    connect(sheet, &Sheet::closed, this, [this] {
+        if (m_screen && QApplication::focusWidget() == m_screen)
+            focusScreen();
+    });
     m_bar->raise();
     sheet->raise();
     return sheet;

@@ -327,6 +327,7 @@ WordsView::WordsView(WordsStore &store, WordScreenServices services, QWidget *pa
         });
     }
     connect(&m_store, &WordsStore::lastLoadFailureChanged, this, &WordsView::refreshEmptyState);
+    connect(m_reloader, &WordsReloader::askedLoadOnWayChanged, this, &WordsView::refreshEmptyState);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         const QModelIndex index = m_list->indexAt(pos);
         if (!index.isValid())
@@ -353,11 +354,23 @@ void WordsView::refreshBar()
     m_filtersButton->setActive(m_model->filters().activeCount() > 0);
 }
 
+bool WordsView::showsLoadOnWay() const
+{
+    // A load the screen did not ask for (the periodic check, the window coming to the front, a
+    // change announced by the back end) leaves the list, or why it could not be loaded, as it is
+    // until it ends: a list that takes its whole minute to fail would otherwise hide the notice
+    // for most of every minute.
+    const bool outcomeShown = m_store.loaded() || m_store.lastLoadFailure() != WordsStore::LoadFailure::None;
+    return m_store.isLoadInFlight() && (m_reloader->isAskedLoadOnWay() || !outcomeShown);
+}
+
 void WordsView::refreshEmptyState()
 {
     refreshLoadFailure();
     // A first load that failed is no empty list: neither the fox nor the offer to add.
-    const WordsEmptyState state = m_failure->isHidden() ? m_model->emptyState() : WordsEmptyState::None;
+    const bool loading = showsLoadOnWay();
+    const WordsEmptyState state = m_failure->isHidden() ? m_model->emptyState(m_store.isLoading() && loading)
+                                                        : WordsEmptyState::None;
     m_notInList->setVisible(state == WordsEmptyState::NotInList);
     const bool showFox = state == WordsEmptyState::NoMatch || state == WordsEmptyState::NoWordsYet;
     if (showFox || m_fox)
@@ -370,7 +383,7 @@ void WordsView::refreshEmptyState()
         m_fox->titleLabel()->setText(L("words.noWordsYet"));
     // The first list is still on its way even when a word added meanwhile is all the list holds
     // (a retry after a failed first load): no count yet, so the spinner says it is coming.
-    m_spinner->setVisible(m_store.isLoading() || (!m_store.loaded() && m_store.isLoadInFlight()));
+    m_spinner->setVisible(loading && (m_store.isLoading() || !m_store.loaded()));
     placeOverlays();
 }
 
@@ -378,10 +391,12 @@ void WordsView::refreshLoadFailure()
 {
     const WordsStore::LoadFailure failure = m_store.lastLoadFailure();
     const QString why = failure == WordsStore::LoadFailure::Unreachable ? L("words.loadUnreachable")
+                        : failure == WordsStore::LoadFailure::TimedOut  ? L("words.loadTimedOut")
                                                                         : L("words.loadServerFailed");
-    const bool firstFailed = m_store.loadFailed() && m_store.words().isEmpty() && !m_store.isLoading();
-    // A failed reload keeps the list; the line says so until a load succeeds or one is on its way.
-    const bool stale = failure != WordsStore::LoadFailure::None && !m_store.words().isEmpty() && !m_store.isLoadInFlight();
+    const bool loading = showsLoadOnWay();
+    const bool firstFailed = m_store.loadFailed() && m_store.words().isEmpty() && !(m_store.isLoading() && loading);
+    // A failed reload keeps the list; the line says so until a load succeeds or one is asked for.
+    const bool stale = failure != WordsStore::LoadFailure::None && !m_store.words().isEmpty() && !loading;
     // The focus on a Try Again that goes (its load on the way) goes to the list, not nowhere.
     const QWidget *focus = QApplication::focusWidget();
     if (focus && ((!firstFailed && m_failure->isAncestorOf(focus)) || (!stale && m_stale->isAncestorOf(focus))))

@@ -90,6 +90,8 @@ private:
     void refreshBar();
     void refreshEmptyState();
     void refreshLoadFailure();
+    // Whether the screen shows that a load is on its way (one it asked for, or the first).
+    bool showsLoadOnWay() const;
     void placeOverlays();
     QCoro::Task<> deleteNow(Word word);
     const Word *currentWord() const;
