@@ -5,6 +5,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QLoggingCategory>
+#include <QSet>
 
 #include <utility>
 
@@ -66,16 +67,28 @@ bool FreedesktopNotifier::serviceAvailable(const QDBusConnection &bus)
 bool FreedesktopNotifier::serviceRunning(const QDBusConnection &bus)
 {
     const ServerPresence presence = serverPresence(bus);
-    if (presence == ServerPresence::OnDemand) {
-        // Asked, not awaited: a server that fails to start leaves the answer as it is.
-        QDBusMessage start = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                            QStringLiteral("/org/freedesktop/DBus"),
-                                                            QStringLiteral("org.freedesktop.DBus"),
-                                                            QStringLiteral("StartServiceByName"));
-        start << str(kService) << 0u;
-        bus.asyncCall(start);
-    }
-    return presence == ServerPresence::Running;
+    if (presence != ServerPresence::OnDemand)
+        return presence == ServerPresence::Running;
+    // A server the bus starts on demand (as many desktops have theirs) counts once it has
+    // started: the bus answers as soon as it took its name, or failed to start. One that did not
+    // start is not asked again on that bus, so a look at the settings never waits twice for a
+    // server that hangs; one that comes on the bus later still counts.
+    static QSet<QString> failedOn;
+    if (failedOn.contains(bus.name()))
+        return false;
+    QDBusMessage start = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                        QStringLiteral("/org/freedesktop/DBus"),
+                                                        QStringLiteral("org.freedesktop.DBus"),
+                                                        QStringLiteral("StartServiceByName"));
+    start << str(kService) << 0u;
+    constexpr int kStartWaitMs = 3000;
+    const QDBusMessage reply = bus.call(start, QDBus::Block, kStartWaitMs);
+    if (reply.type() == QDBusMessage::ReplyMessage && serverPresence(bus) == ServerPresence::Running)
+        return true;
+    qCInfo(lcNotify, "the notification server the session bus starts on demand did not start: %s",
+           qPrintable(reply.errorMessage()));
+    failedOn.insert(bus.name());
+    return false;
 }
 
 bool FreedesktopNotifier::isAvailable() const

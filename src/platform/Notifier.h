@@ -75,8 +75,8 @@ public:
     // Whether a notice can be posted: a notification server is on the bus, or the bus starts one
     // on demand.
     static bool serviceAvailable(const QDBusConnection &bus);
-    // Whether a notification server is on the bus now. One the bus would only start on demand
-    // is asked to start (without waiting for it): a later look finds it there once it runs.
+    // Whether a notification server is on the bus. One the bus would only start on demand is
+    // started (waiting up to a few seconds, once) and counts when it runs.
     static bool serviceRunning(const QDBusConnection &bus);
     bool isAvailable() const override;
     void post(const Notification &notification) override;
