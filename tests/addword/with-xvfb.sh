@@ -3,13 +3,14 @@
 # and the focus it looks at belong to nobody else. Without Xvfb the program runs as it is
 # (and skips what needs X11). VESK_XVFB_SCREEN sets the screen (default 1280x900x24).
 # Xvfb takes the first free display itself (-displayfd), so screens started side by side never
-# pick the same one, as two `xvfb-run -a` started together can.
+# pick the same one, as two `xvfb-run -a` started together can; and it does not reset when its
+# last client leaves (-noreset), when a program that connects meanwhile would find no screen.
 set -u
 if ! command -v Xvfb >/dev/null 2>&1; then
     exec "$@"
 fi
 tmp=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 "${VESK_XVFB_SCREEN:-1280x900x24}" -nolisten tcp 3>"$tmp/display" 2>"$tmp/log" &
+Xvfb -displayfd 3 -noreset -screen 0 "${VESK_XVFB_SCREEN:-1280x900x24}" -nolisten tcp 3>"$tmp/display" 2>"$tmp/log" &
 xvfb=$!
 # Xvfb names its display once it takes clients. That takes a second alone and has taken more
 # than ten on two busy cores: wait as long as it runs, up to a minute.

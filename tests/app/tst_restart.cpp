@@ -58,7 +58,13 @@ public:
     {
         const bool settled = QTest::qWaitFor(
             [&] { return m_lines.contains(line) || m_process.state() == QProcess::NotRunning; }, kStepMs);
-        return settled && m_lines.contains(line);
+        if (settled && m_lines.contains(line))
+            return true;
+        // What the program said, and how it ended, is what tells why.
+        qWarning().noquote() << "waited for" << line << (m_process.state() == QProcess::NotRunning
+            ? QStringLiteral("; the program ended (%1, status %2)").arg(m_process.exitStatus() == QProcess::CrashExit ? "crashed" : "exited").arg(m_process.exitCode())
+            : QStringLiteral("; the program still runs")) << "after:\n" + m_lines.join('\n');
+        return false;
     }
     // Quits the way a session ending does (SIGTERM) and waits for a clean exit.
     bool quit()
@@ -133,8 +139,10 @@ private Q_SLOTS:
         QVERIFY2(mode == "unlocked" || mode == "locked", "run through tests/platform/with-keyring.sh");
         QVERIFY2(QFile::exists(QString::fromLocal8Bit(qgetenv("VESK_PROGRAM"))), "VESK_PROGRAM names the built vesk");
 
-        // A screen of our own: nothing else types into it or takes its focus.
-        xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
+        // A screen of our own: nothing else types into it or takes its focus. It stays up between
+        // the two runs: an X server resets when its last client leaves, and a program that
+        // connects meanwhile finds no screen ("no Qt platform plugin could be initialized").
+        xvfb.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1280x900x24", "-nolisten", "tcp"});
         QVERIFY(xvfb.waitForStarted(kStepMs));
         QElapsedTimer waited;
         waited.start();
