@@ -219,7 +219,7 @@ bool VirtualClock::advanceOnceAsleep(int count, Millis by)
 // milliseconds and names the advance whose time a sleeper that lay down meanwhile would have
 // woken in: a test that moved time before the task it waits for was asleep (scripts/
 // stress-tests.sh --check-advances).
-void VirtualClock::reportLateSleepers(Millis by, int settleMs, const std::source_location &from)
+void VirtualClock::reportLateSleepers(Millis by, int settleMs, const char *file, int line)
 {
     std::set<detail::Wakeup *> asleep;
     for (const auto &[due, wakeup] : m_sleepers)
@@ -231,15 +231,15 @@ void VirtualClock::reportLateSleepers(Millis by, int settleMs, const std::source
     for (const auto &[due, wakeup] : m_sleepers)
         late += !asleep.contains(wakeup) && due <= m_now + by;
     if (late > 0)
-        qWarning("VirtualClock: the advance of %lld ms at %s:%u came before %d sleeper(s) due within it were asleep",
-                 qlonglong(by.count()), from.file_name(), unsigned(from.line()), late);
+        qWarning("VirtualClock: the advance of %lld ms at %s:%d came before %d sleeper(s) due within it were asleep",
+                 qlonglong(by.count()), file, line, late);
 }
 
-void VirtualClock::advance(Millis by, std::source_location from)
+void VirtualClock::advance(Millis by, const char *file, int line)
 {
     static const int checkMs = qEnvironmentVariableIntValue("VESK_CHECK_CLOCK_ADVANCES");
     if (checkMs > 0)
-        reportLateSleepers(by, checkMs, from);
+        reportLateSleepers(by, checkMs, file, line);
     const Millis target = m_now + by;
     while (!m_sleepers.empty() && m_sleepers.begin()->first <= target) {
         auto it = m_sleepers.begin();

@@ -8,7 +8,6 @@
 #include <coroutine>
 #include <map>
 #include <optional>
-#include <source_location>
 #include <stop_token>
 
 // The program's one time layer: a monotonic "now", the wall-clock date and cancellable sleeps.
@@ -88,8 +87,10 @@ public:
     // Moves time on by `by` at once, waking the sleepers due meanwhile, each at its deadline.
     // A task that is busy when it is called (woken by an earlier advance and waiting on a reply,
     // say) sleeps again from the new time, so the wake it waits for is not reached: a test that
-    // expects such a sleeper to wake uses advanceOnceAsleep().
-    void advance(Millis by, std::source_location from = std::source_location::current());
+    // expects such a sleeper to wake uses advanceOnceAsleep(). The caller's place is what a
+    // late sleeper's warning names (the builtins, as std::source_location is not in every
+    // compiler the project builds with).
+    void advance(Millis by, const char *file = __builtin_FILE(), int line = __builtin_LINE());
     // Runs the event loop until `count` sleepers wait (up to a minute of real time), then
     // advances by `by`. False, with the time unmoved, when they never did.
     [[nodiscard]] bool advanceOnceAsleep(int count, Millis by);
@@ -104,7 +105,7 @@ public:
     void clearRequestedSleeps() { m_requested.clear(); }
 
 private:
-    void reportLateSleepers(Millis by, int settleMs, const std::source_location &from);
+    void reportLateSleepers(Millis by, int settleMs, const char *file, int line);
 
     Millis m_now{0};
     QDateTime m_wallStart;
