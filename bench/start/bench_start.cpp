@@ -55,6 +55,18 @@
 // compared in one run). The application starts as the program does, as the user who runs the
 // benchmark: a learner's figures come from a user who is not root (bench/start/paired-memory.sh
 // runs it so, two builds alternating).
+//
+// The program as it ships: --shipped build-rel/app/vesk measures that program too, beside the
+// child, in the same run and against the same back end: started as a learner starts it, with no
+// argument, its back end named by VESK_API_BASE_URL and its update feed by its settings, a tray
+// host on its session bus (a StatusNotifierWatcher, as a desktop's panel; a bare X server has
+// none), its session stored in the keyring (a restored start) or none, its sign-in typed on the
+// form with xdotool. It says when its Words list first shows rows, and each load of the list, in
+// its "vesk.shell" log, which the run turns on. Its anonymous memory is read as the child's: at
+// the rows, after the idle time, the highest of the start and of a reload cycle, every 10 ms for
+// both in such a run. The program trusts no test authority: the run goes over plain HTTP.
+// --no-tray-host and --no-update-check measure it once more without a tray host and with no
+// update to check: the tray's and the update check's shares.
 #include "FakeBackend.h"
 #include "FirstFrame.h"
 #include "LocalPorts.h"
@@ -81,6 +93,12 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -110,6 +128,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -480,6 +499,30 @@ void typeSignIn(shell::ui::VESKApp &app)
     QTest::mouseClick(form->signInButton(), Qt::LeftButton);
 }
 
+// Types the demo account's address and password into the sign-in form of the program as it
+// ships, on the X display, as a learner's keys would (xdotool); whether every step went in.
+bool typeSignInWithKeys()
+{
+    const auto xdotool = [](const QStringList &arguments, QString *out = nullptr) {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"), arguments);
+        if (!tool.waitForFinished(20000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+            return false;
+        if (out)
+            *out = QString::fromUtf8(tool.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
+        return true;
+    };
+    QString window;
+    return xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                    QStringLiteral("^VESK$")},
+                   &window)
+           && xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window})
+           && xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("demo@vesk.app")})
+           && xdotool({QStringLiteral("key"), QStringLiteral("Tab")})
+           && xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), QStringLiteral("demo1234")})
+           && xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+}
+
 // The application as the program composes it (its platform parts, its keyring, its settings
 // under HOME, its update check, against the back end's feed), against `baseUrl`, without the
 // tray icon. It reports its frame and stays until it is ended, so that its memory can be read.
@@ -615,13 +658,13 @@ Memory memoryOf(qint64 pid)
 }
 
 // The highest anonymous memory (Anonymous, MiB) of a process, read from its smaps_rollup every
-// couple of milliseconds on a thread of its own until stop(): short peaks, such as the moment the
-// list replaces the splash, fall between the table's readings. Each reading takes the kernel a
-// walk over the process's mappings, not the program's own time.
+// `period` on a thread of its own until stop(): short peaks, such as the moment the list replaces
+// the splash, fall between the table's readings. Each reading takes the kernel a walk over the
+// process's mappings, not the program's own time.
 class AnonymousPeak
 {
 public:
-    explicit AnonymousPeak(qint64 pid) : m_thread([this, pid] { sample(pid); }) {}
+    AnonymousPeak(qint64 pid, std::chrono::milliseconds period) : m_thread([this, pid, period] { sample(pid, period); }) {}
     ~AnonymousPeak() { stop(); }
     // Ends the sampling; the peak and when it was reached (monotonic nanoseconds) stay.
     void stop()
@@ -634,7 +677,7 @@ public:
     qint64 peakAt() const { return m_peakAt; }
 
 private:
-    void sample(qint64 pid)
+    void sample(qint64 pid, std::chrono::milliseconds period)
     {
         const QByteArray path = QStringLiteral("/proc/%1/smaps_rollup").arg(pid).toLatin1();
         static constexpr char field[] = "\nAnonymous:";
@@ -652,7 +695,7 @@ private:
                     }
                 }
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(period);
         }
     }
 
@@ -666,16 +709,18 @@ private:
 class Run
 {
 public:
-    // What the program reports: the bare window its frame alone, the program its window's map and
-    // first frame as well.
-    enum class Reports { Frame, FrameAndMap };
+    // What the program reports: the bare window its frame alone, the benchmark's child its window's
+    // map and first frame as well; the program as it ships tells in its log (vesk.shell, on its
+    // standard error) when its Words list first shows rows, each load of the list and its pages.
+    enum class Reports { Frame, FrameAndMap, ShellLog };
 
     Run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment,
         Reports reports = Reports::FrameAndMap)
         : m_reports(reports)
     {
         m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setProcessChannelMode(reports == Reports::ShellLog ? QProcess::MergedChannels
+                                                                     : QProcess::ForwardedErrorChannel);
         endWithThisProcess(m_process);
         m_started = bench::monotonicNanos();
         m_clock.start();
@@ -705,7 +750,7 @@ public:
             // process slower).
             if (m_frame && !m_frameSeen)
                 m_frameSeen = std::max<qint64>(1, waited.elapsed());
-            const bool reported = m_reports == Reports::Frame || (m_mapped && m_painted);
+            const bool reported = m_reports != Reports::FrameAndMap || (m_mapped && m_painted);
             if (m_frame && (reported || waited.elapsed() > m_frameSeen + 3000))
                 return (m_frame - m_started) / 1e6;
             if (m_process.state() == QProcess::NotRunning)
@@ -722,6 +767,9 @@ public:
         m_process.waitForStarted();
         return m_process.processId();
     }
+    // The program as it ships: `type` is called once its sign-in form is there (and reports
+    // whether it typed the sign-in); the click's time is when it returned.
+    void typeOnSignInForm(std::function<bool()> type) { m_typeSignIn = std::move(type); }
     // When the awaited frame was on screen (monotonic nanoseconds), once waitForFrame() returned.
     qint64 frameNanos() const { return m_frame; }
     // Milliseconds from the window's map to its first frame, once waitForFrame() returned; -1
@@ -825,6 +873,10 @@ private:
     {
         while (m_process.canReadLine()) {
             const QByteArray line = m_process.readLine().trimmed();
+            if (m_reports == Reports::ShellLog) {
+                takeLogLine(line);
+                continue;
+            }
             if (line.startsWith("map ")) {
                 m_mapped = line.mid(4).toLongLong();
             } else if (line.startsWith("painted ")) {
@@ -833,14 +885,37 @@ private:
                 m_frame = line.mid(6).toLongLong();
             } else if (line.startsWith("typed ")) {
                 m_typed = line.mid(6).toLongLong();
-            } else if (line == "load 1") {
-                m_loading = true;
-            } else if (line == "load 0") {
-                m_loading = false;
-                ++m_loadsEnded;
-                m_lastLoadEnd = m_clock.elapsed();
+            } else if (line == "load 1" || line == "load 0") {
+                takeLoad(line == "load 1");
             }
         }
+    }
+    // A line of the shipped program's log, as the child's reports: the rows' frame when the list
+    // first shows rows, the loads of the list from then on. Its other lines go on to stderr.
+    void takeLogLine(const QByteArray &line)
+    {
+        if (!line.startsWith("vesk.shell: ")) {
+            if (!line.isEmpty())
+                std::fprintf(stderr, "%s\n", line.constData());
+            return;
+        }
+        if (line.contains("word rows shown: ") && !m_frame) {
+            m_frame = bench::monotonicNanos();
+        } else if (line.contains("root page: AuthFlow") && m_typeSignIn) {
+            if (!std::exchange(m_typeSignIn, nullptr)())
+                std::fprintf(stderr, "bench_start: could not type the sign-in into %s\n", qPrintable(m_process.program()));
+            m_typed = bench::monotonicNanos();
+        } else if (line.contains("word list load: ") && m_frame) {
+            takeLoad(line.endsWith("out"));
+        }
+    }
+    void takeLoad(bool out)
+    {
+        m_loading = out;
+        if (out)
+            return;
+        ++m_loadsEnded;
+        m_lastLoadEnd = m_clock.elapsed();
     }
     // No load of the list is out, and the last one's aftermath is over.
     bool atRest() const
@@ -857,6 +932,7 @@ private:
     qint64 m_frame = 0;
     qint64 m_typed = 0;
     qint64 m_frameSeen = 0; // waited so far when the frame came
+    std::function<bool()> m_typeSignIn;
     bool m_loading = false; // a load of the list is out (after the awaited frame)
     int m_loadsEnded = 0;
     qint64 m_lastLoadEnd = -1; // on m_clock
@@ -947,6 +1023,8 @@ public:
             environment.remove(QString::fromLatin1(name));
 
         m_bus.setProcessEnvironment(environment);
+        // The bus, and the keyring with it, go however the driver ends.
+        endWithThisProcess(m_bus);
         m_bus.start(QStringLiteral("dbus-daemon"),
                     {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         if (!m_bus.waitForStarted() || !vesk::test::waitForLine(m_bus)) {
@@ -982,12 +1060,15 @@ public:
     }
 
     // The program's settings in the private HOME, with `startTab` as its start tab ("" for the
-    // default, Home) and the update feed of the back end at `baseUrl`.
-    bool writeDefaults(const QUrl &baseUrl, const QString &startTab) const
+    // default, Home) and the update feed of the back end at `baseUrl`; with `updateCheck` false,
+    // a feed address the program never asks (neither https nor loopback), so that it checks for
+    // no update.
+    bool writeDefaults(const QUrl &baseUrl, const QString &startTab, bool updateCheck = true) const
     {
         const QString folder = m_root.filePath(QStringLiteral("home/.config/app.vesk.Vesk"));
         QFile file(folder + QStringLiteral("/defaults.json"));
-        const QString feed = baseUrl.toString() + QString::fromLatin1(test::DemoUpdates::kFeedPath);
+        const QString feed = updateCheck ? baseUrl.toString() + QString::fromLatin1(test::DemoUpdates::kFeedPath)
+                                         : QStringLiteral("http://updates.invalid/none.json");
         QJsonObject defaults{{QString::fromLatin1(update::AppUpdater::kFeedUrlKey), feed}};
         if (!startTab.isEmpty())
             defaults.insert(QStringLiteral("VESKStartTab"), startTab);
@@ -1000,6 +1081,102 @@ public:
 private:
     QTemporaryDir m_root;
     QProcess m_bus;
+};
+
+// A tray host on the benchmark's session bus, as a desktop's panel is: the StatusNotifierWatcher
+// that Qt looks for before it gives a program a tray icon (none on a bare X server), with a host
+// registered. Every item registered with it is read once as a panel reads it: all its properties
+// (the icon's pixels among them) and its menu's layout. It answers on a thread of its own, so
+// that the driver's waits do not hold the program's calls up.
+class TrayHost : public QDBusVirtualObject
+{
+public:
+    static constexpr auto kService = "org.kde.StatusNotifierWatcher";
+    static constexpr auto kPath = "/StatusNotifierWatcher";
+
+    TrayHost()
+    {
+        m_thread.start();
+        moveToThread(&m_thread);
+    }
+    ~TrayHost() override
+    {
+        stop();
+        m_thread.quit();
+        m_thread.wait();
+    }
+    // Puts the watcher on the bus; whether it is there.
+    bool start()
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        return bus.registerVirtualObject(QString::fromLatin1(kPath), this)
+               && bus.interface()->registerService(QString::fromLatin1(kService)).value()
+                      == QDBusConnectionInterface::ServiceRegistered;
+    }
+    void stop()
+    {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        bus.unregisterService(QString::fromLatin1(kService));
+        bus.unregisterObject(QString::fromLatin1(kPath));
+    }
+    // The items registered since the start.
+    int items() const { return m_items; }
+
+    // Qt reads the watcher through an introspected interface: what it looks for is declared.
+    QString introspect(const QString &) const override
+    {
+        return QStringLiteral(
+            "<interface name=\"org.kde.StatusNotifierWatcher\">"
+            "<method name=\"RegisterStatusNotifierItem\"><arg name=\"service\" type=\"s\" direction=\"in\"/></method>"
+            "<method name=\"RegisterStatusNotifierHost\"><arg name=\"service\" type=\"s\" direction=\"in\"/></method>"
+            "<property name=\"RegisteredStatusNotifierItems\" type=\"as\" access=\"read\"/>"
+            "<property name=\"IsStatusNotifierHostRegistered\" type=\"b\" access=\"read\"/>"
+            "<property name=\"ProtocolVersion\" type=\"i\" access=\"read\"/>"
+            "</interface>");
+    }
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        const QString member = message.member();
+        if (member == QLatin1String("Get") || member == QLatin1String("GetAll")) {
+            const QVariantMap properties{{QStringLiteral("IsStatusNotifierHostRegistered"), true},
+                                         {QStringLiteral("ProtocolVersion"), 0},
+                                         {QStringLiteral("RegisteredStatusNotifierItems"), QStringList()}};
+            const QString name = message.arguments().value(1).toString();
+            connection.send(member == QLatin1String("GetAll")
+                                ? message.createReply(properties)
+                                : message.createReply(QVariant::fromValue(QDBusVariant(properties.value(name)))));
+            return true;
+        }
+        if (member == QLatin1String("RegisterStatusNotifierHost")) {
+            connection.send(message.createReply());
+            return true;
+        }
+        if (member != QLatin1String("RegisterStatusNotifierItem"))
+            return false;
+        connection.send(message.createReply());
+        ++m_items;
+        // The item names its bus name (or its path, on the caller's name).
+        const QString item = message.arguments().value(0).toString();
+        const QString owner = item.startsWith(QLatin1Char('/')) ? message.service() : item;
+        const QString path = item.startsWith(QLatin1Char('/')) ? item : QStringLiteral("/StatusNotifierItem");
+        QDBusMessage all = QDBusMessage::createMethodCall(owner, path, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                          QStringLiteral("GetAll"));
+        all << QStringLiteral("org.kde.StatusNotifierItem");
+        const QDBusMessage answer = connection.call(all, QDBus::Block, 5000);
+        const QString menu = qdbus_cast<QVariantMap>(answer.arguments().value(0))
+                                 .value(QStringLiteral("Menu")).value<QDBusObjectPath>().path();
+        if (!menu.isEmpty()) {
+            QDBusMessage layout = QDBusMessage::createMethodCall(owner, menu, QStringLiteral("com.canonical.dbusmenu"),
+                                                                 QStringLiteral("GetLayout"));
+            layout << 0 << -1 << QStringList();
+            connection.call(layout, QDBus::Block, 5000);
+        }
+        return true;
+    }
+
+private:
+    QThread m_thread;
+    std::atomic<int> m_items{0};
 };
 
 struct Spread
@@ -1086,15 +1263,28 @@ int runDriver(int argc, char **argv)
         QStringLiteral("program"),
         QStringLiteral("The bench_start of another build whose program is measured (this one's by default)."),
         QStringLiteral("PATH"));
-    const QCommandLineOption noTypedOption(
-        QStringLiteral("no-typed"),
-        QStringLiteral("No sign-in typed on the form (for a program from before the benchmark typed one)."));
+    // An option that takes no value.
+    const auto flag = [](const char *name, const char *description) {
+        return QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(description));
+    };
+    const QCommandLineOption noTypedOption =
+        flag("no-typed", "No sign-in typed on the form (for a program from before the benchmark typed one).");
     const QCommandLineOption plainOption(
         QStringLiteral("plain-http"),
         QStringLiteral("The back end and its update feed over plain HTTP rather than HTTPS (to compare; not as the "
                        "program runs)."));
+    const QCommandLineOption shippedOption(
+        QStringLiteral("shipped"),
+        QStringLiteral("Measures PATH (app/vesk of the same tree) too, as a learner starts it, beside this benchmark's "
+                       "child in the memory table (over plain HTTP: the program trusts no test authority)."),
+        QStringLiteral("PATH"));
+    const QCommandLineOption noUpdateCheckOption = flag(
+        "no-update-check", "With --shipped: also measures that program with no update feed to check (its update check's share).");
+    const QCommandLineOption noTrayHostOption = flag(
+        "no-tray-host", "With --shipped: also measures that program with no tray host on its bus (its tray's share).");
     parser.addOptions({wordsOption, runsOption, memoryOption, idleOption, shotsOption, cpuOption, cpuSecondsOption,
-                       signInOption, programOption, plainOption, noTypedOption});
+                       signInOption, programOption, plainOption, noTypedOption, shippedOption, noUpdateCheckOption,
+                       noTrayHostOption});
     parser.addHelpOption();
     parser.process(app);
     const int runs = std::max(0, parser.value(runsOption).toInt());
@@ -1104,7 +1294,22 @@ int runDriver(int argc, char **argv)
     const QList<int> cpuWords = wordCounts(parser.value(cpuOption));
     const int cpuSeconds = std::max(1, parser.value(cpuSecondsOption).toInt());
     const int signInSeconds = std::max(0, parser.value(signInOption).toInt());
-    const bool plain = parser.isSet(plainOption);
+    const QString shippedProgram =
+        parser.isSet(shippedOption) ? QFileInfo(parser.value(shippedOption)).absoluteFilePath() : QString();
+    if (!shippedProgram.isEmpty() && !QFileInfo(shippedProgram).isExecutable()) {
+        std::fprintf(stderr, "bench_start: no program at %s\n", qPrintable(shippedProgram));
+        return 1;
+    }
+    if (!shippedProgram.isEmpty() && QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        std::fprintf(stderr, "bench_start: --shipped types its sign-in with xdotool (scripts/install-deps.sh)\n");
+        return 1;
+    }
+    // The program as it ships trusts the system's authorities only: its runs, and the child's
+    // beside them, go over plain HTTP to the back end on this machine.
+    const bool plain = parser.isSet(plainOption) || !shippedProgram.isEmpty();
+    // The highest anonymous memory is read this often: the program as it ships is read as a
+    // learner's tool would, and the child beside it the same way.
+    const std::chrono::milliseconds samplePeriod(shippedProgram.isEmpty() ? 2 : 10);
     const bool typing = !parser.isSet(noTypedOption);
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
         std::fprintf(stderr, "bench_start: needs an X display (xvfb-run -a will do)\n");
@@ -1280,66 +1485,139 @@ int runDriver(int argc, char **argv)
         Memory typedShown, typedIdle;
         double typedPeak = -1;
         double typedMs = -1;
+        QUrl baseUrl;            // the back end's
+        QString load, typedLoad; // the load average at the readings after the idle time
     };
+    // The program as it ships, measured beside the child (--shipped): with a tray host on its bus
+    // and its update check, as on a learner's desktop; to compare, without a tray host
+    // (--no-tray-host) and with no update to check (--no-update-check).
+    struct ShippedRuns
+    {
+        const char *label;
+        bool trayHost;
+        bool updateCheck;
+        QList<Row> rows;
+        int trayIcons = 0; // the tray icons the host was given
+    };
+    QList<ShippedRuns> shippedRuns;
+    if (!shippedProgram.isEmpty()) {
+        shippedRuns.append({"app/vesk", true, true, {}});
+        if (parser.isSet(noTrayHostOption))
+            shippedRuns.append({"app/vesk, no tray host", false, true, {}});
+        if (parser.isSet(noUpdateCheckOption))
+            shippedRuns.append({"app/vesk, no update check", true, false, {}});
+    }
+    TrayHost trayHost;
     QList<Row> rows;
     std::optional<Memory> signInLater;
+    // A start of the measured program in `mode` ("signin", "typed", "words") against `baseUrl`.
+    using Starter = std::function<std::unique_ptr<Run>(const char *mode, const QUrl &baseUrl)>;
+    const Starter child = [&](const char *mode, const QUrl &baseUrl) {
+        return std::make_unique<Run>(measured, QStringList{QStringLiteral("--child"), baseUrl.toString(), QString::fromLatin1(mode)}, env);
+    };
+    // A start in `mode` until kPeakAfterFrame after its rows' first frame: the memory at that
+    // frame and the highest of the start (and when, after the frame); none when no rows showed.
+    const auto startWithRows = [&](const Starter &start, const char *mode, const QUrl &baseUrl, Memory &shown, double &peakMiB,
+                                   double *peakAfterFrame) {
+        std::unique_ptr<Run> run = start(mode, baseUrl);
+        AnonymousPeak peak(run->pid(), samplePeriod);
+        if (run->waitForFrame() < 0)
+            return std::unique_ptr<Run>();
+        shown = run->memory();
+        QThread::msleep(kPeakAfterFrame.count());
+        peak.stop();
+        peakMiB = peak.peakMiB();
+        if (peakAfterFrame)
+            *peakAfterFrame = (peak.peakAt() - run->frameNanos()) / 1e6;
+        return run;
+    };
+    // A sign-in typed on the form (no stored session): the rows' first frame, the highest
+    // anonymous memory of the start, and the memory after the idle time.
+    const auto measureTyped = [&](Row &row, const Starter &start) {
+        std::unique_ptr<Run> run = startWithRows(start, "typed", row.baseUrl, row.typedShown, row.typedPeak, nullptr);
+        if (!run)
+            return false;
+        row.typedMs = run->typedToFrame();
+        row.typedIdle = run->memoryAtRest(idleSeconds, nullptr);
+        row.typedLoad = loadAverage();
+        return true;
+    };
+    // A restored start (the session stored): the same, and the highest over a reload cycle.
+    const auto measureRestored = [&](Row &row, const Starter &start) {
+        std::unique_ptr<Run> run = startWithRows(start, "words", row.baseUrl, row.shown, row.peak, &row.peakAfterFrame);
+        if (!run)
+            return false;
+        // From here through the idle time and a whole periodic reload of the list.
+        AnonymousPeak cycle(run->pid(), samplePeriod);
+        const int ended = run->loadsEnded();
+        row.idle = run->memoryAtRest(idleSeconds, &row.waited);
+        row.load = loadAverage();
+        if (!run->waitForLoadEnd(ended, kReloadCycleSeconds))
+            std::fprintf(stderr, "bench_start: %d words: no periodic reload of the list ended\n", row.words);
+        cycle.stop();
+        row.reloadPeak = cycle.peakMiB();
+        row.reloads = run->loadsEnded() - ended;
+        return true;
+    };
     for (const int words : memoryWords) {
         Row row{words, {}, {}, {}, 0, -1, 0};
         Backend backend;
         if (!backend.start(backendProgram, words, vault, plain))
             return 1;
+        row.baseUrl = backend.baseUrl;
         // The sign-in form: a start with no stored session.
         if (!test::run(vault.clear()).ok() || !keyring.writeDefaults(backend.baseUrl, QStringLiteral("words")))
             return 1;
         {
-            Run run(measured, QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("signin")}, env);
-            if (run.waitForFrame() < 0)
+            std::unique_ptr<Run> run = child("signin", backend.baseUrl);
+            if (run->waitForFrame() < 0)
                 return 1;
-            row.signIn = run.memory();
-            gaps << run.mapToFirstFrame();
+            row.signIn = run->memory();
+            gaps << run->mapToFirstFrame();
             // A learner may leave the form for a while: what it holds then (once, the form is the
             // same whatever the list).
             if (!signInLater && signInSeconds > 0) {
                 QThread::sleep(signInSeconds);
-                signInLater = run.memory();
+                signInLater = run->memory();
             }
         }
         // A sign-in typed on that form (still no stored session).
-        if (typing) {
-            Run run(measured, QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("typed")}, env);
-            AnonymousPeak peak(run.pid());
-            if (run.waitForFrame() < 0)
-                return 1;
-            row.typedShown = run.memory();
-            row.typedMs = run.typedToFrame();
-            QThread::msleep(kPeakAfterFrame.count());
-            peak.stop();
-            row.typedPeak = peak.peakMiB();
-            row.typedIdle = run.memoryAtRest(idleSeconds, nullptr);
-        }
-        if (!backend.storeSession(vault))
+        if (typing && !measureTyped(row, child))
             return 1;
-        {
-            Run run(measured, QStringList{QStringLiteral("--child"), backend.baseUrl.toString(), QStringLiteral("words")}, env);
-            AnonymousPeak peak(run.pid());
-            if (run.waitForFrame() < 0)
-                return 1;
-            row.shown = run.memory();
-            QThread::msleep(kPeakAfterFrame.count());
-            peak.stop();
-            row.peak = peak.peakMiB();
-            row.peakAfterFrame = (peak.peakAt() - run.frameNanos()) / 1e6;
-            // From here through the idle time and a whole periodic reload of the list.
-            AnonymousPeak cycle(run.pid());
-            const int ended = run.loadsEnded();
-            row.idle = run.memoryAtRest(idleSeconds, &row.waited);
-            if (!run.waitForLoadEnd(ended, kReloadCycleSeconds))
-                std::fprintf(stderr, "bench_start: %d words: no periodic reload of the list ended\n", words);
-            cycle.stop();
-            row.reloadPeak = cycle.peakMiB();
-            row.reloads = run.loadsEnded() - ended;
-        }
+        if (!backend.storeSession(vault) || !measureRestored(row, child))
+            return 1;
         rows << row;
+        // The program as it ships, against the same back end, as a learner starts it.
+        for (ShippedRuns &runs : shippedRuns) {
+            Row shippedRow{words, {}, {}, {}, 0, -1, 0};
+            shippedRow.baseUrl = backend.baseUrl;
+            const Starter shipped = [&](const char *mode, const QUrl &baseUrl) {
+                QProcessEnvironment shippedEnv = env;
+                shippedEnv.insert(QStringLiteral("VESK_API_BASE_URL"), baseUrl.toString());
+                shippedEnv.insert(QStringLiteral("QT_LOGGING_RULES"),
+                                  QStringLiteral("vesk.*.debug=false;vesk.*.info=false;vesk.shell.info=true"));
+                shippedEnv.insert(QStringLiteral("QT_MESSAGE_PATTERN"), QStringLiteral("%{category}: %{message}"));
+                auto run = std::make_unique<Run>(shippedProgram, QStringList{}, shippedEnv, Run::Reports::ShellLog);
+                if (qstrcmp(mode, "typed") == 0)
+                    run->typeOnSignInForm(typeSignInWithKeys);
+                return run;
+            };
+            const int iconsBefore = trayHost.items();
+            if (runs.trayHost && !trayHost.start()) {
+                std::fprintf(stderr, "bench_start: could not put a tray host on the session bus\n");
+                return 1;
+            }
+            const auto noTrayHost = qScopeGuard([&trayHost] { trayHost.stop(); });
+            if (typing && (!test::run(vault.clear()).ok()
+                           || !keyring.writeDefaults(backend.baseUrl, QStringLiteral("words"), runs.updateCheck)
+                           || !measureTyped(shippedRow, shipped)))
+                return 1;
+            if (!backend.storeSession(vault) || !keyring.writeDefaults(backend.baseUrl, QStringLiteral("words"), runs.updateCheck)
+                || !measureRestored(shippedRow, shipped))
+                return 1;
+            runs.rows << shippedRow;
+            runs.trayIcons += trayHost.items() - iconsBefore;
+        }
     }
     std::printf("\nmemory in MiB (smaps_rollup): anonymous (Pss_Anon), private dirty and RSS, one program at a time,\n"
                 "run as uid %u, load average %s\n",
@@ -1389,9 +1667,9 @@ int runDriver(int argc, char **argv)
         }
     }
     std::printf("  (Anonymous is within %.2f MiB of Pss_Anon in every reading of the program)\n", apart);
-    std::printf("highest anonymous memory of each start (Anonymous, read every 2 ms from the process's start until\n"
+    std::printf("highest anonymous memory of each start (Anonymous, read every %lld ms from the process's start until\n"
                 "%lld ms after the rows' first frame), and when, after that frame:\n",
-                static_cast<long long>(kPeakAfterFrame.count()));
+                static_cast<long long>(samplePeriod.count()), static_cast<long long>(kPeakAfterFrame.count()));
     for (const Row &row : rows) {
         std::printf("  VESK, %-6d words %8.1f MiB at %+7.0f ms%s\n", row.words, row.peak, row.peakAfterFrame,
                     row.words == kStartPeakGoalWords
@@ -1409,10 +1687,11 @@ int runDriver(int argc, char **argv)
                 return &goal;
         return nullptr;
     };
-    std::printf("highest anonymous memory over a reload cycle (Anonymous, read every 2 ms from %lld ms after the\n"
+    std::printf("highest anonymous memory over a reload cycle (Anonymous, read every %lld ms from %lld ms after the\n"
                 "rows' first frame, through the idle time, until a periodic reload of the list has ended and %lld ms\n"
                 "more):\n",
-                static_cast<long long>(kPeakAfterFrame.count()), static_cast<long long>(kReloadAftermath.count()));
+                static_cast<long long>(samplePeriod.count()), static_cast<long long>(kPeakAfterFrame.count()),
+                static_cast<long long>(kReloadAftermath.count()));
     for (const Row &row : rows) {
         const ReloadGoal *goal = reloadGoalOf(row.words);
         std::printf("  VESK, %-6d words %8.1f MiB over %d reload(s)%s\n", row.words, row.reloadPeak, row.reloads,
@@ -1452,6 +1731,80 @@ int runDriver(int argc, char **argv)
             std::printf("  over the goal: %d words peak at %.1f MiB anonymous over a reload cycle (%d reloads)\n", row.words,
                         row.reloadPeak, row.reloads);
             allFine = false;
+        }
+    }
+    // The program as it ships beside the child, reading by reading, each against its goal.
+    if (!shippedRuns.isEmpty()) {
+        std::printf("\nthe program as it ships (%s) beside the benchmark's child, anonymous memory in MiB (Pss_Anon at\n"
+                    "the rows and after %d s idle; the highest, Anonymous read every %lld ms, of the start until %lld ms\n"
+                    "after the rows and of a reload cycle), with the load average after the idle time\n",
+                    qPrintable(shippedProgram), idleSeconds, static_cast<long long>(samplePeriod.count()),
+                    static_cast<long long>(kPeakAfterFrame.count()));
+        std::printf("  %-34s %7s %7s %8s %8s   %s\n", "", "rows", "idle", "start", "reload", "load average");
+        const auto goalsOf = [&](int words, double idle, double startPeak, double reloadPeak, bool restored) {
+            QStringList said;
+            if (const ListGoal *goal = goalOf(words))
+                said << QStringLiteral("idle %1").arg(beside(idle, goal->atRestMiB, ""));
+            if (words == kStartPeakGoalWords)
+                said << QStringLiteral("start %1").arg(beside(startPeak, kStartPeakGoalMiB, ""));
+            if (const ReloadGoal *goal = reloadGoalOf(words); goal && restored)
+                said << QStringLiteral("reload %1").arg(beside(reloadPeak, goal->peakMiB, ""));
+            return said.join(QStringLiteral(", "));
+        };
+        const auto over = [&](int words, double idle, double startPeak, double reloadPeak, bool restored) {
+            const ListGoal *goal = goalOf(words);
+            const ReloadGoal *reload = reloadGoalOf(words);
+            return (goal && idle > goal->atRestMiB) || (words == kStartPeakGoalWords && startPeak > kStartPeakGoalMiB)
+                   || (restored && reload && reloadPeak > reload->peakMiB);
+        };
+        const auto printRows = [&](const char *label, const QList<Row> &list, bool judged) {
+            for (const Row &row : list) {
+                const QString name = QStringLiteral("%1, %2 words").arg(QLatin1String(label)).arg(row.words);
+                std::printf("  %-34s %7.1f %7.1f %8.1f %8.1f   %s   %s\n", qPrintable(name), row.shown.anonMiB,
+                            row.idle.anonMiB, row.peak, row.reloadPeak, qPrintable(row.load),
+                            qPrintable(goalsOf(row.words, row.idle.anonMiB, row.peak, row.reloadPeak, true)));
+                if (typing)
+                    std::printf("  %-34s %7.1f %7.1f %8.1f %8s   %s   %s\n", "  typed sign-in", row.typedShown.anonMiB,
+                                row.typedIdle.anonMiB, row.typedPeak, "-", qPrintable(row.typedLoad),
+                                qPrintable(goalsOf(row.words, row.typedIdle.anonMiB, row.typedPeak, 0, false)));
+                if (!judged)
+                    continue;
+                if (over(row.words, row.idle.anonMiB, row.peak, row.reloadPeak, true)
+                    || (typing && over(row.words, row.typedIdle.anonMiB, row.typedPeak, 0, false))) {
+                    std::printf("  over the goal: %s\n", qPrintable(name));
+                    allFine = false;
+                }
+            }
+        };
+        printRows("child", rows, false);
+        // Only the program as a learner's desktop runs it is held to the goals.
+        for (const ShippedRuns &runs : shippedRuns)
+            printRows(runs.label, runs.rows, runs.trayHost && runs.updateCheck);
+        for (const ShippedRuns &runs : shippedRuns) {
+            if (runs.trayHost)
+                std::printf("  %s: the tray host was given %d tray icon(s) over %lld start(s)\n", runs.label, runs.trayIcons,
+                            static_cast<long long>(runs.rows.size() * (typing ? 2 : 1)));
+        }
+        // What the shipped program holds beyond the child, and the update check's share of it.
+        for (const ShippedRuns &runs : shippedRuns) {
+            for (qsizetype i = 0; i < runs.rows.size() && i < rows.size(); ++i)
+                std::printf("  %s minus the child, %d words: rows %+.1f, idle %+.1f, reload %+.1f, typed idle %+.1f MiB\n",
+                            runs.label, rows[i].words, runs.rows[i].shown.anonMiB - rows[i].shown.anonMiB,
+                            runs.rows[i].idle.anonMiB - rows[i].idle.anonMiB, runs.rows[i].reloadPeak - rows[i].reloadPeak,
+                            typing ? runs.rows[i].typedIdle.anonMiB - rows[i].typedIdle.anonMiB : 0.0);
+        }
+        // The tray's and the update check's shares: the program as it ships minus the run without.
+        const ShippedRuns &shipped = shippedRuns.constFirst();
+        for (const ShippedRuns &runs : shippedRuns) {
+            if (&runs == &shipped)
+                continue;
+            const char *share = runs.trayHost ? "the update check" : "the tray";
+            for (qsizetype i = 0; i < runs.rows.size() && i < shipped.rows.size(); ++i)
+                std::printf("  %s's share, %d words: rows %+.1f, idle %+.1f, reload %+.1f, typed idle %+.1f MiB\n", share,
+                            shipped.rows[i].words, shipped.rows[i].shown.anonMiB - runs.rows[i].shown.anonMiB,
+                            shipped.rows[i].idle.anonMiB - runs.rows[i].idle.anonMiB,
+                            shipped.rows[i].reloadPeak - runs.rows[i].reloadPeak,
+                            typing ? shipped.rows[i].typedIdle.anonMiB - runs.rows[i].typedIdle.anonMiB : 0.0);
         }
     }
     std::fflush(stdout);

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -197,6 +198,12 @@ private Q_SLOTS:
         QCOMPARE(fake->count("POST", "/auth/signin"), 0);
         QCOMPARE(bearerOf("GET", "/words"), token);
         QCOMPARE(second.count("vesk.shell: notice: the sign-in won't be remembered after quitting"), 0);
+        // What bench_start reads of the program: the list's load and its rows on screen.
+        QVERIFY(second.waitFor("vesk.shell: word list load: out"));
+        QVERIFY(second.waitFor("vesk.shell: word list load: ended"));
+        QVERIFY2(QTest::qWaitFor([&] { return !second.lines().filter(QRegularExpression("^vesk.shell: word rows shown: [1-9]")).isEmpty(); },
+                                 kStepMs),
+                 qPrintable(second.lines().join('\n')));
         QVERIFY(second.quit());
     }
 

@@ -31,13 +31,54 @@
 #include "words/WordsStore.h"
 #include "words/ui/SearchView.h"
 #include "words/ui/WordsView.h"
+#include "shell/ShellLog.h"
 
+#include <QListView>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
 
 namespace vesk::shell::ui {
+
+namespace {
+
+// Says in the program's log (vesk.shell) when the Words list first shows rows: once a paint of
+// the list with rows in it is done, "word rows shown: N". Only the count: no word goes there.
+// Nothing watches the list while the category is off.
+class WordRowsShownLog : public QObject
+{
+public:
+    static void watch(words::ui::WordsView *view)
+    {
+        if (lcShell().isInfoEnabled())
+            new WordRowsShownLog(view->list());
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched == m_list->viewport() && !m_queued && m_list->model()
+            && m_list->model()->rowCount() > 0) {
+            m_queued = true;
+            // Shown once the paint is done and the frame goes out, after this event.
+            QTimer::singleShot(0, this, [this] {
+                qCInfo(lcShell, "word rows shown: %d", m_list->model() ? m_list->model()->rowCount() : 0);
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    explicit WordRowsShownLog(QListView *list) : QObject(list), m_list(list) { list->viewport()->installEventFilter(this); }
+
+    QListView *m_list;
+    bool m_queued = false;
+};
+
+} // namespace
 
 AuthSession::AuthSession(auth::AuthStore &store, QObject *parent)
     : SessionPort(parent)
@@ -314,6 +355,7 @@ QWidget *ProgramScreens::create(Screen screen, const ScreenArgs &args, QWidget *
         return new auth::ui::OnboardingView(m_context.auth, parent);
     case Screen::Words: {
         auto *view = new words::ui::WordsView(*m_context.words, m_wordServices);
+        WordRowsShownLog::watch(view);
         auto *stack = new vesk::ui::NavStack(view, parent);
         openWordScreens(view, stack);
         return stack;

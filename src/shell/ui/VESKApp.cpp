@@ -398,6 +398,11 @@ VESKApp::VESKApp(Options options)
     m_settings = std::make_unique<AppSettings>(*m_defaults, *m_localization);
     m_words = std::make_unique<words::WordsStore>(*m_client);
     m_words->holdIndex(true); // until the start is over (endStart())
+    // Each load of the list, out and ended, for whoever watches the program's log (vesk.shell).
+    if (lcShell().isInfoEnabled()) {
+        connect(m_words.get(), &words::WordsStore::isLoadInFlightChanged, this,
+                [](bool inFlight) { qCInfo(lcShell, "word list load: %s", inFlight ? "out" : "ended"); });
+    }
     // A quit gives up the list's decode and index under way at once: the exit waits for the
     // pool's jobs.
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { m_words->stopBackgroundWork(); });
