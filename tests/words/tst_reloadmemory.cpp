@@ -18,11 +18,15 @@ using namespace vesk::test;
 
 namespace {
 
-// How much more than after an unchanged reload the process may hold. Measured on busy cores, the
-// reloads below left between 0.7 MiB less and 1.2 MiB more than unchanged ones did, where the
-// worker threads' heaps kept the room of a whole answer's read: 5 MiB and more for one reload
-// that fell back, 12 MiB and more for twenty (13 and 24 MiB in an optimised build).
+// How much more than after an unchanged reload the process may hold, in KiB. Measured on busy
+// cores, reloads that fell back left between 0.7 MiB less and 1.2 MiB more than unchanged ones
+// did, where the worker threads' heaps kept the room of a whole answer's read: 5 MiB and more for
+// one reload that fell back, 12 MiB and more for twenty (13 and 24 MiB in an optimised build).
 constexpr qint64 kMarginKiB = 3 * 1024;
+// After twenty that failed, each followed by a reload that read the list whole again (no pieces
+// of a loaded answer to find) and dropped it as the same: 1 to 6 MiB more, as that list's room
+// lies scattered among the words held; 30 MiB more, and growing, where the heaps kept it.
+constexpr qint64 kFailedMarginKiB = 10 * 1024;
 
 QByteArray listAnswer(int words)
 {
@@ -52,7 +56,7 @@ QByteArray rewritten(const QByteArray &answer)
 } // namespace
 
 // A reload of a long list whose answer could not be read as it arrived (and was asked for again
-// and read whole) leaves the process holding what an unchanged reload leaves: nothing it went
+// and read whole, or failed again) leaves the process holding what an unchanged reload leaves: nothing it went
 // through stays in, nor adds up reload after reload. Started as the program starts.
 class TstReloadMemory : public QObject, protected WordStoreFixture
 {
@@ -69,6 +73,8 @@ class TstReloadMemory : public QObject, protected WordStoreFixture
             return -1;
         if (!QTest::qWaitFor([&] { return !store->isLoadInFlight() && store->containsIndexReady(); }, 120000))
             return -1;
+        // The answer's buffers go with its reply, deleted on a later turn of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         releaseFreedMemory();
         workerPool().waitForDone();
         return processMemoryKiB();
@@ -81,14 +87,17 @@ private Q_SLOTS:
     void aReloadLeavesWhatAnUnchangedOneLeaves_data()
     {
         QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("again"); // the store asking again gets the same answer, not the list
         QTest::addColumn<int>("times");
+        QTest::addColumn<qint64>("margin"); // KiB
         const QByteArray list = listAnswer(10000);
         const qsizetype at = list.indexOf("\"word\":\"", list.size() / 2) + 8;
         const QByteArray notUtf8 = QByteArray(list).replace(at, 1, "\xff");
-        QTest::newRow("unchanged, 20 times") << list << 20;
-        QTest::newRow("a word not in UTF-8") << notUtf8 << 1;
-        QTest::newRow("a word not in UTF-8, 20 times") << notUtf8 << 20;
-        QTest::newRow("written another way") << rewritten(list) << 1;
+        QTest::newRow("unchanged, 20 times") << list << false << 20 << kMarginKiB;
+        QTest::newRow("a word not in UTF-8") << notUtf8 << false << 1 << kMarginKiB;
+        QTest::newRow("a word not in UTF-8, 20 times") << notUtf8 << false << 20 << kMarginKiB;
+        QTest::newRow("written another way") << rewritten(list) << false << 1 << kMarginKiB;
+        QTest::newRow("a word not in UTF-8 both times, 20 times") << notUtf8 << true << 20 << kFailedMarginKiB;
     }
     void aReloadLeavesWhatAnUnchangedOneLeaves()
     {
@@ -96,7 +105,9 @@ private Q_SLOTS:
         QSKIP("reads what the GNU C library's heaps hold in pages on Linux");
 #else
         QFETCH(QByteArray, answer);
+        QFETCH(bool, again);
         QFETCH(int, times);
+        QFETCH(qint64, margin);
         const QByteArray list = listAnswer(10000);
         qint64 unchanged = 0;
         for (int i = 0; i < 3; ++i)
@@ -104,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(unchanged > 0);
         qint64 peak = 0;
         for (int i = 0; i < times; ++i) {
-            QVERIFY(reloadWith(answer, list) > 0);
+            QVERIFY(reloadWith(answer, again ? answer : list) > 0);
             peak = std::max(peak, reloadWith(list, list));
         }
         const qint64 after = reloadWith(list, list);
@@ -112,7 +123,7 @@ private Q_SLOTS:
         qInfo("anonymous at rest: unchanged %lld KiB, after %lld KiB (%+lld), highest on the way %lld KiB; on huge pages "
               "%lld KiB",
               unchanged, after, after - unchanged, peak, processMemoryKiB("AnonHugePages:"));
-        QVERIFY2(after - unchanged < kMarginKiB, qPrintable(QStringLiteral("%1 KiB more").arg(after - unchanged)));
+        QVERIFY2(after - unchanged < margin, qPrintable(QStringLiteral("%1 KiB more").arg(after - unchanged)));
 #endif
     }
 };
