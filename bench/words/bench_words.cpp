@@ -79,8 +79,8 @@ Timing medianTiming(int runs, F &&f)
     return {wall.at(runs / 2), gui.at(runs / 2)};
 }
 
-// What the program's blocks hold, those in the heaps and those mapped each on its own (the
-// allocator maps big blocks apart until it has seen blocks that size freed).
+// What the program's blocks hold, those in the heaps and those mapped each on its own (blocks of
+// 32 MiB and more, see keepFreedHeapEndsSmall()).
 size_t heapInUse()
 {
     malloc_trim(0);

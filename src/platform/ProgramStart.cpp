@@ -1,6 +1,7 @@
 #include "platform/ProgramStart.h"
 
 #include "core/image/ImagePreparation.h"
+#include "core/threads/FreedMemory.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -9,6 +10,7 @@ namespace vesk::platform {
 
 void prepareApplication()
 {
+    keepFreedHeapEndsSmall();
     // Every picture decoded from here on (photos, pictures the back end links) stays bounded.
     image::installAllocationLimit();
     QCoreApplication::setApplicationName(QStringLiteral("VESK"));

@@ -2,6 +2,7 @@
 
 #include "core/i18n/Localization.h"
 #include "core/json/ListStream.h"
+#include "core/net/APIError.h"
 #include "core/text/Text.h"
 #include "core/threads/FreedMemory.h"
 #include "core/threads/WorkerPool.h"
@@ -66,6 +67,12 @@ std::optional<DecodedList> decodeList(QByteArray body, const QList<Word> &before
             out.unchanged = arrived.unchanged();
         } else if (stop.stop_requested()) {
             throw json::DecodingStopped(); // not decoded again whole
+        } else if (body.isEmpty()) {
+            // A reload handed over as it arrived keeps no answer to decode whole (it is asked for
+            // again, kept): what is wrong with this one is what its piece that did not decode said.
+            if (const std::optional<json::DecodingError> &error = arrived.pieceError())
+                throw ApiError::decoding(error->description());
+            return std::nullopt;
         } else {
             out.words = WordsAPI::decodeWords(std::move(body));
         }

@@ -1,9 +1,12 @@
+#include "support/ProcessMemory.h"
+
 #include "platform/ProgramStart.h"
 
 #include <QTest>
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -30,9 +33,8 @@ class TstProgramStart : public QObject
 
 private Q_SLOTS:
     // A big buffer made, let go and made again (a long answer, its parser's buffers, a list being
-    // laid out) comes from the heap the second time: the process started as the program does
-    // leaves the allocator to raise, as it runs, the size from which a block is mapped on its own.
-    // Mapped fresh each time, every one of its pages would be faulted in again.
+    // laid out) comes from the heap the second time, as it did the first: blocks up to tens of
+    // megabytes are not mapped on their own, each page faulted in afresh each time.
     void aBigBlockMadeAgainComesFromTheHeap_data()
     {
         QTest::addColumn<int>("mebibytes");
@@ -52,6 +54,31 @@ private Q_SLOTS:
         const size_t mappedWith = mallinfo2().hblks;
         std::free(again);
         QCOMPARE(mappedWith, mappedBefore);
+#endif
+    }
+
+    // The room a big block took at the end of a thread's heap (a pool thread's, reading a long
+    // answer whole) goes back once it is freed, even after bigger blocks were freed before: it
+    // does not stay in, thread after thread, for as long as the program runs.
+    void freedRoomAtTheEndOfAThreadsHeapGoesBack()
+    {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__) || !defined(Q_OS_LINUX)
+        QSKIP("reads what the GNU C library's heaps hold in pages on Linux");
+#else
+        std::free(filledBlock(size_t(24) << 20));
+        qint64 before = -1;
+        qint64 held = -1;
+        qint64 after = -1;
+        std::thread([&] {
+            std::free(filledBlock(1024)); // the thread's heap is there first
+            before = vesk::test::processMemoryKiB();
+            void *block = filledBlock(size_t(16) << 20);
+            held = vesk::test::processMemoryKiB();
+            std::free(block);
+            after = vesk::test::processMemoryKiB();
+        }).join();
+        QVERIFY2(held - before >= 15 * 1024, qPrintable(QStringLiteral("%1 KiB in for 16 MiB").arg(held - before)));
+        QVERIFY2(after - before < 2 * 1024, qPrintable(QStringLiteral("%1 KiB still in").arg(after - before)));
 #endif
     }
 };

@@ -1,4 +1,5 @@
 #include "BackendFixture.h"
+#include "LogCapture.h"
 #include "TaskRunner.h"
 #include "WordFixture.h"
 
@@ -361,6 +362,24 @@ private Q_SLOTS:
         QCOMPARE(changes.size(), whole == before ? 0 : 1);
         if (body == first)
             QCOMPARE(store->words().constData(), before.constData());
+    }
+
+    // A reload read as it arrived, one of whose pieces does not decode, says what is wrong with
+    // its answer (not that an answer it did not keep is empty), before it asks again.
+    void aReloadWhosePieceFailsSaysWhy()
+    {
+        const QByteArray first = wordsAnswer(3000);
+        fake->enqueue("GET", "/words", Response::dribbled(first, 65536, 1ms));
+        QVERIFY(run(store->load(true)).ok());
+        const qsizetype at = first.indexOf("\"w1500\"") + 2;
+        fake->enqueue("GET", "/words", Response::dribbled(QByteArray(first).replace(at, 1, "\xff"), 65536, 1ms));
+        fake->on("GET", "/words", Response::dribbled(first, 65536, 1ms));
+        LogCapture log("vesk.net");
+        QVERIFY(run(store->load(true)).ok());
+        QTRY_COMPARE(fake->count("GET", "/words"), 3);
+        QTRY_VERIFY(!store->isLoadInFlight());
+        QCOMPARE(log.errors(), QStringList{"unreadable answer: the answer is not valid JSON (The input is not valid UTF-8)"});
+        QCOMPARE(store->words().size(), 3000);
     }
 
     // An unchanged reload does not hold its answer beside the list: once the answer is in, the

@@ -180,6 +180,11 @@ public:
         return list;
     }
 
+    // Once finish() gave none: what the first piece that did not decode said, if one did not (the
+    // answer was of the form, but a piece of it is not what it should be). An answer not kept
+    // whole has no other error to tell.
+    const std::optional<DecodingError> &pieceError() const { return m_pieceError; }
+
     // Once finish() gave a list: whether each piece was the known one at its place, and no more
     // came (that list is then `before` itself).
     bool unchanged() const { return m_unchanged; }
@@ -205,8 +210,10 @@ private:
         std::vector<qsizetype> beforeStarts; // for each piece found again
         for (const std::shared_ptr<Decoded> &piece : all) {
             const std::optional<QList<Item>> &items = piece->wait();
-            if (!items && !piece->found)
+            if (!items && !piece->found) {
+                m_pieceError = piece->error;
                 return std::nullopt;
+            }
             beforeStarts.push_back(fromBefore);
             if (piece->known)
                 fromBefore += piece->known->items;
@@ -299,6 +306,7 @@ private:
         PiecePrint print;
         bool found = false;
         std::optional<QList<Item>> items;
+        std::optional<DecodingError> error; // when it did not decode, what its decode said
 
     private:
         void decode(QByteArray bytes)
@@ -306,6 +314,7 @@ private:
             PiecePrint printed = PiecePrint::of(bytes);
             const bool same = known && known->sameBytes(printed);
             std::optional<QList<Item>> out;
+            std::optional<DecodingError> failed;
             if (same) {
                 printed.items = known->items;
                 bytes = QByteArray(); // not decoded: its items are those of the list before
@@ -314,14 +323,18 @@ private:
                     const StoppableDecoding stoppable(stop);
                     out = json::decode<QList<Item>>(std::move(bytes));
                     printed.items = out->size();
+                } catch (const DecodingError &e) {
+                    out.reset(); // the whole answer is decoded again where it was kept
+                    failed = e;
                 } catch (...) {
-                    out.reset(); // the whole answer is decoded again, for its error (unless stopped)
+                    out.reset(); // stopped, or out of memory: nothing to tell of the answer
                 }
             }
             const std::lock_guard lock(mutex);
             print = printed;
             found = same;
             items = std::move(out);
+            error = std::move(failed);
             finished = true;
             done.notify_all();
         }
@@ -338,6 +351,7 @@ private:
     detail::ListStreamCore m_core;
     bool m_unchanged = false;
     std::vector<PiecePrint> m_prints;
+    std::optional<DecodingError> m_pieceError;
 };
 
 } // namespace vesk::json

@@ -29,6 +29,15 @@ void releaseFreedMemory()
 #endif
 }
 
+void keepFreedHeapEndsSmall()
+{
+#ifdef __GLIBC__
+    // The biggest size the allocator would raise its own threshold to on a 64-bit system.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 20);
+#endif
+}
+
 void adviseHugePages(void *data, qsizetype size)
 {
 #if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)

@@ -11,6 +11,17 @@ namespace vesk {
 // on holding that room for as long as it runs.
 void releaseFreedMemory();
 
+// Sets how the allocator holds the room of freed blocks, once, as the program starts: a block under
+// 32 MiB comes from the heaps, and freed room of more than 1 MiB at the end of a heap goes back to
+// the system at once, from every thread's heap. Left to itself the allocator raises the size it
+// maps blocks from, and with it the room it keeps at each heap's end, to that of the biggest block
+// freed so far: once a long answer had been read whole, the worker threads' heaps kept its
+// parser's room in pages (14 MiB for 10,000 words, more each time), which releaseFreedMemory()
+// does not reach (of a heap's end it gives back only the main heap's). The price: a big buffer
+// made again at a heap's end has its pages faulted in again (a whole answer decoded over and
+// over, as a benchmark does, takes a few milliseconds more each time).
+void keepFreedHeapEndsSmall();
+
 // Asks the system to back the whole pages within [data, data + size), memory not touched yet,
 // with huge pages (2 MiB) where it can. A long buffer filled at once then takes a page fault
 // for each 2 MiB rather than for each 4 KiB, and each fault is a costly trip through the kernel

@@ -1,0 +1,138 @@
+#include "ProcessMemory.h"
+#include "TaskRunner.h"
+#include "WordStoreFixture.h"
+#include "demo/DemoWords.h"
+
+#include "core/threads/FreedMemory.h"
+#include "core/threads/WorkerPool.h"
+#include "platform/ProgramStart.h"
+#include "words/WordsStore.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QThreadPool>
+
+using namespace vesk;
+using namespace vesk::test;
+
+namespace {
+
+// How much more than after an unchanged reload the process may hold, in KiB. Measured on busy
+// cores, reloads that fell back left between 0.7 MiB less and 1.2 MiB more than unchanged ones
+// did, where the worker threads' heaps kept the room of a whole answer's read: 5 MiB and more for
+// one reload that fell back, 12 MiB and more for twenty (13 and 24 MiB in an optimised build).
+constexpr qint64 kMarginKiB = 3 * 1024;
+// After twenty that failed, each followed by a reload that read the list whole again (no pieces
+// of a loaded answer to find) and dropped it as the same: 1 to 6 MiB more, as that list's room
+// lies scattered among the words held; 30 MiB more, and growing, where the heaps kept it.
+constexpr qint64 kFailedMarginKiB = 10 * 1024;
+
+QByteArray listAnswer(int words)
+{
+    return QJsonDocument(QJsonObject{{"data", DemoWords::generated(words)}}).toJson(QJsonDocument::Compact);
+}
+
+// The same list as another server would write it: indented, each word's members in the opposite
+// order, and a member ahead of the list.
+QByteArray rewritten(const QByteArray &answer)
+{
+    const QJsonArray list = QJsonDocument::fromJson(answer).object().value("data").toArray();
+    QByteArray out = "{\n  \"count\": " + QByteArray::number(list.size()) + ",\n  \"data\": [\n";
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QJsonObject word = list.at(i).toObject();
+        const QStringList keys = word.keys();
+        out += "    {\n";
+        for (qsizetype k = keys.size() - 1; k >= 0; --k) {
+            const QByteArray value = QJsonDocument(QJsonArray{word.value(keys.at(k))}).toJson(QJsonDocument::Compact);
+            out += "      \"" + keys.at(k).toUtf8() + "\": " + value.sliced(1, value.size() - 2) + (k > 0 ? ",\n" : "\n");
+        }
+        out += i + 1 < list.size() ? "    },\n" : "    }\n";
+    }
+    out += "  ]\n}\n";
+    return out;
+}
+
+} // namespace
+
+// A reload of a long list whose answer could not be read as it arrived (and was asked for again
+// and read whole, or failed again) leaves the process holding what an unchanged reload leaves: nothing it went
+// through stays in, nor adds up reload after reload. Started as the program starts.
+class TstReloadMemory : public QObject, protected WordStoreFixture
+{
+    Q_OBJECT
+
+    // Reloads once the back end answers `answer` (and then `then`, should the store ask again),
+    // and returns the anonymous memory once the load and its index are over and what they freed
+    // was handed back.
+    qint64 reloadWith(const QByteArray &answer, const QByteArray &then)
+    {
+        fake->enqueue("GET", "/words", Response::text(200, answer, "application/json"));
+        fake->on("GET", "/words", Response::text(200, then, "application/json"));
+        if (!run(store->load(true), 120000).ok())
+            return -1;
+        if (!QTest::qWaitFor([&] { return !store->isLoadInFlight() && store->containsIndexReady(); }, 120000))
+            return -1;
+        // The answer's buffers go with its reply, deleted on a later turn of the event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        releaseFreedMemory();
+        workerPool().waitForDone();
+        return processMemoryKiB();
+    }
+
+private Q_SLOTS:
+    void init() { QVERIFY(setUp()); }
+    void cleanup() { tearDown(); }
+
+    void aReloadLeavesWhatAnUnchangedOneLeaves_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("again"); // the store asking again gets the same answer, not the list
+        QTest::addColumn<int>("times");
+        QTest::addColumn<qint64>("margin"); // KiB
+        const QByteArray list = listAnswer(10000);
+        const qsizetype at = list.indexOf("\"word\":\"", list.size() / 2) + 8;
+        const QByteArray notUtf8 = QByteArray(list).replace(at, 1, "\xff");
+        QTest::newRow("unchanged, 20 times") << list << false << 20 << kMarginKiB;
+        QTest::newRow("a word not in UTF-8") << notUtf8 << false << 1 << kMarginKiB;
+        QTest::newRow("a word not in UTF-8, 20 times") << notUtf8 << false << 20 << kMarginKiB;
+        QTest::newRow("written another way") << rewritten(list) << false << 1 << kMarginKiB;
+        QTest::newRow("a word not in UTF-8 both times, 20 times") << notUtf8 << true << 20 << kFailedMarginKiB;
+    }
+    void aReloadLeavesWhatAnUnchangedOneLeaves()
+    {
+#if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__) || !defined(Q_OS_LINUX)
+        QSKIP("reads what the GNU C library's heaps hold in pages on Linux");
+#else
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, again);
+        QFETCH(int, times);
+        QFETCH(qint64, margin);
+        const QByteArray list = listAnswer(10000);
+        qint64 unchanged = 0;
+        for (int i = 0; i < 3; ++i)
+            unchanged = reloadWith(list, list);
+        QVERIFY(unchanged > 0);
+        qint64 peak = 0;
+        for (int i = 0; i < times; ++i) {
+            QVERIFY(reloadWith(answer, again ? answer : list) > 0);
+            peak = std::max(peak, reloadWith(list, list));
+        }
+        const qint64 after = reloadWith(list, list);
+        QVERIFY(after > 0);
+        qInfo("anonymous at rest: unchanged %lld KiB, after %lld KiB (%+lld), highest on the way %lld KiB; on huge pages "
+              "%lld KiB",
+              unchanged, after, after - unchanged, peak, processMemoryKiB("AnonHugePages:"));
+        QVERIFY2(after - unchanged < margin, qPrintable(QStringLiteral("%1 KiB more").arg(after - unchanged)));
+#endif
+    }
+};
+
+int main(int argc, char **argv)
+{
+    vesk::platform::Program<QCoreApplication> app(argc, argv);
+    TstReloadMemory test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_reloadmemory.moc"
