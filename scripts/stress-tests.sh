@@ -118,6 +118,19 @@ background_suite() {
     done' loop "$build_dir" "$exclude" >/dev/null 2>&1
 }
 
+# Whether a process below PID has RUNNING in its command line.
+descendant_runs() {
+  local pid p
+  for pid in $(pgrep -f "$2"); do
+    p=$pid
+    while [[ -n "$p" ]] && ((p > 1)); do
+      ((p == $1)) && return 0
+      p=$(ps -o ppid= -p "$p" 2>/dev/null | tr -d ' ')
+    done
+  done
+  return 1
+}
+
 background=""
 start_background() {
   local kind=$1 running
@@ -134,9 +147,10 @@ start_background() {
       ;;
     *) return 0 ;;
   esac
-  # Until the load is on the cores: a test program of the suite, or the compiler, running.
+  # Until the load is on the cores: a test program of the suite, or the compiler, running
+  # among the loop's descendants (ninja starts each compiler in a process group of its own).
   for ((i = 0; i < 600; ++i)); do
-    pgrep -g "$background" -f "$running" >/dev/null && return 0
+    descendant_runs "$background" "$running" && return 0
     sleep 0.1
   done
   echo "stress-tests: the $kind load did not start; its rounds run without it" >&2
