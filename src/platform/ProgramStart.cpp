@@ -1,7 +1,6 @@
 #include "platform/ProgramStart.h"
 
 #include "core/image/ImagePreparation.h"
-#include "core/threads/FreedMemory.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -10,7 +9,6 @@ namespace vesk::platform {
 
 void prepareApplication()
 {
-    keepFreedHeapEndsSmall();
     // Every picture decoded from here on (photos, pictures the back end links) stays bounded.
     image::installAllocationLimit();
     QCoreApplication::setApplicationName(QStringLiteral("VESK"));

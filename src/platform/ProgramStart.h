@@ -4,9 +4,10 @@
 
 // How the program's process starts, for main() and every benchmark alike, so that what a
 // benchmark measures is what the program does: the application object with the program's
-// names, version and icon, the bound on every picture it decodes and how the allocator holds
-// freed room (keepFreedHeapEndsSmall()): the buffers of a big piece of work made again and again
-// come from the heaps, and what such work leaves at a heap's end goes back to the system.
+// names, version and icon and the bound on every picture it decodes. The allocator keeps its own
+// settings while the program starts: it adjusts which blocks it maps on their own, and so the
+// buffers of a big piece of work made again and again are heap memory whose pages stay in. The
+// word list fixes them once its first read is over (keepFreedHeapEndsSmall()).
 namespace vesk::platform {
 
 // Once the application object exists.

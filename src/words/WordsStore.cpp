@@ -269,7 +269,9 @@ void WordsStore::buildIndex()
         }
         m_index = build->result();
         m_indexReady = true;
-        // The list's decode and its index are over: what their passing buffers took goes back.
+        // The list's decode and its index are over: what their passing buffers took goes back,
+        // and from the first list on, what later reads leave at the heaps' ends goes too.
+        keepFreedHeapEndsSmall();
         releaseFreedMemory();
     });
     build->setFuture(QtConcurrent::run(&workerPool(), indexOf, m_words, m_stop.get_token()));

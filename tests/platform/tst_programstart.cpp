@@ -1,5 +1,6 @@
 #include "support/ProcessMemory.h"
 
+#include "core/threads/FreedMemory.h"
 #include "platform/ProgramStart.h"
 
 #include <QTest>
@@ -57,14 +58,16 @@ private Q_SLOTS:
 #endif
     }
 
-    // The room a big block took at the end of a thread's heap (a pool thread's, reading a long
-    // answer whole) goes back once it is freed, even after bigger blocks were freed before: it
-    // does not stay in, thread after thread, for as long as the program runs.
+    // Once the allocator's sizes are fixed (as the word list has them once its first read is
+    // over), the room a big block took at the end of a thread's heap (a pool thread's, reading a
+    // long answer whole) goes back once it is freed, even after bigger blocks were freed before:
+    // it does not stay in, thread after thread, for as long as the program runs.
     void freedRoomAtTheEndOfAThreadsHeapGoesBack()
     {
 #if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__) || !defined(Q_OS_LINUX)
         QSKIP("reads what the GNU C library's heaps hold in pages on Linux");
 #else
+        vesk::keepFreedHeapEndsSmall();
         std::free(filledBlock(size_t(24) << 20));
         qint64 before = -1;
         qint64 held = -1;

@@ -5,6 +5,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <mutex>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -32,9 +33,12 @@ void releaseFreedMemory()
 void keepFreedHeapEndsSmall()
 {
 #ifdef __GLIBC__
-    // The biggest size the allocator would raise its own threshold to on a 64-bit system.
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 1 << 20);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // The biggest size the allocator would raise its own threshold to on a 64-bit system.
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 1 << 20);
+    });
 #endif
 }
 
