@@ -309,15 +309,22 @@ private Q_SLOTS:
             return best;
         };
         // A busy machine can slow one measurement; a quadratic renderer fails every attempt.
+        // With the sanitizers' checks each character costs some twenty times as much: shorter
+        // texts show a quadratic renderer as well and keep the run within its time.
+#if defined(__SANITIZE_ADDRESS__)
+        constexpr qsizetype shortText = 20'000;
+#else
+        constexpr qsizetype shortText = 100'000;
+#endif
         qint64 small = 0, large = 0;
         for (int attempt = 0; attempt < 3; ++attempt) {
-            small = bestOf(100'000);
-            large = bestOf(200'000);
+            small = bestOf(shortText);
+            large = bestOf(2 * shortText);
             if (large <= 3 * small)
                 break;
         }
-        QVERIFY2(large <= 3 * small, qPrintable(QStringLiteral("100 KB: %1 ms, 200 KB: %2 ms")
-                                                   .arg(small / 1e6).arg(large / 1e6)));
+        QVERIFY2(large <= 3 * small, qPrintable(QStringLiteral("%1 characters: %2 ms, twice as many: %3 ms")
+                                                   .arg(shortText).arg(small / 1e6).arg(large / 1e6)));
     }
     void markdown()
     {
