@@ -7,7 +7,7 @@
 // names, version and icon and the bound on every picture it decodes. The allocator keeps its own
 // settings while the program starts: it adjusts which blocks it maps on their own, and so the
 // buffers of a big piece of work made again and again are heap memory whose pages stay in. The
-// word list fixes them once its first read is over (keepFreedHeapEndsSmall()).
+// word list fixes them when it is first read again (keepFreedHeapEndsSmall()).
 namespace vesk::platform {
 
 // Once the application object exists.

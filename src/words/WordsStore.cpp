@@ -269,9 +269,7 @@ void WordsStore::buildIndex()
         }
         m_index = build->result();
         m_indexReady = true;
-        // The list's decode and its index are over: what their passing buffers took goes back,
-        // and from the first list on, what later reads leave at the heaps' ends goes too.
-        keepFreedHeapEndsSmall();
+        // The list's decode and its index are over: what their passing buffers took goes back.
         releaseFreedMemory();
     });
     build->setFuture(QtConcurrent::run(&workerPool(), indexOf, m_words, m_stop.get_token()));
@@ -428,6 +426,10 @@ QCoro::Task<> WordsStore::load(bool force)
     const quint64 number = ++m_loadsStarted;
     const quint64 changesBefore = m_changesMade; // those made later stay over the answer
     setIsLoading(m_words.isEmpty());
+    // From the first reload on, what a read leaves at the heaps' ends goes back to the system;
+    // the start's read keeps the allocator's own sizes, whose big blocks go back as they are freed.
+    if (!m_words.isEmpty())
+        keepFreedHeapEndsSmall();
 
     APIClient &api = client();
     QByteArray body;

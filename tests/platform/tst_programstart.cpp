@@ -58,10 +58,10 @@ private Q_SLOTS:
 #endif
     }
 
-    // Once the allocator's sizes are fixed (as the word list has them once its first read is
-    // over), the room a big block took at the end of a thread's heap (a pool thread's, reading a
-    // long answer whole) goes back once it is freed, even after bigger blocks were freed before:
-    // it does not stay in, thread after thread, for as long as the program runs.
+    // Once the allocator's sizes are fixed (as the word list has them from its first reload),
+    // the room a big block took at the end of a thread's heap (a pool thread's, reading a long
+    // answer whole) goes back once it is freed, even after bigger blocks were freed before: it
+    // does not stay in, thread after thread, for as long as the program runs.
     void freedRoomAtTheEndOfAThreadsHeapGoesBack()
     {
 #if defined(__SANITIZE_ADDRESS__) || !defined(__GLIBC__) || !defined(Q_OS_LINUX)

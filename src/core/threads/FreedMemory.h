@@ -11,18 +11,18 @@ namespace vesk {
 // on holding that room for as long as it runs.
 void releaseFreedMemory();
 
-// Sets how the allocator holds the room of freed blocks, once, when the program's first long
-// piece of work is over (the word list read and indexed): a block under 32 MiB comes from the
-// heaps, and freed room of more than 1 MiB at the end of a heap goes back to the system at once,
-// from every thread's heap. Left to itself the allocator raises the size it maps blocks from, and
-// with it the room it keeps at each heap's end, to that of the biggest block freed so far: once a
-// long answer had been read whole, the worker threads' heaps kept its parser's room in pages
-// (14 MiB for 10,000 words, more each time), which releaseFreedMemory() does not reach (of a
-// heap's end it gives back only the main heap's). Not from the start: while the first list is
-// read, the big blocks the allocator maps on its own go back as soon as they are freed, and a
-// start with 50,000 words peaked some 30 MiB higher with the sizes fixed from its first moment.
-// The price: a big buffer made again at a heap's end has its pages faulted in again (a whole
-// answer decoded over and over, as a benchmark does, takes a few milliseconds more each time).
+// Sets how the allocator holds the room of freed blocks, once, when the word list is first read
+// again (its first reload): a block under 32 MiB comes from the heaps, and freed room of more
+// than 1 MiB at the end of a heap goes back to the system at once, from every thread's heap. Left
+// to itself the allocator raises the size it maps blocks from, and with it the room it keeps at
+// each heap's end, to that of the biggest block freed so far: once a long answer had been read
+// whole, the worker threads' heaps kept its parser's room in pages (14 MiB for 10,000 words, more
+// each time), which releaseFreedMemory() does not reach (of a heap's end it gives back only the
+// main heap's). Not from the start: while the first list is read, the big blocks the allocator
+// maps on their own go back as soon as they are freed, and a start with 50,000 words peaked some
+// 30 MiB higher with the sizes fixed from its first moment. The price: a big buffer made again at
+// a heap's end has its pages faulted in again (a whole answer decoded over and over, as a
+// benchmark does, takes a few milliseconds more each time).
 void keepFreedHeapEndsSmall();
 
 // Asks the system to back the whole pages within [data, data + size), memory not touched yet,
