@@ -505,11 +505,16 @@ QCoro::Task<> WordsStore::load(bool force)
                 || answer->before.size() != m_words.size())
                 answer->change = answer->words == m_words ? std::nullopt : std::optional(difference(m_words, answer->words));
             answer->before = {};
+            // The same words read whole (after an answer that fell back): the list held stays,
+            // and the one just decoded goes as an unchanged answer's buffers do.
+            const bool sameWords = !answer->change;
             setWords(std::move(answer->words), std::move(answer->change), std::move(answer->filterIndex));
             if (replayed)
                 m_loadedPieces.clear();
             else
                 m_loadedPieces = std::move(answer->prints);
+            if (sameWords)
+                QTimer::singleShot(kFreedAnswerDelay, this, [] { releaseFreedMemory(); });
         } else {
             // The same list again: nothing is decoded or indexed, but the answer's buffers (tens
             // of megabytes for a long list) were freed, some on the connection's own thread a
@@ -530,6 +535,9 @@ QCoro::Task<> WordsStore::load(bool force)
         if (m_words.isEmpty())
             setLoadFailed(true);
         setLastLoadFailure(failure);
+        // A failed answer's buffers (kept whole to be decoded whole, its parser's) were freed as
+        // an unchanged one's are: their room goes back the same way.
+        QTimer::singleShot(kFreedAnswerDelay, this, [] { releaseFreedMemory(); });
     }
     if (number == m_loadsStarted)
         setIsLoading(false);
