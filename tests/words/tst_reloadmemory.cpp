@@ -23,10 +23,12 @@ namespace {
 // did, where the worker threads' heaps kept the room of a whole answer's read: 5 MiB and more for
 // one reload that fell back, 12 MiB and more for twenty (13 and 24 MiB in an optimised build).
 constexpr qint64 kMarginKiB = 3 * 1024;
-// After twenty that failed, each followed by a reload that read the list whole again (no pieces
-// of a loaded answer to find) and dropped it as the same: 1 to 6 MiB more, as that list's room
-// lies scattered among the words held; 30 MiB more, and growing, where the heaps kept it.
-constexpr qint64 kFailedMarginKiB = 10 * 1024;
+// After twenty that failed, each followed by a reload that decoded the list afresh (no pieces of
+// a loaded answer to take words from) and dropped it as the same: about 1 MiB more on two cores,
+// 4 to 13 MiB on eight and on CI's bigger machine, free room the worker threads' heaps keep in
+// pages (what they hold in use is what an unchanged reload leaves, and it does not add up with
+// more failures); 30 MiB more, and growing, where the heaps kept the parser's room.
+constexpr qint64 kFailedMarginKiB = 20 * 1024;
 
 QByteArray listAnswer(int words)
 {
