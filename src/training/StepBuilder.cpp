@@ -176,8 +176,8 @@ QList<TrainingStep> buildTrainingSteps(const QList<words::Word> &sessionWords, c
     QList<TrainingStep> steps;
     const QList<QList<words::Word>> chunks = balancedChunks(pool, matchLimit);
     steps.reserve(chunks.size() + qsizetype(choices.size() + nativeRecalls.size() + englishRecalls.size()));
-    // Filled almost whole at once, and megabytes long for a long list.
-    adviseHugePages(steps.data(), steps.capacity() * qsizetype(sizeof(TrainingStep)));
+    // Filled almost whole at once below, and megabytes long for a long list.
+    const HugePagesWhileFilling filling(steps.data(), steps.capacity() * qsizetype(sizeof(TrainingStep)));
     for (const QList<words::Word> &chunk : chunks) {
         QList<words::Word> pairs = matchPairs(chunk, keys, rng);
         if (pairs.size() < 2)

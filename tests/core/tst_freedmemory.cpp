@@ -49,7 +49,9 @@ class TstFreedMemory : public QObject
 
 private Q_SLOTS:
     // A long buffer about to be filled is asked to come on huge pages; a short one is left be.
-    void aLongBufferAsksForHugePages()
+    // Once filled, the advice ends while the buffer is held: the room it lies in gets no more
+    // huge pages after it is freed.
+    void aLongBufferHasHugePagesWhileItFills()
     {
 #ifndef Q_OS_LINUX
         QSKIP("huge pages are asked for on Linux only");
@@ -64,15 +66,25 @@ private Q_SLOTS:
             std::free(longBuffer);
             std::free(shortBuffer);
         });
-        adviseHugePages(longBuffer, longSize);
-        adviseHugePages(shortBuffer, shortSize);
-        QVERIFY(mappingFlags(longBuffer + longSize / 2).contains("hg"));
-        const QByteArrayList shortFlags = mappingFlags(shortBuffer + shortSize / 2);
-        QVERIFY(!shortFlags.isEmpty());
-        QVERIFY(!shortFlags.contains("hg"));
-        // Filled and read back whole, as before.
-        std::memset(longBuffer, 7, size_t(longSize));
-        QCOMPARE(longBuffer[longSize - 1], 7);
+        {
+            HugePagesWhileFilling longFilling(longBuffer, longSize);
+            const HugePagesWhileFilling shortFilling(shortBuffer, shortSize);
+            QVERIFY(mappingFlags(longBuffer + longSize / 2).contains("hg"));
+            const QByteArrayList shortFlags = mappingFlags(shortBuffer + shortSize / 2);
+            QVERIFY(!shortFlags.isEmpty());
+            QVERIFY(!shortFlags.contains("hg"));
+            // Moved, the advice is ended once, by its new holder.
+            HugePagesWhileFilling held = std::move(longFilling);
+            longFilling.end();
+            QVERIFY(mappingFlags(longBuffer + longSize / 2).contains("hg"));
+            // Filled and read back whole, as before.
+            std::memset(longBuffer, 7, size_t(longSize));
+            QCOMPARE(longBuffer[longSize - 1], 7);
+        }
+        const QByteArrayList filledFlags = mappingFlags(longBuffer + longSize / 2);
+        QVERIFY(!filledFlags.isEmpty());
+        QVERIFY(!filledFlags.contains("hg"));
+        QCOMPARE(longBuffer[longSize / 2], 7);
     }
 };
 

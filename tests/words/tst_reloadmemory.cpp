@@ -18,17 +18,16 @@ using namespace vesk::test;
 
 namespace {
 
-// How much more than after an unchanged reload the process may hold, in KiB. Measured on busy
-// cores, reloads that fell back left between 0.7 MiB less and 1.2 MiB more than unchanged ones
-// did, where the worker threads' heaps kept the room of a whole answer's read: 5 MiB and more for
-// one reload that fell back, 12 MiB and more for twenty (13 and 24 MiB in an optimised build).
+// How much more than after an unchanged reload the process may hold, in KiB. On two and on six
+// busy cores, reloads that fell back once or twenty times, or came written another way, left
+// between 0.5 MiB less and 1.3 MiB more than unchanged ones did, and twenty that failed twice
+// 0 to 2 MiB more (1 MiB on average): the huge pages a whole answer's parse took while it filled
+// its buffers, some of which stay in the worker threads' heaps until their room is reused. Where
+// that room kept the parse's huge-page advice after it was freed, the kernel went on filling the
+// heaps' freed room with huge pages: 7 to 17 MiB more after twenty that failed twice, more with
+// more cores. Where the heaps kept the parser's room itself: 5 MiB and more for one reload that
+// fell back, 30 MiB and more, and growing, for twenty.
 constexpr qint64 kMarginKiB = 3 * 1024;
-// After twenty that failed, each followed by a reload that decoded the list afresh (no pieces of
-// a loaded answer to take words from) and dropped it as the same: about 1 MiB more on two cores,
-// 4 to 13 MiB on eight and on CI's bigger machine, free room the worker threads' heaps keep in
-// pages (what they hold in use is what an unchanged reload leaves, and it does not add up with
-// more failures); 30 MiB more, and growing, where the heaps kept the parser's room.
-constexpr qint64 kFailedMarginKiB = 20 * 1024;
 
 QByteArray listAnswer(int words)
 {
@@ -91,15 +90,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<bool>("again"); // the store asking again gets the same answer, not the list
         QTest::addColumn<int>("times");
-        QTest::addColumn<qint64>("margin"); // KiB
         const QByteArray list = listAnswer(10000);
         const qsizetype at = list.indexOf("\"word\":\"", list.size() / 2) + 8;
         const QByteArray notUtf8 = QByteArray(list).replace(at, 1, "\xff");
-        QTest::newRow("unchanged, 20 times") << list << false << 20 << kMarginKiB;
-        QTest::newRow("a word not in UTF-8") << notUtf8 << false << 1 << kMarginKiB;
-        QTest::newRow("a word not in UTF-8, 20 times") << notUtf8 << false << 20 << kMarginKiB;
-        QTest::newRow("written another way") << rewritten(list) << false << 1 << kMarginKiB;
-        QTest::newRow("a word not in UTF-8 both times, 20 times") << notUtf8 << true << 20 << kFailedMarginKiB;
+        QTest::newRow("unchanged, 20 times") << list << false << 20;
+        QTest::newRow("a word not in UTF-8") << notUtf8 << false << 1;
+        QTest::newRow("a word not in UTF-8, 20 times") << notUtf8 << false << 20;
+        QTest::newRow("written another way") << rewritten(list) << false << 1;
+        QTest::newRow("a word not in UTF-8 both times, 20 times") << notUtf8 << true << 20;
     }
     void aReloadLeavesWhatAnUnchangedOneLeaves()
     {
@@ -109,7 +107,6 @@ private Q_SLOTS:
         QFETCH(QByteArray, answer);
         QFETCH(bool, again);
         QFETCH(int, times);
-        QFETCH(qint64, margin);
         const QByteArray list = listAnswer(10000);
         qint64 unchanged = 0;
         for (int i = 0; i < 3; ++i)
@@ -125,7 +122,7 @@ private Q_SLOTS:
         qInfo("anonymous at rest: unchanged %lld KiB, after %lld KiB (%+lld), highest on the way %lld KiB; on huge pages "
               "%lld KiB",
               unchanged, after, after - unchanged, peak, processMemoryKiB("AnonHugePages:"));
-        QVERIFY2(after - unchanged < margin, qPrintable(QStringLiteral("%1 KiB more").arg(after - unchanged)));
+        QVERIFY2(after - unchanged < kMarginKiB, qPrintable(QStringLiteral("%1 KiB more").arg(after - unchanged)));
 #endif
     }
 };

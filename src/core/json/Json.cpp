@@ -198,22 +198,28 @@ struct Document::Parse
 
     // A big answer's parser is new (see above), so its buffers are fresh memory, each page of
     // which would be faulted in on its own as the parse fills it. They are asked for huge pages
-    // instead: the parse fills each from its start, so only about the part it uses is resident.
-    void growForBigDocument(size_t size)
+    // while the parse fills them: it fills each from its start, so only about the part it uses
+    // is resident.
+    std::array<HugePagesWhileFilling, 3> growForBigDocument(size_t size)
     {
         simdjson::dom::document &doc = parser->doc;
         if (parser->allocate(size) != simdjson::SUCCESS || doc.allocate(size) != simdjson::SUCCESS)
-            return; // the parse allocates once more and says what went wrong
-        adviseHugePages(doc.tape.get(), qsizetype(SIMDJSON_ROUNDUP_N(size + 3, 64) * sizeof(uint64_t)));
-        adviseHugePages(doc.string_buf.get(), qsizetype(SIMDJSON_ROUNDUP_N(5 * size / 3 + simdjson::SIMDJSON_PADDING, 64)));
+            return {}; // the parse allocates once more and says what went wrong
+        std::array<HugePagesWhileFilling, 3> filling;
+        filling[0] = HugePagesWhileFilling(doc.tape.get(), qsizetype(SIMDJSON_ROUNDUP_N(size + 3, 64) * sizeof(uint64_t)));
+        filling[1] = HugePagesWhileFilling(doc.string_buf.get(),
+                                           qsizetype(SIMDJSON_ROUNDUP_N(5 * size / 3 + simdjson::SIMDJSON_PADDING, 64)));
         if (parser->implementation)
-            adviseHugePages(parser->implementation->structural_indexes.get(), qsizetype(size * sizeof(uint32_t)));
+            filling[2] = HugePagesWhileFilling(parser->implementation->structural_indexes.get(), qsizetype(size * sizeof(uint32_t)));
+        return filling;
     }
 
     Handle parse(const char *data, size_t size, bool padded)
     {
+        // Filled once the parse returns, whether or not it read the answer.
+        std::array<HugePagesWhileFilling, 3> filling;
         if (size > kKeptParserCapacity && size > parser->capacity())
-            growForBigDocument(size);
+            filling = growForBigDocument(size);
         element root;
         if (const auto error = parser->parse(data, size, !padded).get(root)) {
             throw DecodingError(

@@ -231,6 +231,8 @@ struct Received
     QList<QByteArray> retired; // a lent buffer that had to grow after all: its bytes stay
     bool keepArrived = true;   // ApiRequest::keepArrived
     qint64 handedOver = 0;     // bytes given to `arriving` and not kept
+    // The announced answer's buffer while it fills; last, so that it ends while that buffer is held.
+    HugePagesWhileFilling filling;
 };
 
 // Aborts `reply` on a later turn of its thread's event loop, if it still runs then.
@@ -426,7 +428,7 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transferOnce(PreparedRequest prepar
                 && received->bytes.capacity() < qsizetype(length) + json::kReadPadding) {
                 try {
                     received->bytes.reserve(qsizetype(length) + json::kReadPadding);
-                    adviseHugePages(received->bytes.data(), received->bytes.capacity());
+                    received->filling = HugePagesWhileFilling(received->bytes.data(), received->bytes.capacity());
                     received->lends = true;
                 } catch (const std::bad_alloc &) {
                 }
@@ -499,6 +501,8 @@ QCoro::Task<APIClient::RawAnswer> APIClient::transferOnce(PreparedRequest prepar
         turn.start(0);
         co_await qCoro(turn).waitForTimeout();
     }
+    // All of it is in.
+    received->filling.end();
     // Bytes lent as they arrived stay where they lie while the reader keeps them: the answer
     // shares its buffer with it then.
     QByteArray body = received->lends ? received->bytes : std::move(received->bytes);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -42,9 +43,9 @@ void keepFreedHeapEndsSmall()
 #endif
 }
 
-void adviseHugePages(void *data, qsizetype size)
+HugePagesWhileFilling::HugePagesWhileFilling(void *data, qsizetype size)
 {
-#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
     constexpr quintptr kHugePage = quintptr(2) << 20;
     static const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
     if (!data || size < qsizetype(kHugePage))
@@ -52,12 +53,39 @@ void adviseHugePages(void *data, qsizetype size)
     const quintptr from = (quintptr(data) + page - 1) & ~(page - 1);
     const quintptr to = (quintptr(data) + quintptr(size)) & ~(page - 1);
     // Only advice: where the system has no huge pages to give, the pages come as before.
-    if (to - from >= kHugePage)
-        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+    if (to - from >= kHugePage && madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE) == 0) {
+        m_from = from;
+        m_to = to;
+    }
 #else
     Q_UNUSED(data);
     Q_UNUSED(size);
 #endif
+}
+
+HugePagesWhileFilling::HugePagesWhileFilling(HugePagesWhileFilling &&other) noexcept
+    : m_from(std::exchange(other.m_from, 0))
+    , m_to(std::exchange(other.m_to, 0))
+{
+}
+
+HugePagesWhileFilling &HugePagesWhileFilling::operator=(HugePagesWhileFilling &&other) noexcept
+{
+    if (this != &other) {
+        end();
+        m_from = std::exchange(other.m_from, 0);
+        m_to = std::exchange(other.m_to, 0);
+    }
+    return *this;
+}
+
+void HugePagesWhileFilling::end()
+{
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+    if (m_to > m_from)
+        madvise(reinterpret_cast<void *>(m_from), m_to - m_from, MADV_NOHUGEPAGE);
+#endif
+    m_from = m_to = 0;
 }
 
 } // namespace vesk

@@ -25,11 +25,35 @@ void releaseFreedMemory();
 // benchmark does, takes a few milliseconds more each time).
 void keepFreedHeapEndsSmall();
 
-// Asks the system to back the whole pages within [data, data + size), memory not touched yet,
-// with huge pages (2 MiB) where it can. A long buffer filled at once then takes a page fault
-// for each 2 MiB rather than for each 4 KiB, and each fault is a costly trip through the kernel
-// (the more so on a virtual machine). For memory about to be filled whole and freed whole: a
-// huge page is resident as soon as any of it is touched. Nothing for less than a huge page.
-void adviseHugePages(void *data, qsizetype size);
+// Huge pages (2 MiB) for a long buffer while it is filled: asks the system to back the whole
+// pages within [data, data + size), memory not touched yet, with huge pages where it can, until
+// end() or the end of this object. A long buffer filled at once then takes a page fault for each
+// 2 MiB rather than for each 4 KiB, and each fault is a costly trip through the kernel (the more
+// so on a virtual machine). For memory about to be filled whole: a huge page is resident as soon
+// as any of it is touched. Nothing for less than a huge page.
+//
+// End it once the buffer is filled, while the buffer is still held: the advice belongs to the
+// addresses, not to the buffer. Left on a heap's room after the buffer is freed, it lets the
+// kernel's background collapsing fill that room with whole huge pages, the allocator's freed
+// chunks and the heap's room past its end alike: megabytes no trim gives back, in every worker
+// thread's heap that ever held such a buffer. Ended, the range gets no huge pages from then on;
+// those it has keep until the allocator gives their room back.
+class HugePagesWhileFilling
+{
+public:
+    HugePagesWhileFilling() = default;
+    HugePagesWhileFilling(void *data, qsizetype size);
+    ~HugePagesWhileFilling() { end(); }
+    HugePagesWhileFilling(HugePagesWhileFilling &&other) noexcept;
+    HugePagesWhileFilling &operator=(HugePagesWhileFilling &&other) noexcept;
+    HugePagesWhileFilling(const HugePagesWhileFilling &) = delete;
+    HugePagesWhileFilling &operator=(const HugePagesWhileFilling &) = delete;
+
+    void end();
+
+private:
+    quintptr m_from = 0;
+    quintptr m_to = 0; // past the last page asked for; equal to m_from when nothing was
+};
 
 } // namespace vesk
