@@ -423,6 +423,23 @@ private Q_SLOTS:
         QTRY_COMPARE(view->errorText()->message(), text("auth.googleSignInFailed"));
     }
 
+    // Keys typed as the form comes on screen, before the program has caught up with its own
+    // showing (a window that comes up while the program is busy), stay in the field they went to.
+    void typingAsTheFormShowsStaysInItsField()
+    {
+        flow = std::make_unique<AuthFlow>(store.get());
+        flow->resize(AuthFlow::kMaxWidth, 760);
+        flow->show();
+        SignInView *view = flow->signInView();
+        QCOMPARE(flow->focusWidget(), view->emailField()->lineEdit());
+        QTest::keyClicks(view->emailField()->lineEdit(), "ana@x");
+        QCoreApplication::sendPostedEvents(); // what the form put off until after its showing
+        QVERIFY(QTest::qWaitForWindowExposed(flow.get()));
+        QTest::keyClicks(flow->focusWidget(), ".com");
+        QCOMPARE(view->emailField()->text(), "ana@x.com");
+        QCOMPARE(view->passwordField()->text(), "");
+    }
+
     void keyboardReachesEveryControlOfSignIn()
     {
         QVERIFY(QTest::qWaitForWindowActive(flow.get()));

@@ -163,6 +163,8 @@ SignInView::SignInView(AuthStore *store, AuthPath *path, QWidget *parent)
     row->addStretch(1);
     content->addLayout(row);
 
+    for (vesk::ui::VQField *field : {m_email, m_password})
+        connect(field->lineEdit(), &QLineEdit::textEdited, this, [this] { m_typedSinceShown = true; });
     connect(m_email, &vesk::ui::VQField::textChanged, m_form, &SignInForm::setEmail);
     connect(m_password, &vesk::ui::VQField::textChanged, m_form, &SignInForm::setPassword);
     connect(m_submit, &QAbstractButton::clicked, this, [this] { m_form->signIn(); });
@@ -186,9 +188,16 @@ void SignInView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return; // the window shown again keeps the focus it had
+    m_typedSinceShown = false;
     focusFirstEmptyField();
-    // Again after the flow has put the focus into its first field.
-    QMetaObject::invokeMethod(this, &SignInView::focusFirstEmptyField, Qt::QueuedConnection);
+    // Again after the flow has put the focus into its first field, unless the learner has begun
+    // typing meanwhile: a window that comes up while the program is still busy takes the keys
+    // before this runs, and moving the focus then would send the rest of an address into the
+    // password field (and the Tab and Return after it to "Forgot password?").
+    QMetaObject::invokeMethod(this, [this] {
+        if (!m_typedSinceShown)
+            focusFirstEmptyField();
+    }, Qt::QueuedConnection);
 }
 
 void SignInView::focusFirstEmptyField()

@@ -88,6 +88,7 @@ private:
     vesk::ui::PrimaryButton *m_submit;
     GoogleButton *m_google;
     vesk::ui::LinkButton *m_signUp;
+    bool m_typedSinceShown = false; // the learner typed into a field since the form last came on screen
 };
 
 class SignUpView : public QWidget
