@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -633,6 +635,74 @@ private Q_SLOTS:
         opener.join();
         QVERIFY(pool.waitForDone(30000));
         QCOMPARE(Gated::started, 1);
+    }
+
+    // An answer that comes faster than it decodes waits in its kept buffer, not in pieces: while
+    // the only pool thread is held in the first piece's decode, only the few pieces ahead of it
+    // are copies; all of the answer's were, so that it was held twice.
+    void aFastAnswerWaitsInItsBufferNotInPieces()
+    {
+        Gated::open = false;
+        Gated::started = Gated::ended = 0;
+        QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        const auto cleanup = qScopeGuard([&] {
+            Gated::openGate();
+            pool.waitForDone();
+        });
+        constexpr int kCount = 400000;
+        auto answer = std::make_shared<QByteArray>("{\"data\":[");
+        for (int i = 0; i < kCount; ++i)
+            *answer += (i > 0 ? ",{\"n\":" : "{\"n\":") + QByteArray::number(i) + "}";
+        *answer += "]}";
+        const auto heldNow = [] {
+            const struct mallinfo2 info = mallinfo2();
+            return qint64(info.uordblks + info.hblkhd);
+        };
+        const qint64 before = heldNow();
+        ListAsItArrives<Gated> list(pool, 16 << 10);
+        list.take(*answer, answer);
+        {
+            std::unique_lock lock(Gated::mutex);
+            QVERIFY(Gated::changed.wait_for(lock, std::chrono::seconds(30), [] { return Gated::started == 1; }));
+        }
+        const qint64 held = heldNow() - before;
+        QVERIFY2(held < answer->size() / 4, qPrintable(QStringLiteral("%1 bytes held beside an answer of %2").arg(held).arg(answer->size())));
+        Gated::openGate();
+        const std::optional<QList<Gated>> items = list.finish();
+        QVERIFY(items);
+        QCOMPARE(items->size(), kCount);
+        QCOMPARE(items->constLast().n, kCount - 1);
+    }
+    // The thread that finishes a list may be the pool's only one (a decode that runs on the pool):
+    // it decodes the pieces it is waiting for itself.
+    void aListFinishedOnItsPoolsOnlyThread()
+    {
+        QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        const auto answer = std::make_shared<QByteArray>(bigList(2601, {}));
+        const std::optional<QList<Item>> whole = decode<Envelope<QList<Item>>>(*answer).data;
+        std::optional<QList<Item>> arrived;
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        pool.start([&] {
+            ListAsItArrives<Item> list(pool, 1024);
+            for (qsizetype at = 0; at < answer->size(); at += 4093)
+                list.take(QByteArrayView(*answer).sliced(at, std::min<qsizetype>(4093, answer->size() - at)), answer);
+            arrived = list.finish();
+            const std::lock_guard lock(mutex);
+            finished = true;
+            done.notify_all();
+        });
+        {
+            std::unique_lock lock(mutex);
+            QVERIFY(done.wait_for(lock, std::chrono::seconds(60), [&] { return finished; }));
+        }
+        QVERIFY(pool.waitForDone(30000));
+        QVERIFY(arrived);
+        QVERIFY(*arrived == *whole);
+        QCOMPARE(answer.use_count(), 1);
     }
 
     // A long list told to stop part-way gives up within a few items, on every thread it is

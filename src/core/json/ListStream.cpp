@@ -2,6 +2,7 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <utility>
@@ -289,13 +290,21 @@ void PoolJobs::stop(bool wait)
         delete runnable;
 }
 
-struct ListStreamCore::Shared
+int PoolJobs::threads() const
+{
+    return m_pool.maxThreadCount();
+}
+
+struct ListStreamCore::Shared : std::enable_shared_from_this<Shared>
 {
     std::shared_ptr<PoolJobs> jobs;
-    StartPiece startPiece;
+    DecodePiece decodePiece;
+    const qsizetype pieceBytes;
+    // Pieces cut whose decode has not ended, at most: enough to keep every pool thread busy.
+    const int mostAhead;
     EnvelopeListSplitter splitter; // used by whoever cuts, one at a time
     std::mutex mutex;
-    std::condition_variable idle;
+    std::condition_variable idle; // cutting ended, or a piece's decode did
     // Bytes not cut yet, where they lie in the caller's buffer, kept.
     struct Queued
     {
@@ -305,14 +314,57 @@ struct ListStreamCore::Shared
     std::deque<Queued> queued;
     bool cutting = false; // a thread is cutting what is queued
     std::atomic<bool> failed = false; // the answer is not of the form: nothing more is queued
+    // A piece's decode, run once by whichever thread takes it first.
+    struct Piece
+    {
+        std::function<void()> decode;
+        std::atomic<bool> taken = false;
+    };
+    std::deque<std::shared_ptr<Piece>> started; // oldest first; those taken leave from the front
+    int ahead = 0; // pieces cut whose decode has not ended
 
-    Shared(std::shared_ptr<PoolJobs> j, qsizetype pieceBytes, StartPiece start)
-        : jobs(std::move(j)), startPiece(std::move(start)), splitter(pieceBytes)
+    Shared(std::shared_ptr<PoolJobs> j, qsizetype bytes, DecodePiece decode)
+        : jobs(std::move(j))
+        , decodePiece(std::move(decode))
+        , pieceBytes(bytes)
+        , mostAhead(std::max(2, 2 * jobs->threads()))
+        , splitter(bytes)
     {
     }
 
+    void startPiece(QByteArray bytes)
+    {
+        auto piece = std::make_shared<Piece>();
+        piece->decode = decodePiece(std::move(bytes));
+        {
+            const std::lock_guard lock(mutex);
+            ++ahead;
+            started.push_back(piece);
+        }
+        jobs->start([self = shared_from_this(), piece] { self->decode(*piece); });
+    }
+
+    // Decodes `piece` unless another thread took it; once it has decoded, cutting goes on.
+    void decode(Piece &piece)
+    {
+        if (piece.taken.exchange(true))
+            return;
+        std::exchange(piece.decode, {})();
+        std::unique_lock lock(mutex);
+        --ahead;
+        while (!started.empty() && started.front()->taken)
+            started.pop_front();
+        idle.notify_all();
+        const bool more = !cutting && !queued.empty() && !failed;
+        lock.unlock();
+        if (more)
+            jobs->start([self = shared_from_this()] { self->cut(false); });
+    }
+
     // Cuts what is queued until nothing is. A pool job returns at once if another thread is
-    // cutting; the one finishing waits for it and cuts what is left itself.
+    // cutting, and when the pieces ahead are enough (the decode that ends starts the next cut);
+    // the one finishing waits for it and cuts what is left itself, decoding the pieces no pool
+    // thread has taken yet when that many are ahead.
     void cut(bool last)
     {
         std::unique_lock lock(mutex);
@@ -322,23 +374,43 @@ struct ListStreamCore::Shared
             return;
         cutting = true;
         std::vector<QByteArray> pieces;
-        while (!queued.empty()) {
-            std::deque<Queued> taken = std::exchange(queued, {});
-            lock.unlock();
-            for (const Queued &bytes : taken) {
-                splitter.take(bytes.bytes, pieces);
-                if (splitter.failed()) {
-                    failed = true; // nothing more is cut: the answer is decoded whole
+        while (!queued.empty() && !failed) {
+            if (ahead >= mostAhead) {
+                if (!last)
                     break;
+                std::shared_ptr<Piece> waiting;
+                while (!started.empty() && !waiting) {
+                    if (!started.front()->taken)
+                        waiting = started.front();
+                    started.pop_front();
                 }
+                if (waiting) {
+                    lock.unlock();
+                    decode(*waiting);
+                    lock.lock();
+                } else {
+                    idle.wait(lock, [this] { return ahead < mostAhead; });
+                }
+                continue;
             }
+            // A piece's worth at a time, so that the pieces ahead stay few.
+            Queued &front = queued.front();
+            Queued slice{front.bytes.first(std::min(front.bytes.size(), pieceBytes)), front.kept};
+            front.bytes = front.bytes.sliced(slice.bytes.size());
+            if (front.bytes.isEmpty())
+                queued.pop_front();
+            lock.unlock();
+            splitter.take(slice.bytes, pieces);
+            if (splitter.failed())
+                failed = true; // nothing more is cut: the answer is decoded whole
             for (QByteArray &piece : pieces)
                 startPiece(std::move(piece));
             pieces.clear();
+            slice = {}; // the buffer, if these were its last bytes, goes outside the lock
             lock.lock();
-            if (failed)
-                queued.clear();
         }
+        if (failed)
+            queued.clear();
         cutting = false;
         idle.notify_all();
     }
@@ -367,8 +439,8 @@ struct ListStreamCore::Shared
     }
 };
 
-ListStreamCore::ListStreamCore(std::shared_ptr<PoolJobs> jobs, qsizetype pieceBytes, StartPiece startPiece)
-    : m_shared(std::make_shared<Shared>(std::move(jobs), pieceBytes, std::move(startPiece)))
+ListStreamCore::ListStreamCore(std::shared_ptr<PoolJobs> jobs, qsizetype pieceBytes, DecodePiece decodePiece)
+    : m_shared(std::make_shared<Shared>(std::move(jobs), pieceBytes, std::move(decodePiece)))
 {
 }
 

@@ -94,6 +94,8 @@ public:
 
     // Queues `job` on the pool; once stopped, drops it.
     void start(std::function<void()> job);
+    // The threads the pool may run at once.
+    int threads() const;
     // Takes back the jobs that have not started, and starts none from now on; with `wait`, waits
     // for those running to end (which needs no pool thread: a busy pool cannot hold it up).
     void stop(bool wait);
@@ -110,12 +112,16 @@ private:
 
 // The threads of a list decoded as it arrives: the bytes are queued as they come, cut into pieces
 // on the pool (one thread at a time, in order), and each piece is decoded on the pool; every one
-// of those jobs goes through `jobs`.
+// of those jobs goes through `jobs`. Bytes whose buffer is kept are cut only a few pieces ahead of
+// their decodes: they wait in that buffer rather than as copies in pieces (an answer that comes
+// faster than it decodes would otherwise be held twice, whole and in pieces).
 class ListStreamCore
 {
 public:
-    using StartPiece = std::function<void(QByteArray piece)>;
-    ListStreamCore(std::shared_ptr<PoolJobs> jobs, qsizetype pieceBytes, StartPiece startPiece);
+    // Makes the decode of a piece: a job that the core runs once, on the pool or on the thread
+    // that waits to cut more.
+    using DecodePiece = std::function<std::function<void()>(QByteArray piece)>;
+    ListStreamCore(std::shared_ptr<PoolJobs> jobs, qsizetype pieceBytes, DecodePiece decodePiece);
 
     // `kept`, if given, keeps `bytes` where they lie until they are cut; otherwise they are copied.
     void take(QByteArrayView bytes, std::shared_ptr<const void> kept);
@@ -142,7 +148,7 @@ public:
                              std::vector<PiecePrint> known = {})
         : m_pieces(std::make_shared<Pieces>())
         , m_jobs(std::make_shared<detail::PoolJobs>(pool))
-        , m_core(m_jobs, pieceBytes, [jobs = m_jobs, pieces = m_pieces, stop](QByteArray piece) {
+        , m_core(m_jobs, pieceBytes, [pieces = m_pieces, stop](QByteArray piece) -> std::function<void()> {
             std::shared_ptr<Decoded> decoded;
             {
                 const std::lock_guard lock(pieces->mutex);
@@ -151,7 +157,7 @@ public:
                                                     at < pieces->known.size() ? std::optional(pieces->known[at]) : std::nullopt);
                 pieces->all.push_back(decoded);
             }
-            jobs->start([decoded] { decoded->run(); });
+            return [decoded] { decoded->run(); };
         })
     {
         m_pieces->known = std::move(known); // before any byte is taken
