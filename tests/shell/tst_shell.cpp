@@ -885,7 +885,7 @@ private Q_SLOTS:
         const auto shown = [this] { return app->window()->childAt(app->window()->rect().center()); };
         QVERIFY(qobject_cast<SplashView *>(shown()));
         if (answerHeld)
-            answers.advance(listDelay);
+            QVERIFY(answers.advanceOnceAsleep(1, listDelay)); // the list's request may still be on its way
         else
             pool->release();
         QTRY_COMPARE(app->words().words().size(), 40);
