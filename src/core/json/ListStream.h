@@ -20,7 +20,8 @@
 
 // A long list answer decoded while it still arrives. An answer of the form {"data": [ ... ]} is
 // cut, between its items, into pieces of whole items as its bytes come, and each piece is decoded
-// on the pool at once: when the last byte is in, all that is left is the last piece. An answer of
+// on the pool; bytes kept where they lie are cut only a few pieces ahead of the decodes, so an
+// answer that comes faster than it decodes is not held again in pieces. An answer of
 // any other form, or a piece that fails, gives nothing, and the whole answer is then decoded as
 // before (with the error that decode gives): the pieces only ever stand for an answer that would
 // decode whole to the same list.
